@@ -1,10 +1,14 @@
 #include <QApplication>
 
+#include "platform/fw/Application.h"
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trovex"));
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));
+    // The program decides when to quit (its Quit item, the last window is no reason).
     QApplication::setQuitOnLastWindowClosed(false);
-    return app.exec();
+    fw::Application app;
+    return app.Run();
 }

@@ -1,0 +1,318 @@
+// Draws the application bundle's PNG artwork into the folder given as the only argument.
+// Every picture is made of plain shapes on a transparent background, so the program's
+// look does not depend on fonts or on any file outside this program.
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+#include <QRadialGradient>
+#include <QString>
+
+namespace {
+
+struct Art {
+    const char* name;
+    int width;
+    int height;
+    std::function<void(QPainter&, int, int)> draw;
+};
+
+const QColor kInk(58, 64, 74);
+const QColor kBlue(46, 117, 214);
+const QColor kPaper(250, 250, 250);
+
+QPen Pen(const QColor& c, double w)
+{
+    QPen p(c, w);
+    p.setCapStyle(Qt::RoundCap);
+    p.setJoinStyle(Qt::RoundJoin);
+    return p;
+}
+
+void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c, const QColor& fill)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPolygon(QPolygonF({a, b, c}));
+}
+
+void Document(QPainter& p, QRectF r)
+{
+    p.setPen(Pen(kInk, 1.5));
+    p.setBrush(kPaper);
+    p.drawRoundedRect(r, 2, 2);
+    p.setPen(Pen(QColor(150, 156, 166), 1.2));
+    for (double y = r.top() + 5; y < r.bottom() - 3; y += 4) p.drawLine(QPointF(r.left() + 4, y), QPointF(r.right() - 4, y));
+}
+
+void Reload(QPainter& p, int w, int h)
+{
+    QRectF ring(6, 6, w - 12, h - 12);
+    p.setPen(Pen(kBlue, 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(ring, 60 * 16, 290 * 16);
+    // the arrow head at the arc's open end
+    double cx = w / 2.0, cy = h / 2.0, r = ring.width() / 2.0;
+    double a = 60.0 * M_PI / 180.0;
+    QPointF tip(cx + r * std::cos(a), cy - r * std::sin(a));
+    Triangle(p, tip + QPointF(-7, -5), tip + QPointF(4, -9), tip + QPointF(3, 4), kBlue);
+}
+
+void Cut(QPainter& p, int w, int h)
+{
+    p.setPen(Pen(kInk, 2.5));
+    p.drawLine(QPointF(9, 4), QPointF(w - 10, h - 12));
+    p.drawLine(QPointF(w - 9, 4), QPointF(10, h - 12));
+    p.setPen(Pen(QColor(200, 40, 40), 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(9, h - 8), 5, 5);
+    p.drawEllipse(QPointF(w - 9, h - 8), 5, 5);
+}
+
+void Copy(QPainter& p, int w, int h)
+{
+    Document(p, QRectF(4, 3, w - 14, h - 10));
+    Document(p, QRectF(10, 9, w - 14, h - 12));
+}
+
+void Paste(QPainter& p, int w, int h)
+{
+    p.setPen(Pen(QColor(120, 80, 40), 1.5));
+    p.setBrush(QColor(196, 150, 96));
+    p.drawRoundedRect(QRectF(4, 4, w - 8, h - 6), 3, 3);
+    Document(p, QRectF(8, 9, w - 16, h - 14));
+    p.setPen(Pen(kInk, 1.5));
+    p.setBrush(QColor(170, 176, 186));
+    p.drawRoundedRect(QRectF(w / 2.0 - 6, 2, 12, 6), 2, 2);
+}
+
+void Info(QPainter& p, int w, int h)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QRectF(2, 2, w - 4, h - 4));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(w / 2.0, h * 0.3), 2.6, 2.6);
+    p.drawRoundedRect(QRectF(w / 2.0 - 2.5, h * 0.42, 5, h * 0.36), 2, 2);
+}
+
+void Gear(QPainter& p, int w, int h, const QColor& body)
+{
+    const double cx = w / 2.0, cy = h / 2.0, outer = w * 0.46, inner = w * 0.34;
+    QPainterPath path;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+        double a0 = (i * M_PI) / teeth, a1 = ((i + 1) * M_PI) / teeth;
+        double r = (i % 2 == 0) ? outer : inner;
+        QPointF p0(cx + r * std::cos(a0), cy + r * std::sin(a0));
+        QPointF p1(cx + r * std::cos(a1), cy + r * std::sin(a1));
+        if (i == 0) path.moveTo(p0);
+        else path.lineTo(p0);
+        path.lineTo(p1);
+    }
+    path.closeSubpath();
+    path.addEllipse(QPointF(cx, cy), w * 0.13, h * 0.13);
+    path.setFillRule(Qt::OddEvenFill);
+    p.setPen(Pen(body.darker(140), 1));
+    p.setBrush(body);
+    p.drawPath(path);
+}
+
+void Preferences(QPainter& p, int w, int h) { Gear(p, w, h, QColor(140, 146, 156)); }
+
+void Views(QPainter& p, int w, int h)
+{
+    const double gap = 3, s = (w - 3 * gap) / 2.0;
+    const QColor tiles[4] = {kBlue, QColor(70, 160, 90), QColor(224, 160, 40), QColor(200, 70, 70)};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(tiles[i]);
+        p.drawRoundedRect(QRectF(gap + (i % 2) * (s + gap), gap + (i / 2) * (s + gap) + (h - w) / 2.0, s, s), 3, 3);
+    }
+}
+
+void Options(QPainter& p, int w, int h)
+{
+    const double ys[3] = {h * 0.25, h * 0.5, h * 0.75};
+    const double knobs[3] = {w * 0.65, w * 0.35, w * 0.55};
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(Pen(QColor(150, 156, 166), 3));
+        p.drawLine(QPointF(4, ys[i]), QPointF(w - 4, ys[i]));
+        p.setPen(Pen(kInk, 1.2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(knobs[i], ys[i]), 4, 4);
+    }
+}
+
+void Look(QPainter& p, int w, int h)
+{
+    QPainterPath palette;
+    palette.addEllipse(QRectF(2, 4, w - 4, h - 8));
+    QPainterPath thumb;
+    thumb.addEllipse(QPointF(w * 0.62, h * 0.66), 3.5, 3.5);
+    p.setPen(Pen(QColor(150, 110, 60), 1.5));
+    p.setBrush(QColor(232, 200, 150));
+    p.drawPath(palette.subtracted(thumb));
+    const QColor dots[4] = {QColor(210, 50, 50), kBlue, QColor(60, 160, 80), QColor(240, 190, 40)};
+    const QPointF at[4] = {{w * 0.3, h * 0.38}, {w * 0.5, h * 0.28}, {w * 0.72, h * 0.4}, {w * 0.32, h * 0.62}};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(dots[i]);
+        p.drawEllipse(at[i], 3.2, 3.2);
+    }
+}
+
+void DirArrow(QPainter& p, int w, int h)
+{
+    Triangle(p, QPointF(3, 1.5), QPointF(w - 2, h / 2.0), QPointF(3, h - 1.5), QColor(110, 110, 110));
+}
+
+void DirArrowOpened(QPainter& p, int w, int h)
+{
+    Triangle(p, QPointF(1.5, 3), QPointF(w - 1.5, 3), QPointF(w / 2.0, h - 2), QColor(110, 110, 110));
+}
+
+void TabClose(QPainter& p, int w, int h)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(140, 140, 140));
+    p.drawEllipse(QRectF(0.5, 0.5, w - 1, h - 1));
+    p.setPen(Pen(Qt::white, 1.8));
+    const double m = w * 0.32;
+    p.drawLine(QPointF(m, m), QPointF(w - m, h - m));
+    p.drawLine(QPointF(w - m, m), QPointF(m, h - m));
+}
+
+void TabBack(QPainter& p, int w, int h)
+{
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, QColor(200, 200, 204));
+    g.setColorAt(1, QColor(176, 176, 182));
+    p.fillRect(QRect(0, 0, w, h), g);
+    p.fillRect(QRect(0, h - 1, w, 1), QColor(130, 130, 136));
+}
+
+// A tab is a rounded shape open at the bottom; left and right pieces hold its corners,
+// the middle piece is tiled between them.
+void TabPiece(QPainter& p, int w, int h, bool active, int part)
+{
+    const QColor top = active ? QColor(250, 250, 250) : QColor(214, 214, 218);
+    const QColor bottom = active ? QColor(236, 236, 238) : QColor(196, 196, 200);
+    const QColor edge(130, 130, 136);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    QPainterPath shape;
+    if (part == 1) {
+        shape.addRect(QRectF(0, 2, w, h - 2));
+        p.fillPath(shape, g);
+        p.setPen(QPen(edge, 1));
+        p.drawLine(QPointF(0, 2.5), QPointF(w, 2.5));
+    } else {
+        const bool left = part == 0;
+        QRectF body(left ? 2 : -8, 2, w + 6, h + 6);
+        shape.addRoundedRect(body, 6, 6);
+        QPainterPath clip;
+        clip.addRect(QRectF(0, 0, w, h));
+        shape = shape.intersected(clip);
+        p.fillPath(shape, g);
+        p.setPen(QPen(edge, 1));
+        p.setBrush(Qt::NoBrush);
+        p.setClipRect(QRectF(0, 0, w, h));
+        p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.setClipping(false);
+    }
+    if (!active) p.fillRect(QRectF(0, h - 1, w, 1), edge);
+}
+
+QPainterPath EjectShape(int w, int h)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF({QPointF(w / 2.0, 2), QPointF(w - 2, h * 0.58), QPointF(2, h * 0.58)}));
+    path.closeSubpath();
+    path.addRect(QRectF(2, h * 0.7, w - 4, h * 0.18));
+    return path;
+}
+
+void Eject(QPainter& p, int w, int h)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 90, 96));
+    p.drawPath(EjectShape(w, h));
+}
+
+// The eject badge's mask: black where the badge shows, white elsewhere.
+void EjectMask(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(EjectShape(w, h));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: DrawArtwork <output folder>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    const std::vector<Art> art = {
+        {"DirArrow.png", 12, 12, DirArrow},
+        {"DirArrowOpened.png", 12, 12, DirArrowOpened},
+        {"TabClose.png", 14, 14, TabClose},
+        {"Reload.png", 32, 32, Reload},
+        {"Cut.png", 32, 32, Cut},
+        {"Copy.png", 32, 32, Copy},
+        {"Paste.png", 32, 32, Paste},
+        {"Info.png", 32, 32, Info},
+        {"Preferences.png", 32, 32, Preferences},
+        {"trovex_views.png", 32, 32, Views},
+        {"Options.png", 32, 32, Options},
+        {"Look.png", 32, 32, Look},
+        {"Tabback.png", 8, 24, TabBack},
+        {"TabActiveLeft.png", 10, 24, [](QPainter& p, int w, int h) { TabPiece(p, w, h, true, 0); }},
+        {"TabActiveMid.png", 8, 24, [](QPainter& p, int w, int h) { TabPiece(p, w, h, true, 1); }},
+        {"TabActiveRight.png", 10, 24, [](QPainter& p, int w, int h) { TabPiece(p, w, h, true, 2); }},
+        {"TabInactiveLeft.png", 10, 24, [](QPainter& p, int w, int h) { TabPiece(p, w, h, false, 0); }},
+        {"TabInactiveMid.png", 8, 24, [](QPainter& p, int w, int h) { TabPiece(p, w, h, false, 1); }},
+        {"TabInactiveRight.png", 10, 24, [](QPainter& p, int w, int h) { TabPiece(p, w, h, false, 2); }},
+        // the eject badge of volume rows and its mask, by their picture numbers
+        {"252.png", 16, 16, Eject},
+        {"253.png", 16, 16, EjectMask},
+    };
+    int failures = 0;
+    for (const Art& a : art) {
+        QImage img(a.width, a.height, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            a.draw(p, a.width, a.height);
+        }
+        const QString path = out + QLatin1Char('/') + QLatin1String(a.name);
+        if (!img.convertToFormat(QImage::Format_ARGB32).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fw/Date.h"
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/Picture.h"
+#include "platform/fw/Ref.h"
+
+// The record of one file, folder or volume behind every row and icon of the file views:
+// what one catalogue read gives for an entry, plus the package, visible and alias flags.
+// The file object, the kind text and the date texts are made only when asked for.
+class FastFolderItem {
+public:
+    // Catalogue request of every listing: node flags, volume, parent and node ids, both
+    // dates, data and resource sizes.
+    static constexpr int32_t kCatalogBitmap = 0xC07E;
+
+    // Flags of the item information record as the record reads them.
+    static constexpr uint32_t kIsPackage = 0x02;
+    static constexpr uint32_t kIsAliasFile = 0x10;
+    static constexpr uint32_t kIsInvisible = 0x40;
+
+    FastFolderItem() = default;
+    // One entry of a bulk catalogue read: its 144-byte catalogue record, its 80-byte
+    // reference (kept, not copied), its raw name and the listed folder.
+    FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
+                   const std::string& name, const fw::Ref<fw::FolderItem>& parent);
+    // The same with the item information flags already known to the listing (so the
+    // listing need not ask for each entry); `flagsKnown` False means they are unknown.
+    FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
+                   const std::string& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags,
+                   bool flagsKnown);
+    // The record of an existing file object; nil gives an empty record.
+    explicit FastFolderItem(const fw::Ref<fw::FolderItem>& item);
+    // The entry `name` of the folder whose reference is given.
+    FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const std::string& name,
+                   const fw::Ref<fw::FolderItem>& parent);
+    explicit FastFolderItem(int32_t value) {}
+    virtual ~FastFolderItem() = default;
+
+    // --- public fields ---
+    fw::Ref<fw::Date> CreationDate;
+    fw::Ref<fw::Date> ModificationDate;
+    double FileSize = 0;
+    bool Directory = false;
+    std::string Name;   // raw bytes of the entry's name
+    bool IsVolume = false;
+    uint32_t FileID = 0;
+    bool Package = false;
+    bool Visible = false;
+    bool Alias = false;
+    bool FileIsParent = false;
+    fw::Ref<fw::Picture> Icon;
+    uint32_t ParentID = 0;
+    double ModificationSeconds = 0;
+    double CreationSeconds = 0;
+    int32_t VolumeID = 0;
+
+    // --- operations ---
+    virtual fw::Ref<fw::FolderItem> myFile();
+    virtual bool Exists();
+    virtual std::string FileKind();
+    virtual std::string GetCreationDateString(int32_t width);
+    virtual std::string GetModificationString(int32_t width);
+    virtual fw::Ref<fw::MemoryBlock> GetFSRef() const { return mRef; }
+    virtual bool IsRealDirectory() const { return Directory && !Package; }
+    virtual void GetFileInfo(const fw::Ref<fw::MemoryBlock>& ref);
+    virtual void UpdateFastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const std::string& text);
+    virtual fw::Ref<fw::Date> GetCreationDate();
+    virtual fw::Ref<fw::Date> GetModDate();
+    virtual fw::Ref<fw::Picture> GetIcon(int32_t size, int32_t transform);
+    virtual void DoesntExist() {}
+
+private:
+    void Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo);
+    void ApplyItemFlags(uint32_t flags);
+    std::string DateText(double seconds, fw::Ref<fw::Date>& slot, int32_t width, std::string& cache);
+    std::string GetDisplayName() const;
+    std::string GetFileExtension() const { return {}; }
+
+    std::string DisplayName;
+    fw::Ref<fw::FolderItem> pmyFile;
+    fw::Ref<fw::MemoryBlock> mRef;
+    int32_t theIconRef = 0;
+    std::string Kind;
+    std::string AbbreviatedCreationDate;
+    std::string AbbreviatedModificationDate;
+};

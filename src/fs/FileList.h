@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "fs/FastFolderItem.h"
+#include "platform/fw/Array.h"
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/Ref.h"
+
+// The entries of one folder, read with one bulk catalogue read to the folder's end, as
+// file records in the order the file system gives them (no sorting, nothing filtered).
+class FileList {
+public:
+    // Reads the folder at once; whichInfo is the catalogue request (FastFolderItem::kCatalogBitmap).
+    // A nil folder raises NilObjectException; a folder that cannot be read gives an empty list.
+    FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo);
+    virtual ~FileList() = default;
+
+    // The record at index (from 0), nil outside 0..Count-1.
+    fw::Ref<FastFolderItem> Item(int32_t index) const;
+    int32_t Count() const { return pCount; }
+    // Raises OutOfBoundsException outside 0..Count-1.
+    void RemoveItem(int32_t index);
+
+    // The status of the read: 0, or the File Manager status that ended it early.
+    int32_t LastError() const { return lastError_; }
+
+private:
+    fw::Array<fw::Ref<FastFolderItem>> pFiles;
+    int32_t pCount = 0;
+    int32_t lastError_ = 0;
+};

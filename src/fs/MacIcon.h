@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QIcon>
+
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/Graphics.h"
+#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/Picture.h"
+#include "platform/fw/Ref.h"
+
+// The icon of a file, folder or volume (or of a file type), drawn as a square of any size
+// with a transform: a Finder label (label number * 0x100) tints it, kTransformDisabled
+// dims it, kTransformSelected darkens it. Icons come from the desktop theme by MIME type
+// (by name only, no content read), cached per type and size, with bundled fallbacks.
+class MacIcon {
+public:
+    enum : int32_t {
+        kTransformNone = 0,
+        kTransformDisabled = 1,
+        kTransformOffline = 2,
+        kTransformOpen = 3,
+        kTransformLabel1 = 0x0100,
+        kTransformLabel7 = 0x0700,
+        kTransformSelected = 0x4000,
+    };
+    enum : int32_t { kAlignNone = 0, kAlignAbsoluteCenter = 5 };
+
+    explicit MacIcon(const fw::Ref<fw::MemoryBlock>& fsRef);    // nil raises NilObjectException
+    explicit MacIcon(const fw::Ref<fw::FolderItem>& item);      // nil raises NilObjectException
+    MacIcon(const std::string& creator, const std::string& type);
+    explicit MacIcon(const std::string& type);
+    virtual ~MacIcon() = default;
+
+    virtual void Draw(fw::Graphics& g, int32_t x, int32_t y);
+    virtual int32_t Size() const { return pSize; }
+    virtual void Size(int32_t value);
+    virtual int32_t Alignment() const { return pAlignment; }
+    virtual void Alignment(int32_t value);
+    virtual int32_t Transform() const { return pTransform; }
+    virtual void Transform(int32_t value);
+    virtual int32_t Background() const { return pBackground; }
+    virtual void Background(int32_t value);
+    virtual bool ContainsPoint(int32_t x, int32_t y, int32_t h, int32_t v);
+    virtual bool ContainsPoint(int32_t h, int32_t v) { return ContainsPoint(0, 0, h, v); }
+    // The icon over the background brush's colour, Size x Size; cached until a setter changes something.
+    virtual fw::Ref<fw::Picture> Operator_Convert();
+
+    bool IsValid() const { return !icon_.isNull(); }
+    // The icon's theme or fallback name ("folder", "inode-directory", "text-plain", ...).
+    const std::string& IconName() const { return iconName_; }
+    // The icon alone (transparent background) as the view draws it, Size x Size.
+    QImage Render() const;
+
+    // Icons made since start, counted per (type, size) cache miss; for tests of the cache.
+    static int64_t CacheMisses();
+
+private:
+    void InitializeProperties();
+    void FromPath(const std::string& path);
+    void FromType(const std::string& type);
+
+    int32_t pSize = 32;
+    int32_t pTransform = 0;
+    int32_t pAlignment = 0;
+    fw::Ref<fw::Picture> icon;
+    int32_t pBackground = -2;
+    QIcon icon_;
+    std::string iconName_;
+};

@@ -1,0 +1,865 @@
+#include "platform/carbon/FileManager.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/fw/FolderItemSupport.h"
+
+namespace carbon {
+
+using namespace fw::fsys;
+
+// ---- names ----------------------------------------------------------------------------------
+
+std::u16string NameToUniChars(const std::string& rawName) { return NameToUTF16(rawName); }
+
+std::string UniCharsToName(const UniChar* units, UniCharCount count)
+{
+    if (!units) return {};
+    return UTF16ToName(std::u16string(units, count));
+}
+
+std::string HFSUniStrToName(const HFSUniStr255& s) { return UniCharsToName(s.unicode, std::min<uint16_t>(s.length, 255)); }
+
+void NameToHFSUniStr(const std::string& rawName, HFSUniStr255& out)
+{
+    std::memset(&out, 0, sizeof out);
+    std::u16string u = NameToUTF16(rawName);
+    out.length = static_cast<uint16_t>(std::min<size_t>(u.size(), 255));
+    std::memcpy(out.unicode, u.data(), out.length * sizeof(UniChar));
+}
+
+// ---- reference blocks ---------------------------------------------------------------------------
+//
+// Block layout: "TVFR" at 0, flags at 4, st_dev at 8, st_ino at 16, the path table's
+// token at 24; the rest stays zero. The path table keeps the last path each identity was
+// seen at; a reference whose path no longer holds its inode is looked for in the same
+// folder (renamed in place) before it is given up.
+
+namespace {
+
+constexpr char kRefMagic[4] = {'T', 'V', 'F', 'R'};
+
+struct RefTable {
+    std::mutex mu;
+    std::vector<std::string> paths;
+    std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> byIno;   // ino -> (dev, token)
+};
+RefTable& Refs()
+{
+    static RefTable t;
+    return t;
+}
+
+struct RefData {
+    uint64_t dev = 0, ino = 0, token = 0;
+};
+
+void WriteRef(FSRef* ref, const std::string& path, const Stat& st)
+{
+    RefTable& t = Refs();
+    uint64_t token = 0;
+    {
+        std::lock_guard<std::mutex> lock(t.mu);
+        auto& list = t.byIno[st.ino];
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == st.dev; });
+        if (it != list.end()) {
+            token = it->second;
+            t.paths[token] = path;
+        } else {
+            token = t.paths.size();
+            t.paths.push_back(path);
+            list.emplace_back(st.dev, token);
+        }
+    }
+    std::memset(ref->hidden, 0, sizeof ref->hidden);
+    std::memcpy(ref->hidden, kRefMagic, 4);
+    std::memcpy(ref->hidden + 8, &st.dev, 8);
+    std::memcpy(ref->hidden + 16, &st.ino, 8);
+    std::memcpy(ref->hidden + 24, &token, 8);
+}
+
+bool ReadRefData(const FSRef* ref, RefData& d)
+{
+    if (!ref || std::memcmp(ref->hidden, kRefMagic, 4) != 0) return false;
+    std::memcpy(&d.dev, ref->hidden + 8, 8);
+    std::memcpy(&d.ino, ref->hidden + 16, 8);
+    std::memcpy(&d.token, ref->hidden + 24, 8);
+    return true;
+}
+
+// The current path of a reference, with its status; fnfErr when the object is gone.
+OSErr ResolveRef(const FSRef* ref, std::string& path, Stat& st)
+{
+    RefData d;
+    if (!ReadRefData(ref, d)) return errFSBadFSRef;
+    std::string recorded;
+    {
+        RefTable& t = Refs();
+        std::lock_guard<std::mutex> lock(t.mu);
+        if (d.token >= t.paths.size()) return errFSBadFSRef;
+        recorded = t.paths[d.token];
+    }
+    st = StatPath(recorded, false);
+    if (st.ok && st.dev == d.dev && st.ino == d.ino) {
+        path = recorded;
+        return noErr;
+    }
+    if (recorded != "/") {
+        const std::string folder = ParentPath(recorded);
+        std::vector<DirEntry> entries;
+        if (ReadDirectory(folder, entries)) {
+            for (const auto& e : entries) {
+                if (e.ino != d.ino) continue;
+                std::string candidate = JoinPath(folder, e.name);
+                Stat cs = StatPath(candidate, false);
+                if (cs.ok && cs.dev == d.dev && cs.ino == d.ino) {
+                    RefTable& t = Refs();
+                    std::lock_guard<std::mutex> lock(t.mu);
+                    t.paths[d.token] = candidate;
+                    path = candidate;
+                    st = cs;
+                    return noErr;
+                }
+            }
+        }
+    }
+    return fnfErr;
+}
+
+OSErr MakeRefForPath(const std::string& path, FSRef* ref, Stat* out = nullptr)
+{
+    Stat st = StatPath(path, false);
+    if (!st.ok) return ErrnoToOSErr(st.err);
+    if (ref) WriteRef(ref, path, st);
+    if (out) *out = st;
+    return noErr;
+}
+
+void PutUTC(UTCDateTime& d, int64_t unixSec, uint32_t nsec, bool known)
+{
+    std::memset(&d, 0, sizeof d);
+    if (!known) return;
+    int64_t s = unixSec + kUnixTo1904;
+    if (s < 0) return;
+    d.highSeconds = static_cast<uint16_t>(static_cast<uint64_t>(s) >> 32);
+    d.lowSeconds = static_cast<uint32_t>(static_cast<uint64_t>(s) & 0xFFFFFFFFULL);
+    d.fraction = static_cast<uint16_t>((static_cast<uint64_t>(nsec) * 65536ULL) / 1000000000ULL);
+}
+
+bool IsLockedMode(const Stat& st) { return st.ok && !st.IsLink() && (st.mode & S_IWUSR) == 0; }
+
+// Fills the record of the item at `path` (status `st`). `isRoot` and `parentId` are
+// given by the caller, which knows them cheaply in a bulk read.
+void FillCatalogInfo(const std::string& path, const Stat& st, bool isRoot, FSCatalogInfoBitmap which,
+                     FSCatalogInfo* info, int64_t parentId)
+{
+    std::memset(info, 0, sizeof *info);
+    if (which & kFSCatInfoNodeFlags) {
+        if (st.IsDir()) info->nodeFlags |= kFSNodeIsDirectoryMask;
+        if (IsLockedMode(st)) info->nodeFlags |= kFSNodeLockedMask;
+    }
+    if (which & kFSCatInfoVolume) info->volume = VRefNumForDevice(st.dev);
+    if (which & kFSCatInfoParentDirID) info->parentDirID = isRoot ? fsRtParID : FoldID(parentId);
+    int64_t id = NodeID64(st, isRoot);
+    if (st.IsDir()) RememberFolder(st.dev, id, path);
+    if (which & kFSCatInfoNodeID) info->nodeID = FoldID(id);
+    if (which & kFSCatInfoCreateDate)
+        PutUTC(info->createDate, st.birthSec, st.birthNsec, st.hasBirth && (st.birthSec || st.birthNsec));
+    if (which & kFSCatInfoContentMod) PutUTC(info->contentModDate, st.mtimeSec, st.mtimeNsec, true);
+    if (which & kFSCatInfoAttrMod) PutUTC(info->attributeModDate, st.ctimeSec, st.ctimeNsec, true);
+    if (which & kFSCatInfoPermissions) {
+        info->permissions.userID = st.uid;
+        info->permissions.groupID = st.gid;
+        info->permissions.mode = static_cast<uint16_t>(st.mode);
+        uint8_t access = 0;
+        if (st.mode & S_IRUSR) access |= 0x02;   // read
+        if (st.mode & S_IWUSR) access |= 0x04;   // write
+        if (st.mode & S_IXUSR) access |= 0x01;   // search / execute
+        info->permissions.userAccess = access;
+    }
+    if (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) {
+        std::string fi = st.IsLink() ? std::string(32, '\0') : ReadFinderInfo(path);
+        if (which & kFSCatInfoFinderInfo) std::memcpy(info->finderInfo, fi.data(), 16);
+        if (which & kFSCatInfoFinderXInfo) std::memcpy(info->extFinderInfo, fi.data() + 16, 16);
+    }
+    if ((which & kFSCatInfoDataSizes) && !st.IsDir()) {
+        info->dataLogicalSize = st.size;
+        info->dataPhysicalSize = st.blocks * 512;
+    }
+    if ((which & kFSCatInfoRsrcSizes) && st.IsReg()) {
+        ssize_t n = ::lgetxattr(path.c_str(), kResourceForkAttr, nullptr, 0);
+        if (n > 0) info->rsrcLogicalSize = info->rsrcPhysicalSize = static_cast<uint64_t>(n);
+    }
+    if ((which & kFSCatInfoValence) && st.IsDir()) {
+        std::vector<DirEntry> entries;
+        ReadDirectory(path, entries);
+        info->valence = static_cast<uint32_t>(entries.size());
+    }
+    if (which & kFSCatInfoUserPrivs) info->userPrivileges = ::access(path.c_str(), W_OK) == 0 ? 0 : 0x04;
+}
+
+void FillSpec(FSSpec* spec, const Stat& st, int64_t parentId, const std::string& name)
+{
+    std::memset(spec, 0, sizeof *spec);
+    spec->vRefNum = VRefNumForDevice(st.dev);
+    spec->parID = static_cast<int32_t>(FoldID(parentId));
+    std::string n = name.substr(0, 63);
+    spec->name[0] = static_cast<uint8_t>(n.size());
+    std::memcpy(spec->name + 1, n.data(), n.size());
+}
+
+// The identifier of the folder holding `path`, and whether `path` is a volume root.
+void ParentInfo(const std::string& path, bool& isRoot, int64_t& parentId, Stat& parentStat)
+{
+    isRoot = path == "/" || IsMountPoint(path);
+    parentId = fsRtParID;
+    if (isRoot) return;
+    const std::string parent = ParentPath(path);
+    parentStat = StatPath(parent, false);
+    parentId = NodeID64(parentStat, IsMountPoint(parent));
+    if (parentStat.ok) RememberFolder(parentStat.dev, parentId, parent);
+}
+
+}  // namespace
+
+// ---- references --------------------------------------------------------------------------------
+
+OSErr FSPathMakeRef(const std::string& posixPath, FSRef* ref, bool* isDirectory)
+{
+    if (posixPath.empty() || posixPath[0] != '/' || posixPath.find('\0') != std::string::npos) return paramErr;
+    Stat st;
+    OSErr err = MakeRefForPath(CleanPath(posixPath), ref, &st);
+    if (err == noErr && isDirectory) *isDirectory = st.IsDir();
+    return err;
+}
+
+OSErr FSRefMakePath(const FSRef* ref, std::string& posixPath)
+{
+    Stat st;
+    return ResolveRef(ref, posixPath, st);
+}
+
+OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, uint32_t,
+                         FSRef* newRef)
+{
+    if (!newRef || (nameLength > 0 && !name)) return paramErr;
+    std::string folder;
+    Stat fst;
+    OSErr err = ResolveRef(parentRef, folder, fst);
+    if (err) return err;
+    if (!fst.IsDir()) return errFSNotAFolder;
+    std::string n = UniCharsToName(name, nameLength);
+    if (!IsValidName(n)) return bdNamErr;
+    return MakeRefForPath(JoinPath(folder, n), newRef);
+}
+
+namespace {
+// The path of a volume root for a volume reference number, "" when none is mounted.
+std::string VolumeRootFor(FSVolumeRefNum vRefNum)
+{
+    for (const auto& root : VolumeRoots()) {
+        Stat st = StatPath(root, false);
+        if (st.ok && VRefNumForDevice(st.dev) == vRefNum) return root;
+    }
+    return {};
+}
+
+OSErr FolderPathFor(FSVolumeRefNum vRefNum, int64_t dirID, std::string& path)
+{
+    uint64_t dev = 0;
+    if (dirID == fsRtDirID) {
+        path = VolumeRootFor(vRefNum);
+        return path.empty() ? nsvErr : noErr;
+    }
+    if (!DeviceForVRefNum(vRefNum, dev)) return nsvErr;
+    if (dirID == fsRtParID) return dirNFErr;
+    return LookupFolder(dev, dirID, path) ? noErr : dirNFErr;
+}
+}  // namespace
+
+OSErr FSMakeFSRefFromDirID(FSVolumeRefNum vRefNum, int64_t dirID, FSRef* newRef)
+{
+    if (!newRef) return paramErr;
+    std::string path;
+    OSErr err = FolderPathFor(vRefNum, dirID, path);
+    if (err) return err;
+    return MakeRefForPath(path, newRef);
+}
+
+OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, int64_t dirID, const std::string& name, FSSpec* spec)
+{
+    if (!spec) return paramErr;
+    std::memset(spec, 0, sizeof *spec);
+    std::string folder;
+    OSErr err = FolderPathFor(vRefNum, dirID, folder);
+    if (err) return err;
+    if (name.empty()) {
+        // The folder itself: its identifier in parID and no name.
+        Stat st = StatPath(folder, false);
+        spec->vRefNum = VRefNumForDevice(st.dev);
+        spec->parID = static_cast<int32_t>(FoldID(NodeID64(st, IsMountPoint(folder))));
+        return noErr;
+    }
+    if (!IsValidName(name)) return bdNamErr;
+    Stat fst = StatPath(folder, false);
+    FillSpec(spec, fst, NodeID64(fst, IsMountPoint(folder)), name);
+    return StatPath(JoinPath(folder, name), false).ok ? noErr : fnfErr;
+}
+
+OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* newRef)
+{
+    if (!spec || !newRef) return paramErr;
+    std::string folder;
+    OSErr err = FolderPathFor(spec->vRefNum, static_cast<uint32_t>(spec->parID), folder);
+    if (err) return err;
+    size_t len = spec->name[0];
+    if (len == 0) return MakeRefForPath(folder, newRef);
+    std::string name(reinterpret_cast<const char*>(spec->name + 1), std::min<size_t>(len, 63));
+    if (!IsValidName(name)) return bdNamErr;
+    return MakeRefForPath(JoinPath(folder, name), newRef);
+}
+
+OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b)
+{
+    RefData da, db;
+    if (!ReadRefData(a, da) || !ReadRefData(b, db)) return paramErr;
+    return (da.dev == db.dev && da.ino == db.ino) ? noErr : -1420;   // errFSRefsDifferent
+}
+
+// ---- catalogue ------------------------------------------------------------------------------------
+
+OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
+                       HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef)
+{
+    std::string path;
+    Stat st;
+    OSErr err = ResolveRef(ref, path, st);
+    if (err) return err;
+    bool isRoot = false;
+    int64_t parentId = 0;
+    Stat pst;
+    ParentInfo(path, isRoot, parentId, pst);
+    if (catalogInfo) FillCatalogInfo(path, st, isRoot, whichInfo, catalogInfo, parentId);
+    if (outName) NameToHFSUniStr(path == "/" ? std::string("/") : BaseName(path), *outName);
+    if (fsSpec) FillSpec(fsSpec, st, isRoot ? static_cast<int64_t>(fsRtParID) : parentId, BaseName(path));
+    if (parentRef) {
+        std::memset(parentRef->hidden, 0, sizeof parentRef->hidden);
+        if (!isRoot && pst.ok) WriteRef(parentRef, ParentPath(path), pst);
+    }
+    return noErr;
+}
+
+OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info)
+{
+    if (!info) return paramErr;
+    std::string path;
+    Stat st;
+    OSErr err = ResolveRef(ref, path, st);
+    if (err) return err;
+    if (whichInfo & kFSCatInfoCreateDate) return errFSOperationNotSupported;
+    if (whichInfo & kFSCatInfoPermissions) {
+        if (st.IsLink()) return errFSOperationNotSupported;
+        if (::chmod(path.c_str(), info->permissions.mode & 07777) != 0) return ErrnoToOSErr(errno);
+        if ((info->permissions.userID != st.uid || info->permissions.groupID != st.gid) &&
+            ::lchown(path.c_str(), info->permissions.userID, info->permissions.groupID) != 0)
+            return ErrnoToOSErr(errno);
+    }
+    if (whichInfo & kFSCatInfoContentMod) {
+        const UTCDateTime& d = info->contentModDate;
+        int64_t s = (static_cast<int64_t>(d.highSeconds) << 32) + d.lowSeconds - kUnixTo1904;
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = s;
+        times[1].tv_nsec = static_cast<long>((static_cast<uint64_t>(d.fraction) * 1000000000ULL) >> 16);
+        if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return ErrnoToOSErr(errno);
+    }
+    if (whichInfo & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) {
+        if (st.IsLink()) return errFSOperationNotSupported;
+        std::string fi = ReadFinderInfo(path);
+        if (whichInfo & kFSCatInfoFinderInfo) fi.replace(0, 16, reinterpret_cast<const char*>(info->finderInfo), 16);
+        if (whichInfo & kFSCatInfoFinderXInfo) fi.replace(16, 16, reinterpret_cast<const char*>(info->extFinderInfo), 16);
+        int e = WriteFinderInfo(path, fi);
+        if (e) return ErrnoToOSErr(e);
+    }
+    return noErr;
+}
+
+OSErr FSDeleteObject(const FSRef* ref)
+{
+    std::string path;
+    Stat st;
+    OSErr err = ResolveRef(ref, path, st);
+    if (err) return err;
+    if (IsLockedMode(st)) return fLckdErr;
+    if (path == "/" || IsMountPoint(path)) return fBsyErr;
+    int rc = st.IsDir() ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
+    return rc == 0 ? OSErr(noErr) : ErrnoToOSErr(errno);
+}
+
+OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, uint32_t, FSRef* newRef)
+{
+    std::string path;
+    Stat st;
+    OSErr err = ResolveRef(ref, path, st);
+    if (err) return err;
+    std::string n = UniCharsToName(name, nameLength);
+    if (!IsValidName(n)) return bdNamErr;
+    if (IsLockedMode(st)) return fLckdErr;
+    if (path == "/" || IsMountPoint(path)) return permErr;
+    const std::string target = JoinPath(ParentPath(path), n);
+    if (target != path && ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        return ErrnoToOSErr(errno);
+    Stat nst = StatPath(target, false);
+    if (nst.ok) {
+        FSRef tmp;
+        WriteRef(newRef ? newRef : &tmp, target, nst);   // the table follows the rename
+    }
+    return noErr;
+}
+
+// ---- bulk reading --------------------------------------------------------------------------------
+
+struct OpaqueFSIterator {
+    int fd = -1;
+    std::string path;
+    uint64_t dev = 0;
+    int64_t folderId = 0;
+    int64_t mtimeSec = 0;
+    uint32_t mtimeNsec = 0;
+    std::vector<std::string> roots;
+    std::vector<DirEntry> pending;
+    size_t next = 0;
+    bool atEnd = false;
+};
+
+OSErr FSOpenIterator(const FSRef* container, uint32_t iteratorFlags, FSIterator* iterator)
+{
+    if (!iterator) return paramErr;
+    *iterator = nullptr;
+    if (iteratorFlags != kFSIterateFlat) return errFSOperationNotSupported;
+    std::string path;
+    Stat st;
+    OSErr err = ResolveRef(container, path, st);
+    if (err) return err;
+    if (!st.IsDir()) return errFSNotAFolder;
+    int fd = OpenDirectory(path);
+    if (fd < 0) return ErrnoToOSErr(errno);
+    auto* it = new OpaqueFSIterator;
+    it->fd = fd;
+    it->path = path;
+    it->dev = st.dev;
+    it->folderId = NodeID64(st, IsMountPoint(path));
+    it->mtimeSec = st.mtimeSec;
+    it->mtimeNsec = st.mtimeNsec;
+    it->roots = VolumeRoots();
+    RememberFolder(st.dev, it->folderId, path);
+    *iterator = it;
+    return noErr;
+}
+
+OSErr FSCloseIterator(FSIterator iterator)
+{
+    if (!iterator) return errFSIteratorNotFound;
+    ::close(iterator->fd);
+    delete iterator;
+    return noErr;
+}
+
+namespace {
+// One more batch of directory entries; False at the end of the folder.
+bool ReadBatch(OpaqueFSIterator* it)
+{
+    it->pending.clear();
+    it->next = 0;
+    alignas(8) char buf[32 * 1024];
+    for (;;) {
+        long n = ::syscall(SYS_getdents64, it->fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            it->atEnd = true;
+            return false;
+        }
+        for (long off = 0; off < n;) {
+            auto* d = reinterpret_cast<struct dirent64*>(buf + off);
+            off += d->d_reclen;
+            const char* nm = d->d_name;
+            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
+            it->pending.push_back(DirEntry{nm, d->d_ino, d->d_type});
+        }
+        if (!it->pending.empty()) return true;
+    }
+}
+}  // namespace
+
+namespace {
+OSErr BulkRead(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects, bool* containerChanged,
+               FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos, FSRef* refs, FSSpec* specs,
+               HFSUniStr255* names, std::vector<std::string>* rawNames)
+{
+    if (actualObjects) *actualObjects = 0;
+    if (!iterator) return errFSIteratorNotFound;
+    if (!actualObjects) return paramErr;
+    if (containerChanged) {
+        Stat now = StatFd(iterator->fd);
+        *containerChanged = now.ok && (now.mtimeSec != iterator->mtimeSec || now.mtimeNsec != iterator->mtimeNsec);
+    }
+    ItemCount count = 0;
+    while (count < maximumObjects) {
+        if (iterator->next >= iterator->pending.size()) {
+            if (iterator->atEnd || !ReadBatch(iterator)) break;
+        }
+        const DirEntry& e = iterator->pending[iterator->next++];
+        Stat st = StatPath(e.name, false, iterator->fd);
+        if (!st.ok) continue;   // gone since the directory was read
+        const std::string path = JoinPath(iterator->path, e.name);
+        const bool isRoot = st.IsDir() && (st.dev != iterator->dev ||
+                                           std::find(iterator->roots.begin(), iterator->roots.end(), path) != iterator->roots.end());
+        if (catalogInfos) FillCatalogInfo(path, st, isRoot, whichInfo, &catalogInfos[count], iterator->folderId);
+        if (refs) WriteRef(&refs[count], path, st);
+        if (specs) FillSpec(&specs[count], st, iterator->folderId, e.name);
+        if (names) NameToHFSUniStr(e.name, names[count]);
+        if (rawNames) rawNames->push_back(e.name);
+        ++count;
+    }
+    *actualObjects = count;
+    if (count < maximumObjects && iterator->atEnd) return errFSNoMoreItems;
+    return noErr;
+}
+}  // namespace
+
+OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
+                           bool* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
+                           FSRef* refs, FSSpec* specs, HFSUniStr255* names)
+{
+    return BulkRead(iterator, maximumObjects, actualObjects, containerChanged, whichInfo, catalogInfos, refs, specs,
+                    names, nullptr);
+}
+
+OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::vector<FSBulkEntry>& entries)
+{
+    entries.clear();
+    FSIterator it = nullptr;
+    OSErr err = FSOpenIterator(container, kFSIterateFlat, &it);
+    if (err) return err;
+    constexpr ItemCount kBatch = 256;
+    std::vector<FSCatalogInfo> infos(kBatch);
+    std::vector<FSRef> refs(kBatch);
+    for (;;) {
+        ItemCount got = 0;
+        std::vector<std::string> raw;
+        err = BulkRead(it, kBatch, &got, nullptr, whichInfo, infos.data(), refs.data(), nullptr, nullptr, &raw);
+        for (ItemCount i = 0; i < got; ++i) entries.push_back(FSBulkEntry{infos[i], refs[i], std::move(raw[i])});
+        if (err == errFSNoMoreItems) {
+            err = noErr;
+            break;
+        }
+        if (err) break;
+    }
+    FSCloseIterator(it);
+    return err;
+}
+
+// ---- volumes ---------------------------------------------------------------------------------------
+
+OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume, uint32_t whichInfo,
+                      FSVolumeInfo* info, HFSUniStr255* volumeName, FSRef* rootDirectory)
+{
+    std::string root;
+    if (volumeIndex > 0) {
+        auto roots = VolumeRoots();
+        if (volumeIndex > roots.size()) return nsvErr;
+        root = roots[volumeIndex - 1];
+    } else {
+        root = VolumeRootFor(volume);
+    }
+    if (root.empty()) return nsvErr;
+    Stat st = StatPath(root, false);
+    if (!st.ok) return nsvErr;
+    if (actualVolume) *actualVolume = VRefNumForDevice(st.dev);
+    if (info) {
+        std::memset(info, 0, sizeof *info);
+        struct statvfs vfs {};
+        if (whichInfo != kFSVolInfoNone && ::statvfs(root.c_str(), &vfs) == 0) {
+            info->totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+            info->freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+            info->blockSize = static_cast<uint32_t>(vfs.f_frsize);
+            info->totalBlocks = static_cast<uint32_t>(std::min<uint64_t>(vfs.f_blocks, UINT32_MAX));
+            info->freeBlocks = static_cast<uint32_t>(std::min<uint64_t>(vfs.f_bavail, UINT32_MAX));
+            if (vfs.f_flag & ST_RDONLY) info->flags |= 0x8000;   // kFSVolFlagHardwareLockedMask
+        }
+    }
+    if (volumeName) NameToHFSUniStr(BaseName(root), *volumeName);
+    if (rootDirectory) WriteRef(rootDirectory, root, st);
+    return noErr;
+}
+
+OSErr PBXGetVolInfoSync(void* block)
+{
+    if (!block) return paramErr;
+    auto* b = static_cast<uint8_t*>(block);
+    int16_t vRefNum;
+    std::memcpy(&vRefNum, b + 22, 2);
+    FSVolumeInfo info{};
+    OSErr err = FSGetVolumeInfo(vRefNum, 0, nullptr, kFSVolInfoSizes, &info, nullptr, nullptr);
+    if (err) info = FSVolumeInfo{};
+    std::memcpy(b + 16, &err, 2);
+    std::memcpy(b + 122, &info.totalBytes, 8);
+    std::memcpy(b + 130, &info.freeBytes, 8);
+    return err;
+}
+
+// ---- forks ----------------------------------------------------------------------------------------------
+
+namespace {
+
+const std::u16string kResourceForkName = u"RESOURCE_FORK";
+
+struct OpenFork {
+    std::string path;
+    bool resource = false;
+    bool writable = false;
+    int fd = -1;           // data fork
+    std::string bytes;     // resource fork, written back on every write
+    int64_t mark = 0;
+};
+
+struct ForkTable {
+    std::mutex mu;
+    std::map<int16_t, OpenFork> forks;
+    int16_t next = 1;
+};
+ForkTable& Forks()
+{
+    static ForkTable t;
+    return t;
+}
+
+// Which fork a name means: 0 data, 1 resource, -1 none.
+int ForkKind(UniCharCount len, const UniChar* name)
+{
+    if (len == 0) return 0;
+    if (!name) return -1;
+    return std::u16string(name, len) == kResourceForkName ? 1 : -1;
+}
+
+int64_t ForkSize(const OpenFork& f)
+{
+    if (f.resource) return static_cast<int64_t>(f.bytes.size());
+    struct stat st {};
+    return ::fstat(f.fd, &st) == 0 ? st.st_size : 0;
+}
+
+OSErr Position(const OpenFork& f, uint16_t mode, int64_t offset, int64_t& pos)
+{
+    switch (mode & 3) {
+    case fsAtMark: pos = f.mark; break;
+    case fsFromStart: pos = offset; break;
+    case fsFromLEOF: pos = ForkSize(f) + offset; break;
+    case fsFromMark: pos = f.mark + offset; break;
+    default: return errFSBadPosMode;
+    }
+    return pos < 0 ? posErr : noErr;
+}
+
+}  // namespace
+
+OSErr FSGetResourceForkName(HFSUniStr255* forkName)
+{
+    if (!forkName) return paramErr;
+    std::memset(forkName, 0, sizeof *forkName);
+    forkName->length = static_cast<uint16_t>(kResourceForkName.size());
+    std::memcpy(forkName->unicode, kResourceForkName.data(), kResourceForkName.size() * sizeof(UniChar));
+    return noErr;
+}
+
+OSErr FSGetDataForkName(HFSUniStr255* forkName)
+{
+    if (!forkName) return paramErr;
+    std::memset(forkName, 0, sizeof *forkName);
+    return noErr;
+}
+
+OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, int8_t permissions,
+                 int16_t* forkRefNum)
+{
+    if (!forkRefNum) return paramErr;
+    *forkRefNum = 0;
+    const int kind = ForkKind(forkNameLength, forkName);
+    if (kind < 0) return errFSForkNotFound;
+    std::string path;
+    Stat st;
+    OSErr err = ResolveRef(ref, path, st);
+    if (err) return err;
+    if (!st.IsReg()) return st.IsDir() ? errFSNotAFolder : errFSForkNotFound;
+    OpenFork f;
+    f.path = path;
+    f.resource = kind == 1;
+    f.writable = (permissions & fsWrPerm) != 0;
+    if (f.writable && IsLockedMode(st)) return permErr;
+    if (f.resource) {
+        auto v = GetAttr(path, kResourceForkAttr);
+        if (v) {
+            f.bytes = *v;
+        } else if (errno != ENODATA) {
+            return ErrnoToOSErr(errno == ENOTSUP ? ENOTSUP : errno);
+        }
+    } else {
+        int flags = (f.writable ? ((permissions & fsRdPerm) ? O_RDWR : O_WRONLY) : O_RDONLY);
+        f.fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (f.fd < 0) return ErrnoToOSErr(errno);
+        Stat ost = StatFd(f.fd);
+        if (!ost.IsReg() || ost.ino != st.ino) {
+            ::close(f.fd);
+            return errFSForkNotFound;
+        }
+    }
+    ForkTable& t = Forks();
+    std::lock_guard<std::mutex> lock(t.mu);
+    int16_t num = t.next;
+    while (t.forks.count(num) || num <= 0) num = static_cast<int16_t>(num <= 0 ? 1 : num + 1);
+    t.next = static_cast<int16_t>(num + 1);
+    t.forks[num] = std::move(f);
+    *forkRefNum = num;
+    return noErr;
+}
+
+OSErr FSGetForkSize(int16_t forkRefNum, int64_t* forkSize)
+{
+    ForkTable& t = Forks();
+    std::lock_guard<std::mutex> lock(t.mu);
+    auto it = t.forks.find(forkRefNum);
+    if (it == t.forks.end()) return rfNumErr;
+    if (forkSize) *forkSize = ForkSize(it->second);
+    return noErr;
+}
+
+OSErr FSReadFork(int16_t forkRefNum, uint16_t positionMode, int64_t positionOffset, uint32_t requestCount, void* buffer,
+                 uint32_t* actualCount)
+{
+    if (actualCount) *actualCount = 0;
+    ForkTable& t = Forks();
+    std::lock_guard<std::mutex> lock(t.mu);
+    auto it = t.forks.find(forkRefNum);
+    if (it == t.forks.end()) return rfNumErr;
+    OpenFork& f = it->second;
+    int64_t pos = 0;
+    OSErr err = Position(f, positionMode, positionOffset, pos);
+    if (err) return err;
+    if (requestCount > 0 && !buffer) return paramErr;
+    uint32_t got = 0;
+    if (f.resource) {
+        if (pos < static_cast<int64_t>(f.bytes.size())) {
+            got = static_cast<uint32_t>(std::min<int64_t>(requestCount, static_cast<int64_t>(f.bytes.size()) - pos));
+            std::memcpy(buffer, f.bytes.data() + pos, got);
+        }
+    } else {
+        while (got < requestCount) {
+            ssize_t n = ::pread(f.fd, static_cast<char*>(buffer) + got, requestCount - got, pos + got);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return ErrnoToOSErr(errno);
+            }
+            if (n == 0) break;
+            got += static_cast<uint32_t>(n);
+        }
+    }
+    f.mark = pos + got;
+    if (actualCount) *actualCount = got;
+    return got < requestCount ? eofErr : noErr;
+}
+
+OSErr FSWriteFork(int16_t forkRefNum, uint16_t positionMode, int64_t positionOffset, uint32_t requestCount,
+                  const void* buffer, uint32_t* actualCount)
+{
+    if (actualCount) *actualCount = 0;
+    ForkTable& t = Forks();
+    std::lock_guard<std::mutex> lock(t.mu);
+    auto it = t.forks.find(forkRefNum);
+    if (it == t.forks.end()) return rfNumErr;
+    OpenFork& f = it->second;
+    if (!f.writable) return wrPermErr;
+    int64_t pos = 0;
+    OSErr err = Position(f, positionMode, positionOffset, pos);
+    if (err) return err;
+    if (requestCount > 0 && !buffer) return paramErr;
+    if (f.resource) {
+        std::string updated = f.bytes;
+        if (static_cast<int64_t>(updated.size()) < pos + requestCount) updated.resize(static_cast<size_t>(pos + requestCount), '\0');
+        std::memcpy(updated.data() + pos, buffer, requestCount);
+        int e = SetAttr(f.path, kResourceForkAttr, updated);
+        if (e) return ErrnoToOSErr(e);
+        f.bytes = std::move(updated);
+    } else {
+        uint32_t done = 0;
+        while (done < requestCount) {
+            ssize_t n = ::pwrite(f.fd, static_cast<const char*>(buffer) + done, requestCount - done, pos + done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                f.mark = pos + done;
+                if (actualCount) *actualCount = done;
+                return ErrnoToOSErr(errno);
+            }
+            done += static_cast<uint32_t>(n);
+        }
+    }
+    f.mark = pos + requestCount;
+    if (actualCount) *actualCount = requestCount;
+    return noErr;
+}
+
+OSErr FSCloseFork(int16_t forkRefNum)
+{
+    ForkTable& t = Forks();
+    std::lock_guard<std::mutex> lock(t.mu);
+    auto it = t.forks.find(forkRefNum);
+    if (it == t.forks.end()) return rfNumErr;
+    OSErr err = noErr;
+    if (it->second.fd >= 0 && ::close(it->second.fd) != 0) err = ErrnoToOSErr(errno);
+    t.forks.erase(it);
+    return err;
+}
+
+OSErr FSDeleteFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName)
+{
+    const int kind = ForkKind(forkNameLength, forkName);
+    if (kind < 0) return errFSForkNotFound;
+    std::string path;
+    Stat st;
+    OSErr err = ResolveRef(ref, path, st);
+    if (err) return err;
+    if (!st.IsReg()) return errFSForkNotFound;
+    if (IsLockedMode(st)) return fLckdErr;
+    if (kind == 0) return ::truncate(path.c_str(), 0) == 0 ? OSErr(noErr) : ErrnoToOSErr(errno);
+    if (::lremovexattr(path.c_str(), kResourceForkAttr) == 0) return noErr;
+    return errno == ENODATA ? OSErr(errFSForkNotFound) : ErrnoToOSErr(errno);
+}
+
+// ---- desktop database --------------------------------------------------------------------------
+
+namespace {
+OSErr NoDesktopDatabase(void* block)
+{
+    OSErr err = wrgVolTypErr;
+    if (block) std::memcpy(static_cast<uint8_t*>(block) + 16, &err, 2);
+    return err;
+}
+}  // namespace
+
+OSErr PBDTGetPath(void* dtParamBlock) { return NoDesktopDatabase(dtParamBlock); }
+OSErr PBDTGetAPPLSync(void* dtParamBlock) { return NoDesktopDatabase(dtParamBlock); }
+
+}  // namespace carbon

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace fw {
+
+class Thread;
+
+// The main thread's yield in long loops (listing, copying, sorting a view's rows). It
+// processes pending events at most every ~10 ms and holds user input back meanwhile, so no
+// click or key re-enters a view that is half changed; timers, repaints and cooperative
+// threads do run. Called on a cooperative thread it yields that thread instead.
+void YieldToEventLoop();
+
+// The application's DoEvents: processes every pending event, user input included. With
+// milliseconds >= 0 it keeps the event loop running that long (without spinning). On a
+// cooperative thread it yields that thread (sleeping it for the given time).
+void DoEvents(int32_t milliseconds = -1);
+
+// The cooperative thread running now, nil on the main thread.
+Thread* CurrentThread();
+
+// Runs `work` on a worker OS thread and waits for it: a cooperative thread is put in the
+// Waiting state meanwhile, the main thread keeps processing events without user input.
+// An exception thrown by `work` is raised again in the caller. `work` must not touch Qt
+// objects or program state that the GUI thread uses.
+void RunOnWorkerThread(std::function<void()> work);
+
+// Exceptions that escape a thread's Run or a timer's Action go to this handler (the
+// application object installs one). It answers True when it handled the exception.
+// Without a handler, or when it answers False, the exception is logged and dropped.
+using UnhandledExceptionHandler = std::function<bool(std::exception_ptr)>;
+void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
+bool ReportUnhandledException(std::exception_ptr error);
+
+// Ends every cooperative thread (each unwinds through ThreadEndException). The application
+// calls it when it quits, before its windows go.
+void KillAllThreads();
+
+// Test seam: the least time between two event-processing passes of YieldToEventLoop.
+void SetYieldInterval(int32_t milliseconds);
+
+}  // namespace fw

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/fw/Event.h"
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/Ref.h"
+
+namespace pluginkit {
+
+// A folder watcher. After Subscribe(folder), every change of the folder's contents raises
+// DirectoryChanged once per burst (changes are gathered for about 150 ms), on the GUI
+// thread. Changes come from inotify (other processes) and from Notify(folder) (this
+// program's own changes), which reaches every subscriber of that folder, this one included.
+// When the kernel refuses a watch (the per-user watch limit, for example) the subscriber
+// still gets Notify's announcements; IsLive tells whether outside changes are seen too.
+class FolderChangedNotificationMBS {
+public:
+    FolderChangedNotificationMBS();
+    virtual ~FolderChangedNotificationMBS();
+    FolderChangedNotificationMBS(const FolderChangedNotificationMBS&) = delete;
+    FolderChangedNotificationMBS& operator=(const FolderChangedNotificationMBS&) = delete;
+
+    // Watches `folder` (replacing an earlier subscription); False for nil or a missing
+    // folder. True even when only in-process announcements can be delivered.
+    bool Subscribe(const fw::Ref<fw::FolderItem>& folder);
+    void Unsubscribe();
+    // The subscribed folder, nil when none.
+    fw::Ref<fw::FolderItem> Directory() const;
+    // True while inotify watches the subscribed folder.
+    bool IsLive() const;
+
+    // Tells every subscriber of `folder` (same device and inode) that it changed. nil does nothing.
+    void Notify(const fw::Ref<fw::FolderItem>& folder);
+    static void NotifyFolder(const fw::Ref<fw::FolderItem>& folder);
+
+    // Raised on the GUI thread: (number of gathered changes, 1 when the kernel's queue
+    // overflowed so events were lost, else 0).
+    fw::Event<void(int32_t, int32_t)> DirectoryChanged;
+
+    // Gathering delay in milliseconds (default 150).
+    static void SetCoalesceInterval(int32_t milliseconds);
+
+protected:
+    // Called with the event's values before DirectoryChanged is raised; subclasses override.
+    virtual void Event_DirectoryChanged(int32_t changes, int32_t overflow);
+
+public:
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace pluginkit

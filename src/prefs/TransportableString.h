@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "prefs/TransportableItem.h"
+
+// A text value, element "string"; the text is written and read unchanged.
+class TransportableString : public TransportableItem {
+public:
+    TransportableString() = default;
+    explicit TransportableString(std::string value);
+    // Reads the element's first child's text; an element without children leaves the
+    // default. NilObjectException for nil.
+    explicit TransportableString(const fw::Ref<fw::XmlNode>& node);
+
+    int32_t Type() const override { return 1; }
+    fw::Ref<fw::XmlElement> AsXMLElement() override;
+
+    std::string Value;
+};

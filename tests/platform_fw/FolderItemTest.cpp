@@ -1,0 +1,441 @@
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/fw/Date.h"
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/TextStreams.h"
+#include "platform_fw/FolderItemFixture.h"
+
+using fw::FileError::kBadMove;
+using fw::FileError::kBadName;
+using fw::FileError::kDuplicateName;
+using fw::FileError::kLocked;
+using fw::FileError::kNotSupported;
+using fw::FolderItem;
+using fw::New;
+using fw::Ref;
+
+namespace {
+
+Ref<FolderItem> At(const std::string& path) { return New<FolderItem>(path); }
+
+bool XattrsWork(const std::string& path)
+{
+    if (::lsetxattr(path.c_str(), "user.trovex.probe", "1", 1, 0) != 0) return false;
+    ::lremovexattr(path.c_str(), "user.trovex.probe");
+    return true;
+}
+
+const std::vector<std::string>& OddNames()
+{
+    static const std::vector<std::string> names = {
+        "plain.txt", "with space", "new\nline", "colon:name", std::string("raw\xff\xfe bytes"),
+        "\xc3\xbcnic\xc3\xb6" "de", "-leading-dash", "*?[glob]"};
+    return names;
+}
+
+}  // namespace
+
+TEST(FolderItemTest, OddNamesOpenRenameAndDeleteTheRightFile)
+{
+    TempTree t;
+    auto folder = At(t.Root());
+    for (const auto& name : OddNames()) {
+        SCOPED_TRACE(name);
+        auto item = folder->TrueChild(name);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->Name(), name);
+        auto out = item->CreateTextFile();
+        ASSERT_TRUE(out);
+        out->Write("content of " + name);
+        out->Close();
+        EXPECT_EQ(t.Read(name), "content of " + name);
+
+        item->Name(name + "-renamed");
+        EXPECT_EQ(item->LastErrorCode(), 0);
+        EXPECT_FALSE(t.Exists(name));
+        EXPECT_EQ(t.Read(name + "-renamed"), "content of " + name);
+        EXPECT_EQ(item->NativePath(), t.Path(name + "-renamed"));
+
+        item->Delete();
+        EXPECT_EQ(item->LastErrorCode(), 0);
+        EXPECT_FALSE(t.Exists(name + "-renamed"));
+    }
+}
+
+TEST(FolderItemTest, RenameRefusesNamesThatAreNotOneComponent)
+{
+    TempTree t;
+    t.File("keep", "x");
+    auto item = At(t.Path("keep"));
+    for (const std::string bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+                                  std::string("/"), std::string("a\0b", 3), std::string(300, 'n')}) {
+        SCOPED_TRACE(bad);
+        item->Name(bad);
+        EXPECT_EQ(item->LastErrorCode(), kBadName);
+        EXPECT_EQ(t.Read("keep"), "x");
+        EXPECT_EQ(item->Name(), "keep");
+    }
+}
+
+TEST(FolderItemTest, RenameAndMoveNeverOverwrite)
+{
+    TempTree t;
+    t.File("a", "A");
+    t.File("b", "B");
+    t.Dir("dest");
+    t.File("dest/a", "old");
+    auto a = At(t.Path("a"));
+    a->Name("b");
+    EXPECT_EQ(a->LastErrorCode(), kDuplicateName);
+    EXPECT_EQ(t.Read("a"), "A");
+    EXPECT_EQ(t.Read("b"), "B");
+
+    a->MoveFileTo(At(t.Path("dest")));
+    EXPECT_EQ(a->LastErrorCode(), kDuplicateName);
+    EXPECT_EQ(t.Read("dest/a"), "old");
+    EXPECT_EQ(t.Read("a"), "A");
+
+    a->CopyFileTo(At(t.Path("dest")));
+    EXPECT_EQ(a->LastErrorCode(), kDuplicateName);
+    EXPECT_EQ(t.Read("dest/a"), "old");
+}
+
+TEST(FolderItemTest, MoveFollowsTheItemAndRefusesItsOwnDescendant)
+{
+    TempTree t;
+    t.Dir("top");
+    t.Dir("top/inner");
+    t.Dir("other");
+    auto top = At(t.Path("top"));
+    top->MoveFileTo(At(t.Path("top/inner")));
+    EXPECT_EQ(top->LastErrorCode(), kBadMove);
+    EXPECT_TRUE(t.Exists("top/inner"));
+
+    top->MoveFileTo(At(t.Path("other")));
+    EXPECT_EQ(top->LastErrorCode(), 0);
+    EXPECT_EQ(top->NativePath(), t.Path("other/top"));
+    EXPECT_TRUE(top->Directory());
+    EXPECT_FALSE(t.Exists("top"));
+}
+
+TEST(FolderItemTest, CopyKeepsLinksAsLinksAndNeverOpensAFifo)
+{
+    TempTree t;
+    t.File("doc", "data");
+    t.Link("/nowhere/at/all", "dangling");
+    t.Fifo("pipe");
+    t.Dir("dest");
+    auto doc = At(t.Path("doc"));
+    doc->CopyFileTo(At(t.Path("dest")));
+    EXPECT_EQ(doc->LastErrorCode(), 0);
+    EXPECT_EQ(t.Read("dest/doc"), "data");
+
+    auto link = At(t.Path("dangling"));
+    link->CopyFileTo(At(t.Path("dest/link-copy")));
+    EXPECT_EQ(link->LastErrorCode(), 0);
+    char target[64] = {};
+    ASSERT_GT(::readlink(t.Path("dest/link-copy").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/nowhere/at/all");
+
+    auto pipe = At(t.Path("pipe"));
+    auto result = std::async(std::launch::async, [&] {
+        pipe->CopyFileTo(At(t.Path("dest")));
+        return pipe->LastErrorCode();
+    });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked on a FIFO";
+    EXPECT_NE(result.get(), 0);
+    EXPECT_FALSE(t.Exists("dest/pipe"));
+}
+
+TEST(FolderItemTest, StreamsRefuseFifosWithoutBlocking)
+{
+    TempTree t;
+    t.Fifo("pipe");
+    auto pipe = At(t.Path("pipe"));
+    auto result = std::async(std::launch::async, [&] {
+        bool text = static_cast<bool>(pipe->OpenAsTextFile());
+        bool created = static_cast<bool>(pipe->CreateTextFile());
+        bool binary = static_cast<bool>(pipe->OpenAsBinaryFile(true));
+        return text || created || binary;
+    });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked on a FIFO";
+    EXPECT_FALSE(result.get());
+    EXPECT_NE(pipe->LastErrorCode(), 0);
+}
+
+TEST(FolderItemTest, SymlinksAreAliasesAndChildResolvesThem)
+{
+    TempTree t;
+    t.Dir("real");
+    t.File("real/inside", "i");
+    t.Link(t.Path("real"), "to-dir");
+    t.Link(t.Path("missing"), "dangling");
+    auto folder = At(t.Root());
+
+    auto link = folder->TrueChild("to-dir");
+    EXPECT_TRUE(link->Alias());
+    EXPECT_FALSE(link->Directory());
+    EXPECT_EQ(link->MacType(), "fold");
+    auto resolved = folder->Child("to-dir");
+    EXPECT_EQ(resolved->NativePath(), fw::fsys::CleanPath(::realpath(t.Path("real").c_str(), nullptr)));
+    EXPECT_TRUE(resolved->Directory());
+
+    auto dangling = folder->Child("dangling");
+    EXPECT_TRUE(dangling->Exists());
+    EXPECT_TRUE(dangling->Alias());
+    EXPECT_EQ(dangling->NativePath(), t.Path("dangling"));
+
+    EXPECT_FALSE(folder->TrueChild("real/inside"));
+    EXPECT_FALSE(At(t.Path("real/inside"))->Child("x"));   // a file has no children
+}
+
+TEST(FolderItemTest, ItemWalksTheFolderInDirectoryOrderAndSeesChanges)
+{
+    TempTree t;
+    std::set<std::string> made;
+    for (int i = 0; i < 60; ++i) {
+        std::string n = "entry " + std::to_string(i);
+        t.File(n);
+        made.insert(n);
+    }
+    t.Link("/nowhere", "dangling");
+    made.insert("dangling");
+    auto folder = At(t.Root());
+    ASSERT_EQ(folder->Count(), 61);
+    std::vector<std::string> order = folder->EntryNames();
+    std::vector<std::string> walked;
+    for (int32_t i = 1; i <= folder->Count(); ++i) walked.push_back(folder->TrueItem(i)->Name());
+    EXPECT_EQ(walked, order);
+    EXPECT_EQ(std::set<std::string>(walked.begin(), walked.end()), made);
+    std::vector<std::string> again;
+    for (int32_t i = 1; i <= folder->Count(); ++i) again.push_back(folder->TrueItem(i)->Name());
+    EXPECT_EQ(again, walked);
+
+    EXPECT_FALSE(folder->Item(0));
+    EXPECT_FALSE(folder->Item(62));
+    EXPECT_FALSE(folder->TrueItem(-1));
+
+    t.File("late arrival");
+    EXPECT_EQ(folder->Count(), 62);
+    ASSERT_EQ(::unlink(t.Path("entry 0").c_str()), 0);
+    ASSERT_EQ(::unlink(t.Path("entry 1").c_str()), 0);
+    EXPECT_EQ(folder->Count(), 60);
+    EXPECT_EQ(At(t.Path("entry 5"))->Count(), 0);   // a file counts no entries
+}
+
+TEST(FolderItemTest, InvisibilityFromDotNameFinderFlagAndWholeHiddenLines)
+{
+    TempTree t;
+    for (const char* n : {"bin", "sbin", "s", "shown", ".dot", "flagged"}) t.File(n);
+    t.File(".hidden", "sbin\nnot-here\r\n");
+    auto folder = At(t.Root());
+    struct Case {
+        const char* name;
+        bool visible;
+    } cases[] = {{"bin", true}, {"sbin", false}, {"s", true}, {"shown", true}, {".dot", false}, {"not-here", true}};
+    for (const auto& c : cases) EXPECT_EQ(folder->TrueChild(c.name)->Visible(), c.visible) << c.name;
+
+    auto flagged = folder->TrueChild("flagged");
+    flagged->Visible(false);
+    EXPECT_FALSE(flagged->Visible());
+    std::string list = t.Read(".hidden");
+    EXPECT_NE(list.find("\nflagged\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("sbin\n"), std::string::npos) << "other lines kept";
+    if (XattrsWork(t.Path("flagged"))) {
+        EXPECT_TRUE(fw::fsys::ReadFinderInfo(t.Path("flagged"))[8] & 0x40);
+    }
+    flagged->Visible(true);
+    EXPECT_TRUE(flagged->Visible());
+    EXPECT_EQ(t.Read(".hidden").find("flagged"), std::string::npos);
+}
+
+TEST(FolderItemTest, HiddenListIsNeverReadThroughALinkOrFromAFifo)
+{
+    TempTree t;
+    t.Dir("a");
+    t.Dir("b");
+    t.File("list", "secret\n");
+    t.File("a/secret");
+    t.Link(t.Path("list"), "a/.hidden");
+    t.File("b/secret");
+    t.Fifo("b/.hidden");
+    auto result = std::async(std::launch::async, [&] {
+        return std::make_pair(At(t.Path("a/secret"))->Visible(), At(t.Path("b/secret"))->Visible());
+    });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked on a FIFO";
+    auto [viaLink, viaFifo] = result.get();
+    EXPECT_TRUE(viaLink);
+    EXPECT_TRUE(viaFifo);
+    At(t.Path("a/secret"))->Visible(false);   // the linked list is not rewritten
+    EXPECT_EQ(t.Read("list"), "secret\n");
+}
+
+TEST(FolderItemTest, LockedItemsRefuseRenameMoveAndDelete)
+{
+    TempTree t;
+    t.File("doc", "d");
+    t.Dir("elsewhere");
+    auto doc = At(t.Path("doc"));
+    doc->Locked(true);
+    EXPECT_EQ(doc->LastErrorCode(), 0);
+    EXPECT_TRUE(doc->Locked());
+    struct stat st;
+    ASSERT_EQ(::stat(t.Path("doc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IWUSR, 0u);
+
+    doc->Delete();
+    EXPECT_EQ(doc->LastErrorCode(), kLocked);
+    doc->Name("other");
+    EXPECT_EQ(doc->LastErrorCode(), kLocked);
+    doc->MoveFileTo(At(t.Path("elsewhere")));
+    EXPECT_EQ(doc->LastErrorCode(), kLocked);
+    EXPECT_EQ(t.Read("doc"), "d");
+
+    doc->Locked(false);
+    EXPECT_FALSE(doc->Locked());
+    doc->Delete();
+    EXPECT_EQ(doc->LastErrorCode(), 0);
+    EXPECT_FALSE(t.Exists("doc"));
+}
+
+TEST(FolderItemTest, TypeAndCreatorLiveInTheFinderInfoAttribute)
+{
+    TempTree t;
+    t.File("doc");
+    t.Dir("folder");
+    if (!XattrsWork(t.Path("doc"))) GTEST_SKIP() << "no user attributes here";
+    auto doc = At(t.Path("doc"));
+    EXPECT_EQ(doc->MacType(), "");
+    doc->MacType("TEXT");
+    EXPECT_EQ(doc->LastErrorCode(), 0);
+    doc->MacCreator("ttxt");
+    EXPECT_EQ(doc->MacType(), "TEXT");
+    EXPECT_EQ(doc->MacCreator(), "ttxt");
+    std::string raw = fw::fsys::ReadFinderInfo(t.Path("doc"));
+    EXPECT_EQ(raw.substr(0, 8), "TEXTttxt");
+    doc->MacType("AB");
+    EXPECT_EQ(doc->MacType(), "AB  ");
+    EXPECT_EQ(At(t.Path("folder"))->MacType(), "fold");
+}
+
+TEST(FolderItemTest, TypeSetterReportsAnErrorWithoutAttributeSupport)
+{
+    TempTree t;
+    t.Dir("mnt");
+    const std::string mnt = t.Path("mnt");
+    int rc = RunOnRamfs(mnt, [&] {
+        auto item = New<FolderItem>(mnt + "/file");
+        auto out = item->CreateTextFile();
+        if (!out) return 10;
+        out->Close();
+        item->MacType("TEXT");
+        if (item->LastErrorCode() != kNotSupported) return 11;
+        if (item->MacType() != "") return 12;
+        item->SetFinderFlags(0x4000);
+        if (item->LastErrorCode() == 0) return 13;
+        if (item->CreateResourceFork("any")) return 14;
+        return 0;
+    });
+    if (rc < 0) GTEST_SKIP() << "needs root, mount namespaces and ramfs";
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(FolderItemTest, DatesAndSizes)
+{
+    TempTree t;
+    t.File("doc", "12345");
+    auto doc = At(t.Path("doc"));
+    EXPECT_EQ(doc->Length(), 5);
+    auto when = New<fw::Date>(2020, 5, 17, 10, 30, 15);
+    doc->ModificationDate(when);
+    EXPECT_EQ(doc->LastErrorCode(), 0);
+    EXPECT_DOUBLE_EQ(doc->ModificationDate()->TotalSeconds(), when->TotalSeconds());
+    doc->CreationDate(when);
+    EXPECT_EQ(doc->LastErrorCode(), kNotSupported);
+    EXPECT_EQ(At(t.Root())->Length(), 0);
+}
+
+TEST(FolderItemTest, SaveInfoFindsTheItemAfterARenameInPlace)
+{
+    TempTree t;
+    t.File("before", "b");
+    auto item = At(t.Path("before"));
+    std::string info = item->GetSaveInfo();
+    ASSERT_EQ(::rename(t.Path("before").c_str(), t.Path("after").c_str()), 0);
+    auto found = fw::GetFolderItem(info);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->NativePath(), t.Path("after"));
+    ASSERT_EQ(::unlink(t.Path("after").c_str()), 0);
+    EXPECT_FALSE(fw::GetFolderItem(info));
+}
+
+TEST(FolderItemTest, PathFormsRoundTrip)
+{
+    TempTree t;
+    for (const auto& name : OddNames()) {
+        SCOPED_TRACE(name);
+        t.File(name);
+        auto item = At(t.Path(name));
+        auto viaUrl = fw::GetTrueFolderItem(item->URLPath(), fw::PathTypeURL);
+        ASSERT_TRUE(viaUrl);
+        EXPECT_EQ(viaUrl->NativePath(), item->NativePath());
+        auto viaShell = fw::GetTrueFolderItem(item->ShellPath(), fw::PathTypeShell);
+        ASSERT_TRUE(viaShell);
+        EXPECT_EQ(viaShell->NativePath(), item->NativePath());
+        auto viaColons = fw::GetTrueFolderItem(item->AbsolutePath(), fw::PathTypeAbsolute);
+        ASSERT_TRUE(viaColons) << item->AbsolutePath();
+        EXPECT_EQ(viaColons->NativePath(), item->NativePath());
+    }
+    EXPECT_EQ(At("/a b/c$d")->ShellPath(), "/a\\ b/c\\$d");
+    EXPECT_EQ(At(std::string("/x\xff y"))->URLPath(), "file:///x%FF%20y");
+}
+
+TEST(FolderItemTest, LaunchUsesAnArgumentVectorNeverAShell)
+{
+    TempTree t;
+    t.File("my doc; rm -rf ~.txt", "x");
+    t.File("tool.sh", "#!/bin/sh\n");
+    ::chmod(t.Path("tool.sh").c_str(), 0755);
+    std::vector<std::vector<std::string>> seen;
+    fw::SetLaunchHandler([&](const std::vector<std::string>& argv) {
+        seen.push_back(argv);
+        return 0;
+    });
+    At(t.Path("my doc; rm -rf ~.txt"))->Launch();
+    At(t.Path("tool.sh"))->Launch();
+    auto missing = At(t.Path("absent"));
+    missing->Launch();
+    fw::SetLaunchHandler(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"xdg-open", t.Path("my doc; rm -rf ~.txt")}));
+    EXPECT_EQ(seen[1], (std::vector<std::string>{t.Path("tool.sh")}));
+    EXPECT_NE(missing->LastErrorCode(), 0);
+}
+
+TEST(FolderItemTest, ParentAndIdentifiers)
+{
+    TempTree t;
+    t.Dir("sub");
+    t.File("sub/doc");
+    auto doc = At(t.Path("sub/doc"));
+    auto sub = doc->Parent();
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->NativePath(), t.Path("sub"));
+    EXPECT_EQ(doc->MacDirID(), sub->NodeID());
+    EXPECT_EQ(doc->MacVRefNum(), sub->MacVRefNum());
+    EXPECT_EQ(At(t.Path("sub/not-yet"))->MacVRefNum(), sub->MacVRefNum());
+    auto root = At("/");
+    EXPECT_FALSE(root->Parent());
+    EXPECT_EQ(root->MacDirID(), 1);
+    EXPECT_EQ(root->NodeID(), 2);
+    EXPECT_TRUE(root->Directory());
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/SpecialFolder.h"
+
+using namespace fw::fsys;
+
+TEST(FolderItemVolumesTest, MountInfoDecodesOctalEscapesAndSkipsPseudoFileSystems)
+{
+    const std::string sample =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "23 22 0:21 / /proc rw,nosuid shared:2 - proc proc rw\n"
+        "24 22 0:22 / /sys rw shared:3 - sysfs sysfs rw\n"
+        "25 24 0:23 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+        "40 22 8:17 / /media/USB\\040Stick rw,nosuid shared:20 - vfat /dev/sdb1 rw\n"
+        "41 22 8:18 / /mnt/tab\\011and\\012newline\\134back rw - ext4 /dev/sdb2 rw\n"
+        "42 22 0:50 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+        "43 22 8:19 / /run/media/me/disk rw - ext4 /dev/sdc1 rw\n"
+        "44 22 0:51 / /home/me/data rw master:9 unbindable - btrfs /dev/sdd1 rw\n"
+        "broken line\n"
+        "45 22 0:52 / relative - ext4 /dev/x rw\n";
+    auto mounts = ParseMountInfo(sample);
+    ASSERT_EQ(mounts.size(), 9u);
+    EXPECT_EQ(mounts[4].mountPoint, "/media/USB Stick");
+    EXPECT_EQ(mounts[4].fsType, "vfat");
+    EXPECT_EQ(mounts[4].source, "/dev/sdb1");
+    EXPECT_EQ(mounts[4].major, 8u);
+    EXPECT_EQ(mounts[4].minor, 17u);
+    EXPECT_EQ(mounts[5].mountPoint, "/mnt/tab\tand\nnewline\\back");
+    EXPECT_EQ(mounts[8].mountPoint, "/home/me/data");
+    EXPECT_EQ(mounts[8].fsType, "btrfs");
+
+    std::vector<std::string> real;
+    for (const auto& m : mounts)
+        if (IsRealFileSystem(m)) real.push_back(m.mountPoint);
+    EXPECT_EQ(real, (std::vector<std::string>{"/", "/media/USB Stick", "/mnt/tab\tand\nnewline\\back",
+                                              "/run/media/me/disk", "/home/me/data"}));
+}
+
+TEST(FolderItemVolumesTest, RootComesFirstAndEveryVolumeIsAFolderRoot)
+{
+    ASSERT_GE(fw::VolumeCount(), 1);
+    auto first = fw::Volume(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->NativePath(), "/");
+    for (int32_t i = 0; i < fw::VolumeCount(); ++i) {
+        auto v = fw::Volume(i);
+        ASSERT_TRUE(v);
+        EXPECT_TRUE(v->Directory()) << v->NativePath();
+        EXPECT_FALSE(v->Parent()) << v->NativePath();
+        EXPECT_EQ(v->MacDirID(), 1);
+    }
+    EXPECT_FALSE(fw::Volume(-1));
+    EXPECT_FALSE(fw::Volume(fw::VolumeCount()));
+}
+
+TEST(FolderItemVolumesTest, NamesSurviveTheTripThroughUTF16)
+{
+    for (const std::string name : {std::string("plain"), std::string("\xc3\xa9t\xc3\xa9"), std::string("\xf0\x9f\x98\x80 emoji"),
+                                   std::string("bad\xff\xfe"), std::string("\xed\xa0\x80 encoded surrogate"),
+                                   std::string("\xc0\xaf overlong")}) {
+        EXPECT_EQ(UTF16ToName(NameToUTF16(name)), name);
+    }
+    EXPECT_EQ(NameToUTF16("\xf0\x9f\x98\x80").size(), 2u);   // two code units outside the BMP
+    EXPECT_EQ(DisplayText("a\xffz"), "a\xef\xbf\xbdz");
+}
+
+TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
+{
+    TempTree t;
+    t.Dir("home");
+    t.Dir("home/Schreibtisch");
+    t.Dir("config");
+    t.File("config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    const char* oldConfig = getenv("XDG_CONFIG_HOME");
+    const char* oldData = getenv("XDG_DATA_HOME");
+    std::string savedConfig = oldConfig ? oldConfig : "", savedData = oldData ? oldData : "";
+    setenv("HOME", t.Path("home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", t.Path("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", t.Path("data").c_str(), 1);
+
+    auto desktop = fw::SpecialFolder::Desktop();
+    auto trash = fw::SpecialFolder::Trash();
+    auto prefs = fw::SpecialFolder::Preferences();
+    auto home = fw::SpecialFolder::UserHome();
+
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(desktop->NativePath(), t.Path("home/Schreibtisch"));
+    ASSERT_TRUE(trash);
+    EXPECT_EQ(trash->NativePath(), t.Path("data/Trash/files"));
+    EXPECT_TRUE(t.Exists("data/Trash/info"));
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->NativePath(), t.Path("config"));
+    EXPECT_EQ(home->NativePath(), t.Path("home"));
+}
