@@ -8,7 +8,7 @@ packages=(
   libboost-context-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core adwaita-icon-theme shared-mime-info
-  qt6-qpa-plugins libqt6svg6
+  qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   strace util-linux attr xvfb
 )
 

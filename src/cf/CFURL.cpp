@@ -1,9 +1,14 @@
 #include "cf/CFURL.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "cf/CFString.h"
 #include "fs/FSRef.h"
+#include "platform/carbon/FileManager.h"
 #include "platform/corefoundation/CoreFoundation.h"
 #include "platform/fw/Application.h"
 #include "platform/fw/MemoryBlock.h"
@@ -33,11 +38,24 @@ CFURL::CFURL(const std::string& path, int32_t pathStyle, bool isDirectory)
 
 CFURL::CFURL(const fw::Ref<FSRef>& ref)
 {
+    AdoptFromFSRef(ref);
+}
+
+void CFURL::AdoptFromFSRef(const fw::Ref<FSRef>& ref)
+{
     if (!ref) throw CFNilObjectException("Constructor", "CFURL");
-    if (!ref->GetFSRefStruct()) throw fw::NilObjectException();
-    // The reference names its item by the raw path, which the URL keeps as it is.
-    fw::Ref<fw::FolderItem> item = ref->GetFolderItem();
-    if (item) Adopt(URLFromPath(item->NativePath(), item->Directory()));
+    fw::Ref<fw::MemoryBlock> block = ref->GetFSRefStruct();
+    if (!block) throw fw::NilObjectException();
+    // The File Manager reference names its item by (device, inode) plus path; the URL is
+    // made from the path the reference resolves to now, with the path's bytes kept as they are.
+    carbon::FSRef raw{};
+    std::memcpy(&raw, block->Data(), std::min<size_t>(sizeof raw, static_cast<size_t>(block->Size())));
+    std::string path;
+    if (carbon::FSRefMakePath(&raw, path) == 0) {
+        struct stat st {};
+        const bool isDirectory = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        Adopt(URLFromPath(path, isDirectory));
+    }
     AssertValidObject("Constructor", "CFURL");
 }
 
@@ -51,10 +69,8 @@ fw::Ref<CFURL> CFURL::FromFolderItem(const fw::Ref<fw::FolderItem>& item)
 void CFURL::Operator_Convert(const fw::Ref<fw::FolderItem>& item)
 {
     ReleaseHeld();
-    if (!item) throw FSRefException(2);
-    if (!item->Exists()) throw FSRefException(-43);
-    Adopt(URLFromPath(item->NativePath(), item->Directory()));
-    AssertValidObject("Constructor", "CFURL");
+    fw::Ref<FSRef> ref = FSRef::FromFolderItem(item);   // raises FSRefException for a nil or missing item
+    AdoptFromFSRef(ref);
 }
 
 fw::Ref<CFString> CFURL::GetString() const
@@ -75,12 +91,23 @@ std::string CFURL::PathBytes() const
     return std::string(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
 }
 
-fw::Ref<fw::FolderItem> CFURL::GetFolderItem() const
+fw::Ref<FSRef> CFURL::GetFSRef() const
 {
     AssertValidObject("GetFSRef", "CFURL");
-    if (!CFURLResourceIsReachable(pCFObjectRef, nullptr)) {
+    fw::Ref<fw::MemoryBlock> block = fw::NewMemoryBlock(static_cast<int64_t>(sizeof(carbon::FSRef)));
+    if (!block) return nullptr;
+    carbon::FSRef raw{};
+    if (carbon::FSPathMakeRef(PathBytes(), &raw) != 0) return nullptr;
+    std::memcpy(block->Data(), &raw, sizeof raw);
+    return fw::New<FSRef>(block);
+}
+
+fw::Ref<fw::FolderItem> CFURL::GetFolderItem() const
+{
+    fw::Ref<FSRef> ref = GetFSRef();
+    if (!ref) {
         fw::Beep();
         return nullptr;
     }
-    return fw::New<fw::FolderItem>(PathBytes());
+    return ref->GetFolderItem();
 }

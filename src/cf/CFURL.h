@@ -23,6 +23,8 @@ public:
     // FSRefException. The path's bytes are taken as they are.
     static fw::Ref<CFURL> FromFolderItem(const fw::Ref<fw::FolderItem>& item);
 
+    // The File Manager reference of the item the URL names; nil when nothing is there.
+    virtual fw::Ref<FSRef> GetFSRef() const;
     virtual fw::Ref<CFString> GetString() const;
     // The item the URL names; nil after one beep when nothing is there.
     virtual fw::Ref<fw::FolderItem> GetFolderItem() const;
@@ -36,4 +38,7 @@ public:
 protected:
     struct Unset {};
     explicit CFURL(Unset) {}
+
+private:
+    void AdoptFromFSRef(const fw::Ref<FSRef>& ref);
 };

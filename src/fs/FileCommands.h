@@ -6,7 +6,6 @@
 // a nil item is documented to raise NilObjectException.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/fw/FolderItem.h"
@@ -53,10 +52,6 @@ bool LaunchApp(const fw::Ref<fw::FolderItem>& document, const fw::Ref<fw::Folder
 std::string GetFileSystemError(int32_t code);
 void DisplayFSError(const std::string& caption, int32_t code);
 void DisplayFSError(int32_t code);
-// Where DisplayFSError shows its message (default: beep, then the message box); tests
-// swap it to record the text. An empty function restores the default.
-using ErrorPresenter = std::function<void(const std::string& message)>;
-void SetErrorPresenter(ErrorPresenter presenter);
 
 // ---- aliases and alias files ------------------------------------------------------------------
 fw::Ref<pluginkit::MacAliasMBS> CreateAliasRecord(const fw::Ref<fw::FolderItem>& item);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <QIcon>
+#include <QImage>
 
 #include "platform/fw/FolderItem.h"
 #include "platform/fw/Graphics.h"
@@ -48,7 +48,7 @@ public:
     // The icon over the background brush's colour, Size x Size; cached until a setter changes something.
     virtual fw::Ref<fw::Picture> Operator_Convert();
 
-    bool IsValid() const { return !icon_.isNull(); }
+    bool IsValid() const { return valid_; }
     // The icon's theme or fallback name ("folder", "inode-directory", "text-plain", ...).
     const std::string& IconName() const { return iconName_; }
     // The icon alone (transparent background) as the view draws it, Size x Size.
@@ -67,6 +67,7 @@ private:
     int32_t pAlignment = 0;
     fw::Ref<fw::Picture> icon;
     int32_t pBackground = -2;
-    QIcon icon_;
+    bool valid_ = false;
     std::string iconName_;
+    std::string generic_;
 };

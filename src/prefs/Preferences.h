@@ -57,10 +57,6 @@ std::string ApplicationIdentifier();
 // default the framework's MsgBox. Tests record the texts instead.
 using MessageHandler = std::function<void(const std::string& text)>;
 MessageHandler SetMessageHandler(MessageHandler handler);   // answers the previous one
-// The file-system error text of a status code (the file commands' error table); by
-// default the code in decimal.
-using ErrorTextHandler = std::function<std::string(int32_t code)>;
-ErrorTextHandler SetErrorTextHandler(ErrorTextHandler handler);
 
 // Test seam: back to the program's start (no store, nothing reported yet).
 void ResetForTesting();

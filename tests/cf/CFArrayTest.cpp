@@ -63,7 +63,9 @@ TEST(CFArrayWrapper, RawValuesClampToTheArray)
     for (const auto& c : cases) {
         auto raw = arr.RawValues(c.start, c.length);
         EXPECT_EQ(static_cast<size_t>(raw.Count()), c.want) << c.start << "," << c.length;
-        if (c.want) EXPECT_EQ(raw[0], c.first);
+        if (c.want) {
+            EXPECT_EQ(raw[0], c.first);
+        }
     }
     EXPECT_EQ(arr.Values(1, 5).Count(), 2);
     EXPECT_THROW(arr.RawValue(3), fw::OutOfBoundsException);

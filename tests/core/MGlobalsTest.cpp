@@ -9,6 +9,7 @@
 #include "platform/fw/Text.h"
 #include "platform/fw/Window.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 TEST(MGlobals, MakeRectWritesTheCarbonLayout)
@@ -171,4 +172,6 @@ TEST(MGlobals, DisableMinimizeButtonRemovesTheButton)
     EXPECT_FALSE(top->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(top->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     w->Close();
+    // Let the window's deferred release run now rather than during application teardown.
+    QCoreApplication::sendPostedEvents();
 }

@@ -280,10 +280,12 @@ TEST(CFPropertyLists, FaultsGiveAnErrorTextAndNoObjects)
         EXPECT_EQ(pl, 0u) << xml;
         ASSERT_NE(err, 0u) << xml;
         EXPECT_NE(Utf8(err).find("line"), std::string::npos) << Utf8(err);
-        if (std::string(xml).find("ENTITY") != std::string::npos)
+        if (std::string(xml).find("ENTITY") != std::string::npos) {
             EXPECT_NE(Utf8(err).find("entity declarations are not allowed"), std::string::npos) << Utf8(err);
-        if (std::string(xml).find("&undeclared;") != std::string::npos)
+        }
+        if (std::string(xml).find("&undeclared;") != std::string::npos) {
             EXPECT_NE(Utf8(err).find("ntity"), std::string::npos) << Utf8(err);
+        }
         CFRelease(err);
         CFRelease(data);
     }

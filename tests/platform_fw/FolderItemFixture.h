@@ -93,11 +93,12 @@ private:
     std::string root_;
 };
 
-// Runs `body` in a child process with a private mount namespace and a ramfs (a file
-// system without extended attributes) mounted at `mountPoint`. Returns the child's exit
+// Runs `body` in a child process with a private mount namespace and a file system of
+// `fsType` mounted at `mountPoint` (ramfs: one without extended attributes). Returns the child's exit
 // code, or -1 when this machine cannot do it (not root, no namespaces, no ramfs): the
 // caller skips then.
-inline int RunOnRamfs(const std::string& mountPoint, const std::function<int()>& body)
+inline int RunWithMount(const char* fsType, const std::string& mountPoint, const std::function<int()>& body,
+                        const char* options = nullptr)
 {
     if (::geteuid() != 0) return -1;
     pid_t pid = ::fork();
@@ -105,11 +106,16 @@ inline int RunOnRamfs(const std::string& mountPoint, const std::function<int()>&
     if (pid == 0) {
         if (::unshare(CLONE_NEWNS) != 0) ::_exit(200);
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(200);
-        if (::mount("ramfs", mountPoint.c_str(), "ramfs", 0, nullptr) != 0) ::_exit(200);
+        if (::mount(fsType, mountPoint.c_str(), fsType, 0, options) != 0) ::_exit(200);
         ::_exit(body());
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 200) return -1;
     return WEXITSTATUS(status);
+}
+
+inline int RunOnRamfs(const std::string& mountPoint, const std::function<int()>& body)
+{
+    return RunWithMount("ramfs", mountPoint, body);
 }

@@ -439,3 +439,15 @@ TEST(FolderItemTest, ParentAndIdentifiers)
     EXPECT_EQ(root->NodeID(), 2);
     EXPECT_TRUE(root->Directory());
 }
+
+TEST(FolderItemTest, BigCopyOnAWorkerKeepsEveryByte)
+{
+    TempTree t;
+    std::string big(9u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) >> 7);
+    t.File("big", big);
+    auto src = At(t.Path("big"));
+    src->CopyFileTo(At(t.Path("copy")));
+    EXPECT_EQ(src->LastErrorCode(), 0);
+    EXPECT_TRUE(t.Read("copy") == big);
+}

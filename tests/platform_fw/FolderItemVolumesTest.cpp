@@ -3,6 +3,8 @@
 #include "platform/fw/FolderItem.h"
 #include "platform/fw/FolderItemSupport.h"
 #include "platform/fw/SpecialFolder.h"
+#include "platform/fw/TextStreams.h"
+#include "platform_fw/FolderItemFixture.h"
 
 using namespace fw::fsys;
 
@@ -98,4 +100,32 @@ TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
     ASSERT_TRUE(prefs);
     EXPECT_EQ(prefs->NativePath(), t.Path("config"));
     EXPECT_EQ(home->NativePath(), t.Path("home"));
+}
+
+TEST(FolderItemVolumesTest, AMountedFileSystemIsAVolumeOfItsOwn)
+{
+    TempTree t;
+    t.Dir("mnt");
+    const std::string mnt = t.Path("mnt");
+    int rc = RunWithMount("tmpfs", mnt, [&] {
+        auto root = fw::New<fw::FolderItem>(mnt);
+        if (root->Parent()) return 10;                      // a mount point is a volume root
+        if (root->MacDirID() != 1 || root->NodeID() != 2) return 11;
+        bool listed = false;
+        for (int32_t i = 0; i < fw::VolumeCount(); ++i)
+            if (fw::Volume(i)->NativePath() == mnt) listed = true;
+        if (!listed) return 12;
+        auto outside = fw::New<fw::FolderItem>(t.Root());
+        if (root->MacVRefNum() == outside->MacVRefNum()) return 13;
+        auto file = root->TrueChild("inside");
+        auto out = file->CreateTextFile();
+        if (!out) return 14;
+        out->Close();
+        if (file->MacDirID() != 2) return 15;              // held by the volume's root
+        file->MoveFileTo(outside);                          // one volume only
+        if (file->LastErrorCode() != fw::FileError::kDifferentVolume) return 16;
+        return 0;
+    });
+    if (rc < 0) GTEST_SKIP() << "needs root and mount namespaces";
+    EXPECT_EQ(rc, 0);
 }

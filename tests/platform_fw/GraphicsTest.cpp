@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -448,4 +449,37 @@ TEST(Graphics, FontNamesAndAlertIcons)
     ASSERT_FALSE(ink.isNull());
     EXPECT_TRUE(QRect(4, 6, 32, 32).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x"
                                                    << ink.height();
+}
+
+TEST(Graphics, EveryShapeStaysInsideItsRectangle)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+    } cases[] = {
+        {"FillOval", [](Graphics& g) { g.FillOval(7, 5, 20, 12); }},
+        {"DrawOval", [](Graphics& g) { g.DrawOval(7, 5, 20, 12); }},
+        {"FillRoundRect", [](Graphics& g) { g.FillRoundRect(7, 5, 20, 12, 6, 6); }},
+        {"DrawRoundRect", [](Graphics& g) { g.DrawRoundRect(7, 5, 20, 12, 6, 6); }},
+        {"DrawRect", [](Graphics& g) { g.DrawRect(7, 5, 20, 12); }},
+        {"FillRect", [](Graphics& g) { g.FillRect(7, 5, 20, 12); }},
+        {"DrawPolygon", [](Graphics& g) { g.DrawPolygon(Array<int32_t>{0, 7, 5, 26, 5, 16, 16}); }},
+    };
+    for (const auto& c : cases) {
+        for (int pen : {1, 3}) {
+            auto p = NewPicture(40, 30);
+            auto g = p->Graphics();
+            g->ForeColor = kBlue;
+            g->PenWidth = pen;
+            g->PenHeight = pen;
+            c.draw(*g);
+            const QRect ink = ChangedArea(p, kWhite);
+            ASSERT_FALSE(ink.isNull()) << c.name;
+            // A polygon's outline is a path through its points: a thick pen spreads half its width around it.
+            const int spread = std::string(c.name) == "DrawPolygon" ? pen / 2 + 1 : 0;
+            EXPECT_TRUE(QRect(7, 5, 20, 12).adjusted(-spread, -spread, spread, spread).contains(ink))
+                << c.name << " pen " << pen << ": " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                << ink.height();
+        }
+    }
 }

@@ -173,3 +173,40 @@ TEST(StreamTest, AppleDoubleSidecarIsRead)
     std::string out;
     EXPECT_FALSE(ResourceFork::FromAppleDouble(bad, out));
 }
+
+TEST(StreamTest, AFullDiskIsReportedAndLeavesNoPartialCopy)
+{
+    TempTree t;
+    t.Dir("small");
+    t.File("source", std::string(512 * 1024, 's'));
+    const std::string small = t.Path("small");
+    const std::string source = t.Path("source");
+    int rc = RunWithMount(
+        "tmpfs", small,
+        [&] {
+            auto item = New<FolderItem>(small + "/text");
+            auto out = item->CreateTextFile();
+            if (!out) return 10;
+            for (int i = 0; i < 64; ++i) out->Write(std::string(8192, 'x'));
+            out->Close();
+            if (out->LastErrorCode() != fw::FileError::kDiskFull) return 11;
+            if (item->LastErrorCode() != fw::FileError::kDiskFull) return 12;
+            item->Delete();
+
+            auto bin = New<FolderItem>(small + "/bin")->CreateBinaryFile();
+            if (!bin) return 13;
+            bin->Write(std::string(512 * 1024, 'b'));
+            if (bin->LastErrorCode() != fw::FileError::kDiskFull) return 14;
+            bin->Close();
+            New<FolderItem>(small + "/bin")->Delete();
+
+            auto src = New<FolderItem>(source);
+            src->CopyFileTo(New<FolderItem>(small));
+            if (src->LastErrorCode() != fw::FileError::kDiskFull) return 15;
+            if (New<FolderItem>(small + "/source")->Exists()) return 16;   // no partial copy left
+            return 0;
+        },
+        "size=128k");
+    if (rc < 0) GTEST_SKIP() << "needs root and mount namespaces";
+    EXPECT_EQ(rc, 0);
+}

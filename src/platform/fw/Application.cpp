@@ -182,7 +182,8 @@ void Application::Quit()
     for (auto& w : windows)
         if (w->IsOpen()) w->Close();
     Event_Close();
-    QCoreApplication::exit(0);
+    // Only our own loop is ended: exit() outside it would end every later loop too.
+    if (running_) QCoreApplication::exit(0);
 }
 
 void Application::DoEvents(int32_t milliseconds) { fw::DoEvents(milliseconds); }
@@ -223,7 +224,7 @@ void Application::ReportException(std::exception_ptr error)
     if (!handled) {
         std::fprintf(stderr, "Unhandled exception: %s\n", message.c_str());
         quitting_ = true;
-        QCoreApplication::exit(1);
+        if (running_) QCoreApplication::exit(1);
     }
 }
 

@@ -68,6 +68,9 @@ void Canvas::EnsureBacking()
 
 Ref<Graphics> Canvas::Graphics()
 {
+    // Whatever Paint still owes goes in first, so the caller draws on top of it and a
+    // later expose does not paint over the caller's drawing.
+    if (!backing_->painting) PaintPending();
     if (!graphics_) {
         EnsureBacking();
         graphics_ = Ref<fw::Graphics>(std::make_shared<fw::Graphics>(

@@ -16,6 +16,7 @@
 
 #include "platform/fw/BinaryStream.h"
 #include "platform/fw/Date.h"
+#include "platform/fw/EventLoop.h"
 #include "platform/fw/FolderItemSupport.h"
 #include "platform/fw/ResourceFork.h"
 #include "platform/fw/TextStreams.h"
@@ -29,6 +30,8 @@ using namespace fsys;
 namespace {
 
 constexpr char kSaveInfoMagic[4] = {'T', 'V', 'S', 'I'};
+
+constexpr uint64_t kWorkerCopyBytes = 8u << 20;
 
 std::mutex gLaunchMu;
 LaunchHandler gLaunchHandler;
@@ -650,7 +653,13 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination)
         std::string link = ReadLinkTarget(path_);
         err = ::symlink(link.c_str(), target.c_str()) == 0 ? 0 : errno;
     } else if (src.IsReg()) {
-        err = CopyRegularFile(path_, target);
+        if (src.size >= kWorkerCopyBytes) {
+            // A big copy runs on a worker so the event loop keeps turning meanwhile.
+            const std::string from = path_;
+            RunOnWorkerThread([&err, from, target] { err = CopyRegularFile(from, target); });
+        } else {
+            err = CopyRegularFile(path_, target);
+        }
     } else {
         lastError_ = FileError::kParamError;   // folders, FIFOs, devices and sockets
         return;
@@ -856,7 +865,9 @@ Ref<FolderItem> ItemFromText(const std::string& text, int32_t mode, bool& isSave
     std::string path;
     switch (mode) {
     case PathTypeAbsolute:
-        if (text[0] == '/') path = text;   // a POSIX path handed in by mistake is still a path
+        // The root volume is named "/", so "/:tmp:x" is a colon path; any other text
+        // starting with "/" is taken as the POSIX path it plainly is.
+        if (text[0] == '/' && text != "/" && text.compare(0, 2, "/:") != 0) path = text;
         else path = ColonPathToPosix(text);
         break;
     case PathTypeShell: path = UnescapeShell(text); break;

@@ -597,6 +597,7 @@ namespace {
 struct VolumeCache {
     std::mutex mu;
     int fd = -1;
+    uint64_t nsIno = 0;
     bool loaded = false;
     std::vector<std::string> roots;
     std::map<uint64_t, int16_t> devToRef;
@@ -634,7 +635,18 @@ std::vector<std::string> VolumeRoots()
 {
     VolumeCache& c = Vols();
     std::lock_guard<std::mutex> lock(c.mu);
-    if (c.fd < 0) c.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    // The table belongs to the mount namespace the file was opened in; a process that
+    // moved to another namespace opens it afresh.
+    Stat ns = StatPath("/proc/self/ns/mnt", true);
+    if (c.fd >= 0 && ns.ok && ns.ino != c.nsIno) {
+        ::close(c.fd);
+        c.fd = -1;
+        c.loaded = false;
+    }
+    if (c.fd < 0) {
+        c.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        c.nsIno = ns.ok ? ns.ino : 0;
+    }
     if (c.fd < 0) return {"/"};
     bool changed = !c.loaded;
     if (!changed) {

@@ -327,8 +327,10 @@ void Graphics::Polygon(const Array<int32_t>& points, bool fill)
         s->setBrush(PenColor());
         s->drawPolygon(poly);
     } else {
+        // A thick pen is centred on the outline; round joins keep sharp corners from spiking.
         QPen pen(PenColor());
         pen.setWidth(std::max(1, std::max(PenWidth, PenHeight)));
+        pen.setJoinStyle(Qt::RoundJoin);
         s->setPen(pen);
         s->setBrush(Qt::NoBrush);
         s->drawPolygon(poly);

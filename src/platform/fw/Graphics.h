@@ -75,7 +75,7 @@ public:
     void FillRoundRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ovalWidth, int32_t ovalHeight);
     void DrawRoundRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ovalWidth, int32_t ovalHeight);
     // The framework's point arrays: element 0 unused, then x1, y1, x2, y2, ...
-    // A trailing odd coordinate is ignored.
+    // A trailing odd coordinate is ignored. DrawPolygon's pen is centred on the outline.
     void FillPolygon(const Array<int32_t>& points);
     void DrawPolygon(const Array<int32_t>& points);
 

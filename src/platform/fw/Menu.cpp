@@ -317,11 +317,16 @@ Ref<MenuItem> MenuItem::PopUp(int32_t screenX, int32_t screenY)
 
 // ---- MenuBar ----
 
+struct MenuBar::Attached {
+    QMenuBar* bar;
+    QMetaObject::Connection gone;
+};
+
 MenuBar::MenuBar() { AutoEnable.Store(false); }
 
 MenuBar::~MenuBar()
 {
-    for (QMenuBar* b : bars_) QObject::disconnect(b, nullptr, nullptr, nullptr);
+    for (auto& w : watch_) QObject::disconnect(w->gone);
 }
 
 void MenuBar::InstallClone(const Ref<MenuItem>& element)
@@ -348,7 +353,14 @@ void MenuBar::AttachTo(QMenuBar* bar)
 {
     if (!bar || std::find(bars_.begin(), bars_.end(), bar) != bars_.end()) return;
     bars_.push_back(bar);
-    QObject::connect(bar, &QObject::destroyed, [this, bar] { bars_.erase(std::remove(bars_.begin(), bars_.end(), bar), bars_.end()); });
+    auto w = std::make_shared<Attached>();
+    w->bar = bar;
+    w->gone = QObject::connect(bar, &QObject::destroyed, [this, bar] {
+        bars_.erase(std::remove(bars_.begin(), bars_.end(), bar), bars_.end());
+        watch_.erase(std::remove_if(watch_.begin(), watch_.end(), [bar](const auto& x) { return x->bar == bar; }),
+                     watch_.end());
+    });
+    watch_.push_back(w);
     RebuildBars();
 }
 
@@ -357,7 +369,12 @@ void MenuBar::DetachFrom(QMenuBar* bar)
     auto it = std::find(bars_.begin(), bars_.end(), bar);
     if (it == bars_.end()) return;
     bars_.erase(it);
-    QObject::disconnect(bar, &QObject::destroyed, nullptr, nullptr);
+    for (auto i = watch_.begin(); i != watch_.end(); ++i)
+        if ((*i)->bar == bar) {
+            QObject::disconnect((*i)->gone);
+            watch_.erase(i);
+            break;
+        }
     bar->clear();
 }
 

@@ -144,7 +144,9 @@ protected:
 
 private:
     void RebuildBars();
+    struct Attached;
     std::vector<QMenuBar*> bars_;
+    std::vector<std::shared_ptr<Attached>> watch_;
 };
 
 // Makes a menu item owned by a Ref, then runs its Constructed hook.

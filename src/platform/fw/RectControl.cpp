@@ -54,12 +54,21 @@ RectControl::~RectControl()
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
-    for (RectControl* c : children_) c->parent_ = nullptr;
+    // Contained controls may outlive this one (others hold them): their widgets must not
+    // go down with ours.
+    for (RectControl* c : children_) {
+        c->parent_ = nullptr;
+        if (c->widget_) {
+            c->widget_->hide();
+            c->widget_->setParent(nullptr);
+        }
+    }
+    delete filter_;   // also ends the destroyed-signal connection below
+    filter_ = nullptr;
     if (widget_) {
         widget_->setProperty(kControlProperty, QVariant());
         delete widget_;
     }
-    delete filter_;
 }
 
 void RectControl::InitProperties()
@@ -130,6 +139,10 @@ void RectControl::SetWidget(QWidget* widget)
     }
     widget_ = widget;
     if (!filter_) filter_ = new ControlEventFilter(this);
+    // A window going away takes its widgets with it; the control may live on.
+    QObject::connect(widget_, &QObject::destroyed, filter_, [this, widget] {
+        if (widget_ == widget) widget_ = nullptr;
+    });
     widget_->setProperty(kControlProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
     widget_->installEventFilter(filter_);
     widget_->setMouseTracking(true);
@@ -172,9 +185,9 @@ void RectControl::ApplyGeometry()
 
 void RectControl::ApplyVisibility()
 {
-    if (!widget_) return;
-    if (window_) widget_->setVisible(visible_);
-    else widget_->setHidden(!visible_);
+    // Before it is in a window the widget has no parent: showing it would open a window.
+    if (!widget_ || !window_) return;
+    widget_->setVisible(visible_);
 }
 
 void RectControl::AttachTo(fw::Window* window, RectControl* parent)
@@ -197,7 +210,11 @@ void RectControl::Detach()
         parent_ = nullptr;
     }
     window_ = nullptr;
-    if (widget_) widget_->hide();
+    // Out of the window's widget tree, so the window going away does not take it along.
+    if (widget_) {
+        widget_->hide();
+        widget_->setParent(nullptr);
+    }
 }
 
 void RectControl::ShiftBy(int32_t dx, int32_t dy)

@@ -33,6 +33,11 @@ class DragItem;
 // coordinates. A control is made with fw::New, given its settings, then added to its window
 // (Window::AddControl), which owns it from then on.
 //
+// Events are fw::Event members that the window binds (`List1->Change = [this] {...};`). A
+// subclass that handles one of them itself binds the base's member in its constructor
+// (`Canvas::MouseDown = ...`) and, to let its users handle it as well, declares its own
+// member of the same name and raises it at the end of its handler.
+//
 // Locks anchor a control to the sides of its container (the window, or the control it sits
 // in) when the container is resized: a locked side keeps its distance to the same side,
 // both opposite sides locked stretch the control. A container moving moves its contents.

@@ -21,6 +21,8 @@ TabPanel::TabPanel()
         if (i < 0 || i == value_) return;
         Guarded([this, i] { Value = i; });
     });
+    frame_->show();
+    tabs_->show();
     PagesChanged();
     GeometryChanged();
 }

@@ -164,7 +164,8 @@ void DropNextDragAt(Window& w, int32_t x, int32_t y, int32_t action)
     QPointer<QWidget> content = w.content();
     Window* win = &w;
     DragItem::SetDragRunnerForTesting([content, win, x, y, action](DragItem& d) -> int32_t {
-        DragItem::SetDragRunnerForTesting(nullptr);
+        // One drop only; holding the old runner keeps this lambda alive until it returns.
+        DragItem::DragRunner self = DragItem::SetDragRunnerForTesting(nullptr);
         if (!content) return kDragActionDefault;
         return DropAt(*win, x, y, d.shared_from_this(), action);
     });

@@ -223,7 +223,8 @@ Window::~Window()
 {
     RemoveFromList(this);
     for (auto& c : controls_) c->Detach();
-    controls_.clear();
+    // Contents before their containers.
+    while (!controls_.empty()) controls_.pop_back();
     if (auto* h = static_cast<WindowHost*>(host_)) h->win_ = nullptr;
     static_cast<ContentWidget*>(content_)->win_ = nullptr;
     if (dock_) {

@@ -29,6 +29,7 @@ struct Totals {
 };
 
 struct Walker {
+    Walker(const std::atomic<bool>& c, bool forks) : cancel(c), withForks(forks) {}
     const std::atomic<bool>& cancel;
     bool withForks;
     dev_t dev = 0;
@@ -120,7 +121,7 @@ bool DirectorySizeMBS::Update(const fw::Ref<fw::FolderItem>& folder, bool withRe
             ::close(fd);
             return;
         }
-        Walker w{*cancel, withResourceForks};
+        Walker w(*cancel, withResourceForks);
         w.dev = st.st_dev;
         w.Add(st);
         if (w.Walk(fd)) {

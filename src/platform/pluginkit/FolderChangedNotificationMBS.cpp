@@ -29,6 +29,16 @@ struct FolderChangedNotificationMBS::Impl {
     int32_t pending = 0;
     bool overflow = false;
     Clock::time_point due{};
+
+    // Raises the owner's event; the owner may be gone when its own handler returns.
+    static void Raise(const std::shared_ptr<Impl>& s, int32_t count, int32_t overflow)
+    {
+        s->owner->Event_DirectoryChanged(count, overflow);
+        if (s->owner) {
+            auto handler = s->owner->DirectoryChanged;
+            handler(count, overflow);
+        }
+    }
 };
 
 namespace {
@@ -211,11 +221,7 @@ private:
             const int32_t overflow = s->overflow ? 1 : 0;
             s->pending = 0;
             s->overflow = false;
-            s->owner->Event_DirectoryChanged(count, overflow);
-            if (s->owner) {
-                auto handler = s->owner->DirectoryChanged;   // the owner may go while it runs
-                handler(count, overflow);
-            }
+            FolderChangedNotificationMBS::Impl::Raise(s, count, overflow);
         }
         Schedule();
     }

@@ -6,6 +6,8 @@
 #include <QMimeDatabase>
 #include <QString>
 
+#include <strings.h>
+
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
 #include "platform/fw/Exceptions.h"
@@ -40,7 +42,12 @@ std::string KindMBS(const fw::Ref<fw::FolderItem>& item)
     static const QMimeDatabase db;
     QMimeType mime = db.mimeTypeForFile(QString::fromUtf8(fw::fsys::DisplayText(name).c_str()),
                                         QMimeDatabase::MatchExtension);
-    if (st.ok && st.IsDir() && mime.isDefault()) return "Folder";
+    if (st.ok && st.IsDir() && mime.isDefault()) {
+        // A package whose extension names no type: an application, or loadable code.
+        const bool app = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".app") == 0;
+        mime = db.mimeTypeForName(app ? "application/x-executable" : "application/x-sharedlib");
+        if (!mime.isValid()) return "Folder";
+    }
     return mime.comment().toStdString();
 }
 

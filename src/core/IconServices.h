@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "fs/FileCommands.h"
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/Ref.h"
+
+// A file's icon from the system, drawn into a rectangle of the current drawing port
+// (carbon::PortScope). An icon reference travels as a memory block whose address is the
+// reference; nil stands for no icon.
+namespace IconServices {
+
+namespace detail {
+// The icon reference for a Carbon file specification block; nil when none can be had.
+fw::Ref<fw::MemoryBlock> IconRefFromSpec(const fw::Ref<fw::MemoryBlock>& spec);
+}  // namespace detail
+
+// The caller owns the reference until TBPlotIconRef or ISReleaseIconRef releases it.
+// Defined here so that only the callers, which sit above the file system layer, link
+// against it.
+inline fw::Ref<fw::MemoryBlock> GetIconRefFromFile(const fw::Ref<fw::FolderItem>& file)
+{
+    return detail::IconRefFromSpec(FileCommands::CreateFSSpec(file));
+}
+
+// Draws the icon into the Carbon rectangle (beeps when that fails), then releases it.
+// Nothing at all for a nil icon.
+void TBPlotIconRef(const fw::Ref<fw::MemoryBlock>& rect, int32_t alignment, int32_t transform,
+                   const fw::Ref<fw::MemoryBlock>& icon);
+// Releases the reference; a failure is shown as "error: ISReleaseIconRef".
+void ISReleaseIconRef(const fw::Ref<fw::MemoryBlock>& icon);
+
+}  // namespace IconServices

@@ -1,0 +1,34 @@
+#include "core/ProxyIcon.h"
+
+#include "platform/carbon/Gestalt.h"
+#include "platform/carbon/WindowServices.h"
+#include "platform/fw/Window.h"
+
+namespace ProxyIcon {
+
+namespace {
+bool WindowManagerAnswers()
+{
+    int32_t response = 0;
+    return carbon::SystemGestalt("wind", response);
+}
+}  // namespace
+
+void SetProxyState(fw::Window& window, bool state)
+{
+    if (!WindowManagerAnswers()) return;
+    carbon::SetWindowModified(window.Handle(), !state);
+}
+
+namespace detail {
+void ProxyFromSpec(fw::Window& window, const std::function<fw::Ref<fw::MemoryBlock>()>& makeSpec)
+{
+    if (!WindowManagerAnswers()) return;
+    fw::Ref<fw::MemoryBlock> spec = makeSpec();
+    if (spec && spec->Size() >= static_cast<int64_t>(sizeof(carbon::FSSpec)))
+        carbon::SetWindowProxyFSSpec(window.Handle(), reinterpret_cast<const carbon::FSSpec*>(spec->Data()));
+    SetProxyState(window, true);
+}
+}  // namespace detail
+
+}  // namespace ProxyIcon

@@ -1,0 +1,135 @@
+#include "fs/CopyWND.h"
+
+#include "platform/fw/Application.h"
+#include "platform/fw/Cursor.h"
+#include "strings/Localization.h"
+
+namespace {
+std::weak_ptr<CopyWND> gInstance;
+
+template <class T>
+fw::Ref<T> MakeControl(const std::string& name, int32_t tabIndex, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    auto c = fw::New<T>();
+    c->Name = name;
+    c->TabIndex = tabIndex;
+    c->Left = left;
+    c->Top = top;
+    c->Width = width;
+    c->Height = height;
+    c->LockLeft = false;
+    c->LockTop = false;
+    c->LockRight = false;
+    c->LockBottom = false;
+    c->Visible = true;
+    c->Enabled = true;
+    c->TabStop = true;
+    c->AutoDeactivate = true;
+    return c;
+}
+}  // namespace
+
+CopyWND::CopyWND() { Construct(); }
+CopyWND::~CopyWND() = default;
+
+fw::Ref<CopyWND> CopyWND::Instance()
+{
+    if (auto existing = gInstance.lock(); existing && existing->IsOpen()) return fw::Ref<CopyWND>(existing);
+    fw::Ref<CopyWND> w = fw::New<CopyWND>();
+    gInstance = w.shared();
+    return w;
+}
+
+bool CopyWND::InstanceOpen()
+{
+    auto existing = gInstance.lock();
+    return existing && existing->IsOpen();
+}
+
+void CopyWND::Layout()
+{
+    Title = kCommonStrings::kCopy();
+    Frame = kFrameMovableModal;
+    Placement = 1;
+    Width = 299;
+    Height = 115;
+    MinWidth = 64;
+    MinHeight = 64;
+    MaxWidth = 32000;
+    MaxHeight = 32000;
+    Visible = true;
+    CloseButton = true;
+    Resizeable = true;
+    MaximizeButton = true;
+    MinimizeButton = true;
+    LiveResize = false;
+    FullScreen = false;
+    HasBackColor = false;
+    MenuBarVisible = true;
+}
+
+void CopyWND::CreateControls() { _CreateControls0(); }
+
+void CopyWND::_CreateControls0()
+{
+    auto bar = MakeControl<fw::ProgressBar>("bar", 0, 20, 29, 260, 24);
+    bar->Value = 0;
+    bar->Maximum = 100;
+    AddControl(bar);
+
+    auto s1 = MakeControl<fw::StaticText>("s1", 1, 20, 53, 260, 20);
+    s1->Text = Localization::kCommandToStop();
+    s1->TextSize = 10;
+    s1->TextFont = std::string("System");
+    s1->TextAlign = fw::StaticText::kAlignLeft;
+    s1->Multiline = false;
+    AddControl(s1);
+
+    auto s2 = MakeControl<fw::StaticText>("s2", 2, 20, 78, 258, 28);
+    s2->Text = Localization::kPreparingToCopy();
+    s2->TextSize = 10;
+    s2->TextFont = std::string("System");
+    s2->TextAlign = fw::StaticText::kAlignLeft;
+    s2->Multiline = true;
+    AddControl(s2);
+
+    auto s4 = MakeControl<fw::StaticText>("s4", 3, 20, 4, 230, 20);
+    s4->Text = Localization::kItemsToBeCopied();
+    s4->TextSize = 12;
+    s4->TextFont = std::string("System");
+    s4->TextAlign = fw::StaticText::kAlignLeft;
+    s4->Multiline = false;
+    AddControl(s4);
+
+    auto s3 = MakeControl<fw::StaticText>("s3", 4, 247, 4, 31, 20);
+    s3->TextSize = 12;
+    s3->TextFont = std::string("System");
+    s3->Text = std::string();
+    s3->TextAlign = fw::StaticText::kAlignRight;
+    s3->Multiline = false;
+    AddControl(s3);
+}
+
+fw::Ref<fw::ProgressBar> CopyWND::bar() { return ControlAs<fw::ProgressBar>("bar"); }
+fw::Ref<fw::StaticText> CopyWND::s1() { return ControlAs<fw::StaticText>("s1"); }
+fw::Ref<fw::StaticText> CopyWND::s2() { return ControlAs<fw::StaticText>("s2"); }
+fw::Ref<fw::StaticText> CopyWND::s4() { return ControlAs<fw::StaticText>("s4"); }
+fw::Ref<fw::StaticText> CopyWND::s3() { return ControlAs<fw::StaticText>("s3"); }
+
+void CopyWND::SetWindowText() {}
+
+void CopyWND::Event_Open()
+{
+    if (fw::AppExists()) fw::App().MouseCursor = fw::Cursors::Wait();
+    SetWindowText();
+}
+
+void CopyWND::Event_Activate()
+{
+    if (auto s = s1()) s->Refresh(true);
+}
+
+void CopyWND::Event_Close()
+{
+    if (fw::AppExists()) fw::App().MouseCursor = MouseCursor();
+}

@@ -1,0 +1,192 @@
+#include "fs/FastFolderItem.h"
+
+#include "core/MGlobals.h"
+#include "fs/FileCommands.h"
+#include "platform/carbon/FileManager.h"
+#include "platform/carbon/LaunchServices.h"
+#include "platform/fw/Exceptions.h"
+#include "platform/fw/FolderItemSupport.h"
+#include "platform/pluginkit/FolderItemMBS.h"
+
+namespace {
+
+double UTCSeconds(const fw::MemoryBlock& block, int64_t offset)
+{
+    const double high = block.UInt16Value(offset);
+    const double low = block.UInt32Value(offset + 2);
+    const double fraction = block.UInt16Value(offset + 6);
+    return high * 4294967296.0 + low + fraction / 65536.0;
+}
+
+}  // namespace
+
+FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
+                               const std::string& name, const fw::Ref<fw::FolderItem>& parent)
+{
+    pmyFile = parent;
+    mRef = ref;
+    FileIsParent = true;
+    Name = name;
+    UpdateFastFolderItem(catalogInfo, Name);
+}
+
+FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
+                               const std::string& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags,
+                               bool flagsKnown)
+{
+    pmyFile = parent;
+    mRef = ref;
+    FileIsParent = true;
+    Name = name;
+    if (flagsKnown) {
+        ApplyItemFlags(itemFlags);
+    } else {
+        Visible = true;
+    }
+    Decode(catalogInfo);
+}
+
+FastFolderItem::FastFolderItem(const fw::Ref<fw::FolderItem>& item)
+{
+    if (!item) return;
+    pmyFile = item;
+    mRef = FileCommands::FSMakeFSRef(item);
+    if (mRef) GetFileInfo(mRef);
+}
+
+FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const std::string& name,
+                               const fw::Ref<fw::FolderItem>& parent)
+{
+    FileIsParent = true;
+    pmyFile = parent;
+    Name = name;
+    mRef = fw::NewMemoryBlock(80);
+    if (parentRef && parentRef->Size() >= 80) {
+        const std::u16string units = carbon::NameToUniChars(name);
+        carbon::FSMakeFSRefUnicode(reinterpret_cast<const carbon::FSRef*>(parentRef->Data()),
+                                   static_cast<carbon::UniCharCount>(units.size()), units.data(), 0,
+                                   reinterpret_cast<carbon::FSRef*>(mRef->Data()));
+    }
+    GetFileInfo(mRef);
+}
+
+void FastFolderItem::GetFileInfo(const fw::Ref<fw::MemoryBlock>&)
+{
+    if (!mRef || mRef->Size() < 80) return;
+    auto info = fw::NewMemoryBlock(sizeof(carbon::FSCatalogInfo));
+    carbon::HFSUniStr255 name{};
+    carbon::OSErr err = carbon::FSGetCatalogInfo(reinterpret_cast<const carbon::FSRef*>(mRef->Data()), kCatalogBitmap,
+                                                 reinterpret_cast<carbon::FSCatalogInfo*>(info->Data()), &name, nullptr,
+                                                 nullptr);
+    if (err != carbon::noErr) return;
+    Name = carbon::HFSUniStrToName(name);
+    UpdateFastFolderItem(info, mRef->StringValue());
+}
+
+void FastFolderItem::UpdateFastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const std::string&)
+{
+    carbon::LSItemInfoRecord ls{};
+    if (mRef && mRef->Size() >= 80 &&
+        carbon::LSCopyItemInfoForRef(reinterpret_cast<const carbon::FSRef*>(mRef->Data()),
+                                     carbon::kLSRequestBasicFlagsOnly, &ls) == carbon::noErr) {
+        ApplyItemFlags(ls.flags);
+    } else {
+        // Flags that cannot be read must not hide the entry.
+        Visible = true;
+    }
+    Decode(catalogInfo);
+}
+
+void FastFolderItem::ApplyItemFlags(uint32_t flags)
+{
+    Package = (flags & kIsPackage) != 0;
+    Visible = (flags & kIsInvisible) == 0;
+    Alias = (flags & kIsAliasFile) != 0;
+}
+
+void FastFolderItem::Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo)
+{
+    if (!catalogInfo) throw fw::NilObjectException();
+    const fw::MemoryBlock& c = *catalogInfo;
+    Directory = (c.UInt16Value(0) & carbon::kFSNodeIsDirectoryMask) != 0;
+    DisplayName = Name;
+    VolumeID = c.Int16Value(2);
+    ParentID = c.UInt32Value(4);
+    FileID = c.UInt32Value(8);
+    IsVolume = ParentID == carbon::fsRtParID;
+    const uint64_t bytes = c.UInt64Value(112) + c.UInt64Value(128);
+    FileSize = static_cast<double>(bytes);
+    CreationSeconds = UTCSeconds(c, 16);
+    ModificationSeconds = UTCSeconds(c, 24);
+    CreationDate = nullptr;
+    ModificationDate = nullptr;
+}
+
+fw::Ref<fw::FolderItem> FastFolderItem::myFile()
+{
+    if (FileIsParent) {
+        if (!pmyFile) throw fw::NilObjectException();
+        pmyFile = pmyFile->TrueChild(Name);
+        FileIsParent = false;
+    }
+    return pmyFile;
+}
+
+bool FastFolderItem::Exists()
+{
+    fw::Ref<fw::FolderItem> f = myFile();
+    return f && f->Exists();
+}
+
+std::string FastFolderItem::FileKind()
+{
+    if (!Kind.empty()) return Kind;
+    if (Alias) {
+        Kind = "Alias";
+    } else if (Directory && !Package) {
+        Kind = "Folder";
+    } else {
+        fw::Ref<fw::FolderItem> f = myFile();
+        if (!f) return {};   // a record made from nil has no kind
+        Kind = pluginkit::KindMBS(f);
+    }
+    return Kind;
+}
+
+std::string FastFolderItem::DateText(double seconds, fw::Ref<fw::Date>& slot, int32_t width, std::string& cache)
+{
+    slot = fw::New<fw::Date>(seconds + MGlobals::TimeZoneOffset);
+    cache = width < 150 ? slot->AbbreviatedDate() : slot->LongDate();
+    return cache;
+}
+
+std::string FastFolderItem::GetCreationDateString(int32_t width)
+{
+    return DateText(CreationSeconds, CreationDate, width, AbbreviatedCreationDate);
+}
+
+std::string FastFolderItem::GetModificationString(int32_t width)
+{
+    return DateText(ModificationSeconds, ModificationDate, width, AbbreviatedModificationDate);
+}
+
+fw::Ref<fw::Date> FastFolderItem::GetCreationDate()
+{
+    if (!CreationDate) CreationDate = fw::New<fw::Date>(CreationSeconds + MGlobals::TimeZoneOffset);
+    return CreationDate;
+}
+
+fw::Ref<fw::Date> FastFolderItem::GetModDate()
+{
+    if (!ModificationDate) ModificationDate = fw::New<fw::Date>(ModificationSeconds + MGlobals::TimeZoneOffset);
+    return ModificationDate;
+}
+
+fw::Ref<fw::Picture> FastFolderItem::GetIcon(int32_t size, int32_t transform)
+{
+    // The file views draw icons with MacIcon; this record only keeps a blank picture.
+    if (!Icon || Icon->Width() != size) Icon = fw::NewPicture(size, size, 32);
+    return Icon;
+}
+
+std::string FastFolderItem::GetDisplayName() const { return fw::fsys::DisplayText(DisplayName); }

@@ -1,0 +1,171 @@
+#include "fs/FileCommandsMove.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fw/Dialogs.h"
+#include "fs/FileCommands.h"
+#include "platform/finder/FileOps.h"
+#include "platform/finder/Operation.h"
+#include "platform/finder/Trash.h"
+#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/Text.h"
+#include "strings/Localization.h"
+
+namespace FileCommands {
+
+bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo);   // FileCommandsTrash.cpp
+
+namespace {
+
+int32_t Code(int err) { return fw::fsys::ErrnoToOSErr(err); }
+
+bool SameObject(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int Rename(const std::string& from, const std::string& to)
+{
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+void CantMove(int err) { DisplayFSError(Localization::kCantMoveFile(), Code(err)); }
+
+// Replace: the new item is first brought next to the old one under a temporary name (copied
+// completely when it comes from another file system), then the old item is deleted for good
+// and the new one takes its name. Any failure before the delete changes nothing.
+bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& existing, const std::string& target)
+{
+    const std::string src = item->NativePath();
+    const std::string tmp = finder::TemporarySibling(target, "replace");
+    bool copied = false;
+    int err = Rename(src, tmp);
+    if (err == EXDEV) {
+        finder::Operation op;
+        finder::TreeCopier copier(src, tmp);
+        bool ok = false;
+        op.RunOnWorker([&] { ok = copier.Run(op.StopFlag()); });
+        if (!ok) {
+            finder::DeleteTree(tmp, nullptr, nullptr);
+            if (op.Stopped()) return false;
+            err = copier.failures.empty() ? EIO : copier.failures.front().error;
+        } else {
+            err = 0;
+            copied = true;
+        }
+    }
+    if (err != 0) {
+        CantMove(err);
+        return false;
+    }
+    auto putBack = [&] {
+        if (copied) finder::DeleteTree(tmp, nullptr, nullptr);
+        else Rename(tmp, src);
+    };
+    if (!DeleteItem(existing)) {
+        putBack();
+        return false;
+    }
+    if ((err = Rename(tmp, target)) != 0) {
+        putBack();
+        CantMove(err);
+        return false;
+    }
+    if (copied) {
+        finder::OpFailure f;
+        if (!finder::DeleteTree(src, nullptr, &f)) {
+            CantMove(f.error);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& destination,
+               fw::Ref<fw::FolderItem>& result)
+{
+    if (!FileIsOK(item) || !FileIsOK(destination)) return false;
+    const std::string src = item->NativePath();
+    const std::string dst = destination->NativePath();
+    fw::Ref<fw::FolderItem> oldParent = item->Parent();
+
+    // Already there: nothing to do.
+    if (oldParent && EqualMBS(destination, oldParent)) {
+        result = nullptr;
+        return false;
+    }
+    // Never into itself or one of its own folders.
+    if (finder::IsSameOrInside(src, dst)) {
+        DisplayFSError(Localization::kCantMoveFile(), fw::FileError::kBadMove);
+        result = nullptr;
+        return false;
+    }
+    // Into the Trash folder: a real trashing, with its information file.
+    if (auto trash = fw::SpecialFolder::Trash(); trash && trash->Exists() && EqualMBS(destination, trash)) {
+        fw::Ref<fw::FolderItem> moved;
+        if (!TrashInto(item, &moved)) return false;
+        result = moved;
+        NotifyFolderChange(destination);
+        if (oldParent) NotifyFolderChange(oldParent);
+        return true;
+    }
+
+    const std::string name = item->Name();
+    const std::string target = finder::JoinPath(dst, name);
+    for (;;) {
+        int err = 0;
+        if (!finder::PathExistsNoFollow(target)) {
+            finder::Operation op;
+            std::vector<finder::OpFailure> failures;
+            op.RunOnWorker([&] { err = finder::MoveItem(src, target, op.StopFlag(), &failures); });
+            if (err == 0) break;
+            if (err == ECANCELED) {
+                result = nullptr;
+                return false;
+            }
+            if (err != EEXIST) {
+                if (!failures.empty()) err = failures.front().error;
+                CantMove(err);
+                result = nullptr;
+                return false;
+            }
+        }
+        // The name is taken at the destination.
+        std::string question = fw::ReplaceAll(Localization::kFileWithNameAlreadyExists(), "^0", item->DisplayName());
+        // Replace is the destructive button, never the escape or failure answer: Esc, closing
+        // the alert or an alert that cannot be shown all keep the existing item.
+        const int32_t answer = fw::MessageDialog(question, "", Localization::kDontReplace(), "", Localization::kReplace(), 1);
+        if (answer != 3) {
+            result = nullptr;
+            return false;
+        }
+        fw::Ref<fw::FolderItem> existing = destination->TrueChild(name);
+        // The existing item must be neither the item itself nor one of its folders: deleting
+        // it would delete what is being moved.
+        if (!existing || !existing->Exists() || SameObject(existing->NativePath(), src) ||
+            finder::IsSameOrInside(existing->NativePath(), finder::ParentPath(src))) {
+            DisplayFSError(Localization::kCantMoveFile(), fw::FileError::kBadMove);
+            result = nullptr;
+            return false;
+        }
+        if (!ReplaceWith(item, existing, target)) {
+            result = nullptr;
+            return false;
+        }
+        break;
+    }
+    result = fw::FolderItem::FromPath(target);
+    NotifyFolderChange(destination);
+    if (oldParent) NotifyFolderChange(oldParent);
+    return true;
+}
+
+}  // namespace FileCommands

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/fw/FolderItem.h"
+#include "platform/fw/Ref.h"
+
+namespace FileCommands {
+
+// Moves item into destination. True when it was moved (result: the item at its new place).
+// False with result Nil when the move failed, was refused (into itself or a descendant, onto
+// its own ancestor, the user kept the existing item) or was pointless (already there).
+// False with result unchanged when an argument is not valid. Across file systems the item is
+// copied completely, then the source deleted; a failed copy is removed and the source kept.
+bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& destination,
+               fw::Ref<fw::FolderItem>& result);
+
+// Moves the item into its freedesktop Trash. False (with a message) when it cannot: the
+// item stays where it is.
+bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item);
+
+// Deletes the item and everything inside it for good (links deleted, never followed). False
+// when the item is not valid, a deletion failed (reported) or the user stopped it.
+bool DeleteItem(const fw::Ref<fw::FolderItem>& item);
+
+}  // namespace FileCommands

@@ -1,0 +1,62 @@
+#include "fs/FolderSize.h"
+
+#include "core/RuntimeExceptionPlus.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/Text.h"
+#include "strings/Localization.h"
+
+FolderSize::FolderSize() = default;
+FolderSize::~FolderSize() = default;
+
+std::string FolderSize::LabelText(double bytes, int32_t items)
+{
+    return FileCommands::FormatFileSize(bytes) + " (" + fw::Format(bytes, "###,###,###,###") + " bytes) for " +
+           fw::Format(items, "#") + " " + Localization::kItems();
+}
+
+void FolderSize::Stop()
+{
+    if (f) f->SetCancel(true);
+    sText = nullptr;
+    List = nullptr;
+}
+
+void FolderSize::Event_Run()
+{
+    try {
+        f = std::make_shared<pluginkit::DirectorySizeMBS>();
+        // The walker stays alive for this run even if Stop and a new run replace `f`.
+        std::shared_ptr<pluginkit::DirectorySizeMBS> walker = f;
+
+        if (sText && walker->Update(sFIle, true, 6)) {
+            double size = walker->PhysicalTotalSize();
+            if (sText && !walker->Cancel()) sText->Text = LabelText(size, walker->ItemCount());
+            return;
+        }
+
+        if (!List) return;
+        const int32_t count = List->ListCount();
+        int32_t i = 0;
+        do {
+            if (walker->Cancel() || !List) break;
+            fw::Ref<FolderSizeRow> item = List->Item(i);
+            if (item) {
+                fw::Ref<fw::FolderItem> folder = item->File();
+                if (item->FileSize() == -1 && item->IsDirectory()) {
+                    bool ok = walker->Update(folder, true, 4);
+                    if (ok || !List) {
+                        if (walker->Cancel() || !List) break;
+                        item->SetFileSize(walker->PhysicalTotalSize());
+                        List->RefreshPic(item);
+                    }
+                }
+            }
+            ++i;
+            if (walker->Cancel() || !List) break;
+            fw::Thread::YieldNow();
+        } while (i <= count);
+        if (List) List->KillFolderSizeCounter();
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "FolderSize.Run");
+    }
+}

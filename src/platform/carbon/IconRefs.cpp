@@ -1,0 +1,162 @@
+#include "platform/carbon/IconRefs.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QPixmap>
+#include <QStyle>
+#include <map>
+#include <unordered_map>
+
+#include "platform/fw/Graphics.h"
+#include "platform/fw/Picture.h"
+
+namespace carbon {
+
+namespace {
+struct Entry {
+    QIcon icon;
+    int32_t references = 1;
+};
+
+std::unordered_map<uintptr_t, Entry>& Live()
+{
+    static std::unordered_map<uintptr_t, Entry> live;
+    return live;
+}
+
+// References are tokens, never addresses: a released one can never reach a new icon.
+uintptr_t g_nextToken = 0x10000;
+
+Entry* Find(IconRef icon)
+{
+    auto it = Live().find(reinterpret_cast<uintptr_t>(icon));
+    return it == Live().end() ? nullptr : &it->second;
+}
+
+// The theme's icon for a name, looked up once per name.
+QIcon ThemeIcon(const QString& name)
+{
+    static std::map<QString, QIcon> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+    cache.emplace(name, icon);
+    return icon;
+}
+
+QIcon IconFor(const std::string& path, bool folder)
+{
+    QStringList names;
+    if (folder) {
+        names << QStringLiteral("folder");
+    } else {
+        static QMimeDatabase db;
+        // By the name's extension only: a file's content is never read for its icon.
+        QMimeType mime = db.mimeTypeForFile(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))),
+                                            QMimeDatabase::MatchExtension);
+        names << mime.iconName() << mime.genericIconName() << QStringLiteral("text-x-generic");
+    }
+    for (const QString& n : names) {
+        QIcon icon = ThemeIcon(n);
+        if (!icon.isNull()) return icon;
+    }
+    QStyle* style = QApplication::style();
+    return style ? style->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon) : QIcon();
+}
+}  // namespace
+
+OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
+{
+    if (!outIconRef) return paramErr;
+    *outIconRef = nullptr;
+    if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return paramErr;
+    struct stat st {};
+    if (::stat(pathBytes.c_str(), &st) != 0 && ::lstat(pathBytes.c_str(), &st) != 0) return fnfErr;
+    QIcon icon = IconFor(pathBytes, S_ISDIR(st.st_mode));
+    if (icon.isNull()) return noSuchIconErr;
+    uintptr_t token = g_nextToken;
+    g_nextToken += 0x10;
+    Live().emplace(token, Entry{icon, 1});
+    *outIconRef = reinterpret_cast<IconRef>(token);
+    return noErr;
+}
+
+OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIconRef)
+{
+    if (!file || !outIconRef) return paramErr;
+    *outIconRef = nullptr;
+    if (outLabel) *outLabel = 0;
+    FSRef ref;
+    OSErr err = FSpMakeFSRef(file, &ref);
+    if (err != noErr) return err;
+    std::string path;
+    err = FSRefMakePath(&ref, path);
+    if (err != noErr) return err;
+    return GetIconRefFromPath(path, outIconRef);
+}
+
+OSErr AcquireIconRef(IconRef icon)
+{
+    Entry* e = Find(icon);
+    if (!e) return invalidIconRefErr;
+    ++e->references;
+    return noErr;
+}
+
+OSErr ReleaseIconRef(IconRef icon)
+{
+    Entry* e = Find(icon);
+    if (!e) return invalidIconRefErr;
+    if (--e->references == 0) Live().erase(reinterpret_cast<uintptr_t>(icon));
+    return noErr;
+}
+
+OSErr PlotIconRef(const Rect* rect, int16_t align, int16_t transform, uint32_t, IconRef icon)
+{
+    Entry* e = Find(icon);
+    if (!e) return invalidIconRefErr;
+    fw::Ref<fw::Graphics> port = GetPort();
+    if (!port || !rect) return paramErr;
+    const int32_t width = rect->right - rect->left;
+    const int32_t height = rect->bottom - rect->top;
+    if (width <= 0 || height <= 0) return paramErr;
+    const int32_t side = std::min(width, height);
+
+    QIcon::Mode mode = QIcon::Normal;
+    const int basic = transform & 0xFF;
+    if (basic == kTransformDisabled || basic == kTransformOffline) mode = QIcon::Disabled;
+    else if (transform & kTransformSelected) mode = QIcon::Selected;
+    QIcon::State state = basic == kTransformOpen ? QIcon::On : QIcon::Off;
+    QPixmap pixmap = e->icon.pixmap(QSize(side, side), mode, state);
+    if (pixmap.isNull()) return noSuchIconErr;
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.width() != side || image.height() != side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    int32_t x = rect->left + (width - image.width()) / 2;
+    int32_t y = rect->top + (height - image.height()) / 2;
+    switch (align & 0x0C) {
+    case kAlignLeft: x = rect->left; break;
+    case kAlignRight: x = rect->right - image.width(); break;
+    default: break;
+    }
+    switch (align & 0x03) {
+    case kAlignTop: y = rect->top; break;
+    case kAlignBottom: y = rect->bottom - image.height(); break;
+    default: break;
+    }
+    fw::Picture picture(image);
+    port->DrawPicture(picture, x, y);
+    return noErr;
+}
+
+int32_t LiveIconRefCount() { return static_cast<int32_t>(Live().size()); }
+
+bool IsValidIconRef(IconRef icon) { return Find(icon) != nullptr; }
+
+}  // namespace carbon

@@ -1,0 +1,60 @@
+#pragma once
+
+// Icon Services: icon references for files, drawn into the current port (QuickDraw.h).
+// A file's icon is the desktop theme's icon of its type (matched by the name's extension,
+// folders as folders), cached per icon name; when the theme has none, a generic file or
+// folder icon of the style. An IconRef is an opaque token, counted: each reference got
+// from GetIconRefFromFile is released once with ReleaseIconRef; a released or unknown
+// reference answers invalidIconRefErr and is never touched.
+
+#include <cstdint>
+
+#include "platform/carbon/FileManager.h"
+#include "platform/carbon/QuickDraw.h"
+
+namespace carbon {
+
+struct OpaqueIconRef;
+using IconRef = OpaqueIconRef*;
+
+enum : OSErr { invalidIconRefErr = -2580, noSuchIconErr = -2582 };
+
+// Alignment inside the rectangle (kAlignNone: centred, scaled to fit).
+enum : int16_t {
+    kAlignNone = 0x00,
+    kAlignVerticalCenter = 0x01,
+    kAlignTop = 0x02,
+    kAlignBottom = 0x03,
+    kAlignHorizontalCenter = 0x04,
+    kAlignAbsoluteCenter = kAlignVerticalCenter | kAlignHorizontalCenter,
+    kAlignLeft = 0x08,
+    kAlignRight = 0x0C,
+};
+
+// Transforms (one of the first four, optionally with a label and kTransformSelected).
+enum : int16_t {
+    kTransformNone = 0x00,
+    kTransformDisabled = 0x01,
+    kTransformOffline = 0x02,
+    kTransformOpen = 0x03,
+    kTransformLabel1 = 0x0100,
+    kTransformSelected = 0x4000,
+};
+
+enum : uint32_t { kIconServicesNormalUsageFlag = 0 };
+
+OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIconRef);
+// The same for a raw-byte path (what GetIconRefFromFile resolves the specification to).
+OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef);
+OSErr AcquireIconRef(IconRef icon);
+OSErr ReleaseIconRef(IconRef icon);
+
+// Draws the icon into the rectangle of the current port. Without a current port, or for
+// an invalid reference or an empty rectangle, nothing is drawn and the status says why.
+OSErr PlotIconRef(const Rect* rect, int16_t align, int16_t transform, uint32_t usageFlags, IconRef icon);
+
+// For tests and diagnostics: references not yet released, and whether one is valid.
+int32_t LiveIconRefCount();
+bool IsValidIconRef(IconRef icon);
+
+}  // namespace carbon

@@ -1,0 +1,100 @@
+#include "platform/finder/DesktopServices.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QStringList>
+
+#include "platform/finder/FileOps.h"
+#include "platform/fw/Application.h"
+
+namespace finder {
+
+namespace {
+
+bool RealFileManagerCall(const std::string& method, const std::vector<std::string>& uris)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusInterface fm(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                      QStringLiteral("org.freedesktop.FileManager1"), bus);
+    if (!fm.isValid()) return false;
+    QStringList list;
+    for (auto& u : uris) list << QString::fromLatin1(u.data(), static_cast<qsizetype>(u.size()));   // ASCII URLs
+    QDBusMessage reply = fm.call(QString::fromLatin1(method.c_str()), list, QString());
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool RealPower(PowerAction action)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return false;
+    QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                         QStringLiteral("org.freedesktop.login1.Manager"), bus);
+    if (!login.isValid()) return false;
+    const char* method = action == PowerAction::Reboot ? "Reboot" : action == PowerAction::PowerOff ? "PowerOff" : "Suspend";
+    QDBusMessage reply = login.call(QString::fromLatin1(method), true);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+FileManagerBus& Bus()
+{
+    static FileManagerBus bus;
+    return bus;
+}
+PowerBus& Power()
+{
+    static PowerBus bus;
+    return bus;
+}
+
+bool Call(const std::string& method, const std::string& path, const std::string& fallbackFolder)
+{
+    if (!PathExistsNoFollow(path)) return false;
+    const std::vector<std::string> uris{FileUrl(path)};
+    bool sent = Bus().call ? Bus().call(method, uris) : RealFileManagerCall(method, uris);
+    if (sent) return true;
+    return fw::ShowURL(FileUrl(fallbackFolder));
+}
+
+}  // namespace
+
+FileManagerBus SetFileManagerBus(FileManagerBus bus)
+{
+    FileManagerBus old = Bus();
+    Bus() = std::move(bus);
+    return old;
+}
+
+PowerBus SetPowerBus(PowerBus bus)
+{
+    PowerBus old = Power();
+    Power() = std::move(bus);
+    return old;
+}
+
+std::string FileUrl(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool ShowFolder(const std::string& path) { return Call("ShowFolders", path, path); }
+bool RevealItem(const std::string& path) { return Call("ShowItems", path, ParentPath(path)); }
+bool ShowItemInfo(const std::string& path) { return Call("ShowItemProperties", path, ParentPath(path)); }
+bool ActivateFileManager() { return true; }
+
+bool RequestPower(PowerAction action) { return Power() ? Power()(action) : RealPower(action); }
+
+}  // namespace finder

@@ -1,0 +1,136 @@
+#pragma once
+
+// Byte-path file operations behind the program's copy, move, delete and Trash: directory
+// reads with openat/getdents64, no symbolic link ever followed, FIFOs recreated instead of
+// opened, devices and sockets reported instead of copied, new files made with O_EXCL.
+// Every function here may run on a worker OS thread: none touches Qt or program state.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace finder {
+
+enum class EntryType { Folder, File, Symlink, Fifo, Device, Socket, Other };
+
+struct TreeEntry {
+    std::string rel;          // components below the walk's root joined by "/"; "" for the root
+    std::string name;         // last component (raw bytes)
+    EntryType type = EntryType::Other;
+    mode_t mode = 0;
+    int64_t size = 0;
+    uint64_t dev = 0, ino = 0, nlink = 1;
+    size_t parent = 0;        // index of the holding folder in ScanResult::folders
+    struct timespec atime {}, mtime {};
+};
+
+struct OpFailure {
+    std::string path;   // full path of the item that failed (raw bytes)
+    int error = 0;      // errno
+};
+
+// lstat of a path into an entry (rel and name left empty); 0 or errno.
+int StatNoFollow(const std::string& path, TreeEntry& out);
+bool PathExistsNoFollow(const std::string& path);
+std::string JoinPath(const std::string& folder, const std::string& rel);   // folder + "/" + rel
+std::string ParentPath(const std::string& path);
+std::string BaseName(const std::string& path);
+
+// The names in one folder (no "." and ".."), read to the end with getdents64; 0 or errno.
+int ListFolder(int dirFd, std::vector<std::string>& names);
+
+// A breadth-first walk below root (root included as folders[0] when it is a folder, else as
+// files[0]). Entries of each folder are in directory order. Links are entries, not followed.
+struct ScanResult {
+    std::vector<TreeEntry> folders;
+    std::vector<TreeEntry> files;   // everything that is not a folder
+    std::vector<OpFailure> failures;
+    bool cancelled = false;
+};
+void ScanTree(const std::string& root, ScanResult& out, const std::atomic<bool>* cancel);
+
+// True when `folder` is `item` itself or lies below it, by (device, inode) of folder and each
+// of its ancestors (symlinks in folder's path followed, bind mounts seen through).
+bool IsSameOrInside(const std::string& item, const std::string& folder);
+
+// Copies one tree (or a single entry) to dstRoot, which must not exist. Drive it step by step
+// (Scan, MakeFolder for each folder in order, CopyFile for each file, Finish), or call Run.
+class TreeCopier {
+public:
+    TreeCopier(std::string srcRoot, std::string dstRoot);
+
+    ScanResult scan;
+    std::vector<OpFailure> failures;   // per-entry failures (copy goes on)
+    std::atomic<int64_t> bytesCopied{0};
+
+    void Scan(const std::atomic<bool>* cancel);
+    bool RootIsFolder() const { return !scan.folders.empty() && scan.folders[0].rel.empty(); }
+    std::string DestPath(const TreeEntry& e) const { return e.rel.empty() ? dst_ : JoinPath(dst_, e.rel); }
+    std::string SourcePath(const TreeEntry& e) const { return e.rel.empty() ? src_ : JoinPath(src_, e.rel); }
+    // 0 or errno; the folder is made 0700 until Finish gives it its own mode.
+    int MakeFolder(size_t index);
+    // 0, errno or ECANCELED; a failed or stopped file leaves nothing behind.
+    int CopyFile(size_t index, const std::atomic<bool>* cancel);
+    // Gives the folders made their modes and times (deepest first).
+    void Finish();
+    // The whole copy at once; True when every entry was copied.
+    bool Run(const std::atomic<bool>* cancel);
+
+private:
+    std::string src_, dst_;
+    std::vector<bool> made_;
+    std::unordered_map<std::string, std::string> linked_;   // "dev:ino" -> first copy's path
+};
+
+// Copies the data of a regular file; 0, errno or ECANCELED.
+int CopyData(int inFd, int outFd, int64_t size, const std::atomic<bool>* cancel, std::atomic<int64_t>* counter);
+
+// Deletes a tree in slices: Scan first (nothing is deleted when it fails or is stopped), then
+// Step until it answers Done or Failed; each Step works for about `budgetMs`.
+class TreeDeleter {
+public:
+    explicit TreeDeleter(std::string root) : root_(std::move(root)) {}
+    ~TreeDeleter();
+    TreeDeleter(const TreeDeleter&) = delete;
+    TreeDeleter& operator=(const TreeDeleter&) = delete;
+    enum class Result { More, Done, Failed, Stopped };
+    ScanResult scan;
+    OpFailure failure;
+    size_t done = 0;
+    size_t Total() const { return scan.files.size() + scan.folders.size(); }
+    bool Scan(const std::atomic<bool>* cancel);   // False when stopped or a folder could not be read
+    Result Step(const std::atomic<bool>* cancel, int budgetMs);
+    const std::string& CurrentName() const { return current_; }
+
+private:
+    std::string root_;
+    std::string current_;
+    int dirFd_ = -1;
+    size_t dirIndex_ = SIZE_MAX;
+};
+
+// Deletes a path and everything below it without following links: every non-folder first
+// (walk order), then the folders deepest first. Stops at the first failure (reported in
+// `failure`) and when cancel is set. `onStep` runs after each deletion. True when all is gone.
+bool DeleteTree(const std::string& path, const std::atomic<bool>* cancel, OpFailure* failure,
+                const std::function<void()>& onStep = {});
+
+// Copies (when needed) and moves; rename when possible. Answers 0, or errno (EXDEV never:
+// a move between file systems copies completely first and deletes the source afterwards; a
+// failed copy is removed again and the source is kept). EEXIST when the target is taken.
+int MoveItem(const std::string& src, const std::string& dst, const std::atomic<bool>* cancel,
+             std::vector<OpFailure>* failures);
+
+// Free bytes for an unprivileged user on the file system holding path; -1 when unknown.
+int64_t FreeSpace(const std::string& path);
+
+// A unique, unused name beside `path` for temporary work (".trovex-<tag>-XXXXXX").
+std::string TemporarySibling(const std::string& path, const std::string& tag);
+
+}  // namespace finder

@@ -1,0 +1,146 @@
+#include "platform/finder/Operation.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "platform/fw/EventLoop.h"
+#include "platform/fw/Thread.h"
+
+namespace finder {
+
+namespace {
+
+Operation* gCurrent = nullptr;
+
+long long NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Watches the stop keys while an operation runs and swallows other input, as a modal
+// progress window would.
+class StopKeyFilter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!gCurrent || !IsInput(event->type())) return false;
+        // A dialog asked during the operation (an error, a question) gets its input; Qt's
+        // modality keeps it away from the other windows.
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const bool ctrl = k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+            if (k->key() == Qt::Key_Escape || (ctrl && k->key() == Qt::Key_Period)) gCurrent->RequestStop();
+        }
+        return true;
+    }
+};
+
+StopKeyFilter* Filter()
+{
+    static StopKeyFilter* f = new StopKeyFilter;
+    return f;
+}
+
+}  // namespace
+
+Operation::Operation() : outer_(gCurrent)
+{
+    if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(Filter());
+    gCurrent = this;
+}
+
+Operation::~Operation()
+{
+    gCurrent = outer_;
+    if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(Filter());
+    // A stop key of this operation must not also stop the one around it.
+}
+
+Operation* Operation::Current() { return gCurrent; }
+
+void Operation::Pump(bool force)
+{
+    if (fw::Thread::Current()) {
+        fw::Thread::YieldNow();
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    long long now = NowMs();
+    if (!force && now - lastPump_ < 10) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastPump_ = NowMs();
+}
+
+bool Operation::Stopped()
+{
+    Pump();
+    return stop_.load();
+}
+
+void Operation::RunOnWorker(const std::function<void()>& work)
+{
+    if (fw::Thread::Current() || !QCoreApplication::instance()) {
+        fw::RunOnWorkerThread(work);
+        return;
+    }
+    struct Job {
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+    };
+    auto job = std::make_shared<Job>();
+    QPointer<QCoreApplication> app(QCoreApplication::instance());
+    std::thread worker([job, work, app] {
+        try {
+            work();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        job->done.store(true);
+        if (app) QMetaObject::invokeMethod(app.data(), [] {}, Qt::QueuedConnection);
+    });
+    while (!job->done.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    worker.join();
+    lastPump_ = NowMs();
+    if (job->error) std::rethrow_exception(job->error);
+}
+
+}  // namespace finder

@@ -1,0 +1,38 @@
+#pragma once
+
+// A long file operation on the main thread: while one is active the stop keys (Esc, and
+// Ctrl+. which stands for Command-period) are watched, other user input is held back so no
+// handler re-enters half-done work, and blocking steps run on a worker OS thread while the
+// windows keep repainting.
+
+#include <atomic>
+#include <functional>
+
+namespace finder {
+
+class Operation {
+public:
+    Operation();
+    ~Operation();
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    // Set by a stop key (or by RequestStop); the flag is handed to the worker steps.
+    const std::atomic<bool>* StopFlag() const { return &stop_; }
+    bool Stopped();                 // pumps events first, then answers the flag
+    void RequestStop() { stop_ = true; }
+    // Processes pending events (at most every ~10 ms), stop keys included.
+    void Pump(bool force = false);
+    // Runs work on a worker OS thread and waits, pumping events; an exception is raised again.
+    void RunOnWorker(const std::function<void()>& work);
+
+    // The innermost active operation, nil when none.
+    static Operation* Current();
+
+private:
+    std::atomic<bool> stop_{false};
+    Operation* outer_ = nullptr;
+    long long lastPump_ = 0;
+};
+
+}  // namespace finder

@@ -1,0 +1,291 @@
+#include "platform/finder/Trash.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "platform/finder/FileOps.h"
+
+namespace finder {
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// A Trash directory we may use: a real directory (not a link) owned by us, mode 0700.
+bool UsableOwnDir(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool EnsureOwnDir(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return UsableOwnDir(path);
+}
+
+bool EnsureTrashLayout(const std::string& dir)
+{
+    return EnsureOwnDir(dir) && EnsureOwnDir(dir + "/files") && EnsureOwnDir(dir + "/info");
+}
+
+std::string LocalTimeNow()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    for (size_t off = 0; off < text.size();) {
+        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        off += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Cuts a name to at most `max` bytes without splitting a UTF-8 sequence.
+std::string CutName(const std::string& name, size_t max)
+{
+    if (name.size() <= max) return name;
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return name.substr(0, n);
+}
+
+void MakeDirs(const std::string& path)
+{
+    if (path.empty() || path == "/" || PathExistsNoFollow(path)) return;
+    MakeDirs(ParentPath(path));
+    ::mkdir(path.c_str(), 0700);
+}
+
+}  // namespace
+
+std::string EncodeTrashPath(const std::string& bytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string HomeTrashDir()
+{
+    std::string data = Env("XDG_DATA_HOME");
+    if (data.empty() || data[0] != '/') {
+        std::string home = Env("HOME");
+        if (home.empty()) return {};
+        data = home + "/.local/share";
+    }
+    return data + "/Trash";
+}
+
+std::string MountTopDir(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    std::string p = path;
+    for (;;) {
+        if (p == "/") return p;
+        std::string up = ParentPath(p);
+        struct stat pst {};
+        if (::stat(up.c_str(), &pst) != 0 || pst.st_dev != st.st_dev) return p;
+        p = up;
+    }
+}
+
+std::string TrashDirFor(const std::string& path, std::string* why)
+{
+    struct stat item {};
+    if (::lstat(path.c_str(), &item) != 0) {
+        if (why) *why = std::strerror(errno);
+        return {};
+    }
+    const std::string home = HomeTrashDir();
+    if (!home.empty()) {
+        // The home Trash serves every item on the file system that holds the user's data folder.
+        std::string dataDir = ParentPath(home);
+        MakeDirs(dataDir);
+        struct stat hs {};
+        if (::stat(dataDir.c_str(), &hs) == 0 && hs.st_dev == item.st_dev) {
+            if (EnsureTrashLayout(home)) return home;
+            if (why) *why = "The Trash folder " + home + " cannot be used.";
+            return {};
+        }
+    }
+    const std::string top = MountTopDir(ParentPath(path));
+    if (top.empty()) {
+        if (why) *why = "The volume of the item cannot be found.";
+        return {};
+    }
+    const std::string uid = std::to_string(::geteuid());
+    const std::string shared = JoinPath(top, ".Trash");
+    struct stat sh {};
+    if (::lstat(shared.c_str(), &sh) == 0 && S_ISDIR(sh.st_mode) && (sh.st_mode & S_ISVTX)) {
+        const std::string mine = shared + "/" + uid;
+        if (EnsureTrashLayout(mine)) return mine;
+    }
+    const std::string own = JoinPath(top, ".Trash-" + uid);
+    if (EnsureTrashLayout(own)) return own;
+    if (why) *why = "This volume has no Trash that can be used.";
+    return {};
+}
+
+TrashOutcome MoveToTrash(const std::string& given)
+{
+    TrashOutcome r;
+    // Path= must name the item as the desktop will find it again: the real holding folder.
+    std::string path = given;
+    if (char* real = ::realpath(ParentPath(given).c_str(), nullptr)) {
+        path = JoinPath(real, BaseName(given));
+        std::free(real);
+    }
+    std::string why;
+    const std::string dir = TrashDirFor(path, &why);
+    if (dir.empty()) {
+        r.error = ENOENT;
+        r.message = why;
+        return r;
+    }
+    r.trashDir = dir;
+    const bool home = dir == HomeTrashDir();
+    std::string original = path;
+    if (!home) {
+        // A Trash on another volume keeps the path relative to that volume's top.
+        std::string top = ParentPath(ParentPath(dir));
+        if (BaseName(ParentPath(dir)) != ".Trash") top = ParentPath(dir);
+        original = path.substr(top == "/" ? 1 : top.size() + 1);
+    }
+    const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(original) + "\nDeletionDate=" + LocalTimeNow() + "\n";
+
+    // "<name>.trashinfo" must fit 255 bytes; both names are claimed together.
+    const std::string base = CutName(BaseName(path), 255 - 10 - 8);
+    int fd = -1;
+    std::string name;
+    for (int n = 1; n < 100000 && fd < 0; ++n) {
+        name = n == 1 ? base : base + "." + std::to_string(n);
+        if (PathExistsNoFollow(dir + "/files/" + name)) continue;
+        const std::string ip = dir + "/info/" + name + ".trashinfo";
+        fd = ::open(ip.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            r.error = errno;
+            r.message = std::strerror(errno);
+            return r;
+        }
+        if (fd >= 0) r.infoPath = ip;
+    }
+    if (fd < 0) {
+        r.error = EEXIST;
+        r.message = "No free name in the Trash.";
+        return r;
+    }
+    bool written = WriteAll(fd, info) && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (!written) {
+        r.error = errno ? errno : EIO;
+        r.message = std::strerror(r.error);
+        ::unlink(r.infoPath.c_str());
+        return r;
+    }
+    r.filesPath = dir + "/files/" + name;
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, r.filesPath.c_str(), RENAME_NOREPLACE) != 0) {
+        r.error = errno;
+        r.message = errno == EXDEV ? "The item cannot be moved to the Trash across file system boundaries."
+                                   : std::string(std::strerror(errno));
+        ::unlink(r.infoPath.c_str());
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+bool EmptyTrashDir(const std::string& trashDir, std::string* message)
+{
+    bool ok = true;
+    for (const char* sub : {"files", "info"}) {
+        const std::string folder = trashDir + "/" + sub;
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        std::vector<std::string> names;
+        int err = ListFolder(fd, names);
+        ::close(fd);
+        if (err) {
+            ok = false;
+            if (message) *message = folder + ": " + std::strerror(err);
+        }
+        for (auto& n : names) {
+            OpFailure f;
+            if (!DeleteTree(folder + "/" + n, nullptr, &f)) {
+                ok = false;
+                if (message) *message = f.path + ": " + std::strerror(f.error);
+            }
+        }
+    }
+    const std::string sizes = trashDir + "/directorysizes";
+    if (::unlink(sizes.c_str()) != 0 && errno != ENOENT) ok = false;
+    return ok;
+}
+
+bool EmptyTrash(std::string* message)
+{
+    bool ok = true;
+    const std::string home = HomeTrashDir();
+    if (!home.empty() && UsableOwnDir(home)) ok = EmptyTrashDir(home, message) && ok;
+    // The Trash directories at the tops of the other mounted file systems.
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    const std::string uid = std::to_string(::geteuid());
+    while (std::getline(mounts, line)) {
+        // fields: id parent major:minor root mountpoint ...
+        size_t pos = 0;
+        for (int i = 0; i < 4 && pos != std::string::npos; ++i) pos = line.find(' ', pos + 1);
+        if (pos == std::string::npos) continue;
+        size_t end = line.find(' ', pos + 1);
+        std::string mp = line.substr(pos + 1, end - pos - 1);
+        std::string decoded;
+        for (size_t i = 0; i < mp.size(); ++i) {
+            if (mp[i] == '\\' && i + 3 < mp.size()) {
+                decoded += static_cast<char>(std::strtol(mp.substr(i + 1, 3).c_str(), nullptr, 8));
+                i += 3;
+            } else {
+                decoded += mp[i];
+            }
+        }
+        for (const std::string& cand : {JoinPath(decoded, ".Trash-" + uid), JoinPath(decoded, ".Trash/" + uid)}) {
+            if (cand != home && UsableOwnDir(cand)) ok = EmptyTrashDir(cand, message) && ok;
+        }
+    }
+    return ok;
+}
+
+}  // namespace finder

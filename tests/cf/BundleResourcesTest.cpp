@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "cf/CFArray.h"
+#include "cf/CFBundle.h"
+#include "cf/CFString.h"
+#include "cf/CFURL.h"
+#include "cf/CoreFoundation.h"
+#include "cf/Resources.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fs/FSRef.h"
+#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/fw/Application.h"
+#include "platform/fw/Bundle.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Lines of an exception's trail, in order.
+std::vector<std::string> TrailLines(const fw::RuntimeException& e)
+{
+    std::vector<std::string> lines;
+    std::string t = RuntimeExceptionPlus::StackTrace(e);
+    size_t i = 0;
+    while (i < t.size()) {
+        size_t j = t.find('\r', i + 1);
+        if (j == std::string::npos) j = t.size();
+        std::string line = t.substr(i, j - i);
+        if (!line.empty() && line[0] == '\r') line.erase(0, 1);
+        if (!line.empty()) lines.push_back(line);
+        i = j;
+    }
+    return lines;
+}
+
+// A bundle of our own in a temporary folder, made the main bundle while the test runs.
+struct TempMainBundle {
+    QTemporaryDir dir;
+    std::string contents;
+    TempMainBundle()
+    {
+        contents = dir.path().toStdString() + "/Contents";
+        mkdir(contents.c_str(), 0755);
+        mkdir((contents + "/Resources").c_str(), 0755);
+        Write(contents + "/Resources/Gone.png", "soon deleted");
+        Write(contents + "/Resources/NotPNG.png", "this is text");
+        fw::SetBundleContentsPathForTesting(contents);
+    }
+    ~TempMainBundle() { fw::SetBundleContentsPathForTesting(""); }
+};
+
+}  // namespace
+
+TEST(CFURLWrapper, FoldersFilesAndMissingPaths)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    CFURL url(folder, 0, true);
+    auto item = url.GetFolderItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->NativePath(), folder);
+    EXPECT_TRUE(url.Operator_Convert()->Directory());
+    EXPECT_EQ(url.GetString()->Value(), "file://" + folder + "/");
+
+    int beeps = fw::BeepCount();
+    CFURL missing(folder + "/nothing here", 0, false);
+    EXPECT_FALSE(missing.GetFolderItem());
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+
+    const std::string rawName = folder + "/odd\xFFname";   // not valid UTF-8
+    Write(rawName, "x");
+    CFIndex live = CFLiveObjectCount();
+    {
+        auto fromItem = CFURL::FromFolderItem(fw::New<fw::FolderItem>(rawName));
+        EXPECT_EQ(fromItem->PathBytes(), rawName);
+        EXPECT_EQ(fromItem->GetFolderItem()->NativePath(), rawName);
+        EXPECT_EQ(fromItem->GetRetainCount(), 1);
+    }
+    EXPECT_EQ(CFLiveObjectCount(), live);
+    EXPECT_THROW(CFURL::FromFolderItem(fw::New<fw::FolderItem>(folder + "/absent")), FSRefException);
+    EXPECT_THROW(CFURL::FromFolderItem(nullptr), FSRefException);
+    try {
+        CFURL u{fw::Ref<FSRef>()};
+        FAIL();
+    } catch (CFNilObjectException& e) {
+        EXPECT_EQ(e.ClassName, "CFURL");
+    }
+}
+
+TEST(CFURLWrapper, GoesThroughFileManagerReferences)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/report.txt";
+    Write(file, "x");
+
+    auto ref = fw::New<FSRef>(fw::New<fw::FolderItem>(file));
+    CFURL url(ref);
+    EXPECT_EQ(url.PathBytes(), file);
+    auto again = url.GetFSRef();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetFolderItem()->NativePath(), file);
+
+    CFURL missing(dir.path().toStdString() + "/gone", 0, false);
+    EXPECT_FALSE(missing.GetFSRef());
+
+    // The reference keeps naming the file after it is renamed in place.
+    const std::string renamed = dir.path().toStdString() + "/renamed.txt";
+    ASSERT_EQ(::rename(file.c_str(), renamed.c_str()), 0);
+    CFURL afterRename(ref);
+    EXPECT_EQ(afterRename.PathBytes(), renamed);
+}
+
+TEST(CFBundleWrapper, MainBundleOfTheBuildTree)
+{
+    uint32_t main = CFBundleGetMainBundle();
+    CFIndex before = CFGetRetainCount(main);
+    for (int i = 0; i < 20; ++i) {
+        auto b = fw::New<CFBundle>();
+        CoreFoundation::Retain(b->Handle());
+        EXPECT_EQ(b->GetIdentifier(), "com.quenbrook.trovex");
+        std::string type, creator;
+        b->GetPackageInfo(type, creator);
+        EXPECT_EQ(type, "APPL");
+        auto tab = b->GetNamedResource("TabClose", "png");
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->Name(), "TabClose.png");
+        EXPECT_TRUE(b->GetResourceFolder()->Directory());
+        EXPECT_GE(b->GetResourcesOfType("png").Count(), 19);
+    }
+    EXPECT_EQ(CFGetRetainCount(main), before);
+}
+
+TEST(CFBundleWrapper, MissingResourceCarriesTheTrail)
+{
+    auto b = fw::New<CFBundle>();
+    CoreFoundation::Retain(b->Handle());
+    try {
+        b->GetNamedResource("NoSuchPicture", "png");
+        FAIL();
+    } catch (CFNilObjectException& e) {
+        EXPECT_EQ(e.MethodName, "Constructor");
+        EXPECT_EQ(e.ClassName, "CFObject");
+        EXPECT_EQ(TrailLines(e), (std::vector<std::string>{"CFBundle.GetNamedResource(name,type,dirname)",
+                                                           "CFBundle.GetNamedResource(name,type)",
+                                                           "CFBundle.GetNamedResource(name,type) folderitem"}));
+    }
+    try {
+        b->GetNamedResource(fw::New<CFString>("TabClose"), fw::Ref<CFString>(), fw::Ref<CFString>());
+        FAIL();
+    } catch (CFNilObjectException& e) {
+        EXPECT_EQ(e.MethodName, "GetNamedResourceInDirectory");
+        EXPECT_EQ(e.ClassName, "CFBundle");
+    }
+    EXPECT_FALSE(b->GetResourcesOfType(fw::Ref<CFString>()));
+    EXPECT_FALSE(b->GetAuxiliaryExecutable(nullptr));
+    EXPECT_FALSE(b->GetDataPointerForName(fw::New<CFString>("kCFBooleanTrue")));
+    EXPECT_EQ(b->GetDataPointerForNameAsInteger(fw::New<CFString>("kCFBooleanTrue")), 0u);
+}
+
+TEST(CFBundleWrapper, PluginsByExtension)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString() + "/P.bundle";
+    for (const std::string& d : {root, root + "/Contents", root + "/Contents/PlugIns"}) mkdir(d.c_str(), 0755);
+    for (const char* n : {"A.bundle", "b.BUNDLE", "c.plugin", ".hidden.bundle"}) Write(root + "/Contents/PlugIns/" + n, "x");
+    CFBundle b(fw::New<fw::FolderItem>(root));
+    auto names = [](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
+        std::vector<std::string> out;
+        for (auto& i : items) out.push_back(i->Name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(b.GetPlugins("bundle")), (std::vector<std::string>{"A.bundle", "b.BUNDLE"}));
+    EXPECT_EQ(names(b.GetPlugins()), (std::vector<std::string>{"A.bundle", "b.BUNDLE", "c.plugin"}));
+    EXPECT_EQ(b.GetIdentifier(), "");
+    EXPECT_EQ(b.GetDevelopmentRegion(), "");
+}
+
+TEST(ResourcesModule, PNGPictureFromTheBuiltBundle)
+{
+    uint32_t main = CFBundleGetMainBundle();
+    CFIndex before = CFGetRetainCount(main);
+    CFIndex live = CFLiveObjectCount();
+    auto pic = Resources::GetPNGPicture("DirArrow.png");
+    ASSERT_TRUE(pic);
+    EXPECT_GT(pic->Width(), 1);
+    const QImage& img = pic->Image();
+    bool clear = false, solid = false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            int a = qAlpha(img.pixel(x, y));
+            clear |= a == 0;
+            solid |= a == 255;
+        }
+    EXPECT_TRUE(clear);
+    EXPECT_TRUE(solid);
+    for (int i = 0; i < 30; ++i) {
+        Resources::GetFile("TabClose.png");
+        Resources::GetResourceFolder();
+    }
+    EXPECT_EQ(CFGetRetainCount(main), before);
+    EXPECT_EQ(CFLiveObjectCount(), live);
+    EXPECT_TRUE(Resources::GetResourceFolder()->Directory());
+}
+
+TEST(ResourcesModule, MissingNameRaisesWithTheTrailAndNoMessage)
+{
+    int shown = 0;
+    auto previous = Resources::SetMessageShower([&](const std::string&) { ++shown; });
+    try {
+        Resources::GetPNGPicture("Nowhere.png");
+        FAIL();
+    } catch (CFNilObjectException& e) {
+        auto lines = TrailLines(e);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], "Resources.GetFile: Name: Nowhere.png");
+        EXPECT_EQ(lines[lines.size() - 2], "Folderitem: nil");
+        EXPECT_EQ(lines[lines.size() - 1], "Resources.GetPNGPicture: Name: Nowhere.png");
+    }
+    EXPECT_EQ(shown, 0);
+    Resources::SetMessageShower(previous);
+}
+
+TEST(ResourcesModule, FoundButGoneAndNotPNG)
+{
+    TempMainBundle bundle;
+    std::vector<std::string> messages;
+    auto previous = Resources::SetMessageShower([&](const std::string& t) { messages.push_back(t); });
+    Resources::SetAfterLookupForTesting([](const fw::Ref<fw::FolderItem>& item) {
+        if (item && item->Name() == "Gone.png") std::remove(item->NativePath().c_str());
+    });
+    auto blank = Resources::GetPNGPicture("Gone.png");
+    Resources::SetAfterLookupForTesting(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& m = messages[0];
+    EXPECT_EQ(m.find("Trovex could not locate some important resource files.\r\rThe file Gone.png could not be found"),
+              0u) << m;
+    EXPECT_NE(m.find("/products.php. The application will now quit."), std::string::npos);
+    EXPECT_EQ(blank->Width(), 32);
+    EXPECT_EQ(blank->Height(), 32);
+
+    auto notPNG = Resources::GetPNGPicture("NotPNG.png");
+    EXPECT_EQ(notPNG->Width(), 10);
+    EXPECT_EQ(notPNG->Height(), 10);
+    EXPECT_EQ(notPNG->Depth(), 32);
+    EXPECT_EQ(messages.size(), 1u);
+    Resources::SetMessageShower(previous);
+}
+
+TEST(ResourcesModule, NamesSplitAtTheFirstDot)
+{
+    TempMainBundle bundle;
+    Write(bundle.contents + "/Resources/Documentation", "folder stand-in");
+    Write(bundle.contents + "/Resources/a.b", "x");
+    EXPECT_EQ(Resources::GetFile("Documentation")->Name(), "Documentation");
+    EXPECT_EQ(Resources::GetFile("a.b.c")->Name(), "a.b");   // text after the second "." is not used
+    EXPECT_THROW(Resources::GetFile("../Contents"), CFNilObjectException);
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "FileCommandsTestSupport.h"
+#include "fs/FileCommands.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
+
+using fstest::TempDir;
+using fstest::WriteFile;
+
+namespace {
+
+std::string LinkTarget(const std::string& path)
+{
+    char buf[4096];
+    ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    return n < 0 ? std::string() : std::string(buf, n);
+}
+
+}  // namespace
+
+TEST(AliasFiles, NamesFollowTheAliasRuleInTheSourcesFolder)
+{
+    TempDir t;
+    WriteFile(t / "Notes", "text");
+    const char* expected[] = {"Notes Alias", "Notes Alias 1", "Notes Alias 2"};
+    for (const char* name : expected) {
+        fw::Ref<fw::FolderItem> made;
+        ASSERT_EQ(FileCommands::MakeAlias(t.Item("Notes"), t.Item(), made), 0);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->NativePath(), t / name);
+        EXPECT_TRUE(made->Alias());
+        EXPECT_EQ(LinkTarget(t / name), t / "Notes");   // a real link with an absolute target
+    }
+    EXPECT_EQ(FileCommands::FreeAliasName(t.Item(), "Notes"), "Notes Alias 3");
+}
+
+TEST(AliasFiles, InAnotherFolderTheBareNameIsUsedWhenFree)
+{
+    TempDir t;
+    fstest::MakeDir(t / "src");
+    fstest::MakeDir(t / "dest");
+    fstest::MakeDir(t / "src/Folder \xff");
+    fw::Ref<fw::FolderItem> made;
+    ASSERT_EQ(FileCommands::MakeAlias(t.Item("src/Folder \xff"), t.Item("dest"), made), 0);
+    EXPECT_EQ(made->NativePath(), t / "dest/Folder \xff");
+    EXPECT_TRUE(FileCommands::IsAliasDir(made));
+    ASSERT_EQ(FileCommands::MakeAlias(t.Item("src/Folder \xff"), t.Item("dest"), made), 0);
+    EXPECT_EQ(made->NativePath(), t / "dest/Folder \xff Alias");
+}
+
+TEST(AliasFiles, LongNamesAreCutBeforeTheSuffix)
+{
+    TempDir t;
+    std::string longName(250, 'n');
+    WriteFile(t / longName, "");
+    fw::Ref<fw::FolderItem> made;
+    ASSERT_EQ(FileCommands::MakeAlias(t.Item(longName), t.Item(), made), 0);
+    EXPECT_EQ(made->Name(), std::string(245, 'n'));   // the cut name was free
+    ASSERT_EQ(FileCommands::MakeAlias(t.Item(longName), t.Item(), made), 0);
+    EXPECT_EQ(made->Name(), std::string(245, 'n') + " Alias");
+}
+
+TEST(AliasFiles, FailuresLeaveNothingAndKeepNewItem)
+{
+    TempDir t;
+    WriteFile(t / "f", "");
+    fw::Ref<fw::FolderItem> made;
+    EXPECT_NE(FileCommands::MakeAlias(t.Item("missing"), t.Item(), made), 0);
+    EXPECT_EQ(FileCommands::MakeAlias(t.Item("f"), t.Item("no-folder"), made), -1);
+    EXPECT_EQ(FileCommands::MakeAlias(t.Item("f"), t.Item("f"), made), -1);   // a file is no destination
+    EXPECT_FALSE(made);
+    EXPECT_EQ(t.Item()->Count(), 1);
+}
+
+TEST(AliasFiles, SymbolicLinkMakesARealLink)
+{
+    TempDir t;
+    fstest::MakeDir(t / "dest");
+    WriteFile(t / "doc", "x");
+    fw::Ref<fw::FolderItem> made;
+    ASSERT_TRUE(FileCommands::SymbolicLink(t.Item("doc"), t.Item("dest"), made));
+    EXPECT_EQ(LinkTarget(made->NativePath()), t / "doc");
+    fw::Ref<fw::FolderItem> untouched;
+    EXPECT_FALSE(FileCommands::SymbolicLink(t.Item("nothing"), t.Item("dest"), untouched));
+    EXPECT_FALSE(untouched);
+}
+
+TEST(AliasFiles, MakingAnAliasTellsTheDestinationsWatchers)
+{
+    TempDir t;
+    WriteFile(t / "doc", "x");
+    fstest::MakeDir(t / "dest");
+    pluginkit::FolderChangedNotificationMBS watcher;
+    int calls = 0;
+    watcher.DirectoryChanged = [&](int32_t, int32_t) { ++calls; };
+    ASSERT_TRUE(watcher.Subscribe(t.Item("dest")));
+    fw::Ref<fw::FolderItem> made;
+    ASSERT_EQ(FileCommands::MakeAlias(t.Item("doc"), t.Item("dest"), made), 0);
+    ASSERT_TRUE(fstest::WaitUntil([&] { return calls > 0; }));
+}
+
+TEST(AliasRecords, ResolveFollowsARenameInPlaceAndRefreshesTheRecord)
+{
+    TempDir t;
+    fstest::MakeDir(t / "box");
+    WriteFile(t / "box/before", "x");
+    auto record = FileCommands::CreateAliasRecord(t.Item("box/before"));
+    ASSERT_TRUE(record);
+    ASSERT_EQ(std::rename((t / "box/before").c_str(), (t / "box/after").c_str()), 0);
+    auto item = FileCommands::ResolveAlias(record);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->NativePath(), t / "box/after");
+    EXPECT_EQ(record->RecordedPath(), t / "box/after");   // refreshed in place
+    EXPECT_FALSE(FileCommands::ResolveAlias(nullptr));
+    EXPECT_FALSE(FileCommands::CreateAliasRecord(t.Item("gone")));
+    ::unlink((t / "box/after").c_str());
+    EXPECT_FALSE(FileCommands::ResolveAlias(record));
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <set>
+
+#include "FileCommandsTestSupport.h"
+#include "fs/FileList.h"
+#include "fs/FolderNotification.h"
+#include "fs/GetFolderFiles.h"
+#include "core/MGlobals.h"
+#include "platform/fw/Exceptions.h"
+
+using fstest::TempDir;
+using fstest::WriteFile;
+
+namespace {
+
+std::set<std::string> ReadDirNames(const std::string& path)
+{
+    std::set<std::string> names;
+    DIR* d = ::opendir(path.c_str());
+    while (struct dirent* e = d ? ::readdir(d) : nullptr) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.insert(n);
+    }
+    if (d) ::closedir(d);
+    return names;
+}
+
+std::set<std::string> Names(const FileList& list)
+{
+    std::set<std::string> names;
+    for (int32_t i = 0; i < list.Count(); ++i) names.insert(list.Item(i)->Name);
+    return names;
+}
+
+}  // namespace
+
+TEST(FileList, LargeFolderIsReadToItsEnd)
+{
+    TempDir t;
+    for (int i = 0; i < 3000; ++i) WriteFile(t / ("entry-" + std::to_string(i)), "");
+    WriteFile(t / "odd \xff", "");
+    WriteFile(t / ".invisible", "");
+    FileList list(t.Item(), FastFolderItem::kCatalogBitmap);
+    EXPECT_EQ(list.LastError(), 0);
+    EXPECT_EQ(list.Count(), 3002);
+    EXPECT_EQ(Names(list), ReadDirNames(t.Path()));
+}
+
+TEST(FileList, FolderThatGrewAfterItWasCountedIsListedWhole)
+{
+    TempDir t;
+    for (int i = 0; i < 5; ++i) WriteFile(t / ("a" + std::to_string(i)), "");
+    auto folder = t.Item();
+    ASSERT_EQ(folder->Count(), 5);   // an earlier count
+    for (int i = 0; i < 700; ++i) WriteFile(t / ("b" + std::to_string(i)), "");
+    FileList list(folder, FastFolderItem::kCatalogBitmap);
+    EXPECT_EQ(list.Count(), 705);
+}
+
+TEST(FileList, ItemBoundsAndRemoval)
+{
+    TempDir t;
+    WriteFile(t / "x", "");
+    WriteFile(t / "y", "");
+    WriteFile(t / "z", "");
+    FileList list(t.Item(), FastFolderItem::kCatalogBitmap);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_FALSE(list.Item(-1));
+    EXPECT_FALSE(list.Item(3));
+    auto second = list.Item(1);
+    auto third = list.Item(2);
+    list.RemoveItem(0);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(0), second);
+    EXPECT_EQ(list.Item(1), third);
+    EXPECT_THROW(list.RemoveItem(2), fw::OutOfBoundsException);
+    EXPECT_THROW(list.RemoveItem(-1), fw::OutOfBoundsException);
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(FileList, EmptyUnreadableAndNilFolders)
+{
+    TempDir t;
+    EXPECT_EQ(FileList(t.Item(), FastFolderItem::kCatalogBitmap).Count(), 0);
+    WriteFile(t / "file", "");
+    EXPECT_EQ(FileList(t.Item("file"), FastFolderItem::kCatalogBitmap).Count(), 0);   // not a folder
+    EXPECT_THROW(FileList(nullptr, FastFolderItem::kCatalogBitmap), fw::NilObjectException);
+    EXPECT_THROW(FileList(t.Item("missing"), FastFolderItem::kCatalogBitmap), fw::NilObjectException);
+}
+
+TEST(GetFolderFiles, ListsShownEntriesAndCollectsFolders)
+{
+    TempDir t;
+    fstest::MakeDir(t / "dir");
+    fstest::MakeDir(t / "Tool.app");
+    fstest::MakeDir(t / "Tool.app/Contents");
+    WriteFile(t / "file", "");
+    WriteFile(t / ".dot", "");
+    WriteFile(t / "secret", "");
+    WriteFile(t / ".hidden", "secret\n");
+    ASSERT_EQ(::symlink((t / "dir").c_str(), (t / "dir link").c_str()), 0);
+    const bool saved = MGlobals::ShowInvisibles;
+    MGlobals::ShowInvisibles = false;
+
+    GetFolderFiles scan(t.Item(), true, 5);
+    std::set<std::string> all, folders;
+    for (int64_t i = 0; i <= scan.AllFileDps.Ubound(); ++i) all.insert(scan.AllFileDps[i]->NativePath());
+    for (int64_t i = 0; i <= scan.FolderDps.Ubound(); ++i) folders.insert(scan.FolderDps[i]->NativePath());
+    // The alias is listed as the folder it points to.
+    EXPECT_EQ(all, (std::set<std::string>{t / "dir", t / "Tool.app", t / "file"}));
+    EXPECT_EQ(folders, (std::set<std::string>{t / "dir"}));
+
+    GetFolderFiles flat(t.Item(), false, 0);
+    EXPECT_TRUE(flat.FolderDps.Empty());
+
+    MGlobals::ShowInvisibles = true;
+    GetFolderFiles everything(t.Item(), false, 0);
+    EXPECT_EQ(everything.AllFileDps.Count(), 7);
+    MGlobals::ShowInvisibles = saved;
+}
+
+namespace {
+struct RecordingView : FolderChangeListener {
+    std::vector<std::string> folders;
+    void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override { folders.push_back(folder->NativePath()); }
+};
+}  // namespace
+
+TEST(FolderNotification, PassesChangesOfItsFolderToItsView)
+{
+    TempDir t;
+    RecordingView view;
+    FolderNotification watcher(&view);
+    ASSERT_TRUE(watcher.Subscribe(t.Item()));
+    WriteFile(t / "new", "x");
+    ASSERT_TRUE(fstest::WaitUntil([&] { return !view.folders.empty(); }));
+    fstest::RunEventsFor(300);
+    ASSERT_EQ(view.folders.size(), 1u);
+    EXPECT_EQ(view.folders[0], t.Path());
+
+    watcher.SetList(nullptr);
+    WriteFile(t / "another", "x");
+    fstest::RunEventsFor(400);
+    EXPECT_EQ(view.folders.size(), 1u);
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "platform/carbon/AliasManager.h"
+#include "platform_fw/FolderItemFixture.h"
+
+using namespace carbon;
+
+namespace {
+FSRef RefOf(const std::string& path)
+{
+    FSRef ref{};
+    EXPECT_EQ(FSPathMakeRef(path, &ref), noErr) << path;
+    return ref;
+}
+std::string PathOf(const FSRef& ref)
+{
+    std::string p;
+    FSRefMakePath(&ref, p);
+    return p;
+}
+}  // namespace
+
+TEST(FileAliasManagerTest, MinimalAliasFindsARenameInPlaceAndReportsTheChange)
+{
+    TempTree t;
+    t.File("target", "t");
+    FSRef target = RefOf(t.Path("target"));
+    AliasHandle alias = 0;
+    ASSERT_EQ(FSNewAliasMinimal(&target, &alias), noErr);
+    FSRef out{};
+    bool changed = true;
+    ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(PathOf(out), t.Path("target"));
+
+    ASSERT_EQ(::rename(t.Path("target").c_str(), t.Path("moved name").c_str()), 0);
+    ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(PathOf(out), t.Path("moved name"));
+
+    // Another file taking the old name is not mistaken for the target.
+    t.File("target", "impostor");
+    ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
+    EXPECT_EQ(PathOf(out), t.Path("moved name"));
+
+    ASSERT_EQ(::unlink(t.Path("moved name").c_str()), 0);
+    EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), fnfErr);
+    DisposeHandle(alias);
+    EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), nilHandleErr);
+}
+
+TEST(FileAliasManagerTest, RelativeAliasFollowsAMovedTree)
+{
+    TempTree t;
+    t.Dir("tree");
+    t.File("tree/from");
+    t.Dir("tree/sub");
+    t.File("tree/sub/target");
+    FSRef from = RefOf(t.Path("tree/from"));
+    FSRef target = RefOf(t.Path("tree/sub/target"));
+    AliasHandle alias = 0;
+    ASSERT_EQ(FSNewAlias(&from, &target, &alias), noErr);
+    ASSERT_EQ(::rename(t.Path("tree").c_str(), t.Path("tree2").c_str()), 0);
+    FSRef newFrom = RefOf(t.Path("tree2/from"));
+    FSRef out{};
+    bool changed = false;
+    EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), fnfErr);
+    ASSERT_EQ(FSResolveAlias(&newFrom, alias, &out, &changed), noErr);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(PathOf(out), t.Path("tree2/sub/target"));
+    DisposeHandle(alias);
+}
+
+TEST(FileAliasManagerTest, GarbageRecordsAndHandlesAreRefused)
+{
+    for (const std::string bytes : {std::string(), std::string("junk"), std::string(200, '\xff'),
+                                    std::string("TVAM") + std::string(40, '\0') + "/x"}) {
+        AliasHandle h = NewHandleFromBytes(bytes);
+        FSRef out{};
+        bool changed = false;
+        EXPECT_EQ(FSResolveAlias(nullptr, h, &out, &changed), paramErr);
+        DisposeHandle(h);
+    }
+    EXPECT_EQ(GetHandleSize(987654321), -1);
+    EXPECT_EQ(HandleData(987654321), nullptr);
+    EXPECT_EQ(HLock(987654321), nilHandleErr);
+}

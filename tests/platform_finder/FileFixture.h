@@ -1,0 +1,89 @@
+#pragma once
+
+// Test helpers for file operations: temporary folders, byte-level snapshots of a tree, and
+// re-running the current test in a child process (inside `unshare -m`, under strace or
+// setpriv) so mounts and injected faults stay out of the host.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testfs {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+private:
+    std::string path_;
+};
+
+// Writing fixtures.
+void WriteFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+std::string ReadFile(const std::string& path);
+void MakeDir(const std::string& path, unsigned mode = 0755);
+void MakeLink(const std::string& target, const std::string& path);
+void MakeFifo(const std::string& path);
+std::string RandomBytes(size_t n, unsigned seed = 1);
+void SetMtime(const std::string& path, int64_t seconds);
+bool Exists(const std::string& path);   // lstat
+
+// One entry of a snapshot: everything that tells two trees apart.
+struct Node {
+    char type = '?';          // f file, d folder, l link, p fifo, s socket, c device
+    unsigned mode = 0;
+    int64_t size = 0;
+    int64_t mtime = 0;
+    std::string content;      // file bytes, link target
+    uint64_t inode = 0;       // to compare hard-link groups
+    bool operator==(const Node& o) const
+    {
+        return type == o.type && mode == o.mode && size == o.size && content == o.content &&
+               (type == 'd' || type == 'l' || mtime == o.mtime);
+    }
+};
+using Snapshot = std::map<std::string, Node>;   // relative path (raw bytes) -> node
+// Walks with readdir/lstat, never following links; the root itself is "".
+Snapshot Snap(const std::string& root);
+// Human-readable difference, "" when equal.
+std::string Diff(const Snapshot& a, const Snapshot& b);
+// How many regular files under these roots hold exactly these bytes.
+int CountContent(const std::vector<std::string>& roots, const std::string& bytes);
+
+// ---- child processes --------------------------------------------------------------------
+bool IsRoot();
+bool InChild();
+// Marks the child's test as skipped (the parent reports the skip).
+void SkipInChild(const std::string& reason);
+// Runs the current test again as `prefix... <this binary> --gtest_filter=<this test>`, with
+// `env` added. In the parent: skips when root is needed and missing, fails when the child
+// fails. Use:  if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env = {},
+                bool needsRoot = true);
+// Runs a program (argument vector, no shell); answers its exit status, -1 when it could not run.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// Inside a child in its own mount namespace.
+bool MountTmpfs(const std::string& path, const std::string& options = "size=16m");
+bool BindMount(const std::string& from, const std::string& to);
+bool RemountReadOnly(const std::string& path);
+
+// Answers every dialog: records the texts and gives the scripted button (default 1).
+class DialogRecorder {
+public:
+    explicit DialogRecorder(int32_t button = 1);
+    ~DialogRecorder();
+    std::vector<std::string> texts;   // message + "\n" + explanation
+    std::vector<std::vector<std::string>> buttons;
+    int32_t answer;
+    std::string All() const;
+};
+
+}  // namespace testfs

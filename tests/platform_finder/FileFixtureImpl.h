@@ -1,0 +1,290 @@
+// The fixture's definitions; included by exactly one .cpp of each test executable.
+#include "platform_finder/FileFixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/fw/Dialogs.h"
+
+extern char** environ;
+
+namespace testfs {
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/trovex-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = buf.data();
+}
+
+TempDir::~TempDir()
+{
+    // Modes the tests set (0555 folders, 000 files) must not stop the clean-up.
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::chmod(it->path().c_str(), 0700);
+    }
+    ::umount2(path_.c_str(), MNT_DETACH);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, unsigned mode)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::fchmod(fd, mode);
+    ::close(fd);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void MakeDir(const std::string& path, unsigned mode)
+{
+    ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
+    ::chmod(path.c_str(), mode);
+}
+
+void MakeLink(const std::string& target, const std::string& path)
+{
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; }
+
+std::string RandomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+void SetMtime(const std::string& path, int64_t seconds)
+{
+    struct timespec t[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), t, AT_SYMLINK_NOFOLLOW);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+void SnapInto(const std::string& root, const std::string& rel, Snapshot& out)
+{
+    const std::string path = rel.empty() ? root : root + "/" + rel;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
+    Node n;
+    n.mode = st.st_mode & 07777;
+    n.mtime = st.st_mtim.tv_sec;
+    n.inode = st.st_ino;
+    if (S_ISREG(st.st_mode)) {
+        n.type = 'f';
+        n.size = st.st_size;
+        n.content = ReadFile(path);
+    } else if (S_ISLNK(st.st_mode)) {
+        n.type = 'l';
+        char buf[4096];
+        ssize_t len = ::readlink(path.c_str(), buf, sizeof buf);
+        n.content.assign(buf, len > 0 ? static_cast<size_t>(len) : 0);
+    } else if (S_ISFIFO(st.st_mode)) {
+        n.type = 'p';
+    } else if (S_ISSOCK(st.st_mode)) {
+        n.type = 's';
+    } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        n.type = 'c';
+    } else if (S_ISDIR(st.st_mode)) {
+        n.type = 'd';
+    }
+    out[rel] = n;
+    if (n.type != 'd') return;
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    for (auto& name : names) SnapInto(root, rel.empty() ? name : rel + "/" + name, out);
+}
+
+std::string Printable(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 32 && c < 127) out += static_cast<char>(c);
+        else {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02x", c);
+            out += b;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+Snapshot Snap(const std::string& root)
+{
+    Snapshot s;
+    SnapInto(root, "", s);
+    return s;
+}
+
+std::string Diff(const Snapshot& a, const Snapshot& b)
+{
+    std::string out;
+    for (auto& [k, v] : a) {
+        auto it = b.find(k);
+        if (it == b.end()) out += "only in first: '" + Printable(k) + "'\n";
+        else if (!(it->second == v))
+            out += "differs: '" + Printable(k) + "' type " + v.type + "/" + it->second.type + " mode " +
+                   std::to_string(v.mode) + "/" + std::to_string(it->second.mode) + " size " + std::to_string(v.size) +
+                   "/" + std::to_string(it->second.size) + " mtime " + std::to_string(v.mtime) + "/" +
+                   std::to_string(it->second.mtime) + "\n";
+    }
+    for (auto& [k, v] : b)
+        if (!a.count(k)) out += "only in second: '" + Printable(k) + "'\n";
+    return out;
+}
+
+int CountContent(const std::vector<std::string>& roots, const std::string& bytes)
+{
+    int n = 0;
+    for (auto& r : roots)
+        for (auto& [k, v] : Snap(r))
+            if (v.type == 'f' && v.content == bytes) ++n;
+    return n;
+}
+
+bool IsRoot() { return ::geteuid() == 0; }
+bool InChild() { return std::getenv("TROVEX_TEST_CHILD") != nullptr; }
+
+void SkipInChild(const std::string& reason)
+{
+    if (const char* f = std::getenv("TROVEX_TEST_SKIPFILE")) {
+        std::ofstream(f) << reason;
+    }
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output)
+{
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int pipeFd[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (::pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
+        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
+    }
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        ::close(pipeFd[1]);
+        if (rc == 0) {
+            char buf[4096];
+            ssize_t n;
+            while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<size_t>(n));
+        }
+        ::close(pipeFd[0]);
+    }
+    if (rc != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env, bool needsRoot)
+{
+    if (needsRoot && !IsRoot()) GTEST_SKIP() << "needs root for mounts or fault injection";
+    std::string ignored;
+    if (!prefix.empty() && RunProgram({"which", prefix.front()}, &ignored) != 0)
+        GTEST_SKIP() << prefix.front() << " is not installed";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    TempDir scratch;
+    const std::string skipFile = scratch / "skip";
+    std::vector<std::string> argv = prefix;
+    argv.push_back("env");
+    argv.push_back("TROVEX_TEST_CHILD=1");
+    argv.push_back("TROVEX_TEST_SKIPFILE=" + skipFile);
+    for (auto& [k, v] : env) argv.push_back(k + "=" + v);
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    argv.push_back(exe);
+    argv.push_back("--gtest_filter=" + filter);
+    std::string output;
+    int status = RunProgram(argv, &output);
+    if (Exists(skipFile)) GTEST_SKIP() << ReadFile(skipFile);
+    EXPECT_EQ(status, 0) << "child run of " << filter << " failed:\n" << output;
+}
+
+bool MountTmpfs(const std::string& path, const std::string& options)
+{
+    return ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+bool BindMount(const std::string& from, const std::string& to)
+{
+    return ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool RemountReadOnly(const std::string& path)
+{
+    return ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+DialogRecorder::DialogRecorder(int32_t button) : answer(button)
+{
+    fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
+        texts.push_back(r.text + "\n" + r.explanation);
+        buttons.push_back(r.buttons);
+        fw::DialogAnswer a;
+        a.button = answer;
+        return a;
+    });
+}
+
+DialogRecorder::~DialogRecorder() { fw::SetDialogAnswererForTesting(nullptr); }
+
+std::string DialogRecorder::All() const
+{
+    std::string s;
+    for (auto& t : texts) s += t + "\n---\n";
+    return s;
+}
+
+}  // namespace testfs

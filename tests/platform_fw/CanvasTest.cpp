@@ -1,0 +1,108 @@
+#include "GuiFixture.h"
+
+#include <QMainWindow>
+#include <QWidget>
+
+#include "platform/fw/Canvas.h"
+#include "platform/fw/Graphics.h"
+#include "platform/fw/TestHarness.h"
+
+using namespace fw;
+
+namespace {
+
+class CanvasWindow : public Window {
+public:
+    Ref<Canvas> canvas;
+    int paints = 0;
+    CanvasWindow() { Construct(); }
+
+protected:
+    void Layout() override
+    {
+        Width = 200;
+        Height = 150;
+        HasBackColor = true;
+        BackColor = Color(255, 255, 255);
+    }
+    void CreateControls() override
+    {
+        canvas = fw::New<Canvas>();
+        canvas->Left = 20;
+        canvas->Top = 30;
+        canvas->Width = 100;
+        canvas->Height = 80;
+        AddControl(canvas);
+    }
+    void BindEvents() override
+    {
+        canvas->Paint = [this](Ref<Graphics> g) {
+            ++paints;
+            g->ForeColor = Color(0, 0, 255);
+            g->FillRect(0, 0, 10, 10);
+        };
+    }
+};
+
+// The pixel of a rendered window at a point of its content.
+QColor ContentPixel(Window& w, const QImage& img, int x, int y)
+{
+    QPoint p = w.content()->mapTo(w.host(), QPoint(x, y));
+    return img.pixelColor(p);
+}
+
+class CanvasTest : public GuiTest {};
+
+}  // namespace
+
+TEST_F(CanvasTest, DrawingOutsidePaintShowsInTheRenderedWindow)
+{
+    auto w = fw::New<CanvasWindow>();
+    Ref<Graphics> g = w->canvas->Graphics();
+    g->ForeColor = Color(255, 0, 0);
+    g->FillRect(40, 20, 30, 30);   // not in Paint
+
+    QImage img = test::Render(*w);
+    // Window content point = canvas point + (20, 30).
+    EXPECT_EQ(ContentPixel(*w, img, 20 + 55, 30 + 35), QColor(255, 0, 0));
+    // Paint drew its own square, and the window background shows around the canvas.
+    EXPECT_EQ(ContentPixel(*w, img, 20 + 5, 30 + 5), QColor(0, 0, 255));
+    EXPECT_EQ(ContentPixel(*w, img, 5, 5), QColor(255, 255, 255));
+    // Outside Paint drawing did not run Paint again.
+    int paintsBefore = w->paints;
+    g->FillRect(0, 70, 5, 5);
+    test::Render(*w);
+    EXPECT_EQ(w->paints, paintsBefore);
+
+    ASSERT_TRUE(test::SavePNG(*w, ::testing::TempDir() + "/canvas_outside_paint.png"));
+}
+
+TEST_F(CanvasTest, RefreshRunsPaintAgainAndErasesTheOldDrawing)
+{
+    auto w = fw::New<CanvasWindow>();
+    test::Render(*w);
+    int before = w->paints;
+    w->canvas->Graphics()->ForeColor = Color(0, 255, 0);
+    w->canvas->Graphics()->FillRect(50, 50, 10, 10);
+    w->canvas->Refresh();
+    QImage img = test::Render(*w);
+    EXPECT_EQ(w->paints, before + 1);
+    EXPECT_EQ(ContentPixel(*w, img, 20 + 55, 30 + 55), QColor(255, 255, 255));   // erased
+    EXPECT_EQ(ContentPixel(*w, img, 20 + 5, 30 + 5), QColor(0, 0, 255));
+}
+
+TEST_F(CanvasTest, BackingImageFollowsResizeAndScrollMovesPixels)
+{
+    auto w = fw::New<CanvasWindow>();
+    w->canvas->PaintNow();
+    w->canvas->Width = 150;
+    EXPECT_EQ(w->canvas->BackingImage().width(), 150);
+    // The Graphics follows the new size.
+    w->canvas->Graphics()->ForeColor = Color(255, 0, 0);
+    w->canvas->Graphics()->FillRect(140, 0, 10, 10);
+    EXPECT_EQ(w->canvas->BackingImage().pixelColor(145, 5), QColor(255, 0, 0));
+
+    w->canvas->Paint = [](Ref<Graphics>) {};
+    w->canvas->Scroll(0, 20);   // the red square moves down 20 pixels
+    EXPECT_EQ(w->canvas->BackingImage().pixelColor(145, 25), QColor(255, 0, 0));
+}

@@ -1,0 +1,350 @@
+#include "GuiFixture.h"
+
+#include <QMainWindow>
+#include <QWindow>
+
+#include "platform/fw/Canvas.h"
+#include "platform/fw/GroupBox.h"
+#include "platform/fw/PushButton.h"
+#include "platform/fw/StaticText.h"
+#include "platform/fw/TestHarness.h"
+
+using namespace fw;
+
+namespace {
+
+class BuildOrderWindow : public Window {
+public:
+    std::vector<std::string> steps;
+    Ref<Canvas> canvas;
+    explicit BuildOrderWindow(bool visible = true) : visible_(visible)
+    {
+        Construct();
+        steps.push_back("constructor body");
+    }
+
+protected:
+    void Layout() override
+    {
+        steps.push_back("Layout");
+        Title = "Build";
+        Width = 300;
+        Height = 200;
+        Visible = visible_;
+    }
+    void CreateControls() override
+    {
+        steps.push_back("CreateControls");
+        canvas = fw::New<Canvas>();
+        canvas->Name = "Canvas1";
+        AddControl(canvas);
+    }
+    void BindEvents() override
+    {
+        steps.push_back("BindEvents");
+        canvas->Open = [this] { steps.push_back("Canvas1.Open"); };
+    }
+    void AddMenuHandlers() override { steps.push_back("AddMenuHandlers"); }
+    void Event_Open() override { steps.push_back("Open"); }
+
+private:
+    bool visible_;
+};
+
+// A window whose controls are placed by a table of rectangles and locks.
+class LockWindow : public Window {
+public:
+    struct Row {
+        const char* name;
+        int l, t, w, h;
+        bool lockL, lockT, lockR, lockB;
+        const char* container;
+    };
+    explicit LockWindow(std::vector<Row> rows) : rows_(std::move(rows)) { Construct(); }
+    int resized = 0;
+
+protected:
+    void Layout() override
+    {
+        Width = 400;
+        Height = 300;
+    }
+    void CreateControls() override
+    {
+        for (const auto& s : rows_) {
+            Ref<RectControl> c = s.container ? Ref<RectControl>(fw::New<Canvas>()) : Ref<RectControl>(fw::New<GroupBox>());
+            c->Name = s.name;
+            c->Left = s.l;
+            c->Top = s.t;
+            c->Width = s.w;
+            c->Height = s.h;
+            c->LockLeft = s.lockL;
+            c->LockTop = s.lockT;
+            c->LockRight = s.lockR;
+            c->LockBottom = s.lockB;
+            RectControl* parent = s.container && *s.container ? Control(s.container).get() : nullptr;
+            AddControl(c, parent);
+        }
+    }
+    void Event_Resized() override { ++resized; }
+
+private:
+    std::vector<Row> rows_;
+};
+
+class ClosingWindow : public Window {
+public:
+    bool refuse = false;
+    std::vector<std::string>* log;
+    explicit ClosingWindow(std::vector<std::string>* l) : log(l) { Construct(); }
+    bool Event_CancelClose(bool quitting) override
+    {
+        log->push_back(quitting ? "cancelclose(quit)" : "cancelclose");
+        return refuse;
+    }
+    void Event_Close() override { log->push_back("close"); }
+};
+
+class WindowTest : public GuiTest {};
+
+}  // namespace
+
+TEST_F(WindowTest, BuildsInTheFrameworksOrder)
+{
+    auto w = fw::New<BuildOrderWindow>();
+    EXPECT_EQ(w->steps, (std::vector<std::string>{"Layout", "CreateControls", "BindEvents", "AddMenuHandlers",
+                                                  "Canvas1.Open", "Open", "constructor body"}));
+    EXPECT_TRUE(w->host()->isVisible());
+    auto hidden = fw::New<BuildOrderWindow>(false);
+    EXPECT_FALSE(hidden->host()->isVisible());
+}
+
+TEST_F(WindowTest, ControlLookupsAnswerNilWhenAbsent)
+{
+    auto w = fw::New<BuildOrderWindow>();
+    EXPECT_EQ(w->Control("canvas1").get(), w->canvas.get());
+    EXPECT_FALSE(w->Control("Nothing"));
+    EXPECT_FALSE(w->Control("Canvas1", 3));
+    // Control arrays: one name, told apart by index.
+    for (int i = 0; i < 3; ++i) {
+        auto b = fw::New<PushButton>();
+        b->Name = "Link";
+        b->Index = i;
+        w->AddControl(b);
+    }
+    ASSERT_TRUE(w->Control("Link", 2));
+    EXPECT_EQ(w->Control("Link", 2)->Index(), 2);
+    EXPECT_EQ(w->Control("Link")->Index(), 0);
+    EXPECT_FALSE(w->Control("Link", 3));
+    EXPECT_TRUE(w->ControlAs<PushButton>("Link", 1));
+    EXPECT_FALSE(w->ControlAs<Canvas>("Link", 1));
+}
+
+TEST_F(WindowTest, WindowListIsFrontToBack)
+{
+    auto a = fw::New<BuildOrderWindow>();
+    auto b = fw::New<BuildOrderWindow>();
+    auto c = fw::New<BuildOrderWindow>();
+    ASSERT_EQ(WindowCount(), 3);
+    EXPECT_EQ(WindowAt(0).get(), c.get());
+    EXPECT_EQ(WindowAt(2).get(), a.get());
+    a->Show();
+    EXPECT_EQ(WindowAt(0).get(), a.get());
+    EXPECT_EQ(WindowAt(1).get(), c.get());
+    EXPECT_EQ(FrontWindow().get(), a.get());
+    a->Close();
+    EXPECT_EQ(WindowCount(), 2);
+    EXPECT_EQ(WindowAt(0).get(), c.get());
+    EXPECT_FALSE(WindowAt(2));
+}
+
+TEST_F(WindowTest, ControlsKeepTheirAnchorsOnResize)
+{
+    // name, rect, locks L T R B, container
+    std::vector<LockWindow::Row> rows = {
+        {"TopLeft", 10, 10, 50, 20, true, true, false, false, nullptr},
+        {"Stretch", 10, 40, 380, 200, true, true, true, true, nullptr},
+        {"RightBottom", 330, 270, 60, 20, false, false, true, true, nullptr},
+        {"RightOnly", 300, 10, 80, 20, false, true, true, false, nullptr},
+        {"Inner", 20, 60, 100, 30, true, true, true, false, "Stretch"},
+    };
+    auto w = fw::New<LockWindow>(rows);
+    w->Width = 500;    // +100
+    w->Height = 350;   // +50
+    struct Want {
+        const char* name;
+        int l, t, w, h;
+    } wants[] = {
+        {"TopLeft", 10, 10, 50, 20},
+        {"Stretch", 10, 40, 480, 250},
+        {"RightBottom", 430, 320, 60, 20},
+        {"RightOnly", 400, 10, 80, 20},
+        {"Inner", 20, 60, 200, 30},   // follows its container's width
+    };
+    for (const auto& x : wants) {
+        Ref<RectControl> c = w->Control(x.name);
+        ASSERT_TRUE(c) << x.name;
+        EXPECT_EQ(c->Left(), x.l) << x.name;
+        EXPECT_EQ(c->Top(), x.t) << x.name;
+        EXPECT_EQ(c->Width(), x.w) << x.name;
+        EXPECT_EQ(c->Height(), x.h) << x.name;
+        // The widget sits where the framework says (relative to its container).
+        EXPECT_EQ(c->widget()->width(), x.w) << x.name;
+    }
+    EXPECT_EQ(w->Control("RightBottom")->widget()->x(), 430);
+    EXPECT_EQ(w->Control("Inner")->widget()->x(), 10);
+    EXPECT_GE(w->resized, 2);
+
+    // Moving a container moves what is in it.
+    w->Control("Stretch")->Left = 30;
+    EXPECT_EQ(w->Control("Inner")->Left(), 40);
+}
+
+TEST_F(WindowTest, SizeLimitsAndPlainTitle)
+{
+    auto w = fw::New<BuildOrderWindow>();
+    w->MinWidth = 250;
+    w->MaxHeight = 400;
+    EXPECT_EQ(w->content()->minimumWidth(), 250);
+    EXPECT_EQ(w->content()->maximumHeight(), 400);
+    w->Title = "<b>x</b> [*]";
+    EXPECT_EQ(w->Title(), "<b>x</b> [*]");
+    // What the window system is given shows the title as typed.
+    ASSERT_TRUE(w->host()->windowHandle());
+    EXPECT_EQ(w->host()->windowHandle()->title(), QStringLiteral("<b>x</b> [*]"));
+}
+
+TEST_F(WindowTest, CancelCloseKeepsTheWindowOpen)
+{
+    std::vector<std::string> log;
+    auto w = fw::New<ClosingWindow>(&log);
+    w->refuse = true;
+    EXPECT_FALSE(w->Close());
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(WindowCount(), 1);
+    w->refuse = false;
+    EXPECT_TRUE(w->Close());
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(log, (std::vector<std::string>{"cancelclose", "cancelclose", "close"}));
+    EXPECT_EQ(WindowCount(), 0);
+}
+
+TEST_F(WindowTest, QuitAsksEveryWindowBeforeClosingAny)
+{
+    std::vector<std::string> log;
+    auto a = fw::New<ClosingWindow>(&log);
+    auto b = fw::New<ClosingWindow>(&log);
+    a->refuse = true;
+    app->Quit();
+    EXPECT_FALSE(app->IsQuitting());
+    EXPECT_TRUE(a->IsOpen());
+    EXPECT_TRUE(b->IsOpen());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 0);
+    a->refuse = false;
+    log.clear();
+    app->Quit();
+    EXPECT_TRUE(app->IsQuitting());
+    EXPECT_FALSE(a->IsOpen());
+    EXPECT_FALSE(b->IsOpen());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "cancelclose(quit)"), 2);
+    EXPECT_EQ(app->log.back(), "app.close");
+}
+
+TEST_F(WindowTest, OpenWindowLivesWithoutAnOwnerUntilItCloses)
+{
+    std::weak_ptr<Window> weak;
+    {
+        auto w = fw::New<BuildOrderWindow>();
+        weak = w.shared();
+    }
+    ASSERT_FALSE(weak.expired());
+    weak.lock()->Close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(WindowTest, ShowModalReturnsWhenTheWindowCloses)
+{
+    std::vector<std::string> log;
+    auto w = fw::New<ClosingWindow>(&log);
+    bool wasModal = false;
+    test::OnModal([&](Window& m) {
+        wasModal = m.IsModal();
+        m.Close();
+    });
+    w->ShowModal();
+    test::OnModal(nullptr);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(w->IsOpen());
+}
+
+TEST_F(WindowTest, DefaultAndCancelButtonsAnswerReturnAndEscape)
+{
+    auto w = fw::New<BuildOrderWindow>();
+    int ok = 0, cancel = 0;
+    auto okB = fw::New<PushButton>();
+    okB->Default = true;
+    okB->Action = [&] { ++ok; };
+    auto cancelB = fw::New<PushButton>();
+    cancelB->Cancel = true;
+    cancelB->Action = [&] { ++cancel; };
+    w->AddControl(okB);
+    w->AddControl(cancelB);
+    test::KeyPress(*w, std::string(1, '\r'));
+    test::KeyPress(*w, std::string(1, '\x1b'));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(cancel, 1);
+}
+
+namespace {
+class FrameWindow : public Window {
+public:
+    explicit FrameWindow(int32_t frame) : frame_(frame) { Construct(); }
+
+protected:
+    void Layout() override
+    {
+        Frame = frame_;
+        Width = 150;
+        Height = 120;
+        Visible = false;
+    }
+
+private:
+    int32_t frame_;
+};
+}  // namespace
+
+TEST_F(WindowTest, DrawersDockInTheirWindowAndCloseWithIt)
+{
+    auto browser = fw::New<FrameWindow>(Window::kFrameDocument);
+    browser->Show();
+    auto drawer = fw::New<FrameWindow>(Window::kFrameDrawer);
+    drawer->ShowWithin(*browser, Window::kFacingBottom);
+    EXPECT_EQ(drawer->DrawerParent(), browser.get());
+    ASSERT_TRUE(drawer->content()->parentWidget());
+    EXPECT_EQ(drawer->content()->window(), browser->host());
+    // Drawers take no menu commands: the browser stays the front window.
+    EXPECT_EQ(FrontWindow().get(), browser.get());
+    browser->Close();
+    EXPECT_FALSE(drawer->IsOpen());
+}
+
+TEST_F(WindowTest, SheetIsModalToItsParentOnly)
+{
+    auto parent = fw::New<FrameWindow>(Window::kFrameDocument);
+    parent->Show();
+    auto sheet = fw::New<FrameWindow>(Window::kFrameSheet);
+    Qt::WindowModality seen = Qt::NonModal;
+    QWidget* seenParent = nullptr;
+    test::OnModal([&](Window& w) {
+        seen = w.host()->windowModality();
+        seenParent = w.host()->parentWidget();
+        w.Close();
+    });
+    sheet->ShowModalWithin(*parent);
+    test::OnModal(nullptr);
+    EXPECT_EQ(seen, Qt::WindowModal);
+    EXPECT_EQ(seenParent, parent->host());
+    EXPECT_FALSE(sheet->IsOpen());
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <QTemporaryDir>
+
+#include "platform/fw/Xml.h"
+
+using fw::Ref;
+using fw::XmlDocument;
+using fw::XmlNode;
+
+namespace {
+
+Ref<XmlDocument> Parse(const std::string& text)
+{
+    Ref<XmlDocument> doc = XmlDocument::Create();
+    doc->LoadXml(text);
+    return doc;
+}
+
+}  // namespace
+
+TEST(XmlTest, NavigatesParsedDocument)
+{
+    Ref<XmlDocument> doc = Parse("<?xml version=\"1.0\"?><a x=\"1\"><b>t</b><!--c--><d/></a>");
+    Ref<XmlNode> a = doc->DocumentElement();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Name(), "a");
+    EXPECT_EQ(a->GetAttribute("x"), "1");
+    EXPECT_EQ(a->GetAttribute("missing"), "");
+    EXPECT_EQ(a->ChildCount(), 3);
+    EXPECT_EQ(a->Child(0)->Name(), "b");
+    EXPECT_EQ(a->Child(0)->FirstChild()->Name(), "#text");
+    EXPECT_EQ(a->Child(0)->FirstChild()->Value(), "t");
+    EXPECT_EQ(a->Child(0)->FirstChild()->Type(), fw::XmlNodeType::TEXT_NODE);
+    EXPECT_EQ(a->Child(1)->Type(), fw::XmlNodeType::COMMENT_NODE);
+    EXPECT_EQ(a->Child(2)->Name(), "d");
+    EXPECT_FALSE(a->Child(3));
+    EXPECT_FALSE(a->Child(-1));
+    EXPECT_TRUE(a->LastChild()->IsSameNode(a->Child(2)));
+    EXPECT_TRUE(a->Child(2)->PreviousSibling()->IsSameNode(a->Child(1)));
+    EXPECT_FALSE(a->Child(2)->NextSibling());
+    EXPECT_TRUE(a->Child(0)->Parent()->IsSameNode(a));
+    EXPECT_EQ(doc->Name(), "#document");
+    EXPECT_EQ(doc->Type(), fw::XmlNodeType::DOCUMENT_NODE);
+    EXPECT_TRUE(doc->FirstChild()->IsSameNode(a));
+    EXPECT_TRUE(a->Child(0)->OwnerDocument()->IsSameNode(doc));
+    EXPECT_TRUE(a.As<fw::XmlElement>());
+    EXPECT_TRUE(a->Child(0)->FirstChild().As<fw::XmlTextNode>());
+}
+
+TEST(XmlTest, MalformedInputRaisesAndLeavesDocumentEmpty)
+{
+    const std::string cases[] = {
+        "",
+        "<a>",
+        "<a><b></a>",
+        "<a></a><b></b>",
+        std::string(64, '\0'),
+        "<a>\xff\xfe</a>",                 // not UTF-8
+        "<a>&undefined;</a>",
+        "just text",
+        "<a x=1></a>",
+    };
+    for (const std::string& text : cases) {
+        Ref<XmlDocument> doc = Parse("<ok/>");
+        try {
+            doc->LoadXml(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const fw::XmlException& e) {
+            EXPECT_NE(std::string(e.Message).find("line"), std::string::npos) << e.Message;
+        }
+        EXPECT_FALSE(doc->DocumentElement()) << text;
+        EXPECT_EQ(doc->ChildCount(), 0) << text;
+    }
+}
+
+TEST(XmlTest, DocumentTypeDeclarationsAreRefusedSoNoEntityIsExpanded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string secretPath = dir.path().toStdString() + "/secret.txt";
+    std::ofstream(secretPath) << "SECRET";
+    const std::string cases[] = {
+        "<!DOCTYPE a [<!ENTITY e \"EXPANDED\">]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secretPath + "\">]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY l0 \"x\"><!ENTITY l1 \"&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;\">"
+        "<!ENTITY l2 \"&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;\">]><a>&l2;</a>",
+        "<!DOCTYPE a SYSTEM \"http://example.invalid/a.dtd\"><a/>",
+    };
+    for (const std::string& text : cases) {
+        Ref<XmlDocument> doc = XmlDocument::Create();
+        EXPECT_THROW(doc->LoadXml(text), fw::XmlException) << text;
+        EXPECT_EQ(doc->ToString().find("EXPANDED"), std::string::npos);
+        EXPECT_EQ(doc->ToString().find("SECRET"), std::string::npos);
+    }
+}
+
+TEST(XmlTest, LayoutSpaceIsDroppedButTextOnlyContentIsKept)
+{
+    Ref<XmlDocument> doc = Parse("<a>\n  <b> </b>\n  <c>  x  </c>\n</a>\n");
+    Ref<XmlNode> a = doc->DocumentElement();
+    ASSERT_EQ(a->ChildCount(), 2);
+    EXPECT_EQ(a->Child(0)->FirstChild()->Value(), " ");
+    EXPECT_EQ(a->Child(1)->FirstChild()->Value(), "  x  ");
+}
+
+TEST(XmlTest, TextSurvivesWritingAndParsing)
+{
+    const std::string texts[] = {"a < b && c > d", "\"quoted\" 'single'", "line1\rline2\nline3\r\nend",
+                                 "tab\there", "  padded  ", "caf\xc3\xa9 \xe2\x82\xac", "]]>"};
+    for (const std::string& text : texts) {
+        Ref<XmlDocument> doc = XmlDocument::Create();
+        Ref<XmlNode> root = doc->CreateElement("r");
+        root->AppendChild(doc->CreateTextNode(text));
+        root->SetAttribute("v", text);
+        doc->AppendChild(root);
+        std::string xml = doc->ToString();
+        EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+        Ref<XmlDocument> back = Parse(xml);
+        EXPECT_EQ(back->DocumentElement()->FirstChild()->Value(), text);
+        EXPECT_EQ(back->DocumentElement()->GetAttribute("v"), text);
+    }
+}
+
+TEST(XmlTest, ToStringAddsNoWhiteSpace)
+{
+    Ref<XmlDocument> doc = XmlDocument::Create();
+    Ref<XmlNode> a = doc->CreateElement("a");
+    Ref<XmlNode> b = doc->CreateElement("b");
+    b->AppendChild(doc->CreateTextNode("t"));
+    a->AppendChild(b);
+    a->AppendChild(doc->CreateElement("c"));
+    EXPECT_EQ(a->ToString(), "<a><b>t</b><c/></a>");
+}
+
+TEST(XmlTest, TreeEditing)
+{
+    Ref<XmlDocument> doc = XmlDocument::Create();
+    Ref<XmlNode> root = doc->AppendChild(doc->CreateElement("root"));
+    Ref<XmlNode> b = root->AppendChild(doc->CreateElement("b"));
+    Ref<XmlNode> a = root->Insert(doc->CreateElement("a"), b);
+    root->Insert(doc->CreateElement("c"), nullptr);
+    EXPECT_EQ(root->ToString(), "<root><a/><b/><c/></root>");
+    root->RemoveChild(b);
+    EXPECT_EQ(root->ToString(), "<root><a/><c/></root>");
+    EXPECT_THROW(root->RemoveChild(b), fw::XmlException);
+    // Appending a node that is already in the tree moves it.
+    root->AppendChild(a);
+    EXPECT_EQ(root->ToString(), "<root><c/><a/></root>");
+    EXPECT_THROW(a->AppendChild(root), fw::XmlException);    // into its own descendant
+    EXPECT_THROW(doc->AppendChild(doc->CreateElement("second")), fw::XmlException);
+    EXPECT_THROW(doc->CreateTextNode("x")->SetAttribute("k", "v"), fw::XmlException);
+    EXPECT_THROW(root->AppendChild(nullptr), fw::XmlException);
+}
+
+TEST(XmlTest, NodesOfAnotherDocumentMustBeImported)
+{
+    Ref<XmlDocument> one = XmlDocument::Create();
+    Ref<XmlDocument> two = XmlDocument::Create();
+    Ref<XmlNode> e = one->CreateElement("e");
+    e->AppendChild(one->CreateTextNode("deep"));
+    Ref<XmlNode> root = two->AppendChild(two->CreateElement("root"));
+    EXPECT_THROW(root->AppendChild(e), fw::XmlException);
+    root->AppendChild(two->ImportNode(e, true));
+    root->AppendChild(two->ImportNode(e, false));
+    EXPECT_EQ(root->ToString(), "<root><e>deep</e><e/></root>");
+    EXPECT_EQ(e->Parent().get(), nullptr);   // the original stays where it was
+}
+
+TEST(XmlTest, NodesOutliveTheirDocumentObject)
+{
+    Ref<XmlNode> kept;
+    {
+        Ref<XmlDocument> doc = Parse("<a><w><n>5</n></w></a>");
+        kept = doc->DocumentElement()->FirstChild();
+    }
+    EXPECT_EQ(kept->Name(), "w");
+    EXPECT_EQ(kept->FirstChild()->FirstChild()->Value(), "5");
+    EXPECT_EQ(kept->Parent()->Name(), "a");
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PluginKitTestSupport.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
+
+using fstest::TempDir;
+using fstest::WriteFile;
+using pluginkit::FolderChangedNotificationMBS;
+
+namespace {
+
+struct Counter {
+    int calls = 0;
+    int lastChanges = 0;
+    int overflows = 0;
+    void Bind(FolderChangedNotificationMBS& w)
+    {
+        w.DirectoryChanged = [this](int32_t changes, int32_t overflow) {
+            ++calls;
+            lastChanges = changes;
+            overflows += overflow;
+        };
+    }
+};
+
+}  // namespace
+
+TEST(FolderChangedNotificationMBS, AnotherThreadsWriteArrivesOnceAfterGathering)
+{
+    TempDir t;
+    FolderChangedNotificationMBS watcher;
+    Counter c;
+    c.Bind(watcher);
+    ASSERT_TRUE(watcher.Subscribe(t.Item()));
+    EXPECT_TRUE(watcher.IsLive());
+    EXPECT_EQ(watcher.Directory()->NativePath(), t.Path());
+
+    std::thread writer([&] {
+        WriteFile(t / "a", "one");
+        WriteFile(t / "b", "two");
+        std::rename((t / "b").c_str(), (t / "c").c_str());
+    });
+    writer.join();
+    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0; }));
+    fstest::RunEventsFor(400);   // nothing more may come for the same burst
+    EXPECT_EQ(c.calls, 1);
+    EXPECT_GT(c.lastChanges, 1);   // several events gathered into the one call
+}
+
+TEST(FolderChangedNotificationMBS, ChildProcessChangeArrives)
+{
+    TempDir t;
+    FolderChangedNotificationMBS watcher;
+    Counter c;
+    c.Bind(watcher);
+    ASSERT_TRUE(watcher.Subscribe(t.Item()));
+    QProcess touch;
+    touch.start("touch", {QString::fromStdString(t / "made-by-child")});
+    ASSERT_TRUE(touch.waitForFinished(10000));
+    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0; }));
+    fstest::RunEventsFor(300);
+    EXPECT_EQ(c.calls, 1);
+}
+
+TEST(FolderChangedNotificationMBS, NotifyReachesEverySubscriberOfThatFolderOnly)
+{
+    TempDir t;
+    fstest::MakeDir(t / "x");
+    fstest::MakeDir(t / "y");
+    FolderChangedNotificationMBS a, b, other;
+    Counter ca, cb, co;
+    ca.Bind(a);
+    cb.Bind(b);
+    co.Bind(other);
+    ASSERT_TRUE(a.Subscribe(t.Item("x")));
+    ASSERT_TRUE(b.Subscribe(fw::FolderItem::FromPath(t / "x/.")));   // same folder, other spelling
+    ASSERT_TRUE(other.Subscribe(t.Item("y")));
+
+    FolderChangedNotificationMBS announcer;
+    announcer.Notify(t.Item("x"));
+    announcer.Notify(t.Item("x"));
+    ASSERT_TRUE(fstest::WaitUntil([&] { return ca.calls > 0 && cb.calls > 0; }));
+    fstest::RunEventsFor(300);
+    EXPECT_EQ(ca.calls, 1);
+    EXPECT_EQ(cb.calls, 1);
+    EXPECT_EQ(co.calls, 0);
+    announcer.Notify(nullptr);   // nothing happens
+}
+
+TEST(FolderChangedNotificationMBS, UnsubscribedOrDestroyedWatcherHearsNothing)
+{
+    TempDir t;
+    Counter c;
+    {
+        auto w = std::make_unique<FolderChangedNotificationMBS>();
+        c.Bind(*w);
+        ASSERT_TRUE(w->Subscribe(t.Item()));
+        FolderChangedNotificationMBS::NotifyFolder(t.Item());
+    }   // dropped before the gathering delay ends
+    FolderChangedNotificationMBS w2;
+    Counter c2;
+    c2.Bind(w2);
+    ASSERT_TRUE(w2.Subscribe(t.Item()));
+    w2.Unsubscribe();
+    EXPECT_FALSE(w2.Directory());
+    WriteFile(t / "f", "x");
+    FolderChangedNotificationMBS::NotifyFolder(t.Item());
+    fstest::RunEventsFor(400);
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(c2.calls, 0);
+}
+
+TEST(FolderChangedNotificationMBS, HandlerMayDropItsOwnWatcher)
+{
+    TempDir t;
+    auto w = std::make_unique<FolderChangedNotificationMBS>();
+    int calls = 0;
+    w->DirectoryChanged = [&](int32_t, int32_t) {
+        ++calls;
+        w.reset();   // a view replacing its watcher from inside the event
+    };
+    ASSERT_TRUE(w->Subscribe(t.Item()));
+    FolderChangedNotificationMBS::NotifyFolder(t.Item());
+    ASSERT_TRUE(fstest::WaitUntil([&] { return calls > 0; }));
+    EXPECT_FALSE(w);
+}
+
+TEST(FolderChangedNotificationMBS, MissingFolderCannotBeSubscribed)
+{
+    TempDir t;
+    FolderChangedNotificationMBS w;
+    EXPECT_FALSE(w.Subscribe(t.Item("missing")));
+    EXPECT_FALSE(w.Subscribe(nullptr));
+    EXPECT_FALSE(w.IsLive());
+}
+
+// A burst larger than the kernel's event queue: the subscriber is told a handful of
+// times (not once per file), is told that events were lost, and the folder then holds
+// every file.
+TEST(FolderChangedNotificationMBS, BurstIsDebounced)
+{
+    TempDir t;
+    FolderChangedNotificationMBS watcher;
+    Counter c;
+    c.Bind(watcher);
+    ASSERT_TRUE(watcher.Subscribe(t.Item()));
+
+    int queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    const int files = std::min(queued + 3000, 40000);
+    // The GUI thread is busy writing, so nothing is read until the burst is over.
+    for (int i = 0; i < files; ++i) WriteFile(t / ("f" + std::to_string(i)), "");
+    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0; }));
+    fstest::RunEventsFor(500);
+    EXPECT_GE(c.calls, 1);
+    EXPECT_LE(c.calls, 5);
+    EXPECT_GE(c.overflows, 1);
+}
+
+// The per-user watch limit, lowered inside a user namespace: watchers beyond it still get
+// this program's own announcements, and nothing crashes.
+TEST(FolderChangedNotificationMBS, WatchLimitLeavesInProcessNotifications)
+{
+    if (std::getenv("TROVEX_WATCH_LIMIT_CHILD")) {
+        std::ofstream limit("/proc/sys/user/max_inotify_watches");
+        limit << 3;
+        limit.close();
+        if (!limit) GTEST_SKIP() << "cannot lower the watch limit here";
+        TempDir t;
+        std::vector<std::unique_ptr<FolderChangedNotificationMBS>> watchers;
+        std::vector<Counter> counters(5);
+        int live = 0;
+        for (int i = 0; i < 5; ++i) {
+            fstest::MakeDir(t / ("d" + std::to_string(i)));
+            watchers.push_back(std::make_unique<FolderChangedNotificationMBS>());
+            counters[i].Bind(*watchers.back());
+            ASSERT_TRUE(watchers.back()->Subscribe(t.Item("d" + std::to_string(i))));
+            live += watchers.back()->IsLive() ? 1 : 0;
+        }
+        EXPECT_EQ(live, 3);
+        for (int i = 0; i < 5; ++i) FolderChangedNotificationMBS::NotifyFolder(t.Item("d" + std::to_string(i)));
+        ASSERT_TRUE(fstest::WaitUntil([&] {
+            for (auto& c : counters)
+                if (c.calls == 0) return false;
+            return true;
+        }));
+        // A live one still sees an outside change.
+        WriteFile(t / "d0/outside", "x");
+        ASSERT_TRUE(fstest::WaitUntil([&] { return counters[0].calls == 2; }));
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TROVEX_WATCH_LIMIT_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.start("unshare", {"-U", "-r", QCoreApplication::applicationFilePath(),
+                            "--gtest_filter=FolderChangedNotificationMBS.WatchLimitLeavesInProcessNotifications"});
+    if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare is not available";
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "user namespaces not permitted";
+    if (out.contains("[  SKIPPED ]")) GTEST_SKIP() << "cannot lower the watch limit here";
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}

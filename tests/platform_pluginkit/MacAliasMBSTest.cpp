@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "PluginKitTestSupport.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+
+using fstest::TempDir;
+using fstest::WriteFile;
+
+TEST(MacAliasMBS, ResolvesTargetAtItsPath)
+{
+    TempDir t;
+    WriteFile(t / "notes.txt", "x");
+    pluginkit::MacAliasMBS alias;
+    ASSERT_EQ(alias.Create(nullptr, t.Item("notes.txt")), 0);
+    auto item = alias.Resolve(nullptr, 0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->NativePath(), t / "notes.txt");
+    EXPECT_FALSE(alias.needsUpdate);
+}
+
+TEST(MacAliasMBS, FollowsARenameInPlaceAndAsksForAnUpdate)
+{
+    TempDir t;
+    fstest::MakeDir(t / "dir");
+    WriteFile(t / "dir/old \xff name", "x");
+    pluginkit::MacAliasMBS alias;
+    ASSERT_EQ(alias.Create(nullptr, t.Item("dir/old \xff name")), 0);
+    ASSERT_EQ(std::rename((t / "dir/old \xff name").c_str(), (t / "dir/new name").c_str()), 0);
+
+    auto item = alias.Resolve(nullptr, 0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->NativePath(), t / "dir/new name");
+    EXPECT_TRUE(alias.needsUpdate);
+
+    ASSERT_EQ(alias.Update(nullptr, item), 0);
+    EXPECT_EQ(alias.RecordedPath(), t / "dir/new name");
+    alias.Resolve(nullptr, 0);
+    EXPECT_FALSE(alias.needsUpdate);
+}
+
+TEST(MacAliasMBS, DoesNotTakeAnotherFileThatReusedTheName)
+{
+    TempDir t;
+    WriteFile(t / "a", "first");
+    pluginkit::MacAliasMBS alias;
+    ASSERT_EQ(alias.Create(nullptr, t.Item("a")), 0);
+    // Keep the old inode alive elsewhere so the new file cannot get its number.
+    fstest::MakeDir(t / "elsewhere");
+    ASSERT_EQ(std::rename((t / "a").c_str(), (t / "elsewhere/a").c_str()), 0);
+    WriteFile(t / "a", "second");
+    EXPECT_FALSE(alias.Resolve(nullptr, 0));
+}
+
+TEST(MacAliasMBS, RecordBytesRoundTripAndGarbageIsRefused)
+{
+    TempDir t;
+    WriteFile(t / "f", "x");
+    pluginkit::MacAliasMBS a;
+    ASSERT_EQ(a.Create(nullptr, t.Item("f")), 0);
+    pluginkit::MacAliasMBS b;
+    ASSERT_TRUE(b.SetRecord(a.GetRecord()));
+    auto item = b.Resolve();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->NativePath(), t / "f");
+
+    pluginkit::MacAliasMBS c;
+    EXPECT_FALSE(c.SetRecord("not a record"));
+    EXPECT_TRUE(c.IsEmpty());
+    EXPECT_FALSE(c.Resolve());
+}
+
+TEST(MacAliasMBS, MissingOrNilTargetGivesAStatus)
+{
+    TempDir t;
+    pluginkit::MacAliasMBS alias;
+    EXPECT_NE(alias.Create(nullptr, t.Item("nothing-here")), 0);
+    EXPECT_NE(alias.Create(nullptr, nullptr), 0);
+    EXPECT_TRUE(alias.IsEmpty());
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "prefs/Preferences.h"
+#include "prefs/TransportManager.h"
+
+// Points the Preferences folder at a fresh temporary folder (never the user's own
+// settings), starts the store afresh and records what it tells the user.
+class PrefsFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadOld_ = old != nullptr;
+        if (old) old_ = old;
+        folder_ = dir_.path().toStdString();
+        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        Preferences::ResetForTesting();
+        previous_ = Preferences::SetMessageHandler([this](const std::string& t) { messages_.push_back(t); });
+    }
+    void TearDown() override
+    {
+        Preferences::SetMessageHandler(previous_);
+        Preferences::ResetForTesting();
+        if (hadOld_) ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::string DocPath() const { return folder_ + "/com.quenbrook.trovex.xml"; }
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+    QTemporaryDir dir_;
+    std::string folder_;
+    std::vector<std::string> messages_;
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+    Preferences::MessageHandler previous_;
+};
