@@ -4,12 +4,16 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "platform/carbon/Theme.h"
+
 namespace Appearance {
 
 fw::Color GetHighlightColor()
 {
-    // The desktop theme's selection colour of item views stands in for the system's
-    // list highlight brush; it is always available, so there is no fallback path.
+    fw::Color c;
+    if (carbon::GetThemeBrushAsColor(carbon::kThemeBrushAlternatePrimaryHighlightColor, 32, true, &c) == carbon::kNoErr)
+        return c;
+    // The application's own selection colour.
     return fw::Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
 

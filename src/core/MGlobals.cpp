@@ -4,9 +4,11 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/fw/Dialogs.h"
 #include "platform/fw/Graphics.h"
 #include "platform/fw/Text.h"
 #include "platform/fw/Window.h"
+#include "strings/Localization.h"
 
 namespace MGlobals {
 
@@ -93,6 +95,11 @@ std::string BoolToString(bool value)
 void DisableMinimizeButton(fw::Window& window)
 {
     window.MinimizeButton = false;
+}
+
+void CheckAESent(bool sent)
+{
+    if (!sent) fw::MsgBox(Localization::kAppleEventError());
 }
 
 }  // namespace MGlobals

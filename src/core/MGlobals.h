@@ -4,11 +4,9 @@
 #include <string>
 
 #include "platform/fw/Array.h"
-#include "platform/fw/Dialogs.h"
 #include "platform/fw/MemoryBlock.h"
 #include "platform/fw/Picture.h"
 #include "platform/fw/Ref.h"
-#include "strings/Localization.h"
 
 namespace fw {
 class Window;
@@ -63,12 +61,8 @@ bool IntToBool(int32_t value);              // True only for values above 0
 std::string BoolToString(bool value);       // "TRUE" or "FALSE"
 
 // Callers pass the send result of each request they sent to the file manager; a failed
-// send is reported to the user. Defined here, in the header, so that only the callers
-// (which sit above the localized texts) link against them.
-inline void CheckAESent(bool sent)
-{
-    if (!sent) fw::MsgBox(Localization::kAppleEventError());
-}
+// send is reported to the user.
+void CheckAESent(bool sent);
 
 // Removes the window's minimise button.
 void DisableMinimizeButton(fw::Window& window);

@@ -178,8 +178,10 @@ fw::Ref<fw::FolderItem> FSRef::GetFolderItem()
             pLastError = -35;   // nsvErr
             return nullptr;
         }
+        // Links on the way down are taken as they are: the reference names the link itself,
+        // never what it points to.
         for (auto it = names.rbegin(); it != names.rend(); ++it) {
-            item = item->Child(*it);
+            item = item->TrueChild(*it);
             if (!item) {
                 pLastError = -43;   // fnfErr
                 return nullptr;

@@ -104,6 +104,8 @@ bool IsPackage(const fw::Ref<fw::FolderItem>& item)
 bool IsRealDirectory(const fw::Ref<fw::FolderItem>& item)
 {
     if (!item) return false;
+    // A link to a folder is an alias, never a folder to walk into.
+    if (item->Alias()) return false;
     return fw::EqualsCI(item->MacType(), "fold") && !IsPackage(item);
 }
 

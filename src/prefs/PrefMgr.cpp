@@ -8,6 +8,7 @@
 #include "platform/fw/SpecialFolder.h"
 #include "platform/fw/Text.h"
 #include "platform/fw/Window.h"
+#include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "prefs/mPreferences.h"
 #include "strings/Localization.h"
@@ -15,18 +16,6 @@
 namespace {
 
 using FileCommands::FileIsOK;
-
-// The root folder of the volume that holds `item`.
-fw::Ref<fw::FolderItem> VolumeRoot(const fw::Ref<fw::FolderItem>& item)
-{
-    fw::Ref<fw::FolderItem> root = item;
-    while (root) {
-        fw::Ref<fw::FolderItem> parent = root->Parent();
-        if (!parent) break;
-        root = parent;
-    }
-    return root;
-}
 
 std::string ColorText(fw::Color c)
 {
@@ -63,7 +52,8 @@ bool PrefMgr::CreatePrefsFile()
 {
     if (Opened) return static_cast<bool>(ResFile);
     if (!PrefsFile) return false;
-    fw::Ref<fw::FolderItem> root = VolumeRoot(PrefsFile->Parent());
+    fw::Ref<fw::FolderItem> folder = PrefsFile->Parent();
+    fw::Ref<fw::FolderItem> root = folder ? pluginkit::NewFolderItemMBS(folder->MacVRefNum(), 2, "") : nullptr;
     if (root && root->Locked()) return false;
 
     if (FileIsOK(PrefsFile)) {

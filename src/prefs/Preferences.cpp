@@ -146,7 +146,8 @@ void Load()
     int32_t readError = in->LastErrorCode();
     in->Close();
     if (readError != 0) {
-        Tell("Error: Could not read preferences file." + fw::EndOfLine() + fw::EndOfLine() + FileCommands::GetFileSystemError(readError));
+        Tell("Error: Could not read preferences file." + fw::EndOfLine() + fw::EndOfLine() +
+             FileCommands::GetFileSystemError(readError));
         return;
     }
 

@@ -5,7 +5,8 @@
 #include "platform/fw/Color.h"
 #include "prefs/TransportableItem.h"
 
-// A colour, element "color": red, green and blue in decimal joined by ",".
+// A colour, element "color": red, green and blue in decimal joined by ",". A part that
+// is missing when read counts as 0.
 class TransportableColor : public TransportableItem {
 public:
     TransportableColor() = default;

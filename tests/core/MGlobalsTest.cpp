@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/MGlobals.h"
+#include "platform/fw/Dialogs.h"
 #include "platform/fw/Graphics.h"
 #include "platform/fw/Picture.h"
 #include "platform/fw/Text.h"
@@ -11,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+
+#include "strings/Localization.h"
 
 TEST(MGlobals, MakeRectWritesTheCarbonLayout)
 {
@@ -174,4 +178,19 @@ TEST(MGlobals, DisableMinimizeButtonRemovesTheButton)
     w->Close();
     // Let the window's deferred release run now rather than during application teardown.
     QCoreApplication::sendPostedEvents();
+}
+
+TEST(MGlobals, CheckAESentReportsOnlyAFailedSend)
+{
+    std::vector<std::string> shown;
+    auto previous = fw::SetDialogAnswererForTesting([&](const fw::DialogRequest& r) {
+        shown.push_back(r.text);
+        return fw::DialogAnswer{};
+    });
+    MGlobals::CheckAESent(true);
+    EXPECT_TRUE(shown.empty());
+    MGlobals::CheckAESent(false);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], Localization::kAppleEventError());
+    fw::SetDialogAnswererForTesting(previous);
 }

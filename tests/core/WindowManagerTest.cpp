@@ -156,7 +156,7 @@ TEST_F(WindowManagerTest, ProxyFromFileNamesTheFileInTheTitleBar)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string file = Bytes(dir.path()) + "/Report <b>1</b>.txt";
+    const std::string file = Bytes(dir.path()) + "/Report <b>1.txt";
     FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_TRUE(f);
     std::fclose(f);

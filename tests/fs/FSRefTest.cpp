@@ -64,6 +64,12 @@ TEST(FSRefTest, FolderItemToReferenceAndBackForOddNames)
         EXPECT_EQ(back->DeviceNumber(), item->DeviceNumber());
         EXPECT_EQ(back->InodeNumber(), item->InodeNumber());
     }
+    t.Link(t.Path("sub dir"), "link to dir");
+    FSRef link(New<FolderItem>(t.Path("link to dir")));
+    auto back = link.GetFolderItem();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Alias()) << "the link itself, not its target";
+    EXPECT_EQ(back->NativePath(), t.Path("link to dir"));
 }
 
 TEST(FSRefTest, ConstructorRaisesForNilAndMissingItems)

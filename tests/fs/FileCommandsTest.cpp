@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +204,7 @@ TEST(FileCommandsQueries, PathsAndKinds)
     EXPECT_FALSE(FileCommands::IsRealDirectory(t.Item("dir/n\xff")));
     ASSERT_EQ(::symlink((t / "dir").c_str(), (t / "dl").c_str()), 0);
     EXPECT_TRUE(FileCommands::IsAliasDir(t.Item("dl")));
+    EXPECT_FALSE(FileCommands::IsRealDirectory(t.Item("dl")));
     EXPECT_FALSE(FileCommands::IsAliasDir(t.Item("dir")));
     EXPECT_FALSE(FileCommands::IsAliasDir(fw::Ref<FolderItem>{}));
 }
@@ -339,4 +345,43 @@ TEST(FileCommandsLowLevel, CreateDeleteAndIdentifiers)
     auto spec = FileCommands::CreateFSSpec(t.Item("not yet"));
     EXPECT_EQ(spec->PString(6), "not yet");
     FileCommands::NotifyFolderChange(nullptr);   // does nothing
+}
+
+// Mounts inside a private mount namespace: a bind mount of a folder inside itself is
+// still the folder (identity, not names), and a mounted file system is a volume.
+TEST(FileCommandsQueries, MountsAreJudgedByIdentity)
+{
+    if (const char* dir = std::getenv("TROVEX_MOUNT_CHILD")) {
+        const std::string t = dir;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount((t + "/d").c_str(), (t + "/d/view").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount("tmpfs", (t + "/vol").c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "mounting is not permitted here";
+        fstest::MakeDir(t + "/vol/inner");
+        EXPECT_TRUE(FileCommands::IsChildFolder(P(t + "/d"), P(t + "/d/view/inner")));
+        EXPECT_TRUE(FileCommands::EqualMBS(P(t + "/d"), P(t + "/d/view")));
+        EXPECT_TRUE(FileCommands::IsVolume(P(t + "/vol")));
+        EXPECT_FALSE(FileCommands::IsVolume(P(t + "/vol/inner")));
+        EXPECT_TRUE(FileCommands::IsChildFolder(P(t), P(t + "/vol/inner")));   // a mount below still lies inside
+        EXPECT_FALSE(FileCommands::IsChildFolder(P(t + "/vol/inner"), P(t)));
+        return;
+    }
+    TempDir t;
+    fstest::MakeDir(t / "d");
+    fstest::MakeDir(t / "d/view");
+    fstest::MakeDir(t / "d/inner");
+    fstest::MakeDir(t / "vol");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TROVEX_MOUNT_CHILD", QString::fromStdString(t.Path()));
+    child.setProcessEnvironment(env);
+    child.start("unshare", {"-m", QCoreApplication::applicationFilePath(),
+                            "--gtest_filter=FileCommandsQueries.MountsAreJudgedByIdentity"});
+    if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare is not available";
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "mount namespaces not permitted";
+    if (out.contains("[  SKIPPED ]")) GTEST_SKIP() << "mounting is not permitted here";
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }

@@ -146,3 +146,30 @@ TEST(FolderNotification, PassesChangesOfItsFolderToItsView)
     fstest::RunEventsFor(400);
     EXPECT_EQ(view.folders.size(), 1u);
 }
+
+namespace {
+// A view that reads its folder again on every change, as the file view does.
+struct RelistingView : FolderChangeListener {
+    int calls = 0;
+    int32_t lastCount = -1;
+    void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override
+    {
+        ++calls;
+        lastCount = FileList(folder, FastFolderItem::kCatalogBitmap).Count();
+    }
+};
+}  // namespace
+
+TEST(FolderNotification, BurstEndsWithTheListingEqualToTheFolder)
+{
+    TempDir t;
+    RelistingView view;
+    FolderNotification watcher(&view);
+    ASSERT_TRUE(watcher.Subscribe(t.Item()));
+    const int files = 20000;
+    for (int i = 0; i < files; ++i) WriteFile(t / ("n" + std::to_string(i)), "");
+    ASSERT_TRUE(fstest::WaitUntil([&] { return view.lastCount == files; }, 20000));
+    fstest::RunEventsFor(400);
+    EXPECT_EQ(view.lastCount, static_cast<int32_t>(ReadDirNames(t.Path()).size()));
+    EXPECT_LE(view.calls, 5);
+}

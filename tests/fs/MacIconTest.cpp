@@ -31,15 +31,17 @@ TEST(MacIcon, IconsAreCachedPerTypeAndSize)
     WriteFile(t / "a.cachetest-one", "");
     WriteFile(t / "b.txt", "");
     WriteFile(t / "c.txt", "");
+    static int32_t size = 40;   // a size no earlier run has drawn
+    size += 2;
     MacIcon first(t.Item("b.txt"));
-    first.Size(37);
+    first.Size(size);
     first.Render();
     const int64_t misses = MacIcon::CacheMisses();
     MacIcon second(t.Item("c.txt"));
-    second.Size(37);
+    second.Size(size);
     EXPECT_FALSE(second.Render().isNull());
     EXPECT_EQ(MacIcon::CacheMisses(), misses);   // same type, same size
-    second.Size(38);
+    second.Size(size + 1);
     second.Render();
     EXPECT_EQ(MacIcon::CacheMisses(), misses + 1);
 }

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/carbon/Alerts.h"
+#include "platform/fw/Dialogs.h"
 #include "platform/fw/MemoryBlock.h"
 
 using namespace carbon;
@@ -121,9 +123,13 @@ TEST_F(AlertTest, ButtonFieldsGiveStandardCustomOrNoButtons)
         EXPECT_EQ(hit, 1);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(seen.present[i], c.present[i]) << "button " << i + 1;
-            if (seen.present[i]) EXPECT_FALSE(seen.buttons[i].empty());
+            if (seen.present[i]) {
+                EXPECT_FALSE(seen.buttons[i].empty());
+            }
         }
-        if (!c.custom.empty()) EXPECT_EQ(seen.buttons[0], c.custom);
+        if (!c.custom.empty()) {
+            EXPECT_EQ(seen.buttons[0], c.custom);
+        }
         EXPECT_EQ(seen.message, "Message");
         EXPECT_EQ(seen.defaultItem, 1);
     }
@@ -220,4 +226,30 @@ TEST_F(AlertTest, RegisteredBlocksResolveOnlyWhileRegistered)
     EXPECT_FALSE(ResolvePtr32(token));
     Ptr32Registration again(block);
     EXPECT_NE(again.Token(), token);
+}
+
+TEST_F(AlertTest, TheFrameworksDialogAnswererAnswersAlertsToo)
+{
+    std::vector<fw::DialogRequest> seen;
+    fw::SetDialogAnswererForTesting([&](const fw::DialogRequest& r) {
+        seen.push_back(r);
+        fw::DialogAnswer a;
+        a.button = 2;
+        return a;
+    });
+    auto msg = PStr("Message");
+    auto detail = PStr("Detail");
+    auto rec = Record(kAlertDefaultText, kAlertDefaultText, kAlertNoButton);
+    int16_t hit = 0;
+    EXPECT_EQ(StandardAlert(kAlertCautionAlert, msg->Data(), detail->Data(), AsRec(rec), &hit), kNoErr);
+    fw::SetDialogAnswererForTesting(nullptr);
+    EXPECT_EQ(hit, 2);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, fw::DialogRequest::Kind::Alert);
+    EXPECT_EQ(seen[0].text, "Message");
+    EXPECT_EQ(seen[0].explanation, "Detail");
+    ASSERT_EQ(seen[0].buttons.size(), 3u);
+    EXPECT_FALSE(seen[0].buttons[0].empty());
+    EXPECT_FALSE(seen[0].buttons[1].empty());
+    EXPECT_TRUE(seen[0].buttons[2].empty());
 }

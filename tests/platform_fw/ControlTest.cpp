@@ -7,6 +7,7 @@
 #include "platform/fw/Canvas.h"
 #include "platform/fw/CheckBox.h"
 #include "platform/fw/Keyboard.h"
+#include "platform/fw/Menu.h"
 #include "platform/fw/PagePanel.h"
 #include "platform/fw/PopupMenu.h"
 #include "platform/fw/PushButton.h"
@@ -282,4 +283,31 @@ TEST_F(ControlTest, FocusMovesWithGotAndLostFocusAndTypingRaisesTextChange)
     EXPECT_EQ(b->Text(), "hi");
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(a->Text(), "");
+}
+
+TEST_F(ControlTest, ContextualClickBuildsAndRunsTheContextualMenu)
+{
+    auto w = fw::New<HostWindow>();
+    auto c = Put<Canvas>(*w, 0, 0, 100, 100);
+    std::vector<std::string> log;
+    c->MouseDown = [&](int32_t, int32_t) {
+        log.push_back("down");
+        return true;
+    };
+    c->MouseUp = [&](int32_t, int32_t) { log.push_back("up"); };
+    c->ConstructContextualMenu = [&](Ref<MenuItem> base, int32_t x, int32_t y) {
+        log.push_back("construct " + std::to_string(x) + "," + std::to_string(y));
+        base->Append(fw::New<MenuItem>("Open"));
+        base->Append(fw::New<MenuItem>("Get Info"));
+        return true;
+    };
+    c->ContextualMenuAction = [&](Ref<MenuItem> hit) {
+        log.push_back("action " + (hit ? hit->Text() : std::string("nil")));
+        return hit != nullptr;
+    };
+    SetPopUpAnswerForTesting([](MenuItem& m) { return m.Item(1); });
+    test::Click(*w, 30, 40, Qt::RightButton);
+    test::Click(*w, 30, 40);   // a plain click shows no menu
+    SetPopUpAnswerForTesting(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "construct 30,40", "action Get Info", "down", "up"}));
 }

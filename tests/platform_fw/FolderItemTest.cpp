@@ -244,6 +244,14 @@ TEST(FolderItemTest, InvisibilityFromDotNameFinderFlagAndWholeHiddenLines)
     } cases[] = {{"bin", true}, {"sbin", false}, {"s", true}, {"shown", true}, {".dot", false}, {"not-here", true}};
     for (const auto& c : cases) EXPECT_EQ(folder->TrueChild(c.name)->Visible(), c.visible) << c.name;
 
+    t.File("flag-only");
+    auto flagOnly = folder->TrueChild("flag-only");
+    if (XattrsWork(t.Path("flag-only"))) {
+        EXPECT_EQ(flagOnly->SetFinderFlags(fw::fsys::kFinderFlagInvisible), 0);
+        EXPECT_FALSE(flagOnly->Visible()) << "the Finder flag alone hides it";
+        EXPECT_EQ(t.Read(".hidden").find("flag-only"), std::string::npos);
+    }
+
     auto flagged = folder->TrueChild("flagged");
     flagged->Visible(false);
     EXPECT_FALSE(flagged->Visible());

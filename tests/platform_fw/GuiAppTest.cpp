@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QCursor>
 
+#include <QTemporaryDir>
+
+#include "platform/fw/Bundle.h"
 #include "platform/fw/PushButton.h"
 #include "platform/fw/TestHarness.h"
 
@@ -146,4 +149,23 @@ TEST_F(GuiAppTest, ShowURLOpensOnlyWebMailAndFileAddresses)
     for (const auto& c : cases) EXPECT_EQ(ShowURL(c.url), c.ok) << c.url;
     EXPECT_EQ(opened.size(), 4u);
     EXPECT_EQ(opened[2], "mailto:support@example.com?subject=Trovex%20issue");
+}
+
+TEST_F(GuiAppTest, VersionTextsComeFromTheBundle)
+{
+    TestApp app;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath("Info.plist"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+            "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
+            "<key>CFBundleSignature</key><string>TRVX</string>"
+            "</dict></plist>");
+    f.close();
+    QByteArray b = QFile::encodeName(dir.path());
+    SetBundleContentsPathForTesting(std::string(b.constData(), static_cast<size_t>(b.size())));
+    EXPECT_EQ(app.ShortVersion(), "2.5.1");
+    EXPECT_EQ(app.LongVersion(), "2.5.1");
+    SetBundleContentsPathForTesting("");
 }

@@ -99,6 +99,17 @@ TEST(XmlTest, DocumentTypeDeclarationsAreRefusedSoNoEntityIsExpanded)
     }
 }
 
+TEST(XmlTest, DeepNestingIsRefusedWithoutExhaustingTheStack)
+{
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    EXPECT_THROW(Parse(deep), fw::XmlException);
+    std::string ok;
+    for (int i = 0; i < fw::kMaxXmlDepth; ++i) ok += "<a>";
+    for (int i = 0; i < fw::kMaxXmlDepth; ++i) ok += "</a>";
+    EXPECT_TRUE(Parse(ok)->DocumentElement());
+}
+
 TEST(XmlTest, LayoutSpaceIsDroppedButTextOnlyContentIsKept)
 {
     Ref<XmlDocument> doc = Parse("<a>\n  <b> </b>\n  <c>  x  </c>\n</a>\n");

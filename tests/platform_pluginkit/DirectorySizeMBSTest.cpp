@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
 
+#include <cstdlib>
 #include <string>
 
 #include "PluginKitTestSupport.h"
@@ -120,4 +123,38 @@ TEST(DirectorySizeMBS, NilOrMissingFolderFails)
     pluginkit::DirectorySizeMBS size;
     EXPECT_FALSE(size.Update(nullptr));
     EXPECT_FALSE(size.Update(t.Item("missing")));
+}
+
+// Another file system mounted inside the tree is not entered (a private mount namespace).
+TEST(DirectorySizeMBS, OtherMountsAreNotEntered)
+{
+    if (const char* dir = std::getenv("TROVEX_SIZE_MOUNT_CHILD")) {
+        const std::string t = dir;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", (t + "/tree/mnt").c_str(), "tmpfs", 0, "size=4m") != 0)
+            GTEST_SKIP() << "mounting is not permitted here";
+        WriteFile(t + "/tree/mnt/big", std::string(2000000, 'x'));
+        pluginkit::DirectorySizeMBS size;
+        ASSERT_TRUE(size.Update(fw::FolderItem::FromPath(t + "/tree")));
+        EXPECT_LT(size.PhysicalTotalSize(), 1000000.0);
+        EXPECT_EQ(size.ItemCount(), 1);   // the file beside the mount point only
+        return;
+    }
+    TempDir t;
+    fstest::MakeDir(t / "tree");
+    fstest::MakeDir(t / "tree/mnt");
+    WriteFile(t / "tree/small", "x");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TROVEX_SIZE_MOUNT_CHILD", QString::fromStdString(t.Path()));
+    child.setProcessEnvironment(env);
+    child.start("unshare", {"-m", QCoreApplication::applicationFilePath(),
+                            "--gtest_filter=DirectorySizeMBS.OtherMountsAreNotEntered"});
+    if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare is not available";
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "mount namespaces not permitted";
+    if (out.contains("[  SKIPPED ]")) GTEST_SKIP() << "mounting is not permitted here";
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }

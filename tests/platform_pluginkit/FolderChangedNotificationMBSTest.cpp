@@ -217,3 +217,26 @@ TEST(FolderChangedNotificationMBS, WatchLimitLeavesInProcessNotifications)
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
+
+TEST(FolderChangedNotificationMBS, DeletedFolderIsReportedAndItsWatchDropped)
+{
+    TempDir t;
+    fstest::MakeDir(t / "shown");
+    FolderChangedNotificationMBS watcher;
+    Counter c;
+    c.Bind(watcher);
+    ASSERT_TRUE(watcher.Subscribe(t.Item("shown")));
+    ASSERT_TRUE(watcher.IsLive());
+    ASSERT_EQ(::rmdir((t / "shown").c_str()), 0);
+    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0 && !watcher.IsLive(); }));
+
+    // A new folder in its place is watched afresh by a new subscription.
+    fstest::MakeDir(t / "shown");
+    FolderChangedNotificationMBS again;
+    Counter c2;
+    c2.Bind(again);
+    ASSERT_TRUE(again.Subscribe(t.Item("shown")));
+    EXPECT_TRUE(again.IsLive());
+    WriteFile(t / "shown/x", "");
+    ASSERT_TRUE(fstest::WaitUntil([&] { return c2.calls > 0; }));
+}

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -147,4 +148,63 @@ TEST(SaveFaultTest, FullDiskLeavesThePreviousDocumentIntactAndSavesOnceThereIsRo
     });
     if (rc == kCannotSetUp) GTEST_SKIP() << "no private mount namespace or tmpfs here";
     EXPECT_EQ(rc, 0);
+}
+
+// Run by the next test in a child process under strace, which makes chosen system calls
+// fail; skipped in a normal run.
+TEST(SaveFaultChild, SaveUnderInjectedFault)
+{
+    const char* dir = std::getenv("TROVEX_PREFS_FAULT_DIR");
+    if (!dir) GTEST_SKIP() << "runs only as the child of SaveFaultTest.FailingSyncOrRenameLeavesTheDocumentIntact";
+    ::setenv("XDG_CONFIG_HOME", dir, 1);
+    Preferences::ResetForTesting();
+    Preferences::SetMessageHandler([](const std::string&) {});
+    Preferences::Load();
+    ASSERT_EQ(Preferences::StringValue("List_Font", ""), "Before");
+    Preferences::SetStringValue("List_Font", "After");
+    EXPECT_FALSE(Preferences::Save());
+    EXPECT_FALSE(Preferences::LastSaveError().empty());
+}
+
+TEST(SaveFaultTest, FailingSyncOrRenameLeavesTheDocumentIntact)
+{
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace";
+    if (std::system("/usr/bin/strace -o /dev/null /bin/true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+
+    const char* injections[] = {
+        "inject=fsync,fdatasync:error=EIO",
+        "inject=rename,renameat,renameat2,linkat:error=EIO",
+    };
+    for (const char* injection : injections) {
+        SCOPED_TRACE(injection);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string d = dir.path().toStdString();
+        const std::string doc = d + "/com.quenbrook.trovex.xml";
+        const std::string before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>"
+                                   "<item><key>List_Font</key><string>Before</string></item>"
+                                   "</dictionary></TransportableItem>";
+        std::ofstream(doc, std::ios::binary) << before;
+
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("TROVEX_PREFS_FAULT_DIR", d.c_str(), 1);
+            int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            const char* argv[] = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", injection, self,
+                                  "--gtest_filter=SaveFaultChild.SaveUnderInjectedFault", nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save under the injected fault did not report failure";
+        EXPECT_EQ(Read(doc), before);
+        EXPECT_EQ(Names(d), std::set<std::string>{"com.quenbrook.trovex.xml"});
+    }
 }

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QtGlobal>
 
+#include "platform/fw/Dialogs.h"
+
 namespace carbon {
 
 namespace {
@@ -152,6 +154,22 @@ OSStatus StandardAlert(int16_t alertType, const uint8_t* error, const uint8_t* e
         if (answer.status != kNoErr) return Failed(answer.status, "the alert could not be shown");
         if (!present(answer.itemHit)) return Failed(kParamErr, "answered with a button the alert does not have");
         *outItemHit = answer.itemHit;
+        return kNoErr;
+    }
+
+    // Tests that answer the framework's dialogs answer this alert too, so none of them
+    // waits for a user.
+    fw::DialogAnswerer frameworkAnswerer = fw::SetDialogAnswererForTesting(nullptr);
+    fw::SetDialogAnswererForTesting(frameworkAnswerer);
+    if (frameworkAnswerer) {
+        fw::DialogRequest request;
+        request.kind = fw::DialogRequest::Kind::Alert;
+        request.text = PStringAt(error);
+        request.explanation = detail;
+        for (int i = 0; i < 3; ++i) request.buttons.push_back(buttons[i] ? LabelText(buttons[i]) : std::string());
+        const int32_t item = frameworkAnswerer(request).button;
+        if (!present(item)) return Failed(kParamErr, "answered with a button the alert does not have");
+        *outItemHit = static_cast<int16_t>(item);
         return kNoErr;
     }
 

@@ -61,6 +61,8 @@ struct AlertAnswer {
     OSStatus status = kNoErr;   // non-zero: the alert "failed" with that status
 };
 // Test seam: answers every alert instead of a user; nil shows the real alerts again.
+// Without it, an answerer of the framework's dialogs (fw::SetDialogAnswererForTesting)
+// answers alerts as DialogRequest::Kind::Alert with the three button labels ("" for none).
 using AlertAnswerer = std::function<AlertAnswer(const AlertRequest&)>;
 AlertAnswerer SetAlertAnswererForTesting(AlertAnswerer answerer);   // answers the previous one
 

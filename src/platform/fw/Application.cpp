@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QFile>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QWidget>
 
+#include "platform/fw/Bundle.h"
 #include "platform/fw/EventLoop.h"
 #include "platform/fw/GuiInternal.h"
 #include "platform/fw/Keyboard.h"
@@ -184,6 +187,37 @@ void Application::Quit()
     Event_Close();
     // Only our own loop is ended: exit() outside it would end every later loop too.
     if (running_) QCoreApplication::exit(0);
+}
+
+namespace {
+std::string InfoPlistString(const char* wanted)
+{
+    QFile f(QFile::decodeName(QByteArray::fromStdString(BundleContentsPath() + "/Info.plist")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&f);
+    QString lastKey;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("key")) {
+            lastKey = xml.readElementText();
+        } else if (xml.name() == QLatin1String("string")) {
+            QString v = xml.readElementText();
+            if (lastKey == QLatin1String(wanted)) return gui::FromQ(v);
+            lastKey.clear();
+        } else if (xml.name() != QLatin1String("plist") && xml.name() != QLatin1String("dict")) {
+            lastKey.clear();
+        }
+    }
+    return {};
+}
+}  // namespace
+
+std::string Application::ShortVersion() const { return InfoPlistString("CFBundleShortVersionString"); }
+
+std::string Application::LongVersion() const
+{
+    std::string s = InfoPlistString("CFBundleGetInfoString");
+    return s.empty() ? ShortVersion() : s;
 }
 
 void Application::DoEvents(int32_t milliseconds) { fw::DoEvents(milliseconds); }

@@ -69,6 +69,11 @@ public:
     void Quit();
     bool IsQuitting() const { return quitting_; }
 
+    // The version texts of the application bundle's Info.plist: LongVersion is
+    // CFBundleGetInfoString when present, else the short version ("1.0.0").
+    std::string LongVersion() const;
+    std::string ShortVersion() const;
+
     // Processes pending events (the framework's App.DoEvents).
     void DoEvents(int32_t milliseconds = -1);
 

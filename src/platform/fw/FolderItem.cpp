@@ -496,6 +496,13 @@ std::vector<std::string> FolderItem::EntryNames() const
 
 int32_t FolderItem::Count() const
 {
+    // A walk asks for the count at every step: one status read answers while the folder
+    // is unchanged.
+    if (listing_) {
+        Stat now = StatPath(path_, true);
+        if (now.IsDir() && listing_->Matches(now))
+            return static_cast<int32_t>(std::min<size_t>(listing_->names.size(), INT32_MAX));
+    }
     int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         listing_.reset();

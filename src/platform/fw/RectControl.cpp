@@ -16,6 +16,7 @@
 #include "platform/fw/FolderItem.h"
 #include "platform/fw/GuiInternal.h"
 #include "platform/fw/Keyboard.h"
+#include "platform/fw/Menu.h"
 #include "platform/fw/Window.h"
 
 namespace fw {
@@ -369,7 +370,23 @@ bool RectControl::DoMouseDown(int32_t x, int32_t y, bool contextual)
     gui::BusyScope busy;
     SetContextualClick(contextual);
     captured_ = MouseDown(x, y);
+    if (contextual && ConstructContextualMenu.IsBound()) {
+        bool took = captured_;
+        DoContextualMenu(x, y);
+        // The menu took the release; there is no drag to follow.
+        captured_ = false;
+        return took;
+    }
     return captured_;
+}
+
+void RectControl::DoContextualMenu(int32_t x, int32_t y)
+{
+    Ref<MenuItem> base = fw::New<MenuItem>();
+    if (!ConstructContextualMenu(base, x, y) || base->Count() == 0) return;
+    QPoint at = widget_ ? widget_->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+    Ref<MenuItem> chosen = base->PopUp(at.x(), at.y());
+    ContextualMenuAction(chosen);
 }
 
 void RectControl::DoMouseDrag(int32_t x, int32_t y)
@@ -464,6 +481,10 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
     case QEvent::KeyPress: {
         if (target != widget_ && !NativeInput()) return false;
         auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Menu && ConstructContextualMenu.IsBound()) {
+            Guarded([&] { DoContextualMenu(width_ / 2, height_ / 2); });
+            return true;
+        }
         std::string key = KeyString(*ke);
         if (key.empty()) return false;
         if (key[0] == Keys::Tab && key.size() == 1 && !AcceptTabs.Stored()) return false;

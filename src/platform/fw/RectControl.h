@@ -27,6 +27,7 @@ namespace fw {
 
 class Window;
 class DragItem;
+class MenuItem;
 
 // The base of every control: a rectangle of a window. Left/Top/Width/Height are in window
 // content coordinates whatever the control sits in; mouse events carry control-local
@@ -120,6 +121,10 @@ public:
     Event<bool(int32_t x, int32_t y, Ref<DragItem> drag, int32_t action)> DragOver;   // True refuses
     Event<void(Ref<DragItem> drag, int32_t action)> DragExit;
     Event<void(Ref<DragItem> drag, int32_t action)> DropObject;
+    // A contextual click (or the menu key): fill `base`, answer True to show it; the chosen
+    // item then goes to ContextualMenuAction.
+    Event<bool(Ref<MenuItem> base, int32_t x, int32_t y)> ConstructContextualMenu;
+    Event<bool(Ref<MenuItem> hitItem)> ContextualMenuAction;
 
     // Framework entry points: Qt events and the test harness come in through these.
     // Coordinates are control-local.
@@ -128,6 +133,7 @@ public:
     void DoMouseUp(int32_t x, int32_t y);
     void DoMouseMove(int32_t x, int32_t y);
     bool DoKeyDown(const std::string& key);
+    void DoContextualMenu(int32_t x, int32_t y);
     bool MouseCaptured() const { return captured_; }
 
     // Qt side.

@@ -219,19 +219,29 @@ Window::Window()
     open_ = true;
 }
 
+void Window::Undock()
+{
+    if (!dock_) return;
+    // The content comes home, so neither window's teardown takes the other's widgets.
+    content_->setParent(nullptr);
+    host_->setCentralWidget(content_);
+    QDockWidget* d = dock_;
+    dock_ = nullptr;
+    drawerParent_ = nullptr;
+    delete d;
+}
+
 Window::~Window()
 {
+    for (Window* w : g_windows)
+        if (w->drawerParent_ == this) w->Undock();
     RemoveFromList(this);
     for (auto& c : controls_) c->Detach();
     // Contents before their containers.
     while (!controls_.empty()) controls_.pop_back();
     if (auto* h = static_cast<WindowHost*>(host_)) h->win_ = nullptr;
     static_cast<ContentWidget*>(content_)->win_ = nullptr;
-    if (dock_) {
-        delete dock_;   // takes content_ with it when docked
-        dock_ = nullptr;
-        content_ = nullptr;
-    }
+    Undock();
     delete host_;
 }
 
@@ -556,11 +566,7 @@ void Window::ShowWithin(Window& parent, int32_t facing)
                               : facing == kFacingLeft ? Qt::LeftDockWidgetArea
                               : facing == kFacingTop  ? Qt::TopDockWidgetArea
                                                       : Qt::RightDockWidgetArea;
-    if (dock_ && drawerParent_ != &parent) {
-        host_->setCentralWidget(content_);   // back from the old parent's dock
-        dock_->deleteLater();
-        dock_ = nullptr;
-    }
+    if (dock_ && drawerParent_ != &parent) Undock();
     if (!dock_) {
         dock_ = new QDockWidget(parent.host_);
         dock_->setWindowTitle(gui::PlainWindowTitle(Title.Stored()));
@@ -625,7 +631,7 @@ void Window::Closed()
     closing_ = false;
     Visible.Store(false);
     RemoveFromList(this);
-    if (dock_) dock_->hide();
+    Undock();
     host_->hide();
     if (modalLoop_) modalLoop_->quit();
     if (self_) {
@@ -728,6 +734,9 @@ Ref<RectControl> Window::Control(const std::string& name, int32_t index) const
         if (gui::SameName(c->Name.Stored(), name) && c->Index.Stored() == index) return c;
     return nullptr;
 }
+
+int32_t Window::MouseX() const { return content_->mapFromGlobal(QPoint(fw::MouseX(), fw::MouseY())).x(); }
+int32_t Window::MouseY() const { return content_->mapFromGlobal(QPoint(fw::MouseX(), fw::MouseY())).y(); }
 
 Ref<RectControl> Window::ControlAt(int32_t x, int32_t y) const
 {

@@ -148,6 +148,10 @@ public:
     {
         return Control(name, index).template As<T>();
     }
+    // The pointer in content coordinates (the framework's Window.MouseX / MouseY).
+    int32_t MouseX() const;
+    int32_t MouseY() const;
+
     // The control at a point of the content (topmost visible one), nil over the background.
     Ref<RectControl> ControlAt(int32_t x, int32_t y) const;
     // The control with the keyboard focus, nil when none.
@@ -207,6 +211,7 @@ private:
     void ApplyGeometryToHost();
     void ShowInternal();
     void PlaceInitially();
+    void Undock();
     void Closed();
     void RaiseActivate(bool active);
     void RaiseMoved();

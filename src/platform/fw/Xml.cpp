@@ -182,6 +182,7 @@ void XmlDocument::LoadXml(const std::string& text)
     QXmlStreamReader reader(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     reader.setNamespaceProcessing(false);
     QDomNode current = node_;
+    int depth = 0;
     auto fail = [&](const QString& why) {
         while (!node_.firstChild().isNull()) node_.removeChild(node_.firstChild());
         throw XmlException("XML parse error at line " + std::to_string(reader.lineNumber()) + ", column " +
@@ -197,6 +198,8 @@ void XmlDocument::LoadXml(const std::string& text)
             fail(QStringLiteral("unresolved entity reference"));
             break;
         case QXmlStreamReader::StartElement: {
+            // Deeper trees would only serve to exhaust the stack of the recursive DOM code.
+            if (++depth > kMaxXmlDepth) fail(QStringLiteral("elements nested too deeply"));
             QDomElement e = owner_.createElement(reader.qualifiedName().toString());
             for (const QXmlStreamAttribute& a : reader.attributes())
                 e.setAttribute(a.qualifiedName().toString(), a.value().toString());
@@ -205,6 +208,7 @@ void XmlDocument::LoadXml(const std::string& text)
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             current = current.parentNode();
             break;
         case QXmlStreamReader::Characters:

@@ -100,7 +100,10 @@ public:
 // A whole document. Parsing accepts no document type declaration: a DOCTYPE (and so
 // any entity definition, internal or external) is refused as malformed, never expanded.
 // White-space-only text between elements is not kept; an element whose only content is
-// text keeps that text, spaces included.
+// text keeps that text, spaces included. Elements nested deeper than kMaxXmlDepth are
+// refused as malformed.
+inline constexpr int kMaxXmlDepth = 512;
+
 class XmlDocument : public XmlNode {
 public:
     XmlDocument();                               // empty

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtGlobal>
@@ -228,8 +229,9 @@ private:
 
     int fd_ = -1;
     bool warned_ = false;
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer* timer_ = nullptr;
+    // Owned by the application object, so they go with it.
+    QPointer<QSocketNotifier> notifier_;
+    QPointer<QTimer> timer_;
     std::map<Key, Watch> watches_;
     std::map<int, Key> byWd_;
 };

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fs/CopyWND.h"
+#include "fs/FileCommandsCopy.h"
+#include "platform_finder/FileFixture.h"
+
+using namespace testfs;
+
+namespace {
+
+fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
+
+void BuildOddTree(const std::string& t)
+{
+    MakeDir(t);
+    WriteFile(t + "/empty", "");
+    WriteFile(t + "/big", RandomBytes(3 << 20, 3));
+    WriteFile(t + "/.hidden", "hidden");
+    WriteFile(t + "/n\xff\xfe", "bytes");
+    WriteFile(t + "/new\nline", "nl");
+    WriteFile(t + "/a:b", "colon");
+    WriteFile(t + "/exec", "#!", 0755);
+    MakeDir(t + "/emptydir", 0700);
+    MakeDir(t + "/x:y");
+    MakeDir(t + "/x:y/z\xff");
+    WriteFile(t + "/x:y/z\xff/deep", "deep");
+    MakeLink("nowhere", t + "/dangling");
+    MakeLink("../outside", t + "/x:y/up");
+    MakeFifo(t + "/fifo");
+    MakeDir(t + "/ro", 0555);
+}
+
+bool ValidUtf8(const std::string& s)
+{
+    QByteArray b(s.data(), static_cast<qsizetype>(s.size()));
+    return QString::fromUtf8(b).toUtf8() == b;
+}
+
+}  // namespace
+
+TEST(CopyTest, DuplicatesGetTheFirstFreeCopyName)
+{
+    TempDir dir;
+    DialogRecorder dialogs;
+    const std::string longBase = [] {
+        std::string s;
+        for (int i = 0; i < 125; ++i) s += "\xc3\xa9";   // 250 bytes of "é"
+        return s;
+    }();
+    struct Row {
+        std::string name;
+        bool folder;
+        std::vector<std::string> expected;   // names of the first, second... duplicate
+    } rows[] = {
+        {"Report.txt", false, {"Report copy 1.txt", "Report copy 2.txt"}},
+        {"Photos", true, {"Photos copy 1", "Photos copy 2"}},
+        {"notes.txt.txt", false, {"notes copy 1.txt"}},
+        {"archive.backupfile", false, {"archive.backupfile copy 1"}},
+    };
+    for (auto& r : rows) {
+        if (r.folder) MakeDir(dir / r.name);
+        else WriteFile(dir / r.name, "body of " + r.name);
+        for (auto& want : r.expected) {
+            fw::Ref<fw::FolderItem> result;
+            ASSERT_TRUE(FileCommands::CopyFolder(Item(dir / r.name), Item(dir.path()), result)) << dialogs.All();
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->Name(), want);
+            if (!r.folder) EXPECT_EQ(ReadFile(dir / want), "body of " + r.name);
+        }
+    }
+    // A long UTF-8 name still gives a name of at most 255 bytes, cut between characters.
+    WriteFile(dir / (longBase.substr(0, 246) + ".txt"), "long");
+    fw::Ref<fw::FolderItem> result;
+    ASSERT_TRUE(FileCommands::CopyFolder(Item(dir / (longBase.substr(0, 246) + ".txt")), Item(dir.path()), result));
+    std::string name = result->Name();
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(ValidUtf8(name));
+    EXPECT_EQ(name.substr(name.size() - 11), " copy 1.txt");
+    EXPECT_EQ(ReadFile(dir / name), "long");
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+}
+
+TEST(CopyTest, WhenAllThousandNamesAreTakenNothingIsWritten)
+{
+    TempDir dir;
+    WriteFile(dir / "x", "x");
+    for (int i = 1; i <= 1000; ++i) WriteFile(dir / ("x copy " + std::to_string(i)), "");
+    Snapshot before = Snap(dir.path());
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result = Item("/keep");
+    EXPECT_FALSE(FileCommands::CopyFolder(Item(dir / "x"), Item(dir.path()), result));
+    EXPECT_EQ(result->NativePath(), "/keep") << "result keeps the caller's value";
+    EXPECT_EQ(Diff(before, Snap(dir.path())), "");
+    EXPECT_EQ(dialogs.texts.size(), 1u) << "the user is told";
+}
+
+TEST(CopyTest, AFolderIsCopiedByteForByte)
+{
+    ::alarm(60);
+    TempDir src, dst;
+    BuildOddTree(src / "t");
+    Snapshot before = Snap(src / "t");
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result;
+    ASSERT_TRUE(FileCommands::CopyFolder(Item(src / "t"), Item(dst.path()), result)) << dialogs.All();
+    ::alarm(0);
+    EXPECT_EQ(result->NativePath(), dst / "t");
+    EXPECT_EQ(Diff(before, Snap(dst / "t")), "");
+    EXPECT_EQ(Diff(before, Snap(src / "t")), "");
+    EXPECT_FALSE(CopyWND::InstanceOpen()) << "the progress window is closed";
+}
+
+TEST(CopyTest, IntoItselfOrADescendantIsRefusedAndChangesNothing)
+{
+    TempDir dir;
+    MakeDir(dir / "d");
+    MakeDir(dir / "d/sub");
+    WriteFile(dir / "d/sub/f", "f");
+    MakeLink(dir / "d", dir / "link");
+    Snapshot before = Snap(dir.path());
+    DialogRecorder dialogs;
+    for (std::string into : {dir / "d", dir / "d/sub", dir / "link/sub"}) {
+        fw::Ref<fw::FolderItem> result;
+        EXPECT_FALSE(FileCommands::CopyFolder(Item(dir / "d"), Item(into), result)) << into;
+        EXPECT_FALSE(result);
+    }
+    EXPECT_EQ(Diff(before, Snap(dir.path())), "");
+    EXPECT_EQ(dialogs.texts.size(), 3u);
+}
+
+TEST(CopyTest, AnUnreadableFileIsReportedTheRestCopiedAndTheResultFalse)
+{
+    if (!InChild()) return RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (::geteuid() == 0) return SkipInChild("still root");
+    TempDir src, dst;
+    MakeDir(src / "t");
+    WriteFile(src / "t/a", "a");
+    WriteFile(src / "t/secret", "s", 0000);
+    WriteFile(src / "t/z", "z");
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result;
+    EXPECT_FALSE(FileCommands::CopyFolder(Item(src / "t"), Item(dst.path()), result));
+    EXPECT_FALSE(result);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_NE(dialogs.texts[0].find(src / "t/secret"), std::string::npos) << dialogs.All();
+    EXPECT_EQ(ReadFile(dst / "t/a"), "a");
+    EXPECT_EQ(ReadFile(dst / "t/z"), "z");
+    EXPECT_FALSE(Exists(dst / "t/secret"));
+}
+
+TEST(CopyTest, ADiskFullMidCopyIsReportedAndTheSourceStaysIntact)
+{
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    TempDir a, b;
+    if (!MountTmpfs(a.path()) || !MountTmpfs(b.path(), "size=1m")) return SkipInChild("tmpfs mount failed");
+    MakeDir(a / "t");
+    WriteFile(a / "t/a", RandomBytes(600 << 10, 1));
+    WriteFile(a / "t/b", RandomBytes(600 << 10, 2));
+    WriteFile(a / "single", RandomBytes(2 << 20, 3));
+    Snapshot before = Snap(a.path());
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result;
+    EXPECT_FALSE(FileCommands::CopyFolder(Item(a / "t"), Item(b.path()), result));
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << dialogs.All();
+    // Whichever file did not fit is absent, never partial.
+    for (const char* n : {"a", "b"})
+        if (Exists(b / "t/" + n)) EXPECT_EQ(ReadFile(b / "t/" + n), ReadFile(a / "t/" + n));
+    EXPECT_EQ(CountContent({b.path()}, ReadFile(a / "t/a")) + CountContent({b.path()}, ReadFile(a / "t/b")), 1);
+
+    EXPECT_FALSE(FileCommands::CopyFolder(Item(a / "single"), Item(b.path()), result));
+    EXPECT_FALSE(Exists(b / "single"));
+    EXPECT_EQ(Diff(before, Snap(a.path())), "");
+}
+
+TEST(CopyTest, StopKeysEndTheCopyLeavingOnlyWholeFiles)
+{
+    if (!InChild())
+        return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range", "-e",
+                           "inject=copy_file_range:delay_exit=20000"});
+    TempDir src, dst;
+    MakeDir(src / "t");
+    for (int i = 0; i < 40; ++i) WriteFile(src / ("t/f" + std::to_string(i)), RandomBytes(64 << 10, i));
+    Snapshot before = Snap(src / "t");
+    // Ctrl+. once the bar shows the first copied file.
+    QTimer poke;
+    bool sent = false;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (sent || !CopyWND::InstanceOpen() || CopyWND::Instance()->bar()->Value() < 1) return;
+        sent = true;
+        QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, "."));
+    });
+    poke.start(1);
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result;
+    EXPECT_TRUE(FileCommands::CopyFolder(Item(src / "t"), Item(dst.path()), result)) << "a stopped file phase keeps its copy";
+    EXPECT_TRUE(sent);
+    Snapshot copy = Snap(dst / "t");
+    EXPECT_GT(copy.size(), 1u);
+    EXPECT_LT(copy.size(), before.size()) << "the copy stopped early";
+    for (auto& [rel, node] : copy)
+        if (!rel.empty()) EXPECT_EQ(node.content, before[rel].content) << rel;
+    EXPECT_EQ(Diff(before, Snap(src / "t")), "");
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+}
+
+TEST(CopyTest, EscDuringTheWalkCopiesNothing)
+{
+    TempDir src, dst;
+    MakeDir(src / "t");
+    WriteFile(src / "t/f", "f");
+    QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result;
+    EXPECT_FALSE(FileCommands::CopyFolder(Item(src / "t"), Item(dst.path()), result));
+    EXPECT_EQ(Snap(dst.path()).size(), 1u);
+    EXPECT_FALSE(CopyWND::InstanceOpen());
+}
