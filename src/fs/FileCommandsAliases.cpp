@@ -55,6 +55,8 @@ int32_t MakeAlias(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::Folde
     const std::string raw = source->Name();
     std::string baseName = fw::Left(raw, kAliasBaseLength);
     if (fw::fsys::DisplayText(raw) != raw) baseName = raw.substr(0, std::min<size_t>(raw.size(), kAliasBaseLength));
+    // Names are limited to 255 bytes: leave room for " Alias" and a counter.
+    while (baseName.size() > static_cast<size_t>(kAliasBaseLength)) baseName = fw::Left(baseName, fw::Len(baseName) - 1);
     if (!fw::fsys::IsValidName(baseName + " Alias")) return -1;
 
     const std::string folder = destinationFolder->NativePath();

@@ -11,6 +11,7 @@
 #include "platform/finder/Operation.h"
 #include "platform/fw/Application.h"
 #include "platform/fw/Dialogs.h"
+#include "platform/fw/Exceptions.h"
 #include "platform/fw/FolderItemSupport.h"
 #include "platform/fw/Text.h"
 #include "strings/Localization.h"
@@ -40,7 +41,7 @@ std::string LowerCopyWord()
 }
 
 
-int32_t Code(int err) { return fw::fsys::ErrnoToOSErr(err); }
+int32_t Code(int err) { return ErrnoToStatus(err); }
 
 // Lists what could not be copied, with the system's reason for each.
 void ReportFailures(const std::vector<finder::OpFailure>& failures)
@@ -73,6 +74,17 @@ std::string CopyingLine(const std::string& name, const std::string& where)
 }
 
 }  // namespace
+
+int32_t ErrnoToStatus(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return -5008;
+    case EACCES:
+    case EPERM: return -5000;
+    default: return fw::fsys::ErrnoToOSErr(err);
+    }
+}
 
 std::string CopyName(const std::string& name, const std::string& extension, int32_t n)
 {
@@ -233,6 +245,8 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
         }
         result = fw::FolderItem::FromPath(target);
         return true;
+    } catch (const fw::ThreadEndException&) {
+        throw;   // a cooperative thread being ended must unwind
     } catch (...) {
         if (CopyWND::InstanceOpen()) CopyWND::Instance()->Close();
         closer.armed = false;

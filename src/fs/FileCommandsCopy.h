@@ -23,4 +23,8 @@ std::string CopyName(const std::string& name, const std::string& extension, int3
 // CopyName for 1..1000; "" when all are taken.
 std::string FreeCopyName(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderItem>& destination);
 
+// The status shown for a system error of the copy, move, Trash and delete operations: the
+// one of the error table that says what happened (disk full, no access, ...).
+int32_t ErrnoToStatus(int err);
+
 }  // namespace FileCommands

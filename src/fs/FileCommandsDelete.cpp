@@ -2,6 +2,7 @@
 
 #include "fs/CopyWND.h"
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
@@ -37,7 +38,7 @@ bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
     finder::TreeDeleter deleter(item->NativePath());
     auto report = [&](const finder::OpFailure& f) {
         std::string caption = fw::ReplaceAll(Localization::kCantDeleteItem(), "^0", fw::fsys::DisplayText(finder::BaseName(f.path)));
-        DisplayFSError(caption, fw::fsys::ErrnoToOSErr(f.error));
+        DisplayFSError(caption, ErrnoToStatus(f.error));
     };
 
     fw::Ref<CopyWND> w;

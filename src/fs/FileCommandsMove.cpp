@@ -8,6 +8,7 @@
 
 #include "platform/fw/Dialogs.h"
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsCopy.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
 #include "platform/finder/Trash.h"
@@ -22,7 +23,7 @@ bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* mov
 
 namespace {
 
-int32_t Code(int err) { return fw::fsys::ErrnoToOSErr(err); }
+int32_t Code(int err) { return ErrnoToStatus(err); }
 
 bool SameObject(const std::string& a, const std::string& b)
 {

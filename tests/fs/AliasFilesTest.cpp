@@ -63,6 +63,13 @@ TEST(AliasFiles, LongNamesAreCutBeforeTheSuffix)
     EXPECT_EQ(made->Name(), std::string(245, 'n'));   // the cut name was free
     ASSERT_EQ(FileCommands::MakeAlias(t.Item(longName), t.Item(), made), 0);
     EXPECT_EQ(made->Name(), std::string(245, 'n') + " Alias");
+
+    // Two bytes a character: the cut keeps whole characters and fits the name limit.
+    std::string wide;
+    for (int i = 0; i < 127; ++i) wide += "\xc3\xa9";
+    WriteFile(t / wide, "");
+    ASSERT_EQ(FileCommands::MakeAlias(t.Item(wide), t.Item(), made), 0);
+    EXPECT_EQ(made->Name(), wide.substr(0, 244));   // 122 whole characters, and free
 }
 
 TEST(AliasFiles, FailuresLeaveNothingAndKeepNewItem)

@@ -10,6 +10,8 @@
 #include "fs/CopyWND.h"
 #include "fs/FileCommandsCopy.h"
 #include "platform_finder/FileFixture.h"
+// The fixture's definitions are compiled once per test program, here.
+#include "platform_finder/FileFixtureImpl.h"
 
 using namespace testfs;
 
@@ -169,7 +171,7 @@ TEST(CopyTest, ADiskFullMidCopyIsReportedAndTheSourceStaysIntact)
     fw::Ref<fw::FolderItem> result;
     EXPECT_FALSE(FileCommands::CopyFolder(Item(a / "t"), Item(b.path()), result));
     ASSERT_EQ(dialogs.texts.size(), 1u);
-    EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << dialogs.All();
+    EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << "the disk-full status is named: " << dialogs.All();
     // Whichever file did not fit is absent, never partial.
     for (const char* n : {"a", "b"})
         if (Exists(b / "t/" + n)) EXPECT_EQ(ReadFile(b / "t/" + n), ReadFile(a / "t/" + n));

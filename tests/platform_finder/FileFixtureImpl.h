@@ -16,6 +16,8 @@
 #include <random>
 #include <sstream>
 
+#include <QCoreApplication>
+
 #include "platform/fw/Dialogs.h"
 
 extern char** environ;
@@ -287,4 +289,24 @@ std::string DialogRecorder::All() const
     return s;
 }
 
+}  // namespace testfs
+
+namespace testfs {
+namespace {
+// A closed window is released by a queued call; one still queued when the application object
+// goes deadlocks Qt's clean-up. Every test therefore ends with the queue drained.
+class DrainPostedEvents : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+const bool kDrainRegistered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DrainPostedEvents);
+    return true;
+}();
+}  // namespace
 }  // namespace testfs

@@ -348,3 +348,22 @@ TEST_F(WindowTest, SheetIsModalToItsParentOnly)
     EXPECT_EQ(seenParent, parent->host());
     EXPECT_FALSE(sheet->IsOpen());
 }
+
+TEST_F(WindowTest, WindowShownWithinAnotherOutlivesIt)
+{
+    auto parent = fw::New<FrameWindow>(Window::kFrameDocument);
+    parent->Show();
+    auto palette = fw::New<FrameWindow>(Window::kFrameFloating);
+    palette->ShowWithin(*parent);
+    EXPECT_EQ(palette->host()->parentWidget(), parent->host());
+    std::weak_ptr<Window> gone = parent.shared();
+    parent->Close();
+    parent.reset();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(gone.expired());
+    // The palette and its Qt window are still whole.
+    EXPECT_TRUE(palette->IsOpen());
+    palette->Title = "still here";
+    EXPECT_EQ(palette->host()->windowTitle(), QStringLiteral("still here"));
+    EXPECT_TRUE(palette->Close());
+}

@@ -256,22 +256,29 @@ bool EmptyTrashDir(const std::string& trashDir, std::string* message)
     return ok;
 }
 
-bool EmptyTrash(std::string* message)
+namespace {
+std::function<std::vector<std::string>()>& Lister()
 {
-    bool ok = true;
-    const std::string home = HomeTrashDir();
-    if (!home.empty() && UsableOwnDir(home)) ok = EmptyTrashDir(home, message) && ok;
-    // The Trash directories at the tops of the other mounted file systems.
+    static std::function<std::vector<std::string>()> lister;
+    return lister;
+}
+}  // namespace
+
+void SetMountListerForTesting(std::function<std::vector<std::string>()> lister) { Lister() = std::move(lister); }
+
+std::vector<std::string> MountPoints()
+{
+    if (Lister()) return Lister()();
+    std::vector<std::string> out;
     std::ifstream mounts("/proc/self/mountinfo");
     std::string line;
-    const std::string uid = std::to_string(::geteuid());
     while (std::getline(mounts, line)) {
-        // fields: id parent major:minor root mountpoint ...
+        // id parent major:minor root mountpoint ...; the mount point has octal escapes.
         size_t pos = 0;
         for (int i = 0; i < 4 && pos != std::string::npos; ++i) pos = line.find(' ', pos + 1);
         if (pos == std::string::npos) continue;
         size_t end = line.find(' ', pos + 1);
-        std::string mp = line.substr(pos + 1, end - pos - 1);
+        std::string mp = line.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
         std::string decoded;
         for (size_t i = 0; i < mp.size(); ++i) {
             if (mp[i] == '\\' && i + 3 < mp.size()) {
@@ -281,7 +288,20 @@ bool EmptyTrash(std::string* message)
                 decoded += mp[i];
             }
         }
-        for (const std::string& cand : {JoinPath(decoded, ".Trash-" + uid), JoinPath(decoded, ".Trash/" + uid)}) {
+        out.push_back(decoded);
+    }
+    return out;
+}
+
+bool EmptyTrash(std::string* message)
+{
+    bool ok = true;
+    const std::string home = HomeTrashDir();
+    if (!home.empty() && UsableOwnDir(home)) ok = EmptyTrashDir(home, message) && ok;
+    // The Trash directories at the tops of the other mounted file systems.
+    const std::string uid = std::to_string(::geteuid());
+    for (const std::string& top : MountPoints()) {
+        for (const std::string& cand : {JoinPath(top, ".Trash-" + uid), JoinPath(top, ".Trash/" + uid)}) {
             if (cand != home && UsableOwnDir(cand)) ok = EmptyTrashDir(cand, message) && ok;
         }
     }

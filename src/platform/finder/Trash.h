@@ -4,6 +4,7 @@
 // $topdir/.Trash/$uid (a checked, sticky, non-symlink .Trash) or $topdir/.Trash-$uid on
 // other mounts. An item is never moved anywhere else, least of all to a volume's root.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ TrashOutcome MoveToTrash(const std::string& path);
 // of files/ (links deleted, never followed), info/ and directorysizes. True when all went.
 bool EmptyTrash(std::string* message = nullptr);
 bool EmptyTrashDir(const std::string& trashDir, std::string* message = nullptr);
+
+// The mount points whose top-directory Trashes EmptyTrash empties (from /proc/self/mountinfo).
+// Test seam: a lister replaces the real one; nil restores it.
+std::vector<std::string> MountPoints();
+void SetMountListerForTesting(std::function<std::vector<std::string>()> lister);
 
 // Percent-encodes the bytes of a path as the .trashinfo Path key wants it ("/" kept).
 std::string EncodeTrashPath(const std::string& bytes);

@@ -267,6 +267,9 @@ int32_t DragItem::Drag()
         if (sourceControl_ && sourceControl_->Window()) origin = QPoint(sourceControl_->Left(), sourceControl_->Top());
         qd->setHotSpot(QCursor::pos() - src->mapToGlobal(QPoint(0, 0)) + origin - all.topLeft());
     }
+    if (Ref<Cursor> c = MouseCursor.Stored(); c && !c->ToQCursor().pixmap().isNull())
+        for (Qt::DropAction act : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
+            qd->setDragCursor(c->ToQCursor().pixmap(), act);
     Qt::DropAction a = qd->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
     Reset();
     switch (a) {

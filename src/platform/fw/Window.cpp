@@ -233,8 +233,11 @@ void Window::Undock()
 
 Window::~Window()
 {
-    for (Window* w : g_windows)
+    for (Window* w : g_windows) {
         if (w->drawerParent_ == this) w->Undock();
+        // A window shown within this one must not go down with our Qt window.
+        if (w->host_ && w->host_->parentWidget() == host_) w->host_->setParent(nullptr, w->host_->windowFlags());
+    }
     RemoveFromList(this);
     for (auto& c : controls_) c->Detach();
     // Contents before their containers.
@@ -633,6 +636,7 @@ void Window::Closed()
     RemoveFromList(this);
     Undock();
     host_->hide();
+    if (host_->parentWidget()) host_->setParent(nullptr, host_->windowFlags());
     if (modalLoop_) modalLoop_->quit();
     if (self_) {
         // Released once the current event is over: the caller may be running inside us.

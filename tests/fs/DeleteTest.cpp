@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <QTimer>
+
+#include "fs/CopyWND.h"
+#include "fs/FileCommandsMove.h"
+#include "platform_finder/FileFixture.h"
+
+using namespace testfs;
+
+namespace {
+fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
+}  // namespace
+
+TEST(DeleteTest, ATreeWithALinkOutsideLeavesTheOutsideFolderUntouched)
+{
+    TempDir dir;
+    MakeDir(dir / "outside");
+    WriteFile(dir / "outside/keep", "keep");
+    MakeDir(dir / "outside/deeper");
+    MakeDir(dir / "t");
+    MakeDir(dir / "t/sub");
+    WriteFile(dir / "t/sub/f\xff", "x");
+    MakeLink(dir / "outside", dir / "t/sub/out");
+    MakeLink(dir / "outside/keep", dir / "t/file-link");
+    MakeFifo(dir / "t/fifo");
+    Snapshot outside = Snap(dir / "outside");
+    DialogRecorder dialogs;
+    EXPECT_TRUE(FileCommands::DeleteItem(Item(dir / "t")));
+    EXPECT_FALSE(Exists(dir / "t"));
+    EXPECT_EQ(Diff(outside, Snap(dir / "outside")), "");
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+}
+
+TEST(DeleteTest, SingleItemsAndMissingItems)
+{
+    TempDir dir;
+    WriteFile(dir / "one", "1");
+    WriteFile(dir / "two", "2");
+    MakeLink(dir / "two", dir / "link");
+    DialogRecorder dialogs;
+    EXPECT_TRUE(FileCommands::DeleteItem(Item(dir / "one")));
+    EXPECT_TRUE(FileCommands::DeleteItem(fw::FolderItem::FromPath(dir / "link")));
+    EXPECT_EQ(ReadFile(dir / "two"), "2") << "a link is deleted, not its target";
+    EXPECT_FALSE(FileCommands::DeleteItem(Item(dir / "missing")));
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(dialogs.texts[0], "File does not exist\n");
+}
+
+TEST(DeleteTest, AnUndeletableEntryIsReportedAndTheResultFalse)
+{
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    TempDir dir;
+    if (!MountTmpfs(dir.path(), "size=4m")) return SkipInChild("tmpfs mount failed");
+    MakeDir(dir / "t");
+    WriteFile(dir / "t/a", "a");
+    WriteFile(dir / "t/locked", "l");
+    if (RunProgram({"chattr", "+i", dir / "t/locked"}) != 0) return SkipInChild("chattr +i not supported");
+    DialogRecorder dialogs;
+    EXPECT_FALSE(FileCommands::DeleteItem(Item(dir / "t")));
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_NE(dialogs.texts[0].find("The item 'locked' can not be deleted"), std::string::npos) << dialogs.All();
+    EXPECT_TRUE(Exists(dir / "t/locked"));
+    EXPECT_TRUE(Exists(dir / "t"));
+    RunProgram({"chattr", "-i", dir / "t/locked"});
+}
+
+TEST(DeleteTest, StopKeysDuringTheWalkDeleteNothing)
+{
+    TempDir dir;
+    MakeDir(dir / "t");
+    for (int i = 0; i < 50; ++i) WriteFile(dir / ("t/f" + std::to_string(i)), "x");
+    Snapshot before = Snap(dir / "t");
+    QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, "."));
+    DialogRecorder dialogs;
+    EXPECT_FALSE(FileCommands::DeleteItem(Item(dir / "t")));
+    EXPECT_EQ(Diff(before, Snap(dir / "t")), "");
+    EXPECT_TRUE(dialogs.texts.empty());
+}
+
+TEST(DeleteTest, ALongDeleteShowsProgressAndCanBeStopped)
+{
+    if (!InChild())
+        return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e", "inject=unlinkat:delay_exit=5000"});
+    TempDir dir;
+    MakeDir(dir / "t");
+    for (int i = 0; i < 400; ++i) WriteFile(dir / ("t/f" + std::to_string(i)), "x");
+    // Esc once the progress window shows.
+    QTimer poke;
+    bool sent = false;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (sent || !CopyWND::InstanceOpen()) return;
+        sent = true;
+        QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    poke.start(5);
+    DialogRecorder dialogs;
+    EXPECT_FALSE(FileCommands::DeleteItem(Item(dir / "t")));
+    EXPECT_TRUE(sent) << "the progress window appeared";
+    size_t left = Snap(dir / "t").size();
+    EXPECT_GT(left, 1u) << "stopped before the end";
+    EXPECT_LT(left, 401u) << "some files were deleted";
+    EXPECT_FALSE(CopyWND::InstanceOpen());
+}
