@@ -102,4 +102,5 @@ TEST(ToolboxTest, TransitionResizesOnlyWithAqua)
     EXPECT_EQ(w->Height(), 260);
     CarbonModule::IsOSX = saved;
     w->Close();
+    QCoreApplication::processEvents();   // the closed window's deferred release runs now
 }

@@ -81,6 +81,7 @@ TEST_F(WindowManagerTest, ListKeepsOrderAndRemovalPicksTheRightEntry)
     EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B", "C"}));
     WindowManager::RemoveWindow(*b);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "C"}));
+    b->Close();
     c->Hide();
     WindowManager::BringToFront(1);
     EXPECT_TRUE(c->Visible());
@@ -183,5 +184,33 @@ TEST_F(WindowManagerTest, ProxyFromFileNamesTheFileInTheTitleBar)
     EXPECT_EQ(w->host()->windowFilePath(), QFile::decodeName(QByteArray::fromStdString(file)));
     EXPECT_FALSE(carbon::IsWindowModified(w->Handle()));
     EXPECT_EQ(w->Title(), "Info");
+    w->Close();
+}
+
+TEST_F(WindowManagerTest, WindowAttributesAndUnknownWindows)
+{
+    auto w = fw::New<ListedWindow>("Attrs");
+    ASSERT_TRUE(w->MinimizeButton());
+    EXPECT_EQ(carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowNoAttributes,
+                                             carbon::kWindowCollapseBoxAttribute),
+              carbon::kNoErr);
+    EXPECT_FALSE(w->MinimizeButton());
+    EXPECT_TRUE(w->CloseButton());   // only the named attribute changes
+    EXPECT_EQ(carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowCollapseBoxAttribute, carbon::kWindowNoAttributes),
+              carbon::kNoErr);
+    EXPECT_TRUE(w->MinimizeButton());
+    EXPECT_EQ(carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowCloseBoxAttribute,
+                                             carbon::kWindowCloseBoxAttribute),
+              carbon::kParamErr);
+    EXPECT_TRUE(w->CloseButton());
+
+    const carbon::WindowRef unknown = w->Handle() + 1;
+    const carbon::Rect r{0, 0, 10, 10};
+    EXPECT_EQ(carbon::ChangeWindowAttributes(unknown, 0, carbon::kWindowCloseBoxAttribute), carbon::errInvalidWindowRef);
+    EXPECT_EQ(carbon::TransitionWindow(unknown, carbon::kWindowSlideTransitionEffect,
+                                       carbon::kWindowResizeTransitionAction, &r),
+              carbon::errInvalidWindowRef);
+    EXPECT_EQ(carbon::CollapseWindow(unknown, true), carbon::errInvalidWindowRef);
+    EXPECT_EQ(carbon::SetWindowModified(unknown, true), carbon::errInvalidWindowRef);
     w->Close();
 }

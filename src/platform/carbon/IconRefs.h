@@ -44,7 +44,7 @@ enum : int16_t {
 enum : uint32_t { kIconServicesNormalUsageFlag = 0 };
 
 OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIconRef);
-// The same for a raw-byte path (what GetIconRefFromFile resolves the specification to).
+// The same for a raw-byte path (what GetIconRefFromFile resolves the FSSpec to).
 OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef);
 OSErr AcquireIconRef(IconRef icon);
 OSErr ReleaseIconRef(IconRef icon);

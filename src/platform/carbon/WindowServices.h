@@ -55,8 +55,8 @@ OSStatus CollapseWindow(WindowRef window, bool collapse);
 OSStatus SetWindowModified(WindowRef window, bool modified);
 bool IsWindowModified(WindowRef window);
 
-// The window's proxy icon: the title bar shows the file the specification names (the
-// window's file path). A specification that names no existing item answers its status
+// The window's proxy icon: the title bar shows the file the FSSpec names (the
+// window's file path). An FSSpec that names no existing item answers its status
 // and leaves the window as it was.
 OSStatus SetWindowProxyFSSpec(WindowRef window, const FSSpec* spec);
 // The raw path bytes of the window's proxy file, "" when it has none.
