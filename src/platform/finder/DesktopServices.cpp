@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/finder/FileOps.h"
+#include "platform/finder/Trash.h"
 #include "platform/fw/Application.h"
 
 namespace finder {
@@ -75,19 +76,8 @@ PowerBus SetPowerBus(PowerBus bus)
 
 std::string FileUrl(const std::string& path)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    // A file URL's path takes the same percent-encoding as a .trashinfo Path.
+    return "file://" + EncodeTrashPath(path);
 }
 
 bool ShowFolder(const std::string& path) { return Call("ShowFolders", path, path); }

@@ -32,37 +32,6 @@ UnhandledExceptionHandler& Handler()
 std::chrono::milliseconds gYieldInterval{10};
 Clock::time_point gLastYield{};
 
-bool IsUserInput(QEvent::Type t)
-{
-    switch (t) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::InputMethod:
-    case QEvent::NativeGesture:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Window-system input stays queued under ExcludeUserInputEvents, but input that was posted
 // as an event would still be delivered; this filter holds such events back while a
@@ -71,7 +40,7 @@ class InputHold : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (depth_ == 0 || fullDepth_ > 0 || !IsUserInput(event->type())) return false;
+        if (depth_ == 0 || fullDepth_ > 0 || !IsUserInputEvent(event->type())) return false;
         held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
@@ -186,6 +155,38 @@ void SetYieldInterval(int32_t milliseconds)
 {
     gYieldInterval = std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
     gLastYield = {};
+}
+
+bool IsUserInputEvent(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::InputMethod:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace fw

@@ -4,6 +4,8 @@
 #include <exception>
 #include <functional>
 
+#include <QEvent>
+
 namespace fw {
 
 class Thread;
@@ -38,6 +40,10 @@ bool ReportUnhandledException(std::exception_ptr error);
 // Ends every cooperative thread (each unwinds through ThreadEndException). The application
 // calls it when it quits, before its windows go.
 void KillAllThreads();
+
+// Whether an event of this type is the user's input (keys, mouse, wheel, touch, tablet),
+// which is held back while a half-done listing or operation yields.
+bool IsUserInputEvent(QEvent::Type t);
 
 // Test seam: the least time between two event-processing passes of YieldToEventLoop.
 void SetYieldInterval(int32_t milliseconds);
