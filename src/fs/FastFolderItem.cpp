@@ -18,6 +18,14 @@ double UTCSeconds(const fw::MemoryBlock& block, int64_t offset)
     return high * 4294967296.0 + low + fraction / 65536.0;
 }
 
+double UTCSeconds(const carbon::UTCDateTime& d)
+{
+    const double high = d.highSeconds;
+    const double low = d.lowSeconds;
+    const double fraction = d.fraction;
+    return high * 4294967296.0 + low + fraction / 65536.0;
+}
+
 }  // namespace
 
 FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
@@ -43,6 +51,17 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, cons
     } else {
         Visible = true;
     }
+    Decode(catalogInfo);
+}
+
+FastFolderItem::FastFolderItem(const carbon::FSCatalogInfo& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
+                               std::string&& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags)
+{
+    pmyFile = parent;
+    mRef = ref;
+    FileIsParent = true;
+    Name = std::move(name);
+    ApplyItemFlags(itemFlags);
     Decode(catalogInfo);
 }
 
@@ -118,6 +137,21 @@ void FastFolderItem::Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo)
     FileSize = static_cast<double>(bytes);
     CreationSeconds = UTCSeconds(c, 16);
     ModificationSeconds = UTCSeconds(c, 24);
+    CreationDate = nullptr;
+    ModificationDate = nullptr;
+}
+
+void FastFolderItem::Decode(const carbon::FSCatalogInfo& c)
+{
+    Directory = (c.nodeFlags & carbon::kFSNodeIsDirectoryMask) != 0;
+    DisplayName = Name;
+    VolumeID = c.volume;
+    ParentID = c.parentDirID;
+    FileID = c.nodeID;
+    IsVolume = ParentID == carbon::fsRtParID;
+    FileSize = static_cast<double>(c.dataPhysicalSize + c.rsrcPhysicalSize);
+    CreationSeconds = UTCSeconds(c.createDate);
+    ModificationSeconds = UTCSeconds(c.contentModDate);
     CreationDate = nullptr;
     ModificationDate = nullptr;
 }

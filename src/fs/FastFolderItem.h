@@ -9,6 +9,10 @@
 #include "platform/fw/Picture.h"
 #include "platform/fw/Ref.h"
 
+namespace carbon {
+struct FSCatalogInfo;
+}
+
 // The record of one file, folder or volume behind every row and icon of the file views:
 // what one catalogue read gives for an entry, plus the package, visible and alias flags.
 // The file object, the kind text and the date texts are made only when asked for.
@@ -33,6 +37,11 @@ public:
     FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
                    const std::string& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags,
                    bool flagsKnown);
+    // One entry of a folder listing: its catalogue record read where it lies, its
+    // reference block (kept), its raw name (taken over) and the item information flags
+    // the listing worked out. Gives the same record as the constructor above.
+    FastFolderItem(const carbon::FSCatalogInfo& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref, std::string&& name,
+                   const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags);
     // The record of an existing file object; nil gives an empty record.
     explicit FastFolderItem(const fw::Ref<fw::FolderItem>& item);
     // The entry `name` of the folder whose reference is given.
@@ -76,6 +85,7 @@ public:
 
 private:
     void Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo);
+    void Decode(const carbon::FSCatalogInfo& c);
     void ApplyItemFlags(uint32_t flags);
     std::string DateText(double seconds, fw::Ref<fw::Date>& slot, int32_t width, std::string& cache);
     std::string GetDisplayName() const;

@@ -37,15 +37,12 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
     // folder's ".hidden" and the catalogue fields below, instead of one query per entry.
     const uint32_t request = static_cast<uint32_t>(whichInfo) | carbon::kFSCatInfoPermissions |
                              carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
-    std::vector<carbon::FSBulkEntry> entries;
-    carbon::OSErr err = carbon::FSReadFolder(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, entries);
-    lastError_ = err;
-
     const std::string folderPath = folder->NativePath();
     std::vector<std::string> hiddenLines = fw::fsys::ReadHiddenList(folderPath);
-    std::unordered_set<std::string> hidden(hiddenLines.begin(), hiddenLines.end());
+    const std::unordered_set<std::string> hidden(hiddenLines.begin(), hiddenLines.end());
 
-    for (auto& e : entries) {
+    // Each entry becomes its record as it is read, without gathering the folder first.
+    auto each = [&](carbon::FSBulkEntry& e) {
         uint32_t flags = 0;
         const uint16_t mode = e.info.permissions.mode;
         if ((mode & S_IFMT) == S_IFLNK) flags |= FastFolderItem::kIsAliasFile;
@@ -54,17 +51,16 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
             flags |= FastFolderItem::kIsPackage;
         const uint16_t finderFlags = static_cast<uint16_t>((e.info.finderInfo[8] << 8) | e.info.finderInfo[9]);
         if ((!e.name.empty() && e.name[0] == '.') || (finderFlags & fw::fsys::kFinderFlagInvisible) ||
-            hidden.count(e.name))
+            (!hidden.empty() && hidden.count(e.name)))
             flags |= FastFolderItem::kIsInvisible;
 
-        auto info = fw::NewMemoryBlock(sizeof(carbon::FSCatalogInfo));
-        info->CopyFrom(0, &e.info, sizeof e.info);
-        auto entryRef = fw::NewMemoryBlock(sizeof(carbon::FSRef));
-        entryRef->CopyFrom(0, &e.ref, sizeof e.ref);
-        pFiles.Append(fw::New<FastFolderItem>(info, entryRef, e.name, folder, flags, true));
+        // The catalogue record is decoded where it lies; only the reference is kept.
+        auto entryRef = fw::New<fw::MemoryBlock>(&e.ref, static_cast<int64_t>(sizeof e.ref));
+        pFiles.Append(fw::New<FastFolderItem>(e.info, entryRef, std::move(e.name), folder, flags));
         ++pCount;
         fw::Thread::YieldNow();
-    }
+    };
+    lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each);
 }
 
 fw::Ref<FastFolderItem> FileList::Item(int32_t index) const

@@ -9,11 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <unordered_map>
+#include <string_view>
 
 #include "platform/fw/FolderItemSupport.h"
 
@@ -54,8 +55,49 @@ constexpr char kRefMagic[4] = {'T', 'V', 'F', 'R'};
 
 struct RefTable {
     std::mutex mu;
-    std::vector<std::string> paths;
-    std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> byIno;   // ino -> (dev, token)
+    std::vector<std::string> paths;   // by token
+
+    // (dev, ino) -> token in an open-addressed table: listings make a reference for
+    // every entry, and one probe touches one slot instead of a chain of nodes.
+    struct Slot {
+        uint64_t dev = 0, ino = 0, token = kEmpty;
+    };
+    static constexpr uint64_t kEmpty = ~uint64_t(0);
+    std::vector<Slot> slots = std::vector<Slot>(1024);
+    size_t used = 0;
+
+    static size_t Hash(uint64_t dev, uint64_t ino)
+    {
+        uint64_t h = (ino ^ (dev << 32 | dev >> 32)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // The slot of (dev, ino): its own, or the empty one where it belongs.
+    Slot& Find(uint64_t dev, uint64_t ino)
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = Hash(dev, ino) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots[i];
+            if (s.token == kEmpty || (s.dev == dev && s.ino == ino)) return s;
+        }
+    }
+    // The token of (dev, ino), added with `path` when new; `added` tells which.
+    uint64_t Token(uint64_t dev, uint64_t ino, const std::string& path, bool& added)
+    {
+        if ((used + 1) * 2 > slots.size()) {
+            std::vector<Slot> old(slots.size() * 2);
+            old.swap(slots);
+            for (const Slot& s : old)
+                if (s.token != kEmpty) Find(s.dev, s.ino) = s;
+        }
+        Slot& s = Find(dev, ino);
+        added = s.token == kEmpty;
+        if (added) {
+            s = Slot{dev, ino, paths.size()};
+            paths.push_back(path);
+            ++used;
+        }
+        return s.token;
+    }
 };
 RefTable& Refs()
 {
@@ -73,16 +115,9 @@ void WriteRef(FSRef* ref, const std::string& path, const Stat& st)
     uint64_t token = 0;
     {
         std::lock_guard<std::mutex> lock(t.mu);
-        auto& list = t.byIno[st.ino];
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == st.dev; });
-        if (it != list.end()) {
-            token = it->second;
-            t.paths[token] = path;
-        } else {
-            token = t.paths.size();
-            t.paths.push_back(path);
-            list.emplace_back(st.dev, token);
-        }
+        bool added = false;
+        token = t.Token(st.dev, st.ino, path, added);
+        if (!added && t.paths[token] != path) t.paths[token] = path;
     }
     std::memset(ref->hidden, 0, sizeof ref->hidden);
     std::memcpy(ref->hidden, kRefMagic, 4);
@@ -161,17 +196,25 @@ void PutUTC(UTCDateTime& d, int64_t unixSec, uint32_t nsec, bool known)
 
 bool IsLockedMode(const Stat& st) { return st.ok && !st.IsLink() && (st.mode & S_IWUSR) == 0; }
 
-// Fills the record of the item at `path` (status `st`). `isRoot` and `parentId` are
-// given by the caller, which knows them cheaply in a bulk read.
+// Which of the two Finder attributes an item may have. A bulk read finds out with one
+// attribute listing per entry, so the common item without any is not asked twice.
+struct AttrHint {
+    bool finderInfo = true;
+    bool resourceFork = true;
+};
+
+// Fills the record of the item at `path` (status `st`). `isRoot`, `parentId`, the
+// attribute hint and the volume number (0: look it up) are given by the caller, which
+// knows them cheaply in a bulk read.
 void FillCatalogInfo(const std::string& path, const Stat& st, bool isRoot, FSCatalogInfoBitmap which,
-                     FSCatalogInfo* info, int64_t parentId)
+                     FSCatalogInfo* info, int64_t parentId, const AttrHint& hint = {}, int16_t vRefNum = 0)
 {
     std::memset(info, 0, sizeof *info);
     if (which & kFSCatInfoNodeFlags) {
         if (st.IsDir()) info->nodeFlags |= kFSNodeIsDirectoryMask;
         if (IsLockedMode(st)) info->nodeFlags |= kFSNodeLockedMask;
     }
-    if (which & kFSCatInfoVolume) info->volume = VRefNumForDevice(st.dev);
+    if (which & kFSCatInfoVolume) info->volume = vRefNum != 0 ? vRefNum : VRefNumForDevice(st.dev);
     if (which & kFSCatInfoParentDirID) info->parentDirID = isRoot ? fsRtParID : FoldID(parentId);
     int64_t id = NodeID64(st, isRoot);
     if (st.IsDir()) RememberFolder(st.dev, id, path);
@@ -190,8 +233,9 @@ void FillCatalogInfo(const std::string& path, const Stat& st, bool isRoot, FSCat
         if (st.mode & S_IXUSR) access |= 0x01;   // search / execute
         info->permissions.userAccess = access;
     }
-    if (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) {
-        std::string fi = st.IsLink() ? std::string(32, '\0') : ReadFinderInfo(path);
+    // Links have no Finder information; the record stays zero.
+    if ((which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) && !st.IsLink() && hint.finderInfo) {
+        std::string fi = ReadFinderInfo(path);
         if (which & kFSCatInfoFinderInfo) std::memcpy(info->finderInfo, fi.data(), 16);
         if (which & kFSCatInfoFinderXInfo) std::memcpy(info->extFinderInfo, fi.data() + 16, 16);
     }
@@ -199,7 +243,7 @@ void FillCatalogInfo(const std::string& path, const Stat& st, bool isRoot, FSCat
         info->dataLogicalSize = st.size;
         info->dataPhysicalSize = st.blocks * 512;
     }
-    if ((which & kFSCatInfoRsrcSizes) && st.IsReg()) {
+    if ((which & kFSCatInfoRsrcSizes) && st.IsReg() && hint.resourceFork) {
         ssize_t n = ::lgetxattr(path.c_str(), kResourceForkAttr, nullptr, 0);
         if (n > 0) info->rsrcLogicalSize = info->rsrcPhysicalSize = static_cast<uint64_t>(n);
     }
@@ -444,6 +488,9 @@ struct OpaqueFSIterator {
     std::vector<DirEntry> pending;
     size_t next = 0;
     bool atEnd = false;
+    std::string entryPath;      // reused for each entry's path: no allocation per entry
+    int16_t vRefNum = 0;        // of `dev`
+    bool noAttrs = false;       // the folder's file system keeps no extended attributes
 };
 
 OSErr FSOpenIterator(const FSRef* container, uint32_t iteratorFlags, FSIterator* iterator)
@@ -466,6 +513,9 @@ OSErr FSOpenIterator(const FSRef* container, uint32_t iteratorFlags, FSIterator*
     it->mtimeSec = st.mtimeSec;
     it->mtimeNsec = st.mtimeNsec;
     it->roots = VolumeRoots();
+    it->vRefNum = VRefNumForDevice(st.dev);
+    // Asked with a read, not a listing: some file systems read attributes they cannot list.
+    it->noAttrs = ::fgetxattr(fd, kFinderInfoAttr, nullptr, 0) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP);
     RememberFolder(st.dev, it->folderId, path);
     *iterator = it;
     return noErr;
@@ -506,9 +556,98 @@ bool ReadBatch(OpaqueFSIterator* it)
 }  // namespace
 
 namespace {
-OSErr BulkRead(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects, bool* containerChanged,
-               FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos, FSRef* refs, FSSpec* specs,
-               HFSUniStr255* names, std::vector<std::string>* rawNames)
+
+// listxattrat(2) (Linux 6.13) lists an entry's attributes relative to the open folder,
+// without walking the folder's path again; older kernels get llistxattr on the path.
+#if defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__powerpc64__) || defined(__s390x__)
+constexpr long kSysListxattrat = 465;
+#else
+constexpr long kSysListxattrat = -1;
+#endif
+std::atomic<bool> gNoListxattrat{kSysListxattrat < 0};
+
+ssize_t ListAttrNames(int dirfd, const std::string& name, const std::string& path, char* buf, size_t size)
+{
+    if (!gNoListxattrat.load(std::memory_order_relaxed)) {
+        long n = ::syscall(kSysListxattrat, dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, buf, size);
+        if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
+        // ENOSYS: an older kernel. EPERM may come from a system-call filter: then the
+        // path form answers, and the call is not tried again.
+        const bool noSyscall = errno == ENOSYS;
+        ssize_t m = ::llistxattr(path.c_str(), buf, size);
+        if (noSyscall || m >= 0) gNoListxattrat.store(true, std::memory_order_relaxed);
+        return m;
+    }
+    return ::llistxattr(path.c_str(), buf, size);
+}
+
+bool ListHas(const char* list, size_t size, const char* name)
+{
+    const size_t len = std::strlen(name) + 1;   // with its NUL
+    for (size_t off = 0; off < size;) {
+        const char* entry = list + off;
+        const size_t n = ::strnlen(entry, size - off) + 1;
+        if (n == len && std::memcmp(entry, name, len) == 0) return true;
+        off += n;
+    }
+    return false;
+}
+
+// Which Finder attributes the entry may have. Anything unexpected (a list too long for
+// the buffer, a failed listing) leaves both to be read as a single-item read would.
+AttrHint ProbeAttrs(const OpaqueFSIterator* it, const std::string& name, const std::string& path, const Stat& st,
+                    FSCatalogInfoBitmap which)
+{
+    const bool wantFinderInfo = (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) && !st.IsLink();
+    const bool wantRsrc = (which & kFSCatInfoRsrcSizes) && st.IsReg();
+    if (!wantFinderInfo && !wantRsrc) return {};
+    if (it->noAttrs && st.dev == it->dev) return {false, false};
+    char list[2048];
+    ssize_t n = ListAttrNames(it->fd, name, path, list, sizeof list);
+    if (n < 0) return {};
+    AttrHint h;
+    h.finderInfo = ListHas(list, static_cast<size_t>(n), kFinderInfoAttr);
+    h.resourceFork = ListHas(list, static_cast<size_t>(n), kResourceForkAttr);
+    return h;
+}
+
+// The next entry of the iterator into whichever outputs are given. False at the end of
+// the folder; entries that vanished since the directory read are passed over.
+bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, FSRef* ref,
+               FSSpec* spec, HFSUniStr255* name, std::string* rawName)
+{
+    for (;;) {
+        if (iterator->next >= iterator->pending.size()) {
+            if (iterator->atEnd || !ReadBatch(iterator)) return false;
+        }
+        DirEntry& e = iterator->pending[iterator->next++];
+        Stat st = StatPath(e.name, false, iterator->fd);
+        if (!st.ok) continue;   // gone since the directory was read
+        std::string& path = iterator->entryPath;
+        path.assign(iterator->path == "/" ? std::string_view() : std::string_view(iterator->path));
+        path += '/';
+        path += e.name;
+        if (info) {
+            const bool isRoot =
+                st.IsDir() && (st.dev != iterator->dev ||
+                               std::find(iterator->roots.begin(), iterator->roots.end(), path) != iterator->roots.end());
+            const AttrHint hint = ProbeAttrs(iterator, e.name, path, st, whichInfo);
+            FillCatalogInfo(path, st, isRoot, whichInfo, info, iterator->folderId, hint,
+                            st.dev == iterator->dev ? iterator->vRefNum : int16_t(0));
+        }
+        if (ref) WriteRef(ref, path, st);
+        if (spec) FillSpec(spec, st, iterator->folderId, e.name);
+        if (name) NameToHFSUniStr(e.name, *name);
+        if (rawName) *rawName = std::move(e.name);
+        return true;
+    }
+}
+
+}  // namespace
+
+OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
+                           bool* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
+                           FSRef* refs, FSSpec* specs, HFSUniStr255* names)
 {
     if (actualObjects) *actualObjects = 0;
     if (!iterator) return errFSIteratorNotFound;
@@ -518,35 +657,13 @@ OSErr BulkRead(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualO
         *containerChanged = now.ok && (now.mtimeSec != iterator->mtimeSec || now.mtimeNsec != iterator->mtimeNsec);
     }
     ItemCount count = 0;
-    while (count < maximumObjects) {
-        if (iterator->next >= iterator->pending.size()) {
-            if (iterator->atEnd || !ReadBatch(iterator)) break;
-        }
-        const DirEntry& e = iterator->pending[iterator->next++];
-        Stat st = StatPath(e.name, false, iterator->fd);
-        if (!st.ok) continue;   // gone since the directory was read
-        const std::string path = JoinPath(iterator->path, e.name);
-        const bool isRoot = st.IsDir() && (st.dev != iterator->dev ||
-                                           std::find(iterator->roots.begin(), iterator->roots.end(), path) != iterator->roots.end());
-        if (catalogInfos) FillCatalogInfo(path, st, isRoot, whichInfo, &catalogInfos[count], iterator->folderId);
-        if (refs) WriteRef(&refs[count], path, st);
-        if (specs) FillSpec(&specs[count], st, iterator->folderId, e.name);
-        if (names) NameToHFSUniStr(e.name, names[count]);
-        if (rawNames) rawNames->push_back(e.name);
+    while (count < maximumObjects &&
+           NextEntry(iterator, whichInfo, catalogInfos ? &catalogInfos[count] : nullptr, refs ? &refs[count] : nullptr,
+                     specs ? &specs[count] : nullptr, names ? &names[count] : nullptr, nullptr))
         ++count;
-    }
     *actualObjects = count;
     if (count < maximumObjects && iterator->atEnd) return errFSNoMoreItems;
     return noErr;
-}
-}  // namespace
-
-OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
-                           bool* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
-                           FSRef* refs, FSSpec* specs, HFSUniStr255* names)
-{
-    return BulkRead(iterator, maximumObjects, actualObjects, containerChanged, whichInfo, catalogInfos, refs, specs,
-                    names, nullptr);
 }
 
 OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::vector<FSBulkEntry>& entries)
@@ -555,22 +672,32 @@ OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::v
     FSIterator it = nullptr;
     OSErr err = FSOpenIterator(container, kFSIterateFlat, &it);
     if (err) return err;
-    constexpr ItemCount kBatch = 256;
-    std::vector<FSCatalogInfo> infos(kBatch);
-    std::vector<FSRef> refs(kBatch);
     for (;;) {
-        ItemCount got = 0;
-        std::vector<std::string> raw;
-        err = BulkRead(it, kBatch, &got, nullptr, whichInfo, infos.data(), refs.data(), nullptr, nullptr, &raw);
-        for (ItemCount i = 0; i < got; ++i) entries.push_back(FSBulkEntry{infos[i], refs[i], std::move(raw[i])});
-        if (err == errFSNoMoreItems) {
-            err = noErr;
+        FSBulkEntry& e = entries.emplace_back();
+        if (!NextEntry(it, whichInfo, &e.info, &e.ref, nullptr, nullptr, &e.name)) {
+            entries.pop_back();
             break;
         }
-        if (err) break;
     }
     FSCloseIterator(it);
-    return err;
+    return noErr;
+}
+
+OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
+                       const std::function<void(FSBulkEntry&)>& each)
+{
+    FSIterator it = nullptr;
+    OSErr err = FSOpenIterator(container, kFSIterateFlat, &it);
+    if (err) return err;
+    FSBulkEntry e{};
+    try {
+        while (NextEntry(it, whichInfo, &e.info, &e.ref, nullptr, nullptr, &e.name)) each(e);
+    } catch (...) {
+        FSCloseIterator(it);
+        throw;
+    }
+    FSCloseIterator(it);
+    return noErr;
 }
 
 // ---- volumes ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // the lone surrogate U+DC00+byte (see NameToUniChars), so every name round-trips.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,10 @@ struct FSBulkEntry {
     std::string name;   // raw bytes
 };
 OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::vector<FSBulkEntry>& entries);
+// The same read handing each entry to `each` as soon as it is read, so a long listing
+// is not gathered twice. `each` may take the entry's name; the entry is reused after.
+OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
+                       const std::function<void(FSBulkEntry&)>& each);
 
 // ---- volumes --------------------------------------------------------------------------------------
 // volumeIndex > 0 picks the index-th mounted volume ("/" is 1); 0 picks `volume`.

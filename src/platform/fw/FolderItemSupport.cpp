@@ -122,8 +122,13 @@ std::string BaseName(const std::string& path)
 
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
-    if (folder == "/") return "/" + name;
-    return folder + "/" + name;
+    // Built in one allocation: listings join a path for every entry.
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    if (folder != "/") out += folder;
+    out += '/';
+    out += name;
+    return out;
 }
 
 namespace {
