@@ -33,6 +33,9 @@ bool IsInvisibleFile(const fw::Ref<fw::FolderItem>& item, const std::string& hid
 bool IsInvisibleFile(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames);
 // The folder's ".hidden" text (at most 9999 bytes of a regular file), "" when it has none.
 std::string GetInvisibleFileNames(const fw::Ref<fw::FolderItem>& folder);
+// The name is one whole line of the hidden-names text (exact bytes; a CR before the line
+// end is not part of the line).
+bool IsListedInHiddenNames(const std::string& hiddenNames, const std::string& name);
 std::string GetFileKind(const fw::Ref<fw::FolderItem>& item);
 std::string ExtractExtension(const fw::Ref<fw::FolderItem>& item);
 std::string GetSafePath(const fw::Ref<fw::FolderItem>& item);       // POSIX path (raw bytes)

@@ -21,9 +21,18 @@ namespace FileCommands {
 
 namespace {
 
+bool Invisible(bool visible, const std::string& name, const std::string& hiddenNames)
+{
+    if (!visible) return true;
+    if (!name.empty() && name[0] == '.') return true;
+    return IsListedInHiddenNames(hiddenNames, name);
+}
+
+}  // namespace
+
 // The name is one whole line of the hidden-names text (exact bytes; a CR before the
 // line end is not part of the line).
-bool ListedIn(const std::string& hiddenNames, const std::string& name)
+bool IsListedInHiddenNames(const std::string& hiddenNames, const std::string& name)
 {
     if (name.empty() || hiddenNames.empty() || name.find('\n') != std::string::npos) return false;
     size_t start = 0;
@@ -38,14 +47,6 @@ bool ListedIn(const std::string& hiddenNames, const std::string& name)
     return false;
 }
 
-bool Invisible(bool visible, const std::string& name, const std::string& hiddenNames)
-{
-    if (!visible) return true;
-    if (!name.empty() && name[0] == '.') return true;
-    return ListedIn(hiddenNames, name);
-}
-
-}  // namespace
 
 // ---- identity and containment --------------------------------------------------------------
 

@@ -9,23 +9,6 @@
 
 namespace {
 
-// The name is one whole line of the hidden-names text (a CR before the line end is not
-// part of the line), as FileCommands::IsInvisibleFile reads it.
-bool ListedIn(const std::string& hiddenNames, const std::string& name)
-{
-    if (name.empty() || hiddenNames.empty() || name.find('\n') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= hiddenNames.size()) {
-        size_t end = hiddenNames.find('\n', start);
-        if (end == std::string::npos) end = hiddenNames.size();
-        size_t len = end - start;
-        if (len > 0 && hiddenNames[start + len - 1] == '\r') --len;
-        if (len == name.size() && hiddenNames.compare(start, len, name) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // What FileCommands::IsInvisibleFile answers for an entry, with the folder's ".hidden"
 // read once for the whole folder instead of once for every entry. Entries that are not
 // directly inside the folder (an alias's target elsewhere) are asked the usual way.
@@ -38,7 +21,7 @@ bool HiddenEntry(const fw::Ref<fw::FolderItem>& item, const std::string& folderP
             return FileCommands::IsInvisibleFile(item, hiddenNames);
         const std::string name = fw::fsys::BaseName(path);
         if (!name.empty() && name[0] == '.') return true;
-        if (ListedIn(hiddenNames, name)) return true;
+        if (FileCommands::IsListedInHiddenNames(hiddenNames, name)) return true;
         const std::string info = fw::fsys::ReadFinderInfo(path);
         const uint16_t flags = static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) |
                                                      static_cast<unsigned char>(info[9]));

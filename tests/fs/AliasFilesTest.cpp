@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FileCommandsTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "fs/FileCommands.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 

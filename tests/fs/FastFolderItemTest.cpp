@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "FileCommandsTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "core/MGlobals.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "FileCommandsTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "fs/FileList.h"
 #include "fs/FolderNotification.h"
 #include "fs/GetFolderFiles.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "FileCommandsTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "core/MGlobals.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"

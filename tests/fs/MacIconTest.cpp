@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "FileCommandsTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "fs/FileCommands.h"
 #include "fs/MacIcon.h"
 #include "platform/fw/Exceptions.h"

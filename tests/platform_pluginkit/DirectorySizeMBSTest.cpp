@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "PluginKitTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "platform/fw/Thread.h"
 #include "platform/pluginkit/DirectorySizeMBS.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "PluginKitTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 using fstest::TempDir;

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <vector>
 
-#include "PluginKitTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/Exceptions.h"
 #include "platform/pluginkit/FolderItemMBS.h"

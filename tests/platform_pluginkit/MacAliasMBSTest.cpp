@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "PluginKitTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 
 using fstest::TempDir;
