@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QtGlobal>
 
 // Every suite runs with a real QApplication on the offscreen platform, so widgets,
@@ -12,5 +14,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Trovex"));
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Releases that tests left queued (closed windows, finished threads) run now, while the
+    // application is whole, instead of inside its teardown.
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return result;
 }

@@ -27,6 +27,19 @@ namespace fw {
 
 namespace {
 std::vector<Window*> g_windows;   // front to back
+
+// Holds a closed window until the event loop comes round. When the application shuts down
+// first, the pending event is discarded while Qt holds its event-list lock; destroying the
+// window's widgets there would deadlock, so the window is left to the process's end.
+struct DeferredRelease {
+    explicit DeferredRelease(std::shared_ptr<Window> w) : window(std::move(w)) {}
+    ~DeferredRelease()
+    {
+        if (window) new std::shared_ptr<Window>(std::move(window));   // deliberately kept
+    }
+    void Release() { window.reset(); }
+    std::shared_ptr<Window> window;
+};
 std::function<void(Window&)> g_modalHook;
 
 void MoveToFront(Window* w)
@@ -640,8 +653,8 @@ void Window::Closed()
     if (modalLoop_) modalLoop_->quit();
     if (self_) {
         // Released once the current event is over: the caller may be running inside us.
-        auto keep = std::make_shared<std::shared_ptr<Window>>(std::move(self_));
-        QTimer::singleShot(0, qApp, [keep] { keep->reset(); });
+        auto keep = std::make_shared<DeferredRelease>(std::move(self_));
+        QTimer::singleShot(0, qApp, [keep] { keep->Release(); });
     }
 }
 
