@@ -74,7 +74,9 @@ TEST(CopyTest, DuplicatesGetTheFirstFreeCopyName)
             ASSERT_TRUE(FileCommands::CopyFolder(Item(dir / r.name), Item(dir.path()), result)) << dialogs.All();
             ASSERT_TRUE(result);
             EXPECT_EQ(result->Name(), want);
-            if (!r.folder) EXPECT_EQ(ReadFile(dir / want), "body of " + r.name);
+            if (!r.folder) {
+                EXPECT_EQ(ReadFile(dir / want), "body of " + r.name);
+            }
         }
     }
     // A long UTF-8 name still gives a name of at most 255 bytes, cut between characters.
@@ -174,7 +176,9 @@ TEST(CopyTest, ADiskFullMidCopyIsReportedAndTheSourceStaysIntact)
     EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << "the disk-full status is named: " << dialogs.All();
     // Whichever file did not fit is absent, never partial.
     for (const char* n : {"a", "b"})
-        if (Exists(b / "t/" + n)) EXPECT_EQ(ReadFile(b / "t/" + n), ReadFile(a / "t/" + n));
+        if (Exists(b / "t/" + n)) {
+            EXPECT_EQ(ReadFile(b / "t/" + n), ReadFile(a / "t/" + n));
+        }
     EXPECT_EQ(CountContent({b.path()}, ReadFile(a / "t/a")) + CountContent({b.path()}, ReadFile(a / "t/b")), 1);
 
     EXPECT_FALSE(FileCommands::CopyFolder(Item(a / "single"), Item(b.path()), result));
@@ -208,7 +212,9 @@ TEST(CopyTest, StopKeysEndTheCopyLeavingOnlyWholeFiles)
     EXPECT_GT(copy.size(), 1u);
     EXPECT_LT(copy.size(), before.size()) << "the copy stopped early";
     for (auto& [rel, node] : copy)
-        if (!rel.empty()) EXPECT_EQ(node.content, before[rel].content) << rel;
+        if (!rel.empty()) {
+            EXPECT_EQ(node.content, before[rel].content) << rel;
+        }
     EXPECT_EQ(Diff(before, Snap(src / "t")), "");
     EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
 }

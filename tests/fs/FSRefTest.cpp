@@ -50,7 +50,7 @@ TEST(FSRefTest, FolderItemToReferenceAndBackForOddNames)
 {
     TempTree t;
     t.Dir("sub dir");
-    for (const std::string name : {std::string("plain"), std::string("colon:name"), std::string("raw\xff"),
+    for (const std::string& name : {std::string("plain"), std::string("colon:name"), std::string("raw\xff"),
                                    std::string("\xf0\x9f\x98\x80 smile"), std::string("new\nline")}) {
         SCOPED_TRACE(name);
         t.File("sub dir/" + name, "x");

@@ -73,7 +73,7 @@ TEST(FileAliasManagerTest, RelativeAliasFollowsAMovedTree)
 
 TEST(FileAliasManagerTest, GarbageRecordsAndHandlesAreRefused)
 {
-    for (const std::string bytes : {std::string(), std::string("junk"), std::string(200, '\xff'),
+    for (const std::string& bytes : {std::string(), std::string("junk"), std::string(200, '\xff'),
                                     std::string("TVAM") + std::string(40, '\0') + "/x"}) {
         AliasHandle h = NewHandleFromBytes(bytes);
         FSRef out{};

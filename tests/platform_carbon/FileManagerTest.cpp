@@ -78,7 +78,7 @@ TEST(FileManagerTest, MakeRefByNameRefusesNamesThatAreNotOneComponent)
     FSRef child{};
     ASSERT_EQ(FSMakeFSRefUnicode(&folder, good.size(), good.data(), 0, &child), noErr);
     EXPECT_EQ(PathOf(child), t.Path(std::string("sub/odd\xff:name")));
-    for (const std::u16string bad : {std::u16string(u".."), std::u16string(u"."), std::u16string(u"a/b"), std::u16string(u"a\0b", 3)}) {
+    for (const std::u16string& bad : {std::u16string(u".."), std::u16string(u"."), std::u16string(u"a/b"), std::u16string(u"a\0b", 3)}) {
         EXPECT_EQ(FSMakeFSRefUnicode(&folder, bad.size(), bad.data(), 0, &child), bdNamErr);
     }
     std::u16string missing = u"missing";

@@ -76,7 +76,7 @@ TEST(FolderItemTest, RenameRefusesNamesThatAreNotOneComponent)
     TempTree t;
     t.File("keep", "x");
     auto item = At(t.Path("keep"));
-    for (const std::string bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+    for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
                                   std::string("/"), std::string("a\0b", 3), std::string(300, 'n')}) {
         SCOPED_TRACE(bad);
         item->Name(bad);

@@ -59,7 +59,7 @@ TEST(FolderItemVolumesTest, RootComesFirstAndEveryVolumeIsAFolderRoot)
 
 TEST(FolderItemVolumesTest, NamesSurviveTheTripThroughUTF16)
 {
-    for (const std::string name : {std::string("plain"), std::string("\xc3\xa9t\xc3\xa9"), std::string("\xf0\x9f\x98\x80 emoji"),
+    for (const std::string& name : {std::string("plain"), std::string("\xc3\xa9t\xc3\xa9"), std::string("\xf0\x9f\x98\x80 emoji"),
                                    std::string("bad\xff\xfe"), std::string("\xed\xa0\x80 encoded surrogate"),
                                    std::string("\xc0\xaf overlong")}) {
         EXPECT_EQ(UTF16ToName(NameToUTF16(name)), name);

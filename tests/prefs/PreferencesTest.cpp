@@ -183,7 +183,9 @@ TEST_F(PreferencesTest, BrokenDocumentIsKeptAsideTheUserToldOnceAndDefaultsUsed)
         EXPECT_EQ(TransportManager::TrovexWindowSets.Count(), 0);
         EXPECT_FALSE(Exists(DocPath()));
         EXPECT_EQ(ReadFile(DocPath() + ".bad"), bytes);
-        if (!messages_.empty()) EXPECT_NE(messages_[0].find("com.quenbrook.trovex.xml.bad"), std::string::npos);
+        if (!messages_.empty()) {
+            EXPECT_NE(messages_[0].find("com.quenbrook.trovex.xml.bad"), std::string::npos);
+        }
 
         // Quitting writes a fresh document and leaves the kept copy alone.
         Preferences::SetBooleanValue("Use_Tabs", false);

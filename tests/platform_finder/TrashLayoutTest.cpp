@@ -88,7 +88,9 @@ TEST(TrashSpecTest, EntriesEncodeTheBytesAndRestoreByteIdentical)
         auto info = ReadInfo(r.infoPath);
         EXPECT_EQ(info["header"], "[Trash Info]");
         EXPECT_TRUE(std::regex_match(info["DeletionDate"], date)) << info["DeletionDate"];
-        if (expectedPath.count(name)) EXPECT_EQ(info["Path"], items.path() + "/" + expectedPath[name]);
+        if (expectedPath.count(name)) {
+            EXPECT_EQ(info["Path"], items.path() + "/" + expectedPath[name]);
+        }
         EXPECT_EQ(info["Path"].find('\n'), std::string::npos);
         // Restore as the desktop would, and find the same bytes under the same name.
         const std::string restored = Decode(info["Path"]);
