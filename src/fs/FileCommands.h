@@ -73,7 +73,7 @@ std::string FreeAliasName(const fw::Ref<fw::FolderItem>& folder, const std::stri
 // ---- low-level operations ------------------------------------------------------------------------
 bool FileIsOK(const fw::Ref<fw::FolderItem>& item);
 fw::Ref<fw::MemoryBlock> FSMakeFSRef(const fw::Ref<fw::FolderItem>& item);   // 80 bytes, or nil
-fw::Ref<fw::MemoryBlock> CreateFSSpec(const fw::Ref<fw::FolderItem>& item);  // 70 bytes
+fw::Ref<fw::MemoryBlock> CreateFSSpec(const fw::Ref<fw::FolderItem>& item);  // sizeof(carbon::FSSpec)
 int32_t FSGetFolderitemID(const fw::Ref<fw::FolderItem>& item, bool flag);
 // Renames in place; a name that is not one path component gives -37, a taken name an
 // error code; nothing is ever overwritten.

@@ -215,7 +215,7 @@ fw::Ref<fw::FolderItem> GetAPPLCreator(const fw::Ref<fw::FolderItem>& file, cons
         std::string code = creator;
         if (code.empty() && FileIsOK(file)) code = file->MacCreator();
         auto pb = fw::NewMemoryBlock(104);
-        auto spec = fw::NewMemoryBlock(70);
+        auto spec = fw::NewMemoryBlock(sizeof(carbon::FSSpec));
         const int32_t volumes = fw::VolumeCount();
         for (int32_t i = 0; i < volumes; ++i) {
             fw::Ref<fw::FolderItem> volume = fw::Volume(i);

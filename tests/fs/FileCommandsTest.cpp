@@ -20,6 +20,7 @@
 #include "platform/fw/Dialogs.h"
 #include "platform/fw/Exceptions.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
+#include "platform/pluginkit/MemoryBlockMBS.h"
 #include "strings/Localization.h"
 
 using fstest::TempDir;
@@ -344,6 +345,14 @@ TEST(FileCommandsLowLevel, CreateDeleteAndIdentifiers)
     EXPECT_TRUE(FileCommands::FSMakeFSRef(P("/")));
     auto spec = FileCommands::CreateFSSpec(t.Item("not yet"));
     EXPECT_EQ(spec->PString(6), "not yet");
+    // Linux names run to 255 bytes; the whole name reaches the item again.
+    const std::string longName(240, 'n');
+    WriteFile(t / longName, "x");
+    auto longSpec = FileCommands::CreateFSSpec(t.Item(longName));
+    EXPECT_EQ(longSpec->PString(6), longName);
+    auto again = pluginkit::FSSpecMBS(longSpec, 0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->NativePath(), t / longName);
     FileCommands::NotifyFolderChange(nullptr);   // does nothing
 }
 

@@ -146,7 +146,7 @@ TEST(FolderItemMBS, MemoryBlockCodesAndSpecs)
     auto item = t.Item("file");
     carbon::FSSpec spec{};
     ASSERT_EQ(carbon::FSMakeFSSpec(static_cast<int16_t>(item->MacVRefNum()), item->MacDirID(), "file", &spec), 0);
-    auto specBlock = fw::NewMemoryBlock(80);
+    auto specBlock = fw::NewMemoryBlock(2 + static_cast<int64_t>(sizeof spec));
     specBlock->CopyFrom(2, &spec, sizeof spec);
     auto back = pluginkit::FSSpecMBS(specBlock, 2);
     ASSERT_TRUE(back);

@@ -260,7 +260,7 @@ void FillSpec(FSSpec* spec, const Stat& st, int64_t parentId, const std::string&
     std::memset(spec, 0, sizeof *spec);
     spec->vRefNum = VRefNumForDevice(st.dev);
     spec->parID = static_cast<int32_t>(FoldID(parentId));
-    std::string n = name.substr(0, 63);
+    std::string n = name.substr(0, 255);
     spec->name[0] = static_cast<uint8_t>(n.size());
     std::memcpy(spec->name + 1, n.data(), n.size());
 }
@@ -371,7 +371,7 @@ OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* newRef)
     if (err) return err;
     size_t len = spec->name[0];
     if (len == 0) return MakeRefForPath(folder, newRef);
-    std::string name(reinterpret_cast<const char*>(spec->name + 1), std::min<size_t>(len, 63));
+    std::string name(reinterpret_cast<const char*>(spec->name + 1), std::min<size_t>(len, 255));
     if (!IsValidName(name)) return bdNamErr;
     return MakeRefForPath(JoinPath(folder, name), newRef);
 }

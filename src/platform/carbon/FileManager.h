@@ -117,7 +117,7 @@ struct FSCatalogInfo {
 struct FSSpec {
     int16_t vRefNum;
     int32_t parID;
-    uint8_t name[64];   // length byte, then up to 63 bytes of the raw name
+    uint8_t name[256];  // length byte, then the raw name (a Linux name holds at most 255 bytes)
 };
 
 struct FSVolumeInfo {
@@ -137,7 +137,7 @@ struct FSVolumeInfo {
 static_assert(sizeof(FSRef) == 80);
 static_assert(sizeof(HFSUniStr255) == 512);
 static_assert(sizeof(FSCatalogInfo) == 144);
-static_assert(sizeof(FSSpec) == 70);
+static_assert(sizeof(FSSpec) == 262);
 
 // ---- catalogue information bits ---------------------------------------------------------------
 enum : FSCatalogInfoBitmap {

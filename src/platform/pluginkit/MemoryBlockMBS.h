@@ -14,7 +14,7 @@ namespace pluginkit {
 void OSTypeMBS(const fw::Ref<fw::MemoryBlock>& block, int64_t offset, const std::string& code);
 std::string OSTypeMBS(const fw::Ref<fw::MemoryBlock>& block, int64_t offset);
 
-// The item that the 70-byte FSSpec at `offset` names (vRefNum, parID, length-prefixed
+// The item that the FSSpec at `offset` names (vRefNum, parID, length-prefixed
 // name), nil when its folder is unknown. Nil raises NilObjectException.
 fw::Ref<fw::FolderItem> FSSpecMBS(const fw::Ref<fw::MemoryBlock>& block, int64_t offset);
 
