@@ -69,7 +69,7 @@ std::string Decode(const std::string& s)
 
 }  // namespace
 
-TEST(TrashSpecTest, EntriesEncodeTheBytesAndRestoreByteIdentical)
+TEST(TrashLayoutTest, EntriesEncodeTheBytesAndRestoreByteIdentical)
 {
     TempDir data, items;
     DataHome home(data.path());
@@ -101,7 +101,7 @@ TEST(TrashSpecTest, EntriesEncodeTheBytesAndRestoreByteIdentical)
     }
 }
 
-TEST(TrashSpecTest, SameNamesKeepBothAndNothingIsOverwritten)
+TEST(TrashLayoutTest, SameNamesKeepBothAndNothingIsOverwritten)
 {
     TempDir data, items;
     DataHome home(data.path());
@@ -124,7 +124,7 @@ TEST(TrashSpecTest, SameNamesKeepBothAndNothingIsOverwritten)
         EXPECT_EQ(r->infoPath, data / ("Trash/info/" + r->filesPath.substr(r->filesPath.rfind('/') + 1) + ".trashinfo"));
 }
 
-TEST(TrashSpecTest, TopDirTrashesOnOtherMounts)
+TEST(TrashLayoutTest, TopDirTrashesOnOtherMounts)
 {
     if (!InChild()) return RunInChild({"unshare", "-m"});
     TempDir data, vol;
@@ -171,7 +171,7 @@ TEST(TrashSpecTest, TopDirTrashesOnOtherMounts)
     }
 }
 
-TEST(TrashSpecTest, AReadOnlyVolumeOrABindMountRefusesAndChangesNothing)
+TEST(TrashLayoutTest, AReadOnlyVolumeOrABindMountRefusesAndChangesNothing)
 {
     if (!InChild()) return RunInChild({"unshare", "-m"});
     TempDir data, vol, view;
@@ -195,7 +195,7 @@ TEST(TrashSpecTest, AReadOnlyVolumeOrABindMountRefusesAndChangesNothing)
     ::umount2(view.path().c_str(), MNT_DETACH);
 }
 
-TEST(TrashSpecTest, EmptyingDeletesEntriesWithoutFollowingLinks)
+TEST(TrashLayoutTest, EmptyingDeletesEntriesWithoutFollowingLinks)
 {
     TempDir data, items, outside;
     DataHome home(data.path());
