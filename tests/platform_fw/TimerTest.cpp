@@ -11,29 +11,13 @@
 #include "platform/fw/EventLoop.h"
 #include "platform/fw/Exceptions.h"
 #include "platform/fw/Timer.h"
+#include "support/EventWait.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the event loop until `done` holds or the guard runs out; never sleeps.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] { loop.quit(); });
-    poll.start();
-    guard.start(timeoutMs);
-    loop.exec();
-    return done();
-}
+using testsupport::WaitUntil;
 
 void RunLoopFor(int ms) { WaitUntil([] { return false; }, ms); }
 

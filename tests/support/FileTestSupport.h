@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/fw/FolderItem.h"
+#include "support/EventWait.h"
 
 namespace fstest {
 
@@ -61,31 +62,7 @@ inline struct stat LStat(const std::string& path)
     return st;
 }
 
-// Runs the event loop until `done` holds or the guard runs out.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    guard.start(timeoutMs);
-    loop.exec();
-    return done();
-}
-
-// Keeps the event loop running for `ms` milliseconds.
-inline void RunEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testsupport::RunEventsFor;
+using testsupport::WaitUntil;
 
 }  // namespace fstest
