@@ -13,7 +13,7 @@
 #include "platform/finder/Operation.h"
 #include "platform/finder/Trash.h"
 #include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/StandardFolders.h"
 #include "platform/fw/Text.h"
 #include "strings/Localization.h"
 

@@ -11,7 +11,7 @@
 #include "platform/fw/Dialogs.h"
 #include "platform/fw/Exceptions.h"
 #include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/StandardFolders.h"
 #include "platform/fw/Text.h"
 #include "platform/fw/Thread.h"
 #include "platform/pluginkit/FolderItemMBS.h"

@@ -5,7 +5,7 @@
 #include "platform/fw/EventLoop.h"
 #include "platform/fw/Numbers.h"
 #include "platform/fw/Random.h"
-#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/StandardFolders.h"
 #include "platform/fw/Text.h"
 #include "platform/fw/Window.h"
 #include "platform/pluginkit/FolderItemMBS.h"

@@ -14,7 +14,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/Dialogs.h"
 #include "platform/fw/Exceptions.h"
-#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/StandardFolders.h"
 #include "platform/fw/Text.h"
 #include "platform/fw/TextStreams.h"
 #include "platform/fw/Xml.h"

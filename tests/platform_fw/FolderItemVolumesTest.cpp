@@ -2,7 +2,7 @@
 
 #include "platform/fw/FolderItem.h"
 #include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/StandardFolders.h"
 #include "platform/fw/TextStreams.h"
 #include "platform_fw/FolderItemFixture.h"
 

@@ -12,7 +12,7 @@
 #include "platform/carbon/LaunchServices.h"
 #include "platform/fw/Exceptions.h"
 #include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/StandardFolders.h"
 
 namespace pluginkit {
 

@@ -1,4 +1,4 @@
-#include "platform/fw/SpecialFolder.h"
+#include "platform/fw/StandardFolders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
