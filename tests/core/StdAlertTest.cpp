@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/AlertBoxes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -36,31 +38,8 @@ protected:
     std::vector<carbon::AlertAnswer> answers;
 };
 
-void OnNextAlert(std::function<void(QMessageBox&)> act)
-{
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [clock, act, poll] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            QPointer<QMessageBox> guard(box);
-            act(*box);
-            QTimer::singleShot(5000, [guard] {
-                if (guard && guard->isVisible()) guard->done(0);
-            });
-            return;
-        }
-        if (clock->elapsed() < 5000) QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
-void PressKey(QWidget& w, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-}
+using testsupport::OnNextAlert;
+using testsupport::PressKey;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/AlertBoxes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -22,35 +24,8 @@ using namespace carbon;
 
 namespace {
 
-// Runs `act` on the alert box as soon as it shows, as a user would answer it. A box that
-// is still up 5 seconds later is ended without a button, so a failing test cannot hang.
-void OnNextAlert(std::function<void(QMessageBox&)> act)
-{
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [clock, act, poll] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            QPointer<QMessageBox> guard(box);
-            act(*box);
-            QTimer::singleShot(5000, [guard] {
-                if (guard && guard->isVisible()) guard->done(0);
-            });
-            return;
-        }
-        if (clock->elapsed() < 5000) QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
-void PressKey(QWidget& w, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(&w, &release);
-}
+using testsupport::OnNextAlert;
+using testsupport::PressKey;
 
 fw::Ref<fw::MemoryBlock> PStr(const std::string& s)
 {

@@ -1,0 +1,48 @@
+#pragma once
+
+// Answering real alert boxes in tests, as a user would, without ever hanging a test.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// Runs `act` on the alert box as soon as it shows. A box that is still up 5 seconds later
+// is ended without a button, so a failing test cannot hang.
+inline void OnNextAlert(std::function<void(QMessageBox&)> act)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [clock, act, poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            QPointer<QMessageBox> guard(box);
+            act(*box);
+            QTimer::singleShot(5000, [guard] {
+                if (guard && guard->isVisible()) guard->done(0);
+            });
+            return;
+        }
+        if (clock->elapsed() < 5000) QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// A key pressed and released on the widget.
+inline void PressKey(QWidget& w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
+}
+
+}  // namespace testsupport
