@@ -126,7 +126,9 @@ TEST(CFURLs, RawBytePathsSurvive)
 TEST(CFBundles, ResourcesInfoAndStrings)
 {
     SampleBundle sample;
-    CFBundleGetMainBundle();   // the main bundle lives for the whole run
+    // The main bundle and its Info.plist live for the whole run; load them now so that looking bundles up by
+    // identifier below does not count them, whichever order the bundle paths sort in.
+    CFBundleGetIdentifier(CFBundleGetMainBundle());
     CFIndex live = CFLiveObjectCount();
     CFBundleRef b = sample.Create();
     ASSERT_NE(b, 0u);
