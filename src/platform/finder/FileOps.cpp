@@ -415,6 +415,11 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
     };
     const size_t files = scan.files.size();
     while (done < Total()) {
+        if (IsStopped(cancel)) {
+            if (dirFd_ >= 0) ::close(dirFd_);
+            dirFd_ = -1;
+            return Result::Stopped;
+        }
         if (done < files) {
             const TreeEntry& e = scan.files[done];
             current_ = e.name;
@@ -440,11 +445,6 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
         }
         ++done;
         if (done == Total()) break;
-        if (IsStopped(cancel)) {
-            if (dirFd_ >= 0) ::close(dirFd_);
-            dirFd_ = -1;
-            return Result::Stopped;
-        }
         if ((done & 63) == 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(budgetMs))
             return Result::More;
     }

@@ -112,9 +112,11 @@ void Operation::RunOnWorker(const std::function<void()>& work)
         job->done.store(true);
         if (app) QMetaObject::invokeMethod(app.data(), [] {}, Qt::QueuedConnection);
     });
-    while (!job->done.load()) {
+    // At least one pass even when the work was quick: a stop key already waiting must be
+    // seen before the caller acts on the result.
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    } while (!job->done.load());
     worker.join();
     lastPump_ = NowMs();
     if (job->error) std::rethrow_exception(job->error);
