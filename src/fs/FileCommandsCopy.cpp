@@ -7,6 +7,7 @@
 
 #include "fs/CopyWND.h"
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsMove.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
 #include "platform/fw/Application.h"
@@ -176,6 +177,7 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
             result = fw::FolderItem::FromPath(target);
             NotifyFolderChange(destination);
             NotifyFolderChange(source);
+            if (!copier.warnings.empty()) ReportAttributesNotKept(copier.warnings.front().path);
             return true;
         }
 
@@ -244,6 +246,7 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
             return false;
         }
         result = fw::FolderItem::FromPath(target);
+        if (!copier.warnings.empty()) ReportAttributesNotKept(copier.warnings.front().path);
         return true;
     } catch (const fw::ThreadEndException&) {
         throw;   // a cooperative thread being ended must unwind

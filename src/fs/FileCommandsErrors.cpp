@@ -1,7 +1,11 @@
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsMove.h"
 
+#include "platform/finder/FileOps.h"
 #include "platform/fw/Application.h"
 #include "platform/fw/Dialogs.h"
+#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/Localization.h"
 #include "platform/fw/Text.h"
 #include "strings/Localization.h"
 
@@ -57,5 +61,14 @@ void DisplayFSError(const std::string& caption, int32_t code)
 }
 
 void DisplayFSError(int32_t code) { DisplayFSError(Localization::kSystemReportedError(), code); }
+
+void ReportAttributesNotKept(const std::string& path)
+{
+    const std::string text = fw::SystemGetLocalizedString(
+        "Localization.kAttributesNotKept",
+        "The item '^0' was copied, but some of its extended attributes could not be kept: the destination does not "
+        "support them.");
+    fw::MsgBox(fw::ReplaceAll(text, "^0", fw::fsys::DisplayText(finder::BaseName(path))));
+}
 
 }  // namespace FileCommands

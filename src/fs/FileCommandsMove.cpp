@@ -31,6 +31,16 @@ bool SameObject(const std::string& a, const std::string& b)
     return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// `existing` is the item at `src` under another name: a hard link of it, or a symbolic link
+// that leads to it. Moving onto it is moving the item onto itself.
+bool IsSameFile(const std::string& existing, const std::string& src)
+{
+    struct stat s {}, e {}, t {};
+    if (::lstat(src.c_str(), &s) != 0 || ::lstat(existing.c_str(), &e) != 0) return false;
+    if (e.st_dev == s.st_dev && e.st_ino == s.st_ino) return true;
+    return S_ISLNK(e.st_mode) && ::stat(existing.c_str(), &t) == 0 && t.st_dev == s.st_dev && t.st_ino == s.st_ino;
+}
+
 int Rename(const std::string& from, const std::string& to)
 {
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
@@ -41,7 +51,8 @@ void CantMove(int err) { DisplayFSError(Localization::kCantMoveFile(), Code(err)
 // Replace: the new item is first brought next to the old one under a temporary name (copied
 // completely when it comes from another file system), then the old item is deleted for good
 // and the new one takes its name. Any failure before the delete changes nothing.
-bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& existing, const std::string& target)
+bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& existing, const std::string& target,
+                 std::vector<finder::OpFailure>& warnings)
 {
     const std::string src = item->NativePath();
     const std::string tmp = finder::TemporarySibling(target, "replace");
@@ -59,6 +70,7 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
         } else {
             err = 0;
             copied = true;
+            warnings = copier.warnings;
         }
     }
     if (err != 0) {
@@ -121,12 +133,13 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
 
     const std::string name = item->Name();
     const std::string target = finder::JoinPath(dst, name);
+    std::vector<finder::OpFailure> warnings;   // attributes a move between file systems could not keep
     for (;;) {
         int err = 0;
         if (!finder::PathExistsNoFollow(target)) {
             finder::Operation op;
             std::vector<finder::OpFailure> failures;
-            op.RunOnWorker([&] { err = finder::MoveItem(src, target, op.StopFlag(), &failures); });
+            op.RunOnWorker([&] { err = finder::MoveItem(src, target, op.StopFlag(), &failures, &warnings); });
             if (err == 0) break;
             if (err == ECANCELED) {
                 result = nullptr;
@@ -139,7 +152,13 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
                 return false;
             }
         }
-        // The name is taken at the destination.
+        // The name is taken at the destination. By the item itself (a hard link of it, a link to
+        // it): there is nothing to replace, and no question to ask.
+        if (IsSameFile(target, src)) {
+            DisplayFSError(Localization::kCantMoveFile(), fw::FileError::kDuplicateName);
+            result = nullptr;
+            return false;
+        }
         std::string question = fw::ReplaceAll(Localization::kFileWithNameAlreadyExists(), "^0", item->DisplayName());
         // Replace is the destructive button, never the escape or failure answer: Esc, closing
         // the alert or an alert that cannot be shown all keep the existing item.
@@ -157,7 +176,7 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
             result = nullptr;
             return false;
         }
-        if (!ReplaceWith(item, existing, target)) {
+        if (!ReplaceWith(item, existing, target, warnings)) {
             result = nullptr;
             return false;
         }
@@ -166,6 +185,7 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
     result = fw::FolderItem::FromPath(target);
     NotifyFolderChange(destination);
     if (oldParent) NotifyFolderChange(oldParent);
+    if (!warnings.empty()) ReportAttributesNotKept(warnings.front().path);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/fw/FolderItem.h"
 #include "platform/fw/Ref.h"
 
@@ -20,5 +22,9 @@ bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item);
 // Deletes the item and everything inside it for good (links deleted, never followed). False
 // when the item is not valid, a deletion failed (reported) or the user stopped it.
 bool DeleteItem(const fw::Ref<fw::FolderItem>& item);
+
+// Tells the user, once, that the item at `path` (raw bytes) was copied or moved but the
+// destination refused some of its extended attributes. The operation itself succeeded.
+void ReportAttributesNotKept(const std::string& path);
 
 }  // namespace FileCommands

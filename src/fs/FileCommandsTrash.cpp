@@ -3,6 +3,7 @@
 #include "core/StdAlert.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
+#include "platform/finder/Operation.h"
 #include "platform/finder/Trash.h"
 #include "platform/fw/Application.h"
 
@@ -12,7 +13,14 @@ namespace FileCommands {
 // fails, the item stays where it is and the user is told why.
 bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo)
 {
-    finder::TrashOutcome r = finder::MoveToTrash(item->NativePath());
+    finder::TrashOutcome r;
+    {
+        // Trashing a folder also counts its size for the Trash's cache: on a worker thread,
+        // so that a big folder does not freeze the window.
+        finder::Operation op;
+        const std::string path = item->NativePath();
+        op.RunOnWorker([&] { r = finder::MoveToTrash(path); });
+    }
     if (!r.ok) {
         fw::Beep();
         StdAlert::STDMsg("Unable to Move file to the trash\r" + r.message);

@@ -158,3 +158,38 @@ TEST(DirectorySizeMBS, OtherMountsAreNotEntered)
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
+
+// A folder whose listing fails part way (EIO injected into getdents64 below `sub`) gives no
+// total at all, never a smaller one that looks right.
+TEST(DirectorySizeMBS, AFolderThatCannotBeReadGivesNoTotal)
+{
+    if (const char* dir = std::getenv("TROVEX_SIZE_READFAIL_CHILD")) {
+        pluginkit::DirectorySizeMBS size;
+        EXPECT_FALSE(size.Update(fw::FolderItem::FromPath(std::string(dir) + "/tree")));
+        return;
+    }
+    TempDir t;
+    fstest::MakeDir(t / "tree");
+    fstest::MakeDir(t / "tree/sub");
+    for (int i = 0; i < 5; ++i) WriteFile(t / ("tree/sub/f" + std::to_string(i)), std::string(8192, 'x'));
+    WriteFile(t / "tree/top", "x");
+    {
+        pluginkit::DirectorySizeMBS size;
+        ASSERT_TRUE(size.Update(t.Item("tree")));   // readable, the same tree answers
+        EXPECT_EQ(size.FileCount(), 6);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TROVEX_SIZE_READFAIL_CHILD", QString::fromStdString(t.Path()));
+    child.setProcessEnvironment(env);
+    child.start("strace", {"-f", "-o", "/dev/null", "-P", QString::fromStdString(t / "tree/sub"), "-e",
+                           "trace=getdents64", "-e", "inject=getdents64:error=EIO",
+                           QCoreApplication::applicationFilePath(),
+                           "--gtest_filter=DirectorySizeMBS.AFolderThatCannotBeReadGivesNoTotal"});
+    if (!child.waitForStarted(10000)) GTEST_SKIP() << "strace is not available";
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "strace cannot trace here: " << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}

@@ -64,16 +64,18 @@ struct linux_dirent64 {
     char d_name[];
 };
 
-// Extended attributes travel with a copy where both file systems allow it; a copy is not
-// failed for an attribute that the destination refuses.
-void CopyXattrs(int inFd, int outFd)
+// Extended attributes travel with a copy where both file systems allow it. A copy is not
+// failed for an attribute that the destination refuses; the first refusal's errno is
+// answered so the caller can warn (0 when all were set or the source has none).
+int CopyXattrs(int inFd, int outFd)
 {
     ssize_t len = ::flistxattr(inFd, nullptr, 0);
-    if (len <= 0) return;
+    if (len <= 0) return 0;
     std::string names(static_cast<size_t>(len), '\0');
     len = ::flistxattr(inFd, names.data(), names.size());
-    if (len <= 0) return;
+    if (len <= 0) return 0;
     std::string value;
+    int refused = 0;
     for (size_t pos = 0; pos < static_cast<size_t>(len);) {
         const char* name = names.c_str() + pos;
         pos += std::strlen(name) + 1;
@@ -82,8 +84,9 @@ void CopyXattrs(int inFd, int outFd)
         value.resize(static_cast<size_t>(vlen));
         vlen = ::fgetxattr(inFd, name, value.data(), value.size());
         if (vlen < 0) continue;
-        (void)::fsetxattr(outFd, name, value.data(), static_cast<size_t>(vlen), 0);
+        if (::fsetxattr(outFd, name, value.data(), static_cast<size_t>(vlen), 0) != 0 && refused == 0) refused = errno;
     }
+    return refused;
 }
 
 }  // namespace
@@ -327,7 +330,7 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
     if (out.fd < 0) return fail(errno);
     int err = CopyData(in.fd, out.fd, st.st_size, cancel, &bytesCopied);
     if (err == 0) {
-        CopyXattrs(in.fd, out.fd);
+        if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({src, refused});
         if (::geteuid() == 0) (void)::fchown(out.fd, st.st_uid, st.st_gid);
         if (::fchmod(out.fd, st.st_mode & 07777) != 0) err = errno;
     }
@@ -352,7 +355,8 @@ void TreeCopier::Finish()
         {
             Fd in(::open(SourcePath(e).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             Fd out(::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (in.fd >= 0 && out.fd >= 0) CopyXattrs(in.fd, out.fd);
+            if (in.fd >= 0 && out.fd >= 0)
+                if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({SourcePath(e), refused});
             struct stat st {};
             if (in.fd >= 0 && out.fd >= 0 && ::geteuid() == 0 && ::fstat(in.fd, &st) == 0)
                 (void)::fchown(out.fd, st.st_uid, st.st_gid);
@@ -486,7 +490,7 @@ int RenameNoReplace(const std::string& from, const std::string& to)
 }  // namespace
 
 int MoveItem(const std::string& src, const std::string& dst, const std::atomic<bool>* cancel,
-             std::vector<OpFailure>* failures)
+             std::vector<OpFailure>* failures, std::vector<OpFailure>* warnings)
 {
     int err = RenameNoReplace(src, dst);
     if (err != EXDEV) return err;
@@ -504,6 +508,7 @@ int MoveItem(const std::string& src, const std::string& dst, const std::atomic<b
         DeleteTree(tmp, nullptr, nullptr);
         return err;
     }
+    if (warnings) warnings->insert(warnings->end(), copier.warnings.begin(), copier.warnings.end());
     OpFailure f;
     if (!DeleteTree(src, nullptr, &f)) {
         if (failures) failures->push_back(f);

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -67,6 +66,9 @@ public:
 
     ScanResult scan;
     std::vector<OpFailure> failures;   // per-entry failures (copy goes on)
+    // Entries copied whole whose extended attributes the destination refused (in part); the
+    // copy still counts as done.
+    std::vector<OpFailure> warnings;
     std::atomic<int64_t> bytesCopied{0};
 
     void Scan(const std::atomic<bool>* cancel);
@@ -124,8 +126,10 @@ bool DeleteTree(const std::string& path, const std::atomic<bool>* cancel, OpFail
 // Copies (when needed) and moves; rename when possible. Answers 0, or errno (EXDEV never:
 // a move between file systems copies completely first and deletes the source afterwards; a
 // failed copy is removed again and the source is kept). EEXIST when the target is taken.
+// `warnings` (when given) receives the entries of a completed move between file systems
+// whose extended attributes the destination refused.
 int MoveItem(const std::string& src, const std::string& dst, const std::atomic<bool>* cancel,
-             std::vector<OpFailure>* failures);
+             std::vector<OpFailure>* failures, std::vector<OpFailure>* warnings = nullptr);
 
 // Free bytes for an unprivileged user on the file system holding path; -1 when unknown.
 int64_t FreeSpace(const std::string& path);

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <sstream>
+#include <unordered_set>
 
 #include "platform/finder/FileOps.h"
 
@@ -226,7 +229,221 @@ TrashOutcome MoveToTrash(const std::string& given)
         return r;
     }
     r.ok = true;
+    // Only a cache: a failure to update it leaves the trashing as done.
+    struct stat moved {};
+    if (::lstat(r.filesPath.c_str(), &moved) == 0 && S_ISDIR(moved.st_mode)) UpdateDirectorySizes(dir, name);
     return r;
+}
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Any byte may come percent-encoded; a '%' without two hex digits spoils the name.
+bool DecodeTrashName(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        int hi = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        int lo = hi >= 0 ? HexValue(text[i + 2]) : -1;
+        if (lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+// A name that can stand under files/.
+bool IsEntryName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+bool ParseNumber(const std::string& text, bool allowMinus, int64_t& out)
+{
+    size_t i = allowMinus && !text.empty() && text[0] == '-' ? 1 : 0;
+    if (i == text.size() || text.size() - i > 18) return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    out = text[0] == '-' ? -v : v;
+    return true;
+}
+
+// 0, or errno (ENOENT when the file is missing).
+int ReadWholeFile(const std::string& path, std::string& out)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buf[16 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+// Writes text to a new temporary file beside path and renames it over path.
+bool ReplaceFileAtomically(const std::string& path, const std::string& text)
+{
+    std::string tmp;
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+        tmp = TemporarySibling(path, "sizes");
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<DirectorySizeEntry> ParseDirectorySizes(const std::string& text)
+{
+    std::vector<DirectorySizeEntry> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t a = line.find(' ');
+        const size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+        if (b == std::string::npos) continue;
+        DirectorySizeEntry e;
+        if (!ParseNumber(line.substr(0, a), false, e.size) || !ParseNumber(line.substr(a + 1, b - a - 1), true, e.mtime) ||
+            !DecodeTrashName(line.substr(b + 1), e.name) || !IsEntryName(e.name))
+            continue;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::string FormatDirectorySizes(const std::vector<DirectorySizeEntry>& entries)
+{
+    std::string out;
+    for (const DirectorySizeEntry& e : entries) {
+        if (!IsEntryName(e.name) || e.size < 0) continue;
+        out += std::to_string(e.size) + " " + std::to_string(e.mtime) + " " + EncodeTrashPath(e.name) + "\n";
+    }
+    return out;
+}
+
+std::vector<DirectorySizeEntry> ReadDirectorySizes(const std::string& trashDir)
+{
+    std::string text;
+    if (ReadWholeFile(trashDir + "/directorysizes", text) != 0) return {};
+    return ParseDirectorySizes(text);
+}
+
+int64_t AllocatedTreeSize(const std::string& root)
+{
+    struct stat st {};
+    if (::lstat(root.c_str(), &st) != 0) return -1;
+    int64_t total = static_cast<int64_t>(st.st_blocks) * 512;
+    if (!S_ISDIR(st.st_mode)) return total;
+    const dev_t dev = st.st_dev;
+    std::unordered_set<ino_t> linked;   // files with several links, counted once
+
+    // Depth first; a folder's descriptor stays open only while its subfolders are walked.
+    struct Frame {
+        int fd = -1;
+        std::vector<std::string> folders;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    bool failed = false;
+    auto enter = [&](int fd) {
+        Frame f;
+        f.fd = fd;
+        std::vector<std::string> names;
+        if (fd < 0 || ListFolder(fd, names) != 0) {
+            failed = true;
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        for (const std::string& n : names) {
+            struct stat s {};
+            if (::fstatat(fd, n.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) continue;   // gone meanwhile
+                failed = true;
+                break;
+            }
+            if (s.st_dev != dev) continue;
+            if (!S_ISDIR(s.st_mode) && s.st_nlink > 1 && !linked.insert(s.st_ino).second) continue;
+            total += static_cast<int64_t>(s.st_blocks) * 512;
+            if (S_ISDIR(s.st_mode)) f.folders.push_back(n);
+        }
+        stack.push_back(std::move(f));
+    };
+    enter(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    while (!stack.empty() && !failed) {
+        Frame& top = stack.back();
+        if (top.next == top.folders.size()) {
+            ::close(top.fd);
+            stack.pop_back();
+            continue;
+        }
+        const std::string& n = top.folders[top.next++];
+        enter(::openat(top.fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    for (Frame& f : stack) ::close(f.fd);
+    return failed ? -1 : total;
+}
+
+bool UpdateDirectorySizes(const std::string& trashDir, const std::string& name)
+{
+    if (!IsEntryName(name)) return false;
+    const std::string path = trashDir + "/directorysizes";
+    std::string old;
+    if (int err = ReadWholeFile(path, old); err != 0 && err != ENOENT) return false;
+
+    DirectorySizeEntry added;
+    added.name = name;
+    added.size = AllocatedTreeSize(trashDir + "/files/" + name);
+    struct stat info {};
+    if (added.size < 0 || ::lstat((trashDir + "/info/" + name + ".trashinfo").c_str(), &info) != 0) return false;
+    added.mtime = static_cast<int64_t>(info.st_mtime);
+
+    // Of lines naming the same entry the last one written counts; lines of entries that are
+    // no longer folders under files/ go.
+    std::vector<DirectorySizeEntry> entries = ParseDirectorySizes(old);
+    std::vector<DirectorySizeEntry> kept;
+    std::unordered_set<std::string> seen{name};
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (!seen.insert(it->name).second) continue;
+        struct stat st {};
+        if (::lstat((trashDir + "/files/" + it->name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        kept.push_back(std::move(*it));
+    }
+    std::reverse(kept.begin(), kept.end());
+    kept.push_back(std::move(added));
+    return ReplaceFileAtomically(path, FormatDirectorySizes(kept));
 }
 
 bool EmptyTrashDir(const std::string& trashDir, std::string* message)

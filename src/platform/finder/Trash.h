@@ -4,6 +4,7 @@
 // $topdir/.Trash/$uid (a checked, sticky, non-symlink .Trash) or $topdir/.Trash-$uid on
 // other mounts. An item is never moved anywhere else, least of all to a volume's root.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,5 +43,32 @@ void SetMountListerForTesting(std::function<std::vector<std::string>()> lister);
 
 // Percent-encodes the bytes of a path as the .trashinfo Path key wants it ("/" kept).
 std::string EncodeTrashPath(const std::string& bytes);
+
+// The `directorysizes` cache of a Trash directory: a line "size mtime name" for each folder
+// under files/, so that the Trash's total is known without walking every folder. size is the
+// allocated bytes of the folder tree, mtime the seconds of its info/<name>.trashinfo, name the
+// percent-encoded name under files/. MoveToTrash keeps it up to date for the folders it moves.
+struct DirectorySizeEntry {
+    int64_t size = 0;
+    int64_t mtime = 0;
+    std::string name;   // decoded raw bytes, never holding '/'
+};
+
+// The entries of a directorysizes text in file order; malformed lines are left out.
+std::vector<DirectorySizeEntry> ParseDirectorySizes(const std::string& text);
+// The lines for these entries; an entry whose name cannot stand under files/ is left out.
+std::string FormatDirectorySizes(const std::vector<DirectorySizeEntry>& entries);
+// The entries of <trashDir>/directorysizes; empty when it is missing or unreadable.
+std::vector<DirectorySizeEntry> ReadDirectorySizes(const std::string& trashDir);
+
+// Allocated bytes of a tree, the root included (st_blocks * 512 summed, as du -B1 counts:
+// links never followed, a file with several hard links counted once, other mounts not
+// entered); -1 when the root or one of its folders cannot be read.
+int64_t AllocatedTreeSize(const std::string& root);
+
+// Sets the line of files/<name> (a folder just trashed) and drops the lines of vanished
+// entries and repeated names. The new text goes to a temporary file that replaces the old
+// one atomically; on any failure the old file stays as it was. True when it was rewritten.
+bool UpdateDirectorySizes(const std::string& trashDir, const std::string& name);
 
 }  // namespace finder

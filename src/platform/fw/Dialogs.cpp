@@ -11,6 +11,7 @@
 #include "platform/fw/Application.h"
 #include "platform/fw/DragItem.h"
 #include "platform/fw/FolderItem.h"
+#include "platform/fw/FolderItemSupport.h"
 #include "platform/fw/GuiInternal.h"
 #include "platform/fw/Window.h"
 
@@ -43,6 +44,80 @@ QStringList NameFilters(const std::string& filter)
     return out;
 }
 
+// Qt hands chosen paths back as text, in which every byte that is not UTF-8 has become
+// U+FFFD. Each such component is found again among its folder's entries by putting their
+// names through the same conversion; when none or several match, the path stays as Qt gave it.
+std::string RecoverRawPath(const std::string& shown)
+{
+    if (shown.empty() || shown[0] != '/' || fsys::StatPath(shown, false).ok) return shown;
+    std::string real = "/";
+    for (size_t i = 1; i <= shown.size();) {
+        size_t j = shown.find('/', i);
+        if (j == std::string::npos) j = shown.size();
+        const std::string comp = shown.substr(i, j - i);
+        i = j + 1;
+        if (comp.empty()) continue;
+        std::string next = fsys::JoinPath(real, comp);
+        std::vector<fsys::DirEntry> entries;
+        if (!fsys::StatPath(next, false).ok && fsys::ReadDirectory(real, entries)) {
+            const std::string* match = nullptr;
+            int matches = 0;
+            for (const auto& e : entries) {
+                if (Bytes(Decode(e.name)) == comp) {
+                    match = &e.name;
+                    ++matches;
+                }
+            }
+            if (matches == 1) next = fsys::JoinPath(real, *match);
+        }
+        real = std::move(next);
+    }
+    return real;
+}
+
+// Qt checks the chosen items under their decoded names, which do not exist when a name is
+// not UTF-8, and would refuse them ("not found") or not ask before one is overwritten. Items
+// found again under their own bytes are checked here the same way; all else is Qt's to judge.
+class FileDialog : public QFileDialog {
+public:
+    void accept() override
+    {
+        std::vector<std::string> raw;
+        bool recovered = false;
+        for (const QString& f : selectedFiles()) {
+            const std::string shown = Bytes(f);
+            raw.push_back(RecoverRawPath(shown));
+            if (raw.back() != shown) recovered = true;
+        }
+        if (!recovered) return QFileDialog::accept();
+        for (const std::string& path : raw) {
+            const fsys::Stat st = fsys::StatPath(path, true);
+            switch (fileMode()) {
+            case Directory:
+                if (!st.IsDir()) return QFileDialog::accept();
+                break;
+            case ExistingFile:
+            case ExistingFiles:
+                if (!st.ok || st.IsDir()) return QFileDialog::accept();
+                break;
+            default:
+                if (st.IsDir()) return QFileDialog::accept();
+                if (st.ok && acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite)) {
+                    const QString name = gui::ToQ(fsys::DisplayText(fsys::BaseName(path)));
+                    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                                    tr("%1 already exists.\nDo you want to replace it?").arg(name),
+                                    QMessageBox::Yes | QMessageBox::No, this);
+                    box.setTextFormat(Qt::PlainText);
+                    box.setDefaultButton(QMessageBox::No);
+                    if (box.exec() != QMessageBox::Yes) return;
+                }
+                break;
+            }
+        }
+        QDialog::accept();
+    }
+};
+
 std::vector<std::string> RunFileDialog(QFileDialog& dlg, Window* parent)
 {
     if (parent) {
@@ -51,7 +126,7 @@ std::vector<std::string> RunFileDialog(QFileDialog& dlg, Window* parent)
     }
     std::vector<std::string> out;
     if (dlg.exec() != QDialog::Accepted) return out;
-    for (const QString& f : dlg.selectedFiles()) out.push_back(Bytes(f));
+    for (const QString& f : dlg.selectedFiles()) out.push_back(RecoverRawPath(Bytes(f)));
     return out;
 }
 
@@ -73,7 +148,7 @@ std::vector<std::string> AskOpen(const OpenDialog& d, Window* parent)
         DialogAnswer a = g_answerer(r);
         return a.accepted ? a.paths : std::vector<std::string>{};
     }
-    QFileDialog dlg;
+    FileDialog dlg;
     dlg.setWindowTitle(gui::ToQ(d.Title.empty() ? d.PromptText : d.Title));
     dlg.setLabelText(QFileDialog::Accept, QObject::tr("Open"));
     dlg.setFileMode(d.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -171,7 +246,7 @@ Ref<FolderItem> AskSave(const SaveAsDialog& d, Window* parent)
         DialogAnswer a = g_answerer(r);
         return a.accepted ? First(a.paths) : nullptr;
     }
-    QFileDialog dlg;
+    FileDialog dlg;
     dlg.setWindowTitle(gui::ToQ(d.Title.empty() ? d.PromptText : d.Title));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
@@ -191,7 +266,7 @@ Ref<FolderItem> AskFolder(const SelectFolderDialog& d, Window* parent)
         DialogAnswer a = g_answerer(r);
         return a.accepted ? First(a.paths) : nullptr;
     }
-    QFileDialog dlg;
+    FileDialog dlg;
     dlg.setWindowTitle(gui::ToQ(d.Title.empty() ? d.PromptText : d.Title));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);

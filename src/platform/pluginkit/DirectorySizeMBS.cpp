@@ -43,12 +43,13 @@ struct Walker {
         if (S_ISREG(st.st_mode)) t.logical += static_cast<double>(st.st_size);
     }
 
-    // Walks the folder open at `fd` (which it closes). False when cancelled.
+    // Walks the folder open at `fd` (which it closes). False when cancelled, or when a folder
+    // could not be read to its end: no total is better than a wrong one.
     bool Walk(int rootFd)
     {
         std::vector<int> stack{rootFd};
         alignas(8) char buf[64 * 1024];
-        bool cancelled = false;
+        bool cancelled = false, failed = false;
         while (!stack.empty()) {
             int fd = stack.back();
             stack.pop_back();
@@ -59,7 +60,8 @@ struct Walker {
                 }
                 long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;   // the end, or a folder that cannot be read further
+                if (n < 0) failed = true;
+                if (n <= 0) break;
                 for (long off = 0; off < n;) {
                     auto* d = reinterpret_cast<struct dirent64*>(buf + off);
                     off += d->d_reclen;
@@ -88,10 +90,10 @@ struct Walker {
                 }
             }
             ::close(fd);
-            if (cancelled) break;
+            if (cancelled || failed) break;
         }
         for (int fd : stack) ::close(fd);
-        return !cancelled;
+        return !cancelled && !failed;
     }
 };
 

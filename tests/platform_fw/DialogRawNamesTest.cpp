@@ -1,0 +1,117 @@
+// The real file dialogs with names that are not UTF-8: Qt shows and returns them as text with
+// U+FFFD in place of the odd bytes, and the dialogs still answer the item's own bytes.
+
+#include "GuiFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/fw/Dialogs.h"
+#include "platform/fw/FolderItem.h"
+#include "support/FileTestSupport.h"
+
+using namespace fw;
+
+namespace {
+
+class DialogRawNamesTest : public GuiTest {};
+
+QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))); }
+
+// Plays the user: types `typed` into the file dialog and presses its accept button (cancelling
+// when the dialog stays up), and answers any message box on the way with `boxAnswer`.
+class User {
+public:
+    User(std::string typed, QMessageBox::StandardButton boxAnswer) : typed_(std::move(typed))
+    {
+        QObject::connect(&dialogs_, &QTimer::timeout, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dlg = qobject_cast<QFileDialog*>(top);
+                if (!dlg || !dlg->isVisible() || typedIn_) continue;
+                typedIn_ = true;
+                dlg->selectFile(Shown(typed_));
+                static_cast<QDialog*>(dlg)->accept();   // the accept button
+                if (dlg->isVisible()) dlg->reject();
+            }
+        });
+        QObject::connect(&boxes_, &QTimer::timeout, [this, boxAnswer] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                if (!box || !box->isVisible()) continue;
+                boxTexts.push_back(box->text().toStdString());
+                if (QAbstractButton* b = box->button(boxAnswer)) b->click();
+                else box->reject();
+            }
+        });
+        dialogs_.start(5);
+        boxes_.start(5);
+    }
+    bool typedIn() const { return typedIn_; }
+    std::vector<std::string> boxTexts;
+
+private:
+    std::string typed_;
+    bool typedIn_ = false;
+    QTimer dialogs_, boxes_;
+};
+
+}  // namespace
+
+TEST_F(DialogRawNamesTest, ChosenItemsKeepTheirBytes)
+{
+    fstest::TempDir dir;
+    fstest::MakeDir(dir / "d\xff");
+    fstest::WriteFile(dir / "f\xfe.txt", "x");
+    fstest::WriteFile(dir / "plain.txt", "y");
+    // Two names that look the same once decoded: neither may be taken for the other.
+    fstest::WriteFile(dir / "twin\xfa", "1");
+    fstest::WriteFile(dir / "twin\xfb", "2");
+
+    enum Kind { Open, Save, Folder };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string typed;
+        QMessageBox::StandardButton boxAnswer;
+        std::string expected;   // "" when the dialog must answer no item
+        size_t boxes;           // message boxes the user saw
+    } cases[] = {
+        {"open an odd name", Open, dir / "f\xfe.txt", QMessageBox::Ok, dir / "f\xfe.txt", 0},
+        {"open a plain name", Open, dir / "plain.txt", QMessageBox::Ok, dir / "plain.txt", 0},
+        {"open an ambiguous name", Open, dir / "twin\xfa", QMessageBox::Ok, "", 1},
+        {"save over an odd name, replacing", Save, dir / "f\xfe.txt", QMessageBox::Yes, dir / "f\xfe.txt", 1},
+        {"save over an odd name, not replacing", Save, dir / "f\xfe.txt", QMessageBox::No, "", 1},
+        {"save a new name", Save, dir / "new.txt", QMessageBox::Yes, dir / "new.txt", 0},
+        {"choose an odd folder", Folder, dir / "d\xff", QMessageBox::Ok, dir / "d\xff", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        User user(c.typed, c.boxAnswer);
+        Ref<FolderItem> got;
+        if (c.kind == Open) {
+            OpenDialog d;
+            d.InitialDirectory = New<FolderItem>(dir.Path());
+            got = d.ShowModal();
+        } else if (c.kind == Save) {
+            SaveAsDialog d;
+            d.InitialDirectory = New<FolderItem>(dir.Path());
+            got = d.ShowModal();
+        } else {
+            SelectFolderDialog d;
+            d.InitialDirectory = New<FolderItem>(dir.Path());
+            got = d.ShowModal();
+        }
+        EXPECT_TRUE(user.typedIn());
+        EXPECT_EQ(user.boxTexts.size(), c.boxes) << (user.boxTexts.empty() ? "" : user.boxTexts[0]);
+        if (c.expected.empty()) {
+            EXPECT_EQ(got, nullptr);
+        } else {
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->NativePath(), c.expected);
+        }
+    }
+}
