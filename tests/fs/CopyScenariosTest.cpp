@@ -134,7 +134,7 @@ TEST(CopyScenariosTest, AMoveStoppedAtFirstProgressLeavesTheDestinationAsItWas)
 {
     if (!InChild())
         return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range,write", "-e",
-                           "inject=copy_file_range:delay_exit=100000", "-e", "inject=write:delay_exit=100000", "unshare",
+                           "inject=copy_file_range:delay_exit=300000", "-e", "inject=write:delay_exit=300000", "unshare",
                            "-m"});
     for (bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite ? "replacing" : "new name");
