@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform_finder/FileFixtureImpl.h"
 #include "support/FileTestSupport.h"
 #include "platform/fw/Thread.h"
 #include "platform/pluginkit/DirectorySizeMBS.h"
@@ -163,9 +164,9 @@ TEST(DirectorySizeMBS, OtherMountsAreNotEntered)
 // total at all, never a smaller one that looks right.
 TEST(DirectorySizeMBS, AFolderThatCannotBeReadGivesNoTotal)
 {
-    if (const char* dir = std::getenv("TROVEX_SIZE_READFAIL_CHILD")) {
+    if (testfs::InChild()) {
         pluginkit::DirectorySizeMBS size;
-        EXPECT_FALSE(size.Update(fw::FolderItem::FromPath(std::string(dir) + "/tree")));
+        EXPECT_FALSE(size.Update(fw::FolderItem::FromPath(std::getenv("TROVEX_SIZE_TREE"))));
         return;
     }
     TempDir t;
@@ -178,18 +179,7 @@ TEST(DirectorySizeMBS, AFolderThatCannotBeReadGivesNoTotal)
         ASSERT_TRUE(size.Update(t.Item("tree")));   // readable, the same tree answers
         EXPECT_EQ(size.FileCount(), 6);
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TROVEX_SIZE_READFAIL_CHILD", QString::fromStdString(t.Path()));
-    child.setProcessEnvironment(env);
-    child.start("strace", {"-f", "-o", "/dev/null", "-P", QString::fromStdString(t / "tree/sub"), "-e",
-                           "trace=getdents64", "-e", "inject=getdents64:error=EIO",
-                           QCoreApplication::applicationFilePath(),
-                           "--gtest_filter=DirectorySizeMBS.AFolderThatCannotBeReadGivesNoTotal"});
-    if (!child.waitForStarted(10000)) GTEST_SKIP() << "strace is not available";
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "strace cannot trace here: " << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-P", t / "tree/sub", "-e", "trace=getdents64", "-e",
+                        "inject=getdents64:error=EIO"},
+                       {{"TROVEX_SIZE_TREE", t / "tree"}}, false);
 }
