@@ -33,10 +33,13 @@ carbon::FSRef RefFromBlock(const fw::Ref<fw::MemoryBlock>& block)
 
 // ---- construction ----------------------------------------------------------------------------
 
-FSRef::FSRef(const fw::Ref<fw::FolderItem>& item)
+// A construction that fails leaves no reference behind; anything but an FSRefException
+// becomes error 4.
+template <class Make>
+void FSRef::Construct(const Make& make)
 {
     try {
-        MakeFromFolderItem(item);
+        make();
     } catch (FSRefException&) {
         pFSRefStruct = nullptr;
         throw;
@@ -44,32 +47,21 @@ FSRef::FSRef(const fw::Ref<fw::FolderItem>& item)
         pFSRefStruct = nullptr;
         throw FSRefException(4);
     }
+}
+
+FSRef::FSRef(const fw::Ref<fw::FolderItem>& item)
+{
+    Construct([&] { MakeFromFolderItem(item); });
 }
 
 FSRef::FSRef(int32_t vRefNum, int64_t dirID)
 {
-    try {
-        MakeFromDirectory(vRefNum, dirID);
-    } catch (FSRefException&) {
-        pFSRefStruct = nullptr;
-        throw;
-    } catch (...) {
-        pFSRefStruct = nullptr;
-        throw FSRefException(4);
-    }
+    Construct([&] { MakeFromDirectory(vRefNum, dirID); });
 }
 
 FSRef::FSRef(int32_t vRefNum)
 {
-    try {
-        MakeFromVolume(vRefNum);
-    } catch (FSRefException&) {
-        pFSRefStruct = nullptr;
-        throw;
-    } catch (...) {
-        pFSRefStruct = nullptr;
-        throw FSRefException(4);
-    }
+    Construct([&] { MakeFromVolume(vRefNum); });
 }
 
 FSRef::FSRef(const fw::Ref<fw::MemoryBlock>& block) : pFSRefStruct(block) {}

@@ -55,6 +55,8 @@ public:
 
 private:
     FSRef() = default;
+    template <class Make>
+    void Construct(const Make& make);
     void MakeFromFolderItem(const fw::Ref<fw::FolderItem>& item);
     void MakeFromDirectory(int32_t vRefNum, int64_t dirID);
     void MakeFromVolume(int32_t vRefNum);

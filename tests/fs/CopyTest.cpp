@@ -19,26 +19,6 @@ namespace {
 
 fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
 
-void BuildOddTree(const std::string& t)
-{
-    MakeDir(t);
-    WriteFile(t + "/empty", "");
-    WriteFile(t + "/big", RandomBytes(3 << 20, 3));
-    WriteFile(t + "/.hidden", "hidden");
-    WriteFile(t + "/n\xff\xfe", "bytes");
-    WriteFile(t + "/new\nline", "nl");
-    WriteFile(t + "/a:b", "colon");
-    WriteFile(t + "/exec", "#!", 0755);
-    MakeDir(t + "/emptydir", 0700);
-    MakeDir(t + "/x:y");
-    MakeDir(t + "/x:y/z\xff");
-    WriteFile(t + "/x:y/z\xff/deep", "deep");
-    MakeLink("nowhere", t + "/dangling");
-    MakeLink("../outside", t + "/x:y/up");
-    MakeFifo(t + "/fifo");
-    MakeDir(t + "/ro", 0555);
-}
-
 bool ValidUtf8(const std::string& s)
 {
     QByteArray b(s.data(), static_cast<qsizetype>(s.size()));

@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QProcess>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform_finder/FileFixture.h"
 #include "support/FileTestSupport.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
@@ -360,12 +359,12 @@ TEST(FileCommandsLowLevel, CreateDeleteAndIdentifiers)
 // still the folder (identity, not names), and a mounted file system is a volume.
 TEST(FileCommandsQueries, MountsAreJudgedByIdentity)
 {
-    if (const char* dir = std::getenv("TROVEX_MOUNT_CHILD")) {
-        const std::string t = dir;
+    if (testfs::InChild()) {
+        const std::string t = std::getenv("TROVEX_MOUNT_DIR");
         if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount((t + "/d").c_str(), (t + "/d/view").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount("tmpfs", (t + "/vol").c_str(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "mounting is not permitted here";
+            return testfs::SkipInChild("mounting is not permitted here");
         fstest::MakeDir(t + "/vol/inner");
         EXPECT_TRUE(FileCommands::IsChildFolder(P(t + "/d"), P(t + "/d/view/inner")));
         EXPECT_TRUE(FileCommands::EqualMBS(P(t + "/d"), P(t + "/d/view")));
@@ -380,17 +379,5 @@ TEST(FileCommandsQueries, MountsAreJudgedByIdentity)
     fstest::MakeDir(t / "d/view");
     fstest::MakeDir(t / "d/inner");
     fstest::MakeDir(t / "vol");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TROVEX_MOUNT_CHILD", QString::fromStdString(t.Path()));
-    child.setProcessEnvironment(env);
-    child.start("unshare", {"-m", QCoreApplication::applicationFilePath(),
-                            "--gtest_filter=FileCommandsQueries.MountsAreJudgedByIdentity"});
-    if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare is not available";
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "mount namespaces not permitted";
-    if (out.contains("[  SKIPPED ]")) GTEST_SKIP() << "mounting is not permitted here";
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_MOUNT_DIR", t.Path()}});
 }

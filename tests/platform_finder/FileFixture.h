@@ -33,6 +33,10 @@ void MakeLink(const std::string& target, const std::string& path);
 void MakeFifo(const std::string& path);
 std::string RandomBytes(size_t n, unsigned seed = 1);
 void SetMtime(const std::string& path, int64_t seconds);
+// A tree with everything a copy or move must carry over: empty files and folders, hidden
+// files, links (dangling, relative, to "/", to a folder outside), a FIFO, hard links, names
+// that are not UTF-8 or hold ":" or a newline, odd modes and an old mtime.
+void BuildOddTree(const std::string& t);
 bool Exists(const std::string& path);   // lstat
 
 // One entry of a snapshot: everything that tells two trees apart.

@@ -91,6 +91,35 @@ void SetMtime(const std::string& path, int64_t seconds)
     ::utimensat(AT_FDCWD, path.c_str(), t, AT_SYMLINK_NOFOLLOW);
 }
 
+void BuildOddTree(const std::string& t)
+{
+    MakeDir(t);
+    WriteFile(t + "/empty", "");
+    WriteFile(t + "/big", RandomBytes(3 << 20, 3));
+    WriteFile(t + "/.hidden", "secret");
+    WriteFile(t + "/n\xff\xfe", "not utf-8");
+    WriteFile(t + "/new\nline", "newline");
+    WriteFile(t + "/a:b", "colon");
+    WriteFile(t + "/exec", "#!", 0755);
+    WriteFile(t + "/priv", "private", 0600);
+    SetMtime(t + "/priv", 978307200);
+    MakeDir(t + "/emptydir", 0700);
+    MakeDir(t + "/sub");
+    MakeDir(t + "/sub/deeper");
+    WriteFile(t + "/sub/deeper/leaf.txt", "leaf");
+    MakeDir(t + "/x:y");
+    MakeDir(t + "/x:y/z\xff");
+    WriteFile(t + "/x:y/z\xff/deep", "deep");
+    MakeLink("nowhere", t + "/dangling");
+    MakeLink("empty", t + "/rl");
+    MakeLink("/", t + "/rootlink");
+    MakeLink("../outside", t + "/x:y/up");
+    MakeFifo(t + "/fifo");
+    WriteFile(t + "/h1", "hard");
+    EXPECT_EQ(::link((t + "/h1").c_str(), (t + "/h2").c_str()), 0);
+    MakeDir(t + "/ro", 0555);
+}
+
 bool Exists(const std::string& path)
 {
     struct stat st {};

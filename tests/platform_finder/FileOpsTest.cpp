@@ -13,36 +13,6 @@
 
 using namespace testfs;
 
-namespace {
-
-// A tree with everything a copy must carry over: empty folders, hidden files, links (one
-// dangling, one to a folder outside), a FIFO, hard links, odd names and odd modes.
-void BuildOddTree(const std::string& t)
-{
-    MakeDir(t);
-    WriteFile(t + "/empty", "");
-    WriteFile(t + "/big", RandomBytes(1 << 20, 7));
-    WriteFile(t + "/.hidden", "secret");
-    WriteFile(t + "/n\xff\xfe", "not utf-8");
-    WriteFile(t + "/new\nline", "newline");
-    WriteFile(t + "/a:b", "colon");
-    WriteFile(t + "/priv", "private", 0600);
-    SetMtime(t + "/priv", 978307200);
-    MakeDir(t + "/emptydir");
-    MakeDir(t + "/sub");
-    MakeDir(t + "/sub/deeper");
-    WriteFile(t + "/sub/deeper/leaf.txt", "leaf");
-    MakeLink("nowhere", t + "/dl");
-    MakeLink("empty", t + "/rl");
-    MakeLink("/", t + "/rootlink");
-    MakeFifo(t + "/p");
-    WriteFile(t + "/h1", "hard");
-    ASSERT_EQ(::link((t + "/h1").c_str(), (t + "/h2").c_str()), 0);
-    MakeDir(t + "/ro", 0555);
-}
-
-}  // namespace
-
 TEST(TreeCopierTest, CopiesTreeByteForByteWithoutFollowingLinksOrOpeningFifos)
 {
     ::alarm(60);   // a FIFO opened by mistake would block forever

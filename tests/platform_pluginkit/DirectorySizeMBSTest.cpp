@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
 
@@ -129,11 +128,11 @@ TEST(DirectorySizeMBS, NilOrMissingFolderFails)
 // Another file system mounted inside the tree is not entered (a private mount namespace).
 TEST(DirectorySizeMBS, OtherMountsAreNotEntered)
 {
-    if (const char* dir = std::getenv("TROVEX_SIZE_MOUNT_CHILD")) {
-        const std::string t = dir;
+    if (testfs::InChild()) {
+        const std::string t = std::getenv("TROVEX_SIZE_DIR");
         if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", (t + "/tree/mnt").c_str(), "tmpfs", 0, "size=4m") != 0)
-            GTEST_SKIP() << "mounting is not permitted here";
+            return testfs::SkipInChild("mounting is not permitted here");
         WriteFile(t + "/tree/mnt/big", std::string(2000000, 'x'));
         pluginkit::DirectorySizeMBS size;
         ASSERT_TRUE(size.Update(fw::FolderItem::FromPath(t + "/tree")));
@@ -145,19 +144,7 @@ TEST(DirectorySizeMBS, OtherMountsAreNotEntered)
     fstest::MakeDir(t / "tree");
     fstest::MakeDir(t / "tree/mnt");
     WriteFile(t / "tree/small", "x");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TROVEX_SIZE_MOUNT_CHILD", QString::fromStdString(t.Path()));
-    child.setProcessEnvironment(env);
-    child.start("unshare", {"-m", QCoreApplication::applicationFilePath(),
-                            "--gtest_filter=DirectorySizeMBS.OtherMountsAreNotEntered"});
-    if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare is not available";
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "mount namespaces not permitted";
-    if (out.contains("[  SKIPPED ]")) GTEST_SKIP() << "mounting is not permitted here";
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_SIZE_DIR", t.Path()}});
 }
 
 // A folder whose listing fails part way (EIO injected into getdents64 below `sub`) gives no

@@ -23,20 +23,9 @@
 
 using fw::Ref;
 
-namespace {
+using prefstest::Names;
 
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> out;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") out.insert(n);
-        }
-        ::closedir(d);
-    }
-    return out;
-}
+namespace {
 
 }  // namespace
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,33 @@
 
 #include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"
+
+namespace prefstest {
+
+// The names in a folder, without "." and "..".
+inline std::set<std::string> Names(const std::string& dir)
+{
+    std::set<std::string> out;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") out.insert(n);
+        }
+        ::closedir(d);
+    }
+    return out;
+}
+
+// A file's bytes; "" when it cannot be read.
+inline std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace prefstest
 
 // Points the Preferences folder at a fresh temporary folder (never the user's own
 // settings), starts the store afresh and records what it tells the user.
@@ -37,13 +67,7 @@ protected:
     }
 
     std::string DocPath() const { return folder_ + "/com.quenbrook.trovex.xml"; }
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string ReadFile(const std::string& path) { return prefstest::Read(path); }
     static void WriteFile(const std::string& path, const std::string& bytes)
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -21,35 +21,18 @@
 
 #include <QTemporaryDir>
 
+#include "PrefsTestSupport.h"
 #include "prefs/Preferences.h"
 
 // A save that dies half-way, and two processes saving over each other: the document is
 // always one whole version.
 
+using prefstest::Names;
+using prefstest::Read;
+
 namespace {
 
 const char kDocName[] = "com.quenbrook.trovex.xml";
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> out;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") out.insert(n);
-        }
-        ::closedir(d);
-    }
-    return out;
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string ProcLine(pid_t pid, const char* file, const char* prefix)
 {

@@ -18,28 +18,19 @@
 
 #include <QTemporaryDir>
 
+#include "PrefsTestSupport.h"
 #include "prefs/Preferences.h"
 
 // Real faults on a small tmpfs mounted in a private mount namespace of a child process,
 // so nothing is left mounted when the test ends. Without the rights to do that the
 // tests skip.
 
+using prefstest::Names;
+using prefstest::Read;
+
 namespace {
 
 constexpr int kCannotSetUp = 77;
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> out;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") out.insert(n);
-        }
-        ::closedir(d);
-    }
-    return out;
-}
 
 // Runs `body` in a child with its own mount namespace and a tmpfs of `size` mounted on
 // `dir`. Answers the child's exit code; kCannotSetUp when the namespace or the mount
@@ -73,14 +64,6 @@ int RunOnPrivateTmpfs(const std::string& dir, const std::string& size, const std
             return __LINE__ % 70 + 1;                                               \
         }                                                                            \
     } while (0)
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 }  // namespace
 

@@ -180,16 +180,24 @@ OSErr AliasRecordResolve(const std::string& record, const std::string& fromPath,
     return fnfErr;
 }
 
-OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlias)
+namespace {
+// The alias record of target, relative to fromFile when one is given.
+OSErr RecordFor(const FSRef* fromFile, const FSRef* target, std::string& record)
 {
-    if (!inAlias) return paramErr;
-    *inAlias = 0;
     std::string targetPath, fromPath;
     OSErr err = FSRefMakePath(target, targetPath);
     if (err) return err;
     if (fromFile && (err = FSRefMakePath(fromFile, fromPath)) != noErr) return err;
+    return AliasRecordFromPath(targetPath, fromPath, record) ? OSErr(noErr) : OSErr(fnfErr);
+}
+}  // namespace
+
+OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlias)
+{
+    if (!inAlias) return paramErr;
+    *inAlias = 0;
     std::string record;
-    if (!AliasRecordFromPath(targetPath, fromPath, record)) return fnfErr;
+    if (OSErr err = RecordFor(fromFile, target, record)) return err;
     *inAlias = NewHandleFromBytes(record);
     return *inAlias ? OSErr(noErr) : OSErr(memFullErr);
 }
@@ -218,12 +226,8 @@ OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target, bo
 OSErr FSUpdateAlias(const FSRef* fromFile, const FSRef* target, AliasHandle alias, bool* wasChanged)
 {
     if (!IsValidHandle(alias)) return nilHandleErr;
-    std::string targetPath, fromPath;
-    OSErr err = FSRefMakePath(target, targetPath);
-    if (err) return err;
-    if (fromFile && (err = FSRefMakePath(fromFile, fromPath)) != noErr) return err;
     std::string record;
-    if (!AliasRecordFromPath(targetPath, fromPath, record)) return fnfErr;
+    if (OSErr err = RecordFor(fromFile, target, record)) return err;
     bool changed = HandleBytes(alias) != record;
     if (changed) SetHandleBytes(alias, record);
     if (wasChanged) *wasChanged = changed;

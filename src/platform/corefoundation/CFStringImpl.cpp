@@ -48,6 +48,17 @@ using namespace cfimpl;
 
 namespace {
 
+// Qt's name for the encodings Qt converts for us; nil for the others.
+const char* QtCodecName(CFStringEncoding enc)
+{
+    switch (enc) {
+    case kCFStringEncodingUTF8: return "UTF-8";
+    case kCFStringEncodingMacRoman: return "macintosh";
+    case kCFStringEncodingWindowsLatin1: return "windows-1252";
+    default: return nullptr;
+    }
+}
+
 // Decodes bytes in a CoreFoundation encoding; nothing when the bytes are not valid in it.
 std::optional<std::u16string> Decode(const uint8_t* bytes, size_t n, CFStringEncoding enc)
 {
@@ -82,10 +93,7 @@ std::optional<std::u16string> Decode(const uint8_t* bytes, size_t n, CFStringEnc
         return out;
     }
     default: {
-        const char* name = enc == kCFStringEncodingUTF8 ? "UTF-8"
-                         : enc == kCFStringEncodingMacRoman ? "macintosh"
-                         : enc == kCFStringEncodingWindowsLatin1 ? "windows-1252"
-                         : nullptr;
+        const char* name = QtCodecName(enc);
         if (!name) return std::nullopt;
         QStringDecoder dec(name, QStringDecoder::Flag::Stateless);
         if (!dec.isValid()) return std::nullopt;
@@ -126,10 +134,7 @@ std::optional<std::string> Encode(const std::u16string& s, CFStringEncoding enc)
         }
         return out;
     default: {
-        const char* name = enc == kCFStringEncodingUTF8 ? "UTF-8"
-                         : enc == kCFStringEncodingMacRoman ? "macintosh"
-                         : enc == kCFStringEncodingWindowsLatin1 ? "windows-1252"
-                         : nullptr;
+        const char* name = QtCodecName(enc);
         if (!name) return std::nullopt;
         QStringEncoder encd(name, QStringEncoder::Flag::Stateless);
         if (!encd.isValid()) return std::nullopt;

@@ -63,6 +63,22 @@ QStringList LayoutLines(const QString& text, const QFont& font, int wrapWidth)
 
 }  // namespace
 
+namespace {
+// Sets the painter up for an outline drawn inside (x, y, w, h) with the larger pen dimension,
+// and answers the rectangle the pen's centre line follows.
+QRectF OutlineInside(QPainter& p, const QColor& color, bool antialias, int32_t penWidth, int32_t penHeight, int32_t x,
+                     int32_t y, int32_t w, int32_t h)
+{
+    const int pw = std::max(1, std::max(penWidth, penHeight));
+    p.setRenderHint(QPainter::Antialiasing, antialias);
+    QPen pen(color);
+    pen.setWidthF(pw);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    return QRectF(x + pw / 2.0, y + pw / 2.0, std::max(0, w - pw), std::max(0, h - pw));
+}
+}  // namespace
+
 // One drawing call's painter: opened on the target image (or the owner's painter
 // saved), moved to this Graphics' origin and clipped to its area.
 class Graphics::Session {
@@ -275,15 +291,9 @@ void Graphics::FillOval(int32_t x, int32_t y, int32_t w, int32_t h)
 void Graphics::DrawOval(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (w <= 0 || h <= 0) return;
-    const int pw = std::max(1, std::max(PenWidth, PenHeight));
     Session s(*this);
     if (!s) return;
-    s->setRenderHint(QPainter::Antialiasing, !monochrome_);
-    QPen pen(PenColor());
-    pen.setWidthF(pw);
-    s->setPen(pen);
-    s->setBrush(Qt::NoBrush);
-    s->drawEllipse(QRectF(x + pw / 2.0, y + pw / 2.0, std::max(0, w - pw), std::max(0, h - pw)));
+    s->drawEllipse(OutlineInside(s.painter(), PenColor(), !monochrome_, PenWidth, PenHeight, x, y, w, h));
     Touched(QRect(x, y, w, h));
 }
 
@@ -302,15 +312,9 @@ void Graphics::FillRoundRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t
 void Graphics::DrawRoundRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ovalWidth, int32_t ovalHeight)
 {
     if (w <= 0 || h <= 0) return;
-    const int pw = std::max(1, std::max(PenWidth, PenHeight));
     Session s(*this);
     if (!s) return;
-    s->setRenderHint(QPainter::Antialiasing, !monochrome_);
-    QPen pen(PenColor());
-    pen.setWidthF(pw);
-    s->setPen(pen);
-    s->setBrush(Qt::NoBrush);
-    s->drawRoundedRect(QRectF(x + pw / 2.0, y + pw / 2.0, std::max(0, w - pw), std::max(0, h - pw)),
+    s->drawRoundedRect(OutlineInside(s.painter(), PenColor(), !monochrome_, PenWidth, PenHeight, x, y, w, h),
                        std::max(0, ovalWidth) / 2.0, std::max(0, ovalHeight) / 2.0);
     Touched(QRect(x, y, w, h));
 }

@@ -542,16 +542,22 @@ void Window::Show()
     ShowInternal();
 }
 
-void Window::ShowModal()
+// Returns when the window closes (or hides).
+void Window::RunModalLoop()
 {
-    if (!open_) return;
-    host_->setWindowModality(Qt::ApplicationModal);
-    ShowInternal();
     QEventLoop loop;
     modalLoop_ = &loop;
     if (g_modalHook) g_modalHook(*this);
     if (open_ && host_->isVisible()) loop.exec();
     modalLoop_ = nullptr;
+}
+
+void Window::ShowModal()
+{
+    if (!open_) return;
+    host_->setWindowModality(Qt::ApplicationModal);
+    ShowInternal();
+    RunModalLoop();
 }
 
 void Window::ShowModalWithin(Window& parent)
@@ -563,11 +569,7 @@ void Window::ShowModalWithin(Window& parent)
     }
     host_->setWindowModality(Qt::WindowModal);
     ShowInternal();
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    if (g_modalHook) g_modalHook(*this);
-    if (open_ && host_->isVisible()) loop.exec();
-    modalLoop_ = nullptr;
+    RunModalLoop();
 }
 
 void Window::ShowWithin(Window& parent, int32_t facing)

@@ -210,6 +210,7 @@ private:
     void ApplySizeLimits();
     void ApplyGeometryToHost();
     void ShowInternal();
+    void RunModalLoop();
     void PlaceInitially();
     void Undock();
     void Closed();

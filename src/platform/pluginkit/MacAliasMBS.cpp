@@ -27,12 +27,7 @@ fw::Ref<fw::FolderItem> MacAliasMBS::Resolve(const fw::Ref<fw::FolderItem>& rela
 
 int32_t MacAliasMBS::Update(const fw::Ref<fw::FolderItem>& relativeTo, const fw::Ref<fw::FolderItem>& target)
 {
-    if (!target) return carbon::paramErr;
-    std::string record;
-    if (!carbon::AliasRecordFromPath(target->NativePath(), std::string(), record)) return carbon::fnfErr;
-    record_ = std::move(record);
-    needsUpdate = false;
-    return 0;
+    return MacAliasMBS::Create(relativeTo, target);
 }
 
 bool MacAliasMBS::SetRecord(const std::string& bytes)
