@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/ArraySorter.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-# One static library per source folder; every .cpp in the folder belongs to it.
+# One static library per source folder tree; every .cpp below the folder belongs to it.
 function(trovex_library name dir)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(_sources)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -24,7 +24,7 @@ function(trovex_test_suite folder)
   endif()
   set(_target tests_${folder})
   add_executable(${_target} ${_sources})
-  target_link_libraries(${_target} PRIVATE trovex_test_main ${ARGN} GTest::gtest GTest::gmock)
+  target_link_libraries(${_target} PRIVATE trovex_test_support ${ARGN} GTest::gtest GTest::gmock)
   target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_dependencies(${_target} trovex_bundle)
   gtest_discover_tests(${_target}

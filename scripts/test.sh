@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 build=$("$root/scripts/configure.sh" | tail -n 1)
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen

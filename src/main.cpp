@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "platform/fw/Application.h"
+#include "platform/fw/runtime/Application.h"
 
 int main(int argc, char** argv)
 {

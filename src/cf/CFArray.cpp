@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cf/CoreFoundation.h"
-#include "platform/corefoundation/CoreFoundation.h"
-#include "platform/fw/Thread.h"
+#include "platform/corefoundation/CFCore.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace {
 

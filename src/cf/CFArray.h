@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "cf/CFObject.h"
-#include "platform/fw/Array.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 class CFMutableArray;
 

@@ -1,6 +1,6 @@
 #include "cf/CFBoolean.h"
 
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 // The shared constants are built in; the wrapper retains the one it holds so that its
 // single release at the end balances.

@@ -4,9 +4,9 @@
 #include "cf/CFString.h"
 #include "cf/CFURL.h"
 #include "core/RuntimeExceptionPlus.h"
-#include "platform/corefoundation/CoreFoundation.h"
-#include "platform/fw/Text.h"
-#include "platform/fw/Thread.h"
+#include "platform/corefoundation/CFCore.h"
+#include "platform/fw/values/Text.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cf/CFObject.h"
-#include "platform/fw/Array.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 class CFArray;
 class CFString;

@@ -2,7 +2,7 @@
 
 #include "cf/CFString.h"
 #include "cf/CoreFoundation.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 // ---- CFData --------------------------------------------------------------------------------------
 

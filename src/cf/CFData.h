@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cf/CFObject.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 class CFMutableData;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cf/CFObject.h"
-#include "platform/fw/Date.h"
+#include "platform/fw/values/Date.h"
 
 // A CoreFoundation date. Absolute time counts seconds from 2001-01-01 00:00:00 UTC; a
 // framework Date's local wall-clock time is turned into that instant through the

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/corefoundation/CoreFoundation.h"
-#include "platform/fw/Thread.h"
+#include "platform/corefoundation/CFCore.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "cf/CFObject.h"
 #include "cf/CoreFoundation.h"
-#include "platform/fw/Array.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 class CFMutableDictionary;
 

@@ -1,8 +1,8 @@
 #include "cf/CFNumber.h"
 
-#include "platform/corefoundation/CoreFoundation.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Numbers.h"
+#include "platform/corefoundation/CFCore.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Numbers.h"
 
 CFNumber::CFNumber(double value, int32_t type)
 {

@@ -1,7 +1,7 @@
 #include "cf/CFObject.h"
 
 #include "cf/CoreFoundation.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 CFException::CFException(const std::string& methodName, const std::string& className)
     : ClassName(className), MethodName(methodName)

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/values/Ref.h"
 
 // The failed check of a CoreFoundation wrapper: which method of which class found no
 // reference. It carries no message of its own.

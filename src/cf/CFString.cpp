@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "platform/corefoundation/CoreFoundation.h"
-#include "platform/fw/Text.h"
+#include "platform/corefoundation/CFCore.h"
+#include "platform/fw/values/Text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cf/CFObject.h"
-#include "platform/fw/Encodings.h"
+#include "platform/fw/values/Encodings.h"
 
 class CFMutableString;
 

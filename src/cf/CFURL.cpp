@@ -9,9 +9,9 @@
 #include "cf/CFString.h"
 #include "fs/FSRef.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/corefoundation/CoreFoundation.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/corefoundation/CFCore.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cf/CFObject.h"
-#include "platform/fw/FolderItem.h"
+#include "platform/fw/files/FolderItem.h"
 
 class CFString;
 class FSRef;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Ref.h"
 
 class CFData;
 

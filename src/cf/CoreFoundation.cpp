@@ -11,7 +11,7 @@
 #include "cf/CFNumber.h"
 #include "cf/CFString.h"
 #include "cf/CFURL.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "cf/CFObject.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Ref.h"
 
 // Makes the wrapper of the right class for a reference of the CoreFoundation type.
 class iCFConstructor {

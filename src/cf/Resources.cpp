@@ -9,8 +9,8 @@
 #include "cf/CFBundle.h"
 #include "cf/CoreFoundation.h"
 #include "core/RuntimeExceptionPlus.h"
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/values/Text.h"
 
 namespace Resources {
 

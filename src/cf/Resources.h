@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Picture.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Picture.h"
 
 // The program's own files, loaded by name ("TabClose.png") from the application
 // bundle's resource folder. Each call asks the main bundle afresh; nothing is cached.

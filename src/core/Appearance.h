@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/fw/Color.h"
-#include "platform/fw/Picture.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Color.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Ref.h"
 
 // The colours of the current colour theme and the disclosure triangles, read by every
 // list and icon view when it draws. The browser window writes the colours.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fs/FileCommands.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Ref.h"
 #include "prefs/Preferences.h"
 
 // Theme sounds, and the column header buttons of the file view drawn into the current

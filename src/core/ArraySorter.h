@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "core/ContractExceptions.h"
-#include "platform/fw/Array.h"
-#include "platform/fw/Event.h"
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/Numbers.h"
-#include "platform/fw/Ref.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Event.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/values/Numbers.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/runtime/Thread.h"
 
 class DragPic;  // the file view's item; the sorter never looks into it
 

@@ -4,7 +4,7 @@
 
 #include "core/MenuAccessors.h"
 #include "platform/carbon/Gestalt.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Text.h"
 
 namespace CarbonModule {
 

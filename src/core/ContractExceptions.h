@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 
 // Raised by the sorter's design-by-contract checks (Check, Require, Ensure); they carry
 // no message.

@@ -1,8 +1,8 @@
 #include "core/IconServices.h"
 
 #include "platform/carbon/IconRefs.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/Dialogs.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Dialogs.h"
 
 namespace IconServices {
 

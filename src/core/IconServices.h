@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "fs/FileCommands.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Ref.h"
 
 // A file's icon from the system, drawn into a rectangle of the current drawing port
 // (carbon::PortScope). An icon reference travels as a memory block whose address is the

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <system_error>
 
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/Graphics.h"
-#include "platform/fw/Text.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/values/Text.h"
+#include "platform/fw/gui/Window.h"
 #include "strings/Localization.h"
 
 namespace MGlobals {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Array.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Picture.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Ref.h"
 
 namespace fw {
 class Window;

@@ -3,8 +3,8 @@
 // The application shell's accessors of two menu items, by name in the application's
 // menu bar (nil when the bar has no such item).
 
-#include "platform/fw/Menu.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/values/Ref.h"
 
 // Window menu: "Bring All To Front".
 fw::Ref<fw::MenuItem> WindowBringAlltoFront();

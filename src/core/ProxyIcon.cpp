@@ -2,7 +2,7 @@
 
 #include "platform/carbon/Gestalt.h"
 #include "platform/carbon/WindowServices.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/gui/Window.h"
 
 namespace ProxyIcon {
 

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "fs/FileCommands.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Ref.h"
 
 namespace fw {
 class Window;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 
 // The trail an error report shows: each catch site that an exception passes adds one
 // line naming itself to the exception's own trail and lets the same object go on.

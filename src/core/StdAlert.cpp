@@ -1,8 +1,8 @@
 #include "core/StdAlert.h"
 
 #include "platform/carbon/Alerts.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Text.h"
 
 namespace StdAlert {
 

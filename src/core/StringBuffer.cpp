@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace {
 constexpr int64_t kMinCapacity = 16;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Encodings.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Encodings.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Ref.h"
 
 // A growable byte buffer holding text in one encoding, edited in place: append,
 // insert, remove, find and replace without making a new string at every step.

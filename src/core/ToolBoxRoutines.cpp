@@ -4,7 +4,7 @@
 #include "core/MGlobals.h"
 #include "platform/carbon/Events.h"
 #include "platform/carbon/WindowServices.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/gui/Window.h"
 
 namespace ToolBoxRoutines {
 

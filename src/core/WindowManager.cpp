@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/carbon/WindowServices.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/gui/Window.h"
 
 namespace WindowManager {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/fw/Array.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Ref.h"
 
 namespace fw {
 class Window;

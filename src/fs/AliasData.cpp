@@ -4,7 +4,7 @@
 
 #include "fs/FSRef.h"
 #include "platform/carbon/AliasManager.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 namespace {
 // The 80-byte reference held by an FSRef object; a missing block raises NilObjectException.

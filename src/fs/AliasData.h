@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Ref.h"
 
 class FSRef;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/fw/AppleEvent.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/runtime/AppleEvent.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 
 // Parameters of the requests sent to the file manager.
 namespace AppleEventLibrary {

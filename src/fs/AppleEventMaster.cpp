@@ -3,7 +3,7 @@
 #include "fs/AppleEventLibrary.h"
 #include "fs/FileCommands.h"
 #include "platform/finder/FinderEvents.h"
-#include "platform/fw/StandardFolders.h"
+#include "platform/fw/files/StandardFolders.h"
 
 namespace AppleEventMaster {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/fw/AppleEvent.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/runtime/AppleEvent.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 
 // The jobs the program hands to the desktop's file manager and session services. Each
 // answers whether the request was carried out; callers show a failure with

@@ -1,7 +1,7 @@
 #include "fs/CopyWND.h"
 
-#include "platform/fw/Application.h"
-#include "platform/fw/Cursor.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Cursor.h"
 #include "strings/Localization.h"
 
 namespace {

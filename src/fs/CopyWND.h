@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/fw/ProgressBar.h"
-#include "platform/fw/Ref.h"
-#include "platform/fw/StaticText.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/controls/ProgressBar.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/controls/StaticText.h"
+#include "platform/fw/gui/Window.h"
 
 // The copy progress window: items remaining, a bar counting the copied files, the stop hint
 // and the line naming what is being copied where. The copy drives it through its controls.

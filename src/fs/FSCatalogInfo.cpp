@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fs/FSRef.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 FSCatalogInfo::FSCatalogInfo()
 {

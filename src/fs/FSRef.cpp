@@ -6,10 +6,10 @@
 #include "fs/FSCatalogInfo.h"
 #include "fs/ForkRef.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace {
 

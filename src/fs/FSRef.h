@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/values/Ref.h"
 
 namespace fw {
 class FolderItem;

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Date.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Picture.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Date.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Ref.h"
 
 namespace carbon {
 struct FSCatalogInfo;

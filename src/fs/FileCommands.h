@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Ref.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 
 class FastFolderItem;

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/Text.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/values/Text.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace FileCommands {
 

@@ -6,10 +6,10 @@
 #include "fs/FileCommandsMove.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 
 namespace FileCommands {

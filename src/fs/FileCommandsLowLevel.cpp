@@ -1,8 +1,8 @@
 #include "fs/FileCommands.h"
 
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/fsys/Fsys.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 namespace FileCommands {

@@ -6,15 +6,15 @@
 
 #include <cerrno>
 
-#include "platform/fw/Dialogs.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
 #include "platform/finder/Trash.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/StandardFolders.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 
 namespace FileCommands {

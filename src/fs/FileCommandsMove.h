@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 
 namespace FileCommands {
 

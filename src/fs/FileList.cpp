@@ -9,9 +9,9 @@
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace {
 

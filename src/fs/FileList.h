@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "fs/FastFolderItem.h"
-#include "platform/fw/Array.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 
 // The entries of one folder, read with one bulk catalogue read to the folder's end, as
 // file records in the order the file system gives them (no sorting, nothing filtered).

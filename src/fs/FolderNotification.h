@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 // What a folder watcher tells: the file view implements it (DragCanvas::FolderChanged).

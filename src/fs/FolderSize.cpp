@@ -2,7 +2,7 @@
 
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FileCommands.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 
 FolderSize::FolderSize() = default;

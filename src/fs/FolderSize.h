@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
-#include "platform/fw/StaticText.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/controls/StaticText.h"
+#include "platform/fw/runtime/Thread.h"
 #include "platform/pluginkit/DirectorySizeMBS.h"
 
 // What the folder-size thread needs of a file view, so the view (which lives above this

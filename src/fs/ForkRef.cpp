@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 ForkRef::ForkRef(int32_t forkRefNum) : pForkRefNum(forkRefNum) {}
 

@@ -4,8 +4,8 @@
 
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace {
 

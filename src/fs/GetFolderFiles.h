@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/fw/Array.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 
 // One level of a folder as file objects: the entries to show (aliases resolved) and,
 // when asked, the folders among them.

@@ -10,8 +10,8 @@
 
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/fsys/Fsys.h"
 
 namespace {
 

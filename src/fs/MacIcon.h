@@ -5,11 +5,11 @@
 
 #include <QImage>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Graphics.h"
-#include "platform/fw/MemoryBlock.h"
-#include "platform/fw/Picture.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Ref.h"
 
 // The icon of a file, folder or volume (or of a file type), drawn as a square of any size
 // with a transform: a Finder label (label number * 0x100) tints it, kTransformDisabled

@@ -1,7 +1,7 @@
 #include "fs/QuickLookPreview.h"
 
 #include "platform/finder/PreviewWindow.h"
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 
 QuickLookPreview::QuickLookPreview() = default;
 QuickLookPreview::~QuickLookPreview() = default;

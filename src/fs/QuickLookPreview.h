@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fw/Array.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/runtime/Thread.h"
 
 // Shows the preview panel for a set of files and folders, and keeps track of it so it can be
 // replaced, tested for being open and closed. The panel is the platform's own preview window;

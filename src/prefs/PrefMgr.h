@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Color.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
-#include "platform/fw/ResourceFork.h"
+#include "platform/fw/values/Color.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/files/ResourceFork.h"
 
 namespace fw {
 class Window;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 #include "prefs/TransportableDictionary.h"
 #include "prefs/TransportableItem.h"
 

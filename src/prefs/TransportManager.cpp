@@ -1,6 +1,6 @@
 #include "prefs/TransportManager.h"
 
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableBinary.h"
 #include "prefs/TransportableBoolean.h"

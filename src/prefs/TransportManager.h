@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/fw/Array.h"
-#include "platform/fw/Ref.h"
-#include "platform/fw/Xml.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/values/Xml.h"
 #include "prefs/TransportableItem.h"
 
 // Makes the XML nodes that values write themselves into, turns a value tree into the

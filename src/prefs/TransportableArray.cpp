@@ -1,7 +1,7 @@
 #include "prefs/TransportableArray.h"
 
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Text.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableString.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Array.h"
+#include "platform/fw/values/Array.h"
 #include "prefs/TransportableItem.h"
 
 // An ordered list of values, element "array". A position may hold nil (a child element

@@ -1,6 +1,6 @@
 #include "prefs/TransportableBinary.h"
 
-#include "platform/fw/Base64.h"
+#include "platform/fw/values/Base64.h"
 #include "prefs/TransportManager.h"
 
 TransportableBinary::TransportableBinary(std::string value) : Value(std::move(value)) {}

@@ -1,7 +1,7 @@
 #include "prefs/TransportableColor.h"
 
-#include "platform/fw/Numbers.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Numbers.h"
+#include "platform/fw/values/Text.h"
 #include "prefs/TransportManager.h"
 
 TransportableColor::TransportableColor(fw::Color value) : Value(value) {}

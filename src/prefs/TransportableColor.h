@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <string>
-#include "platform/fw/Color.h"
+#include "platform/fw/values/Color.h"
 #include "prefs/TransportableItem.h"
 
 // A colour, element "color": red, green and blue in decimal joined by ",". A part that

@@ -1,7 +1,7 @@
 #include "prefs/TransportableDictionary.h"
 
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Exceptions.h"
 #include "prefs/TransportManager.h"
 
 TransportableDictionary::TransportableDictionary() : pDict(fw::New<fw::Dictionary>()) {}

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Dictionary.h"
+#include "platform/fw/values/Dictionary.h"
 #include "prefs/TransportableItem.h"
 
 // A map from text keys to values, element "dictionary" of "item" elements (a "key"

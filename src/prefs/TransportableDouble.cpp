@@ -1,6 +1,6 @@
 #include "prefs/TransportableDouble.h"
 
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Text.h"
 #include "prefs/TransportManager.h"
 
 TransportableDouble::TransportableDouble(double value) : Value(value) {}

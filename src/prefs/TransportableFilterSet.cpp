@@ -1,6 +1,6 @@
 #include "prefs/TransportableFilterSet.h"
 
-#include "platform/fw/EventLoop.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "prefs/TransportManager.h"
 
 TransportableFilterSet::TransportableFilterSet(const fw::Array<fw::Ref<TransportableArray>>&) {}

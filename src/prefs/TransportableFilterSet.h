@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/fw/Array.h"
+#include "platform/fw/values/Array.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableItem.h"
 

@@ -1,6 +1,6 @@
 #include "prefs/TransportableFolderItem.h"
 
-#include "platform/fw/Base64.h"
+#include "platform/fw/values/Base64.h"
 #include "prefs/TransportManager.h"
 
 TransportableFolderItem::TransportableFolderItem(const fw::Ref<fw::FolderItem>& value) : Value(value) {}

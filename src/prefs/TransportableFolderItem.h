@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/fw/FolderItem.h"
+#include "platform/fw/files/FolderItem.h"
 #include "prefs/TransportableItem.h"
 
 // A reference to a file or folder, element "file": the item's save information in Base64

@@ -1,7 +1,7 @@
 #include "prefs/TransportableInteger.h"
 
-#include "platform/fw/Numbers.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Numbers.h"
+#include "platform/fw/values/Text.h"
 #include "prefs/TransportManager.h"
 
 TransportableInteger::TransportableInteger(int32_t value) : Value(value) {}

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/fw/Ref.h"
-#include "platform/fw/Xml.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/values/Xml.h"
 
 // A value that can be written into the preferences document and read back from it.
 // Type codes live only in memory: 1 text, 2 whole number, 3 real number, 4 truth value,

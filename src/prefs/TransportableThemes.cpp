@@ -1,6 +1,6 @@
 #include "prefs/TransportableThemes.h"
 
-#include "platform/fw/EventLoop.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "prefs/TransportManager.h"
 
 TransportableThemes::TransportableThemes(const fw::Ref<fw::XmlNode>& node)

@@ -1,6 +1,6 @@
 #include "prefs/TransportableTrovexWindows.h"
 
-#include "platform/fw/EventLoop.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "prefs/TransportManager.h"
 
 TransportableTrovexWindows::TransportableTrovexWindows() : SavedWindows(std::make_shared<WindowArray>()) {}

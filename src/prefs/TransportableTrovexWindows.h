@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/fw/Array.h"
+#include "platform/fw/values/Array.h"
 #include "prefs/TransportableItem.h"
 
 // The browser windows open at quit, element "TrovexSet" holding each window's own

@@ -14,9 +14,9 @@
 #include "cf/Resources.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FSRef.h"
-#include "platform/corefoundation/CoreFoundation.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/Bundle.h"
+#include "platform/corefoundation/CFCore.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/files/Bundle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "cf/CFArray.h"
 #include "cf/CFString.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "cf/CFDictionary.h"
 #include "cf/CFNumber.h"
 #include "cf/CFString.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 namespace {
 

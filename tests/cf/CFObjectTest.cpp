@@ -11,7 +11,7 @@
 #include "cf/CFString.h"
 #include "cf/CFURL.h"
 #include "cf/CoreFoundation.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cf/CFString.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 TEST(CFStringWrapper, EmptyAndSimpleText)
 {

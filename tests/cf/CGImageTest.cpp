@@ -6,7 +6,7 @@
 #include "cf/CFData.h"
 #include "cf/CGDataProvider.h"
 #include "cf/CGImage.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 #include "platform/corefoundation/CoreGraphics.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "cf/CFBoolean.h"
 #include "cf/CFDate.h"
 #include "cf/CFNumber.h"
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 TEST(CFBooleanWrapper, WrapsTheConstantsBalanced)
 {

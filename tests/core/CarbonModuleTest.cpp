@@ -5,8 +5,8 @@
 #include "core/CarbonModule.h"
 #include "core/MenuAccessors.h"
 #include "platform/carbon/Gestalt.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/Menu.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Menu.h"
 
 namespace {
 

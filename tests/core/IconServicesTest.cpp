@@ -16,9 +16,9 @@
 #include "platform/carbon/IconRefs.h"
 #include "platform/carbon/QuickDraw.h"
 #include "platform/carbon/SoundTheme.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/Picture.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Picture.h"
 
 namespace {
 

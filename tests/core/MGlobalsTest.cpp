@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/MGlobals.h"
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/Graphics.h"
-#include "platform/fw/Picture.h"
-#include "platform/fw/Text.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Text.h"
+#include "platform/fw/gui/Window.h"
 
 #include <QCoreApplication>
 #include <QWidget>

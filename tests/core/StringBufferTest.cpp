@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/StringBuffer.h"
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 
 namespace {
 

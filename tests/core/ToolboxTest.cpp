@@ -11,7 +11,7 @@
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
 #include "core/ToolBoxRoutines.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/gui/Window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "fs/AppleEventMaster.h"
 #include "platform/finder/DesktopServices.h"
 #include "platform/finder/Trash.h"
-#include "platform/fw/Application.h"
+#include "platform/fw/runtime/Application.h"
 #include "platform_finder/FileFixture.h"
 
 using namespace testfs;

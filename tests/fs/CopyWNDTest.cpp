@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "fs/CopyWND.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/Cursor.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Cursor.h"
 
 namespace {
 std::unique_ptr<fw::Application> gApp;

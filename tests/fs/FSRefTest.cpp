@@ -8,9 +8,9 @@
 #include "fs/FSRef.h"
 #include "fs/ForkRef.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/values/MemoryBlock.h"
 #include "platform_fw/FolderItemFixture.h"
 
 using fw::FolderItem;

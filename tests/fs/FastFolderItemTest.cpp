@@ -13,7 +13,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 
 using fstest::TempDir;
 using fstest::WriteFile;

@@ -9,7 +9,7 @@
 #include "fs/FolderNotification.h"
 #include "fs/GetFolderFiles.h"
 #include "core/MGlobals.h"
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 
 using fstest::TempDir;
 using fstest::WriteFile;

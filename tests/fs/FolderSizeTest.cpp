@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "fs/FolderSize.h"
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/StaticText.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/controls/StaticText.h"
 #include "platform_finder/FileFixture.h"
 
 using namespace testfs;

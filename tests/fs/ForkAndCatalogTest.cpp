@@ -6,8 +6,8 @@
 #include "fs/ForkRef.h"
 #include "platform/carbon/AliasManager.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/MemoryBlock.h"
 #include "platform_fw/FolderItemFixture.h"
 
 using fw::FolderItem;

@@ -5,8 +5,8 @@
 #include "support/FileTestSupport.h"
 #include "fs/FileCommands.h"
 #include "fs/MacIcon.h"
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/Picture.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/gui/Picture.h"
 
 using fstest::TempDir;
 using fstest::WriteFile;

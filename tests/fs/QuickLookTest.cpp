@@ -2,8 +2,8 @@
 
 #include "fs/QuickLookPreview.h"
 #include "platform/finder/PreviewWindow.h"
-#include "platform/fw/Application.h"
-#include "platform/fw/EventLoop.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform_finder/FileFixture.h"
 
 using namespace testfs;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fs/FileCommandsMove.h"
-#include "platform/fw/StandardFolders.h"
+#include "platform/fw/files/StandardFolders.h"
 #include "platform_finder/FileFixture.h"
 
 using namespace testfs;

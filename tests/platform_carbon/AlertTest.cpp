@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/carbon/Alerts.h"
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 using namespace carbon;
 

@@ -10,7 +10,7 @@
 
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
-#include "platform/fw/FolderItem.h"
+#include "platform/fw/files/FolderItem.h"
 #include "platform_fw/FolderItemFixture.h"
 
 using namespace carbon;

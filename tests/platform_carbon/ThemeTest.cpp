@@ -13,8 +13,8 @@
 #include "platform/carbon/IconRefs.h"
 #include "platform/carbon/SoundTheme.h"
 #include "platform/carbon/Theme.h"
-#include "platform/fw/Graphics.h"
-#include "platform/fw/Picture.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
 
 using namespace carbon;
 

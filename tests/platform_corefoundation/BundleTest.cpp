@@ -9,9 +9,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 #include "platform/corefoundation/CoreGraphics.h"
-#include "platform/fw/Bundle.h"
+#include "platform/fw/files/Bundle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "FileFixture.h"
 #include "platform/finder/DesktopServices.h"
 #include "platform/finder/FinderEvents.h"
-#include "platform/fw/Application.h"
+#include "platform/fw/runtime/Application.h"
 
 using namespace testfs;
 

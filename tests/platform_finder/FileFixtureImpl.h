@@ -18,7 +18,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/fw/Dialogs.h"
+#include "platform/fw/gui/Dialogs.h"
 
 extern char** environ;
 

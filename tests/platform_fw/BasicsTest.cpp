@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/fw/Array.h"
-#include "platform/fw/Event.h"
-#include "platform/fw/Numbers.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Event.h"
+#include "platform/fw/values/Numbers.h"
+#include "platform/fw/values/Ref.h"
 
 using namespace fw;
 

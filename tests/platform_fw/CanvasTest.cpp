@@ -3,9 +3,9 @@
 #include <QMainWindow>
 #include <QWidget>
 
-#include "platform/fw/Canvas.h"
-#include "platform/fw/Graphics.h"
-#include "platform/fw/TestHarness.h"
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/gui/Graphics.h"
+#include "support/TestHarness.h"
 
 using namespace fw;
 

@@ -4,19 +4,19 @@
 #include <QLineEdit>
 #include <QToolTip>
 
-#include "platform/fw/Canvas.h"
-#include "platform/fw/CheckBox.h"
-#include "platform/fw/Keyboard.h"
-#include "platform/fw/Menu.h"
-#include "platform/fw/PagePanel.h"
-#include "platform/fw/PopupMenu.h"
-#include "platform/fw/PushButton.h"
-#include "platform/fw/ScrollBar.h"
-#include "platform/fw/Slider.h"
-#include "platform/fw/StaticText.h"
-#include "platform/fw/TestHarness.h"
-#include "platform/fw/TextArea.h"
-#include "platform/fw/TextField.h"
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/controls/CheckBox.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/controls/PagePanel.h"
+#include "platform/fw/controls/PopupMenu.h"
+#include "platform/fw/controls/PushButton.h"
+#include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/controls/Slider.h"
+#include "platform/fw/controls/StaticText.h"
+#include "support/TestHarness.h"
+#include "platform/fw/controls/TextArea.h"
+#include "platform/fw/controls/TextField.h"
 
 using namespace fw;
 

@@ -9,8 +9,8 @@
 
 #include <QLocale>
 
-#include "platform/fw/Date.h"
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Date.h"
+#include "platform/fw/values/Exceptions.h"
 
 using namespace fw;
 

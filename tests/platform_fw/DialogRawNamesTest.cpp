@@ -10,8 +10,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/FolderItem.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/files/FolderItem.h"
 #include "support/FileTestSupport.h"
 
 using namespace fw;

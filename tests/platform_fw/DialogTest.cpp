@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/fw/Dialogs.h"
-#include "platform/fw/FolderItem.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/files/FolderItem.h"
 
 using namespace fw;
 

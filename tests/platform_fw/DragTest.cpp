@@ -6,10 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/fw/Canvas.h"
-#include "platform/fw/DragItem.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/TestHarness.h"
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/files/FolderItem.h"
+#include "support/TestHarness.h"
 
 using namespace fw;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fw/Base64.h"
-#include "platform/fw/Encodings.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Base64.h"
+#include "platform/fw/values/Encodings.h"
+#include "platform/fw/values/Text.h"
 
 using namespace fw;
 

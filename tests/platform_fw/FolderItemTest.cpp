@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fw/Date.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/TextStreams.h"
+#include "platform/fw/values/Date.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/files/TextStreams.h"
 #include "platform_fw/FolderItemFixture.h"
 
 using fw::FileError::kBadMove;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/StandardFolders.h"
-#include "platform/fw/TextStreams.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/files/TextStreams.h"
 #include "platform_fw/FolderItemFixture.h"
 
 using namespace fw::fsys;

@@ -13,9 +13,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/Graphics.h"
-#include "platform/fw/Picture.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
 
 using namespace fw;
 

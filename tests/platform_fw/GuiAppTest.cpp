@@ -6,9 +6,9 @@
 
 #include <QTemporaryDir>
 
-#include "platform/fw/Bundle.h"
-#include "platform/fw/PushButton.h"
-#include "platform/fw/TestHarness.h"
+#include "platform/fw/files/Bundle.h"
+#include "platform/fw/controls/PushButton.h"
+#include "support/TestHarness.h"
 
 using namespace fw;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fw/Application.h"
-#include "platform/fw/Menu.h"
-#include "platform/fw/Window.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/gui/Window.h"
 
 // An application object whose events the tests can observe and steer.
 class TestApp : public fw::Application {

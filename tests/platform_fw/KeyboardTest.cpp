@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "platform/fw/Keyboard.h"
+#include "platform/fw/gui/Keyboard.h"
 
 using namespace fw;
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fw/Bundle.h"
-#include "platform/fw/Localization.h"
+#include "platform/fw/files/Bundle.h"
+#include "platform/fw/runtime/Localization.h"
 
 namespace {
 

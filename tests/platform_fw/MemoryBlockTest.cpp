@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/fw/MemoryBlock.h"
+#include "platform/fw/values/MemoryBlock.h"
 
 using namespace fw;
 

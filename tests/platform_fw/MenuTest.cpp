@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QMenu>
 
-#include "platform/fw/Canvas.h"
-#include "platform/fw/Keyboard.h"
-#include "platform/fw/TestHarness.h"
-#include "platform/fw/TextField.h"
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "support/TestHarness.h"
+#include "platform/fw/controls/TextField.h"
 
 using namespace fw;
 

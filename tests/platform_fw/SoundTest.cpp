@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/fw/Sound.h"
+#include "platform/fw/gui/Sound.h"
 
 using namespace fw;
 

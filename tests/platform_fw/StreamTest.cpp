@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/fw/BinaryStream.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/ResourceFork.h"
-#include "platform/fw/TextStreams.h"
+#include "platform/fw/files/BinaryStream.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/files/ResourceFork.h"
+#include "platform/fw/files/TextStreams.h"
 #include "platform_fw/FolderItemFixture.h"
 
 using fw::FolderItem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Text.h"
 
 using namespace fw;
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/Ref.h"
-#include "platform/fw/Thread.h"
-#include "platform/fw/Timer.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/runtime/Thread.h"
+#include "platform/fw/runtime/Timer.h"
 #include "support/EventWait.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/Timer.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/runtime/Timer.h"
 #include "support/EventWait.h"
 
 namespace {

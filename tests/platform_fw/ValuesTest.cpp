@@ -8,11 +8,11 @@
 
 #include <QColor>
 
-#include "platform/fw/Color.h"
-#include "platform/fw/Dictionary.h"
-#include "platform/fw/Random.h"
-#include "platform/fw/Time.h"
-#include "platform/fw/Variant.h"
+#include "platform/fw/values/Color.h"
+#include "platform/fw/values/Dictionary.h"
+#include "platform/fw/values/Random.h"
+#include "platform/fw/runtime/Time.h"
+#include "platform/fw/values/Variant.h"
 
 using namespace fw;
 

@@ -3,11 +3,11 @@
 #include <QMainWindow>
 #include <QWindow>
 
-#include "platform/fw/Canvas.h"
-#include "platform/fw/GroupBox.h"
-#include "platform/fw/PushButton.h"
-#include "platform/fw/StaticText.h"
-#include "platform/fw/TestHarness.h"
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/controls/GroupBox.h"
+#include "platform/fw/controls/PushButton.h"
+#include "platform/fw/controls/StaticText.h"
+#include "support/TestHarness.h"
 
 using namespace fw;
 

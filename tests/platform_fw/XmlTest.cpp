@@ -6,7 +6,7 @@
 
 #include <QTemporaryDir>
 
-#include "platform/fw/Xml.h"
+#include "platform/fw/values/Xml.h"
 
 using fw::Ref;
 using fw::XmlDocument;

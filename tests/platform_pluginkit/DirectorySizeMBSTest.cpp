@@ -12,7 +12,7 @@
 
 #include "platform_finder/FileFixtureImpl.h"
 #include "support/FileTestSupport.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/runtime/Thread.h"
 #include "platform/pluginkit/DirectorySizeMBS.h"
 
 using fstest::TempDir;

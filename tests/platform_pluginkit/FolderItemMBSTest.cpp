@@ -11,7 +11,7 @@
 
 #include "support/FileTestSupport.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/pluginkit/MemoryBlockMBS.h"
 #include "platform/pluginkit/TimeZoneMBS.h"

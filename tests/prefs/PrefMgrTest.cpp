@@ -5,8 +5,8 @@
 #include <sys/xattr.h>
 
 #include "PrefsTestSupport.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/ResourceFork.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/files/ResourceFork.h"
 #include "prefs/PrefMgr.h"
 #include "prefs/mPreferences.h"
 

@@ -8,7 +8,7 @@
 
 #include "PrefsTestSupport.h"
 #include "core/MGlobals.h"
-#include "platform/fw/FolderItem.h"
+#include "platform/fw/files/FolderItem.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "prefs/TransportableArray.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Text.h"
 #include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableArray.h"

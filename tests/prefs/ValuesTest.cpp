@@ -5,9 +5,9 @@
 
 #include <QTemporaryDir>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Text.h"
-#include "platform/fw/TextStreams.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Text.h"
+#include "platform/fw/files/TextStreams.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableBinary.h"

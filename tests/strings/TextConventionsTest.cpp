@@ -4,7 +4,7 @@
 #include "strings/Localization.h"
 #include "strings/LocalizedTexts.h"
 #include "LocaleTestSupport.h"
-#include "platform/fw/Text.h"
+#include "platform/fw/values/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/fw/FolderItem.h"
+#include "platform/fw/files/FolderItem.h"
 #include "support/EventWait.h"
 
 namespace fstest {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtGlobal>
 
-#include "platform/fw/Dialogs.h"
+#include "platform/fw/gui/Dialogs.h"
 
 namespace carbon {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/fsys/Fsys.h"
 
 namespace carbon {
 

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QObject>
 
-#include "platform/fw/EventLoop.h"
+#include "platform/fw/runtime/EventLoop.h"
 
 namespace carbon {
 

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/fsys/Fsys.h"
 
 namespace carbon {
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/fw/Graphics.h"
-#include "platform/fw/Picture.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
 
 namespace carbon {
 

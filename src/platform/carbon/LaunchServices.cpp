@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Fsys.h"
 
 namespace carbon {
 

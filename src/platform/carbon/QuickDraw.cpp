@@ -1,6 +1,6 @@
 #include "platform/carbon/QuickDraw.h"
 
-#include "platform/fw/Graphics.h"
+#include "platform/fw/gui/Graphics.h"
 
 namespace carbon {
 

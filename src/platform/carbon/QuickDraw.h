@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Ref.h"
 
 namespace fw {
 class Graphics;

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <map>
 
-#include "platform/fw/Application.h"
-#include "platform/fw/Bundle.h"
-#include "platform/fw/Sound.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/files/Bundle.h"
+#include "platform/fw/gui/Sound.h"
 
 namespace carbon {
 

@@ -9,8 +9,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 
-#include "platform/fw/Graphics.h"
-#include "platform/fw/Picture.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
 
 namespace carbon {
 

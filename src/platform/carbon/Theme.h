@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/carbon/QuickDraw.h"
-#include "platform/fw/Color.h"
+#include "platform/fw/values/Color.h"
 
 namespace carbon {
 

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QVariant>
 
-#include "platform/fw/Window.h"
+#include "platform/fw/gui/Window.h"
 
 namespace carbon {
 

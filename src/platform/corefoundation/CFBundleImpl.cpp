@@ -16,7 +16,7 @@
 #include <QStringList>
 
 #include "platform/corefoundation/CFInternal.h"
-#include "platform/fw/Bundle.h"
+#include "platform/fw/files/Bundle.h"
 
 namespace cfimpl {
 BundleObj::~BundleObj() { CFRelease(info); }

@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QString>
 
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 #include "platform/corefoundation/CoreGraphics.h"
 
 namespace cfimpl {

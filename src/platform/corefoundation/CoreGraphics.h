@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/corefoundation/CFCore.h"
 
 class QImage;
 

@@ -6,7 +6,7 @@
 // "core"/"clon" and "core"/"move" copy and move with the program's own code (never replacing
 // an existing item). Parameters are raw POSIX paths under "----" and "insh".
 
-#include "platform/fw/AppleEvent.h"
+#include "platform/fw/runtime/AppleEvent.h"
 
 namespace finder {
 

@@ -10,8 +10,8 @@
 #include <exception>
 #include <thread>
 
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/Thread.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/Thread.h"
 
 namespace finder {
 

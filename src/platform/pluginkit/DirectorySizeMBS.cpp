@@ -15,8 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/fw/EventLoop.h"
-#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/fsys/Fsys.h"
 
 namespace pluginkit {
 

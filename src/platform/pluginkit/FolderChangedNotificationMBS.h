@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/fw/Event.h"
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/values/Event.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 
 namespace pluginkit {
 

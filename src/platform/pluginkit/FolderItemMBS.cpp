@@ -10,9 +10,9 @@
 
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
-#include "platform/fw/Exceptions.h"
-#include "platform/fw/FolderItemSupport.h"
-#include "platform/fw/StandardFolders.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/files/StandardFolders.h"
 
 namespace pluginkit {
 

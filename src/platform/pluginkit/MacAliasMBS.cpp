@@ -1,7 +1,7 @@
 #include "platform/pluginkit/MacAliasMBS.h"
 
 #include "platform/carbon/AliasManager.h"
-#include "platform/fw/FolderItemSupport.h"
+#include "platform/fw/fsys/Fsys.h"
 
 namespace pluginkit {
 

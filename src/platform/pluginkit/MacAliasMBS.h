@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/FolderItem.h"
-#include "platform/fw/Ref.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
 
 namespace pluginkit {
 

@@ -1,6 +1,6 @@
 #include "platform/pluginkit/MemoryBlockMBS.h"
 
-#include "platform/fw/Exceptions.h"
+#include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 
 namespace pluginkit {

@@ -1,0 +1,192 @@
+#include "platform/fw/controls/Canvas.h"
+
+#include <algorithm>
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace fw {
+
+struct Canvas::Backing {
+    QImage image;
+    QRect dirty;          // waiting for Paint
+    bool erase = true;
+    bool painting = false;
+};
+
+class Canvas::CanvasWidget : public QWidget {
+public:
+    explicit CanvasWidget(Canvas* c) : canvas_(c) {}
+    Canvas* canvas_;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!canvas_) return;
+        Guarded([&] { canvas_->PaintPending(); });
+        QPainter p(this);
+        p.drawImage(e->rect(), canvas_->backing_->image, e->rect());
+    }
+};
+
+Canvas::Canvas()
+{
+    backing_ = std::make_shared<Backing>();
+    canvas_ = new CanvasWidget(this);
+    canvas_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    SetWidget(canvas_);
+    EraseBackground.Store(true);
+    Backdrop.Bind(nullptr, [this](const Ref<Picture>& p) {
+        Backdrop.Store(p);
+        Refresh(true);
+    });
+    EnsureBacking();
+}
+
+Canvas::~Canvas()
+{
+    if (canvas_) canvas_->canvas_ = nullptr;
+}
+
+void Canvas::EnsureBacking()
+{
+    QSize want(std::max(1, Width()), std::max(1, Height()));
+    if (backing_->image.size() == want) return;
+    QImage old = backing_->image;
+    QImage img(want, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    if (!old.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, old);
+    }
+    backing_->image = img;
+    backing_->dirty = QRect(QPoint(0, 0), want);
+    backing_->erase = true;
+    if (graphics_) graphics_->SetTarget(&backing_->image, QRect(QPoint(0, 0), want), backing_);
+}
+
+Ref<Graphics> Canvas::Graphics()
+{
+    // Whatever Paint still owes goes in first, so the caller draws on top of it and a
+    // later expose does not paint over the caller's drawing.
+    if (!backing_->painting) PaintPending();
+    if (!graphics_) {
+        EnsureBacking();
+        graphics_ = Ref<fw::Graphics>(std::make_shared<fw::Graphics>(
+            &backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_));
+        // Drawing outside Paint shows at once.
+        graphics_->Changed = [this](const QRect& r) {
+            if (canvas_ && !backing_->painting) canvas_->update(r);
+        };
+    }
+    return graphics_;
+}
+
+const QImage& Canvas::BackingImage() const { return backing_->image; }
+
+void Canvas::GeometryChanged()
+{
+    EnsureBacking();
+    if (canvas_) canvas_->update();
+}
+
+void Canvas::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground)
+{
+    EnsureBacking();
+    QRect r = QRect(x, y, width, height).intersected(QRect(QPoint(0, 0), backing_->image.size()));
+    if (r.isEmpty()) return;
+    backing_->dirty = backing_->dirty.united(r);
+    backing_->erase = backing_->erase || eraseBackground;
+    if (canvas_) canvas_->update(r);
+}
+
+void Canvas::UpdateNow()
+{
+    PaintPending();
+    if (canvas_) canvas_->repaint();
+}
+
+void Canvas::PaintPending()
+{
+    EnsureBacking();
+    if (backing_->dirty.isEmpty()) return;
+    QRect r = backing_->dirty;
+    bool erase = backing_->erase;
+    backing_->dirty = QRect();
+    backing_->erase = false;
+    RepaintRect(r, erase);
+}
+
+void Canvas::PaintNow()
+{
+    EnsureBacking();
+    backing_->dirty = QRect();
+    RepaintRect(QRect(QPoint(0, 0), backing_->image.size()), EraseBackground.Stored());
+    if (canvas_) canvas_->update();
+}
+
+void Canvas::PaintNow(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    EnsureBacking();
+    RepaintRect(QRect(x, y, width, height), EraseBackground.Stored());
+    if (canvas_) canvas_->update(QRect(x, y, width, height));
+}
+
+void Canvas::RepaintRect(const QRect& r, bool erase)
+{
+    struct Flag {
+        bool& f;
+        explicit Flag(bool& x) : f(x) { f = true; }
+        ~Flag() { f = false; }
+    } flag(backing_->painting);
+    if (erase && EraseBackground.Stored()) {
+        QPainter p(&backing_->image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(r, Qt::transparent);
+    }
+    if (Ref<Picture> back = Backdrop.Stored()) {
+        QPainter p(&backing_->image);
+        p.setClipRect(r);
+        p.drawImage(0, 0, back->Composited());
+    }
+    auto g = std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_);
+    if (r != QRect(QPoint(0, 0), backing_->image.size())) g->SetClipRect(r.x(), r.y(), r.width(), r.height());
+    Paint(Ref<fw::Graphics>(g));
+}
+
+void Canvas::Scroll(int32_t dx, int32_t dy)
+{
+    Scroll(dx, dy, 0, 0, Width(), Height());
+}
+
+void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    EnsureBacking();
+    QRect area = QRect(left, top, width, height).intersected(QRect(QPoint(0, 0), backing_->image.size()));
+    if (area.isEmpty() || (dx == 0 && dy == 0)) return;
+    QImage part = backing_->image.copy(area);
+    {
+        QPainter p(&backing_->image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setClipRect(area);
+        p.fillRect(area, Qt::transparent);
+        p.drawImage(area.topLeft() + QPoint(dx, dy), part);
+    }
+    // The band the move uncovered is painted afresh.
+    QRect moved = area.translated(dx, dy).intersected(area);
+    QRect exposed = area;
+    if (moved.isEmpty()) {
+        exposed = area;
+    } else if (dy == 0) {
+        exposed = dx > 0 ? QRect(area.left(), area.top(), dx, area.height())
+                         : QRect(area.right() + 1 + dx, area.top(), -dx, area.height());
+    } else if (dx == 0) {
+        exposed = dy > 0 ? QRect(area.left(), area.top(), area.width(), dy)
+                         : QRect(area.left(), area.bottom() + 1 + dy, area.width(), -dy);
+    }
+    RefreshRect(exposed.x(), exposed.y(), exposed.width(), exposed.height(), true);
+    if (canvas_) canvas_->update(area);
+}
+
+}  // namespace fw

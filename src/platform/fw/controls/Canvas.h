@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/fw/values/Event.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Property.h"
+#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/values/Ref.h"
+
+class QImage;
+
+namespace fw {
+
+// A control that the program draws itself. It keeps a backing image the size of the
+// control: Paint draws into it, and drawing through Graphics() outside Paint lands in it
+// too and shows at once, as the framework allowed. Backdrop is drawn under everything.
+class Canvas : public RectControl {
+public:
+    Canvas();
+    ~Canvas() override;
+
+    Property<Ref<Picture>> Backdrop;
+    Property<bool> EraseBackground;   // clear the backing image before each Paint
+    Property<bool> DoubleBuffer;      // kept for the framework's settings; drawing is always buffered
+
+    // The canvas's drawing surface (the same object on every call; it follows resizes).
+    Ref<fw::Graphics> Graphics();
+    // The backing image as it stands (what the canvas shows).
+    const QImage& BackingImage() const;
+
+    // Moves the pixels by (dx, dy) and repaints the uncovered band (the framework's Scroll);
+    // with a rectangle only that part of the canvas scrolls.
+    void Scroll(int32_t dx, int32_t dy);
+    void Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t width, int32_t height);
+
+    Event<void(Ref<fw::Graphics> g)> Paint;
+
+    // Runs Paint for the whole canvas (or a rectangle) into the backing image now.
+    void PaintNow();
+    void PaintNow(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    void RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground = true) override;
+    void UpdateNow() override;
+
+protected:
+    void GeometryChanged() override;
+
+private:
+    class CanvasWidget;
+    friend class CanvasWidget;
+    struct Backing;
+    void EnsureBacking();
+    void RepaintRect(const QRect& r, bool erase);
+    void PaintPending();
+    std::shared_ptr<Backing> backing_;
+    CanvasWidget* canvas_ = nullptr;
+    Ref<fw::Graphics> graphics_;
+};
+
+}  // namespace fw

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fw/values/Event.h"
+#include "platform/fw/values/Property.h"
+#include "platform/fw/controls/RectControl.h"
+
+class QComboBox;
+
+namespace fw {
+
+// A pop-up menu of text rows. Change follows every change of ListIndex, by the user or
+// the code (-1 = no row chosen).
+class PopupMenu : public RectControl {
+public:
+    PopupMenu();
+
+    Property<int32_t> ListIndex;
+    Property<std::string> Text;      // the chosen row's text ("" when none)
+    Property<std::string> TextFont;
+    Property<double> TextSize;
+    Property<bool> Bold;
+    Property<bool> Italic;
+    Property<bool> Underline;
+
+    void AddRow(const std::string& text);
+    void AddRows(const std::vector<std::string>& rows);
+    void InsertRow(int32_t row, const std::string& text);
+    void RemoveRow(int32_t row);
+    void DeleteAllRows();
+    void AddSeparator();
+    int32_t ListCount() const;
+    std::string List(int32_t row) const;               // "" when out of range
+    void SetList(int32_t row, const std::string& text);
+    std::string RowTag(int32_t row) const;
+    void SetRowTag(int32_t row, const std::string& tag);
+
+    Event<void()> Change;
+
+protected:
+    bool NativeInput() const override { return true; }
+
+private:
+    QComboBox* combo_ = nullptr;
+    int32_t last_ = -1;
+};
+
+}  // namespace fw

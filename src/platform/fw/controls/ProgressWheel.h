@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/fw/controls/RectControl.h"
+
+namespace fw {
+
+// The spinning busy indicator; it turns while it is visible.
+class ProgressWheel : public RectControl {
+public:
+    ProgressWheel();
+    ~ProgressWheel() override;
+
+private:
+    class Wheel;
+    Wheel* wheel_ = nullptr;
+};
+
+}  // namespace fw

@@ -1,0 +1,66 @@
+#include "platform/fw/controls/ScrollBar.h"
+
+#include <algorithm>
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace fw {
+
+ScrollBar::ScrollBar()
+{
+    bar_ = new QScrollBar(Qt::Vertical);
+    SetWidget(bar_);
+    Width = 16;
+    bar_->setRange(0, 100);
+    Minimum.Bind([this] { return static_cast<int32_t>(bar_->minimum()); },
+                 [this](const int32_t& v) { SetRange(v, std::max(v, static_cast<int32_t>(bar_->maximum()))); });
+    Maximum.Bind([this] { return static_cast<int32_t>(bar_->maximum()); },
+                 [this](const int32_t& v) { SetRange(std::min(v, static_cast<int32_t>(bar_->minimum())), v); });
+    Value.Bind([this] { return static_cast<int32_t>(bar_->value()); },
+               [this](const int32_t& v) {
+                   int32_t c = std::clamp(v, static_cast<int32_t>(bar_->minimum()), static_cast<int32_t>(bar_->maximum()));
+                   if (c == last_) return;
+                   {
+                       QSignalBlocker block(bar_);
+                       bar_->setValue(c);
+                   }
+                   last_ = c;
+                   ValueChanged();
+               });
+    LineStep.Bind([this] { return static_cast<int32_t>(bar_->singleStep()); },
+                  [this](const int32_t& v) { bar_->setSingleStep(v); });
+    PageStep.Bind([this] { return static_cast<int32_t>(bar_->pageStep()); },
+                  [this](const int32_t& v) { bar_->setPageStep(v); });
+    LiveScroll.Store(true);
+    LiveScroll.Bind(nullptr, [this](const bool& v) {
+        LiveScroll.Store(v);
+        bar_->setTracking(v);
+    });
+    QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int v) {
+        if (v == last_) return;
+        last_ = v;
+        Guarded([this] { ValueChanged(); });
+    });
+    GeometryChanged();
+}
+
+void ScrollBar::SetRange(int32_t lo, int32_t hi)
+{
+    {
+        QSignalBlocker block(bar_);
+        bar_->setRange(lo, hi);
+    }
+    int32_t v = static_cast<int32_t>(bar_->value());
+    if (v != last_) {
+        last_ = v;
+        ValueChanged();
+    }
+}
+
+void ScrollBar::GeometryChanged()
+{
+    bar_->setOrientation(Height() > Width() ? Qt::Vertical : Qt::Horizontal);
+}
+
+}  // namespace fw

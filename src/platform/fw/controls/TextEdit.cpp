@@ -1,0 +1,134 @@
+#include "platform/fw/controls/TextEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include "platform/fw/gui/GuiInternal.h"
+#include "platform/fw/gui/Menu.h"
+
+namespace fw {
+
+TextEdit::TextEdit()
+{
+    Text.Bind([this] { return gui::FromQ(QtText()); },
+              [this](const std::string& t) {
+                  QString q = gui::ToQ(t);
+                  if (q == QtText()) return;
+                  settingText_ = true;
+                  SetQtText(q);
+                  EnforceLimit();
+                  settingText_ = false;
+                  TextChange();
+              });
+    SelStart.Bind([this] { return gui::Utf16ToChar(QtText(), QtSelStart()); },
+                  [this](const int32_t& v) {
+                      QString t = QtText();
+                      int u = std::clamp(gui::CharToUtf16(t, std::max(0, v)), 0, static_cast<int>(t.size()));
+                      SetQtSelection(u, 0);
+                  });
+    SelLength.Bind(
+        [this] {
+            QString t = QtText();
+            int s = QtSelStart();
+            return gui::Utf16ToChar(t, s + QtSelLength()) - gui::Utf16ToChar(t, s);
+        },
+        [this](const int32_t& v) {
+            QString t = QtText();
+            int s = QtSelStart();
+            int startChar = gui::Utf16ToChar(t, s);
+            int end = std::clamp(gui::CharToUtf16(t, startChar + std::max(0, v)), s, static_cast<int>(t.size()));
+            SetQtSelection(s, end - s);
+        });
+    SelText.Bind([this] { return gui::FromQ(QtText().mid(QtSelStart(), QtSelLength())); },
+                 [this](const std::string& t) {
+                     settingText_ = true;
+                     ReplaceQtSelection(gui::ToQ(t));
+                     EnforceLimit();
+                     settingText_ = false;
+                     TextChange();
+                 });
+    auto look = [this](auto& prop) {
+        prop.Bind(nullptr, [this, &prop](const auto& v) {
+            prop.Store(v);
+            ApplyLook();
+        });
+    };
+    look(CueText);
+    look(ReadOnly);
+    look(Alignment);
+    look(TextColor);
+    look(BackColor);
+    Border.Store(true);
+    look(Border);
+    BackColor.Store(Color(255, 255, 255));
+    LimitText.Bind(nullptr, [this](const int32_t& v) {
+        LimitText.Store(v);
+        ApplyLook();
+        EnforceLimit();
+    });
+}
+
+void TextEdit::EnforceLimit()
+{
+    int32_t limit = LimitText.Stored();
+    if (limit <= 0) return;
+    QString t = QtText();
+    if (gui::Utf16ToChar(t, static_cast<int>(t.size())) <= limit) return;
+    SetQtText(t.left(gui::CharToUtf16(t, limit)));
+}
+
+void TextEdit::UserTextChanged()
+{
+    if (settingText_) return;
+    Guarded([this] {
+        EnforceLimit();
+        TextChange();
+    });
+}
+
+void TextEdit::UserSelectionChanged()
+{
+    if (settingText_) return;
+    Guarded([this] { SelChange(); });
+}
+
+void TextEdit::SelectAll() { DoEditAction(5); }
+void TextEdit::Copy() { DoEditAction(1); }
+void TextEdit::Cut() { DoEditAction(0); }
+void TextEdit::Paste() { DoEditAction(2); }
+void TextEdit::Undo() { DoEditAction(3); }
+void TextEdit::Clear() { DoEditAction(4); }
+
+void TextEdit::AppendText(const std::string& text) { Text = Text() + text; }
+
+bool TextEdit::DefaultMenuCommand(const std::string& itemName)
+{
+    static const char* names[] = {"EditCut", "EditCopy", "EditPaste", "EditUndo", "EditClear", "EditSelectAll"};
+    for (int i = 0; i < 6; ++i) {
+        if (!gui::SameName(itemName, names[i])) continue;
+        if (ReadOnly.Stored() && (i == 0 || i == 2 || i == 3 || i == 4)) return false;
+        DoEditAction(i);
+        return true;
+    }
+    return false;
+}
+
+void TextEdit::DefaultEnableMenuItems()
+{
+    bool sel = QtSelLength() > 0;
+    bool editable = !ReadOnly.Stored();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    auto enable = [](const char* name, bool on) {
+        if (!on) return;
+        if (Ref<MenuItem> m = FindMenuItem(name)) m->Enabled = true;
+    };
+    enable("EditCut", sel && editable);
+    enable("EditCopy", sel);
+    enable("EditPaste", editable && clip && clip->hasText());
+    enable("EditClear", sel && editable);
+    enable("EditSelectAll", !QtText().isEmpty());
+    enable("EditUndo", editable && CanUndo());
+}
+
+}  // namespace fw

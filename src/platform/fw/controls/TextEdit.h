@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fw/values/Color.h"
+#include "platform/fw/values/Event.h"
+#include "platform/fw/values/Property.h"
+#include "platform/fw/controls/RectControl.h"
+
+namespace fw {
+
+// The common part of TextField (one line) and TextArea (several). Positions and lengths
+// count characters. TextChange follows every change of Text, by the user or the code.
+// With the focus, a field serves the Edit menu's EditCut, EditCopy, EditPaste, EditClear,
+// EditSelectAll and EditUndo items when no handler takes them.
+class TextEdit : public RectControl {
+public:
+    static constexpr int32_t kAlignDefault = 0;
+    static constexpr int32_t kAlignLeft = 1;
+    static constexpr int32_t kAlignCenter = 2;
+    static constexpr int32_t kAlignRight = 3;
+
+    Property<std::string> Text;
+    Property<int32_t> SelStart;
+    Property<int32_t> SelLength;
+    Property<std::string> SelText;
+    Property<std::string> CueText;     // shown greyed while the field is empty
+    Property<int32_t> LimitText;       // the most characters; 0 = no limit
+    Property<bool> ReadOnly;
+    Property<bool> Border;
+    Property<int32_t> Alignment;
+    Property<Color> TextColor;
+    Property<Color> BackColor;
+    Property<std::string> TextFont;
+    Property<double> TextSize;
+    Property<bool> Bold;
+    Property<bool> Italic;
+    Property<bool> Underline;
+
+    Event<void()> TextChange;
+    Event<void()> SelChange;
+
+    void SelectAll();
+    void Copy();
+    void Cut();
+    void Paste();
+    void Undo();
+    void Clear();   // deletes the selection
+    void AppendText(const std::string& text);
+
+protected:
+    TextEdit();
+    bool NativeInput() const override { return true; }
+    bool DefaultMenuCommand(const std::string& itemName) override;
+    void DefaultEnableMenuItems() override;
+
+    // The widget's side, in UTF-16 units.
+    virtual QString QtText() const = 0;
+    virtual void SetQtText(const QString& t) = 0;
+    virtual int QtSelStart() const = 0;
+    virtual int QtSelLength() const = 0;
+    virtual void SetQtSelection(int start, int length) = 0;
+    virtual void ReplaceQtSelection(const QString& t) = 0;
+    virtual void DoEditAction(int which) = 0;   // 0 cut, 1 copy, 2 paste, 3 undo, 4 delete, 5 select all
+    virtual void ApplyLook() = 0;
+    virtual bool CanUndo() const = 0;
+
+    // Called by subclasses from the widget's signals.
+    void UserTextChanged();
+    void UserSelectionChanged();
+    void EnforceLimit();
+    bool settingText_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fw/values/Ref.h"
+
+namespace fw {
+
+class FolderItem;
+
+// A classic resource fork held in memory: read (bounds-checked) from the
+// user.com.apple.ResourceFork attribute or an AppleDouble "._name" sidecar, written back
+// to the attribute by Close (and by every change when the fork was opened for writing).
+// Types are four-character codes; indexes count from 0.
+class ResourceFork {
+public:
+    struct Resource {
+        std::string type;   // 4 bytes
+        int16_t id = 0;
+        std::string name;
+        uint8_t attributes = 0;
+        std::string data;
+    };
+
+    ResourceFork(Ref<FolderItem> file, std::vector<Resource> resources);
+
+    std::string GetResource(const std::string& type, int32_t id) const;          // "" when missing
+    std::string GetNamedResource(const std::string& type, const std::string& name) const;
+    void AddResource(const std::string& data, const std::string& type, int32_t id, const std::string& name);
+    void RemoveResource(const std::string& type, int32_t id);
+    void RemoveResource(const std::string& type);                                 // every one of the type
+    int32_t ResourceCount(const std::string& type) const;
+    int32_t ResourceID(const std::string& type, int32_t index) const;             // 0 when out of range
+    std::string ResourceName(const std::string& type, int32_t index) const;
+    int32_t TypeCount() const;
+    std::string ResourceType(int32_t index) const;
+    void Close();
+    int32_t LastErrorCode() const { return lastError_; }
+
+    // The classic on-disk format. Parse returns False for a malformed fork.
+    static bool Parse(const std::string& bytes, std::vector<Resource>& out);
+    static std::string Serialize(const std::vector<Resource>& resources);
+    // The resource fork carried by an AppleDouble file (entry id 2), or "" when none.
+    static bool FromAppleDouble(const std::string& bytes, std::string& fork);
+
+private:
+    int32_t Save();
+    std::vector<const Resource*> OfType(const std::string& type) const;
+
+    Ref<FolderItem> file_;
+    std::vector<Resource> res_;
+    bool dirty_ = false;
+    bool closed_ = false;
+    int32_t lastError_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/fw/files/FolderItem.h"
+
+namespace fw {
+
+// The current user's folders (nil when there is none). Linux places: Home $HOME,
+// Desktop/Documents from xdg-user-dirs, Preferences $XDG_CONFIG_HOME, Trash
+// $XDG_DATA_HOME/Trash/files, Applications /usr/share/applications, Temporary $TMPDIR.
+namespace SpecialFolder {
+Ref<FolderItem> UserHome();
+Ref<FolderItem> Desktop();
+Ref<FolderItem> Documents();
+Ref<FolderItem> Preferences();
+Ref<FolderItem> ApplicationData();
+Ref<FolderItem> Trash();
+Ref<FolderItem> Applications();
+Ref<FolderItem> Temporary();
+}  // namespace SpecialFolder
+
+}  // namespace fw

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fw/values/Ref.h"
+
+namespace fw {
+
+class FolderItem;
+
+// Text read from a file. Lines end at CR, LF or CR LF; the text is handed over as the
+// file's bytes (the program's text is UTF-8).
+class TextInputStream {
+public:
+    TextInputStream(int fd, Ref<FolderItem> owner = nullptr);
+    ~TextInputStream();
+    TextInputStream(const TextInputStream&) = delete;
+    TextInputStream& operator=(const TextInputStream&) = delete;
+
+    std::string ReadLine();        // without its line end
+    std::string ReadAll();         // the rest of the file
+    std::string Read(int64_t count);
+    bool EndOfFile();   // the framework's EOF (that name is a C macro)
+    void Close();
+    int32_t LastErrorCode() const { return lastError_; }
+
+private:
+    bool Fill();
+
+    int fd_ = -1;
+    std::string buf_;
+    size_t pos_ = 0;
+    bool atEnd_ = false;
+    int32_t lastError_ = 0;
+    Ref<FolderItem> owner_;
+};
+
+// Text written to a file. WriteLine adds `Delimiter` (a line feed, the platform's line end).
+class TextOutputStream {
+public:
+    TextOutputStream(int fd, Ref<FolderItem> owner = nullptr);
+    ~TextOutputStream();
+    TextOutputStream(const TextOutputStream&) = delete;
+    TextOutputStream& operator=(const TextOutputStream&) = delete;
+
+    void Write(const std::string& text);
+    void WriteLine(const std::string& text = "");
+    void Flush();
+    void Close();
+    std::string Delimiter = "\n";
+    int32_t LastErrorCode() const { return lastError_; }
+
+private:
+    void WriteRaw(const char* p, size_t n);
+
+    int fd_ = -1;
+    std::string pending_;
+    int32_t lastError_ = 0;
+    Ref<FolderItem> owner_;
+};
+
+}  // namespace fw

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+
+namespace fw::fsys {
+
+inline constexpr const char* kFinderInfoAttr = "user.com.apple.FinderInfo";
+inline constexpr const char* kResourceForkAttr = "user.com.apple.ResourceFork";
+inline constexpr const char* kCommentAttr = "user.xdg.comment";
+// The attribute's value of the item itself (links not followed); nullopt with errno set
+// when it is missing (ENODATA) or cannot be read.
+std::optional<std::string> GetAttr(const std::string& path, const char* name);
+int SetAttr(const std::string& path, const char* name, const std::string& value);   // 0 or errno
+int RemoveAttr(const std::string& path, const char* name);                          // 0 or errno
+
+// The 32-byte FinderInfo block (zeros when there is none).
+std::string ReadFinderInfo(const std::string& path);
+int WriteFinderInfo(const std::string& path, const std::string& info);   // 0 or errno
+inline constexpr uint16_t kFinderFlagInvisible = 0x4000;
+inline constexpr uint16_t kFinderFlagAlias = 0x8000;
+
+}  // namespace fw::fsys

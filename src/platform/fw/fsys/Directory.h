@@ -1,0 +1,93 @@
+#pragma once
+
+// Directory reading: the one getdents64 loop of the program. Every folder listing, walk,
+// copy, delete and size goes through ForEachEntry or ReadEntryBatch, so names that are not
+// UTF-8 are never skipped and a read error is never mistaken for the end of a folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/fw/fsys/Stat.h"
+
+namespace fw::fsys {
+
+// One entry as the kernel gave it. `name` points into the read buffer: it is valid only
+// during the callback.
+struct RawEntry {
+    std::string_view name;
+    uint64_t ino = 0;
+    uint8_t type = 0;   // DT_* (DT_UNKNOWN on some file systems)
+};
+
+// A buffer for ReadEntryBatch; 64 KiB holds about a thousand short names.
+struct EntryBuffer {
+    alignas(8) char bytes[64 * 1024];
+};
+
+// The raw system call: bytes read, 0 at the end of the folder, or -errno.
+long ReadDirectoryChunk(int dirfd, EntryBuffer& buffer);
+
+// One read from the folder open at `dirfd`, from its position: `each(const RawEntry&)` for
+// every entry in it except "." and "..". Answers the bytes read (> 0), 0 at the end of the
+// folder, or -errno. A batch can hold only "." and ".."; call again until 0.
+template <typename Each>
+long ReadEntryBatch(int dirfd, EntryBuffer& buffer, Each&& each)
+{
+    const long n = ReadDirectoryChunk(dirfd, buffer);
+    if (n <= 0) return n;
+    for (long off = 0; off < n;) {
+        struct Header {   // the fixed part of struct linux_dirent64
+            uint64_t ino;
+            int64_t off;
+            unsigned short reclen;
+            unsigned char type;
+        };
+        const auto* d = reinterpret_cast<const Header*>(buffer.bytes + off);
+        const char* nm = buffer.bytes + off + offsetof(Header, type) + 1;
+        off += d->reclen;
+        if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
+        each(RawEntry{std::string_view(nm), d->ino, d->type});
+    }
+    return n;
+}
+
+// Every entry of the folder open at `dirfd`, from its position to the end. 0 when the
+// folder was read to its end, else the errno of the read that failed (entries before it
+// have been given). `each` may answer False to stop after the current read.
+template <typename Each>
+int ForEachEntry(int dirfd, Each&& each)
+{
+    EntryBuffer buffer;
+    bool stop = false;
+    for (;;) {
+        long n = ReadEntryBatch(dirfd, buffer, [&](const RawEntry& e) {
+            if (stop) return;
+            if constexpr (std::is_same_v<decltype(each(e)), bool>) {
+                if (!each(e)) stop = true;
+            } else {
+                each(e);
+            }
+        });
+        if (n < 0) return static_cast<int>(-n);
+        if (n == 0 || stop) return 0;
+    }
+}
+
+struct DirEntry {
+    std::string name;
+    uint64_t ino = 0;
+    uint8_t type = 0;   // DT_* (DT_UNKNOWN on some file systems)
+};
+// Every entry except "." and "..", in the order getdents64 gives them. False with errno
+// set when the folder cannot be read.
+bool ReadDirectory(const std::string& path, std::vector<DirEntry>& out);
+bool ReadDirectoryFd(int dirfd, std::vector<DirEntry>& out);   // reads from the fd's position
+int OpenDirectory(const std::string& path);                    // O_DIRECTORY|O_NOFOLLOW|O_CLOEXEC
+// A folder `name` inside the folder open at `parentfd`, never through a symbolic link.
+int OpenDirectoryAt(int parentfd, const char* name);
+
+}  // namespace fw::fsys

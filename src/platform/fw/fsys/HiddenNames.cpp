@@ -1,0 +1,152 @@
+#include "platform/fw/fsys/HiddenNames.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "platform/fw/fsys/Fsys.h"
+
+namespace fw::fsys {
+
+namespace {
+bool ReadSmallRegularFile(const std::string& path, size_t limit, std::string& out, int& err)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    Stat st = StatFd(fd);
+    if (!st.IsReg()) {
+        ::close(fd);
+        err = st.ok ? EINVAL : st.err;
+        return false;
+    }
+    out.clear();
+    char buf[8192];
+    while (out.size() < limit) {
+        ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        if (nl > start) lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+}  // namespace
+
+std::vector<std::string> ReadHiddenList(const std::string& folder, size_t limit)
+{
+    std::string text;
+    int err = 0;
+    if (!ReadSmallRegularFile(JoinPath(folder, ".hidden"), limit, text, err)) return {};
+    return SplitLines(text);
+}
+
+bool IsListedHidden(const std::string& folder, const std::string& name)
+{
+    if (name.find('\n') != std::string::npos) return false;
+    auto lines = ReadHiddenList(folder);
+    return std::find(lines.begin(), lines.end(), name) != lines.end();
+}
+
+int SetListedHidden(const std::string& folder, const std::string& name, bool hidden)
+{
+    if (name.find('\n') != std::string::npos) return hidden ? EINVAL : 0;
+    const std::string target = JoinPath(folder, ".hidden");
+    std::string text;
+    int err = 0;
+    Stat existing = StatPath(target, false);
+    if (existing.ok) {
+        if (!existing.IsReg()) return EINVAL;   // a link or special file is never rewritten
+        if (!ReadSmallRegularFile(target, 16 << 20, text, err)) return err;
+    } else if (existing.err != ENOENT) {
+        return existing.err;
+    }
+    std::vector<std::string> lines = SplitLines(text);
+    bool listed = std::find(lines.begin(), lines.end(), name) != lines.end();
+    if (listed == hidden) return 0;
+    if (hidden) {
+        lines.push_back(name);
+    } else {
+        lines.erase(std::remove(lines.begin(), lines.end(), name), lines.end());
+    }
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+
+    std::random_device rd;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = JoinPath(folder, ".hidden.tmp" + std::to_string(rd() % 1000000));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return errno;
+    }
+    if (fd < 0) return EEXIST;
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return err;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+        return err;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+        return err;
+    }
+    return 0;
+}
+
+bool IsInvisible(const std::string& path)
+{
+    if (path == "/") return false;
+    std::string name = BaseName(path);
+    if (!name.empty() && name[0] == '.') return true;
+    std::string info = ReadFinderInfo(path);
+    uint16_t flags = static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
+    if (flags & kFinderFlagInvisible) return true;
+    return IsListedHidden(ParentPath(path), name);
+}
+
+}  // namespace fw::fsys

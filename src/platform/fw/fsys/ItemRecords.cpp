@@ -1,0 +1,153 @@
+#include "platform/fw/fsys/ItemRecords.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "platform/fw/fsys/Fsys.h"
+
+namespace fw::fsys {
+
+int64_t NodeID64(const Stat& st, bool isVolumeRoot)
+{
+    if (isVolumeRoot) return 2;
+    if (!st.ok) return 0;
+    const uint64_t ino = st.ino & 0x7FFFFFFFFFFFFFFFULL;
+    if ((ino & 0xFFFFFFFFULL) <= 2) return static_cast<int64_t>(0xFFFFFFF0ULL + (ino & 0xFFFFFFFFULL));
+    return static_cast<int64_t>(ino);
+}
+
+uint32_t FoldID(int64_t id)
+{
+    uint32_t low = static_cast<uint32_t>(static_cast<uint64_t>(id) & 0xFFFFFFFFULL);
+    if (id > 2 && low <= 2) low += 0xFFFFFFF0U;
+    return low;
+}
+
+namespace {
+struct FolderTable {
+    std::mutex mu;
+    std::map<std::pair<uint64_t, uint32_t>, std::string> paths;
+};
+FolderTable& Folders()
+{
+    static FolderTable t;
+    return t;
+}
+}  // namespace
+
+void RememberFolder(uint64_t dev, int64_t id, const std::string& path)
+{
+    FolderTable& t = Folders();
+    std::lock_guard<std::mutex> lock(t.mu);
+    t.paths[{dev, FoldID(id)}] = path;
+}
+
+bool LookupFolder(uint64_t dev, int64_t id, std::string& path)
+{
+    std::string candidate;
+    {
+        FolderTable& t = Folders();
+        std::lock_guard<std::mutex> lock(t.mu);
+        auto it = t.paths.find({dev, FoldID(id)});
+        if (it == t.paths.end()) return false;
+        candidate = it->second;
+    }
+    Stat st = StatPath(candidate, false);
+    if (!st.IsDir() || st.dev != dev || FoldID(NodeID64(st, IsMountPoint(candidate))) != FoldID(id)) return false;
+    path = candidate;
+    return true;
+}
+
+
+bool MakeItemRecord(const std::string& path, ItemRecord& out)
+{
+    Stat self = StatPath(path, false);
+    if (!self.ok) return false;
+    out.path = path;
+    out.dev = self.dev;
+    out.ino = self.ino;
+    Stat parent = StatPath(ParentPath(path), false);
+    out.parentDev = parent.ok ? parent.dev : 0;
+    out.parentIno = parent.ok ? parent.ino : 0;
+    return true;
+}
+
+namespace {
+void PutU64(std::string& s, uint64_t v)
+{
+    for (int i = 7; i >= 0; --i) s += static_cast<char>((v >> (i * 8)) & 0xFF);
+}
+uint64_t GetU64(const std::string& s, size_t at)
+{
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    return v;
+}
+}  // namespace
+
+std::string SerializeItemRecord(const ItemRecord& r, const char magic[4])
+{
+    std::string s(magic, 4);
+    PutU64(s, r.dev);
+    PutU64(s, r.ino);
+    PutU64(s, r.parentDev);
+    PutU64(s, r.parentIno);
+    PutU64(s, r.path.size());
+    s += r.path;
+    return s;
+}
+
+bool ParseItemRecord(const std::string& bytes, const char magic[4], ItemRecord& out)
+{
+    if (bytes.size() < 44 || bytes.compare(0, 4, magic, 4) != 0) return false;
+    uint64_t len = GetU64(bytes, 36);
+    if (len != bytes.size() - 44 || len == 0 || bytes[44] != '/') return false;
+    out.dev = GetU64(bytes, 4);
+    out.ino = GetU64(bytes, 12);
+    out.parentDev = GetU64(bytes, 20);
+    out.parentIno = GetU64(bytes, 28);
+    out.path = bytes.substr(44);
+    return out.path.find('\0') == std::string::npos;
+}
+
+bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed)
+{
+    changed = false;
+    Stat self = StatPath(r.path, false);
+    if (self.ok && self.dev == r.dev && self.ino == r.ino) {
+        outPath = r.path;
+        return true;
+    }
+    const std::string folder = ParentPath(r.path);
+    Stat parent = StatPath(folder, false);
+    if (r.path != "/" && parent.ok && parent.dev == r.parentDev && parent.ino == r.parentIno) {
+        std::vector<DirEntry> entries;
+        ReadDirectory(folder, entries);
+        for (const auto& e : entries) {
+            if (e.ino != r.ino) continue;
+            std::string candidate = JoinPath(folder, e.name);
+            Stat st = StatPath(candidate, false);
+            if (st.ok && st.dev == r.dev && st.ino == r.ino) {
+                outPath = candidate;
+                changed = true;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace fw::fsys

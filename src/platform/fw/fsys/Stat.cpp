@@ -1,0 +1,74 @@
+#include "platform/fw/fsys/Stat.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "platform/fw/fsys/Fsys.h"
+
+namespace fw::fsys {
+
+bool Stat::IsDir() const { return ok && S_ISDIR(mode); }
+bool Stat::IsLink() const { return ok && S_ISLNK(mode); }
+bool Stat::IsReg() const { return ok && S_ISREG(mode); }
+
+namespace {
+Stat FromStatx(const struct statx& sx)
+{
+    Stat s;
+    s.ok = true;
+    s.dev = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    s.ino = sx.stx_ino;
+    s.mode = sx.stx_mode;
+    s.nlink = sx.stx_nlink;
+    s.uid = sx.stx_uid;
+    s.gid = sx.stx_gid;
+    s.size = sx.stx_size;
+    s.blocks = sx.stx_blocks;
+    s.hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
+    s.birthSec = sx.stx_btime.tv_sec;
+    s.birthNsec = sx.stx_btime.tv_nsec;
+    s.mtimeSec = sx.stx_mtime.tv_sec;
+    s.mtimeNsec = sx.stx_mtime.tv_nsec;
+    s.ctimeSec = sx.stx_ctime.tv_sec;
+    s.ctimeNsec = sx.stx_ctime.tv_nsec;
+    return s;
+}
+}  // namespace
+
+Stat StatPath(const std::string& path, bool follow, int dirfd)
+{
+    struct statx sx {};
+    int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::statx(dirfd, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        Stat s;
+        s.err = errno;
+        return s;
+    }
+    return FromStatx(sx);
+}
+
+Stat StatFd(int fd)
+{
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        Stat s;
+        s.err = errno;
+        return s;
+    }
+    return FromStatx(sx);
+}
+
+}  // namespace fw::fsys

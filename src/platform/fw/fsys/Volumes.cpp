@@ -1,0 +1,203 @@
+#include "platform/fw/fsys/Volumes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "platform/fw/fsys/Fsys.h"
+
+namespace fw::fsys {
+
+namespace {
+std::string DecodeOctal(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            const char a = s[i + 1], b = s[i + 2], c = s[i + 3];
+            if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
+                out += static_cast<char>(((a - '0') << 6) | ((b - '0') << 3) | (c - '0'));
+                i += 3;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+std::vector<std::string> SplitSpaces(const std::string& line)
+{
+    std::vector<std::string> f;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        size_t j = line.find(' ', i);
+        if (j == std::string::npos) j = line.size();
+        if (j > i) f.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return f;
+}
+}  // namespace
+
+std::vector<MountEntry> ParseMountInfo(const std::string& text)
+{
+    std::vector<MountEntry> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        std::vector<std::string> f = SplitSpaces(text.substr(start, nl - start));
+        start = nl + 1;
+        if (f.size() < 7) continue;
+        auto dash = std::find(f.begin() + 6, f.end(), std::string("-"));
+        if (dash == f.end() || std::distance(dash, f.end()) < 3) continue;
+        MountEntry m;
+        unsigned ma = 0, mi = 0;
+        if (std::sscanf(f[2].c_str(), "%u:%u", &ma, &mi) != 2) continue;
+        m.major = ma;
+        m.minor = mi;
+        m.mountPoint = DecodeOctal(f[4]);
+        m.fsType = DecodeOctal(*(dash + 1));
+        m.source = DecodeOctal(*(dash + 2));
+        if (m.mountPoint.empty() || m.mountPoint[0] != '/') continue;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+bool IsRealFileSystem(const MountEntry& m)
+{
+    static const char* const pseudo[] = {
+        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "debugfs", "tracefs", "securityfs",
+        "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "binfmt_misc", "autofs",
+        "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal", "nfsd"};
+    for (const char* p : pseudo)
+        if (m.fsType == p) return false;
+    const std::string& mp = m.mountPoint;
+    auto under = [&](const char* prefix) {
+        size_t n = std::strlen(prefix);
+        return mp == prefix || (mp.size() > n && mp.compare(0, n, prefix) == 0 && mp[n] == '/');
+    };
+    if (under("/proc") || under("/sys") || under("/dev") || under("/snap")) return false;
+    if (under("/run") && !under("/run/media")) return false;
+    return true;
+}
+
+namespace {
+struct VolumeCache {
+    std::mutex mu;
+    int fd = -1;
+    uint64_t nsIno = 0;
+    bool loaded = false;
+    std::vector<std::string> roots;
+    std::map<uint64_t, int16_t> devToRef;
+    std::map<int16_t, uint64_t> refToDev;
+    int16_t next = -1;
+};
+VolumeCache& Vols()
+{
+    static VolumeCache c;
+    return c;
+}
+
+std::vector<std::string> LoadRoots(int fd)
+{
+    std::string text;
+    ::lseek(fd, 0, SEEK_SET);
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    std::vector<std::string> roots{"/"};
+    for (const auto& m : ParseMountInfo(text)) {
+        if (m.mountPoint == "/" || !IsRealFileSystem(m)) continue;
+        if (!StatPath(m.mountPoint, false).IsDir()) continue;   // file bind mounts are no volumes
+        if (std::find(roots.begin(), roots.end(), m.mountPoint) == roots.end()) roots.push_back(m.mountPoint);
+    }
+    return roots;
+}
+}  // namespace
+
+std::vector<std::string> VolumeRoots()
+{
+    VolumeCache& c = Vols();
+    std::lock_guard<std::mutex> lock(c.mu);
+    // The table belongs to the mount namespace the file was opened in; a process that
+    // moved to another namespace opens it afresh.
+    Stat ns = StatPath("/proc/self/ns/mnt", true);
+    if (c.fd >= 0 && ns.ok && ns.ino != c.nsIno) {
+        ::close(c.fd);
+        c.fd = -1;
+        c.loaded = false;
+    }
+    if (c.fd < 0) {
+        c.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        c.nsIno = ns.ok ? ns.ino : 0;
+    }
+    if (c.fd < 0) return {"/"};
+    bool changed = !c.loaded;
+    if (!changed) {
+        // The mount table signals a change with POLLERR|POLLPRI until it is read again.
+        pollfd p{c.fd, POLLPRI, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLPRI))) changed = true;
+    }
+    if (changed) {
+        c.roots = LoadRoots(c.fd);
+        c.loaded = true;
+    }
+    return c.roots;
+}
+
+bool IsMountPoint(const std::string& path)
+{
+    if (path == "/") return true;
+    Stat self = StatPath(path, false);
+    if (!self.IsDir()) return false;
+    Stat parent = StatPath(ParentPath(path), false);
+    if (parent.ok && parent.dev != self.dev) return true;
+    auto roots = VolumeRoots();
+    return std::find(roots.begin(), roots.end(), path) != roots.end();
+}
+
+int16_t VRefNumForDevice(uint64_t dev)
+{
+    VolumeCache& c = Vols();
+    std::lock_guard<std::mutex> lock(c.mu);
+    auto it = c.devToRef.find(dev);
+    if (it != c.devToRef.end()) return it->second;
+    int16_t ref = c.next;
+    if (c.next > -32767) --c.next;
+    c.devToRef[dev] = ref;
+    c.refToDev[ref] = dev;
+    return ref;
+}
+
+bool DeviceForVRefNum(int16_t vRefNum, uint64_t& dev)
+{
+    VolumeCache& c = Vols();
+    std::lock_guard<std::mutex> lock(c.mu);
+    auto it = c.refToDev.find(vRefNum);
+    if (it == c.refToDev.end()) return false;
+    dev = it->second;
+    return true;
+}
+
+}  // namespace fw::fsys

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+
+namespace fw::fsys {
+
+struct MountEntry {
+    std::string mountPoint;   // decoded bytes
+    std::string fsType;
+    std::string source;
+    uint32_t major = 0, minor = 0;
+};
+// Parses /proc/self/mountinfo text; octal escapes (\040, \011, \012, \134) decoded.
+std::vector<MountEntry> ParseMountInfo(const std::string& text);
+// Only the real mounts: no pseudo file systems (proc, sysfs, cgroup, ...).
+bool IsRealFileSystem(const MountEntry& m);
+// "/" first, then the real mounts in mount order, each mount point once.
+std::vector<std::string> VolumeRoots();
+bool IsMountPoint(const std::string& path);
+// The volume reference number of a device: a 16-bit negative number, stable for the run.
+int16_t VRefNumForDevice(uint64_t dev);
+bool DeviceForVRefNum(int16_t vRefNum, uint64_t& dev);
+
+}  // namespace fw::fsys

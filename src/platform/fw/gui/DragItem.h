@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QRect>
+
+#include "platform/fw/gui/Cursor.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Property.h"
+#include "platform/fw/values/Ref.h"
+
+class QMimeData;
+class QWidget;
+
+namespace fw {
+
+class FolderItem;
+class RectControl;
+class Window;
+
+// Drop actions, numbered as the framework numbered them.
+constexpr int32_t kDragActionDefault = 0;
+constexpr int32_t kDragActionCopy = 1;
+constexpr int32_t kDragActionMove = 2;
+constexpr int32_t kDragActionLink = 3;
+
+// A drag: one or more elements, each with an outline rectangle (window coordinates) and
+// what it carries (a file, text, a picture, private data by four-character type).
+// Building: NewDragItem makes the first element, AddItem further ones (each becomes the
+// current one), then Drag. Receiving: the first element is current; NextItem steps on.
+class DragItem : public std::enable_shared_from_this<DragItem> {
+public:
+    DragItem();
+    DragItem(int32_t left, int32_t top, int32_t width, int32_t height);
+    ~DragItem();
+    DragItem(const DragItem&) = delete;
+    DragItem& operator=(const DragItem&) = delete;
+
+    // The current element's contents.
+    Property<Ref<fw::FolderItem>> FolderItem;   // nil when it carries no file
+    Property<std::string> Text;
+    Property<Ref<fw::Picture>> Picture;
+    bool FolderItemAvailable() const;
+    bool TextAvailable() const;
+    bool PictureAvailable() const;
+    void PrivateMacData(const std::string& type, const std::string& data);   // private to this program
+    void MacData(const std::string& type, const std::string& data);
+    std::string MacData(const std::string& type) const;                       // "" when absent
+    std::string PrivateMacData(const std::string& type) const { return MacData(type); }
+    bool MacDataAvailable(const std::string& type) const;
+
+    void AddItem(int32_t left, int32_t top, int32_t width, int32_t height);
+    bool NextItem();               // False after the last element
+    void Reset();                  // back to the first element
+    int32_t ItemCount() const { return static_cast<int32_t>(items_.size()); }
+    QRect ItemRect() const;
+
+    Property<Ref<Cursor>> MouseCursor;
+    Property<int32_t> Action;      // the proposed drop action while a drag is over a control
+
+    // Runs the drag; returns when it has ended (dropped or cancelled). Answers the action
+    // of the drop, kDragActionDefault when it was cancelled.
+    int32_t Drag();
+    // The control or window the drag started from (nullptr for a received drag from outside).
+    void SetSource(RectControl* control, fw::Window* window) { sourceControl_ = control; sourceWindow_ = window; }
+    RectControl* SourceControl() const { return sourceControl_; }
+
+    // Qt side: the drag as MIME data (files as text/uri-list with raw-byte paths, private
+    // data under application/x-trovex-<type>), and a received drag from MIME data.
+    QMimeData* ToMimeData() const;
+    static Ref<DragItem> FromMimeData(const QMimeData& data);
+
+    // Test seam: Drag() hands the drag to this instead of the window system (the harness
+    // drops it somewhere) and answers the action it returns.
+    using DragRunner = std::function<int32_t(DragItem& drag)>;
+    static DragRunner SetDragRunnerForTesting(DragRunner runner);
+
+private:
+    struct Element {
+        QRect rect;
+        std::string path;        // raw bytes; empty when no file
+        bool hasText = false;
+        std::string text;
+        Ref<fw::Picture> picture;
+        std::map<std::string, std::string> macData;
+    };
+    void BindProperties();
+    Element& Cur();
+    const Element& Cur() const;
+
+    std::vector<Element> items_;
+    size_t current_ = 0;
+    RectControl* sourceControl_ = nullptr;
+    fw::Window* sourceWindow_ = nullptr;
+};
+
+// The file types that controls accept by name (AcceptFileDrop) and dialogs filter by.
+// "any" (Mac type "????") is built in and matches every file and folder.
+namespace FileTypes {
+void Define(const std::string& name, const std::string& macType, const std::string& macCreator,
+            const std::vector<std::string>& extensions);
+bool Known(const std::string& name);
+// Whether the item at the raw-byte path is of the named type (folders match "any", a type
+// whose Mac type is "fold", or one whose extensions name the folder, as ".app").
+bool Matches(const std::string& name, const std::string& pathBytes);
+// Glob patterns for a file dialog ("*.txt"); empty for "any".
+std::vector<std::string> Patterns(const std::string& name);
+}  // namespace FileTypes
+
+}  // namespace fw

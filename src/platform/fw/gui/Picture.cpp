@@ -1,0 +1,268 @@
+#include "platform/fw/gui/Picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/gui/Graphics.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int32_t kMaxSide = 32767;
+constexpr int64_t kMaxBytes = 256LL * 1024 * 1024;
+
+bool SizeAllowed(int64_t w, int64_t h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h * 4 <= kMaxBytes;
+}
+
+int32_t NormalDepth(int32_t depth)
+{
+    switch (depth) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: return depth;
+    default: return 32;
+    }
+}
+
+QImage ToArgb(const QImage& image)
+{
+    return image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Opens a raw-byte path for reading without following it into a FIFO or device.
+int OpenForReading(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+Ref<Picture> Decode(QIODevice* device)
+{
+    QImageReader reader(device);
+    const QSize size = reader.size();
+    if (size.isValid() && !SizeAllowed(size.width(), size.height())) return Ref<Picture>();
+    const QImage image = reader.read();
+    if (image.isNull() || !SizeAllowed(image.width(), image.height())) return Ref<Picture>();
+    return Picture::FromImage(image);
+}
+
+}  // namespace
+
+// ---- RGBSurface ----------------------------------------------------------------
+
+Color RGBSurface::Pixel(int32_t x, int32_t y) const
+{
+    const QImage& img = store_->image;
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return Color();
+    const QRgb p = img.pixel(x, y);
+    return Color(static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p)));
+}
+
+void RGBSurface::SetPixel(int32_t x, int32_t y, const Color& c)
+{
+    QImage& img = store_->image;
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
+    img.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
+    ++store_->generation;
+}
+
+int32_t RGBSurface::Width() const { return store_->image.width(); }
+int32_t RGBSurface::Height() const { return store_->image.height(); }
+
+// ---- Picture -------------------------------------------------------------------
+
+Picture::Picture(int32_t width, int32_t height, int32_t depth)
+    : store_(std::make_shared<detail::PictureStore>()), depth_(NormalDepth(depth))
+{
+    if (!SizeAllowed(width, height)) throw InvalidArgumentException("Picture size out of range");
+    store_->image = QImage(width, height, QImage::Format_ARGB32);
+    if (store_->image.isNull()) throw OutOfMemoryException("Not enough memory for the picture");
+    store_->image.fill(qRgb(255, 255, 255));
+}
+
+Picture::Picture(const QImage& image) : store_(std::make_shared<detail::PictureStore>())
+{
+    if (image.isNull()) throw InvalidArgumentException("Empty image");
+    store_->image = ToArgb(image);
+    store_->image.detach();
+    depth_ = image.hasAlphaChannel() || image.depth() >= 24 ? 32 : NormalDepth(image.depth());
+}
+
+Picture::~Picture() = default;
+
+Ref<Picture> Picture::FromImage(const QImage& image)
+{
+    if (image.isNull()) return Ref<Picture>();
+    return New<Picture>(image);
+}
+
+int32_t Picture::Width() const { return store_->image.width(); }
+int32_t Picture::Height() const { return store_->image.height(); }
+
+Ref<Picture> Picture::Mask(bool create)
+{
+    if (!mask_ && create) {
+        mask_ = New<Picture>(Width(), Height(), 32);
+        mask_->Image().fill(qRgb(0, 0, 0));
+    }
+    return mask_;
+}
+
+void Picture::SetMask(const Ref<Picture>& mask)
+{
+    if (mask && (mask->Width() != Width() || mask->Height() != Height()))
+        mask_ = mask->Scaled(Width(), Height());
+    else
+        mask_ = mask;
+}
+
+Ref<Graphics> Picture::Graphics()
+{
+    if (!graphics_) {
+        graphics_ = Ref<fw::Graphics>(std::make_shared<fw::Graphics>(&store_->image, store_));
+        graphics_->generation_ = &store_->generation;
+        graphics_->SetMonochrome(depth_ == 1);
+    }
+    return graphics_;
+}
+
+fw::RGBSurface Picture::RGBSurface() { return fw::RGBSurface(store_); }
+
+const QImage& Picture::Image() const { return store_->image; }
+
+QImage& Picture::Image()
+{
+    ++store_->generation;
+    return store_->image;
+}
+
+uint64_t Picture::Generation() const { return store_->generation; }
+
+QImage Picture::Composited() const
+{
+    const QImage& img = store_->image;
+    if (!mask_ && Transparent == 0) return img;
+    const uint64_t maskGen = mask_ ? mask_->Generation() : 0;
+    if (compositeGeneration_ == store_->generation && compositeMask_ == mask_.get() &&
+        compositeMaskGeneration_ == maskGen && compositeTransparent_ == Transparent && !composite_.isNull())
+        return composite_;
+
+    QImage out = img.copy();
+    const QImage* maskImg = mask_ ? &std::as_const(*mask_).Image() : nullptr;
+    const bool whiteClear = Transparent != 0;
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const QRgb* mrow = maskImg && y < maskImg->height() ? reinterpret_cast<const QRgb*>(maskImg->constScanLine(y))
+                                                           : nullptr;
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = row[x];
+            int a = qAlpha(p);
+            if (whiteClear && (p & 0x00FFFFFFu) == 0x00FFFFFFu) a = 0;
+            if (mrow && x < maskImg->width()) a = a * (255 - qGray(mrow[x])) / 255;
+            row[x] = qRgba(qRed(p), qGreen(p), qBlue(p), a);
+        }
+    }
+    composite_ = out;
+    compositeGeneration_ = store_->generation;
+    compositeMask_ = mask_.get();
+    compositeMaskGeneration_ = maskGen;
+    compositeTransparent_ = Transparent;
+    return composite_;
+}
+
+Ref<Picture> Picture::Copy() const
+{
+    auto copy = New<Picture>(store_->image);
+    copy->depth_ = depth_;
+    copy->Transparent = Transparent;
+    if (mask_) copy->mask_ = mask_->Copy();
+    return copy;
+}
+
+Ref<Picture> Picture::Scaled(int32_t width, int32_t height) const
+{
+    if (!SizeAllowed(width, height)) throw InvalidArgumentException("Picture size out of range");
+    auto copy = New<Picture>(
+        store_->image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    copy->depth_ = depth_;
+    copy->Transparent = Transparent;
+    if (mask_) copy->mask_ = mask_->Scaled(width, height);
+    return copy;
+}
+
+Ref<Picture> NewPicture(int32_t width, int32_t height, int32_t depth)
+{
+    if (!SizeAllowed(width, height)) return Ref<Picture>();
+    try {
+        return New<Picture>(width, height, depth);
+    } catch (const RuntimeException&) {
+        return Ref<Picture>();
+    }
+}
+
+Ref<Picture> OpenPictureFile(const std::string& pathBytes)
+{
+    const int fd = OpenForReading(pathBytes);
+    if (fd < 0) return Ref<Picture>();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Ref<Picture>();
+    }
+    return Decode(&file);
+}
+
+Ref<Picture> PictureFromBytes(const std::string& bytes)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return Ref<Picture>();
+    return Decode(&buffer);
+}
+
+std::string PictureToPNG(const Picture& picture)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    if (!writer.write(picture.Composited())) return std::string();
+    return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+bool SavePictureFile(const Picture& picture, const std::string& pathBytes, const char* format)
+{
+    if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return false;
+    const int fd = ::open(pathBytes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    QImageWriter writer(&file, format ? format : "PNG");
+    const bool ok = writer.write(picture.Composited());
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
+}  // namespace fw

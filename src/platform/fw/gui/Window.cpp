@@ -1,0 +1,913 @@
+#include "platform/fw/gui/Window.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QEventLoop>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/GuiInternal.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/gui/Menu.h"
+
+namespace fw {
+
+namespace {
+std::vector<Window*> g_windows;   // front to back
+
+// Holds a closed window until the event loop comes round. When the application shuts down
+// first, the pending event is discarded while Qt holds its event-list lock; destroying the
+// window's widgets there would deadlock, so the window is left to the process's end.
+struct DeferredRelease {
+    explicit DeferredRelease(std::shared_ptr<Window> w) : window(std::move(w)) {}
+    ~DeferredRelease()
+    {
+        if (window) new std::shared_ptr<Window>(std::move(window));   // deliberately kept
+    }
+    void Release() { window.reset(); }
+    std::shared_ptr<Window> window;
+};
+std::function<void(Window&)> g_modalHook;
+
+void MoveToFront(Window* w)
+{
+    auto it = std::find(g_windows.begin(), g_windows.end(), w);
+    if (it != g_windows.end()) g_windows.erase(it);
+    g_windows.insert(g_windows.begin(), w);
+}
+void RemoveFromList(Window* w)
+{
+    g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), w), g_windows.end());
+}
+bool TakesCommands(const Window& w)
+{
+    int32_t f = w.Frame.Stored();
+    return f != Window::kFrameFloating && f != Window::kFrameGlobalFloating && f != Window::kFrameDrawer;
+}
+}  // namespace
+
+// The top-level Qt window of a framework window.
+class WindowHost : public QMainWindow {
+public:
+    explicit WindowHost(Window* w) : win_(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
+    Window* win_;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!win_ || win_->closing_ || !win_->open_) {
+            e->accept();
+            return;
+        }
+        e->ignore();
+        Guarded([this] { win_->Close(); });
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QMainWindow::changeEvent(e);
+        if (!win_) return;
+        if (e->type() == QEvent::ActivationChange) {
+            Guarded([this] { win_->RaiseActivate(isActiveWindow()); });
+        } else if (e->type() == QEvent::WindowStateChange) {
+            auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+            Qt::WindowStates now = windowState();
+            Guarded([&] {
+                if ((now & Qt::WindowMinimized) && !(sc->oldState() & Qt::WindowMinimized)) win_->Event_Minimize();
+                else if ((now & Qt::WindowMaximized) && !(sc->oldState() & Qt::WindowMaximized)) win_->Event_Maximize();
+                else if (!(now & (Qt::WindowMinimized | Qt::WindowMaximized)) &&
+                         (sc->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+                    win_->Event_Restore();
+            });
+        }
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        QMainWindow::moveEvent(e);
+        if (win_ && isVisible()) Guarded([this] { win_->RaiseMoved(); });
+    }
+};
+
+// The content area: the window's background, its Paint event and its own mouse, key
+// and drop events (where no control is).
+class ContentWidget : public QWidget {
+public:
+    explicit ContentWidget(Window* w) : win_(w)
+    {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+    Window* win_;
+    Ref<DragItem> drag_;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!win_) return;
+        QPainter p(this);
+        if (win_->HasBackColor.Stored()) p.fillRect(rect(), win_->BackColor.Stored().ToQColor());
+        auto g = std::make_shared<Graphics>(&p, width(), height());
+        Guarded([&] { win_->Event_Paint(Ref<Graphics>(g)); });
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (win_ && isVisible() && !win_->inResize_) {
+            QSize s = e->size();
+            Guarded([&] { win_->ContentResized(s.width(), s.height(), true); });
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        SetContextualClick(e->button() == Qt::RightButton ||
+                           (e->button() == Qt::LeftButton && (e->modifiers() & Qt::MetaModifier)));
+        SetEventModifiers(e->modifiers());
+        QPoint p = e->position().toPoint();
+        Guarded([&] { win_->DoMouseDown(p.x(), p.y()); });
+        SetEventModifiers(std::nullopt);
+        e->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        QPoint p = e->position().toPoint();
+        Guarded([&] {
+            if (win_->mouseCaptured_) win_->DoMouseDrag(p.x(), p.y());
+            else win_->Event_MouseMove(p.x(), p.y());
+        });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QPoint p = e->position().toPoint();
+        Guarded([&] { win_->DoMouseUp(p.x(), p.y()); });
+    }
+    void enterEvent(QEnterEvent*) override { Guarded([this] { win_->Event_MouseEnter(); }); }
+    void leaveEvent(QEvent*) override { Guarded([this] { win_->Event_MouseExit(); }); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        std::string key = KeyString(*e);
+        if (key.empty()) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        SetEventModifiers(e->modifiers());
+        Guarded([&] { win_->DoKeyDown(key); });
+        SetEventModifiers(std::nullopt);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        std::string key = KeyString(*e);
+        if (!key.empty()) Guarded([&] { win_->Event_KeyUp(key); });
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        drag_ = DragItem::FromMimeData(*e->mimeData());
+        if (!WindowAccepts(*drag_)) {
+            e->ignore();
+            return;
+        }
+        e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (!drag_) return;
+        QPoint p = e->position().toPoint();
+        bool refused = false;
+        Guarded([&] { refused = win_->Event_DragOver(p.x(), p.y(), drag_, kDragActionCopy); });
+        if (refused) e->ignore();
+        else e->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { drag_.reset(); }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!drag_) return;
+        Ref<DragItem> d = drag_;
+        drag_.reset();
+        int32_t action = e->dropAction() == Qt::MoveAction ? kDragActionMove
+                         : e->dropAction() == Qt::LinkAction ? kDragActionLink
+                                                              : kDragActionCopy;
+        e->acceptProposedAction();
+        Guarded([&] { win_->Event_DropObject(d, action); });
+    }
+
+private:
+    bool WindowAccepts(DragItem& d)
+    {
+        for (const auto& t : win_->macDataTypes_)
+            if (d.MacDataAvailable(t)) return true;
+        d.Reset();
+        do {
+            Ref<FolderItem> f = d.FolderItem();
+            if (f)
+                for (const auto& t : win_->fileTypes_)
+                    if (FileTypes::Matches(t, f->NativePath())) {
+                        d.Reset();
+                        return true;
+                    }
+        } while (d.NextItem());
+        d.Reset();
+        return false;
+    }
+};
+
+Window::Window()
+{
+    host_ = new WindowHost(this);
+    content_ = new ContentWidget(this);
+    host_->setCentralWidget(content_);
+    InitProperties();
+    g_windows.push_back(this);
+    open_ = true;
+}
+
+void Window::Undock()
+{
+    if (!dock_) return;
+    // The content comes home, so neither window's teardown takes the other's widgets.
+    content_->setParent(nullptr);
+    host_->setCentralWidget(content_);
+    QDockWidget* d = dock_;
+    dock_ = nullptr;
+    drawerParent_ = nullptr;
+    delete d;
+}
+
+Window::~Window()
+{
+    for (Window* w : g_windows) {
+        if (w->drawerParent_ == this) w->Undock();
+        // A window shown within this one must not go down with our Qt window.
+        if (w->host_ && w->host_->parentWidget() == host_) w->host_->setParent(nullptr, w->host_->windowFlags());
+    }
+    RemoveFromList(this);
+    for (auto& c : controls_) c->Detach();
+    // Contents before their containers.
+    while (!controls_.empty()) controls_.pop_back();
+    if (auto* h = static_cast<WindowHost*>(host_)) h->win_ = nullptr;
+    static_cast<ContentWidget*>(content_)->win_ = nullptr;
+    Undock();
+    delete host_;
+}
+
+void Window::InitProperties()
+{
+    auto geom = [this](Property<int32_t>& p, int32_t* field) {
+        p.Bind([field] { return *field; },
+               [this, field](const int32_t& v) {
+                   if (*field == v) return;
+                   int32_t oldW = width_, oldH = height_;
+                   *field = v;
+                   if (field == &left_ || field == &top_) positioned_ = true;
+                   ApplyGeometryToHost();
+                   if (field == &width_ || field == &height_) {
+                       // Programmatic size changes anchor the controls and report at once.
+                       int32_t w = width_, h = height_;
+                       width_ = oldW;
+                       height_ = oldH;
+                       ContentResized(w, h, false);
+                   } else {
+                       RaiseMoved();
+                   }
+               });
+    };
+    geom(Left, &left_);
+    geom(Top, &top_);
+    geom(Width, &width_);
+    geom(Height, &height_);
+    MinWidth.Store(64);
+    MinHeight.Store(64);
+    MaxWidth.Store(32000);
+    MaxHeight.Store(32000);
+    for (auto* p : {&MinWidth, &MinHeight, &MaxWidth, &MaxHeight})
+        p->Bind(nullptr, [this, p](const int32_t& v) {
+            p->Store(v);
+            ApplySizeLimits();
+        });
+    Title.Bind(nullptr, [this](const std::string& t) {
+        Title.Store(t);
+        host_->setWindowTitle(gui::PlainWindowTitle(t));
+        if (dock_) dock_->setWindowTitle(gui::PlainWindowTitle(t));
+    });
+    Frame.Bind(nullptr, [this](const int32_t& f) {
+        Frame.Store(f);
+        ApplyFrame();
+    });
+    Visible.Store(true);
+    Visible.Bind(nullptr, [this](const bool& v) {
+        Visible.Store(v);
+        if (!constructed_) return;
+        if (v) Show();
+        else Hide();
+    });
+    Resizeable.Store(true);
+    LiveResize.Store(true);
+    CloseButton.Store(true);
+    MinimizeButton.Store(true);
+    MaximizeButton.Store(true);
+    MenuBarVisible.Store(true);
+    BackColor.Store(Color(255, 255, 255));
+    for (auto* p : {&Resizeable, &CloseButton, &MinimizeButton, &MaximizeButton, &MenuBarVisible})
+        p->Bind(nullptr, [this, p](const bool& v) {
+            p->Store(v);
+            ApplyFrame();
+        });
+    HasBackColor.Bind(nullptr, [this](const bool& v) {
+        HasBackColor.Store(v);
+        content_->update();
+    });
+    BackColor.Bind(nullptr, [this](const Color& c) {
+        BackColor.Store(c);
+        content_->update();
+    });
+    FullScreen.Bind(nullptr, [this](const bool& v) {
+        FullScreen.Store(v);
+        if (v) host_->setWindowState(host_->windowState() | Qt::WindowFullScreen);
+        else host_->setWindowState(host_->windowState() & ~Qt::WindowFullScreen);
+    });
+    MouseCursor.Bind(nullptr, [this](const Ref<Cursor>& c) {
+        MouseCursor.Store(c);
+        if (c) content_->setCursor(c->ToQCursor());
+        else content_->unsetCursor();
+    });
+    ApplyFrame();
+    ApplySizeLimits();
+    ApplyGeometryToHost();
+}
+
+void Window::ApplyFrame()
+{
+    int32_t f = Frame.Stored();
+    Qt::WindowFlags flags;
+    switch (f) {
+    case kFrameFloating:
+    case kFrameGlobalFloating: flags = Qt::Tool; break;
+    case kFramePlain:
+    case kFrameShadowed:
+    case kFrameRounded: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    case kFrameModal:
+    case kFrameMovableModal:
+    case kFrameSheet: flags = Qt::Dialog; break;
+    case kFrameDrawer: flags = Qt::Tool; break;
+    default: flags = Qt::Window; break;
+    }
+    if (f != kFramePlain && f != kFrameShadowed && f != kFrameRounded) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (CloseButton.Stored()) flags |= Qt::WindowCloseButtonHint;
+        if (MinimizeButton.Stored() && (f == kFrameDocument || f == kFrameMetal)) flags |= Qt::WindowMinimizeButtonHint;
+        if (MaximizeButton.Stored() && Resizeable.Stored() && (f == kFrameDocument || f == kFrameMetal))
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    bool wasVisible = host_->isVisible();
+    if (host_->windowFlags() != flags) {
+        host_->setWindowFlags(flags);
+        if (wasVisible) host_->show();
+    }
+    AttachMenuBar();
+    ApplySizeLimits();
+}
+
+void Window::AttachMenuBar()
+{
+    int32_t f = Frame.Stored();
+    bool wants = (f == kFrameDocument || f == kFrameMetal) && MenuBarVisible.Stored() && AppExists() &&
+                 App().MenuBar.Stored();
+    if (wants) {
+        App().MenuBar.Stored()->AttachTo(host_->menuBar());
+        host_->menuBar()->setVisible(true);
+    } else if (host_->menuWidget()) {
+        if (AppExists() && App().MenuBar.Stored()) App().MenuBar.Stored()->DetachFrom(host_->menuBar());
+        host_->menuWidget()->setVisible(false);
+    }
+    ApplyGeometryToHost();
+}
+
+void Window::ApplySizeLimits()
+{
+    QSize extra = host_->size() - content_->size();
+    if (!host_->isVisible()) extra = QSize(0, host_->menuWidget() && host_->menuWidget()->isVisibleTo(host_)
+                                                  ? host_->menuWidget()->sizeHint().height()
+                                                  : 0);
+    if (Resizeable.Stored() && Frame.Stored() != kFramePlain) {
+        content_->setMinimumSize(MinWidth.Stored(), MinHeight.Stored());
+        content_->setMaximumSize(MaxWidth.Stored(), MaxHeight.Stored());
+        host_->setMinimumSize(0, 0);
+        host_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        content_->setMinimumSize(0, 0);
+        content_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        host_->setFixedSize(width_ + extra.width(), height_ + extra.height());
+    }
+}
+
+void Window::ApplyGeometryToHost()
+{
+    if (dock_) {
+        content_->resize(width_, height_);
+        return;
+    }
+    inResize_ = true;
+    int32_t menuH = 0;
+    if (QWidget* mb = host_->menuWidget(); mb && mb->isVisibleTo(host_)) menuH = mb->sizeHint().height();
+    bool fixed = !Resizeable.Stored() || Frame.Stored() == kFramePlain;
+    if (fixed) host_->setFixedSize(width_, height_ + menuH);
+    host_->setGeometry(left_, top_ - menuH, width_, height_ + menuH);
+    // Lay the content out now, even while hidden, so the controls' container has its size.
+    if (host_->layout()) host_->layout()->setGeometry(QRect(0, 0, width_, height_ + menuH));
+    content_->setGeometry(0, menuH, width_, height_);
+    inResize_ = false;
+}
+
+void Window::ContentResized(int32_t width, int32_t height, bool byUser)
+{
+    if (width == width_ && height == height_) return;
+    int32_t dw = width - width_, dh = height - height_;
+    width_ = width;
+    height_ = height;
+    if (byUser) {
+        // Keep the stored position honest after a window-system resize.
+        QPoint tl = content_->mapToGlobal(QPoint(0, 0));
+        if (host_->isVisible() && !dock_) {
+            left_ = tl.x();
+            top_ = tl.y();
+        }
+    }
+    for (auto& c : controls_)
+        if (!c->Parent()) c->ContainerResized(dw, dh);
+    content_->update();
+    if (byUser) {
+        Event_Resizing();
+        // The window system gives no "resize ended"; Resized follows when the size rests.
+        if (!resizeTimer_) {
+            auto* t = new QTimer(content_);
+            t->setSingleShot(true);
+            t->setInterval(150);
+            QObject::connect(t, &QTimer::timeout, [this] { Guarded([this] { Event_Resized(); }); });
+            resizeTimer_ = t;
+        }
+        static_cast<QTimer*>(resizeTimer_)->start();
+    } else {
+        Event_Resized();
+    }
+}
+
+void Window::Construct()
+{
+    if (constructed_) return;
+    Layout();
+    CreateControls();
+    BindEvents();
+    AddMenuHandlers();
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        Ref<RectControl> c = controls_[i];
+        c->Open();
+        c->Opened();
+    }
+    constructed_ = true;
+    Event_Open();
+    if (Visible.Stored() && open_) Show();
+    // A window made without fw::New is still kept while it is open, once someone owns it.
+    QTimer::singleShot(0, host_, [this] {
+        if (!self_ && open_)
+            if (auto s = weak_from_this().lock()) self_ = s;
+    });
+}
+
+void Window::Adopt(std::shared_ptr<Window> self)
+{
+    if (open_) self_ = std::move(self);
+}
+
+void Window::ShowInternal()
+{
+    if (!open_) return;
+    Visible.Store(true);
+    if (Frame.Stored() == kFrameDrawer && !dock_) {
+        Ref<Window> front;
+        for (Window* w : g_windows)
+            if (w != this && w->open_ && w->Frame.Stored() == kFrameDocument && w->host_->isVisible()) {
+                front = w->weak_from_this().lock();
+                break;
+            }
+        if (front) {
+            ShowWithin(*front, drawerParent_ ? kFacingDefault : kFacingDefault);
+            return;
+        }
+    }
+    if (dock_) {
+        dock_->show();
+    } else {
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            if (!positioned_) PlaceInitially();
+            ApplyGeometryToHost();
+        }
+        host_->show();
+        host_->raise();
+        host_->activateWindow();
+    }
+    MoveToFront(this);
+}
+
+void Window::PlaceInitially()
+{
+    QRect area;
+    int32_t p = Placement.Stored();
+    Ref<Window> parent = FrontWindow();
+    if ((p == 1 || p == 3) && parent && parent.get() != this) {
+        area = QRect(parent->left_, parent->top_, parent->width_, parent->height_);
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+        area = s->availableGeometry();
+    }
+    if (area.isEmpty()) return;
+    left_ = area.x() + std::max(0, (area.width() - width_) / 2);
+    top_ = area.y() + std::max(0, (area.height() - height_) / 3);
+}
+
+void Window::Show()
+{
+    if (!open_) return;
+    host_->setWindowModality(Qt::NonModal);
+    ShowInternal();
+}
+
+// Returns when the window closes (or hides).
+void Window::RunModalLoop()
+{
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    if (g_modalHook) g_modalHook(*this);
+    if (open_ && host_->isVisible()) loop.exec();
+    modalLoop_ = nullptr;
+}
+
+void Window::ShowModal()
+{
+    if (!open_) return;
+    host_->setWindowModality(Qt::ApplicationModal);
+    ShowInternal();
+    RunModalLoop();
+}
+
+void Window::ShowModalWithin(Window& parent)
+{
+    if (!open_) return;
+    if (host_->parentWidget() != parent.host_) {
+        Qt::WindowFlags f = host_->windowFlags();
+        host_->setParent(parent.host_, f | Qt::Dialog);
+    }
+    host_->setWindowModality(Qt::WindowModal);
+    ShowInternal();
+    RunModalLoop();
+}
+
+void Window::ShowWithin(Window& parent, int32_t facing)
+{
+    if (!open_) return;
+    if (Frame.Stored() != kFrameDrawer) {
+        if (host_->parentWidget() != parent.host_) host_->setParent(parent.host_, host_->windowFlags() | Qt::Tool);
+        ShowInternal();
+        return;
+    }
+    Qt::DockWidgetArea area = facing == kFacingBottom ? Qt::BottomDockWidgetArea
+                              : facing == kFacingLeft ? Qt::LeftDockWidgetArea
+                              : facing == kFacingTop  ? Qt::TopDockWidgetArea
+                                                      : Qt::RightDockWidgetArea;
+    if (dock_ && drawerParent_ != &parent) Undock();
+    if (!dock_) {
+        dock_ = new QDockWidget(parent.host_);
+        dock_->setWindowTitle(gui::PlainWindowTitle(Title.Stored()));
+        dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock_->setTitleBarWidget(new QWidget(dock_));
+        QWidget* c = host_->takeCentralWidget();
+        dock_->setWidget(c);
+        parent.host_->addDockWidget(area, dock_);
+        drawerParent_ = &parent;
+        // The drawer adds room beside the window instead of taking it from the content.
+        bool horizontal = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+        if (parent.host_->isVisible()) {
+            QSize s = parent.host_->size();
+            if (horizontal) s.rwidth() += width_;
+            else s.rheight() += height_;
+            parent.host_->resize(s);
+        }
+        parent.host_->resizeDocks({dock_}, {horizontal ? width_ : height_},
+                                  horizontal ? Qt::Horizontal : Qt::Vertical);
+    }
+    Visible.Store(true);
+    dock_->show();
+    content_->show();
+    MoveToFront(this);
+}
+
+void Window::Hide()
+{
+    Visible.Store(false);
+    if (dock_) dock_->hide();
+    else host_->hide();
+    if (modalLoop_) modalLoop_->quit();
+}
+
+bool Window::Close()
+{
+    if (!open_ || closing_) return !open_;
+    if (Event_CancelClose(false)) return false;
+    closing_ = true;
+    // Drawers go with their window.
+    std::vector<Window*> drawers;
+    for (Window* w : g_windows)
+        if (w->drawerParent_ == this && w->open_) drawers.push_back(w);
+    for (Window* d : drawers) d->Close();
+    try {
+        Event_Close();
+        for (auto& c : controls_) {
+            c->Close();
+            c->Closing();
+        }
+    } catch (...) {
+        Closed();
+        throw;
+    }
+    Closed();
+    return true;
+}
+
+void Window::Closed()
+{
+    open_ = false;
+    closing_ = false;
+    Visible.Store(false);
+    RemoveFromList(this);
+    Undock();
+    host_->hide();
+    if (host_->parentWidget()) host_->setParent(nullptr, host_->windowFlags());
+    if (modalLoop_) modalLoop_->quit();
+    if (self_) {
+        // Released once the current event is over: the caller may be running inside us.
+        auto keep = std::make_shared<DeferredRelease>(std::move(self_));
+        QTimer::singleShot(0, qApp, [keep] { keep->Release(); });
+    }
+}
+
+void Window::BringToFront()
+{
+    if (!open_) return;
+    if (!dock_) {
+        host_->raise();
+        host_->activateWindow();
+    }
+    MoveToFront(this);
+}
+
+void Window::Minimize() { host_->showMinimized(); }
+void Window::Maximize() { host_->showMaximized(); }
+void Window::Restore() { host_->showNormal(); }
+
+void Window::Refresh(bool) { content_->update(); }
+void Window::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool)
+{
+    content_->update(QRect(x, y, width, height));
+}
+void Window::UpdateNow() { content_->repaint(); }
+
+void Window::RaiseActivate(bool active)
+{
+    if (active == active_) return;
+    active_ = active;
+    if (active) {
+        MoveToFront(this);
+        Event_Activate();
+    } else {
+        Event_Deactivate();
+    }
+}
+
+void Window::RaiseMoved()
+{
+    if (!dock_ && host_->isVisible()) {
+        QPoint tl = content_->mapToGlobal(QPoint(0, 0));
+        left_ = tl.x();
+        top_ = tl.y();
+    }
+    Event_Moved();
+}
+
+// ---- controls ----
+
+void Window::AddControl(const Ref<RectControl>& control, RectControl* container)
+{
+    if (!control) throw NilObjectException();
+    controls_.push_back(control);
+    control->AttachTo(this, container);
+    if (constructed_) {
+        control->Open();
+        control->Opened();
+    }
+}
+
+void Window::RemoveControl(const Ref<RectControl>& control)
+{
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    if (it == controls_.end()) return;
+    Ref<RectControl> keep = *it;
+    // Its contents go with it.
+    std::vector<RectControl*> kids = keep->Children();
+    for (RectControl* k : kids)
+        if (auto kr = k->weak_from_this().lock()) RemoveControl(Ref<RectControl>(kr));
+    controls_.erase(std::find(controls_.begin(), controls_.end(), control));
+    keep->Detach();
+}
+
+Ref<RectControl> Window::Control(int32_t i) const
+{
+    if (i < 0 || i >= ControlCount()) return nullptr;
+    return controls_[static_cast<size_t>(i)];
+}
+
+Ref<RectControl> Window::Control(const std::string& name) const
+{
+    Ref<RectControl> first;
+    for (const auto& c : controls_) {
+        if (!gui::SameName(c->Name.Stored(), name)) continue;
+        int32_t idx = c->Index.Stored();
+        if (idx <= 0) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+Ref<RectControl> Window::Control(const std::string& name, int32_t index) const
+{
+    for (const auto& c : controls_)
+        if (gui::SameName(c->Name.Stored(), name) && c->Index.Stored() == index) return c;
+    return nullptr;
+}
+
+int32_t Window::MouseX() const { return content_->mapFromGlobal(QPoint(fw::MouseX(), fw::MouseY())).x(); }
+int32_t Window::MouseY() const { return content_->mapFromGlobal(QPoint(fw::MouseX(), fw::MouseY())).y(); }
+
+Ref<RectControl> Window::ControlAt(int32_t x, int32_t y) const
+{
+    QWidget* w = content_->childAt(x, y);
+    RectControl* c = w ? RectControl::FromWidget(w) : nullptr;
+    if (!c || c->Window() != this) return nullptr;
+    if (auto s = c->weak_from_this().lock()) return Ref<RectControl>(s);
+    return nullptr;
+}
+
+Ref<RectControl> Window::Focus() const
+{
+    QWidget* f = dock_ ? dock_->focusWidget() : host_->focusWidget();
+    RectControl* c = f ? RectControl::FromWidget(f) : nullptr;
+    if (!c || c->Window() != this || !c->widget() || !c->widget()->isEnabled()) return nullptr;
+    if (auto s = c->weak_from_this().lock()) return Ref<RectControl>(s);
+    return nullptr;
+}
+
+void Window::ClearFocus()
+{
+    if (QWidget* f = host_->focusWidget()) f->clearFocus();
+    content_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- menu handlers ----
+
+void Window::AddMenuHandler(const std::string& itemName, MenuHandler handler)
+{
+    for (auto& h : menuHandlers_)
+        if (gui::SameName(h.first, itemName)) {
+            h.second = std::move(handler);
+            return;
+        }
+    menuHandlers_.emplace_back(itemName, std::move(handler));
+}
+
+void Window::AddMenuHandler(const std::string& itemName, std::function<bool()> handler)
+{
+    AddMenuHandler(itemName, MenuHandler([h = std::move(handler)](int32_t) { return h(); }));
+}
+
+bool Window::HasMenuHandler(const std::string& itemName) const
+{
+    for (const auto& h : menuHandlers_)
+        if (gui::SameName(h.first, itemName)) return true;
+    return false;
+}
+
+bool Window::RunMenuHandler(const std::string& itemName, int32_t index)
+{
+    for (const auto& h : menuHandlers_)
+        if (gui::SameName(h.first, itemName)) {
+            MenuHandler copy = h.second;
+            return copy ? copy(index) : false;
+        }
+    return false;
+}
+
+// ---- drops and drags ----
+
+void Window::AcceptFileDrop(const std::string& fileType)
+{
+    fileTypes_.push_back(fileType);
+    content_->setAcceptDrops(true);
+}
+
+void Window::AcceptMacDataDrop(const std::string& type)
+{
+    macDataTypes_.push_back(type);
+    content_->setAcceptDrops(true);
+}
+
+Ref<DragItem> Window::NewDragItem(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    Ref<DragItem> d = fw::New<DragItem>(left, top, width, height);
+    d->SetSource(nullptr, this);
+    return d;
+}
+
+// ---- entry points ----
+
+bool Window::DoMouseDown(int32_t x, int32_t y)
+{
+    gui::BusyScope busy;
+    mouseCaptured_ = Event_MouseDown(x, y);
+    return mouseCaptured_;
+}
+
+void Window::DoMouseDrag(int32_t x, int32_t y)
+{
+    if (mouseCaptured_) Event_MouseDrag(x, y);
+}
+
+void Window::DoMouseUp(int32_t x, int32_t y)
+{
+    if (!mouseCaptured_) return;
+    mouseCaptured_ = false;
+    gui::BusyScope busy;
+    Event_MouseUp(x, y);
+}
+
+bool Window::DoKeyDown(const std::string& key)
+{
+    gui::BusyScope busy;
+    if (Event_KeyDown(key)) return true;
+    if (key.size() == 1 && (key[0] == Keys::Return || key[0] == Keys::Enter || key[0] == Keys::Escape)) {
+        std::vector<Ref<RectControl>> all = controls_;
+        for (auto& c : all)
+            if (c->AnswerDefaultKey(key[0])) return true;
+    }
+    return false;
+}
+
+intptr_t Window::Handle() const { return reinterpret_cast<intptr_t>(host_); }
+
+Window* Window::FromHandle(intptr_t handle)
+{
+    for (Window* w : g_windows)
+        if (reinterpret_cast<intptr_t>(w->host_) == handle) return w;
+    return nullptr;
+}
+
+Window* Window::FromWidget(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* c = dynamic_cast<const ContentWidget*>(w)) return c->win_;
+        if (auto* h = dynamic_cast<const WindowHost*>(w)) return h->win_;
+    }
+    return nullptr;
+}
+
+// ---- the window list ----
+
+int32_t WindowCount() { return static_cast<int32_t>(g_windows.size()); }
+
+Ref<Window> WindowAt(int32_t i)
+{
+    if (i < 0 || i >= WindowCount()) return nullptr;
+    if (auto s = g_windows[static_cast<size_t>(i)]->weak_from_this().lock()) return Ref<Window>(s);
+    return nullptr;
+}
+
+Ref<Window> FrontWindow()
+{
+    for (Window* w : g_windows) {
+        if (!w->IsOpen() || !TakesCommands(*w) || !w->Visible.Stored()) continue;
+        if (auto s = w->weak_from_this().lock()) return Ref<Window>(s);
+    }
+    return nullptr;
+}
+
+void SetModalHookForTesting(std::function<void(Window&)> hook) { g_modalHook = std::move(hook); }
+
+}  // namespace fw

@@ -1,0 +1,262 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Color.h"
+#include "platform/fw/gui/Cursor.h"
+#include "platform/fw/values/Event.h"
+#include "platform/fw/values/Property.h"
+#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/values/Ref.h"
+
+class QMainWindow;
+class QWidget;
+class QDockWidget;
+class QEventLoop;
+
+namespace fw {
+
+class Graphics;
+class DragItem;
+class MenuBar;
+
+// A window. A program window derives from it, overrides the build steps and calls
+// Construct() first thing in its constructor, which runs, in order: Layout (the window's own
+// properties), CreateControls (controls added by name), BindEvents, AddMenuHandlers, the
+// controls' Open events, the window's Event_Open, and shows the window when Visible; the
+// rest of the constructor body runs after that.
+//
+// Make windows with fw::New: an open window stays alive (the framework holds it) until it
+// closes, even when the code that made it keeps no reference.
+//
+// Width and Height are the content area's size; Left and Top its position on the screen.
+class Window : public std::enable_shared_from_this<Window> {
+public:
+    // Frame kinds, numbered as the framework numbered them.
+    static constexpr int32_t kFrameDocument = 0;
+    static constexpr int32_t kFrameMovableModal = 1;
+    static constexpr int32_t kFrameModal = 2;
+    static constexpr int32_t kFrameFloating = 3;
+    static constexpr int32_t kFramePlain = 4;
+    static constexpr int32_t kFrameShadowed = 5;
+    static constexpr int32_t kFrameRounded = 6;
+    static constexpr int32_t kFrameGlobalFloating = 7;
+    static constexpr int32_t kFrameSheet = 8;
+    static constexpr int32_t kFrameMetal = 9;
+    static constexpr int32_t kFrameDrawer = 10;
+
+    // ShowWithin's facing: which side of the parent a drawer attaches to.
+    static constexpr int32_t kFacingDefault = 0;   // right
+    static constexpr int32_t kFacingBottom = 1;
+    static constexpr int32_t kFacingLeft = 2;
+    static constexpr int32_t kFacingRight = 3;
+    static constexpr int32_t kFacingTop = 4;
+
+    Window();
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    Property<std::string> Title;        // plain text
+    Property<int32_t> Left;
+    Property<int32_t> Top;
+    Property<int32_t> Width;
+    Property<int32_t> Height;
+    Property<int32_t> MinWidth;
+    Property<int32_t> MinHeight;
+    Property<int32_t> MaxWidth;
+    Property<int32_t> MaxHeight;
+    Property<int32_t> Frame;            // set in Layout, before the window first shows
+    Property<int32_t> Placement;        // 0 default, 1 parent window, 2 main screen, 3 centred on parent
+    Property<bool> Visible;
+    Property<bool> Resizeable;
+    Property<bool> LiveResize;
+    Property<bool> CloseButton;
+    Property<bool> MinimizeButton;
+    Property<bool> MaximizeButton;
+    Property<bool> FullScreen;
+    Property<bool> MenuBarVisible;
+    Property<bool> HasBackColor;
+    Property<Color> BackColor;
+    Property<Ref<Cursor>> MouseCursor;
+
+    // The window's own events, handled by overriding (the framework's Event_Open, ...).
+    virtual void Event_Open() {}
+    virtual void Event_Close() {}
+    virtual bool Event_CancelClose(bool appQuitting) { return false; }   // True keeps it open
+    virtual void Event_Activate() {}
+    virtual void Event_Deactivate() {}
+    virtual void Event_Moved() {}
+    virtual void Event_Resizing() {}
+    virtual void Event_Resized() {}
+    virtual void Event_Minimize() {}
+    virtual void Event_Maximize() {}
+    virtual void Event_Restore() {}
+    virtual bool Event_KeyDown(const std::string& key) { return false; }
+    virtual void Event_KeyUp(const std::string& key) {}
+    virtual void Event_Paint(Ref<fw::Graphics> g) {}
+    virtual bool Event_MouseDown(int32_t x, int32_t y) { return false; }
+    virtual void Event_MouseDrag(int32_t x, int32_t y) {}
+    virtual void Event_MouseUp(int32_t x, int32_t y) {}
+    virtual void Event_MouseMove(int32_t x, int32_t y) {}
+    virtual void Event_MouseEnter() {}
+    virtual void Event_MouseExit() {}
+    virtual bool Event_DragOver(int32_t x, int32_t y, Ref<DragItem> drag, int32_t action) { return false; }
+    virtual void Event_DropObject(Ref<DragItem> drag, int32_t action) {}
+    virtual void Event_EnableMenuItems() {}
+
+    // Showing and closing.
+    void Show();
+    void ShowModal();                          // returns when the window closes or hides
+    void ShowModalWithin(Window& parent);      // a sheet: modal to the parent window only
+    void ShowWithin(Window& parent, int32_t facing = kFacingDefault);   // drawers
+    void Hide();
+    // CancelClose, then Close; answers False when the close was cancelled.
+    bool Close();
+    bool IsOpen() const { return open_; }
+    bool IsModal() const { return modalLoop_ != nullptr; }
+    void BringToFront();
+    void Minimize();
+    void Maximize();
+    void Restore();
+
+    void Refresh(bool eraseBackground = true);
+    void RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground = true);
+    void UpdateNow();
+
+    // Controls, in creation order; look-ups answer nil when there is no such control.
+    void AddControl(const Ref<RectControl>& control, RectControl* container = nullptr);
+    void RemoveControl(const Ref<RectControl>& control);
+    int32_t ControlCount() const { return static_cast<int32_t>(controls_.size()); }
+    Ref<RectControl> Control(int32_t i) const;
+    Ref<RectControl> Control(const std::string& name) const;                  // non-array, or element 0
+    Ref<RectControl> Control(const std::string& name, int32_t index) const;   // array element
+    template <class T>
+    Ref<T> ControlAs(const std::string& name) const
+    {
+        return Control(name).template As<T>();
+    }
+    template <class T>
+    Ref<T> ControlAs(const std::string& name, int32_t index) const
+    {
+        return Control(name, index).template As<T>();
+    }
+    // The pointer in content coordinates (the framework's Window.MouseX / MouseY).
+    int32_t MouseX() const;
+    int32_t MouseY() const;
+
+    // The control at a point of the content (topmost visible one), nil over the background.
+    Ref<RectControl> ControlAt(int32_t x, int32_t y) const;
+    // The control with the keyboard focus, nil when none.
+    Ref<RectControl> Focus() const;
+    void ClearFocus();
+
+    // Menu handlers of the window (second step of the command chain).
+    void AddMenuHandler(const std::string& itemName, MenuHandler handler);
+    void AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
+    bool HasMenuHandler(const std::string& itemName) const;
+    bool RunMenuHandler(const std::string& itemName, int32_t index);
+
+    // Drops on the window's own background.
+    void AcceptFileDrop(const std::string& fileType);
+    void AcceptMacDataDrop(const std::string& type);
+    Ref<DragItem> NewDragItem(int32_t left, int32_t top, int32_t width, int32_t height);
+
+    // The platform window handle (for the Carbon-shaped calls), and back.
+    intptr_t Handle() const;
+    static Window* FromHandle(intptr_t handle);
+    QMainWindow* host() const { return host_; }
+    QWidget* content() const { return content_; }
+    static Window* FromWidget(const QWidget* widget);
+
+    // The drawer's parent while it is shown within one.
+    Window* DrawerParent() const { return drawerParent_; }
+
+    // Framework entry points for the window background (content coordinates).
+    bool DoMouseDown(int32_t x, int32_t y);
+    void DoMouseDrag(int32_t x, int32_t y);
+    void DoMouseUp(int32_t x, int32_t y);
+    bool DoKeyDown(const std::string& key);
+    // The window's size changed (by the user or the code): locks, Resizing/Resized.
+    void ContentResized(int32_t width, int32_t height, bool byUser);
+
+    // Shows the application's menu bar in the window (document windows).
+    void AttachMenuBar();
+
+    // Called by fw::New once the window is owned.
+    void Adopt(std::shared_ptr<Window> self);
+
+protected:
+    // Build steps (see the class comment).
+    virtual void Layout() {}
+    virtual void CreateControls() {}
+    virtual void BindEvents() {}
+    virtual void AddMenuHandlers() {}
+    void Construct();
+
+private:
+    friend class WindowHost;
+    friend class ContentWidget;
+    friend class WindowList;
+    void InitProperties();
+    void ApplyFrame();
+    void ApplySizeLimits();
+    void ApplyGeometryToHost();
+    void ShowInternal();
+    void RunModalLoop();
+    void PlaceInitially();
+    void Undock();
+    void Closed();
+    void RaiseActivate(bool active);
+    void RaiseMoved();
+
+    QMainWindow* host_ = nullptr;
+    QWidget* content_ = nullptr;
+    QDockWidget* dock_ = nullptr;
+    Window* drawerParent_ = nullptr;
+    QEventLoop* modalLoop_ = nullptr;
+    std::vector<Ref<RectControl>> controls_;
+    std::vector<std::pair<std::string, MenuHandler>> menuHandlers_;
+    std::vector<std::string> fileTypes_;
+    std::vector<std::string> macDataTypes_;
+    std::shared_ptr<Window> self_;      // keeps an open window alive
+    int32_t left_ = 0, top_ = 0, width_ = 300, height_ = 300;
+    bool constructed_ = false;
+    bool open_ = false;          // between construction and Close
+    bool shownOnce_ = false;
+    bool closing_ = false;
+    bool mouseCaptured_ = false;
+    bool active_ = false;
+    bool inResize_ = false;
+    bool positioned_ = false;
+    QObject* resizeTimer_ = nullptr;
+};
+
+// Makes a window owned by a Ref and lets the framework keep it alive while it is open.
+template <class T, class... Args>
+    requires std::derived_from<T, Window>
+Ref<T> New(Args&&... args)
+{
+    std::shared_ptr<T> w = std::make_shared<T>(std::forward<Args>(args)...);
+    static_cast<Window&>(*w).Adopt(w);
+    return Ref<T>(w);
+}
+
+// The open windows, front to back (floating windows and drawers included).
+int32_t WindowCount();
+Ref<Window> WindowAt(int32_t i);   // nil when out of range
+// The front window that takes menu commands (not a floating window or drawer), nil if none.
+Ref<Window> FrontWindow();
+
+// Test seam: called with each window that goes modal (ShowModal, ShowModalWithin) once it
+// shows; the hook answers the window (and closes it), so no user is needed.
+void SetModalHookForTesting(std::function<void(Window&)> hook);
+
+}  // namespace fw

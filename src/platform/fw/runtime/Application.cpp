@@ -1,0 +1,349 @@
+#include "platform/fw/runtime/Application.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QFile>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QWidget>
+
+#include "platform/fw/files/Bundle.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/gui/GuiInternal.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/gui/Window.h"
+
+namespace fw {
+
+namespace {
+Application* g_app = nullptr;
+int g_autoWaitOff = 0;
+int g_busy = 0;
+int32_t g_beeps = 0;
+bool g_overrideSet = false;
+URLOpener g_opener;
+const QEvent* g_lastKeyEvent = nullptr;
+
+bool NameMatches(const std::string& a, const std::string& b) { return gui::SameName(a, b); }
+
+// Menu keys are matched before the focused widget sees the key, so they work in text
+// fields too, and the enabling pass runs first, as it did when a menu key was pressed.
+Ref<MenuItem> FindShortcutItem(MenuItem& root, const QKeySequence& pressed, const QKeySequence& relaxed)
+{
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        Ref<MenuItem> item = root.Item(i);
+        if (!item) continue;
+        QKeySequence s = item->Shortcut();
+        if (!s.isEmpty() && (s == pressed || (!relaxed.isEmpty() && s == relaxed))) return item;
+        if (item->Count() > 0) {
+            Ref<MenuItem> found = FindShortcutItem(*item, pressed, relaxed);
+            if (found) return found;
+        }
+    }
+    return nullptr;
+}
+
+class AppEventFilter : public QObject {
+public:
+    bool eventFilter(QObject* obj, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
+        if (event == g_lastKeyEvent) return false;   // the same key propagating to a parent
+        g_lastKeyEvent = event;
+        auto* w = static_cast<QWidget*>(obj);
+        if (!Window::FromWidget(w) || !g_app) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if (!(mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) &&
+            !(ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F35))
+            return false;
+        Ref<fw::MenuBar> bar = g_app->MenuBar;
+        if (!bar) return false;
+        QKeySequence pressed(QKeyCombination(mods, static_cast<Qt::Key>(ke->key())));
+        // A shifted symbol ("Cmd+?") arrives with Shift; the shortcut names the symbol only.
+        QKeySequence relaxed;
+        if ((mods & Qt::ShiftModifier) && !(ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z))
+            relaxed = QKeySequence(QKeyCombination(mods & ~Qt::ShiftModifier, static_cast<Qt::Key>(ke->key())));
+        Ref<MenuItem> item = FindShortcutItem(*bar, pressed, relaxed);
+        if (!item) return false;
+        bool used = false;
+        SetEventModifiers(mods);
+        Guarded([&] {
+            RunMenuEnabling();
+            if (item->Enabled()) {
+                DispatchMenuCommand(item);
+                used = true;
+            }
+        });
+        SetEventModifiers(std::nullopt);
+        return used;
+    }
+};
+AppEventFilter* g_filter = nullptr;
+}  // namespace
+
+Application::Application()
+{
+    g_app = this;
+    if (qApp && !g_filter) {
+        g_filter = new AppEventFilter;
+        qApp->installEventFilter(g_filter);
+    }
+    MouseCursor.Bind(nullptr, [this](const Ref<Cursor>& c) {
+        MouseCursor.Store(c);
+        gui::UpdateOverrideCursor();
+    });
+    MenuBar.Bind(nullptr, [this](const Ref<fw::MenuBar>& bar) {
+        MenuBar.Store(bar);
+        for (int32_t i = 0; i < WindowCount(); ++i) {
+            Ref<Window> w = WindowAt(i);
+            if (w) w->AttachMenuBar();
+        }
+    });
+    SetUnhandledExceptionHandler([](std::exception_ptr e) {
+        if (!g_app) return false;
+        g_app->ReportException(e);
+        return true;
+    });
+}
+
+Application::~Application()
+{
+    if (g_app == this) {
+        g_app = nullptr;
+        SetUnhandledExceptionHandler(nullptr);
+    }
+}
+
+Application& App()
+{
+    if (!g_app) throw NilObjectException("There is no application object.");
+    return *g_app;
+}
+bool AppExists() { return g_app != nullptr; }
+
+void Application::AddMenuHandler(const std::string& itemName, MenuHandler handler)
+{
+    for (auto& h : menuHandlers_) {
+        if (NameMatches(h.first, itemName)) {
+            h.second = std::move(handler);
+            return;
+        }
+    }
+    menuHandlers_.emplace_back(itemName, std::move(handler));
+}
+
+void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler)
+{
+    AddMenuHandler(itemName, MenuHandler([h = std::move(handler)](int32_t) { return h(); }));
+}
+
+bool Application::HasMenuHandler(const std::string& itemName) const
+{
+    for (const auto& h : menuHandlers_)
+        if (NameMatches(h.first, itemName)) return true;
+    return false;
+}
+
+bool Application::RunMenuHandler(const std::string& itemName, int32_t index)
+{
+    for (const auto& h : menuHandlers_) {
+        if (NameMatches(h.first, itemName)) {
+            MenuHandler copy = h.second;   // the handler may rebind handlers
+            return copy ? copy(index) : false;
+        }
+    }
+    return false;
+}
+
+int Application::Run()
+{
+    running_ = true;
+    Guarded([this] { Event_Open(); });
+    int code = 0;
+    if (!quitting_) code = QApplication::exec();
+    running_ = false;
+    return code;
+}
+
+void Application::Quit()
+{
+    if (quitting_) return;
+    if (Event_CancelClose()) return;
+    // Every window may still refuse, front to back, before anything closes.
+    std::vector<Ref<Window>> windows;
+    for (int32_t i = 0; i < WindowCount(); ++i)
+        if (Ref<Window> w = WindowAt(i)) windows.push_back(w);
+    for (auto& w : windows)
+        if (w->IsOpen() && w->Event_CancelClose(true)) return;
+    quitting_ = true;
+    KillAllThreads();
+    for (auto& w : windows)
+        if (w->IsOpen()) w->Close();
+    Event_Close();
+    // Only our own loop is ended: exit() outside it would end every later loop too.
+    if (running_) QCoreApplication::exit(0);
+}
+
+namespace {
+std::string InfoPlistString(const char* wanted)
+{
+    QFile f(QFile::decodeName(QByteArray::fromStdString(BundleContentsPath() + "/Info.plist")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&f);
+    QString lastKey;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("key")) {
+            lastKey = xml.readElementText();
+        } else if (xml.name() == QLatin1String("string")) {
+            QString v = xml.readElementText();
+            if (lastKey == QLatin1String(wanted)) return gui::FromQ(v);
+            lastKey.clear();
+        } else if (xml.name() != QLatin1String("plist") && xml.name() != QLatin1String("dict")) {
+            lastKey.clear();
+        }
+    }
+    return {};
+}
+}  // namespace
+
+std::string Application::ShortVersion() const { return InfoPlistString("CFBundleShortVersionString"); }
+
+std::string Application::LongVersion() const
+{
+    std::string s = InfoPlistString("CFBundleGetInfoString");
+    return s.empty() ? ShortVersion() : s;
+}
+
+void Application::DoEvents(int32_t milliseconds) { fw::DoEvents(milliseconds); }
+
+bool Application::DeliverAppleEvent(Ref<AppleEvent> event)
+{
+    if (!event) return false;
+    std::string cls = event->EventClass, id = event->EventID;
+    return Event_HandleAppleEvent(event, cls, id);
+}
+
+void Application::ReportException(std::exception_ptr error)
+{
+    auto ask = [this](RuntimeException& e) {
+        try {
+            return Event_UnhandledException(e);
+        } catch (...) {
+            return false;
+        }
+    };
+    bool handled = false;
+    std::string message;
+    try {
+        std::rethrow_exception(error);
+    } catch (RuntimeException& r) {
+        // The program's own object, so its class and trail reach the handler.
+        handled = ask(r);
+        message = r.Message;
+    } catch (std::exception& x) {
+        RuntimeException converted(x.what());
+        handled = ask(converted);
+        message = converted.Message;
+    } catch (...) {
+        RuntimeException converted("An unknown exception occurred.");
+        handled = ask(converted);
+        message = converted.Message;
+    }
+    if (!handled) {
+        std::fprintf(stderr, "Unhandled exception: %s\n", message.c_str());
+        quitting_ = true;
+        if (running_) QCoreApplication::exit(1);
+    }
+}
+
+bool Guarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        std::exception_ptr e = std::current_exception();
+        if (g_app) {
+            g_app->ReportException(e);
+        } else {
+            try {
+                std::rethrow_exception(e);
+            } catch (std::exception& x) {
+                std::fprintf(stderr, "Unhandled exception: %s\n", x.what());
+            } catch (...) {
+                std::fprintf(stderr, "Unhandled exception\n");
+            }
+        }
+        return false;
+    }
+}
+
+void EnableAutoWaitCursor()
+{
+    if (g_autoWaitOff > 0) --g_autoWaitOff;
+    gui::UpdateOverrideCursor();
+}
+void DisableAutoWaitCursor()
+{
+    ++g_autoWaitOff;
+    gui::UpdateOverrideCursor();
+}
+bool AutoWaitCursorEnabled() { return g_autoWaitOff == 0; }
+
+namespace gui {
+BusyScope::BusyScope()
+{
+    if (++g_busy == 1) UpdateOverrideCursor();
+}
+BusyScope::~BusyScope()
+{
+    if (--g_busy == 0) UpdateOverrideCursor();
+}
+
+void UpdateOverrideCursor()
+{
+    if (!qApp) return;
+    Ref<Cursor> want;
+    if (g_busy > 0 && g_autoWaitOff == 0) want = Cursors::Wait();
+    else if (g_app) want = g_app->MouseCursor.Stored();
+    if (want) {
+        if (g_overrideSet) QApplication::changeOverrideCursor(want->ToQCursor());
+        else QApplication::setOverrideCursor(want->ToQCursor());
+        g_overrideSet = true;
+    } else if (g_overrideSet) {
+        QApplication::restoreOverrideCursor();
+        g_overrideSet = false;
+    }
+}
+}  // namespace gui
+
+void Beep()
+{
+    ++g_beeps;
+    QApplication::beep();
+}
+int32_t BeepCount() { return g_beeps; }
+
+bool ShowURL(const std::string& url)
+{
+    QUrl u = QUrl::fromEncoded(QByteArray(url.data(), static_cast<qsizetype>(url.size())), QUrl::TolerantMode);
+    QString scheme = u.scheme().toLower();
+    if (!u.isValid() || !(scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file")) return false;
+    if (g_opener) return g_opener(url);
+    return QDesktopServices::openUrl(u);
+}
+
+URLOpener SetURLOpener(URLOpener opener)
+{
+    URLOpener old = std::move(g_opener);
+    g_opener = std::move(opener);
+    return old;
+}
+
+}  // namespace fw

@@ -1,0 +1,192 @@
+#include "platform/fw/runtime/EventLoop.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/runtime/RuntimeInternal.h"
+#include "platform/fw/runtime/Thread.h"
+
+namespace fw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+UnhandledExceptionHandler& Handler()
+{
+    static UnhandledExceptionHandler handler;
+    return handler;
+}
+
+std::chrono::milliseconds gYieldInterval{10};
+Clock::time_point gLastYield{};
+
+
+// Window-system input stays queued under ExcludeUserInputEvents, but input that was posted
+// as an event would still be delivered; this filter holds such events back while a
+// throttled yield runs and posts them again afterwards, in their order.
+class InputHold : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (depth_ == 0 || fullDepth_ > 0 || !IsUserInputEvent(event->type())) return false;
+        held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+
+    void Enter()
+    {
+        if (depth_++ == 0) QCoreApplication::instance()->installEventFilter(this);
+    }
+    void Leave()
+    {
+        if (--depth_ > 0) return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto& h : held)
+            if (h.target) QCoreApplication::postEvent(h.target, h.event.release());
+    }
+    // DoEvents inside a held stretch lets input through, as asked.
+    void EnterFull() { ++fullDepth_; }
+    void LeaveFull() { --fullDepth_; }
+
+private:
+    struct Held {
+        QPointer<QObject> target;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Held> held_;
+    int depth_ = 0;
+    int fullDepth_ = 0;
+};
+
+InputHold& Hold()
+{
+    static InputHold* hold = new InputHold;   // lives for the whole run
+    return *hold;
+}
+
+struct HoldScope {
+    HoldScope() { Hold().Enter(); }
+    ~HoldScope() { Hold().Leave(); }
+};
+struct FullScope {
+    FullScope() { Hold().EnterFull(); }
+    ~FullScope() { Hold().LeaveFull(); }
+};
+
+}  // namespace
+
+namespace detail {
+void ProcessEventsWithoutInput(bool wait)
+{
+    if (!QCoreApplication::instance()) return;
+    HoldScope scope;
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents;
+    if (wait) flags |= QEventLoop::WaitForMoreEvents;
+    QCoreApplication::processEvents(flags);
+}
+}  // namespace detail
+
+void YieldToEventLoop()
+{
+    if (Thread::Current()) {
+        Thread::YieldNow();
+        return;
+    }
+    auto now = Clock::now();
+    if (now - gLastYield < gYieldInterval) return;
+    detail::ProcessEventsWithoutInput(false);
+    gLastYield = Clock::now();
+}
+
+void DoEvents(int32_t milliseconds)
+{
+    if (Thread* t = Thread::Current()) {
+        if (milliseconds < 0) Thread::YieldToNextThread();
+        else t->Sleep(milliseconds);
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    FullScope scope;
+    if (milliseconds < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler) { Handler() = std::move(handler); }
+
+bool ReportUnhandledException(std::exception_ptr error)
+{
+    if (!error) return true;
+    if (auto& h = Handler()) {
+        // A copy: the handler may replace itself.
+        UnhandledExceptionHandler call = h;
+        if (call(error)) return true;
+    }
+    std::string text = "unknown exception";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (...) {
+    }
+    qWarning("Unhandled exception: %s", text.c_str());
+    return false;
+}
+
+void SetYieldInterval(int32_t milliseconds)
+{
+    gYieldInterval = std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+    gLastYield = {};
+}
+
+bool IsUserInputEvent(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::InputMethod:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace fw

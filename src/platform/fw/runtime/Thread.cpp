@@ -1,0 +1,411 @@
+#include "platform/fw/runtime/Thread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/context/detail/exception.hpp>
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/RuntimeInternal.h"
+
+namespace fw {
+namespace detail {
+
+namespace ctx = boost::context;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+constexpr std::size_t kStackSize = 512 * 1024;
+}
+
+struct ThreadCore {
+    Thread* owner = nullptr;
+    std::shared_ptr<Thread> keepAlive;   // a running thread keeps its object
+    ctx::fiber fiber;                    // the fiber while it is switched out
+    ctx::fiber caller;                   // inside the fiber: where a switch-out goes
+    int32_t state = Thread::Running;
+    bool started = false;
+    bool active = false;     // its stack is in use: it runs, or it resumed another fiber
+    bool finished = false;
+    bool killed = false;
+    Clock::time_point wake{};
+    Clock::time_point sliceStart{};
+    std::exception_ptr error;
+};
+
+class Scheduler {
+public:
+    static Scheduler& Instance()
+    {
+        // Never destroyed: fibers may outlive static destruction order otherwise.
+        static Scheduler* s = new Scheduler;
+        return *s;
+    }
+
+    ThreadCore* Current() const { return current_; }
+
+    void Start(Thread* t)
+    {
+        if (t->core_ && !t->core_->finished) return;
+        auto c = std::make_shared<ThreadCore>();
+        c->owner = t;
+        c->keepAlive = t->weak_from_this().lock();
+        t->core_ = c;
+        threads_.push_back(c);
+        Update();
+    }
+
+    void Kill(const std::shared_ptr<ThreadCore>& c)
+    {
+        if (!c || c->finished) return;
+        c->killed = true;
+        if (c.get() == current_) {
+            if (std::uncaught_exceptions() == 0) throw ThreadEndException();
+            return;
+        }
+        if (!c->started) {
+            Finish(c);
+            return;
+        }
+        // A thread that is on the stack of switches (it resumed the caller) or waits for a
+        // worker ends at its next yield; one that waits at a yield is unwound now.
+        if (c->active || c->state == Thread::Waiting) return;
+        c->state = Thread::Running;
+        SwitchTo(c);
+    }
+
+    // Used when the object goes away or the application quits: the fiber must be gone
+    // before we return.
+    void KillNow(const std::shared_ptr<ThreadCore>& c)
+    {
+        if (!c || c->finished) return;
+        c->killed = true;
+        if (!c->started) {
+            Finish(c);
+            return;
+        }
+        if (c->active) {
+            qFatal("fw::Thread destroyed while its own run is on the stack");
+        }
+        while (!c->finished) {
+            if (c->state == Thread::Waiting) {
+                ProcessEventsWithoutInput(true);
+                continue;
+            }
+            c->state = Thread::Running;
+            SwitchTo(c);
+        }
+    }
+
+    void KillAll()
+    {
+        auto snapshot = threads_;
+        for (auto& c : snapshot) {
+            if (c->active) {
+                c->killed = true;
+                continue;
+            }
+            KillNow(c);
+        }
+    }
+
+    void Suspend(const std::shared_ptr<ThreadCore>& c)
+    {
+        if (!c || c->finished) return;
+        if (c->state != Thread::Running && c->state != Thread::Sleeping) return;
+        c->state = Thread::Suspended;
+        Update();
+        if (c.get() == current_) SwitchOut(c.get(), true);
+    }
+
+    void Resume(const std::shared_ptr<ThreadCore>& c)
+    {
+        if (!c || c->finished) return;
+        if (c->state == Thread::Suspended || c->state == Thread::Sleeping) {
+            c->state = Thread::Running;
+            Update();
+        }
+    }
+
+    void Sleep(const std::shared_ptr<ThreadCore>& c, int32_t ms)
+    {
+        if (!c || c->finished) return;
+        if (c->state == Thread::Waiting) return;
+        c->state = Thread::Sleeping;
+        c->wake = Clock::now() + std::chrono::milliseconds(std::max<int32_t>(ms, 0));
+        Update();   // the wake timer is set before the thread goes
+        if (c.get() == current_) SwitchOut(c.get(), true);
+    }
+
+    void Yield(bool force)
+    {
+        ThreadCore* c = current_;
+        if (c) {
+            if (force || Clock::now() - c->sliceStart >= Slice(c)) SwitchOut(c, true);
+            else ThrowIfKilled(c);
+            return;
+        }
+        // The main thread: give runnable threads a turn once its own slice is up.
+        if (threads_.empty()) return;
+        auto now = Clock::now();
+        if (!force && now - mainSliceStart_ < std::chrono::milliseconds(kThreadTimeSliceMs)) return;
+        if (!AnyRunnable(now)) return;
+        RunRound();
+        mainSliceStart_ = Clock::now();
+    }
+
+    // The calling fiber waits (state Waiting) until `done` says so; no kill is raised
+    // before then, because the waited-for work may still use the fiber's frames.
+    void WaitInFiber(ThreadCore* c, const std::atomic<bool>& done)
+    {
+        while (!done.load()) {
+            c->state = Thread::Waiting;
+            SwitchOut(c, false);
+        }
+        c->state = Thread::Running;
+        ThrowIfKilled(c);
+    }
+
+    void WakeWaiting(const std::weak_ptr<ThreadCore>& w)
+    {
+        auto c = w.lock();
+        if (c && !c->finished && c->state == Thread::Waiting) {
+            c->state = Thread::Running;
+            Update();
+        }
+    }
+
+    std::shared_ptr<ThreadCore> Shared(ThreadCore* c) const
+    {
+        for (auto& t : threads_)
+            if (t.get() == c) return t;
+        return nullptr;
+    }
+
+private:
+    Scheduler()
+    {
+        tick_ = new QTimer;
+        tick_->setInterval(0);
+        QObject::connect(tick_, &QTimer::timeout, [this] { RunRound(); });
+        wake_ = new QTimer;
+        wake_->setSingleShot(true);
+        wake_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(wake_, &QTimer::timeout, [this] { RunRound(); });
+    }
+
+    static Clock::duration Slice(const ThreadCore* c)
+    {
+        int32_t p = c->owner ? std::clamp<int32_t>(c->owner->priority_, 1, 10) : 5;
+        auto us = std::max<int64_t>(1000, int64_t(kThreadTimeSliceMs) * 1000 * p / 5);
+        return std::chrono::microseconds(us);
+    }
+
+    static void ThrowIfKilled(ThreadCore* c)
+    {
+        if (c->killed && std::uncaught_exceptions() == 0) throw ThreadEndException();
+    }
+
+    bool Runnable(const ThreadCore* c, Clock::time_point now) const
+    {
+        if (c->finished || c->active) return false;
+        return c->state == Thread::Running || (c->state == Thread::Sleeping && now >= c->wake);
+    }
+
+    bool AnyRunnable(Clock::time_point now) const
+    {
+        return std::any_of(threads_.begin(), threads_.end(),
+                           [&](const auto& c) { return Runnable(c.get(), now); });
+    }
+
+    void RunRound()
+    {
+        auto snapshot = threads_;
+        for (auto& c : snapshot) {
+            if (!Runnable(c.get(), Clock::now())) continue;
+            c->state = Thread::Running;
+            SwitchTo(c);
+        }
+        Update();
+    }
+
+    void SwitchTo(const std::shared_ptr<ThreadCore>& c)
+    {
+        std::shared_ptr<ThreadCore> hold = c;
+        if (!c->started) {
+            c->started = true;
+            ThreadCore* raw = c.get();
+            c->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+                                  [raw](ctx::fiber&& caller) { return Entry(raw, std::move(caller)); });
+        }
+        ThreadCore* previous = current_;
+        current_ = c.get();
+        c->active = true;
+        c->sliceStart = Clock::now();
+        c->fiber = std::move(c->fiber).resume();
+        c->active = false;
+        current_ = previous;
+        if (c->finished) Finish(c);
+    }
+
+    void SwitchOut(ThreadCore* c, bool raiseKill)
+    {
+        if (raiseKill) {
+            // Unwinding already (a destructor yields): finish the unwinding first.
+            if (c->killed && std::uncaught_exceptions() > 0) return;
+            ThrowIfKilled(c);
+        }
+        c->caller = std::move(c->caller).resume();
+        if (raiseKill) ThrowIfKilled(c);
+    }
+
+    static ctx::fiber Entry(ThreadCore* c, ctx::fiber&& caller)
+    {
+        c->caller = std::move(caller);
+        try {
+            if (!c->killed && c->owner) c->owner->Event_Run();
+        } catch (const ThreadEndException&) {
+        } catch (const ctx::detail::forced_unwind&) {
+            throw;
+        } catch (...) {
+            c->error = std::current_exception();
+        }
+        c->finished = true;
+        return std::move(c->caller);
+    }
+
+    void Finish(const std::shared_ptr<ThreadCore>& c)
+    {
+        c->finished = true;
+        c->state = Thread::NotRunning;
+        threads_.erase(std::remove(threads_.begin(), threads_.end(), c), threads_.end());
+        std::exception_ptr error = std::exchange(c->error, nullptr);
+        std::shared_ptr<Thread> keep = std::move(c->keepAlive);
+        if (error) ReportUnhandledException(error);
+        keep.reset();   // may destroy the thread object now that its run is over
+        Update();
+    }
+
+    // Keeps the zero timer on while a thread can run, and the wake timer set for the
+    // first sleeper.
+    void Update()
+    {
+        if (!QCoreApplication::instance()) return;
+        auto now = Clock::now();
+        bool runnable = false;
+        Clock::time_point firstWake = Clock::time_point::max();
+        for (auto& c : threads_) {
+            if (c->finished) continue;
+            if (c->state == Thread::Running && !c->active) runnable = true;
+            if (c->state == Thread::Sleeping) {
+                if (c->wake <= now && !c->active) runnable = true;
+                firstWake = std::min(firstWake, c->wake);
+            }
+        }
+        if (runnable) {
+            if (!tick_->isActive()) tick_->start();
+        } else if (tick_->isActive()) {
+            tick_->stop();
+        }
+        if (firstWake != Clock::time_point::max() && firstWake > now) {
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(firstWake - now).count();
+            wake_->start(int(std::min<int64_t>(ms, 24 * 3600 * 1000)));
+        } else {
+            wake_->stop();
+        }
+    }
+
+    std::vector<std::shared_ptr<ThreadCore>> threads_;
+    ThreadCore* current_ = nullptr;
+    QTimer* tick_ = nullptr;
+    QTimer* wake_ = nullptr;
+    Clock::time_point mainSliceStart_{};
+};
+
+}  // namespace detail
+
+using detail::Scheduler;
+
+Thread::Thread()
+{
+    State.Bind([this] { return core_ && !core_->finished ? core_->state : int32_t(NotRunning); },
+               [](const int32_t&) {});
+    Priority.Bind([this] { return priority_; }, [this](const int32_t& p) { priority_ = std::clamp<int32_t>(p, 1, 10); });
+}
+
+Thread::~Thread()
+{
+    if (core_ && !core_->finished) Scheduler::Instance().KillNow(core_);
+    if (core_) core_->owner = nullptr;
+}
+
+void Thread::Run() { Scheduler::Instance().Start(this); }
+void Thread::Kill() { Scheduler::Instance().Kill(core_); }
+void Thread::Suspend() { Scheduler::Instance().Suspend(core_); }
+void Thread::Resume() { Scheduler::Instance().Resume(core_); }
+void Thread::Sleep(int32_t milliseconds) { Scheduler::Instance().Sleep(core_, milliseconds); }
+void Thread::YieldNow() { Scheduler::Instance().Yield(false); }
+void Thread::YieldToNextThread() { Scheduler::Instance().Yield(true); }
+
+Thread* Thread::Current()
+{
+    auto* c = Scheduler::Instance().Current();
+    return c ? c->owner : nullptr;
+}
+
+Thread* CurrentThread() { return Thread::Current(); }
+
+void KillAllThreads() { Scheduler::Instance().KillAll(); }
+
+void RunOnWorkerThread(std::function<void()> work)
+{
+    struct Job {
+        std::function<void()> work;
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+    };
+    QObject* app = QCoreApplication::instance();
+    if (!app) {
+        work();   // no event loop to keep alive
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+
+    auto& scheduler = Scheduler::Instance();
+    detail::ThreadCore* current = scheduler.Current();
+    std::weak_ptr<detail::ThreadCore> waiter = current ? scheduler.Shared(current) : nullptr;
+
+    std::thread([job, waiter, app] {
+        try {
+            job->work();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        job->done.store(true);
+        // Wakes the GUI thread; the waiting fiber becomes runnable again there.
+        QMetaObject::invokeMethod(app, [waiter] { Scheduler::Instance().WakeWaiting(waiter); },
+                                           Qt::QueuedConnection);
+    }).detach();
+
+    if (current) {
+        scheduler.WaitInFiber(current, job->done);
+    } else {
+        while (!job->done.load()) detail::ProcessEventsWithoutInput(true);
+    }
+    if (job->error) std::rethrow_exception(job->error);
+}
+
+}  // namespace fw

@@ -1,0 +1,189 @@
+#include "support/TestHarness.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QLayout>
+#include <QPointer>
+
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/Window.h"
+
+namespace fw::test {
+
+namespace {
+QPointer<QWidget> g_pressed;
+Qt::MouseButton g_button = Qt::NoButton;
+Qt::KeyboardModifiers g_mods = Qt::NoModifier;
+
+QWidget* WidgetAt(Window& w, int32_t x, int32_t y)
+{
+    QWidget* c = w.content();
+    QWidget* hit = c->childAt(x, y);
+    return hit ? hit : c;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint contentPoint, Window& w, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    QPoint local = target->mapFrom(w.content(), contentPoint);
+    QPointF global = target->mapToGlobal(QPointF(local));
+    QMouseEvent e(type, QPointF(local), global, button, buttons, mods);
+    SetModifiersForTesting(mods);
+    QApplication::sendEvent(target, &e);
+    SetModifiersForTesting(std::nullopt);
+}
+}  // namespace
+
+void MouseDown(Window& w, int32_t x, int32_t y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    g_pressed = WidgetAt(w, x, y);
+    g_button = button;
+    g_mods = modifiers;
+    SendMouse(g_pressed, QEvent::MouseButtonPress, QPoint(x, y), w, button, button, modifiers);
+}
+
+void MouseDrag(Window& w, int32_t x, int32_t y)
+{
+    if (!g_pressed) return;
+    SendMouse(g_pressed, QEvent::MouseMove, QPoint(x, y), w, Qt::NoButton, g_button, g_mods);
+}
+
+void MouseUp(Window& w, int32_t x, int32_t y)
+{
+    if (!g_pressed) return;
+    QPointer<QWidget> target = g_pressed;
+    g_pressed = nullptr;
+    SendMouse(target, QEvent::MouseButtonRelease, QPoint(x, y), w, g_button, Qt::NoButton, g_mods);
+    g_button = Qt::NoButton;
+}
+
+void Click(Window& w, int32_t x, int32_t y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    MouseDown(w, x, y, button, modifiers);
+    MouseUp(w, x, y);
+}
+
+void MouseMove(Window& w, int32_t x, int32_t y)
+{
+    QWidget* target = WidgetAt(w, x, y);
+    SendMouse(target, QEvent::MouseMove, QPoint(x, y), w, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = w.host()->focusWidget();
+    if (!target || Window::FromWidget(target) != &w) target = w.content();
+    int qtKey = QtKeyFor(key);
+    QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) text.clear();
+    if (qtKey == Qt::Key_Left || qtKey == Qt::Key_Right || qtKey == Qt::Key_Up || qtKey == Qt::Key_Down ||
+        qtKey == Qt::Key_Home || qtKey == Qt::Key_End || qtKey == Qt::Key_PageUp || qtKey == Qt::Key_PageDown ||
+        qtKey == Qt::Key_Help)
+        text.clear();
+    QPointer<QWidget> guard = target;
+    SetModifiersForTesting(modifiers);
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    if (guard) {
+        QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+        QApplication::sendEvent(guard, &release);
+    }
+    SetModifiersForTesting(std::nullopt);
+}
+
+void TypeText(Window& w, const std::string& text)
+{
+    QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (int i = 0; i < t.size(); ++i) {
+        QString one = t.mid(i, t.at(i).isHighSurrogate() ? 2 : 1);
+        if (one.size() == 2) ++i;
+        QByteArray b = one.toUtf8();
+        KeyPress(w, std::string(b.constData(), static_cast<size_t>(b.size())));
+    }
+}
+
+bool ChooseMenu(const std::string& name) { return ChooseMenu(name, -2); }
+
+bool ChooseMenu(const std::string& name, int32_t index)
+{
+    RunMenuEnabling();
+    Ref<MenuItem> item = index == -2 ? FindMenuItem(name) : FindMenuItem(name, index);
+    if (!item || !item->Enabled()) return false;
+    return DispatchMenuCommand(item);
+}
+
+bool MenuEnabled(const std::string& name)
+{
+    RunMenuEnabling();
+    Ref<MenuItem> item = FindMenuItem(name);
+    return item && item->Enabled();
+}
+
+int32_t DropAt(Window& w, int32_t x, int32_t y, const Ref<DragItem>& drag, int32_t action)
+{
+    if (!drag) return kDragActionDefault;
+    // The control under the point that takes drops, else the window background.
+    QWidget* target = w.content();
+    for (RectControl* c = RectControl::FromWidget(WidgetAt(w, x, y)); c; c = c->Parent()) {
+        if (c->Window() == &w && c->widget() && c->widget()->acceptDrops()) {
+            target = c->widget();
+            break;
+        }
+    }
+    if (target == w.content() && !target->acceptDrops()) return kDragActionDefault;
+    Qt::DropAction qa = action == kDragActionMove ? Qt::MoveAction : action == kDragActionLink ? Qt::LinkAction : Qt::CopyAction;
+    std::unique_ptr<QMimeData> mime(drag->ToMimeData());
+    QPointF p = QPointF(target->mapFrom(w.content(), QPoint(x, y)));
+    QDragEnterEvent enter(p.toPoint(), qa | Qt::CopyAction, mime.get(), Qt::LeftButton, g_mods);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return kDragActionDefault;
+    QDragMoveEvent move(p.toPoint(), qa | Qt::CopyAction, mime.get(), Qt::LeftButton, g_mods);
+    move.setDropAction(qa);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target, &leave);
+        return kDragActionDefault;
+    }
+    QDropEvent drop(p, qa | Qt::CopyAction, mime.get(), Qt::LeftButton, g_mods);
+    drop.setDropAction(qa);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? action : kDragActionDefault;
+}
+
+void DropNextDragAt(Window& w, int32_t x, int32_t y, int32_t action)
+{
+    QPointer<QWidget> content = w.content();
+    Window* win = &w;
+    DragItem::SetDragRunnerForTesting([content, win, x, y, action](DragItem& d) -> int32_t {
+        // One drop only; holding the old runner keeps this lambda alive until it returns.
+        DragItem::DragRunner self = DragItem::SetDragRunnerForTesting(nullptr);
+        if (!content) return kDragActionDefault;
+        return DropAt(*win, x, y, d.shared_from_this(), action);
+    });
+}
+
+QImage Render(Window& w)
+{
+    QWidget* h = w.host();
+    if (QLayout* l = h->layout()) l->activate();
+    return h->grab().toImage();
+}
+
+bool SavePNG(Window& w, const std::string& path)
+{
+    QImage img = Render(w);
+    return img.save(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))), "PNG");
+}
+
+void OnModal(std::function<void(Window&)> hook) { SetModalHookForTesting(std::move(hook)); }
+
+}  // namespace fw::test

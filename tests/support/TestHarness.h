@@ -1,0 +1,59 @@
+#pragma once
+
+// Drives windows the way a user would, through the framework's own entry points, so that
+// window code can be tested without a person: mouse presses, drags and releases at points of
+// a window, keys as the framework's key strings, menu commands by item name, drops, and
+// pictures of windows for a person to look at.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QImage>
+#include <Qt>
+
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/values/Ref.h"
+
+namespace fw {
+class Window;
+}
+
+namespace fw::test {
+
+// Mouse, in the window's content coordinates. The press goes to the control under the
+// point (or the window background); drags and the release go where the press went.
+void MouseDown(Window& w, int32_t x, int32_t y, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void MouseDrag(Window& w, int32_t x, int32_t y);
+void MouseUp(Window& w, int32_t x, int32_t y);
+void Click(Window& w, int32_t x, int32_t y, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void MouseMove(Window& w, int32_t x, int32_t y);
+
+// A key press and release at the window's focus (menu keys included), as a framework key
+// string (Keys::Return, "a", ...). Modifiers use Qt's names: Ctrl is Command.
+void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void TypeText(Window& w, const std::string& text);
+
+// Chooses a menu item by name as the user would: the enabling pass runs first and a
+// disabled (or missing) item does nothing. Answers whether a handler took the command.
+bool ChooseMenu(const std::string& name);
+bool ChooseMenu(const std::string& name, int32_t index);
+// The item's state after an enabling pass (False for a missing item).
+bool MenuEnabled(const std::string& name);
+
+// Drops a drag at a point of a window, as the window system would deliver it (enter,
+// over, drop). Answers the drop action, kDragActionDefault when nobody took it.
+int32_t DropAt(Window& w, int32_t x, int32_t y, const Ref<DragItem>& drag, int32_t action = kDragActionCopy);
+// The next DragItem::Drag() drops at this point instead of running a system drag.
+void DropNextDragAt(Window& w, int32_t x, int32_t y, int32_t action = kDragActionCopy);
+
+// The window as it shows (its menu bar included), and the same saved as PNG.
+QImage Render(Window& w);
+bool SavePNG(Window& w, const std::string& path);
+
+// Answers every modal window with `hook` (it should close the window); nil stops that.
+void OnModal(std::function<void(Window&)> hook);
+
+}  // namespace fw::test
