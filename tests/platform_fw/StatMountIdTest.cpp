@@ -51,9 +51,6 @@ TEST(StatMountId, TellsABindMountFromItsSource)
         return;
     }
     TempDir t;
-    testfs::MakeDir(t / "src");
-    testfs::MakeDir(t / "src/inner");
-    testfs::MakeDir(t / "other");
-    testfs::MakeDir(t / "view");
+    for (const char* d : {"src", "src/inner", "other", "view"}) testfs::MakeDir(t / d);
     testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_STAT_DIR", t.path()}});
 }
