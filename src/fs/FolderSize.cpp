@@ -27,8 +27,9 @@ void FolderSize::Event_Run()
         f = std::make_shared<pluginkit::DirectorySizeMBS>();
         // The walker stays alive for this run even if Stop and a new run replace `f`.
         std::shared_ptr<pluginkit::DirectorySizeMBS> walker = f;
+        // Only the physical total is shown, which holds the resource forks' blocks already.
 
-        if (sText && walker->Update(sFIle, true, 6)) {
+        if (sText && walker->Update(sFIle, false, 6)) {
             double size = walker->PhysicalTotalSize();
             if (sText && !walker->Cancel()) sText->Text = LabelText(size, walker->ItemCount());
             return;
@@ -43,7 +44,7 @@ void FolderSize::Event_Run()
             if (item) {
                 fw::Ref<fw::FolderItem> folder = item->File();
                 if (item->FileSize() == -1 && item->IsDirectory()) {
-                    bool ok = walker->Update(folder, true, 4);
+                    bool ok = walker->Update(folder, false, 4);
                     if (ok || !List) {
                         if (walker->Cancel() || !List) break;
                         item->SetFileSize(walker->PhysicalTotalSize());

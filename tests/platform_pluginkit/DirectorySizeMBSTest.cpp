@@ -2,12 +2,14 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QTimer>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "platform_finder/FileFixtureImpl.h"
@@ -125,26 +127,111 @@ TEST(DirectorySizeMBS, NilOrMissingFolderFails)
     EXPECT_FALSE(size.Update(t.Item("missing")));
 }
 
-// Another file system mounted inside the tree is not entered (a private mount namespace).
+// Mounts inside the tree are not entered, nor is the mount point counted: another file
+// system, a bind mount of a folder of the same file system (same device number), and a bind
+// mount of the tree itself. The tree's total is then what it was before the mounts, less
+// the empty mount-point folders (a private mount namespace).
 TEST(DirectorySizeMBS, OtherMountsAreNotEntered)
 {
+    const char* kPoints[] = {"tmp", "view", "self"};
     if (testfs::InChild()) {
         const std::string t = std::getenv("TROVEX_SIZE_DIR");
+        const std::string tree = t + "/tree";
+        const double before = DuBytes(tree);
+        ASSERT_GT(before, 0);
+        double points = 0;
+        for (const char* p : kPoints) {
+            struct stat st {};
+            ASSERT_EQ(::stat((tree + "/" + p).c_str(), &st), 0);
+            points += static_cast<double>(st.st_blocks) * 512.0;
+        }
         if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", (t + "/tree/mnt").c_str(), "tmpfs", 0, "size=4m") != 0)
+            !testfs::MountTmpfs(tree + "/tmp", "size=4m") || !testfs::BindMount(tree + "/data", tree + "/view") ||
+            !testfs::BindMount(tree, tree + "/self"))
             return testfs::SkipInChild("mounting is not permitted here");
-        WriteFile(t + "/tree/mnt/big", std::string(2000000, 'x'));
+        WriteFile(tree + "/tmp/big", std::string(2000000, 'x'));
         pluginkit::DirectorySizeMBS size;
-        ASSERT_TRUE(size.Update(fw::FolderItem::FromPath(t + "/tree")));
-        EXPECT_LT(size.PhysicalTotalSize(), 1000000.0);
-        EXPECT_EQ(size.ItemCount(), 1);   // the file beside the mount point only
+        ASSERT_TRUE(size.Update(fw::FolderItem::FromPath(tree), false, 0));
+        EXPECT_EQ(size.PhysicalTotalSize(), before - points);
+        EXPECT_EQ(size.ItemCount(), 3);   // small, data and data/big
         return;
     }
     TempDir t;
     fstest::MakeDir(t / "tree");
-    fstest::MakeDir(t / "tree/mnt");
+    for (const char* p : kPoints) fstest::MakeDir(t / ("tree/" + std::string(p)));
+    fstest::MakeDir(t / "tree/data");
     WriteFile(t / "tree/small", "x");
+    WriteFile(t / "tree/data/big", std::string(300000, 'b'));
     testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_SIZE_DIR", t.Path()}});
+}
+
+// The walk needs no descriptor per folder: with few descriptors left, a wide folder and a
+// deep chain of folders are still sized in full (run under a limit of 64 descriptors).
+TEST(DirectorySizeMBS, ManyFoldersNeedFewDescriptors)
+{
+    struct Shape {
+        const char* name;
+        int wide, deep;
+    };
+    const Shape kShapes[] = {{"wide", 200, 1}, {"deep", 1, 150}, {"both", 40, 40}};
+    if (testfs::InChild()) {
+        const std::string t = std::getenv("TROVEX_SIZE_DIR");
+        for (const Shape& s : kShapes) {
+            SCOPED_TRACE(s.name);
+            const double du = std::atof(std::getenv((std::string("TROVEX_SIZE_DU_") + s.name).c_str()));
+            pluginkit::DirectorySizeMBS size;
+            ASSERT_TRUE(size.Update(fw::FolderItem::FromPath(t + "/" + s.name), false, 0));
+            EXPECT_EQ(size.PhysicalTotalSize(), du);
+            EXPECT_EQ(size.FolderCount(), s.wide * s.deep);
+            EXPECT_EQ(size.FileCount(), s.wide * s.deep);
+        }
+        return;
+    }
+    TempDir t;
+    std::map<std::string, std::string> env{{"TROVEX_SIZE_DIR", t.Path()}};
+    for (const Shape& s : kShapes) {
+        for (int w = 0; w < s.wide; ++w) {
+            std::string dir = t / s.name;
+            fstest::MakeDir(dir);
+            dir += "/w" + std::to_string(w);
+            for (int d = 0; d < s.deep; ++d) {
+                fstest::MakeDir(dir);
+                WriteFile(dir + "/f", std::string(5000, 'x'));
+                dir += "/d";
+            }
+        }
+        const double du = DuBytes(t / s.name);
+        if (du < 0) GTEST_SKIP() << "du is not available";
+        env[std::string("TROVEX_SIZE_DU_") + s.name] = QString::number(du, 'f', 0).toStdString();
+    }
+    testfs::RunInChild({"prlimit", "--nofile=64"}, env, false);
+}
+
+// The resource-fork attribute adds to the logical total only when asked for; the physical
+// total is the same either way.
+TEST(DirectorySizeMBS, ResourceForksAddToTheLogicalTotalWhenAsked)
+{
+    TempDir t;
+    fstest::MakeDir(t / "tree");
+    fstest::MakeDir(t / "tree/sub");
+    WriteFile(t / "tree/plain", std::string(100, 'p'));
+    WriteFile(t / "tree/sub/forked", std::string(200, 'f'));
+    const std::string fork(3000, 'r');
+    if (::setxattr((t / "tree/sub/forked").c_str(), "user.com.apple.ResourceFork", fork.data(), fork.size(), 0) != 0)
+        GTEST_SKIP() << "no extended attributes here";
+    struct Row {
+        bool forks;
+        double logical;
+    };
+    double physical = -1;
+    for (const Row& r : {Row{false, 300}, Row{true, 3300}}) {
+        SCOPED_TRACE(r.forks);
+        pluginkit::DirectorySizeMBS size;
+        ASSERT_TRUE(size.Update(t.Item("tree"), r.forks, 0));
+        EXPECT_EQ(size.LogicalTotalSize(), r.logical);
+        if (physical >= 0) EXPECT_EQ(size.PhysicalTotalSize(), physical);
+        physical = size.PhysicalTotalSize();
+    }
 }
 
 // A folder whose listing fails part way (EIO injected into getdents64 below `sub`) gives no

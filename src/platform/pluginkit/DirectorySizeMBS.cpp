@@ -1,17 +1,16 @@
 #include "platform/pluginkit/DirectorySizeMBS.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +20,36 @@
 namespace pluginkit {
 
 namespace {
+
+// getxattrat(2) (Linux 6.13) reads an entry's attribute relative to the open folder;
+// older kernels get lgetxattr on the path.
+#if defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__powerpc64__) || defined(__s390x__)
+constexpr long kSysGetxattrat = 464;
+#else
+constexpr long kSysGetxattrat = -1;
+#endif
+std::atomic<bool> gNoGetxattrat{kSysGetxattrat < 0};
+
+// The size of the resource-fork attribute of `name` in the folder open at `dirfd` (whose
+// path is `folderPath`); 0 when it has none.
+double ResourceForkSize(int dirfd, const std::string& name, const std::string& folderPath)
+{
+    if (!gNoGetxattrat.load(std::memory_order_relaxed)) {
+        struct {
+            uint64_t value = 0;   // no buffer: the size is asked for
+            uint32_t size = 0;
+            uint32_t flags = 0;
+        } args;
+        long n = ::syscall(kSysGetxattrat, dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, fw::fsys::kResourceForkAttr,
+                           &args, sizeof args);
+        if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n > 0 ? static_cast<double>(n) : 0;
+        // EPERM may come from a system-call filter: the path form answers from then on.
+        gNoGetxattrat.store(true, std::memory_order_relaxed);
+    }
+    const std::string path = folderPath + "/" + name;
+    ssize_t n = ::lgetxattr(path.c_str(), fw::fsys::kResourceForkAttr, nullptr, 0);
+    return n > 0 ? static_cast<double>(n) : 0;
+}
 
 struct Totals {
     bool ok = false;
@@ -32,68 +61,107 @@ struct Walker {
     Walker(const std::atomic<bool>& c, bool forks) : cancel(c), withForks(forks) {}
     const std::atomic<bool>& cancel;
     bool withForks;
-    dev_t dev = 0;
-    std::unordered_set<ino_t> linked;   // inodes with several links, counted once
+    uint64_t dev = 0, mnt = 0;          // the mount the walk stays on
+    std::unordered_set<uint64_t> linked;   // inodes with several links, counted once
     Totals t;
 
-    void Add(const struct stat& st)
+    // A folder read to its end whose subfolders are still to be walked. Only the last few
+    // frames keep their folder open, so a wide or deep tree needs no descriptor per folder;
+    // a closed one is opened again through ".." of its child when the walk comes back.
+    struct Frame {
+        int fd = -1;
+        uint64_t ino = 0;
+        std::string path;   // for the attribute look-up of kernels without getxattrat
+        std::vector<std::pair<std::string, uint64_t>> subfolders;   // name, inode
+        size_t next = 0;
+    };
+    static constexpr size_t kOpenFrames = 16;
+
+    bool SameMount(const fw::fsys::Stat& st) const { return st.dev == dev && st.mntId == mnt; }
+
+    void Add(const fw::fsys::Stat& st)
     {
-        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1 && !linked.insert(st.st_ino).second) return;
-        t.physical += static_cast<double>(st.st_blocks) * 512.0;
-        if (S_ISREG(st.st_mode)) t.logical += static_cast<double>(st.st_size);
+        if (!st.IsDir() && st.nlink > 1 && !linked.insert(st.ino).second) return;
+        t.physical += static_cast<double>(st.blocks) * 512.0;
+        if (st.IsReg()) t.logical += static_cast<double>(st.size);
     }
 
-    // Walks the folder open at `fd` (which it closes). False when cancelled, or when a folder
-    // could not be read to its end: no total is better than a wrong one.
-    bool Walk(int rootFd)
+    // Counts the entries of the folder open at `f.fd` and notes its subfolders. False when
+    // cancelled or when an entry could not be read: no total is better than a wrong one.
+    bool Read(Frame& f)
     {
-        std::vector<int> stack{rootFd};
-        alignas(8) char buf[64 * 1024];
-        bool cancelled = false, failed = false;
-        while (!stack.empty()) {
-            int fd = stack.back();
-            stack.pop_back();
-            for (;;) {
-                if (cancel.load(std::memory_order_relaxed)) {
-                    cancelled = true;
+        std::string name;
+        bool failed = false;
+        int err = fw::fsys::ForEachEntry(f.fd, [&](const fw::fsys::RawEntry& e) {
+            if (cancel.load(std::memory_order_relaxed)) return false;
+            name.assign(e.name);
+            const fw::fsys::Stat st = fw::fsys::StatPath(name, false, f.fd);
+            if (!st.ok) {
+                if (st.err == ENOENT) return true;   // gone meanwhile
+                failed = true;
+                return false;
+            }
+            if (!SameMount(st)) return true;   // another mount: not entered, not counted
+            ++t.items;
+            Add(st);
+            if (st.IsDir()) {
+                ++t.folders;
+                f.subfolders.emplace_back(name, st.ino);
+            } else {
+                ++t.files;
+                if (withForks && st.IsReg()) t.logical += ResourceForkSize(f.fd, name, f.path);
+            }
+            return true;
+        });
+        return err == 0 && !failed && !cancel.load(std::memory_order_relaxed);
+    }
+
+    // An opened folder is still the one that was listed, on the walk's mount.
+    bool Is(int fd, uint64_t ino) const
+    {
+        const fw::fsys::Stat st = fw::fsys::StatFd(fd);
+        return st.IsDir() && SameMount(st) && st.ino == ino;
+    }
+
+    // Walks the folder open at `rootFd` (which it closes), depth first.
+    bool Walk(int rootFd, uint64_t rootIno, const std::string& rootPath)
+    {
+        std::vector<Frame> stack;
+        stack.push_back(Frame{rootFd, rootIno, rootPath, {}, 0});
+        size_t firstOpen = 0;
+        bool ok = Read(stack.back());
+        while (ok && !stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.subfolders.size()) {
+                const auto& [name, ino] = top.subfolders[top.next++];
+                int fd = fw::fsys::OpenDirectoryAt(top.fd, name.c_str());
+                if (fd < 0 && errno == ENOENT) continue;   // gone meanwhile
+                if (fd < 0 || !Is(fd, ino)) {
+                    if (fd >= 0) ::close(fd);
+                    ok = false;
                     break;
                 }
-                long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) failed = true;
-                if (n <= 0) break;
-                for (long off = 0; off < n;) {
-                    auto* d = reinterpret_cast<struct dirent64*>(buf + off);
-                    off += d->d_reclen;
-                    const char* nm = d->d_name;
-                    if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
-                    struct stat st;
-                    if (::fstatat(fd, nm, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
-                    if (st.st_dev != dev) continue;   // another mount: not entered, not counted
-                    ++t.items;
-                    Add(st);
-                    if (S_ISDIR(st.st_mode)) {
-                        ++t.folders;
-                        int child = ::openat(fd, nm, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                        if (child >= 0) stack.push_back(child);
-                    } else {
-                        ++t.files;
-                        if (withForks && S_ISREG(st.st_mode)) {
-                            // Attribute bytes already live in the blocks counted above.
-                            char path[32];
-                            std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-                            std::string full = std::string(path) + "/" + nm;
-                            ssize_t rs = ::lgetxattr(full.c_str(), fw::fsys::kResourceForkAttr, nullptr, 0);
-                            if (rs > 0) t.logical += static_cast<double>(rs);
-                        }
-                    }
+                std::string path = top.path + "/" + name;
+                stack.push_back(Frame{fd, ino, std::move(path), {}, 0});
+                if (stack.size() - firstOpen > kOpenFrames) {
+                    ::close(stack[firstOpen].fd);
+                    stack[firstOpen++].fd = -1;
                 }
+                ok = Read(stack.back());
+                continue;
             }
-            ::close(fd);
-            if (cancelled || failed) break;
+            if (stack.size() > 1 && firstOpen == stack.size() - 1) {
+                Frame& parent = stack[stack.size() - 2];
+                parent.fd = fw::fsys::OpenDirectoryAt(top.fd, "..");
+                if (parent.fd < 0 || !Is(parent.fd, parent.ino)) ok = false;   // moved meanwhile
+                --firstOpen;
+            }
+            ::close(top.fd);
+            stack.pop_back();
         }
-        for (int fd : stack) ::close(fd);
-        return !cancelled && !failed;
+        for (const Frame& f : stack)
+            if (f.fd >= 0) ::close(f.fd);
+        return ok;
     }
 };
 
@@ -118,15 +186,16 @@ bool DirectorySizeMBS::Update(const fw::Ref<fw::FolderItem>& folder, bool withRe
     fw::RunOnWorkerThread([path, withResourceForks, result, cancel] {
         int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
-        struct stat st;
-        if (::fstat(fd, &st) != 0) {
+        const fw::fsys::Stat st = fw::fsys::StatFd(fd);
+        if (!st.ok) {
             ::close(fd);
             return;
         }
         Walker w(*cancel, withResourceForks);
-        w.dev = st.st_dev;
+        w.dev = st.dev;
+        w.mnt = st.mntId;
         w.Add(st);
-        if (w.Walk(fd)) {
+        if (w.Walk(fd, st.ino, path)) {
             w.t.ok = true;
             *result = w.t;
         }

@@ -25,12 +25,15 @@ bool Stat::IsLink() const { return ok && S_ISLNK(mode); }
 bool Stat::IsReg() const { return ok && S_ISREG(mode); }
 
 namespace {
+constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID;
+
 Stat FromStatx(const struct statx& sx)
 {
     Stat s;
     s.ok = true;
     s.dev = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     s.ino = sx.stx_ino;
+    if (sx.stx_mask & STATX_MNT_ID) s.mntId = sx.stx_mnt_id;
     s.mode = sx.stx_mode;
     s.nlink = sx.stx_nlink;
     s.uid = sx.stx_uid;
@@ -52,7 +55,7 @@ Stat StatPath(const std::string& path, bool follow, int dirfd)
 {
     struct statx sx {};
     int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (::statx(dirfd, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    if (::statx(dirfd, path.c_str(), flags, kMask, &sx) != 0) {
         Stat s;
         s.err = errno;
         return s;
@@ -63,7 +66,7 @@ Stat StatPath(const std::string& path, bool follow, int dirfd)
 Stat StatFd(int fd)
 {
     struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    if (::statx(fd, "", AT_EMPTY_PATH, kMask, &sx) != 0) {
         Stat s;
         s.err = errno;
         return s;

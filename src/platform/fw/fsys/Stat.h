@@ -12,6 +12,9 @@ struct Stat {
     bool ok = false;
     int err = 0;
     uint64_t dev = 0, ino = 0;
+    // The mount the entry was reached through: two bind mounts of one file system share
+    // `dev` but not this. 0 when the kernel does not report it.
+    uint64_t mntId = 0;
     uint32_t mode = 0, nlink = 0, uid = 0, gid = 0;
     uint64_t size = 0, blocks = 0;
     bool hasBirth = false;
