@@ -1,7 +1,8 @@
 // Listing a folder of 100,000 entries into file records through FileList, against
 // `ls -lU` on the same folder (output to /dev/null) and against a bare getdents64 +
-// statx loop, in the same run. The last benchmark reports the ratios. Kind, icon and
-// date texts are not made: they stay lazy until a view asks for them.
+// statx loop, in the same run. Every listing runs in a fresh process, so none times a
+// folder its process has listed before, and the sides take turns. Kind, icon and date
+// texts are not made: they stay lazy until a view asks for them.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,12 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,7 +37,6 @@ constexpr int kEntries = 100000;
 using Clock = std::chrono::steady_clock;
 
 std::string gFolder;
-double gFileList = 0, gLs = 0, gBare = 0;   // seconds per listing
 
 void MakeFolder()
 {
@@ -56,94 +60,132 @@ void MakeFolder()
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-void BM_FileList(benchmark::State& state)
+// ---- one timed listing, run in a fresh process ("--list-once=<side> <folder>") --------------
+
+double ListWithFileList(const std::string& folder)
 {
-    MakeFolder();
-    auto folder = fw::FolderItem::FromPath(gFolder);
-    double total = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        FileList list(folder, FastFolderItem::kCatalogBitmap);
-        auto t1 = Clock::now();
-        total += Seconds(t0, t1);
-        if (list.Count() != kEntries) state.SkipWithError("listing incomplete");
-        benchmark::DoNotOptimize(list.Item(list.Count() - 1));
-    }
-    gFileList = total / state.iterations();
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    auto item = fw::FolderItem::FromPath(folder);
+    auto t0 = Clock::now();
+    FileList list(item, FastFolderItem::kCatalogBitmap);
+    auto t1 = Clock::now();
+    benchmark::DoNotOptimize(list.Item(list.Count() - 1));
+    return list.Count() == kEntries ? Seconds(t0, t1) : -1;
 }
 
-void BM_LsLU(benchmark::State& state)
+double ListWithBareLoop(const std::string& folder)
 {
-    MakeFolder();
-    double total = 0;
-    for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string folder = gFolder;
-        char* argv[] = {const_cast<char*>("ls"), const_cast<char*>("-lU"), folder.data(), nullptr};
-        auto t0 = Clock::now();
-        pid_t pid = 0;
-        int rc = posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ);
-        int status = 0;
-        if (rc == 0) ::waitpid(pid, &status, 0);
-        auto t1 = Clock::now();
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("ls failed");
-        total += Seconds(t0, t1);
-    }
-    gLs = total / state.iterations();
-    state.SetItemsProcessed(state.iterations() * kEntries);
-}
-
-void BM_Getdents64Statx(benchmark::State& state)
-{
-    MakeFolder();
-    double total = 0;
     alignas(8) static char buf[64 * 1024];
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        int fd = ::open(gFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        long count = 0;
-        for (;;) {
-            long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
-            if (n <= 0) break;
-            for (long off = 0; off < n;) {
-                auto* d = reinterpret_cast<struct dirent64*>(buf + off);
-                off += d->d_reclen;
-                if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
-                    continue;
-                struct statx sx;
-                if (::statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) ++count;
-            }
+    auto t0 = Clock::now();
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    long count = 0;
+    for (;;) {
+        long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (long off = 0; off < n;) {
+            auto* d = reinterpret_cast<struct dirent64*>(buf + off);
+            off += d->d_reclen;
+            if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0))) continue;
+            struct statx sx;
+            if (::statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) ++count;
         }
-        ::close(fd);
-        auto t1 = Clock::now();
-        total += Seconds(t0, t1);
-        benchmark::DoNotOptimize(count);
     }
-    gBare = total / state.iterations();
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    ::close(fd);
+    auto t1 = Clock::now();
+    return count == kEntries ? Seconds(t0, t1) : -1;
 }
 
-void BM_zRatios(benchmark::State& state)
+// Runs `argv` with its output to /dev/null (or to `out`); false when it did not exit 0.
+bool Run(std::vector<std::string> args, std::string* out = nullptr)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(gFileList);
-    if (gLs > 0) state.counters["FileList_per_ls_lU"] = gFileList / gLs;
-    if (gBare > 0) state.counters["FileList_per_getdents_statx"] = gFileList / gBare;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeFd[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out && ::pipe2(pipeFd, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeFd[1] >= 0) ::close(pipeFd[1]);
+    if (pipeFd[0] >= 0) {
+        char b[256];
+        ssize_t n;
+        while ((n = ::read(pipeFd[0], b, sizeof b)) > 0) out->append(b, static_cast<size_t>(n));
+        ::close(pipeFd[0]);
+    }
+    int status = 0;
+    if (rc != 0 || ::waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-BENCHMARK(BM_FileList)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LsLU)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Getdents64Statx)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_zRatios)->Iterations(1);
+// Seconds of one listing by `side` in a process that has never seen the folder; -1 on failure.
+double TimeSide(const std::string& side)
+{
+    if (side == "ls") {
+        auto t0 = Clock::now();
+        bool ok = Run({"ls", "-lU", gFolder});
+        auto t1 = Clock::now();
+        return ok ? Seconds(t0, t1) : -1;
+    }
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return -1;
+    exe[n] = 0;
+    std::string out;
+    if (!Run({exe, "--list-once=" + side, gFolder}, &out)) return -1;
+    return std::atof(out.c_str());
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Every round times the three sides, each in a fresh process, in an order that turns
+// round by round, so no side always runs first or last; medians and ratios of the rounds.
+void BM_ListingFreshProcesses(benchmark::State& state)
+{
+    MakeFolder();
+    const std::vector<std::string> sides = {"filelist", "bare", "ls"};
+    std::map<std::string, std::vector<double>> times;
+    Run({"ls", "-lU", gFolder});   // the folder in the caches for every side alike
+    int round = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const std::string& side = sides[(k + round) % sides.size()];
+            double s = TimeSide(side);
+            if (s < 0) state.SkipWithError(("listing failed: " + side).c_str());
+            times[side].push_back(s);
+        }
+        ++round;
+    }
+    const double ours = Median(times["filelist"]), bare = Median(times["bare"]), ls = Median(times["ls"]);
+    state.counters["FileList_ms"] = ours * 1000;
+    state.counters["getdents_statx_ms"] = bare * 1000;
+    state.counters["ls_lU_ms"] = ls * 1000;
+    if (bare > 0) state.counters["FileList_per_getdents_statx"] = ours / bare;
+    if (ls > 0) state.counters["FileList_per_ls_lU"] = ours / ls;
+}
+
+BENCHMARK(BM_ListingFreshProcesses)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strncmp(argv[1], "--list-once=", 12) == 0) {
+        const std::string side = argv[1] + 12;
+        const double s = side == "filelist" ? ListWithFileList(argv[2]) : ListWithBareLoop(argv[2]);
+        std::printf("%.9f\n", s);
+        return s < 0 ? 1 : 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

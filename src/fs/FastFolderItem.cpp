@@ -54,11 +54,12 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, cons
     Decode(catalogInfo);
 }
 
-FastFolderItem::FastFolderItem(const carbon::FSCatalogInfo& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
-                               std::string&& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags)
+FastFolderItem::FastFolderItem(const carbon::FSCatalogInfo& catalogInfo,
+                               const carbon::FSBulkEntry::Identity& identity, std::string&& name,
+                               const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags)
 {
     pmyFile = parent;
-    mRef = ref;
+    listed_ = identity;
     FileIsParent = true;
     Name = std::move(name);
     ApplyItemFlags(itemFlags);
@@ -87,6 +88,19 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const 
                                    reinterpret_cast<carbon::FSRef*>(mRef->Data()));
     }
     GetFileInfo(mRef);
+}
+
+fw::Ref<fw::MemoryBlock> FastFolderItem::GetFSRef() const
+{
+    if (mRef || (listed_.dev == 0 && listed_.ino == 0) || !pmyFile) return mRef;
+    const std::string path = FileIsParent ? fw::fsys::JoinPath(pmyFile->NativePath(), Name) : pmyFile->NativePath();
+    auto block = fw::NewMemoryBlock(sizeof(carbon::FSRef));
+    if (carbon::FSMakeRefForEntry(path, listed_.dev, listed_.ino, reinterpret_cast<carbon::FSRef*>(block->Data())) !=
+        carbon::noErr)
+        return nullptr;
+    mRef = block;
+    listed_ = {};
+    return mRef;
 }
 
 void FastFolderItem::GetFileInfo(const fw::Ref<fw::MemoryBlock>&)

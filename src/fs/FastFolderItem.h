@@ -9,9 +9,7 @@
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Ref.h"
 
-namespace carbon {
-struct FSCatalogInfo;
-}
+#include "platform/carbon/FileManager.h"
 
 // The record of one file, folder or volume behind every row and icon of the file views:
 // what one catalogue read gives for an entry, plus the package, visible and alias flags.
@@ -37,11 +35,12 @@ public:
     FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
                    const std::string& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags,
                    bool flagsKnown);
-    // One entry of a folder listing: its catalogue record read where it lies, its
-    // reference block (kept), its raw name (taken over) and the item information flags
-    // the listing worked out. Gives the same record as the constructor above.
-    FastFolderItem(const carbon::FSCatalogInfo& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref, std::string&& name,
-                   const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags);
+    // One entry of a folder listing: its catalogue record read where it lies, the identity
+    // the listing saw, its raw name (taken over) and the item information flags the listing
+    // worked out. Gives the same record as the constructor above; its reference is made
+    // when GetFSRef is first asked, so a listing registers none.
+    FastFolderItem(const carbon::FSCatalogInfo& catalogInfo, const carbon::FSBulkEntry::Identity& identity,
+                   std::string&& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags);
     // The record of an existing file object; nil gives an empty record.
     explicit FastFolderItem(const fw::Ref<fw::FolderItem>& item);
     // The entry `name` of the folder whose reference is given.
@@ -74,7 +73,7 @@ public:
     virtual std::string FileKind();
     virtual std::string GetCreationDateString(int32_t width);
     virtual std::string GetModificationString(int32_t width);
-    virtual fw::Ref<fw::MemoryBlock> GetFSRef() const { return mRef; }
+    virtual fw::Ref<fw::MemoryBlock> GetFSRef() const;
     virtual bool IsRealDirectory() const { return Directory && !Package; }
     virtual void GetFileInfo(const fw::Ref<fw::MemoryBlock>& ref);
     virtual void UpdateFastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const std::string& text);
@@ -93,7 +92,8 @@ private:
 
     std::string DisplayName;
     fw::Ref<fw::FolderItem> pmyFile;
-    fw::Ref<fw::MemoryBlock> mRef;
+    mutable fw::Ref<fw::MemoryBlock> mRef;
+    mutable carbon::FSBulkEntry::Identity listed_;   // zero: not from a listing, or mRef made
     int32_t theIconRef = 0;
     std::string Kind;
     std::string AbbreviatedCreationDate;

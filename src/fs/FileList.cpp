@@ -2,30 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstring>
 #include <unordered_set>
 
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/carbon/LaunchServices.h"
 #include "platform/fw/values/Exceptions.h"
-#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/fsys/Attributes.h"
+#include "platform/fw/fsys/HiddenNames.h"
+#include "platform/fw/fsys/Packages.h"
+#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/Thread.h"
-
-namespace {
-
-bool HasPackageExtension(const std::string& name)
-{
-    static const char* const kExt[] = {".app", ".bundle", ".framework", ".plugin", ".kext"};
-    for (const char* e : kExt) {
-        const size_t n = std::strlen(e);
-        if (name.size() > n && strncasecmp(name.c_str() + name.size() - n, e, n) == 0) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
 {
@@ -46,21 +32,26 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
         uint32_t flags = 0;
         const uint16_t mode = e.info.permissions.mode;
         if ((mode & S_IFMT) == S_IFLNK) flags |= FastFolderItem::kIsAliasFile;
-        if ((e.info.nodeFlags & carbon::kFSNodeIsDirectoryMask) && HasPackageExtension(e.name) &&
-            carbon::LSIsPackagePath(fw::fsys::JoinPath(folderPath, e.name)))
+        if ((e.info.nodeFlags & carbon::kFSNodeIsDirectoryMask) && fw::fsys::HasPackageExtension(e.name) &&
+            fw::fsys::IsPackage(fw::fsys::JoinPath(folderPath, e.name)))
             flags |= FastFolderItem::kIsPackage;
         const uint16_t finderFlags = static_cast<uint16_t>((e.info.finderInfo[8] << 8) | e.info.finderInfo[9]);
         if ((!e.name.empty() && e.name[0] == '.') || (finderFlags & fw::fsys::kFinderFlagInvisible) ||
             (!hidden.empty() && hidden.count(e.name)))
             flags |= FastFolderItem::kIsInvisible;
 
-        // The catalogue record is decoded where it lies; only the reference is kept.
-        auto entryRef = fw::New<fw::MemoryBlock>(&e.ref, static_cast<int64_t>(sizeof e.ref));
-        pFiles.Append(fw::New<FastFolderItem>(e.info, entryRef, std::move(e.name), folder, flags));
+        // The catalogue record is decoded where it lies; the reference is made only for
+        // the records that are asked for one.
+        pFiles.Append(fw::New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, flags));
         ++pCount;
         fw::Thread::YieldNow();
     };
-    lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each);
+    lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each, false);
+    if (lastError_ != carbon::noErr) {
+        // A read that failed part way is not the folder: no entries rather than some.
+        pFiles = {};
+        pCount = 0;
+    }
 }
 
 fw::Ref<FastFolderItem> FileList::Item(int32_t index) const

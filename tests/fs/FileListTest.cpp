@@ -2,9 +2,13 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
+#include <map>
 #include <set>
 
+#include "platform_finder/FileFixture.h"
 #include "support/FileTestSupport.h"
+#include "platform/carbon/FileManager.h"
 #include "fs/FileList.h"
 #include "fs/FolderNotification.h"
 #include "fs/GetFolderFiles.h"
@@ -89,6 +93,53 @@ TEST(FileList, EmptyUnreadableAndNilFolders)
     EXPECT_EQ(FileList(t.Item("file"), FastFolderItem::kCatalogBitmap).Count(), 0);   // not a folder
     EXPECT_THROW(FileList(nullptr, FastFolderItem::kCatalogBitmap), fw::NilObjectException);
     EXPECT_THROW(FileList(t.Item("missing"), FastFolderItem::kCatalogBitmap), fw::NilObjectException);
+}
+
+// A record's reference is made when asked for and names the entry, also once it moved
+// inside its folder; an entry gone before its reference was asked has none that resolves.
+TEST(FileList, ReferencesAreMadeWhenAskedAndNameTheEntry)
+{
+    TempDir t;
+    WriteFile(t / "stays", "");
+    WriteFile(t / "renamed later", "");
+    WriteFile(t / "deleted later", "");
+    FileList list(t.Item(), FastFolderItem::kCatalogBitmap);
+    ASSERT_EQ(list.Count(), 3);
+    std::map<std::string, fw::Ref<FastFolderItem>> byName;
+    for (int32_t i = 0; i < list.Count(); ++i) byName[list.Item(i)->Name] = list.Item(i);
+    ASSERT_EQ(::rename((t / "renamed later").c_str(), (t / "new name").c_str()), 0);
+    ASSERT_EQ(::unlink((t / "deleted later").c_str()), 0);
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"stays", t / "stays"}, {"renamed later", t / "new name"}, {"deleted later", ""}};
+    for (const auto& [name, expected] : cases) {
+        fw::Ref<fw::MemoryBlock> ref = byName[name]->GetFSRef();
+        ASSERT_TRUE(ref) << name;
+        EXPECT_EQ(byName[name]->GetFSRef().get(), ref.get()) << name;   // made once, then kept
+        std::string path;
+        carbon::OSErr err = carbon::FSRefMakePath(reinterpret_cast<const carbon::FSRef*>(ref->Data()), path);
+        EXPECT_EQ(err, expected.empty() ? carbon::fnfErr : carbon::noErr) << name;
+        EXPECT_EQ(path, expected) << name;
+    }
+}
+
+// Directory reads of the folder fail with EIO from the second on: the listing is empty
+// and says why, never a part of the folder that looks whole.
+TEST(FileList, AReadErrorPartWayGivesAnEmptyListingAndItsStatus)
+{
+    if (testfs::InChild()) {
+        FileList list(fw::FolderItem::FromPath(std::getenv("TROVEX_LIST_FOLDER")), FastFolderItem::kCatalogBitmap);
+        EXPECT_EQ(list.LastError(), carbon::ioErr);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_FALSE(list.Item(0));
+        return;
+    }
+    TempDir t;
+    for (int i = 0; i < 3000; ++i) WriteFile(t / ("entry with a long name to fill buffers " + std::to_string(i)), "");
+    ASSERT_EQ(FileList(t.Item(), FastFolderItem::kCatalogBitmap).Count(), 3000);
+    testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-P", t.Path(), "-e", "trace=getdents64", "-e",
+                        "inject=getdents64:error=EIO:when=2+"},
+                       {{"TROVEX_LIST_FOLDER", t.Path()}}, false);
 }
 
 TEST(GetFolderFiles, ListsShownEntriesAndCollectsFolders)

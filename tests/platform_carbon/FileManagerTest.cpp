@@ -199,6 +199,39 @@ TEST(FileManagerTest, ReadFolderGivesRawNamesAndRefsThatResolve)
     EXPECT_EQ(it, nullptr);
 }
 
+// A listing that makes no references still lets each entry be found later: by a reference
+// made afterwards from what the listing saw (also after a rename in place), and a
+// subfolder by its identifier.
+TEST(FileManagerTest, EntriesOfAListingWithoutReferencesAreFoundLater)
+{
+    TempTree t;
+    t.File("doc", "x");
+    t.Dir("sub");
+    FSRef folder = RefOf(t.Root());
+    std::map<std::string, FSBulkEntry> seen;
+    ASSERT_EQ(FSReadFolderEach(&folder, kFSCatInfoNodeFlags | kFSCatInfoNodeID | kFSCatInfoVolume,
+                               [&](FSBulkEntry& e) { seen[e.name] = e; }, false),
+              noErr);
+    ASSERT_EQ(seen.size(), 2u);
+    const FSRef zero{};
+    for (const auto& [name, e] : seen) EXPECT_EQ(std::memcmp(&e.ref, &zero, sizeof zero), 0) << name;
+
+    const FSBulkEntry& doc = seen["doc"];
+    ASSERT_EQ(::rename(t.Path("doc").c_str(), t.Path("moved").c_str()), 0);
+    FSRef later{};
+    ASSERT_EQ(FSMakeRefForEntry(t.Path("doc"), doc.identity.dev, doc.identity.ino, &later), noErr);
+    EXPECT_EQ(PathOf(later), t.Path("moved"));
+    ASSERT_EQ(::unlink(t.Path("moved").c_str()), 0);
+    std::string p;
+    EXPECT_EQ(FSRefMakePath(&later, p), fnfErr);
+
+    const FSBulkEntry& sub = seen["sub"];
+    FSRef byId{};
+    ASSERT_EQ(FSMakeFSRefFromDirID(sub.info.volume, sub.info.nodeID, &byId), noErr);
+    EXPECT_EQ(PathOf(byId), t.Path("sub"));
+    EXPECT_EQ(FSMakeFSRefFromDirID(sub.info.volume, sub.info.nodeID + 7777, &byId), dirNFErr);
+}
+
 TEST(FileManagerTest, LaunchServicesFlags)
 {
     TempTree t;

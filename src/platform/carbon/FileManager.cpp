@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -207,7 +208,8 @@ struct AttrHint {
 // attribute hint and the volume number (0: look it up) are given by the caller, which
 // knows them cheaply in a bulk read.
 void FillCatalogInfo(const std::string& path, const Stat& st, bool isRoot, FSCatalogInfoBitmap which,
-                     FSCatalogInfo* info, int64_t parentId, const AttrHint& hint = {}, int16_t vRefNum = 0)
+                     FSCatalogInfo* info, int64_t parentId, const AttrHint& hint = {}, int16_t vRefNum = 0,
+                     bool rememberFolder = true)
 {
     std::memset(info, 0, sizeof *info);
     if (which & kFSCatInfoNodeFlags) {
@@ -217,7 +219,7 @@ void FillCatalogInfo(const std::string& path, const Stat& st, bool isRoot, FSCat
     if (which & kFSCatInfoVolume) info->volume = vRefNum != 0 ? vRefNum : VRefNumForDevice(st.dev);
     if (which & kFSCatInfoParentDirID) info->parentDirID = isRoot ? fsRtParID : FoldID(parentId);
     int64_t id = NodeID64(st, isRoot);
-    if (st.IsDir()) RememberFolder(st.dev, id, path);
+    if (st.IsDir() && rememberFolder) RememberFolder(st.dev, id, path);
     if (which & kFSCatInfoNodeID) info->nodeID = FoldID(id);
     if (which & kFSCatInfoCreateDate)
         PutUTC(info->createDate, st.birthSec, st.birthNsec, st.hasBirth && (st.birthSec || st.birthNsec));
@@ -288,6 +290,17 @@ OSErr FSPathMakeRef(const std::string& posixPath, FSRef* ref, bool* isDirectory)
     OSErr err = MakeRefForPath(CleanPath(posixPath), ref, &st);
     if (err == noErr && isDirectory) *isDirectory = st.IsDir();
     return err;
+}
+
+OSErr FSMakeRefForEntry(const std::string& posixPath, uint64_t dev, uint64_t ino, FSRef* ref)
+{
+    if (!ref || posixPath.empty() || posixPath[0] != '/' || posixPath.find('\0') != std::string::npos) return paramErr;
+    Stat seen;
+    seen.ok = true;
+    seen.dev = dev;
+    seen.ino = ino;
+    WriteRef(ref, posixPath, seen);
+    return noErr;
 }
 
 OSErr FSRefMakePath(const FSRef* ref, std::string& posixPath)
@@ -485,10 +498,18 @@ struct OpaqueFSIterator {
     int64_t mtimeSec = 0;
     uint32_t mtimeNsec = 0;
     std::vector<std::string> roots;
-    std::vector<DirEntry> pending;
+    // One directory read's entries: their names back to back (NUL after each) in `names`,
+    // so a batch costs two allocations however many entries it holds.
+    struct Pending {
+        uint32_t nameAt = 0, nameLen = 0;
+    };
+    std::string names;
+    std::vector<Pending> pending;
     size_t next = 0;
     bool atEnd = false;
-    std::string entryPath;      // reused for each entry's path: no allocation per entry
+    int readError = 0;          // errno of a directory read that failed: not the end of the folder
+    std::string entryName;      // reused for each entry's name and path: no allocation per entry
+    std::string entryPath;
     int16_t vRefNum = 0;        // of `dev`
     bool noAttrs = false;       // the folder's file system keeps no extended attributes
 };
@@ -530,25 +551,24 @@ OSErr FSCloseIterator(FSIterator iterator)
 }
 
 namespace {
-// One more batch of directory entries; False at the end of the folder.
+// One more batch of directory entries; False at the end of the folder or when the read
+// failed (`readError` tells which).
 bool ReadBatch(OpaqueFSIterator* it)
 {
     it->pending.clear();
+    it->names.clear();
     it->next = 0;
-    alignas(8) char buf[32 * 1024];
+    const auto buffer = std::make_unique<EntryBuffer>();
     for (;;) {
-        long n = ::syscall(SYS_getdents64, it->fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        long n = ReadEntryBatch(it->fd, *buffer, [&](const RawEntry& e) {
+            it->pending.push_back({static_cast<uint32_t>(it->names.size()), static_cast<uint32_t>(e.name.size())});
+            it->names.append(e.name);
+            it->names.push_back('\0');
+        });
         if (n <= 0) {
             it->atEnd = true;
+            if (n < 0) it->readError = static_cast<int>(-n);
             return false;
-        }
-        for (long off = 0; off < n;) {
-            auto* d = reinterpret_cast<struct dirent64*>(buf + off);
-            off += d->d_reclen;
-            const char* nm = d->d_name;
-            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
-            it->pending.push_back(DirEntry{nm, d->d_ino, d->d_type});
         }
         if (!it->pending.empty()) return true;
     }
@@ -614,31 +634,36 @@ AttrHint ProbeAttrs(const OpaqueFSIterator* it, const std::string& name, const s
 // The next entry of the iterator into whichever outputs are given. False at the end of
 // the folder; entries that vanished since the directory read are passed over.
 bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, FSRef* ref,
-               FSSpec* spec, HFSUniStr255* name, std::string* rawName)
+               FSSpec* spec, HFSUniStr255* name, std::string* rawName, FSBulkEntry::Identity* identity = nullptr)
 {
     for (;;) {
         if (iterator->next >= iterator->pending.size()) {
             if (iterator->atEnd || !ReadBatch(iterator)) return false;
         }
-        DirEntry& e = iterator->pending[iterator->next++];
-        Stat st = StatPath(e.name, false, iterator->fd);
+        const OpaqueFSIterator::Pending& p = iterator->pending[iterator->next++];
+        std::string& entryName = iterator->entryName;
+        entryName.assign(iterator->names, p.nameAt, p.nameLen);
+        Stat st = StatPath(entryName, false, iterator->fd);
         if (!st.ok) continue;   // gone since the directory was read
         std::string& path = iterator->entryPath;
         path.assign(iterator->path == "/" ? std::string_view() : std::string_view(iterator->path));
         path += '/';
-        path += e.name;
+        path += entryName;
         if (info) {
             const bool isRoot =
                 st.IsDir() && (st.dev != iterator->dev ||
                                std::find(iterator->roots.begin(), iterator->roots.end(), path) != iterator->roots.end());
-            const AttrHint hint = ProbeAttrs(iterator, e.name, path, st, whichInfo);
+            const AttrHint hint = ProbeAttrs(iterator, entryName, path, st, whichInfo);
+            // A subfolder is not remembered by identifier here: a listing must leave nothing
+            // behind per entry, and LookupFolder finds it inside this (remembered) folder.
             FillCatalogInfo(path, st, isRoot, whichInfo, info, iterator->folderId, hint,
-                            st.dev == iterator->dev ? iterator->vRefNum : int16_t(0));
+                            st.dev == iterator->dev ? iterator->vRefNum : int16_t(0), false);
         }
         if (ref) WriteRef(ref, path, st);
-        if (spec) FillSpec(spec, st, iterator->folderId, e.name);
-        if (name) NameToHFSUniStr(e.name, *name);
-        if (rawName) *rawName = std::move(e.name);
+        if (spec) FillSpec(spec, st, iterator->folderId, entryName);
+        if (name) NameToHFSUniStr(entryName, *name);
+        if (rawName) *rawName = entryName;
+        if (identity) *identity = {st.dev, st.ino};
         return true;
     }
 }
@@ -662,6 +687,7 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
                      specs ? &specs[count] : nullptr, names ? &names[count] : nullptr, nullptr))
         ++count;
     *actualObjects = count;
+    if (count < maximumObjects && iterator->readError) return ErrnoToOSErr(iterator->readError);
     if (count < maximumObjects && iterator->atEnd) return errFSNoMoreItems;
     return noErr;
 }
@@ -674,30 +700,33 @@ OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::v
     if (err) return err;
     for (;;) {
         FSBulkEntry& e = entries.emplace_back();
-        if (!NextEntry(it, whichInfo, &e.info, &e.ref, nullptr, nullptr, &e.name)) {
+        if (!NextEntry(it, whichInfo, &e.info, &e.ref, nullptr, nullptr, &e.name, &e.identity)) {
             entries.pop_back();
             break;
         }
     }
+    err = it->readError ? ErrnoToOSErr(it->readError) : noErr;
     FSCloseIterator(it);
-    return noErr;
+    return err;
 }
 
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
-                       const std::function<void(FSBulkEntry&)>& each)
+                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs)
 {
     FSIterator it = nullptr;
     OSErr err = FSOpenIterator(container, kFSIterateFlat, &it);
     if (err) return err;
     FSBulkEntry e{};
     try {
-        while (NextEntry(it, whichInfo, &e.info, &e.ref, nullptr, nullptr, &e.name)) each(e);
+        while (NextEntry(it, whichInfo, &e.info, makeRefs ? &e.ref : nullptr, nullptr, nullptr, &e.name, &e.identity))
+            each(e);
     } catch (...) {
         FSCloseIterator(it);
         throw;
     }
+    err = it->readError ? ErrnoToOSErr(it->readError) : noErr;
     FSCloseIterator(it);
-    return noErr;
+    return err;
 }
 
 // ---- volumes ---------------------------------------------------------------------------------------

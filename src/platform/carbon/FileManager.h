@@ -187,6 +187,10 @@ void NameToHFSUniStr(const std::string& rawName, HFSUniStr255& out);
 
 // ---- references --------------------------------------------------------------------------------
 OSErr FSPathMakeRef(const std::string& posixPath, FSRef* ref, bool* isDirectory = nullptr);   // links not followed
+// The reference a bulk read would have made for the object (dev, ino) it saw at
+// `posixPath`, made later: it finds the object again as any reference does (by its path,
+// else inside the same folder after a rename), or answers fnfErr once it is gone.
+OSErr FSMakeRefForEntry(const std::string& posixPath, uint64_t dev, uint64_t ino, FSRef* ref);
 OSErr FSRefMakePath(const FSRef* ref, std::string& posixPath);
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                          uint32_t textEncodingHint, FSRef* newRef);
@@ -221,17 +225,25 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
                            bool* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
                            FSRef* refs, FSSpec* specs, HFSUniStr255* names);
 
-// One folder read to its end with its raw names, for listings.
+// One folder read to its end with its raw names, for listings. A directory read that
+// fails part way answers its status (ioErr for EIO), never noErr: the entries given
+// before it are not the whole folder.
 struct FSBulkEntry {
+    struct Identity {
+        uint64_t dev = 0, ino = 0;
+    };
     FSCatalogInfo info;
     FSRef ref;
     std::string name;   // raw bytes
+    Identity identity;  // of the entry itself, as the listing saw it
 };
 OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::vector<FSBulkEntry>& entries);
 // The same read handing each entry to `each` as soon as it is read, so a long listing
 // is not gathered twice. `each` may take the entry's name; the entry is reused after.
+// With `makeRefs` False the entries' references stay zero and nothing is registered for
+// them: the caller makes a reference later, for the entries that need one.
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
-                       const std::function<void(FSBulkEntry&)>& each);
+                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true);
 
 // ---- volumes --------------------------------------------------------------------------------------
 // volumeIndex > 0 picks the index-th mounted volume ("/" is 1); 0 picks `volume`.

@@ -27,16 +27,7 @@ uint32_t Code(const std::string& fi, size_t at)
 }
 }  // namespace
 
-bool LSIsPackagePath(const std::string& posixPath)
-{
-    std::string lower = BaseName(posixPath);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!(EndsWith(lower, ".app") || EndsWith(lower, ".bundle") || EndsWith(lower, ".framework") ||
-          EndsWith(lower, ".plugin") || EndsWith(lower, ".kext")))
-        return false;
-    if (!StatPath(posixPath, false).IsDir()) return false;
-    return StatPath(JoinPath(posixPath, "Contents"), false).IsDir();
-}
+bool LSIsPackagePath(const std::string& posixPath) { return IsPackage(posixPath); }
 
 OSStatus LSCopyItemInfoForRef(const FSRef* ref, uint32_t whichInfo, LSItemInfoRecord* info)
 {

@@ -1,23 +1,15 @@
 #include "platform/fw/fsys/Copying.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <random>
 #include <vector>
 
-#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/fsys/Attributes.h"
+#include "platform/fw/fsys/Stat.h"
 
 namespace fw::fsys {
 

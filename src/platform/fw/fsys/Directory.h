@@ -6,12 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "platform/fw/fsys/Stat.h"
 
 namespace fw::fsys {
 
@@ -61,10 +60,11 @@ long ReadEntryBatch(int dirfd, EntryBuffer& buffer, Each&& each)
 template <typename Each>
 int ForEachEntry(int dirfd, Each&& each)
 {
-    EntryBuffer buffer;
+    // On the heap: walks nest one call per level, and cooperative threads run on small stacks.
+    const auto buffer = std::make_unique<EntryBuffer>();
     bool stop = false;
     for (;;) {
-        long n = ReadEntryBatch(dirfd, buffer, [&](const RawEntry& e) {
+        long n = ReadEntryBatch(dirfd, *buffer, [&](const RawEntry& e) {
             if (stop) return;
             if constexpr (std::is_same_v<decltype(each(e)), bool>) {
                 if (!each(e)) stop = true;

@@ -1,22 +1,15 @@
 #include "platform/fw/fsys/HiddenNames.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <mutex>
 #include <random>
 
-#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/fsys/Attributes.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
 
 namespace fw::fsys {
 

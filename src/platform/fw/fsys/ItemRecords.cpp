@@ -1,22 +1,15 @@
 #include "platform/fw/fsys/ItemRecords.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
-#include <random>
+#include <vector>
 
-#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Volumes.h"
 
 namespace fw::fsys {
 
@@ -55,18 +48,61 @@ void RememberFolder(uint64_t dev, int64_t id, const std::string& path)
     t.paths[{dev, FoldID(id)}] = path;
 }
 
+namespace {
+bool IsFolderWithID(const std::string& candidate, uint64_t dev, int64_t id)
+{
+    Stat st = StatPath(candidate, false);
+    return st.IsDir() && st.dev == dev && FoldID(NodeID64(st, IsMountPoint(candidate))) == FoldID(id);
+}
+
+// A subfolder of one of `folders` with that identifier, "" when none has it.
+std::string FindChildFolder(const std::vector<std::string>& folders, uint64_t dev, int64_t id)
+{
+    for (const std::string& folder : folders) {
+        int fd = OpenDirectory(folder);
+        if (fd < 0) continue;
+        std::string found;
+        ForEachEntry(fd, [&](const RawEntry& e) {
+            if (e.type != DT_DIR && e.type != DT_UNKNOWN) return true;
+            Stat byInode;
+            byInode.ok = true;
+            byInode.ino = e.ino;
+            if (FoldID(NodeID64(byInode, false)) != FoldID(id)) return true;
+            std::string candidate = JoinPath(folder, std::string(e.name));
+            if (IsFolderWithID(candidate, dev, id)) found = std::move(candidate);
+            return found.empty();
+        });
+        ::close(fd);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+}  // namespace
+
 bool LookupFolder(uint64_t dev, int64_t id, std::string& path)
 {
+    FolderTable& t = Folders();
     std::string candidate;
     {
-        FolderTable& t = Folders();
         std::lock_guard<std::mutex> lock(t.mu);
         auto it = t.paths.find({dev, FoldID(id)});
-        if (it == t.paths.end()) return false;
-        candidate = it->second;
+        if (it != t.paths.end()) candidate = it->second;
     }
-    Stat st = StatPath(candidate, false);
-    if (!st.IsDir() || st.dev != dev || FoldID(NodeID64(st, IsMountPoint(candidate))) != FoldID(id)) return false;
+    if (!candidate.empty() && IsFolderWithID(candidate, dev, id)) {
+        path = candidate;
+        return true;
+    }
+    std::vector<std::string> known;   // the remembered folders of that device
+    {
+        std::lock_guard<std::mutex> lock(t.mu);
+        for (const auto& [key, folder] : t.paths)
+            if (key.first == dev) known.push_back(folder);
+    }
+    // Listings do not remember each subfolder they show; one that is asked for by its
+    // identifier is found inside a folder that was listed.
+    candidate = FindChildFolder(known, dev, id);
+    if (candidate.empty()) return false;
+    RememberFolder(dev, id, candidate);
     path = candidate;
     return true;
 }

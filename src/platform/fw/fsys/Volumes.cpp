@@ -1,11 +1,7 @@
 #include "platform/fw/fsys/Volumes.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +10,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <random>
 
-#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
 
 namespace fw::fsys {
 
