@@ -6,7 +6,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/values/MemoryBlock.h"
 #include "platform/fw/values/Ref.h"
-#include "prefs/Preferences.h"
+#include "prefs/PreferenceKeys.h"
 
 // Theme sounds, and the column header buttons of the file view drawn into the current
 // drawing port (carbon::PortScope).
@@ -18,11 +18,11 @@ int32_t PlayThemeSound(const std::string& code);
 }  // namespace detail
 
 // Plays the theme sound of the code ("frel", "fnew", "dtdr") unless the stored setting
-// "Sounds" is False; a failure is reported as a file-system error. Defined here so that
-// only the callers, which sit above the preferences store, link against it.
+// PreferenceKeys::Sounds is False; a failure is reported as a file-system error. Defined
+// here so that only the callers, which sit above the preferences store, link against it.
 inline void AMPlayThemeSound(const std::string& code)
 {
-    if (!Preferences::BooleanValue("Sounds", true)) return;
+    if (!PreferenceKeys::Sounds()) return;
     FileCommands::DisplayFSError(detail::PlayThemeSound(code));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/fw/gui/Window.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/pluginkit/MacAliasMBS.h"
+#include "prefs/PreferenceKeys.h"
 #include "prefs/mPreferences.h"
 #include "strings/Localization.h"
 
@@ -32,11 +33,13 @@ PrefMgr::PrefMgr()
     if (folder) PrefsFile = folder->Child(PrefsName);
     OpenString = Localization::kOpenString();
     if (CreatePrefsFile()) {
-        mPreferences::SelectExpanded = GetBoolean("STR ", "Select_Expanded", false);
-        mPreferences::CalculateFolderSize = GetBoolean("OPTS", "Folder_Size", false);
-        mPreferences::MaxThumbnailSize = GetInteger("OPTS", "Max_Thumbnail_Size", 20);
-        mPreferences::SingleClickBrowsing = GetBoolean("OPTS", "Single_Click", false);
-        mPreferences::SortFoldersFirst = GetBoolean("OPTS", "Sort_Folders_First", false);
+        // The old file names these settings as the store's keys do, with the same defaults.
+        namespace K = PreferenceKeys;
+        mPreferences::SelectExpanded = GetBoolean("STR ", K::SelectExpanded.Name(), K::SelectExpanded.Default());
+        mPreferences::CalculateFolderSize = GetBoolean("OPTS", K::FolderSize.Name(), K::FolderSize.Default());
+        mPreferences::MaxThumbnailSize = GetInteger("OPTS", K::MaxThumbnailSize.Name(), K::MaxThumbnailSize.Default());
+        mPreferences::SingleClickBrowsing = GetBoolean("OPTS", K::SingleClick.Name(), K::SingleClick.Default());
+        mPreferences::SortFoldersFirst = GetBoolean("OPTS", K::SortFoldersFirst.Name(), K::SortFoldersFirst.Default());
     }
 }
 

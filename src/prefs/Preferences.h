@@ -22,13 +22,18 @@ namespace Preferences {
 void Load();
 
 // Writes the whole store atomically (temporary file, flush, rename over the document).
-// Answers True when the document was written or there was nothing to write (no store);
-// False when it could not be written, with LastSaveError() telling why. A failed save
-// leaves the previous document exactly as it was and keeps the settings in memory.
+// Every text, key included, is written so that Load gives the same bytes back, whatever
+// they are (control characters, bytes that are not UTF-8): Save never writes a document
+// that Load would refuse. Answers True when the document was written or there was
+// nothing to write (no store); False when it could not be written, with LastSaveError()
+// telling why. A failed save leaves the previous document exactly as it was and keeps
+// the settings in memory.
 bool Save();
 std::string LastSaveError();
 
-// Typed getters: the value of an entry of that kind, else the caller's default.
+// Typed getters: the value of an entry of that kind, else the caller's default. The
+// program reads its settings through the typed keys of PreferenceKeys, which name each
+// key and its default once.
 std::string StringValue(const std::string& key, const std::string& defaultValue);
 int32_t IntegerValue(const std::string& key, int32_t defaultValue);
 bool BooleanValue(const std::string& key, bool defaultValue);

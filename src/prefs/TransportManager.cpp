@@ -1,5 +1,6 @@
 #include "prefs/TransportManager.h"
 
+#include "platform/fw/values/Base64.h"
 #include "platform/fw/values/Exceptions.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableBinary.h"
@@ -20,6 +21,9 @@ namespace {
 // Every value writes into this one document; its nodes reach a written document only as copies.
 fw::Ref<fw::XmlDocument> myXMLDoc;
 
+const char* const kEncodingAttribute = "encoding";
+const char* const kBase64 = "base64";
+
 fw::XmlDocument& SharedDocument()
 {
     if (!myXMLDoc) myXMLDoc = fw::New<fw::XmlDocument>();
@@ -31,6 +35,29 @@ fw::XmlDocument& SharedDocument()
 fw::Ref<fw::XmlElement> NewXMLElement(const std::string& name) { return SharedDocument().CreateElement(name); }
 
 fw::Ref<fw::XmlTextNode> NewXMLText(const std::string& text) { return SharedDocument().CreateTextNode(text); }
+
+fw::Ref<fw::XmlElement> NewTextElement(const std::string& name, const std::string& text)
+{
+    fw::Ref<fw::XmlElement> e = NewXMLElement(name);
+    if (fw::IsXmlText(text)) {
+        e->AppendChild(NewXMLText(text));
+    } else {
+        MarkEncoded(e);
+        e->AppendChild(NewXMLText(fw::EncodeBase64(text, 0)));
+    }
+    return e;
+}
+
+std::string ElementText(const fw::Ref<fw::XmlNode>& element)
+{
+    fw::Ref<fw::XmlNode> text = element->FirstChild();
+    if (!text) return {};
+    return IsEncoded(element) ? fw::DecodeBase64(text->Value()) : text->Value();
+}
+
+bool IsEncoded(const fw::Ref<fw::XmlNode>& element) { return element->GetAttribute(kEncodingAttribute) == kBase64; }
+
+void MarkEncoded(const fw::Ref<fw::XmlElement>& element) { element->SetAttribute(kEncodingAttribute, kBase64); }
 
 std::string Save(const fw::Ref<TransportableItem>& item)
 {

@@ -17,9 +17,9 @@ TransportableDictionary::TransportableDictionary(const fw::Ref<fw::XmlNode>& nod
             else valueElement = part;
         }
         if (!keyElement) throw fw::NilObjectException("A dictionary entry has no key");
-        fw::Ref<fw::XmlNode> keyText = keyElement->FirstChild();
-        if (!keyText) throw fw::NilObjectException("A dictionary entry has an empty key");
-        Value(keyText->Value(), TransportManager::DecodeTransportableItem(valueElement));
+        if (!keyElement->FirstChild() && !TransportManager::IsEncoded(keyElement))
+            throw fw::NilObjectException("A dictionary entry has an empty key");
+        Value(TransportManager::ElementText(keyElement), TransportManager::DecodeTransportableItem(valueElement));
         fw::YieldToEventLoop();
     }
 }
@@ -35,8 +35,9 @@ fw::Ref<fw::XmlElement> TransportableDictionary::AsXMLElement()
         // read back as absent anyway.
         if (valueElement) {
             fw::Ref<fw::XmlElement> item = TransportManager::NewXMLElement("item");
-            fw::Ref<fw::XmlElement> keyElement = TransportManager::NewXMLElement("key");
-            keyElement->AppendChild(TransportManager::NewXMLText(key));
+            fw::Ref<fw::XmlElement> keyElement = TransportManager::NewTextElement("key", key);
+            // An empty "key" element reads as a broken entry; marked, it reads as the key "".
+            if (key.empty()) TransportManager::MarkEncoded(keyElement);
             item->AppendChild(keyElement);
             item->AppendChild(valueElement);
             e->AppendChild(item);

@@ -6,13 +6,10 @@ TransportableString::TransportableString(std::string value) : Value(std::move(va
 
 TransportableString::TransportableString(const fw::Ref<fw::XmlNode>& node)
 {
-    fw::Ref<fw::XmlNode> text = node->FirstChild();
-    if (text) Value = text->Value();
+    Value = TransportManager::ElementText(node);
 }
 
 fw::Ref<fw::XmlElement> TransportableString::AsXMLElement()
 {
-    fw::Ref<fw::XmlElement> e = TransportManager::NewXMLElement("string");
-    e->AppendChild(TransportManager::NewXMLText(Value));
-    return e;
+    return TransportManager::NewTextElement("string", Value);
 }

@@ -5,7 +5,8 @@
 
 #include "prefs/TransportableItem.h"
 
-// A text value, element "string"; the text is written and read unchanged.
+// A text value, element "string"; any bytes are written and read back unchanged (text
+// that XML cannot carry is written in the marked Base64 form of TransportManager).
 class TransportableString : public TransportableItem {
 public:
     TransportableString() = default;

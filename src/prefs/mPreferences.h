@@ -6,9 +6,9 @@
 // tree's clicks, listing). Filled from their keys at start-up (PreferenceKeys::
 // LoadStartupSettings) and set again when the preferences window is confirmed.
 namespace mPreferences {
-inline bool SelectExpanded = false;        // "Select_Expanded"
-inline bool CalculateFolderSize = false;   // "Folder_Size"
-inline int32_t MaxThumbnailSize = 0;       // "Max_Thumbnail_Size", units of 102,400 bytes
-inline bool SingleClickBrowsing = false;   // "Single_Click"
-inline bool SortFoldersFirst = false;      // "Sort_Folders_First"
+inline bool SelectExpanded = false;        // PreferenceKeys::SelectExpanded
+inline bool CalculateFolderSize = false;   // PreferenceKeys::FolderSize
+inline int32_t MaxThumbnailSize = 0;       // PreferenceKeys::MaxThumbnailSize, units of 102,400 bytes
+inline bool SingleClickBrowsing = false;   // PreferenceKeys::SingleClick
+inline bool SortFoldersFirst = false;      // PreferenceKeys::SortFoldersFirst
 }  // namespace mPreferences

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include "platform/fw/values/Text.h"
 #include "platform/fw/values/Xml.h"
 
 using fw::Ref;
@@ -192,4 +193,78 @@ TEST(XmlTest, NodesOutliveTheirDocumentObject)
     EXPECT_EQ(kept->Name(), "w");
     EXPECT_EQ(kept->FirstChild()->FirstChild()->Value(), "5");
     EXPECT_EQ(kept->Parent()->Name(), "a");
+}
+
+TEST(XmlTest, IsXmlTextAcceptsExactlyWhatXmlCanCarry)
+{
+    struct Case { std::string bytes; bool ok; } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\t\n\r", true},
+        {" ", true},
+        {std::string(1, '\0'), false},
+        {"\x01", false},
+        {"\x08", false},
+        {"\x0b", false},
+        {"\x0c", false},
+        {"\x1b", false},
+        {"\x1f", false},
+        {"\x7f", true},                       // DEL is an XML character
+        {"\xc2\x80", true},                   // so are the C1 controls
+        {"\xed\x9f\xbf", true},               // U+D7FF
+        {"\xed\xa0\x80", false},              // a surrogate
+        {"\xee\x80\x80", true},               // U+E000
+        {"\xef\xbf\xbd", true},               // U+FFFD
+        {"\xef\xbf\xbe", false},              // U+FFFE
+        {"\xef\xbf\xbf", false},              // U+FFFF
+        {"\xf0\x90\x80\x80", true},           // U+10000
+        {"\xf4\x8f\xbf\xbf", true},           // U+10FFFF
+        {"\xf4\x90\x80\x80", false},          // above U+10FFFF
+        {"\xc0\xaf", false},                  // overlong
+        {"\xe0\x80\xaf", false},              // overlong
+        {"\xff", false},
+        {"\x80", false},
+        {"caf\xe9", false},                   // Latin-1
+        {"\xe6\x97", false},                  // cut short
+        {"ok\xc3", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fw::IsXmlText(c.bytes), c.ok) << testing::PrintToString(c.bytes);
+}
+
+// A document can never hold what it could not write and read back: creating such text,
+// attributes or names raises, where a writer would otherwise save a document its own
+// parser refuses or alters.
+TEST(XmlTest, WhatCannotBeWrittenIsRefusedWhenCreated)
+{
+    Ref<XmlDocument> doc = XmlDocument::Create();
+    Ref<XmlNode> root = doc->AppendChild(doc->CreateElement("r"));
+    Ref<XmlNode> text = root->AppendChild(doc->CreateTextNode("fine"));
+    for (const std::string bad : {std::string(1, '\0'), std::string("\x1b[0m"), std::string("n\xff\xfe")}) {
+        EXPECT_THROW(doc->CreateTextNode(bad), fw::XmlException);
+        EXPECT_THROW(root->SetAttribute("a", bad), fw::XmlException);
+        EXPECT_THROW(text->Value(bad), fw::XmlException);
+    }
+    for (const std::string name : {"", "1st", "a b", "a<b", "-x", "x\xff", "x\x01"})
+        EXPECT_THROW(doc->CreateElement(name), fw::XmlException) << name;
+    for (const std::string name : {"a", "_x", "a-b.c_9", "ns:e", "caf\xc3\xa9"}) EXPECT_TRUE(doc->CreateElement(name));
+    EXPECT_EQ(Parse(doc->ToString())->DocumentElement()->ToString(), "<r>fine</r>");
+}
+
+// Every Unicode character that IsXmlText accepts, in text and in an attribute, comes
+// back unchanged from the writer and the parser.
+TEST(XmlTest, EveryAcceptedCharacterSurvivesWritingAndParsing)
+{
+    std::string all;
+    for (int32_t c = 1; c <= 0x10FFFF; ++c) {
+        const std::string one = fw::Chr(c);
+        if (fw::IsXmlText(one)) all += one;
+    }
+    ASSERT_GT(all.size(), 4000000u);
+    Ref<XmlDocument> doc = XmlDocument::Create();
+    Ref<XmlNode> root = doc->AppendChild(doc->CreateElement("r"));
+    root->AppendChild(doc->CreateTextNode(all));
+    root->SetAttribute("v", all);
+    Ref<XmlDocument> back = Parse(doc->ToString());
+    EXPECT_TRUE(back->DocumentElement()->FirstChild()->Value() == all);
+    EXPECT_TRUE(back->DocumentElement()->GetAttribute("v") == all);
 }

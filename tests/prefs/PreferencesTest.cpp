@@ -241,9 +241,8 @@ TEST_F(PreferencesTest, StartupCopiesSettingsIntoTheGlobals)
     EXPECT_EQ(d.thumbs, 20);
 
     // Stored values, under the keys the preferences window writes.
-    for (const char* key : {PreferenceKeys::kShowFileConnections, PreferenceKeys::kShowInvisibles,
-                            PreferenceKeys::kSelectExpanded, PreferenceKeys::kFolderSize, PreferenceKeys::kSingleClick,
-                            PreferenceKeys::kSortFoldersFirst})
+    for (const char* key : {"Show_File_Connections", "Show_Invisibles", "Select_Expanded", "Folder_Size",
+                            "Single_Click", "Sort_Folders_First"})
         Preferences::SetBooleanValue(key, true);
     Preferences::SetBooleanValue("Use_Tabs", false);
     Preferences::SetIntegerValue("Max_Thumbnail_Size", 7);

@@ -52,7 +52,81 @@ void DropLayoutSpace(QDomNode node)
     }
 }
 
+// The code points of strict UTF-8, one at a time; -1 for a byte sequence that is not one
+// (a stray or cut-off byte, an overlong form, a surrogate, a value above U+10FFFF).
+class CodePoints {
+public:
+    explicit CodePoints(const std::string& s) : s_(s) {}
+    bool AtEnd() const { return i_ >= s_.size(); }
+    int32_t Next()
+    {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(s_[k]); };
+        const unsigned char b = byte(i_++);
+        if (b < 0x80) return b;
+        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (extra == 0 || b > 0xF4) return -1;
+        int32_t cp = b & (0x3F >> extra);
+        for (int k = 0; k < extra; ++k) {
+            if (AtEnd() || (byte(i_) & 0xC0) != 0x80) return -1;
+            cp = (cp << 6) | (byte(i_++) & 0x3F);
+        }
+        static const int32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+        return cp;
+    }
+
+private:
+    const std::string& s_;
+    size_t i_ = 0;
+};
+
+bool IsXmlChar(int32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           c >= 0x10000;
+}
+
+bool IsNameStartChar(int32_t c)
+{
+    return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(int32_t c)
+{
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+bool IsXmlName(const std::string& name)
+{
+    CodePoints cps(name);
+    bool first = true;
+    while (!cps.AtEnd()) {
+        const int32_t c = cps.Next();
+        if (!(first ? IsNameStartChar(c) : IsNameChar(c))) return false;
+        first = false;
+    }
+    return !first;
+}
+
+void CheckText(const std::string& text)
+{
+    if (!IsXmlText(text)) throw XmlException("The text holds characters that XML cannot carry");
+}
+
 }  // namespace
+
+bool IsXmlText(const std::string& bytes)
+{
+    CodePoints cps(bytes);
+    while (!cps.AtEnd())
+        if (!IsXmlChar(cps.Next())) return false;
+    return true;
+}
 
 // ---- XmlNode ----------------------------------------------------------------------
 
@@ -73,7 +147,11 @@ std::string XmlNode::Name() const { return S(node_.nodeName()); }
 
 std::string XmlNode::Value() const { return S(node_.nodeValue()); }
 
-void XmlNode::Value(const std::string& text) { node_.setNodeValue(Q(text)); }
+void XmlNode::Value(const std::string& text)
+{
+    CheckText(text);
+    node_.setNodeValue(Q(text));
+}
 
 int32_t XmlNode::Type() const { return static_cast<int32_t>(node_.nodeType()); }
 
@@ -147,6 +225,7 @@ std::string XmlNode::GetAttribute(const std::string& name) const
 void XmlNode::SetAttribute(const std::string& name, const std::string& value)
 {
     if (!node_.isElement()) throw XmlException("Only elements have attributes");
+    CheckText(value);
     node_.toElement().setAttribute(Q(name), Q(value));
 }
 
@@ -234,12 +313,13 @@ void XmlDocument::LoadXml(const std::string& text)
 
 Ref<XmlElement> XmlDocument::CreateElement(const std::string& name)
 {
-    if (name.empty()) throw XmlException("An element needs a name");
+    if (!IsXmlName(name)) throw XmlException("\"" + name + "\" is not an element name");
     return New<XmlElement>(owner_.createElement(Q(name)));
 }
 
 Ref<XmlTextNode> XmlDocument::CreateTextNode(const std::string& text)
 {
+    CheckText(text);
     return New<XmlTextNode>(owner_.createTextNode(Q(text)));
 }
 

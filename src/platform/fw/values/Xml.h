@@ -32,6 +32,12 @@ inline constexpr int32_t DOCUMENT_FRAGMENT_NODE = 11;
 inline constexpr int32_t NOTATION_NODE = 12;
 }  // namespace XmlNodeType
 
+// Whether XML 1.0 can carry the bytes as text: valid UTF-8 (no overlong forms, surrogates
+// or values above U+10FFFF) made only of XML characters (tab, line feed, carriage return,
+// U+0020 to U+D7FF, U+E000 to U+FFFD, U+10000 and up). Text that fails cannot be written
+// without loss: a parser refuses the control characters and the rest would be changed.
+bool IsXmlText(const std::string& bytes);
+
 // One node of an XML document, held as fw::Ref<XmlNode>. Navigation answers nil where
 // there is no such node. Each wrapper keeps its document alive, so a node taken out of a
 // document stays usable after the document object itself has been dropped.
@@ -51,6 +57,7 @@ public:
     std::string Name() const;
     // The text of a text, CDATA or comment node; "" for elements and documents.
     std::string Value() const;
+    // XmlException for text that IsXmlText refuses.
     void Value(const std::string& text);
     int32_t Type() const;
 
@@ -71,7 +78,8 @@ public:
     // XmlException when `child` is not a child of this node.
     void RemoveChild(const Ref<XmlNode>& child);
 
-    // Attributes of an element ("" when absent; setting one on a non-element raises).
+    // Attributes of an element ("" when absent). Setting one on a non-element, or a value
+    // that IsXmlText refuses, raises XmlException.
     std::string GetAttribute(const std::string& name) const;
     void SetAttribute(const std::string& name, const std::string& value);
 
@@ -114,6 +122,9 @@ public:
     // naming the line and column on malformed input; the document is then left empty.
     void LoadXml(const std::string& text);
 
+    // What is created can always be written and parsed back unchanged: XmlException for a
+    // name that is not an XML name, and for text that IsXmlText refuses (the writer of such
+    // text chooses a reversible form of its own and marks it).
     Ref<XmlElement> CreateElement(const std::string& name);
     Ref<XmlTextNode> CreateTextNode(const std::string& text);
     // A copy of a node of any document, owned by this one and attached to nothing.
