@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include "cf/CFArray.h"
@@ -250,6 +252,28 @@ TEST(ResourcesModule, FoundButGoneAndNotPNG)
     EXPECT_EQ(notPNG->Height(), 10);
     EXPECT_EQ(notPNG->Depth(), 32);
     EXPECT_EQ(messages.size(), 1u);
+    Resources::SetMessageShower(previous);
+}
+
+TEST(ResourcesModule, WhatIsNoReadablePNGGivesTheSmallBlankPicture)
+{
+    TempMainBundle bundle;
+    const std::string res = bundle.contents + "/Resources/";
+    mkdir((res + "Folder.png").c_str(), 0755);
+    ASSERT_EQ(symlink((res + "Folder.png").c_str(), (res + "LinkToFolder.png").c_str()), 0);
+    Write(res + "Empty.png", "");
+    Write(res + "Truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    int shown = 0;
+    auto previous = Resources::SetMessageShower([&](const std::string&) { ++shown; });
+    for (const char* name : {"Folder.png", "LinkToFolder.png", "Empty.png", "Truncated.png"}) {
+        fw::Ref<fw::Picture> pic;
+        EXPECT_NO_THROW(pic = Resources::GetPNGPicture(name)) << name;
+        ASSERT_TRUE(pic) << name;
+        EXPECT_EQ(pic->Width(), 10) << name;
+        EXPECT_EQ(pic->Height(), 10) << name;
+        EXPECT_EQ(pic->Depth(), 32) << name;
+    }
+    EXPECT_EQ(shown, 0);
     Resources::SetMessageShower(previous);
 }
 
