@@ -15,7 +15,6 @@
 #include "cf/CoreFoundation.h"
 #include "cf/Resources.h"
 #include "core/RuntimeExceptionPlus.h"
-#include "fs/FSRef.h"
 #include "platform/corefoundation/CFCore.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/files/Bundle.h"
@@ -79,43 +78,15 @@ TEST(CFURLWrapper, FoldersFilesAndMissingPaths)
     Write(rawName, "x");
     CFIndex live = CFLiveObjectCount();
     {
-        auto fromItem = CFURL::FromFolderItem(fw::New<fw::FolderItem>(rawName));
-        EXPECT_EQ(fromItem->PathBytes(), rawName);
-        EXPECT_EQ(fromItem->GetFolderItem()->NativePath(), rawName);
-        EXPECT_EQ(fromItem->GetRetainCount(), 1);
+        CFURL raw(CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
+                                                          reinterpret_cast<const UInt8*>(rawName.data()),
+                                                          static_cast<CFIndex>(rawName.size()), false),
+                  false);
+        EXPECT_EQ(raw.PathBytes(), rawName);
+        EXPECT_EQ(raw.GetFolderItem()->NativePath(), rawName);
+        EXPECT_EQ(raw.GetRetainCount(), 1);
     }
     EXPECT_EQ(CFLiveObjectCount(), live);
-    EXPECT_THROW(CFURL::FromFolderItem(fw::New<fw::FolderItem>(folder + "/absent")), FSRefException);
-    EXPECT_THROW(CFURL::FromFolderItem(nullptr), FSRefException);
-    try {
-        CFURL u{fw::Ref<FSRef>()};
-        FAIL();
-    } catch (CFNilObjectException& e) {
-        EXPECT_EQ(e.ClassName, "CFURL");
-    }
-}
-
-TEST(CFURLWrapper, GoesThroughFileManagerReferences)
-{
-    QTemporaryDir dir;
-    const std::string file = dir.path().toStdString() + "/report.txt";
-    Write(file, "x");
-
-    auto ref = fw::New<FSRef>(fw::New<fw::FolderItem>(file));
-    CFURL url(ref);
-    EXPECT_EQ(url.PathBytes(), file);
-    auto again = url.GetFSRef();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->GetFolderItem()->NativePath(), file);
-
-    CFURL missing(dir.path().toStdString() + "/gone", 0, false);
-    EXPECT_FALSE(missing.GetFSRef());
-
-    // The reference keeps naming the file after it is renamed in place.
-    const std::string renamed = dir.path().toStdString() + "/renamed.txt";
-    ASSERT_EQ(::rename(file.c_str(), renamed.c_str()), 0);
-    CFURL afterRename(ref);
-    EXPECT_EQ(afterRename.PathBytes(), renamed);
 }
 
 TEST(CFBundleWrapper, MainBundleOfTheBuildTree)
@@ -171,7 +142,7 @@ TEST(CFBundleWrapper, PluginsByExtension)
     const std::string root = dir.path().toStdString() + "/P.bundle";
     for (const std::string& d : {root, root + "/Contents", root + "/Contents/PlugIns"}) mkdir(d.c_str(), 0755);
     for (const char* n : {"A.bundle", "b.BUNDLE", "c.plugin", ".hidden.bundle"}) Write(root + "/Contents/PlugIns/" + n, "x");
-    CFBundle b(fw::New<fw::FolderItem>(root));
+    CFBundle b(fw::New<CFURL>(root, 0, true));
     auto names = [](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
         std::vector<std::string> out;
         for (auto& i : items) out.push_back(i->Name());

@@ -14,6 +14,7 @@
 #include "support/FileTestSupport.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsSounds.h"
 #include "fs/FileList.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -353,6 +354,33 @@ TEST(FileCommandsLowLevel, CreateDeleteAndIdentifiers)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->NativePath(), t / longName);
     FileCommands::NotifyFolderChange(nullptr);   // does nothing
+}
+
+TEST(FileCommandsLowLevel, AMadeFolderPlaysItsThemeSound)
+{
+    TempDir t;
+    WriteFile(t / "file", "");
+    std::vector<std::string> played;
+    auto previousHook = FileCommands::SetThemeSoundHook([&](const std::string& code) { played.push_back(code); });
+    auto previousAnswerer = fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    const Case cases[] = {{"new folder", true}, {"new folder", false}, {"file", false}, {"..", false},
+                          {"missing/inner", false}};
+    for (const Case& c : cases) {
+        played.clear();
+        EXPECT_EQ(FileCommands::FSCreateDir(t.Item(c.name)), c.made) << c.name;
+        EXPECT_EQ(played, c.made ? std::vector<std::string>{"fnew"} : std::vector<std::string>{}) << c.name;
+    }
+    fw::SetDialogAnswererForTesting(previousAnswerer);
+    // Without a player the command is silent and still works.
+    FileCommands::SetThemeSoundHook(nullptr);
+    played.clear();
+    EXPECT_TRUE(FileCommands::FSCreateDir(t.Item("quiet")));
+    EXPECT_TRUE(played.empty());
+    FileCommands::SetThemeSoundHook(previousHook);
 }
 
 // Mounts inside a private mount namespace: a bind mount of a folder inside itself is
