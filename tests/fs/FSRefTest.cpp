@@ -15,7 +15,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/values/MemoryBlock.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using fw::FolderItem;
 using fw::MemoryBlock;

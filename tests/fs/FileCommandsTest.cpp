@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 #include "support/FileTestSupport.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"

@@ -5,7 +5,7 @@
 #include "fs/FolderSize.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/controls/StaticText.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 

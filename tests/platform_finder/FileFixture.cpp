@@ -1,1 +1,1 @@
-#include "platform_finder/FileFixtureImpl.h"
+#include "support/FileFixtureImpl.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform_finder/FileFixtureImpl.h"
+#include "support/FileFixtureImpl.h"
 #include "support/FileTestSupport.h"
 #include "platform/fw/runtime/Thread.h"
 #include "platform/pluginkit/DirectorySizeMBS.h"
