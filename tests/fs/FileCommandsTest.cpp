@@ -16,6 +16,12 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsSounds.h"
 #include "fs/FileList.h"
+#include "fs/IconServicesFile.h"
+#include "fs/ProxyIconFile.h"
+#include "core/IconServices.h"
+#include "platform/carbon/IconRefs.h"
+#include "platform/carbon/WindowServices.h"
+#include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/values/Exceptions.h"
@@ -381,6 +387,32 @@ TEST(FileCommandsLowLevel, AMadeFolderPlaysItsThemeSound)
     EXPECT_TRUE(FileCommands::FSCreateDir(t.Item("quiet")));
     EXPECT_TRUE(played.empty());
     FileCommands::SetThemeSoundHook(previousHook);
+}
+
+namespace {
+class PlainWindow : public fw::Window {
+public:
+    PlainWindow() { Construct(); }
+};
+}  // namespace
+
+// The wrappers that name a file go through its Carbon specification.
+TEST(FileCommandsLowLevel, IconAndProxyOfAFile)
+{
+    TempDir t;
+    WriteFile(t / "doc \xff.txt", "x");
+    const int32_t live = carbon::LiveIconRefCount();
+    fw::Ref<fw::MemoryBlock> icon = IconServices::GetIconRefFromFile(t.Item("doc \xff.txt"));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(carbon::LiveIconRefCount(), live + 1);
+    IconServices::ISReleaseIconRef(icon);
+    EXPECT_EQ(carbon::LiveIconRefCount(), live);
+    EXPECT_FALSE(IconServices::GetIconRefFromFile(t.Item("missing")));
+
+    auto w = fw::New<PlainWindow>();
+    ProxyIcon::ProxyFromFile(*w, t.Item("doc \xff.txt"));
+    EXPECT_EQ(carbon::GetWindowProxyPath(w->Handle()), t / "doc \xff.txt");
+    w->Close();
 }
 
 // Mounts inside a private mount namespace: a bind mount of a folder inside itself is
