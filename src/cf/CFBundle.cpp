@@ -65,8 +65,6 @@ CFBundle::CFBundle(const fw::Ref<CFString>& identifier)
     AssertValidObject("Constructor", "CFBundle");
 }
 
-CFBundle::CFBundle(const fw::Ref<fw::FolderItem>& item) : CFBundle(CFURL::FromFolderItem(item)) {}
-
 // ---- folders -----------------------------------------------------------------------------------
 
 fw::Ref<fw::FolderItem> CFBundle::FolderFromCopy(uint32_t url)

@@ -16,13 +16,13 @@ class CFURL;
 // The main-bundle and identifier constructors store the reference without a retain of
 // their own (CoreFoundation's Get rule) while the object still releases it once when it
 // ends: whoever makes such an object retains once right after construction
-// (CoreFoundation::Retain(b->Handle())).
+// (CoreFoundation::Retain(b->Handle())). The bundle of a FolderItem is made in
+// fs/FSRefURL.h, which converts the item through a File Manager reference.
 class CFBundle : public CFObject {
 public:
     CFBundle();   // the main bundle
     explicit CFBundle(const fw::Ref<CFURL>& url);
     explicit CFBundle(const fw::Ref<CFString>& identifier);
-    explicit CFBundle(const fw::Ref<fw::FolderItem>& item);   // a nil or missing item raises FSRefException
     CFBundle(uint32_t reference, bool retain) : CFObject(reference, retain) {}
 
     virtual fw::Ref<fw::FolderItem> GetNamedResourceInDirectory(const std::string& name, const std::string& type,

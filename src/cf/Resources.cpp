@@ -1,14 +1,11 @@
 #include "cf/Resources.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <QCoreApplication>
-#include <QImage>
 
 #include "cf/CFBundle.h"
 #include "cf/CoreFoundation.h"
 #include "core/RuntimeExceptionPlus.h"
+#include "platform/fw/files/BinaryStream.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/values/Text.h"
 
@@ -47,18 +44,19 @@ fw::Ref<CFBundle> MainBundle()
 
 std::string ApplicationName() { return QCoreApplication::applicationName().toStdString(); }
 
-// The decoded PNG with its alpha channel; nil when the file is no readable PNG.
+// The decoded PNG with its alpha channel; nil when the file is no readable PNG (a folder,
+// a file that cannot be opened or read, other bytes).
 fw::Ref<fw::Picture> OpenAsPNG(const fw::Ref<fw::FolderItem>& file)
 {
-    std::ifstream in(file->NativePath(), std::ios::binary);
+    fw::Ref<fw::BinaryStream> in = file->OpenAsBinaryFile(false);
     if (!in) return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = in->Read(in->Length());
+    const bool readFailed = in->LastErrorCode() != 0;
+    in->Close();
+    if (readFailed) return nullptr;
     static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
     if (bytes.size() < 8 || bytes.compare(0, 8, kSignature, 8) != 0) return nullptr;
-    QImage img;
-    if (!img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"))
-        return nullptr;
-    return fw::Picture::FromImage(img);
+    return fw::PictureFromBytes(bytes);
 }
 
 }  // namespace

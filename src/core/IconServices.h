@@ -2,28 +2,19 @@
 
 #include <cstdint>
 
-#include "fs/FileCommands.h"
-#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/MemoryBlock.h"
 #include "platform/fw/values/Ref.h"
 
 // A file's icon from the system, drawn into a rectangle of the current drawing port
 // (carbon::PortScope). An icon reference travels as a memory block whose address is the
-// reference; nil stands for no icon.
+// reference; nil stands for no icon. GetIconRefFromFile, which makes the file's
+// specification, is in fs/IconServicesFile.h.
 namespace IconServices {
 
 namespace detail {
 // The icon reference for a Carbon file specification block; nil when none can be had.
 fw::Ref<fw::MemoryBlock> IconRefFromSpec(const fw::Ref<fw::MemoryBlock>& spec);
 }  // namespace detail
-
-// The caller owns the reference until TBPlotIconRef or ISReleaseIconRef releases it.
-// Defined here so that only the callers, which sit above the file system layer, link
-// against it.
-inline fw::Ref<fw::MemoryBlock> GetIconRefFromFile(const fw::Ref<fw::FolderItem>& file)
-{
-    return detail::IconRefFromSpec(FileCommands::CreateFSSpec(file));
-}
 
 // Draws the icon into the Carbon rectangle (beeps when that fails), then releases it.
 // Nothing at all for a nil icon.

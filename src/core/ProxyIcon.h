@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include "fs/FileCommands.h"
-#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/MemoryBlock.h"
 #include "platform/fw/values/Ref.h"
 
@@ -11,8 +9,9 @@ namespace fw {
 class Window;
 }
 
-// The proxy icon in a window's title bar. Both routines do nothing when the system does
-// not report its Window Manager ("wind").
+// The proxy icon in a window's title bar. The routines do nothing when the system does
+// not report its Window Manager ("wind"). ProxyFromFile, which makes the file's
+// specification, is in fs/ProxyIconFile.h.
 namespace ProxyIcon {
 
 // True shows the proxy icon enabled (window not modified), False dimmed (modified).
@@ -23,12 +22,5 @@ namespace detail {
 // the Window Manager answers.
 void ProxyFromSpec(fw::Window& window, const std::function<fw::Ref<fw::MemoryBlock>()>& makeSpec);
 }  // namespace detail
-
-// Gives the window the proxy icon of the file and marks it not modified. Defined here so
-// that only the callers, which sit above the file system layer, link against it.
-inline void ProxyFromFile(fw::Window& window, const fw::Ref<fw::FolderItem>& file)
-{
-    detail::ProxyFromSpec(window, [&file] { return FileCommands::CreateFSSpec(file); });
-}
 
 }  // namespace ProxyIcon

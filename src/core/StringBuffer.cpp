@@ -226,17 +226,33 @@ void StringBuffer::Replace(const std::string& find, const std::string& replaceme
     Replace(find, replacement, 1);
 }
 
-// Horspool's variant of Boyer-Moore: the shift comes from the buffer byte under the
-// pattern's last byte, so most windows are passed after one comparison.
 int32_t StringBuffer::Find(const std::string& pattern, int32_t start)
 {
     if (pattern.size() == 1) return FindOne(pattern, start);
     if (pattern.empty()) return 0;
-    const std::string p = ApplyTextRule(pattern, fw::Encodings::UTF8);
+    return FindEncoded(ApplyTextRule(pattern, fw::Encodings::UTF8), start);
+}
+
+// Bytes of a wide encoding's code unit: a match inside UTF-16 or UTF-32 text counts only
+// where a character starts, never across two characters' bytes.
+int64_t StringBuffer::UnitWidth() const
+{
+    if (pEncodingCode == fw::Encodings::UTF16.code() || pEncodingCode == fw::Encodings::UTF16BE.code() ||
+        pEncodingCode == fw::Encodings::UTF16LE.code())
+        return 2;
+    if (pEncodingCode == fw::Encodings::UTF32.code()) return 4;
+    return 1;
+}
+
+// Horspool's variant of Boyer-Moore: the shift comes from the buffer byte under the
+// pattern's last byte, so most windows are passed after one comparison.
+int32_t StringBuffer::FindEncoded(const std::string& p, int32_t start)
+{
     const int64_t m = static_cast<int64_t>(p.size());
     if (m == 0) return 0;
     if (m == 1) return FindOne(p, start);
     const int64_t from = std::max<int64_t>(start, 1);
+    const int64_t unit = UnitWidth();
 
     std::array<int64_t, 256> skip;
     skip.fill(m);
@@ -248,7 +264,7 @@ int32_t StringBuffer::Find(const std::string& pattern, int32_t start)
         if (b[k] == last) {
             int64_t i = m - 2;
             while (i >= 0 && uint8_t(p[size_t(i)]) == b[k - (m - 1 - i)]) --i;
-            if (i < 0) return static_cast<int32_t>(k - m + 2);
+            if (i < 0 && (k - m + 1) % unit == 0) return static_cast<int32_t>(k - m + 2);
         }
         fw::Thread::YieldNow();
     }
@@ -267,11 +283,13 @@ int32_t StringBuffer::FindOne(const std::string& pattern, int32_t start)
     return 0;
 }
 
+// Both texts are brought into the buffer's encoding before the search, so the match and
+// the removed length are counted in the same bytes.
 void StringBuffer::Replace(const std::string& find, const std::string& replacement, int32_t start)
 {
     const std::string f = ApplyTextRule(find, fw::Encodings::UTF8);
     const std::string r = ApplyTextRule(replacement, fw::Encodings::UTF8);
-    const int32_t p = Find(find, start);
+    const int32_t p = FindEncoded(f, start);
     if (p <= 0) return;
     Remove(p, static_cast<int32_t>(f.size()));
     // Already in the buffer's encoding: passed with it so it is not converted again.
@@ -285,7 +303,7 @@ void StringBuffer::ReplaceAll(const std::string& find, const std::string& replac
     int64_t p = 1;
     for (;;) {
         if (p > std::numeric_limits<int32_t>::max()) break;
-        p = Find(find, static_cast<int32_t>(p));
+        p = FindEncoded(f, static_cast<int32_t>(p));
         if (p < 1) break;
         Remove(static_cast<int32_t>(p), static_cast<int32_t>(f.size()));
         if (!r.empty()) Insert(static_cast<int32_t>(p), r, Encoding());

@@ -49,7 +49,10 @@ public:
     virtual void Insert(int32_t position, const fw::Ref<StringBuffer>& other);
     virtual int32_t Find(const std::string& pattern);
     virtual void Replace(const std::string& find, const std::string& replacement);
-    // Position of the first occurrence at or after start (a start below 1 counts as 1).
+    // Position of the first occurrence at or after start (a start below 1 counts as 1). A
+    // pattern of one byte is looked for as it is; a longer one is converted like any text
+    // and, in UTF-16 or UTF-32 content, found only where a character starts. Replace and
+    // ReplaceAll convert both texts first, whatever their length.
     virtual int32_t Find(const std::string& pattern, int32_t start);
     virtual void Replace(const std::string& find, const std::string& replacement, int32_t start);
     // Replaces every occurrence left to right, resuming after each replacement.
@@ -66,6 +69,9 @@ protected:
 
 private:
     std::string ApplyTextRule(const std::string& bytes, const fw::TextEncoding& encoding) const;
+    // Searches for bytes already in the buffer's encoding, matching only where a character starts.
+    int32_t FindEncoded(const std::string& pattern, int32_t start);
+    int64_t UnitWidth() const;
     void AppendRaw(const uint8_t* bytes, int64_t n);
     void InsertRaw(int64_t position, const uint8_t* bytes, int64_t n);
     uint8_t* Bytes() { return buffer->Data(); }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/values/Exceptions.h"
+#include "fs/FSRefException.h"
 #include "platform/fw/values/Ref.h"
 
 namespace fw {
@@ -14,16 +14,6 @@ class MemoryBlock;
 class FSCatalogInfo;
 class ForkRef;
 class AliasData;
-
-// The exception of the File Manager object layer; carries the status, no message.
-class FSRefException : public fw::RuntimeException {
-public:
-    explicit FSRefException(int32_t error) : pError(error) { ErrorNumber = error; }
-    virtual int32_t Error() const { return pError; }
-
-private:
-    int32_t pError = 0;
-};
 
 // One File Manager reference: an 80-byte block shared with whoever handed it in or asks
 // for it, and the status of the last operation that records one.

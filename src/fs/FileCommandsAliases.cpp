@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "fs/FileCommandsSounds.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/values/Text.h"
 #include "platform/fw/runtime/Thread.h"
@@ -70,6 +71,7 @@ int32_t MakeAlias(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::Folde
         name.clear();
     }
     if (name.empty()) return -1;
+    PlayThemeSound("frel");
     fw::Ref<fw::FolderItem> candidate = destinationFolder->TrueChild(name);
     if (!candidate) return -1;
     // The bare name when it is free here; when it is taken the alias keeps its " Alias" name.

@@ -1,5 +1,6 @@
 #include "fs/FileCommands.h"
 
+#include "fs/FileCommandsSounds.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/fsys/Fsys.h"
@@ -66,7 +67,10 @@ bool FSCreateDir(const fw::Ref<fw::FolderItem>& item)
         item->CreateAsFolder();
         code = item->LastErrorCode();
     }
-    if (code == 0) NotifyFolderChange(item->Parent());
+    if (code == 0) {
+        PlayThemeSound("fnew");
+        NotifyFolderChange(item->Parent());
+    }
     DisplayFSError(code);
     return code == 0;
 }

@@ -8,10 +8,19 @@
 FolderSize::FolderSize() = default;
 FolderSize::~FolderSize() = default;
 
+namespace {
+// The "#" patterns give nothing for zero; an empty folder still reads "0".
+std::string Digits(double value, const char* pattern)
+{
+    const std::string text = fw::Format(value, pattern);
+    return text.empty() ? "0" : text;
+}
+}  // namespace
+
 std::string FolderSize::LabelText(double bytes, int32_t items)
 {
-    return FileCommands::FormatFileSize(bytes) + " (" + fw::Format(bytes, "###,###,###,###") + " bytes) for " +
-           fw::Format(items, "#") + " " + Localization::kItems();
+    return FileCommands::FormatFileSize(bytes) + " (" + Digits(bytes, "###,###,###,###") + " bytes) for " +
+           Digits(items, "#") + " " + Localization::kItems();
 }
 
 void FolderSize::Stop()

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include "cf/CFArray.h"
@@ -13,7 +15,6 @@
 #include "cf/CoreFoundation.h"
 #include "cf/Resources.h"
 #include "core/RuntimeExceptionPlus.h"
-#include "fs/FSRef.h"
 #include "platform/corefoundation/CFCore.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/files/Bundle.h"
@@ -77,43 +78,15 @@ TEST(CFURLWrapper, FoldersFilesAndMissingPaths)
     Write(rawName, "x");
     CFIndex live = CFLiveObjectCount();
     {
-        auto fromItem = CFURL::FromFolderItem(fw::New<fw::FolderItem>(rawName));
-        EXPECT_EQ(fromItem->PathBytes(), rawName);
-        EXPECT_EQ(fromItem->GetFolderItem()->NativePath(), rawName);
-        EXPECT_EQ(fromItem->GetRetainCount(), 1);
+        CFURL raw(CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
+                                                          reinterpret_cast<const UInt8*>(rawName.data()),
+                                                          static_cast<CFIndex>(rawName.size()), false),
+                  false);
+        EXPECT_EQ(raw.PathBytes(), rawName);
+        EXPECT_EQ(raw.GetFolderItem()->NativePath(), rawName);
+        EXPECT_EQ(raw.GetRetainCount(), 1);
     }
     EXPECT_EQ(CFLiveObjectCount(), live);
-    EXPECT_THROW(CFURL::FromFolderItem(fw::New<fw::FolderItem>(folder + "/absent")), FSRefException);
-    EXPECT_THROW(CFURL::FromFolderItem(nullptr), FSRefException);
-    try {
-        CFURL u{fw::Ref<FSRef>()};
-        FAIL();
-    } catch (CFNilObjectException& e) {
-        EXPECT_EQ(e.ClassName, "CFURL");
-    }
-}
-
-TEST(CFURLWrapper, GoesThroughFileManagerReferences)
-{
-    QTemporaryDir dir;
-    const std::string file = dir.path().toStdString() + "/report.txt";
-    Write(file, "x");
-
-    auto ref = fw::New<FSRef>(fw::New<fw::FolderItem>(file));
-    CFURL url(ref);
-    EXPECT_EQ(url.PathBytes(), file);
-    auto again = url.GetFSRef();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->GetFolderItem()->NativePath(), file);
-
-    CFURL missing(dir.path().toStdString() + "/gone", 0, false);
-    EXPECT_FALSE(missing.GetFSRef());
-
-    // The reference keeps naming the file after it is renamed in place.
-    const std::string renamed = dir.path().toStdString() + "/renamed.txt";
-    ASSERT_EQ(::rename(file.c_str(), renamed.c_str()), 0);
-    CFURL afterRename(ref);
-    EXPECT_EQ(afterRename.PathBytes(), renamed);
 }
 
 TEST(CFBundleWrapper, MainBundleOfTheBuildTree)
@@ -169,7 +142,7 @@ TEST(CFBundleWrapper, PluginsByExtension)
     const std::string root = dir.path().toStdString() + "/P.bundle";
     for (const std::string& d : {root, root + "/Contents", root + "/Contents/PlugIns"}) mkdir(d.c_str(), 0755);
     for (const char* n : {"A.bundle", "b.BUNDLE", "c.plugin", ".hidden.bundle"}) Write(root + "/Contents/PlugIns/" + n, "x");
-    CFBundle b(fw::New<fw::FolderItem>(root));
+    CFBundle b(fw::New<CFURL>(root, 0, true));
     auto names = [](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
         std::vector<std::string> out;
         for (auto& i : items) out.push_back(i->Name());
@@ -250,6 +223,28 @@ TEST(ResourcesModule, FoundButGoneAndNotPNG)
     EXPECT_EQ(notPNG->Height(), 10);
     EXPECT_EQ(notPNG->Depth(), 32);
     EXPECT_EQ(messages.size(), 1u);
+    Resources::SetMessageShower(previous);
+}
+
+TEST(ResourcesModule, WhatIsNoReadablePNGGivesTheSmallBlankPicture)
+{
+    TempMainBundle bundle;
+    const std::string res = bundle.contents + "/Resources/";
+    mkdir((res + "Folder.png").c_str(), 0755);
+    ASSERT_EQ(symlink((res + "Folder.png").c_str(), (res + "LinkToFolder.png").c_str()), 0);
+    Write(res + "Empty.png", "");
+    Write(res + "Truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    int shown = 0;
+    auto previous = Resources::SetMessageShower([&](const std::string&) { ++shown; });
+    for (const char* name : {"Folder.png", "LinkToFolder.png", "Empty.png", "Truncated.png"}) {
+        fw::Ref<fw::Picture> pic;
+        EXPECT_NO_THROW(pic = Resources::GetPNGPicture(name)) << name;
+        ASSERT_TRUE(pic) << name;
+        EXPECT_EQ(pic->Width(), 10) << name;
+        EXPECT_EQ(pic->Height(), 10) << name;
+        EXPECT_EQ(pic->Depth(), 32) << name;
+    }
+    EXPECT_EQ(shown, 0);
     Resources::SetMessageShower(previous);
 }
 

@@ -323,6 +323,58 @@ TEST(StringBuffer, Encodings)
     EXPECT_EQ(m.ToString(), "a\xc3\xbc" "b\xc3\xbc");
 }
 
+TEST(StringBuffer, WideEncodingsMatchWholeCharacters)
+{
+    // U+6100 U+4142 is 61 00 41 42 in UTF-16: "A" (00 41) sits across the two characters.
+    const std::string straddle16 = "\xe6\x84\x80\xe4\x85\x82";
+    // U+4142 U+6100 is 42 41 00 61 in UTF-16LE: "A" (41 00) sits across them.
+    const std::string straddle16le = "\xe4\x85\x82\xe6\x84\x80";
+    // U+0100 U+4142 is 00 00 01 00 00 00 41 42 in UTF-32: "A" (00 00 00 41) starts at byte 4.
+    const std::string straddle32 = "\xc4\x80\xe4\x85\x82";
+    struct Case {
+        fw::TextEncoding encoding;
+        std::string content;
+        const char* find;
+        const char* replacement;
+        bool all;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {fw::Encodings::UTF16, "ab", "b", "X", false, "aX"},
+        {fw::Encodings::UTF16, "abab", "b", "XY", true, "aXYaXY"},
+        {fw::Encodings::UTF16LE, "ab", "b", "X", false, "aX"},
+        {fw::Encodings::UTF32, "ab", "b", "X", false, "aX"},
+        {fw::Encodings::UTF16, straddle16, "A", "X", true, straddle16},
+        {fw::Encodings::UTF16, straddle16 + "A", "A", "X", true, straddle16 + "X"},
+        {fw::Encodings::UTF16LE, straddle16le, "A", "X", true, straddle16le},
+        {fw::Encodings::UTF32, straddle32, "A", "X", true, straddle32},
+        {fw::Encodings::UTF32, straddle32 + "A", "A", "", false, straddle32},
+    };
+    for (const Case& c : cases) {
+        OpenBuffer b(fw::ConvertEncoding(c.content, c.encoding), c.encoding);
+        if (c.all) b.ReplaceAll(c.find, c.replacement);
+        else b.Replace(c.find, c.replacement);
+        EXPECT_EQ(b.Bytes(), fw::ConvertEncoding(c.expected, c.encoding)) << c.content << " " << c.find;
+        EXPECT_EQ(b.ToString(), c.expected);
+    }
+    OpenBuffer ab(std::string("\0a\0b", 4), fw::Encodings::UTF16);
+    ab.Replace("b", "X");
+    EXPECT_EQ(ab.Bytes(), std::string("\0a\0X", 4));
+
+    // U+6100 U+4100 U+4200 is 61 00 41 00 42 00: "AB" (00 41 00 42) starts at byte 2.
+    const std::string across = "\xe6\x84\x80\xe4\x84\x80\xe4\x88\x80";
+    struct FindCase {
+        std::string content;
+        int32_t start;
+        int32_t expected;
+    };
+    const FindCase finds[] = {{across, 1, 0}, {across + "AB", 1, 7}, {"ABAB", 2, 5}, {"xAB", 1, 3}};
+    for (const FindCase& f : finds) {
+        StringBuffer b(fw::ConvertEncoding(f.content, fw::Encodings::UTF16), fw::Encodings::UTF16);
+        EXPECT_EQ(b.Find("AB", f.start), f.expected) << f.content << " from " << f.start;
+    }
+}
+
 TEST(StringBuffer, FolderTreeUse)
 {
     StringBuffer b;

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/FileTestSupport.h"
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsSounds.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 using fstest::TempDir;
@@ -82,6 +84,32 @@ TEST(AliasFiles, FailuresLeaveNothingAndKeepNewItem)
     EXPECT_EQ(FileCommands::MakeAlias(t.Item("f"), t.Item("f"), made), -1);   // a file is no destination
     EXPECT_FALSE(made);
     EXPECT_EQ(t.Item()->Count(), 1);
+}
+
+TEST(AliasFiles, AMadeAliasPlaysItsThemeSound)
+{
+    TempDir t;
+    WriteFile(t / "f", "x");
+    fstest::MakeDir(t / "dest");
+    std::vector<std::string> played;
+    auto previous = FileCommands::SetThemeSoundHook([&](const std::string& code) { played.push_back(code); });
+    struct Case {
+        const char* source;
+        const char* folder;
+        bool made;
+    };
+    const Case cases[] = {{"f", "dest", true}, {"f", "", true}, {"missing", "dest", false}, {"f", "no-folder", false},
+                          {"f", "f", false}};
+    for (const Case& c : cases) {
+        played.clear();
+        fw::Ref<fw::FolderItem> made;
+        const int32_t status =
+            FileCommands::MakeAlias(t.Item(c.source), *c.folder ? t.Item(c.folder) : t.Item(), made);
+        EXPECT_EQ(status == 0, c.made) << c.source << " in " << c.folder;
+        EXPECT_EQ(played, c.made ? std::vector<std::string>{"frel"} : std::vector<std::string>{})
+            << c.source << " in " << c.folder;
+    }
+    FileCommands::SetThemeSoundHook(previous);
 }
 
 TEST(AliasFiles, SymbolicLinkMakesARealLink)

@@ -9,7 +9,7 @@
 #include "platform/finder/DesktopServices.h"
 #include "platform/finder/Trash.h"
 #include "platform/fw/runtime/Application.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 

@@ -10,7 +10,7 @@
 
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 

@@ -9,9 +9,8 @@
 
 #include "fs/CopyWND.h"
 #include "fs/FileCommandsCopy.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 // The fixture's definitions are compiled once per test program, here.
-#include "platform_finder/FileFixtureImpl.h"
 
 using namespace testfs;
 

@@ -7,7 +7,7 @@
 
 #include "fs/CopyWND.h"
 #include "fs/FileCommandsMove.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 

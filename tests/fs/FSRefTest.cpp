@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "cf/CFBundle.h"
+#include "cf/CFURL.h"
 #include "fs/AliasData.h"
 #include "fs/FSCatalogInfo.h"
 #include "fs/FSRef.h"
+#include "fs/FSRefURL.h"
 #include "fs/ForkRef.h"
 #include "platform/carbon/FileManager.h"
+#include "platform/corefoundation/CFCore.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/values/MemoryBlock.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using fw::FolderItem;
 using fw::MemoryBlock;
@@ -232,4 +236,59 @@ TEST(FSRefTest, AliasOfAReferenceResolvesAfterARenameInPlace)
 
     auto relative = target->GetAlias(fw::New<FSRef>(New<FolderItem>(t.Path("start"))));
     EXPECT_NE(relative->GetData(), alias->GetData());   // made relative to the starting point
+}
+
+TEST(FSRefTest, URLsFromReferencesAndItemsAndBack)
+{
+    TempTree t;
+    t.File("report.txt", "x");
+    const std::string rawName = t.Path("odd\xffname");   // not valid UTF-8
+    t.File("odd\xffname", "x");
+    const CFIndex live = CFLiveObjectCount();
+    {
+        auto ref = New<FSRef>(New<FolderItem>(t.Path("report.txt")));
+        auto url = FSRefURL::NewCFURL(ref);
+        EXPECT_EQ(url->PathBytes(), t.Path("report.txt"));
+        auto again = FSRefURL::GetFSRef(url);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetFolderItem()->NativePath(), t.Path("report.txt"));
+
+        auto fromItem = FSRefURL::CFURLFromFolderItem(New<FolderItem>(rawName));
+        EXPECT_EQ(fromItem->PathBytes(), rawName);
+        EXPECT_EQ(fromItem->GetFolderItem()->NativePath(), rawName);
+        EXPECT_EQ(fromItem->GetRetainCount(), 1);
+
+        // The reference keeps naming the file after it is renamed in place.
+        ASSERT_EQ(::rename(t.Path("report.txt").c_str(), t.Path("renamed.txt").c_str()), 0);
+        EXPECT_EQ(FSRefURL::NewCFURL(ref)->PathBytes(), t.Path("renamed.txt"));
+
+        auto missing = fw::New<CFURL>(t.Path("gone"), 0, false);
+        EXPECT_FALSE(FSRefURL::GetFSRef(missing));
+    }
+    EXPECT_EQ(CFLiveObjectCount(), live);
+}
+
+TEST(FSRefTest, URLConversionsRaiseForNilAndMissingItems)
+{
+    TempTree t;
+    EXPECT_THROW(FSRefURL::CFURLFromFolderItem(New<FolderItem>(t.Path("absent"))), FSRefException);
+    EXPECT_THROW(FSRefURL::CFURLFromFolderItem(nullptr), FSRefException);
+    EXPECT_THROW(FSRefURL::CFBundleFromFolderItem(New<FolderItem>(t.Path("absent"))), FSRefException);
+    try {
+        FSRefURL::NewCFURL(nullptr);
+        FAIL();
+    } catch (CFNilObjectException& e) {
+        EXPECT_EQ(e.ClassName, "CFURL");
+        EXPECT_EQ(e.MethodName, "Constructor");
+    }
+    EXPECT_THROW(FSRefURL::NewCFURL(New<FSRef>(Ref<MemoryBlock>())), fw::NilObjectException);
+
+    t.Dir("P.bundle");
+    t.Dir("P.bundle/Contents");
+    t.Dir("P.bundle/Contents/PlugIns");
+    t.File("P.bundle/Contents/PlugIns/A.bundle", "x");
+    auto bundle = FSRefURL::CFBundleFromFolderItem(New<FolderItem>(t.Path("P.bundle")));
+    auto plugins = bundle->GetPlugins("bundle");
+    ASSERT_EQ(plugins.Ubound(), 0);
+    EXPECT_EQ(plugins[0]->Name(), "A.bundle");
 }

@@ -10,11 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 #include "support/FileTestSupport.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsSounds.h"
 #include "fs/FileList.h"
+#include "fs/IconServicesFile.h"
+#include "fs/ProxyIconFile.h"
+#include "core/IconServices.h"
+#include "platform/carbon/IconRefs.h"
+#include "platform/carbon/WindowServices.h"
+#include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/values/Exceptions.h"
@@ -353,6 +360,59 @@ TEST(FileCommandsLowLevel, CreateDeleteAndIdentifiers)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->NativePath(), t / longName);
     FileCommands::NotifyFolderChange(nullptr);   // does nothing
+}
+
+TEST(FileCommandsLowLevel, AMadeFolderPlaysItsThemeSound)
+{
+    TempDir t;
+    WriteFile(t / "file", "");
+    std::vector<std::string> played;
+    auto previousHook = FileCommands::SetThemeSoundHook([&](const std::string& code) { played.push_back(code); });
+    auto previousAnswerer = fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    const Case cases[] = {{"new folder", true}, {"new folder", false}, {"file", false}, {"..", false},
+                          {"missing/inner", false}};
+    for (const Case& c : cases) {
+        played.clear();
+        EXPECT_EQ(FileCommands::FSCreateDir(t.Item(c.name)), c.made) << c.name;
+        EXPECT_EQ(played, c.made ? std::vector<std::string>{"fnew"} : std::vector<std::string>{}) << c.name;
+    }
+    fw::SetDialogAnswererForTesting(previousAnswerer);
+    // Without a player the command is silent and still works.
+    FileCommands::SetThemeSoundHook(nullptr);
+    played.clear();
+    EXPECT_TRUE(FileCommands::FSCreateDir(t.Item("quiet")));
+    EXPECT_TRUE(played.empty());
+    FileCommands::SetThemeSoundHook(previousHook);
+}
+
+namespace {
+class PlainWindow : public fw::Window {
+public:
+    PlainWindow() { Construct(); }
+};
+}  // namespace
+
+// The wrappers that name a file go through its Carbon specification.
+TEST(FileCommandsLowLevel, IconAndProxyOfAFile)
+{
+    TempDir t;
+    WriteFile(t / "doc \xff.txt", "x");
+    const int32_t live = carbon::LiveIconRefCount();
+    fw::Ref<fw::MemoryBlock> icon = IconServices::GetIconRefFromFile(t.Item("doc \xff.txt"));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(carbon::LiveIconRefCount(), live + 1);
+    IconServices::ISReleaseIconRef(icon);
+    EXPECT_EQ(carbon::LiveIconRefCount(), live);
+    EXPECT_FALSE(IconServices::GetIconRefFromFile(t.Item("missing")));
+
+    auto w = fw::New<PlainWindow>();
+    ProxyIcon::ProxyFromFile(*w, t.Item("doc \xff.txt"));
+    EXPECT_EQ(carbon::GetWindowProxyPath(w->Handle()), t / "doc \xff.txt");
+    w->Close();
 }
 
 // Mounts inside a private mount namespace: a bind mount of a folder inside itself is

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 #include "support/FileTestSupport.h"
 #include "platform/carbon/FileManager.h"
 #include "fs/FileList.h"

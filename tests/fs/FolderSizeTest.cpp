@@ -5,7 +5,7 @@
 #include "fs/FolderSize.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/controls/StaticText.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 
@@ -88,6 +88,23 @@ TEST(FolderSizeTest, LabelModeWritesSizeAndItemCount)
     WaitUntilDone(t);
     const std::string text = label->Text;
     EXPECT_NE(text.find("(" + Grouped(DuBytes(dir / "f")) + " bytes) for 3 Items"), std::string::npos) << text;
+}
+
+TEST(FolderSizeTest, LabelTextCountsZeroAsZero)
+{
+    struct Case {
+        double bytes;
+        int32_t items;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 0, "0 bytes (0 bytes) for 0 Items"},
+        {0, 2, "0 bytes (0 bytes) for 2 Items"},
+        {512, 1, "512 bytes (512 bytes) for 1 Items"},
+        {4096, 0, "4 K (4,096 bytes) for 0 Items"},
+        {1234567, 1200, "1.17 MB (1,234,567 bytes) for 1200 Items"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderSize::LabelText(c.bytes, c.items), c.expected) << c.bytes;
 }
 
 TEST(FolderSizeTest, NothingIsWrittenAfterStop)

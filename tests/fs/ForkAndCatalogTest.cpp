@@ -8,7 +8,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/MemoryBlock.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using fw::FolderItem;
 using fw::MemoryBlock;

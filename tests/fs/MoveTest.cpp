@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "fs/FileCommandsMove.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 

@@ -4,7 +4,7 @@
 #include "platform/finder/PreviewWindow.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 

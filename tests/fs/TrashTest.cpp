@@ -4,7 +4,7 @@
 
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/files/StandardFolders.h"
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 using namespace testfs;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/carbon/AliasManager.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using namespace carbon;
 

@@ -11,7 +11,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
 #include "platform/fw/files/FolderItem.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using namespace carbon;
 

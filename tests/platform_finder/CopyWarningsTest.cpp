@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "FileFixture.h"
+#include "support/FileFixture.h"
 #include "platform/finder/FileOps.h"
 
 using namespace testfs;

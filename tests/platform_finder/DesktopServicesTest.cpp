@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FileFixture.h"
+#include "support/FileFixture.h"
 #include "platform/finder/DesktopServices.h"
 #include "platform/finder/FinderEvents.h"
 #include "platform/fw/runtime/Application.h"

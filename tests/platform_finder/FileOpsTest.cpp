@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "FileFixture.h"
+#include "support/FileFixture.h"
 #include "platform/finder/FileOps.h"
 
 using namespace testfs;

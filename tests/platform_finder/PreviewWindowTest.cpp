@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "FileFixture.h"
+#include "support/FileFixture.h"
 #include "platform/finder/PreviewWindow.h"
 
 using namespace testfs;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "FileFixture.h"
+#include "support/FileFixture.h"
 #include "platform/finder/Trash.h"
 
 using namespace testfs;

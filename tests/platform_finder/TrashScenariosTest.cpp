@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "FileFixture.h"
+#include "support/FileFixture.h"
 #include "platform/finder/Trash.h"
 
 using namespace testfs;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "FileFixture.h"
+#include "support/FileFixture.h"
 #include "platform/finder/Trash.h"
 
 using namespace testfs;

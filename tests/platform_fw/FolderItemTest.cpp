@@ -12,7 +12,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/TextStreams.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using fw::FileError::kBadMove;
 using fw::FileError::kBadName;

@@ -4,7 +4,7 @@
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/files/TextStreams.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using namespace fw::fsys;
 

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "platform_finder/FileFixtureImpl.h"
+#include "support/FileFixture.h"
 #include "platform/fw/fsys/Stat.h"
 
 using testfs::TempDir;

@@ -5,7 +5,7 @@
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/files/TextStreams.h"
-#include "platform_fw/FolderItemFixture.h"
+#include "support/FolderItemFixture.h"
 
 using fw::FolderItem;
 using fw::New;

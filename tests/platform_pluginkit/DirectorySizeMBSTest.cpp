@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform_finder/FileFixtureImpl.h"
+#include "support/FileFixture.h"
 #include "support/FileTestSupport.h"
 #include "platform/fw/runtime/Thread.h"
 #include "platform/pluginkit/DirectorySizeMBS.h"

@@ -1,5 +1,4 @@
-// The fixture's definitions; included by exactly one .cpp of each test executable.
-#include "platform_finder/FileFixture.h"
+#include "support/FileFixture.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,1 +1,0 @@
-#include "platform_finder/FileFixtureImpl.h"
