@@ -19,72 +19,16 @@
 #include "platform/fw/gui/MediaBackend.h"
 #include "platform/fw/gui/Sound.h"
 #include "support/EventWait.h"
+#include "MediaFixtures.h"
 
 using namespace fw;
 using testsupport::RunEventsFor;
 using testsupport::WaitUntil;
+using mediatest::Au;
+using mediatest::Wav;
+using mediatest::Y4m;
 
 namespace {
-
-constexpr int kRate = 8000;
-
-// A square wave, 16-bit mono, little-endian in a RIFF WAVE file.
-QByteArray Wav(int ms)
-{
-    const int samples = kRate * ms / 1000;
-    QByteArray out;
-    auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-    out.append("RIFF");
-    u32(36 + samples * 2);
-    out.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    out.append("data");
-    u32(samples * 2);
-    for (int i = 0; i < samples; ++i) u16(static_cast<quint16>((i / 10) % 2 ? 6000 : -6000));
-    return out;
-}
-
-// The same tone as a Sun audio file (big-endian), which takes the media player's path.
-QByteArray Au(int ms)
-{
-    const int samples = kRate * ms / 1000;
-    QByteArray out;
-    auto be32 = [&](quint32 v) {
-        for (int s = 24; s >= 0; s -= 8) out.append(static_cast<char>((v >> s) & 0xff));
-    };
-    out.append(".snd");
-    be32(24);
-    be32(samples * 2);
-    be32(3);   // 16-bit linear PCM
-    be32(kRate);
-    be32(1);
-    for (int i = 0; i < samples; ++i) {
-        quint16 v = static_cast<quint16>((i / 10) % 2 ? 6000 : -6000);
-        out.append(static_cast<char>(v >> 8));
-        out.append(static_cast<char>(v & 0xff));
-    }
-    return out;
-}
-
-// An uncompressed movie (YUV4MPEG2, 4:2:0) of flat grey frames at 10 frames a second.
-QByteArray Y4m(int frames, int luma)
-{
-    const int w = 32, h = 24;
-    QByteArray out = QStringLiteral("YUV4MPEG2 W%1 H%2 F10:1 Ip A1:1 C420jpeg\n").arg(w).arg(h).toLatin1();
-    for (int i = 0; i < frames; ++i) {
-        out.append("FRAME\n");
-        out.append(QByteArray(w * h, static_cast<char>(luma)));
-        out.append(QByteArray(w * h / 2, static_cast<char>(128)));
-    }
-    return out;
-}
 
 std::string Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -96,8 +40,8 @@ std::string Write(const QTemporaryDir& dir, const QString& name, const QByteArra
 bool InChild() { return qEnvironmentVariableIsSet("TROVEX_MEDIA_CHILD"); }
 
 // Runs the current test again in a fresh process (media backends read their settings once),
-// with `env` added and the names in `unset` removed. Answers the output; fails on a bad exit.
-void RunInChild(const std::map<QString, QString>& env, const QStringList& unset = {})
+// with `env` added and the names in `unset` removed; fails on a bad exit. `output` gets what it printed.
+void RunInChild(const std::map<QString, QString>& env, const QStringList& unset = {}, QString* output = nullptr)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -111,6 +55,7 @@ void RunInChild(const std::map<QString, QString>& env, const QStringList& unset 
                 {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(child.readAll());
+    if (output) *output = out;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
@@ -275,7 +220,10 @@ TEST_F(MediaTest, AnIncompleteBackendLeavesSoundsSilentAndMoviesBlank)
             auto env = noPlugins;
             env["TROVEX_MEDIA_EXPECT"] = c.expect;
             if (*c.backend) env["QT_MEDIA_BACKEND"] = c.backend;
-            RunInChild(env, {"QT_MEDIA_BACKEND"});
+            QString out;
+            RunInChild(env, {"QT_MEDIA_BACKEND"}, &out);
+            // The user learns why there is no sound.
+            EXPECT_EQ(out.contains("Sounds and movies are off"), std::string(c.expect) == "silent") << out.toStdString();
         }
         return;
     }

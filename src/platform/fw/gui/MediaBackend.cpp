@@ -61,15 +61,24 @@ Choice Decide()
                 break;
             }
         }
-        if (c.name.empty()) return c;
+        if (c.name.empty()) {
+            qWarning("Sounds and movies are off: no media backend is installed.");
+            return c;
+        }
         // Qt reads this once, when its first media object is made.
         qputenv("QT_MEDIA_BACKEND", QByteArray::fromStdString(c.name));
     } else if (!PluginLoads(c.name)) {
+        qWarning("Sounds and movies are off: the media backend \"%s\" is not installed.", c.name.c_str());
         c.name.clear();
         return c;
     }
     if (c.name == "gstreamer") c.missing = MissingGStreamerElements();
     c.ok = c.missing.empty();
+    if (!c.ok) {
+        std::string list;
+        for (const std::string& e : c.missing) list += (list.empty() ? "" : ", ") + e;
+        qWarning("Sounds and movies are off: the media backend lacks %s.", list.c_str());
+    }
     return c;
 }
 
