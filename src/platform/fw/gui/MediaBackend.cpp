@@ -31,9 +31,10 @@ bool PluginLoads(const std::string& name)
 // Asked through the loader rather than linked: the program needs no GStreamer unless Qt uses it.
 std::vector<std::string> MissingGStreamerElements()
 {
-    static const char* const kNeeded[] = {"decodebin", "urisourcebin", "input-selector", "queue", "identity",
-                                          "videoconvert", "videoscale", "appsink", "audioconvert",
-                                          "audioresample", "volume", "autoaudiosink"};
+    // What Qt's GStreamer player builds its pipelines from (uridecodebin makes a decodebin).
+    static const char* const kNeeded[] = {"uridecodebin", "decodebin", "input-selector", "queue", "identity", "tee",
+                                          "capsfilter", "fakesink", "appsink", "videoconvert", "videoscale",
+                                          "audioconvert", "audioresample", "volume", "autoaudiosink"};
     std::vector<std::string> missing;
     void* lib = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
     using InitCheck = int (*)(int*, char***, void**);
