@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/MediaBackend.h"
 
 namespace fw {
 
@@ -54,6 +55,15 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
 {
     d_->screen = new Screen;
     SetWidget(d_->screen);
+    Border.Store(true);
+    Volume.Store(256);
+    Border.Bind(nullptr, [this](const bool& v) {
+        Border.Store(v);
+        d_->screen->border = v;
+        d_->screen->update();
+    });
+    // Without a complete media backend the control stays an empty screen.
+    if (!MediaBackend::Available()) return;
     d_->player = new QMediaPlayer(d_->screen);
     d_->sink = new QVideoSink(d_->screen);
     d_->player->setVideoSink(d_->sink);
@@ -81,8 +91,6 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
             d_->player->play();
         }
     });
-    Border.Store(true);
-    Volume.Store(256);
     Movie.Bind(nullptr, [this](const Ref<fw::FolderItem>& f) {
         Movie.Store(f);
         d_->player->stop();
@@ -95,11 +103,6 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
         const std::string& p = f->NativePath();
         d_->player->setSource(QUrl::fromLocalFile(QFile::decodeName(QByteArray(p.data(), static_cast<qsizetype>(p.size())))));
         if (AutoPlay.Stored()) d_->player->play();
-    });
-    Border.Bind(nullptr, [this](const bool& v) {
-        Border.Store(v);
-        d_->screen->border = v;
-        d_->screen->update();
     });
     Volume.Bind(nullptr, [this](const int32_t& v) {
         Volume.Store(v);
@@ -116,10 +119,13 @@ MoviePlayer::~MoviePlayer()
 
 void MoviePlayer::Play()
 {
-    if (Movie.Stored()) d_->player->play();
+    if (d_->player && Movie.Stored()) d_->player->play();
 }
 
-void MoviePlayer::Stop() { d_->player->pause(); }
+void MoviePlayer::Stop()
+{
+    if (d_->player) d_->player->pause();
+}
 
 bool MoviePlayer::IsPlaying() const { return d_->playing; }
 

@@ -13,7 +13,8 @@ namespace fw {
 class FolderItem;
 
 // Plays a movie file in the control (Qt Multimedia). Without an audio device it plays
-// silently; a file it cannot play shows nothing and raises no error.
+// silently; a file it cannot play, or a media backend that cannot play at all
+// (fw::MediaBackend), shows nothing and raises no error.
 class MoviePlayer : public RectControl {
 public:
     MoviePlayer();

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/MediaBackend.h"
 
 namespace fw {
 
@@ -26,7 +27,7 @@ struct Sound::Impl {
 
     bool Ready()
     {
-        if (QMediaDevices::audioOutputs().isEmpty()) return false;
+        if (!MediaBackend::Available() || QMediaDevices::audioOutputs().isEmpty()) return false;
         if (wav) {
             if (!effect) {
                 effect = std::make_unique<QSoundEffect>();

@@ -11,7 +11,8 @@ namespace fw {
 class FolderItem;
 
 // A sound from a file (WAV through QSoundEffect, other formats through the media player).
-// Without an audio device, or for a file that cannot be played, Play does nothing.
+// Without an audio device or a media backend that can play (fw::MediaBackend), or for a file
+// that cannot be played, Play does nothing.
 class Sound {
 public:
     explicit Sound(const std::string& pathBytes);

@@ -1,0 +1,263 @@
+#include "GuiFixture.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/fw/controls/MoviePlayer.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/MediaBackend.h"
+#include "platform/fw/gui/Sound.h"
+#include "support/EventWait.h"
+#include "MediaFixtures.h"
+
+using namespace fw;
+using testsupport::RunEventsFor;
+using testsupport::WaitUntil;
+using mediatest::Au;
+using mediatest::Wav;
+using mediatest::Y4m;
+
+namespace {
+
+std::string Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+    return QFile::encodeName(f.fileName()).toStdString();
+}
+
+bool InChild() { return qEnvironmentVariableIsSet("TROVEX_MEDIA_CHILD"); }
+
+// Runs the current test again in a fresh process (media backends read their settings once),
+// with `env` added and the names in `unset` removed; fails on a bad exit. `output` gets what it printed.
+void RunInChild(const std::map<QString, QString>& env, const QStringList& unset = {}, QString* output = nullptr)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& k : unset) e.remove(k);
+    e.insert("TROVEX_MEDIA_CHILD", "1");
+    for (const auto& [k, v] : env) e.insert(k, v);
+    QProcess child;
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    if (output) *output = out;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+// A PulseAudio daemon of our own with one null sink: a real audio device that needs no hardware.
+class NullSink {
+public:
+    NullSink()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() || !dir_.isValid()) return;
+        const QString socket = dir_.filePath("native");
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("HOME", dir_.path());
+        e.insert("XDG_RUNTIME_DIR", dir_.path());
+        daemon_.setProcessEnvironment(e);
+        daemon_.setProcessChannelMode(QProcess::MergedChannels);
+        daemon_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                                     "--log-target=stderr", "-L", "module-null-sink sink_name=trovex_test",
+                                     "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        if (daemon_.waitForStarted() && WaitUntil([&] { return QFileInfo::exists(socket); }, 10000))
+            server_ = "unix:" + socket;
+    }
+    ~NullSink()
+    {
+        if (daemon_.state() == QProcess::NotRunning) return;
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5000)) daemon_.kill();
+    }
+    QString Server() const { return server_; }
+    QString Log() { return QString::fromLocal8Bit(daemon_.readAll()); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QString server_;
+};
+
+class MovieWindow : public Window {
+public:
+    MovieWindow() { Construct(); }
+    Ref<MoviePlayer> movie;
+
+protected:
+    void Layout() override
+    {
+        Width = 200;
+        Height = 160;
+    }
+    void CreateControls() override
+    {
+        movie = fw::New<MoviePlayer>();
+        movie->Name = "Movie";
+        movie->Left = 10;
+        movie->Top = 10;
+        movie->Width = 160;
+        movie->Height = 120;
+        movie->Border = false;
+        AddControl(movie);
+    }
+};
+
+QColor Centre(MoviePlayer& m)
+{
+    QImage img = m.widget()->grab().toImage();
+    return img.pixelColor(img.width() / 2, img.height() / 2);
+}
+
+class MediaTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(MediaBackendTest, TheProgramChoosesABackendThatCanPlayAndTellsQt)
+{
+    ASSERT_TRUE(MediaBackend::Available()) << "missing: " << MediaBackend::MissingElements().size();
+    EXPECT_FALSE(MediaBackend::Name().empty());
+    EXPECT_EQ(qEnvironmentVariable("QT_MEDIA_BACKEND").toStdString(), MediaBackend::Name());
+    EXPECT_TRUE(MediaBackend::MissingElements().empty());
+}
+
+TEST_F(MediaTest, AMoviePlaysToItsEndShowingItsFrames)
+{
+    const std::string path = Write(dir, "grey.y4m", Y4m(10, 200));
+    ASSERT_FALSE(path.empty());
+    auto w = fw::New<MovieWindow>();
+    MoviePlayer& m = *w->movie;
+    int plays = 0, stops = 0;
+    m.PlayEvent = [&] { ++plays; };
+    m.StopEvent = [&] { ++stops; };
+    EXPECT_EQ(Centre(m), QColor(Qt::black));
+    m.Movie = FolderItem::FromPath(path);
+    m.Play();
+    ASSERT_TRUE(WaitUntil([&] { return m.Position >= 0.3; })) << "playback does not advance";
+    EXPECT_TRUE(m.IsPlaying());
+    // Flat luma 200 shows as a light grey, not the empty black screen.
+    QColor c = Centre(m);
+    EXPECT_GT(c.red(), 150);
+    EXPECT_EQ(c.red(), c.blue());
+    ASSERT_TRUE(WaitUntil([&] { return stops > 0; })) << "the movie never ends";
+    EXPECT_FALSE(m.IsPlaying());
+    EXPECT_EQ(plays, 1);
+    EXPECT_GE(m.Position, 0.9);
+}
+
+TEST(MediaBackendTest, SoundsPlayToTheirEndOnAnAudioDevice)
+{
+    if (!InChild()) {
+        NullSink sink;
+        if (sink.Server().isEmpty()) GTEST_FAIL() << "no PulseAudio null sink (scripts/deps.sh installs pulseaudio)\n"
+                                                  << sink.Log().toStdString();
+        return RunInChild({{"PULSE_SERVER", sink.Server()}});
+    }
+    ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty());
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    // 600 ms each: the WAV goes through the sound effect, the other format through the media player.
+    for (const Case& c : {Case{"tone.wav", Wav(600)}, Case{"tone.au", Au(600)}}) {
+        SCOPED_TRACE(c.name);
+        Ref<Sound> s = Sound::FromPath(Write(dir, c.name, c.bytes));
+        ASSERT_TRUE(s);
+        s->Play();
+        ASSERT_TRUE(WaitUntil([&] { return s->IsPlaying(); })) << "never starts";
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(WaitUntil([&] { return !s->IsPlaying(); })) << "never ends";
+        // Played out rather than dropped at once (a lower bound only: devices add latency).
+        EXPECT_GE(t.elapsed(), 300);
+    }
+}
+
+// GStreamer's player crashes in its constructor when base elements are missing; with no
+// plug-ins at all the players must answer "cannot play" instead. GStreamer reads these
+// settings once, so each case runs in a fresh process.
+TEST_F(MediaTest, AnIncompleteBackendLeavesSoundsSilentAndMoviesBlank)
+{
+    if (!InChild()) {
+        QTemporaryDir empty;
+        ASSERT_TRUE(empty.isValid());
+        const std::map<QString, QString> noPlugins = {{"GST_PLUGIN_SYSTEM_PATH_1_0", empty.path()},
+                                                      {"GST_PLUGIN_PATH_1_0", empty.path()},
+                                                      {"GST_REGISTRY_1_0", empty.filePath("registry.bin")}};
+        struct Case {
+            const char* name;
+            const char* backend;   // "" leaves the choice to the program
+            const char* expect;    // "play" or "silent"
+        };
+        for (const Case& c : {Case{"GStreamer without plug-ins", "gstreamer", "silent"},
+                              Case{"an unknown backend", "no-such-backend", "silent"},
+                              Case{"the program's choice without GStreamer plug-ins", "", "play"}}) {
+            SCOPED_TRACE(c.name);
+            auto env = noPlugins;
+            env["TROVEX_MEDIA_EXPECT"] = c.expect;
+            if (*c.backend) env["QT_MEDIA_BACKEND"] = c.backend;
+            QString out;
+            RunInChild(env, {"QT_MEDIA_BACKEND"}, &out);
+            // The user learns why there is no sound.
+            EXPECT_EQ(out.contains("Sounds and movies are off"), std::string(c.expect) == "silent") << out.toStdString();
+        }
+        return;
+    }
+    const bool canPlay = qEnvironmentVariable("TROVEX_MEDIA_EXPECT") == "play";
+    EXPECT_EQ(MediaBackend::Available(), canPlay);
+    if (qEnvironmentVariable("QT_MEDIA_BACKEND") == "gstreamer") {
+        auto missing = MediaBackend::MissingElements();
+        EXPECT_NE(std::find(missing.begin(), missing.end(), "decodebin"), missing.end());
+    }
+    auto w = fw::New<MovieWindow>();
+    MoviePlayer& m = *w->movie;
+    int plays = 0, stops = 0;
+    m.PlayEvent = [&] { ++plays; };
+    m.StopEvent = [&] { ++stops; };
+    m.AutoPlay = true;
+    m.Movie = FolderItem::FromPath(Write(dir, "grey.y4m", Y4m(5, 200)));
+    m.Play();
+    Ref<Sound> s = Sound::FromPath(Write(dir, "tone.wav", Wav(200)));
+    ASSERT_TRUE(s);
+    s->Play();
+    s->PlayLooping();
+    s->SetVolume(50);
+    if (canPlay) {
+        EXPECT_TRUE(WaitUntil([&] { return stops > 0; })) << "the movie never ends";
+        EXPECT_EQ(plays, 1);
+    } else {
+        RunEventsFor(300);
+        EXPECT_EQ(plays, 0);
+        EXPECT_FALSE(m.IsPlaying());
+        EXPECT_EQ(m.Position, 0.0);
+        EXPECT_EQ(Centre(m), QColor(Qt::black));
+        EXPECT_FALSE(s->IsPlaying());
+    }
+    s->Stop();
+    m.Stop();
+    m.Movie = nullptr;
+}
