@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,7 +36,10 @@ ProcessSerialNumber CurrentProcessSerialNumber() { return {0, static_cast<uint32
 OSErr GetFrontProcess(ProcessSerialNumber* psn)
 {
     if (!psn) return kParamErr;
-    if (qApp && QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    // One of our windows has the focus exactly while the program is the active application
+    // (a hidden window may keep it on some platforms, but is not in front of anything).
+    const QWindow* focus = qApp ? QGuiApplication::focusWindow() : nullptr;
+    if (focus && focus->isVisible()) {
         *psn = CurrentProcessSerialNumber();
         return kNoErr;
     }

@@ -28,7 +28,7 @@ enum : OSErr { procNotFound = -600 };
 // This process's own serial number ({0, kCurrentProcess} names it too).
 ProcessSerialNumber CurrentProcessSerialNumber();
 
-// The front process: this one while the program is the active application, else
+// The front process: this one while one of its windows has the focus, else
 // {0, kNoProcess} and procNotFound (the other application cannot be named here).
 OSErr GetFrontProcess(ProcessSerialNumber* psn);
 // Makes this process the front process: its visible windows come in front of other

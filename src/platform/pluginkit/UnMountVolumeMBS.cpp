@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/carbon/FileManager.h"
@@ -80,42 +81,57 @@ std::vector<UDisksFilesystem> ParseManagedObjects(const QDBusArgument& objects)
     return found;
 }
 
+// Each call has a connection of its own: it reads the bus address anew, so a restarted
+// bus is found again, and none is left behind when the bus has gone.
+template <class Use>
+void WithSystemBus(Use use)
+{
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("trovex-udisks-%1").arg(++serial);
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
+        use(bus);
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
+
+std::optional<std::vector<UDisksFilesystem>> FilesystemsOn(QDBusConnection& bus)
+{
+    if (!bus.isConnected()) return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/UDisks2"),
+                                                       QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                       QStringLiteral("GetManagedObjects"));
+    QDBusMessage reply = bus.call(call, QDBus::Block, kLookupTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    const QVariant objects = reply.arguments().front();
+    if (!objects.canConvert<QDBusArgument>()) return std::nullopt;
+    return ParseManagedObjects(objects.value<QDBusArgument>());
+}
+
+std::string UnmountOn(QDBusConnection& bus, const std::string& objectPath, bool force)
+{
+    if (!bus.isConnected()) return "org.freedesktop.DBus.Error.NoServer";
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QString::fromStdString(objectPath), kFilesystem,
+                                                       QStringLiteral("Unmount"));
+    call << QVariantMap{{QStringLiteral("force"), force}};
+    QDBusMessage reply = bus.call(call, QDBus::Block, kUnmountTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage) return {};
+    const std::string error = reply.errorName().toStdString();
+    return error.empty() ? "org.freedesktop.DBus.Error.Failed" : error;
+}
+
 std::optional<std::vector<UDisksFilesystem>> SystemFilesystems()
 {
     std::optional<std::vector<UDisksFilesystem>> result;
-    fw::RunOnWorkerThread([&result] {
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (!bus.isConnected()) return;
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/UDisks2"),
-                                                           QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                                           QStringLiteral("GetManagedObjects"));
-        QDBusMessage reply = bus.call(call, QDBus::Block, kLookupTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-        const QVariant objects = reply.arguments().front();
-        if (!objects.canConvert<QDBusArgument>()) return;
-        result = ParseManagedObjects(objects.value<QDBusArgument>());
-    });
+    fw::RunOnWorkerThread([&] { WithSystemBus([&](QDBusConnection& bus) { result = FilesystemsOn(bus); }); });
     return result;
 }
 
 std::string SystemUnmount(const std::string& objectPath, bool force)
 {
     std::string error;
-    fw::RunOnWorkerThread([&] {
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (!bus.isConnected()) {
-            error = "org.freedesktop.DBus.Error.NoServer";
-            return;
-        }
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, QString::fromStdString(objectPath), kFilesystem,
-                                                           QStringLiteral("Unmount"));
-        call << QVariantMap{{QStringLiteral("force"), force}};
-        QDBusMessage reply = bus.call(call, QDBus::Block, kUnmountTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            error = reply.errorName().toStdString();
-            if (error.empty()) error = "org.freedesktop.DBus.Error.Failed";
-        }
-    });
+    fw::RunOnWorkerThread(
+        [&] { WithSystemBus([&](QDBusConnection& bus) { error = UnmountOn(bus, objectPath, force); }); });
     return error;
 }
 
