@@ -59,7 +59,9 @@ TEST(DelayMBS, WaitsTheTimeWhileEventsRun)
         const qint64 took = clock.elapsed();
         EXPECT_GE(took, r.atLeastMs) << r.seconds;
         EXPECT_EQ(timerRan, r.eventsRun) << r.seconds;
-        if (!r.eventsRun) EXPECT_LT(took, 20) << r.seconds;
+        if (!r.eventsRun) {
+            EXPECT_LT(took, 20) << r.seconds;
+        }
         WaitUntil([&] { return timerRan; }, 1000);   // the next row starts clean
     }
 }

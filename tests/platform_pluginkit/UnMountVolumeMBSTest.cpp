@@ -26,11 +26,26 @@ using pluginkit::UnMountVolumeMBS;
 
 namespace {
 
+// The unmount calls made: object path and force.
+using Unmounts = std::vector<std::pair<std::string, bool>>;
+
+// One call on `object` with `force` is expected, or none when `object` is "".
+void ExpectUnmounts(const Unmounts& calls, const std::string& object, bool force, const std::string& row)
+{
+    if (object.empty()) {
+        EXPECT_TRUE(calls.empty()) << row;
+        return;
+    }
+    ASSERT_EQ(calls.size(), 1u) << row;
+    EXPECT_EQ(calls[0].first, object) << row;
+    EXPECT_EQ(calls[0].second, force) << row;
+}
+
 // Answers in place of the system bus and records the unmount calls it gets.
 struct FakeDisks {
     std::optional<std::vector<UDisksFilesystem>> filesystems;
     std::string unmountError;   // "" for success
-    std::vector<std::pair<std::string, bool>> unmounts;
+    Unmounts unmounts;
 
     UDisksBus Bus()
     {
@@ -72,7 +87,7 @@ public:
         QString unmountError;
     };
     std::vector<Device> devices;
-    std::vector<std::pair<QString, bool>> unmounts;   // object, force
+    Unmounts unmounts;
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -95,7 +110,7 @@ public:
         }
         if (m.member() == QLatin1String("Unmount") && !m.arguments().isEmpty()) {
             const QVariantMap options = qdbus_cast<QVariantMap>(m.arguments().front());
-            unmounts.emplace_back(m.path(), options.value(QStringLiteral("force")).toBool());
+            unmounts.emplace_back(m.path().toStdString(), options.value(QStringLiteral("force")).toBool());
             for (const Device& d : devices) {
                 if (d.object != m.path()) continue;
                 c.send(d.unmountError.isEmpty() ? m.createReply() : m.createErrorReply(d.unmountError, "refused"));
@@ -177,13 +192,7 @@ TEST(UnMountVolumeMBS, TalksToTheDiskServiceOnTheBus)
     for (const Row& r : rows) {
         disks.unmounts.clear();
         EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath(r.folder), r.force), r.status) << r.folder;
-        if (r.object.isEmpty()) {
-            EXPECT_TRUE(disks.unmounts.empty()) << r.folder;
-        } else {
-            ASSERT_EQ(disks.unmounts.size(), 1u) << r.folder;
-            EXPECT_EQ(disks.unmounts[0].first, r.object) << r.folder;
-            EXPECT_EQ(disks.unmounts[0].second, r.force) << r.folder;
-        }
+        ExpectUnmounts(disks.unmounts, r.object.toStdString(), r.force, r.folder);
     }
 
     // The bus is there but no disk service: unimplemented, and quickly.
@@ -214,13 +223,7 @@ TEST(UnMountVolumeMBS, FindsTheFileSystemMountedAtTheFolder)
         disks.filesystems = kDisks;
         BusScope scope(disks.Bus());
         EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath(r.folder), r.force), r.status) << r.folder;
-        if (r.expectedObject.empty()) {
-            EXPECT_TRUE(disks.unmounts.empty()) << r.folder;
-        } else {
-            ASSERT_EQ(disks.unmounts.size(), 1u) << r.folder;
-            EXPECT_EQ(disks.unmounts[0].first, r.expectedObject) << r.folder;
-            EXPECT_EQ(disks.unmounts[0].second, r.force) << r.folder;
-        }
+        ExpectUnmounts(disks.unmounts, r.expectedObject, r.force, r.folder);
     }
 }
 
