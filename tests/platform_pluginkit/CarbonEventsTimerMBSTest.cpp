@@ -97,7 +97,7 @@ TEST(CarbonEventsTimerMBS, ANewPeriodWhileArmedCountsFromThen)
     RunEventsFor(50);
     t.Period = 100;
     ASSERT_TRUE(WaitUntil([&] { return !t.firedAt.empty(); }, 3000));
-    EXPECT_GE(t.firedAt[0], 140);   // counted from the new period, not from the arming
+    EXPECT_GE(t.firedAt[0], 140);   // 100 ms from the change, not from the arming
     EXPECT_LT(t.firedAt[0], 900);
     EXPECT_EQ(t.Period(), 100);
 }
