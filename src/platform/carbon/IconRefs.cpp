@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <map>
@@ -47,6 +48,17 @@ QIcon ThemeIcon(const QString& name)
     QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
     cache.emplace(name, icon);
     return icon;
+}
+
+// The Finder label colours 1 to 7, laid over the icon's own pixels only.
+QColor LabelTint(int label)
+{
+    static const QColor colors[8] = {QColor(),           QColor(168, 168, 168), QColor(152, 214, 82),
+                                     QColor(190, 136, 226), QColor(98, 160, 255), QColor(250, 228, 80),
+                                     QColor(252, 96, 86),   QColor(250, 168, 64)};
+    QColor c = colors[label & 7];
+    c.setAlpha(110);
+    return c;
 }
 
 QIcon IconFor(const std::string& path, bool folder)
@@ -137,6 +149,11 @@ OSErr PlotIconRef(const Rect* rect, int16_t align, int16_t transform, uint32_t, 
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     if (image.width() != side || image.height() != side)
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (const int label = (transform >> 8) & 7) {
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        tint.fillRect(image.rect(), LabelTint(label));
+    }
 
     int32_t x = rect->left + (width - image.width()) / 2;
     int32_t y = rect->top + (height - image.height()) / 2;

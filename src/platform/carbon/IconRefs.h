@@ -31,7 +31,8 @@ enum : int16_t {
     kAlignRight = 0x0C,
 };
 
-// Transforms (one of the first four, optionally with a label and kTransformSelected).
+// Transforms (one of the first four, optionally with a label and kTransformSelected). A label
+// (label number 1 to 7 times kTransformLabel1) tints the icon in that Finder label's colour.
 enum : int16_t {
     kTransformNone = 0x00,
     kTransformDisabled = 0x01,

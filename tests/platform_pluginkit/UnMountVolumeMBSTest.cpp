@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QVariantMap>
+
+#include "platform/carbon/FileManager.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/pluginkit/UnMountVolumeMBS.h"
+
+using pluginkit::SetUDisksBus;
+using pluginkit::UDisksBus;
+using pluginkit::UDisksFilesystem;
+using pluginkit::UnMountVolumeMBS;
+
+namespace {
+
+// The unmount calls made: object path and force.
+using Unmounts = std::vector<std::pair<std::string, bool>>;
+
+// One call on `object` with `force` is expected, or none when `object` is "".
+void ExpectUnmounts(const Unmounts& calls, const std::string& object, bool force, const std::string& row)
+{
+    if (object.empty()) {
+        EXPECT_TRUE(calls.empty()) << row;
+        return;
+    }
+    ASSERT_EQ(calls.size(), 1u) << row;
+    EXPECT_EQ(calls[0].first, object) << row;
+    EXPECT_EQ(calls[0].second, force) << row;
+}
+
+// Answers in place of the system bus and records the unmount calls it gets.
+struct FakeDisks {
+    std::optional<std::vector<UDisksFilesystem>> filesystems;
+    std::string unmountError;   // "" for success
+    Unmounts unmounts;
+
+    UDisksBus Bus()
+    {
+        return {[this] { return filesystems; },
+                [this](const std::string& object, bool force) {
+                    unmounts.emplace_back(object, force);
+                    return unmountError;
+                }};
+    }
+};
+
+class BusScope {
+public:
+    explicit BusScope(UDisksBus bus) : previous_(SetUDisksBus(std::move(bus))) {}
+    ~BusScope() { SetUDisksBus(previous_); }
+
+private:
+    UDisksBus previous_;
+};
+
+const std::vector<UDisksFilesystem> kDisks = {
+    {"/org/freedesktop/UDisks2/block_devices/sda1", {"/"}},
+    {"/org/freedesktop/UDisks2/block_devices/sdb1", {"/media/me/USB STICK"}},
+    {"/org/freedesktop/UDisks2/block_devices/sdc1", {}},   // not mounted
+    {"/org/freedesktop/UDisks2/block_devices/sdd1", {"/mnt/other", std::string("/media/me/caf\xe9")}},
+};
+
+// A disk service of our own on a private bus that stands in for the system bus: it answers
+// the object look-up and the unmount calls as the real service does on the wire.
+using Interfaces = QMap<QString, QVariantMap>;
+using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
+
+class FakeUDisksService : public QDBusVirtualObject {
+public:
+    struct Device {
+        QString object;
+        bool filesystem;
+        QByteArrayList mountPoints;   // NUL-terminated, as UDisks2 sends them
+        QString unmountError;
+    };
+    std::vector<Device> devices;
+    Unmounts unmounts;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override
+    {
+        if (m.member() == QLatin1String("GetManagedObjects")) {
+            ManagedObjects managed;
+            for (const Device& d : devices) {
+                Interfaces interfaces;
+                interfaces[QStringLiteral("org.freedesktop.UDisks2.Block")] =
+                    QVariantMap{{QStringLiteral("Size"), QVariant::fromValue<qulonglong>(4096)}};
+                if (d.filesystem)
+                    interfaces[QStringLiteral("org.freedesktop.UDisks2.Filesystem")] =
+                        QVariantMap{{QStringLiteral("MountPoints"), QVariant::fromValue(d.mountPoints)},
+                                    {QStringLiteral("Size"), QVariant::fromValue<qulonglong>(4096)}};
+                managed[QDBusObjectPath(d.object)] = interfaces;
+            }
+            c.send(m.createReply(QVariant::fromValue(managed)));
+            return true;
+        }
+        if (m.member() == QLatin1String("Unmount") && !m.arguments().isEmpty()) {
+            const QVariantMap options = qdbus_cast<QVariantMap>(m.arguments().front());
+            unmounts.emplace_back(m.path().toStdString(), options.value(QStringLiteral("force")).toBool());
+            for (const Device& d : devices) {
+                if (d.object != m.path()) continue;
+                c.send(d.unmountError.isEmpty() ? m.createReply() : m.createErrorReply(d.unmountError, "refused"));
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// A private bus daemon, ended when the test ends.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(5000)) return;
+        while (address_.isEmpty() && daemon_.waitForReadyRead(5000))
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+        if (old) previous_ = old;
+        hadPrevious_ = old != nullptr;
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8().constData(), 1);
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-udisks"));
+        if (hadPrevious_) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_.c_str(), 1);
+        else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& Address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+}  // namespace
+
+TEST(UnMountVolumeMBS, TalksToTheDiskServiceOnTheBus)
+{
+    qDBusRegisterMetaType<QByteArrayList>();
+    qDBusRegisterMetaType<Interfaces>();
+    qDBusRegisterMetaType<ManagedObjects>();
+    PrivateBus privateBus;
+    if (privateBus.Address().isEmpty()) GTEST_SKIP() << "no dbus-daemon to stand in for the system bus";
+    QDBusConnection service = QDBusConnection::connectToBus(privateBus.Address(), QStringLiteral("fake-udisks"));
+    ASSERT_TRUE(service.isConnected());
+    FakeUDisksService disks;
+    const QString base = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
+    disks.devices = {
+        {base + "sda", false, {}, {}},   // a whole disk: no file system
+        {base + "sdb1", true, {QByteArray("/media/me/USB STICK", 20)}, {}},
+        {base + "sdc1", true, {QByteArray("/mnt/a", 7), QByteArray("/media/me/Busy", 15)},
+         QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy")},
+        {base + "sdd1", true, {}, {}},   // not mounted
+    };
+    ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), &disks,
+                                              QDBusConnection::SubPath));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.UDisks2")));
+    BusScope scope(UDisksBus{});   // the real path, over the stand-in bus
+
+    struct Row {
+        const char* folder;
+        bool force;
+        int32_t status;
+        QString object;   // the unmount call expected, empty for none
+    } rows[] = {
+        {"/media/me/USB STICK", false, 0, base + "sdb1"},
+        {"/media/me/Busy", true, carbon::fBsyErr, base + "sdc1"},
+        {"/media/me/Nothing", false, carbon::nsvErr, {}},
+    };
+    for (const Row& r : rows) {
+        disks.unmounts.clear();
+        EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath(r.folder), r.force), r.status) << r.folder;
+        ExpectUnmounts(disks.unmounts, r.object.toStdString(), r.force, r.folder);
+    }
+
+    // The bus is there but no disk service: unimplemented, and quickly.
+    service.unregisterService(QStringLiteral("org.freedesktop.UDisks2"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath("/media/me/USB STICK"), false), carbon::unimpErr);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(UnMountVolumeMBS, FindsTheFileSystemMountedAtTheFolder)
+{
+    struct Row {
+        std::string folder;
+        bool force;
+        std::string expectedObject;   // "" when no unmount call is expected
+        int32_t status;
+    } rows[] = {
+        {"/media/me/USB STICK", false, "/org/freedesktop/UDisks2/block_devices/sdb1", 0},
+        {"/media/me/USB STICK/", true, "/org/freedesktop/UDisks2/block_devices/sdb1", 0},
+        {std::string("/media/me/caf\xe9"), false, "/org/freedesktop/UDisks2/block_devices/sdd1", 0},   // raw bytes
+        {"/media/me/USB STICK/Photos", false, "", carbon::nsvErr},   // inside a volume, not its root
+        {"/media/me", false, "", carbon::nsvErr},
+        {"/media/me/usb stick", false, "", carbon::nsvErr},   // mount points are compared exactly
+    };
+    for (const Row& r : rows) {
+        FakeDisks disks;
+        disks.filesystems = kDisks;
+        BusScope scope(disks.Bus());
+        EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath(r.folder), r.force), r.status) << r.folder;
+        ExpectUnmounts(disks.unmounts, r.expectedObject, r.force, r.folder);
+    }
+}
+
+TEST(UnMountVolumeMBS, ServiceErrorsBecomeStatuses)
+{
+    struct Row {
+        const char* error;
+        int32_t status;
+    } rows[] = {
+        {"", 0},
+        {"org.freedesktop.UDisks2.Error.DeviceBusy", carbon::fBsyErr},
+        {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", carbon::permErr},
+        {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", carbon::permErr},
+        {"org.freedesktop.UDisks2.Error.NotMounted", carbon::nsvErr},
+        {"org.freedesktop.DBus.Error.ServiceUnknown", carbon::unimpErr},   // the service went away
+        {"org.freedesktop.DBus.Error.NoReply", carbon::ioErr},             // timed out
+        {"org.freedesktop.UDisks2.Error.Failed", carbon::ioErr},
+    };
+    for (const Row& r : rows) {
+        FakeDisks disks;
+        disks.filesystems = kDisks;
+        disks.unmountError = r.error;
+        BusScope scope(disks.Bus());
+        EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath("/media/me/USB STICK"), false), r.status) << r.error;
+        EXPECT_EQ(disks.unmounts.size(), 1u) << r.error;
+    }
+}
+
+TEST(UnMountVolumeMBS, NoServiceAnswersUnimplementedWithoutUnmounting)
+{
+    FakeDisks disks;   // filesystems stays nullopt: nobody answered
+    BusScope scope(disks.Bus());
+    EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath("/media/me/USB STICK"), false), carbon::unimpErr);
+    EXPECT_TRUE(disks.unmounts.empty());
+    EXPECT_THROW(UnMountVolumeMBS(nullptr, false), fw::NilObjectException);
+}
+
+// The real bus path where there is no system bus at all: a status, quickly, no hang.
+TEST(UnMountVolumeMBS, WithoutASystemBusTheRealPathAnswersUnimplemented)
+{
+    const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string previous = old ? old : "";
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/trovex-no-bus", 1);
+    BusScope scope(UDisksBus{});
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath("/media/me/USB STICK"), false), carbon::unimpErr);
+    EXPECT_LT(clock.elapsed(), 5000);
+    if (old) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous.c_str(), 1);
+    else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
