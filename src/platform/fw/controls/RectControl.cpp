@@ -550,15 +550,21 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         QPoint p = local(de->position());
         int32_t action = QtToAction(de->proposedAction());
         currentDrag_->Action = action;
-        bool refused = false;
+        if (!dragOver_)
+            dragOver_ = std::make_unique<DragOverTracker>([this](int32_t x, int32_t y, const Ref<DragItem>& d) {
+                bool refused = false;
+                Guarded([&] { refused = DragOver(x, y, d, d->Action.Stored()); });
+                return refused;
+            });
         SetEventModifiers(de->modifiers());
-        Guarded([&] { refused = DragOver(p.x(), p.y(), currentDrag_, action); });
+        bool refused = dragOver_->Moved(p.x(), p.y(), currentDrag_);
         SetEventModifiers(std::nullopt);
         if (refused) de->ignore();
         else de->acceptProposedAction();
         return true;
     }
     case QEvent::DragLeave: {
+        if (dragOver_) dragOver_->Ended();
         if (currentDrag_) {
             Ref<DragItem> d = currentDrag_;
             currentDrag_.reset();
@@ -572,6 +578,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             de->ignore();
             return true;
         }
+        if (dragOver_) dragOver_->Ended();
         Ref<DragItem> d = currentDrag_;
         currentDrag_.reset();
         int32_t action = QtToAction(de->dropAction());

@@ -1,0 +1,146 @@
+#include "GuiFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/controls/TextField.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "support/EventWait.h"
+#include "support/TestHarness.h"
+
+using namespace fw;
+
+namespace {
+
+class FieldWindow : public Window {
+public:
+    Ref<TextField> field;
+    Ref<Canvas> canvas;
+    std::vector<bool> downInHandlers;
+    FieldWindow() { Construct(); }
+
+protected:
+    void Layout() override
+    {
+        Width = 300;
+        Height = 200;
+    }
+    void CreateControls() override
+    {
+        field = fw::New<TextField>();
+        field->Left = 10;
+        field->Top = 10;
+        field->Width = 200;
+        field->Height = 22;
+        AddControl(field);
+        canvas = fw::New<Canvas>();
+        canvas->Left = 10;
+        canvas->Top = 50;
+        canvas->Width = 100;
+        canvas->Height = 100;
+        AddControl(canvas);
+    }
+    void BindEvents() override
+    {
+        canvas->MouseDown = [this](int32_t, int32_t) {
+            downInHandlers.push_back(System::MouseDown());
+            return true;
+        };
+        canvas->MouseUp = [this](int32_t, int32_t) { downInHandlers.push_back(System::MouseDown()); };
+    }
+};
+
+void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {})
+{
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, mods, text));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+}
+
+class UserCancelledTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        SetYieldInterval(0);
+    }
+    void TearDown() override
+    {
+        SetYieldInterval(10);
+        GuiTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(UserCancelledTest, AStopKeyWaitingInTheQueueCancelsOnceAndOtherKeysDoNot)
+{
+    auto w = fw::New<FieldWindow>();
+    w->field->SetFocus();
+    QWidget* to = w->field->widget();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool cancels;
+    } cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, true},       {Qt::Key_Period, Qt::ControlModifier, true},
+        {Qt::Key_Period, Qt::MetaModifier, true},     {Qt::Key_Period, Qt::NoModifier, false},
+        {Qt::Key_Comma, Qt::ControlModifier, false},  {Qt::Key_Q, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        UserCancelled();   // the loop's earlier check
+        PostKey(to, c.key, c.mods);
+        EXPECT_EQ(UserCancelled(), c.cancels) << std::hex << c.key;
+        EXPECT_FALSE(UserCancelled()) << "only once per press";
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(UserCancelledTest, OtherInputWaitsInOrderAndTheStopKeyIsUsedUp)
+{
+    auto w = fw::New<FieldWindow>();
+    w->field->SetFocus();
+    QWidget* to = w->field->widget();
+    UserCancelled();
+    PostKey(to, Qt::Key_A, Qt::NoModifier, "a");
+    PostKey(to, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    PostKey(to, Qt::Key_B, Qt::NoModifier, "b");
+    EXPECT_TRUE(UserCancelled());
+    // Nothing reached the field while the loop checked.
+    EXPECT_EQ(w->field->Text(), "");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->field->Text() == "ab"; }, 2000)) << w->field->Text();
+    EXPECT_FALSE(UserCancelled());
+}
+
+TEST_F(UserCancelledTest, AStopKeyHandledBetweenChecksCountsButOneFromBeforeTheLoopDoesNot)
+{
+    auto w = fw::New<FieldWindow>();
+    QWidget* to = w->field->widget();
+    UserCancelled();
+    // The loop let input through itself (DoEvents) and the key went by.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(to, &esc);
+    EXPECT_TRUE(UserCancelled());
+
+    // Esc closed something long before a new loop's first check.
+    QApplication::sendEvent(to, &esc);
+    testsupport::RunEventsFor(1200);
+    EXPECT_FALSE(UserCancelled());
+}
+
+TEST_F(UserCancelledTest, MouseDownAnswersWhetherAButtonIsDownNow)
+{
+    auto w = fw::New<FieldWindow>();
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
+        w->downInHandlers.clear();
+        test::MouseDown(*w, 30, 70, b);
+        EXPECT_TRUE(System::MouseDown()) << b;
+        test::MouseUp(*w, 30, 70);
+        EXPECT_FALSE(System::MouseDown()) << b;
+        if (b == Qt::LeftButton) EXPECT_EQ(w->downInHandlers, (std::vector<bool>{true, false}));
+    }
+    test::MouseMove(*w, 40, 80);
+    EXPECT_FALSE(System::MouseDown());
+}
