@@ -44,18 +44,8 @@ protected:
     }
     void CreateControls() override
     {
-        target = fw::New<Canvas>();
-        target->Left = 10;
-        target->Top = 10;
-        target->Width = 150;
-        target->Height = 150;
-        AddControl(target);
-        other = fw::New<Canvas>();
-        other->Left = 200;
-        other->Top = 10;
-        other->Width = 100;
-        other->Height = 100;
-        AddControl(other);
+        target = Put<Canvas>(*this, 10, 10, 150, 150);
+        other = Put<Canvas>(*this, 200, 10, 100, 100);
     }
     void BindEvents() override
     {

@@ -15,42 +15,11 @@ using namespace fw;
 
 namespace {
 
-class FieldWindow : public Window {
-public:
-    Ref<TextField> field;
-    Ref<Canvas> canvas;
-    std::vector<bool> downInHandlers;
-    FieldWindow() { Construct(); }
-
-protected:
-    void Layout() override
-    {
-        Width = 300;
-        Height = 200;
-    }
-    void CreateControls() override
-    {
-        field = fw::New<TextField>();
-        field->Left = 10;
-        field->Top = 10;
-        field->Width = 200;
-        field->Height = 22;
-        AddControl(field);
-        canvas = fw::New<Canvas>();
-        canvas->Left = 10;
-        canvas->Top = 50;
-        canvas->Width = 100;
-        canvas->Height = 100;
-        AddControl(canvas);
-    }
-    void BindEvents() override
-    {
-        canvas->MouseDown = [this](int32_t, int32_t) {
-            downInHandlers.push_back(System::MouseDown());
-            return true;
-        };
-        canvas->MouseUp = [this](int32_t, int32_t) { downInHandlers.push_back(System::MouseDown()); };
-    }
+// A window with a text field that takes keys and a canvas that takes presses.
+struct FieldWindow {
+    Ref<EmptyWindow> window = fw::New<EmptyWindow>(300, 200);
+    Ref<TextField> field = Put<TextField>(*window, 10, 10, 200, 22);
+    Ref<Canvas> canvas = Put<Canvas>(*window, 10, 50, 100, 100);
 };
 
 void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {})
@@ -77,9 +46,9 @@ protected:
 
 TEST_F(UserCancelledTest, AStopKeyWaitingInTheQueueCancelsOnceAndOtherKeysDoNot)
 {
-    auto w = fw::New<FieldWindow>();
-    w->field->SetFocus();
-    QWidget* to = w->field->widget();
+    FieldWindow w;
+    w.field->SetFocus();
+    QWidget* to = w.field->widget();
     struct Case {
         int key;
         Qt::KeyboardModifiers mods;
@@ -100,24 +69,24 @@ TEST_F(UserCancelledTest, AStopKeyWaitingInTheQueueCancelsOnceAndOtherKeysDoNot)
 
 TEST_F(UserCancelledTest, OtherInputWaitsInOrderAndTheStopKeyIsUsedUp)
 {
-    auto w = fw::New<FieldWindow>();
-    w->field->SetFocus();
-    QWidget* to = w->field->widget();
+    FieldWindow w;
+    w.field->SetFocus();
+    QWidget* to = w.field->widget();
     UserCancelled();
     PostKey(to, Qt::Key_A, Qt::NoModifier, "a");
     PostKey(to, Qt::Key_Escape, Qt::NoModifier, "\x1b");
     PostKey(to, Qt::Key_B, Qt::NoModifier, "b");
     EXPECT_TRUE(UserCancelled());
     // Nothing reached the field while the loop checked.
-    EXPECT_EQ(w->field->Text(), "");
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->field->Text() == "ab"; }, 2000)) << w->field->Text();
+    EXPECT_EQ(w.field->Text(), "");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w.field->Text() == "ab"; }, 2000)) << w.field->Text();
     EXPECT_FALSE(UserCancelled());
 }
 
 TEST_F(UserCancelledTest, AStopKeyHandledBetweenChecksCountsButOneFromBeforeTheLoopDoesNot)
 {
-    auto w = fw::New<FieldWindow>();
-    QWidget* to = w->field->widget();
+    FieldWindow w;
+    QWidget* to = w.field->widget();
     UserCancelled();
     // The loop let input through itself (DoEvents) and the key went by.
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -132,15 +101,21 @@ TEST_F(UserCancelledTest, AStopKeyHandledBetweenChecksCountsButOneFromBeforeTheL
 
 TEST_F(UserCancelledTest, MouseDownAnswersWhetherAButtonIsDownNow)
 {
-    auto w = fw::New<FieldWindow>();
+    FieldWindow w;
+    std::vector<bool> downInHandlers;
+    w.canvas->MouseDown = [&](int32_t, int32_t) {
+        downInHandlers.push_back(System::MouseDown());
+        return true;
+    };
+    w.canvas->MouseUp = [&](int32_t, int32_t) { downInHandlers.push_back(System::MouseDown()); };
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
-        w->downInHandlers.clear();
-        test::MouseDown(*w, 30, 70, b);
+        downInHandlers.clear();
+        test::MouseDown(*w.window, 30, 70, b);
         EXPECT_TRUE(System::MouseDown()) << b;
-        test::MouseUp(*w, 30, 70);
+        test::MouseUp(*w.window, 30, 70);
         EXPECT_FALSE(System::MouseDown()) << b;
-        if (b == Qt::LeftButton) EXPECT_EQ(w->downInHandlers, (std::vector<bool>{true, false}));
+        if (b == Qt::LeftButton) EXPECT_EQ(downInHandlers, (std::vector<bool>{true, false}));
     }
-    test::MouseMove(*w, 40, 80);
+    test::MouseMove(*w.window, 40, 80);
     EXPECT_FALSE(System::MouseDown());
 }
