@@ -127,15 +127,18 @@ TEST_F(DragOverTest, NoRepeatsAfterTheDropOrOnceTheDragMovedToAnotherTarget)
     EXPECT_EQ(w->overs.size(), after);
 }
 
-TEST_F(DragOverTest, TheWindowBackgroundsDragOverRepeatsToo)
+TEST_F(DragOverTest, TheWindowBackgroundsDragOverRepeatsWithTheDragsAction)
 {
     ASSERT_TRUE(tmp.isValid());
     auto w = fw::New<TargetWindow>();
-    test::DragSession drag(*w, FileDrag());
+    test::DragSession drag(*w, FileDrag(), kDragActionLink);
     ASSERT_TRUE(drag.MoveTo(350, 180));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return w->windowOvers.size() >= 3; }, 5000));
-    EXPECT_EQ(w->windowOvers.back().x, 350);
-    EXPECT_EQ(w->windowOvers.back().y, 180);
+    for (const Over& o : w->windowOvers) {
+        EXPECT_EQ(o.x, 350);
+        EXPECT_EQ(o.y, 180);
+        EXPECT_EQ(o.action, kDragActionLink);
+    }
     EXPECT_TRUE(w->overs.empty());
 }
 

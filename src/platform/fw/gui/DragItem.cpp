@@ -317,6 +317,16 @@ DragItem::DragRunner DragItem::SetDragRunnerForTesting(DragRunner runner)
 
 // ---- drag over a target ----
 
+int32_t DragActionFromQt(int qtDropAction)
+{
+    switch (static_cast<Qt::DropAction>(qtDropAction)) {
+    case Qt::MoveAction: return kDragActionMove;
+    case Qt::LinkAction: return kDragActionLink;
+    case Qt::CopyAction: return kDragActionCopy;
+    default: return kDragActionDefault;
+    }
+}
+
 DragOverTracker::DragOverTracker(RaiseOver raise) : raise_(std::move(raise)), timer_(std::make_unique<QTimer>())
 {
     timer_->setInterval(kDragOverRepeatMs);

@@ -100,6 +100,9 @@ private:
     fw::Window* sourceWindow_ = nullptr;
 };
 
+// Framework-internal: Qt's drop action as the framework's (kDragActionDefault for none).
+int32_t DragActionFromQt(int qtDropAction);
+
 // Framework-internal: a drag over one drop target (a control, a window's background). The
 // window system reports motion only, so while the pointer rests the target's DragOver is
 // raised again every kDragOverRepeatMs at the last point; after each DragOver the cursor

@@ -113,7 +113,7 @@ public:
     Ref<DragItem> drag_;
     DragOverTracker over_{[this](int32_t x, int32_t y, const Ref<DragItem>& d) {
         bool refused = false;
-        Guarded([&] { refused = win_ && win_->Event_DragOver(x, y, d, kDragActionCopy); });
+        Guarded([&] { refused = win_ && win_->Event_DragOver(x, y, d, d->Action.Stored()); });
         return refused;
     }};
 
@@ -183,12 +183,14 @@ protected:
             e->ignore();
             return;
         }
+        drag_->Action = DragActionFromQt(e->proposedAction());
         e->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent* e) override
     {
         if (!drag_) return;
         QPoint p = e->position().toPoint();
+        drag_->Action = DragActionFromQt(e->proposedAction());
         if (over_.Moved(p.x(), p.y(), drag_)) e->ignore();
         else e->acceptProposedAction();
     }
@@ -203,9 +205,8 @@ protected:
         if (!drag_) return;
         Ref<DragItem> d = drag_;
         drag_.reset();
-        int32_t action = e->dropAction() == Qt::MoveAction ? kDragActionMove
-                         : e->dropAction() == Qt::LinkAction ? kDragActionLink
-                                                              : kDragActionCopy;
+        int32_t action = DragActionFromQt(e->dropAction());
+        if (action == kDragActionDefault) action = kDragActionCopy;
         e->acceptProposedAction();
         Guarded([&] { win_->Event_DropObject(d, action); });
     }
