@@ -8,6 +8,7 @@
 #include "platform/fw/controls/TextField.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/Thread.h"
 #include "support/EventWait.h"
 #include "support/TestHarness.h"
 
@@ -20,6 +21,22 @@ struct FieldWindow {
     Ref<EmptyWindow> window = fw::New<EmptyWindow>(300, 200);
     Ref<TextField> field = Put<TextField>(*window, 10, 10, 200, 22);
     Ref<Canvas> canvas = Put<Canvas>(*window, 10, 50, 100, 100);
+};
+
+// Checks UserCancelled in a loop, as a copy on a cooperative thread would.
+class CheckingThread : public Thread {
+public:
+    int checks = 0;
+    bool stopped = false;
+
+protected:
+    void Event_Run() override
+    {
+        for (int i = 0; i < 1000000 && !stopped; ++i) {
+            stopped = UserCancelled();
+            ++checks;
+        }
+    }
 };
 
 void PostKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {})
@@ -97,6 +114,17 @@ TEST_F(UserCancelledTest, AStopKeyHandledBetweenChecksCountsButOneFromBeforeTheL
     QApplication::sendEvent(to, &esc);
     testsupport::RunEventsFor(1200);
     EXPECT_FALSE(UserCancelled());
+}
+
+TEST_F(UserCancelledTest, AThreadSeesAStopKeyThatTheEventLoopDeliveredBetweenItsChecks)
+{
+    FieldWindow w;
+    auto t = fw::New<CheckingThread>();
+    t->Run();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return t->checks > 20; }, 5000));
+    EXPECT_FALSE(t->stopped);
+    PostKey(w.field->widget(), Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return t->stopped; }, 5000)) << t->checks;
 }
 
 TEST_F(UserCancelledTest, MouseDownAnswersWhetherAButtonIsDownNow)
