@@ -2,6 +2,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@ public:
     std::vector<Over> windowOvers;
     int exits = 0;
     int drops = 0;
+    std::function<void()> whileOver;   // runs inside the control's DragOver
     TargetWindow() { Construct(); }
 
     bool Event_DragOver(int32_t x, int32_t y, Ref<DragItem>, int32_t action) override
@@ -54,6 +58,7 @@ protected:
         AcceptFileDrop("any");
         target->DragOver = [this](int32_t x, int32_t y, Ref<DragItem> d, int32_t action) {
             overs.push_back({x, y, action});
+            if (whileOver) whileOver();
             Ref<fw::ResourceFork> res = App().ResourceFork();
             d->MouseCursor = action == kDragActionCopy   ? res->GetCursor(302)
                              : action == kDragActionLink ? res->GetCursor(301)
@@ -164,4 +169,23 @@ TEST_F(DragOverTest, TheCursorTheTargetSetsIsShownUntilTheDragLeaves)
         drag.Leave();
         EXPECT_FALSE(DragCursorShown()) << c.action;
     }
+}
+
+TEST_F(DragOverTest, AHandlerThatRunsTheEventLoopIsNotEnteredAgainByTheRepeat)
+{
+    ASSERT_TRUE(tmp.isValid());
+    auto w = fw::New<TargetWindow>();
+    int depth = 0, deepest = 0, calls = 0;
+    w->whileOver = [&] {
+        ++calls;
+        deepest = std::max(deepest, ++depth);
+        if (calls == 1) testsupport::RunEventsFor(4 * kDragOverRepeatMs);   // a folder listed meanwhile
+        --depth;
+    };
+    test::DragSession drag(*w, FileDrag());
+    ASSERT_TRUE(drag.MoveTo(30, 40));
+    EXPECT_EQ(deepest, 1);
+    // Once the handler is done the repeats go on.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return calls >= 3; }, 5000));
+    EXPECT_EQ(deepest, 1);
 }

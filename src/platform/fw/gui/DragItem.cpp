@@ -341,20 +341,25 @@ bool DragOverTracker::Moved(int32_t x, int32_t y, const Ref<DragItem>& drag)
     x_ = x;
     y_ = y;
     timer_->start();
-    bool refused = raise_(x, y, drag);
-    if (drag_) ShowCursor(drag_->MouseCursor.Stored());
-    return refused;
+    if (raising_) return false;   // the running handler yielded; the next repeat brings the point
+    return Raise();
 }
 
-void DragOverTracker::Raise()
+bool DragOverTracker::Raise()
 {
     if (!drag_) {
         timer_->stop();
-        return;
+        return false;
     }
+    // A handler that yields to the event loop (a spring-loaded folder being listed) must not
+    // be entered again by the repeat.
+    if (raising_) return false;
+    raising_ = true;
     Ref<DragItem> keep = drag_;
-    raise_(x_, y_, keep);
+    bool refused = raise_(x_, y_, keep);
+    raising_ = false;
     if (drag_) ShowCursor(drag_->MouseCursor.Stored());
+    return refused;
 }
 
 void DragOverTracker::Ended()

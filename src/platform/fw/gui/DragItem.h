@@ -124,8 +124,9 @@ public:
     void Ended();
 
 private:
-    void Raise();
+    bool Raise();
     RaiseOver raise_;
+    bool raising_ = false;
     std::unique_ptr<QTimer> timer_;
     Ref<DragItem> drag_;
     int32_t x_ = 0, y_ = 0;

@@ -136,6 +136,8 @@ bool UserCancelled()
     WatchInput();
     Thread* t = Thread::Current();
     auto now = Clock::now();
+    if (checks.size() > 64)   // threads come and go; a lapsed entry counts as none
+        std::erase_if(checks, [&](const auto& e) { return now - e.second.at > kLapse; });
     Check& c = checks[t];
     uint64_t baseline = now - c.at > kLapse ? StopKeyCount() : c.seen;
     if (t) {
