@@ -16,8 +16,9 @@ std::optional<std::pair<int32_t, int32_t>> g_testMouse;
 Qt::MouseButtons g_seenButtons = Qt::NoButton;
 uint64_t g_stopKeys = 0;
 
-// Input delivered with sendEvent (the test harness, posted events) never updates Qt's own
-// button state, so the buttons of every mouse event that passes are kept here as well.
+// Sees all input on its way: counts stop-key presses for UserCancelled, and keeps the
+// buttons of every mouse and drag event, because input delivered with sendEvent (the test
+// harness, posted events) never updates Qt's own button state.
 class InputWatch : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* e) override
