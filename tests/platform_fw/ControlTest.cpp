@@ -40,18 +40,6 @@ protected:
     }
 };
 
-template <class T>
-Ref<T> Put(Window& w, int l, int t, int width, int height, RectControl* container = nullptr)
-{
-    auto c = fw::New<T>();
-    c->Left = l;
-    c->Top = t;
-    c->Width = width;
-    c->Height = height;
-    w.AddControl(c, container);
-    return c;
-}
-
 class ControlTest : public GuiTest {};
 
 }  // namespace

@@ -483,3 +483,23 @@ TEST(Graphics, EveryShapeStaysInsideItsRectangle)
         }
     }
 }
+
+TEST(Graphics, UnroundedTextWidthAddsUpWhereRoundedWidthsDrift)
+{
+    auto p = NewPicture(1, 1);
+    auto g = p->Graphics();
+    bool sawFraction = false;
+    for (int size : {9, 10, 11, 12, 13, 17}) {
+        g->TextSize = size;
+        const double one = g->StringWidthF("i");
+        const double ten = g->StringWidthF("iiiiiiiiii");
+        EXPECT_NEAR(ten, 10 * one, 0.01) << size;
+        EXPECT_NEAR(g->StringWidthF("Folder name 123.txt"), g->StringWidth("Folder name 123.txt"), 1.0) << size;
+        if (one != static_cast<int>(one)) sawFraction = true;
+        // Several lines: the widest.
+        EXPECT_DOUBLE_EQ(g->StringWidthF("ii\riiiiiiiiii\ri"), ten) << size;
+    }
+    // Font sizes whose glyphs advance by fractions of a pixel exist among these.
+    EXPECT_TRUE(sawFraction);
+    EXPECT_EQ(g->StringWidthF(""), 0.0);
+}

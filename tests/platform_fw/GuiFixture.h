@@ -11,6 +11,7 @@
 
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Menu.h"
+#include "platform/fw/controls/RectControl.h"
 #include "platform/fw/gui/Window.h"
 
 // An application object whose events the tests can observe and steer.
@@ -27,6 +28,36 @@ public:
     bool Event_CancelClose() override { return onCancelClose ? onCancelClose() : false; }
     void Event_Close() override { log.push_back("app.close"); }
 };
+
+// A window of a given content size that tests fill with Put.
+class EmptyWindow : public fw::Window {
+public:
+    EmptyWindow(int32_t width, int32_t height) : width_(width), height_(height) { Construct(); }
+
+protected:
+    void Layout() override
+    {
+        Width = width_;
+        Height = height_;
+    }
+
+private:
+    int32_t width_, height_;
+};
+
+// A new control of kind T at a rectangle of the window (or of a container control in it).
+template <class T>
+fw::Ref<T> Put(fw::Window& w, int32_t left, int32_t top, int32_t width, int32_t height,
+               fw::RectControl* container = nullptr)
+{
+    auto c = fw::New<T>();
+    c->Left = left;
+    c->Top = top;
+    c->Width = width;
+    c->Height = height;
+    w.AddControl(c, container);
+    return c;
+}
 
 // Each test gets a fresh application object; windows left open are closed afterwards.
 class GuiTest : public ::testing::Test {

@@ -80,3 +80,27 @@ TEST(KeyboardState, ModifiersMapCommandToCtrlOptionToAltControlToMeta)
     }
     SetModifiersForTesting(std::nullopt);
 }
+
+TEST(KeyboardKeys, StopKeysAreEscAndCommandPeriod)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool stop;
+    } cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, true},
+        {Qt::Key_Escape, Qt::ShiftModifier, true},
+        {Qt::Key_Period, Qt::ControlModifier, true},
+        {Qt::Key_Period, Qt::MetaModifier, true},
+        {Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {Qt::Key_Period, Qt::NoModifier, false},
+        {Qt::Key_Period, Qt::AltModifier, false},
+        {Qt::Key_Comma, Qt::ControlModifier, false},
+        {Qt::Key_C, Qt::ControlModifier, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsStopKey(c.key, c.mods), c.stop) << std::hex << c.key << " " << c.mods;
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(IsStopKey(e), c.stop);
+    }
+}

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QLayout>
 #include <QPointer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
@@ -127,36 +129,100 @@ bool MenuEnabled(const std::string& name)
     return item && item->Enabled();
 }
 
+namespace {
+QWidget* DropTargetAt(Window& w, int32_t x, int32_t y)
+{
+    for (RectControl* c = RectControl::FromWidget(WidgetAt(w, x, y)); c; c = c->Parent())
+        if (c->Window() == &w && c->widget() && c->widget()->acceptDrops()) return c->widget();
+    return w.content()->acceptDrops() ? w.content() : nullptr;
+}
+}  // namespace
+
+// The session offers only its one action, so that the target is proposed exactly that.
+struct DragSession::State {
+    Window* win = nullptr;
+    Ref<DragItem> drag;
+    Qt::DropAction action = Qt::CopyAction;
+    std::unique_ptr<QMimeData> mime;
+    QPointer<QWidget> target;    // the widget the drag entered
+    bool entered = false;        // the target took the enter (only then does it hear a leave)
+    bool accepted = false;       // the target's answer to the last enter or move
+    QPoint at;                   // in the target's coordinates
+};
+
+DragSession::DragSession(Window& w, Ref<DragItem> drag, int32_t action) : s_(std::make_unique<State>())
+{
+    s_->win = &w;
+    s_->drag = std::move(drag);
+    s_->action = action == kDragActionMove ? Qt::MoveAction : action == kDragActionLink ? Qt::LinkAction : Qt::CopyAction;
+    if (s_->drag) s_->mime.reset(s_->drag->ToMimeData());
+}
+
+DragSession::~DragSession() { Leave(); }
+
+bool DragSession::MoveTo(int32_t x, int32_t y)
+{
+    if (!s_->mime) return false;
+    QWidget* target = DropTargetAt(*s_->win, x, y);
+    if (target != s_->target) {
+        Leave();
+        if (!target) return false;
+        s_->target = target;
+        QPoint p = target->mapFrom(s_->win->content(), QPoint(x, y));
+        QDragEnterEvent enter(p, Qt::DropActions(s_->action), s_->mime.get(), Qt::LeftButton, g_mods);
+        QApplication::sendEvent(target, &enter);
+        s_->entered = s_->accepted = enter.isAccepted();
+        if (!s_->accepted) return false;   // Qt sends a refused target nothing more
+    }
+    if (!s_->target || !s_->entered) return false;
+    s_->at = s_->target->mapFrom(s_->win->content(), QPoint(x, y));
+    QDragMoveEvent move(s_->at, Qt::DropActions(s_->action), s_->mime.get(), Qt::LeftButton, g_mods);
+    move.setDropAction(s_->action);
+    QApplication::sendEvent(s_->target, &move);
+    s_->accepted = move.isAccepted();
+    return s_->accepted;
+}
+
+void DragSession::Rest(int32_t ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void DragSession::Leave()
+{
+    QPointer<QWidget> target = s_->target;
+    const bool entered = s_->entered;
+    s_->target = nullptr;
+    s_->entered = s_->accepted = false;
+    if (!target || !entered) return;
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(target, &leave);
+}
+
+int32_t DragSession::Drop()
+{
+    if (!s_->target || !s_->accepted) {
+        Leave();
+        return kDragActionDefault;
+    }
+    QPointer<QWidget> target = s_->target;
+    s_->target = nullptr;
+    s_->entered = s_->accepted = false;
+    QDropEvent drop(QPointF(s_->at), Qt::DropActions(s_->action), s_->mime.get(), Qt::LeftButton, g_mods);
+    drop.setDropAction(s_->action);
+    QApplication::sendEvent(target, &drop);
+    if (!drop.isAccepted()) return kDragActionDefault;
+    return s_->action == Qt::MoveAction ? kDragActionMove : s_->action == Qt::LinkAction ? kDragActionLink : kDragActionCopy;
+}
+
 int32_t DropAt(Window& w, int32_t x, int32_t y, const Ref<DragItem>& drag, int32_t action)
 {
     if (!drag) return kDragActionDefault;
-    // The control under the point that takes drops, else the window background.
-    QWidget* target = w.content();
-    for (RectControl* c = RectControl::FromWidget(WidgetAt(w, x, y)); c; c = c->Parent()) {
-        if (c->Window() == &w && c->widget() && c->widget()->acceptDrops()) {
-            target = c->widget();
-            break;
-        }
-    }
-    if (target == w.content() && !target->acceptDrops()) return kDragActionDefault;
-    Qt::DropAction qa = action == kDragActionMove ? Qt::MoveAction : action == kDragActionLink ? Qt::LinkAction : Qt::CopyAction;
-    std::unique_ptr<QMimeData> mime(drag->ToMimeData());
-    QPointF p = QPointF(target->mapFrom(w.content(), QPoint(x, y)));
-    QDragEnterEvent enter(p.toPoint(), qa | Qt::CopyAction, mime.get(), Qt::LeftButton, g_mods);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return kDragActionDefault;
-    QDragMoveEvent move(p.toPoint(), qa | Qt::CopyAction, mime.get(), Qt::LeftButton, g_mods);
-    move.setDropAction(qa);
-    QApplication::sendEvent(target, &move);
-    if (!move.isAccepted()) {
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(target, &leave);
-        return kDragActionDefault;
-    }
-    QDropEvent drop(p, qa | Qt::CopyAction, mime.get(), Qt::LeftButton, g_mods);
-    drop.setDropAction(qa);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted() ? action : kDragActionDefault;
+    DragSession session(w, drag, action);
+    if (!session.MoveTo(x, y)) return kDragActionDefault;
+    return session.Drop();
 }
 
 void DropNextDragAt(Window& w, int32_t x, int32_t y, int32_t action)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QImage>
@@ -42,6 +43,30 @@ bool ChooseMenu(const std::string& name);
 bool ChooseMenu(const std::string& name, int32_t index);
 // The item's state after an enabling pass (False for a missing item).
 bool MenuEnabled(const std::string& name);
+
+// A drag over a window, step by step as the window system delivers it: it enters the drop
+// target under a point (the control that takes drops, else the window's background), moves,
+// rests while the event loop runs, and leaves or is dropped. Moving onto another target
+// leaves the old one and enters the new. Points are in the window's content coordinates.
+class DragSession {
+public:
+    DragSession(Window& w, Ref<DragItem> drag, int32_t action = kDragActionCopy);
+    ~DragSession();   // leaves a target still entered
+    DragSession(const DragSession&) = delete;
+    DragSession& operator=(const DragSession&) = delete;
+
+    // Answers whether the target under the point took the drag (enter and move accepted).
+    bool MoveTo(int32_t x, int32_t y);
+    // The pointer stays still for `ms` while events (timers) run.
+    void Rest(int32_t ms);
+    void Leave();
+    // Answers the drop action, kDragActionDefault when nobody took it.
+    int32_t Drop();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // Drops a drag at a point of a window, as the window system would deliver it (enter,
 // over, drop). Answers the drop action, kDragActionDefault when nobody took it.

@@ -23,16 +23,6 @@ namespace fw {
 
 namespace {
 const char* kControlProperty = "fwRectControl";
-
-int32_t QtToAction(Qt::DropAction a)
-{
-    switch (a) {
-    case Qt::MoveAction: return kDragActionMove;
-    case Qt::LinkAction: return kDragActionLink;
-    case Qt::CopyAction: return kDragActionCopy;
-    default: return kDragActionDefault;
-    }
-}
 }  // namespace
 
 class ControlEventFilter : public QObject {
@@ -530,7 +520,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             de->ignore();
             return true;
         }
-        int32_t action = QtToAction(de->proposedAction());
+        int32_t action = DragActionFromQt(de->proposedAction());
         bool refused = false;
         Guarded([&] { refused = DragEnter(d, action); });
         if (refused) {
@@ -548,17 +538,23 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             return true;
         }
         QPoint p = local(de->position());
-        int32_t action = QtToAction(de->proposedAction());
+        int32_t action = DragActionFromQt(de->proposedAction());
         currentDrag_->Action = action;
-        bool refused = false;
+        if (!dragOver_)
+            dragOver_ = std::make_unique<DragOverTracker>([this](int32_t x, int32_t y, const Ref<DragItem>& d) {
+                bool refused = false;
+                Guarded([&] { refused = DragOver(x, y, d, d->Action.Stored()); });
+                return refused;
+            });
         SetEventModifiers(de->modifiers());
-        Guarded([&] { refused = DragOver(p.x(), p.y(), currentDrag_, action); });
+        bool refused = dragOver_->Moved(p.x(), p.y(), currentDrag_);
         SetEventModifiers(std::nullopt);
         if (refused) de->ignore();
         else de->acceptProposedAction();
         return true;
     }
     case QEvent::DragLeave: {
+        if (dragOver_) dragOver_->Ended();
         if (currentDrag_) {
             Ref<DragItem> d = currentDrag_;
             currentDrag_.reset();
@@ -572,9 +568,10 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             de->ignore();
             return true;
         }
+        if (dragOver_) dragOver_->Ended();
         Ref<DragItem> d = currentDrag_;
         currentDrag_.reset();
-        int32_t action = QtToAction(de->dropAction());
+        int32_t action = DragActionFromQt(de->dropAction());
         de->acceptProposedAction();
         d->Reset();
         SetEventModifiers(de->modifiers());

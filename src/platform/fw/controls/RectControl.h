@@ -27,6 +27,7 @@ namespace fw {
 
 class Window;
 class DragItem;
+class DragOverTracker;
 class MenuItem;
 
 // The base of every control: a rectangle of a window. Left/Top/Width/Height are in window
@@ -118,6 +119,7 @@ public:
     Event<void()> LostFocus;
     Event<void()> EnableMenuItems;
     Event<bool(Ref<DragItem> drag, int32_t action)> DragEnter;                        // True refuses
+    // DragOver repeats every 100 ms while the pointer rests; the cursor it leaves on the drag shows.
     Event<bool(int32_t x, int32_t y, Ref<DragItem> drag, int32_t action)> DragOver;   // True refuses
     Event<void(Ref<DragItem> drag, int32_t action)> DragExit;
     Event<void(Ref<DragItem> drag, int32_t action)> DropObject;
@@ -197,6 +199,7 @@ private:
     bool acceptText_ = false;
     bool acceptPictures_ = false;
     Ref<DragItem> currentDrag_;
+    std::unique_ptr<DragOverTracker> dragOver_;   // made at the first drag that enters
     std::vector<std::pair<std::string, MenuHandler>> menuHandlers_;
     QObject* filter_ = nullptr;
 };

@@ -6,15 +6,21 @@
 
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Menu.h"
+#include "platform/fw/values/Text.h"
+#include "platform/fw/values/Utf8.h"
 
 namespace fw {
 
 TextEdit::TextEdit()
 {
-    Text.Bind([this] { return gui::FromQ(QtText()); },
+    Text.Bind([this] { return TextBytes(); },
               [this](const std::string& t) {
-                  QString q = gui::ToQ(t);
-                  if (q == QtText()) return;
+                  const std::string before = TextBytes();
+                  QString q = KeepBytes(t);
+                  if (q == QtText()) {
+                      if (before != t) TextChange();   // other stray bytes behind the same marks
+                      return;
+                  }
                   settingText_ = true;
                   SetQtText(q);
                   EnforceLimit();
@@ -99,6 +105,51 @@ void TextEdit::Cut() { DoEditAction(0); }
 void TextEdit::Paste() { DoEditAction(2); }
 void TextEdit::Undo() { DoEditAction(3); }
 void TextEdit::Clear() { DoEditAction(4); }
+
+QString TextEdit::KeepBytes(const std::string& t)
+{
+    raw_.clear();
+    rawShown_.clear();
+    rawOffsets_.clear();
+    if (IsValidUTF8(t)) return gui::ToQ(t);
+    // Each stray byte shows as one replacement mark; offsets[i] is the byte where UTF-16
+    // unit i starts (the second unit of a pair shares its pair's byte).
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const auto* end = p + t.size();
+    const auto* at = p;
+    while (at < end) {
+        char32_t cp = 0;
+        size_t n = utf8::DecodeAt(at, end, cp);
+        const auto byte = static_cast<size_t>(at - p);
+        if (utf8::IsStray(cp)) cp = 0xFFFD;
+        char32_t one[1] = {cp};
+        QString unit = QString::fromUcs4(one, 1);
+        for (qsizetype i = 0; i < unit.size(); ++i) rawOffsets_.push_back(byte);
+        rawShown_ += unit;
+        at += n;
+    }
+    rawOffsets_.push_back(t.size());
+    raw_ = t;
+    return rawShown_;
+}
+
+std::string TextEdit::TextBytes() const
+{
+    QString now = QtText();
+    if (raw_.empty()) return gui::FromQ(now);
+    if (now == rawShown_) return raw_;
+    // The user changed part of it: the untouched start and end keep their own bytes, the
+    // changed middle is what the field holds.
+    const qsizetype n = now.size(), m = rawShown_.size();
+    qsizetype pre = 0;
+    while (pre < n && pre < m && now[pre] == rawShown_[pre]) ++pre;
+    if (pre > 0 && now[pre - 1].isHighSurrogate()) --pre;
+    qsizetype suf = 0;
+    while (suf < n - pre && suf < m - pre && now[n - 1 - suf] == rawShown_[m - 1 - suf]) ++suf;
+    if (suf > 0 && now[n - suf].isLowSurrogate()) --suf;
+    return raw_.substr(0, rawOffsets_[static_cast<size_t>(pre)]) + gui::FromQ(now.mid(pre, n - pre - suf)) +
+           raw_.substr(rawOffsets_[static_cast<size_t>(m - suf)]);
+}
 
 void TextEdit::AppendText(const std::string& text) { Text = Text() + text; }
 

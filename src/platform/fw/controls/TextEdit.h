@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <QString>
 
 #include "platform/fw/values/Color.h"
 #include "platform/fw/values/Event.h"
@@ -11,7 +14,9 @@
 namespace fw {
 
 // The common part of TextField (one line) and TextArea (several). Positions and lengths
-// count characters. TextChange follows every change of Text, by the user or the code.
+// count characters. Text that is not valid UTF-8 (a file name's raw bytes) shows each stray
+// byte as a replacement mark and reads back byte for byte while the user leaves it alone;
+// after an edit the parts before and after the change still keep their own bytes. TextChange follows every change of Text, by the user or the code.
 // With the focus, a field serves the Edit menu's EditCut, EditCopy, EditPaste, EditClear,
 // EditSelectAll and EditUndo items when no handler takes them.
 class TextEdit : public RectControl {
@@ -71,6 +76,13 @@ protected:
     void UserSelectionChanged();
     void EnforceLimit();
     bool settingText_ = false;
+
+private:
+    QString KeepBytes(const std::string& t);   // remembers stray bytes; answers the text shown
+    std::string TextBytes() const;
+    std::string raw_;                    // empty while the text is valid UTF-8
+    QString rawShown_;
+    std::vector<size_t> rawOffsets_;
 };
 
 }  // namespace fw

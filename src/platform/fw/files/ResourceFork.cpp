@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Cursor.h"
+#include "platform/fw/gui/Picture.h"
 #include "platform/fw/fsys/Fsys.h"
 
 namespace fw {
@@ -167,6 +169,25 @@ bool ResourceFork::FromAppleDouble(const std::string& b, std::string& fork)
 ResourceFork::ResourceFork(Ref<FolderItem> file, std::vector<Resource> resources)
     : file_(std::move(file)), res_(std::move(resources))
 {
+}
+
+Ref<ResourceFork> ResourceFork::ForArtwork(const std::string& resourcesPath)
+{
+    auto f = New<ResourceFork>(nullptr, std::vector<Resource>{});
+    f->artworkPath_ = resourcesPath;
+    return f;
+}
+
+Ref<Picture> ResourceFork::GetPicture(int32_t id) const
+{
+    if (artworkPath_.empty()) return nullptr;
+    return OpenPictureFile(artworkPath_ + "/" + std::to_string(id) + ".png");
+}
+
+Ref<Cursor> ResourceFork::GetCursor(int32_t id) const
+{
+    if (artworkPath_.empty()) return nullptr;
+    return Cursors::FromResource(id);
 }
 
 std::vector<const ResourceFork::Resource*> ResourceFork::OfType(const std::string& type) const

@@ -8,7 +8,9 @@
 
 namespace fw {
 
+class Cursor;
 class FolderItem;
+class Picture;
 
 // A classic resource fork held in memory: read (bounds-checked) from the
 // user.com.apple.ResourceFork attribute or an AppleDouble "._name" sidecar, written back
@@ -25,6 +27,15 @@ public:
     };
 
     ResourceFork(Ref<FolderItem> file, std::vector<Resource> resources);
+    // The application's own resources: pictures and cursors by number from the bundle's
+    // artwork (Application::ResourceFork); it holds no typed resources and saves nothing.
+    static Ref<ResourceFork> ForArtwork(const std::string& resourcesPath);
+
+    // Picture number `id`: <Resources>/<id>.png of the artwork; nil when there is none, and
+    // always nil for a file's fork (its PICT data are not decoded).
+    Ref<Picture> GetPicture(int32_t id) const;
+    // Cursor number `id` of the artwork (fw::Cursors::FromResource); nil likewise.
+    Ref<Cursor> GetCursor(int32_t id) const;
 
     std::string GetResource(const std::string& type, int32_t id) const;          // "" when missing
     std::string GetNamedResource(const std::string& type, const std::string& name) const;
@@ -50,6 +61,7 @@ private:
     std::vector<const Resource*> OfType(const std::string& type) const;
 
     Ref<FolderItem> file_;
+    std::string artworkPath_;   // empty for a file's fork
     std::vector<Resource> res_;
     bool dirty_ = false;
     bool closed_ = false;

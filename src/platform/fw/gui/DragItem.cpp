@@ -6,12 +6,14 @@
 #include <QDataStream>
 #include <QDrag>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
 #include <QCursor>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <cstring>
 
@@ -28,6 +30,28 @@ namespace fw {
 namespace {
 const char* kPrivatePrefix = "application/x-trovex-";
 DragItem::DragRunner g_runner;
+QPointer<QDrag> g_systemDrag;   // the drag this program runs now, if any
+Ref<Cursor> g_sourceCursor;     // the cursor its source set
+Ref<Cursor> g_shownCursor;
+
+void SetDragCursors(QDrag& drag, const Ref<Cursor>& c)
+{
+    // Qt draws drag cursors from pictures only; a system shape gives back Qt's own cursor
+    // for the action, which is the same kind of cursor.
+    QPixmap pm = c ? c->ToQCursor().pixmap() : QPixmap();
+    for (Qt::DropAction act : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) drag.setDragCursor(pm, act);
+}
+
+void ShowCursor(const Ref<Cursor>& c)
+{
+    g_shownCursor = c ? c : g_sourceCursor;
+    if (!g_systemDrag) return;
+    SetDragCursors(*g_systemDrag, g_shownCursor);
+    // Qt applies drag cursors at the next motion; a repeat while the pointer rests must
+    // show a new one now. The drag's own override cursor is the top one during the drag.
+    if (g_shownCursor && !g_shownCursor->ToQCursor().pixmap().isNull() && QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(g_shownCursor->ToQCursor());
+}
 
 // One stream of every element's private data for a type, so each element keeps its own.
 QByteArray PackPerElement(const std::vector<std::string>& values, const std::vector<bool>& present)
@@ -267,10 +291,14 @@ int32_t DragItem::Drag()
         if (sourceControl_ && sourceControl_->Window()) origin = QPoint(sourceControl_->Left(), sourceControl_->Top());
         qd->setHotSpot(QCursor::pos() - src->mapToGlobal(QPoint(0, 0)) + origin - all.topLeft());
     }
-    if (Ref<Cursor> c = MouseCursor.Stored(); c && !c->ToQCursor().pixmap().isNull())
-        for (Qt::DropAction act : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
-            qd->setDragCursor(c->ToQCursor().pixmap(), act);
+    g_sourceCursor = MouseCursor.Stored();
+    g_shownCursor = g_sourceCursor;
+    SetDragCursors(*qd, g_sourceCursor);
+    g_systemDrag = qd;
     Qt::DropAction a = qd->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    g_systemDrag = nullptr;
+    g_sourceCursor = nullptr;
+    g_shownCursor = nullptr;
     Reset();
     switch (a) {
     case Qt::CopyAction: return kDragActionCopy;
@@ -286,6 +314,62 @@ DragItem::DragRunner DragItem::SetDragRunnerForTesting(DragRunner runner)
     g_runner = std::move(runner);
     return old;
 }
+
+// ---- drag over a target ----
+
+int32_t DragActionFromQt(int qtDropAction)
+{
+    switch (static_cast<Qt::DropAction>(qtDropAction)) {
+    case Qt::MoveAction: return kDragActionMove;
+    case Qt::LinkAction: return kDragActionLink;
+    case Qt::CopyAction: return kDragActionCopy;
+    default: return kDragActionDefault;
+    }
+}
+
+DragOverTracker::DragOverTracker(RaiseOver raise) : raise_(std::move(raise)), timer_(std::make_unique<QTimer>())
+{
+    timer_->setInterval(kDragOverRepeatMs);
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { Raise(); });
+}
+
+DragOverTracker::~DragOverTracker() = default;
+
+bool DragOverTracker::Moved(int32_t x, int32_t y, const Ref<DragItem>& drag)
+{
+    drag_ = drag;
+    x_ = x;
+    y_ = y;
+    timer_->start();
+    if (raising_) return false;   // the running handler yielded; the next repeat brings the point
+    return Raise();
+}
+
+bool DragOverTracker::Raise()
+{
+    if (!drag_) {
+        timer_->stop();
+        return false;
+    }
+    // A handler that yields to the event loop (a spring-loaded folder being listed) must not
+    // be entered again by the repeat.
+    if (raising_) return false;
+    raising_ = true;
+    Ref<DragItem> keep = drag_;
+    bool refused = raise_(x_, y_, keep);
+    raising_ = false;
+    if (drag_) ShowCursor(drag_->MouseCursor.Stored());
+    return refused;
+}
+
+void DragOverTracker::Ended()
+{
+    timer_->stop();
+    if (drag_) ShowCursor(nullptr);
+    drag_.reset();
+}
+
+Ref<Cursor> DragCursorShown() { return g_shownCursor; }
 
 // ---- file types ----
 

@@ -15,6 +15,7 @@
 #include "platform/fw/values/Ref.h"
 
 class QMimeData;
+class QTimer;
 class QWidget;
 
 namespace fw {
@@ -98,6 +99,43 @@ private:
     RectControl* sourceControl_ = nullptr;
     fw::Window* sourceWindow_ = nullptr;
 };
+
+// Framework-internal: Qt's drop action as the framework's (kDragActionDefault for none).
+int32_t DragActionFromQt(int qtDropAction);
+
+// Framework-internal: a drag over one drop target (a control, a window's background). The
+// window system reports motion only, so while the pointer rests the target's DragOver is
+// raised again every kDragOverRepeatMs at the last point; after each DragOver the cursor
+// that the handler left on the drag (DragItem.MouseCursor) is shown.
+constexpr int32_t kDragOverRepeatMs = 100;
+
+class DragOverTracker {
+public:
+    using RaiseOver = std::function<bool(int32_t x, int32_t y, const Ref<DragItem>& drag)>;   // True refuses
+    explicit DragOverTracker(RaiseOver raise);
+    ~DragOverTracker();
+    DragOverTracker(const DragOverTracker&) = delete;
+    DragOverTracker& operator=(const DragOverTracker&) = delete;
+
+    // The pointer moved to (x, y): raises DragOver now and restarts the repeat. Answers
+    // whether the handler refused.
+    bool Moved(int32_t x, int32_t y, const Ref<DragItem>& drag);
+    // The drag left or was dropped: no more repeats, the drag's own cursor comes back.
+    void Ended();
+
+private:
+    bool Raise();
+    RaiseOver raise_;
+    bool raising_ = false;
+    std::unique_ptr<QTimer> timer_;
+    Ref<DragItem> drag_;
+    int32_t x_ = 0, y_ = 0;
+};
+
+// The cursor shown for the drag under way in this program: what a drop target left on
+// the drag, else the one its source set; nil for the system's cursor of the action.
+// A drag that comes from another program shows that program's cursor.
+Ref<Cursor> DragCursorShown();
 
 // The file types that controls accept by name (AcceptFileDrop) and dialogs filter by.
 // "any" (Mac type "????") is built in and matches every file and folder.

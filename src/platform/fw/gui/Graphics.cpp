@@ -207,6 +207,7 @@ const QFontMetrics& Graphics::Metrics() const
     if (!metrics_ || !(key == fontKey_)) {
         font_ = MakeFont(TextFont, TextSize, Bold, Italic, Underline);
         metrics_.emplace(font_);
+        metricsF_.emplace(font_);
         fontKey_ = key;
     }
     return *metrics_;
@@ -382,6 +383,14 @@ int32_t Graphics::StringWidth(const std::string& text) const
     const QFontMetrics& fm = Metrics();
     int width = 0;
     for (const QString& line : Paragraphs(ToQ(text))) width = std::max(width, fm.horizontalAdvance(line));
+    return width;
+}
+
+double Graphics::StringWidthF(const std::string& text) const
+{
+    Metrics();
+    double width = 0;
+    for (const QString& line : Paragraphs(ToQ(text))) width = std::max(width, metricsF_->horizontalAdvance(line));
     return width;
 }
 

@@ -87,6 +87,8 @@ public:
     // wider than wrapWidth with an ellipsis.
     void DrawString(const std::string& text, int32_t x, int32_t y, int32_t wrapWidth = 0, bool condense = false);
     int32_t StringWidth(const std::string& text) const;
+    // The same width unrounded, for fitting text where pixel rounding would add up.
+    double StringWidthF(const std::string& text) const;
     int32_t StringHeight(const std::string& text, int32_t wrapWidth) const;
     int32_t TextHeight() const;   // one line: ascent + descent
     int32_t TextAscent() const;
@@ -151,6 +153,7 @@ private:
     mutable FontKey fontKey_{"", -1, false, false, false};
     mutable QFont font_;
     mutable std::optional<QFontMetrics> metrics_;
+    mutable std::optional<QFontMetricsF> metricsF_;
 };
 
 }  // namespace fw

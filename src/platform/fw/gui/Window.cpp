@@ -111,6 +111,11 @@ public:
     }
     Window* win_;
     Ref<DragItem> drag_;
+    DragOverTracker over_{[this](int32_t x, int32_t y, const Ref<DragItem>& d) {
+        bool refused = false;
+        Guarded([&] { refused = win_ && win_->Event_DragOver(x, y, d, d->Action.Stored()); });
+        return refused;
+    }};
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -178,26 +183,30 @@ protected:
             e->ignore();
             return;
         }
+        drag_->Action = DragActionFromQt(e->proposedAction());
         e->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent* e) override
     {
         if (!drag_) return;
         QPoint p = e->position().toPoint();
-        bool refused = false;
-        Guarded([&] { refused = win_->Event_DragOver(p.x(), p.y(), drag_, kDragActionCopy); });
-        if (refused) e->ignore();
+        drag_->Action = DragActionFromQt(e->proposedAction());
+        if (over_.Moved(p.x(), p.y(), drag_)) e->ignore();
         else e->acceptProposedAction();
     }
-    void dragLeaveEvent(QDragLeaveEvent*) override { drag_.reset(); }
+    void dragLeaveEvent(QDragLeaveEvent*) override
+    {
+        over_.Ended();
+        drag_.reset();
+    }
     void dropEvent(QDropEvent* e) override
     {
+        over_.Ended();
         if (!drag_) return;
         Ref<DragItem> d = drag_;
         drag_.reset();
-        int32_t action = e->dropAction() == Qt::MoveAction ? kDragActionMove
-                         : e->dropAction() == Qt::LinkAction ? kDragActionLink
-                                                              : kDragActionCopy;
+        int32_t action = DragActionFromQt(e->dropAction());
+        if (action == kDragActionDefault) action = kDragActionCopy;
         e->acceptProposedAction();
         Guarded([&] { win_->Event_DropObject(d, action); });
     }

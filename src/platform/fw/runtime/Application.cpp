@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/fw/files/Bundle.h"
+#include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -93,6 +94,7 @@ Application::Application()
         g_filter = new AppEventFilter;
         qApp->installEventFilter(g_filter);
     }
+    WatchInput();
     MouseCursor.Bind(nullptr, [this](const Ref<Cursor>& c) {
         MouseCursor.Store(c);
         gui::UpdateOverrideCursor();
@@ -219,6 +221,8 @@ std::string Application::LongVersion() const
     std::string s = InfoPlistString("CFBundleGetInfoString");
     return s.empty() ? ShortVersion() : s;
 }
+
+Ref<fw::ResourceFork> Application::ResourceFork() const { return fw::ResourceFork::ForArtwork(BundleResourcesPath()); }
 
 void Application::DoEvents(int32_t milliseconds) { fw::DoEvents(milliseconds); }
 

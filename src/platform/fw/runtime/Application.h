@@ -20,6 +20,7 @@ class MenuBar;
 class MenuItem;
 class Window;
 class RectControl;
+class ResourceFork;
 
 // Handlers bound to menu item names take the element's index (0 for a plain item) and
 // answer True when they handled the command. Binding ignores case.
@@ -73,6 +74,10 @@ public:
     // CFBundleGetInfoString when present, else the short version ("1.0.0").
     std::string LongVersion() const;
     std::string ShortVersion() const;
+
+    // The application's own resources: pictures and cursors by number from the bundle's
+    // artwork (GetPicture, GetCursor; nil for a number without one).
+    Ref<fw::ResourceFork> ResourceFork() const;
 
     // Processes pending events (the framework's App.DoEvents).
     void DoEvents(int32_t milliseconds = -1);

@@ -3,17 +3,20 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QtGlobal>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/runtime/RuntimeInternal.h"
 #include "platform/fw/runtime/Thread.h"
@@ -41,6 +44,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (depth_ == 0 || fullDepth_ > 0 || !IsUserInputEvent(event->type())) return false;
+        if (takeStopKeys_ && event->type() == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event))) {
+            NoteStopKey();
+            return true;
+        }
         held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
@@ -61,6 +68,8 @@ public:
     // DoEvents inside a held stretch lets input through, as asked.
     void EnterFull() { ++fullDepth_; }
     void LeaveFull() { --fullDepth_; }
+    // While UserCancelled pumps, stop keys are counted and used up instead of held back.
+    bool takeStopKeys_ = false;
 
 private:
     struct Held {
@@ -110,6 +119,40 @@ void YieldToEventLoop()
     if (now - gLastYield < gYieldInterval) return;
     detail::ProcessEventsWithoutInput(false);
     gLastYield = Clock::now();
+}
+
+bool UserCancelled()
+{
+    struct Check {
+        uint64_t seen = 0;
+        Clock::time_point at{};
+    };
+    // A stop key from before a loop began (Esc that closed a dialog) must not stop it: a
+    // check that follows no recent one counts only keys from now on.
+    constexpr auto kLapse = std::chrono::seconds(1);
+    static std::map<Thread*, Check> checks;
+    static Clock::time_point lastPump{};
+
+    WatchInput();
+    Thread* t = Thread::Current();
+    auto now = Clock::now();
+    if (checks.size() > 64)   // threads come and go; a lapsed entry counts as none
+        std::erase_if(checks, [&](const auto& e) { return now - e.second.at > kLapse; });
+    Check& c = checks[t];
+    uint64_t baseline = now - c.at > kLapse ? StopKeyCount() : c.seen;
+    if (t) {
+        Thread::YieldNow();
+    } else if (QCoreApplication::instance() && now - lastPump >= gYieldInterval) {
+        // Input is let in so that a stop key can arrive; all other input waits, in order.
+        HoldScope scope;
+        Hold().takeStopKeys_ = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        Hold().takeStopKeys_ = false;
+        lastPump = Clock::now();
+    }
+    c.seen = StopKeyCount();
+    c.at = Clock::now();
+    return StopKeyCount() > baseline;
 }
 
 void DoEvents(int32_t milliseconds)

@@ -21,6 +21,12 @@ void YieldToEventLoop();
 // cooperative thread it yields that thread (sleeping it for the given time).
 void DoEvents(int32_t milliseconds = -1);
 
+// The framework's UserCancelled: True when the user pressed a stop key (Esc, Ctrl+.) since
+// the last check. On the main thread it takes in pending input so the key can arrive,
+// holding every other input back (in order) until the loop returns to the event loop.
+// A check that follows no other within a second counts only keys pressed from then on.
+bool UserCancelled();
+
 // The cooperative thread running now, nil on the main thread.
 Thread* CurrentThread();
 
