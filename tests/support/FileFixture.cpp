@@ -37,6 +37,7 @@ TempDir::~TempDir()
 {
     // Modes the tests set (0555 folders, 000 files) must not stop the clean-up.
     std::error_code ec;
+    ::chmod(path_.c_str(), 0700);
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         struct stat st {};
@@ -44,6 +45,34 @@ TempDir::~TempDir()
     }
     ::umount2(path_.c_str(), MNT_DETACH);
     std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::File(const std::string& rel, const std::string& bytes, unsigned mode) const
+{
+    WriteFile(*this / rel, bytes, mode);
+}
+
+void TempDir::Dir(const std::string& rel, unsigned mode) const { MakeDir(*this / rel, mode); }
+void TempDir::Link(const std::string& target, const std::string& rel) const { MakeLink(target, *this / rel); }
+void TempDir::Fifo(const std::string& rel) const { MakeFifo(*this / rel); }
+bool TempDir::Exists(const std::string& rel) const { return testfs::Exists(*this / rel); }
+
+std::string TempDir::Read(const std::string& rel) const
+{
+    // Non-blocking, so reading a FIFO nobody writes to answers at once.
+    int fd = ::open((*this / rel).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "<missing>";
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+fw::Ref<fw::FolderItem> TempDir::Item(const std::string& rel) const
+{
+    return fw::FolderItem::FromPath(rel.empty() ? path_ : *this / rel);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes, unsigned mode)
@@ -123,6 +152,13 @@ bool Exists(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+struct stat LStat(const std::string& path)
+{
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
 }
 
 namespace {
@@ -258,9 +294,14 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
 void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env, bool needsRoot)
 {
     if (needsRoot && !IsRoot()) GTEST_SKIP() << "needs root for mounts or fault injection";
-    std::string ignored;
-    if (!prefix.empty() && RunProgram({"which", prefix.front()}, &ignored) != 0)
-        GTEST_SKIP() << prefix.front() << " is not installed";
+    if (!prefix.empty()) {
+        // The wrapper alone first: a missing tool or a kernel without namespaces is a skip,
+        // not a failure of the test.
+        std::vector<std::string> probe = prefix;
+        probe.push_back("true");
+        std::string why;
+        if (RunProgram(probe, &why) != 0) GTEST_SKIP() << prefix.front() << " cannot run here: " << why;
+    }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
     TempDir scratch;
@@ -282,10 +323,12 @@ void RunInChild(const std::vector<std::string>& prefix, const std::map<std::stri
     EXPECT_EQ(status, 0) << "child run of " << filter << " failed:\n" << output;
 }
 
-bool MountTmpfs(const std::string& path, const std::string& options)
+bool MountVirtual(const std::string& fsType, const std::string& path, const std::string& options)
 {
-    return ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    return ::mount(fsType.c_str(), path.c_str(), fsType.c_str(), 0, options.empty() ? nullptr : options.c_str()) == 0;
 }
+
+bool MountTmpfs(const std::string& path, const std::string& options) { return MountVirtual("tmpfs", path, options); }
 
 bool BindMount(const std::string& from, const std::string& to)
 {
