@@ -176,11 +176,12 @@ TEST(FolderChangedNotificationMBS, BurstIsDebounced)
 // this program's own announcements, and nothing crashes.
 TEST(FolderChangedNotificationMBS, WatchLimitLeavesInProcessNotifications)
 {
-    if (std::getenv("TROVEX_WATCH_LIMIT_CHILD")) {
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-U", "-r"}, {}, false);
+    {
         std::ofstream limit("/proc/sys/user/max_inotify_watches");
         limit << 3;
         limit.close();
-        if (!limit) GTEST_SKIP() << "cannot lower the watch limit here";
+        if (!limit) return testfs::SkipInChild("cannot lower the watch limit here");
         TempDir t;
         std::vector<std::unique_ptr<FolderChangedNotificationMBS>> watchers;
         std::vector<Counter> counters(5);
@@ -202,21 +203,7 @@ TEST(FolderChangedNotificationMBS, WatchLimitLeavesInProcessNotifications)
         // A live one still sees an outside change.
         WriteFile(t / "d0/outside", "x");
         ASSERT_TRUE(testsupport::WaitUntil([&] { return counters[0].calls == 2; }));
-        return;
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TROVEX_WATCH_LIMIT_CHILD", "1");
-    child.setProcessEnvironment(env);
-    child.start("unshare", {"-U", "-r", QCoreApplication::applicationFilePath(),
-                            "--gtest_filter=FolderChangedNotificationMBS.WatchLimitLeavesInProcessNotifications"});
-    if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare is not available";
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "user namespaces not permitted";
-    if (out.contains("[  SKIPPED ]")) GTEST_SKIP() << "cannot lower the watch limit here";
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 TEST(FolderChangedNotificationMBS, DeletedFolderIsReportedAndItsWatchDropped)

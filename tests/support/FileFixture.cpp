@@ -291,7 +291,8 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env, bool needsRoot)
+void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env, bool needsRoot,
+                std::string* childOutput)
 {
     if (needsRoot && !IsRoot()) GTEST_SKIP() << "needs root for mounts or fault injection";
     if (!prefix.empty()) {
@@ -319,8 +320,13 @@ void RunInChild(const std::vector<std::string>& prefix, const std::map<std::stri
     argv.push_back("--gtest_filter=" + filter);
     std::string output;
     int status = RunProgram(argv, &output);
+    if (childOutput) *childOutput = output;
     if (Exists(skipFile)) GTEST_SKIP() << ReadFile(skipFile);
+    if (status == 0 && output.find("[  SKIPPED ] 1 test") != std::string::npos) GTEST_SKIP() << output;
     EXPECT_EQ(status, 0) << "child run of " << filter << " failed:\n" << output;
+    // A filter that matched nothing also ends well.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the child did not run " << filter << ":\n"
+                                                                      << output;
 }
 
 bool MountVirtual(const std::string& fsType, const std::string& path, const std::string& options)

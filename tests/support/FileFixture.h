@@ -90,11 +90,12 @@ bool InChild();
 void SkipInChild(const std::string& reason);
 // Runs the current test again as `prefix... <this binary> --gtest_filter=<this test>`, with
 // `env` added; a child never shares the parent's threads, unlike fork() of this process. In
-// the parent: skips when root is needed and missing or when `prefix` cannot run here (not
-// installed, no namespaces), fails when the child fails. Use:
+// the parent: skips when root is needed and missing, when `prefix` cannot run here (not
+// installed, no namespaces) or when the child skips; fails when the child fails or runs no
+// test. `childOutput` gets what the child printed. Use:
 //     if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"}, {{"DIR", t.path()}});
 void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env = {},
-                bool needsRoot = true);
+                bool needsRoot = true, std::string* childOutput = nullptr);
 // Runs a program (argument vector, no shell); answers its exit status, -1 when it could not run.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
