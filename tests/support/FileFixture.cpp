@@ -260,32 +260,64 @@ void SkipInChild(const std::string& reason)
     }
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output)
+namespace {
+// Spawns `argv` (no shell) with the output going to `outFd` (-1: inherited); answers the pid,
+// -1 when it could not start.
+pid_t Spawn(const std::vector<std::string>& argv, int outFd, bool withStderr)
 {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    int pipeFd[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (output) {
-        if (::pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
-        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        if (withStderr) posix_spawn_file_actions_adddup2(&actions, outFd, 2);
     }
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::string CurrentTest()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// prefix... env TROVEX_TEST_CHILD=1 <env> <this binary> --gtest_filter=<this test>
+std::vector<std::string> ChildArgv(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env,
+                                   const std::string& skipFile)
+{
+    std::vector<std::string> argv = prefix;
+    argv.push_back("env");
+    argv.push_back("TROVEX_TEST_CHILD=1");
+    if (!skipFile.empty()) argv.push_back("TROVEX_TEST_SKIPFILE=" + skipFile);
+    for (auto& [k, v] : env) argv.push_back(k + "=" + v);
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    argv.push_back(std::string(exe, n > 0 ? static_cast<size_t>(n) : 0));
+    argv.push_back("--gtest_filter=" + CurrentTest());
+    return argv;
+}
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output)
+{
+    int pipeFd[2] = {-1, -1};
+    if (output && ::pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
+    pid_t pid = Spawn(argv, pipeFd[1], true);
     if (output) {
         ::close(pipeFd[1]);
-        if (rc == 0) {
+        if (pid > 0) {
             char buf[4096];
             ssize_t n;
             while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<size_t>(n));
         }
         ::close(pipeFd[0]);
     }
-    if (rc != 0) return -1;
+    if (pid < 0) return -1;
     int status = 0;
     if (::waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -303,23 +335,11 @@ void RunInChild(const std::vector<std::string>& prefix, const std::map<std::stri
         std::string why;
         if (RunProgram(probe, &why) != 0) GTEST_SKIP() << prefix.front() << " cannot run here: " << why;
     }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    const std::string filter = CurrentTest();
     TempDir scratch;
     const std::string skipFile = scratch / "skip";
-    std::vector<std::string> argv = prefix;
-    argv.push_back("env");
-    argv.push_back("TROVEX_TEST_CHILD=1");
-    argv.push_back("TROVEX_TEST_SKIPFILE=" + skipFile);
-    for (auto& [k, v] : env) argv.push_back(k + "=" + v);
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = 0;
-    argv.push_back(exe);
-    argv.push_back("--gtest_filter=" + filter);
     std::string output;
-    int status = RunProgram(argv, &output);
+    int status = RunProgram(ChildArgv(prefix, env, skipFile), &output);
     if (childOutput) *childOutput = output;
     if (Exists(skipFile)) GTEST_SKIP() << ReadFile(skipFile);
     if (status == 0 && output.find("[  SKIPPED ] 1 test") != std::string::npos) GTEST_SKIP() << output;
@@ -328,6 +348,19 @@ void RunInChild(const std::vector<std::string>& prefix, const std::map<std::stri
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the child did not run " << filter << ":\n"
                                                                       << output;
 }
+
+namespace {
+pid_t SpawnQuiet(const std::vector<std::string>& argv, bool withStderr)
+{
+    int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Spawn(argv, devnull, withStderr);
+    if (devnull >= 0) ::close(devnull);
+    return pid;
+}
+}  // namespace
+
+pid_t StartChild(const std::map<std::string, std::string>& env) { return SpawnQuiet(ChildArgv({}, env, ""), false); }
+pid_t StartProgram(const std::vector<std::string>& argv) { return SpawnQuiet(argv, true); }
 
 bool MountVirtual(const std::string& fsType, const std::string& path, const std::string& options)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <map>
@@ -96,6 +97,14 @@ void SkipInChild(const std::string& reason);
 //     if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"}, {{"DIR", t.path()}});
 void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env = {},
                 bool needsRoot = true, std::string* childOutput = nullptr);
+// Starts the current test again like RunInChild, without waiting and without a wrapper, its
+// standard output going nowhere: for tests that stop, trace or pace their children. The child
+// inherits the descriptors not marked close-on-exec. Answers its process id, -1 when it
+// could not start.
+pid_t StartChild(const std::map<std::string, std::string>& env);
+// Starts a program (argument vector, no shell) without waiting, its output going nowhere;
+// answers its process id, -1 when it could not start.
+pid_t StartProgram(const std::vector<std::string>& argv);
 // Runs a program (argument vector, no shell); answers its exit status, -1 when it could not run.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
