@@ -33,6 +33,15 @@ inline std::set<std::string> Names(const std::string& dir)
 // A file's bytes; "" when it cannot be read.
 inline std::string Read(const std::string& path) { return testfs::ReadFile(path); }
 
+// Points the store at `dir` and starts it afresh, its messages dropped: the set-up of a child
+// run that saves there.
+inline void StartQuietlyIn(const std::string& dir)
+{
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    Preferences::ResetForTesting();
+    Preferences::SetMessageHandler([](const std::string&) {});
+}
+
 }  // namespace prefstest
 
 // Points the Preferences folder at a fresh temporary folder (never the user's own

@@ -67,9 +67,7 @@ Loaded LoadFresh(const std::string& dir)
 // answers the document's bytes.
 std::string SaveVersion(const std::string& dir, const std::string& font, int32_t count)
 {
-    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    Preferences::ResetForTesting();
-    Preferences::SetMessageHandler([](const std::string&) {});
+    prefstest::StartQuietlyIn(dir);
     Preferences::SetStringValue("List_Font", font);
     Preferences::SetIntegerValue("Save_Count", count);
     Preferences::SetStringValue("Padding", std::string(20000, 'p'));
@@ -107,9 +105,7 @@ private:
 TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
 {
     if (testfs::InChild()) {
-        ::setenv("XDG_CONFIG_HOME", std::getenv("TROVEX_PREFS_CRASH_DIR"), 1);
-        Preferences::ResetForTesting();
-        Preferences::SetMessageHandler([](const std::string&) {});
+        prefstest::StartQuietlyIn(std::getenv("TROVEX_PREFS_CRASH_DIR"));
         Preferences::Load();
         ASSERT_EQ(Preferences::StringValue("List_Font", ""), "Old");
         Preferences::SetStringValue("List_Font", "New");

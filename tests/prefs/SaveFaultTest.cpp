@@ -27,9 +27,7 @@ namespace {
 std::string PrivateTmpfsFolder(const testfs::TempDir& t, const std::string& size)
 {
     if (!testfs::MountTmpfs(t.path(), "size=" + size + ",mode=0755")) return {};
-    ::setenv("XDG_CONFIG_HOME", t.path().c_str(), 1);
-    Preferences::ResetForTesting();
-    Preferences::SetMessageHandler([](const std::string&) {});
+    prefstest::StartQuietlyIn(t.path());
     return t.path();
 }
 
@@ -97,9 +95,7 @@ TEST(SaveFaultTest, FullDiskLeavesThePreviousDocumentIntactAndSavesOnceThereIsRo
 TEST(SaveFaultTest, FailingSyncOrRenameLeavesTheDocumentIntact)
 {
     if (testfs::InChild()) {
-        ::setenv("XDG_CONFIG_HOME", std::getenv("TROVEX_PREFS_FAULT_DIR"), 1);
-        Preferences::ResetForTesting();
-        Preferences::SetMessageHandler([](const std::string&) {});
+        prefstest::StartQuietlyIn(std::getenv("TROVEX_PREFS_FAULT_DIR"));
         Preferences::Load();
         ASSERT_EQ(Preferences::StringValue("List_Font", ""), "Before");
         Preferences::SetStringValue("List_Font", "After");
