@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/FileTestSupport.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsSounds.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 namespace {
 
@@ -44,9 +45,9 @@ TEST(AliasFiles, NamesFollowTheAliasRuleInTheSourcesFolder)
 TEST(AliasFiles, InAnotherFolderTheBareNameIsUsedWhenFree)
 {
     TempDir t;
-    fstest::MakeDir(t / "src");
-    fstest::MakeDir(t / "dest");
-    fstest::MakeDir(t / "src/Folder \xff");
+    testfs::MakeDir(t / "src");
+    testfs::MakeDir(t / "dest");
+    testfs::MakeDir(t / "src/Folder \xff");
     fw::Ref<fw::FolderItem> made;
     ASSERT_EQ(FileCommands::MakeAlias(t.Item("src/Folder \xff"), t.Item("dest"), made), 0);
     EXPECT_EQ(made->NativePath(), t / "dest/Folder \xff");
@@ -90,7 +91,7 @@ TEST(AliasFiles, AMadeAliasPlaysItsThemeSound)
 {
     TempDir t;
     WriteFile(t / "f", "x");
-    fstest::MakeDir(t / "dest");
+    testfs::MakeDir(t / "dest");
     std::vector<std::string> played;
     auto previous = FileCommands::SetThemeSoundHook([&](const std::string& code) { played.push_back(code); });
     struct Case {
@@ -115,7 +116,7 @@ TEST(AliasFiles, AMadeAliasPlaysItsThemeSound)
 TEST(AliasFiles, SymbolicLinkMakesARealLink)
 {
     TempDir t;
-    fstest::MakeDir(t / "dest");
+    testfs::MakeDir(t / "dest");
     WriteFile(t / "doc", "x");
     fw::Ref<fw::FolderItem> made;
     ASSERT_TRUE(FileCommands::SymbolicLink(t.Item("doc"), t.Item("dest"), made));
@@ -129,20 +130,20 @@ TEST(AliasFiles, MakingAnAliasTellsTheDestinationsWatchers)
 {
     TempDir t;
     WriteFile(t / "doc", "x");
-    fstest::MakeDir(t / "dest");
+    testfs::MakeDir(t / "dest");
     pluginkit::FolderChangedNotificationMBS watcher;
     int calls = 0;
     watcher.DirectoryChanged = [&](int32_t, int32_t) { ++calls; };
     ASSERT_TRUE(watcher.Subscribe(t.Item("dest")));
     fw::Ref<fw::FolderItem> made;
     ASSERT_EQ(FileCommands::MakeAlias(t.Item("doc"), t.Item("dest"), made), 0);
-    ASSERT_TRUE(fstest::WaitUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return calls > 0; }));
 }
 
 TEST(AliasRecords, ResolveFollowsARenameInPlaceAndRefreshesTheRecord)
 {
     TempDir t;
-    fstest::MakeDir(t / "box");
+    testfs::MakeDir(t / "box");
     WriteFile(t / "box/before", "x");
     auto record = FileCommands::CreateAliasRecord(t.Item("box/before"));
     ASSERT_TRUE(record);

@@ -15,7 +15,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/values/MemoryBlock.h"
-#include "support/FolderItemFixture.h"
+#include "support/FileFixture.h"
 
 using fw::FolderItem;
 using fw::MemoryBlock;
@@ -52,13 +52,13 @@ bool XattrsWork(const std::string& path)
 
 TEST(FSRefTest, FolderItemToReferenceAndBackForOddNames)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("sub dir");
     for (const std::string& name : {std::string("plain"), std::string("colon:name"), std::string("raw\xff"),
                                    std::string("\xf0\x9f\x98\x80 smile"), std::string("new\nline")}) {
         SCOPED_TRACE(name);
         t.File("sub dir/" + name, "x");
-        auto item = New<FolderItem>(t.Path("sub dir/" + name));
+        auto item = New<FolderItem>(t / ("sub dir/" + name));
         FSRef ref(item);
         ASSERT_TRUE(ref.GetFSRefStruct());
         auto back = ref.GetFolderItem();
@@ -68,20 +68,20 @@ TEST(FSRefTest, FolderItemToReferenceAndBackForOddNames)
         EXPECT_EQ(back->DeviceNumber(), item->DeviceNumber());
         EXPECT_EQ(back->InodeNumber(), item->InodeNumber());
     }
-    t.Link(t.Path("sub dir"), "link to dir");
-    FSRef link(New<FolderItem>(t.Path("link to dir")));
+    t.Link(t / "sub dir", "link to dir");
+    FSRef link(New<FolderItem>(t / "link to dir"));
     auto back = link.GetFolderItem();
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->Alias()) << "the link itself, not its target";
-    EXPECT_EQ(back->NativePath(), t.Path("link to dir"));
+    EXPECT_EQ(back->NativePath(), t / "link to dir");
 }
 
 TEST(FSRefTest, ConstructorRaisesForNilAndMissingItems)
 {
-    TempTree t;
+    testfs::TempDir t;
     EXPECT_EQ(ErrorOfConstructing(nullptr), 2);
-    EXPECT_EQ(ErrorOfConstructing(New<FolderItem>(t.Path("absent"))), 2);
-    EXPECT_EQ(ErrorOfConstructing(New<FolderItem>(t.Root())), 0);
+    EXPECT_EQ(ErrorOfConstructing(New<FolderItem>(t / "absent")), 2);
+    EXPECT_EQ(ErrorOfConstructing(New<FolderItem>(t.path())), 0);
     try {
         FSRef ref(static_cast<int32_t>(12345));
         FAIL() << "no volume has that number";
@@ -106,22 +106,22 @@ TEST(FSRefTest, VolumeRootsComeBackAsTheVolume)
 
 TEST(FSRefTest, DirectoryIdentifierConstructorFindsTheFolder)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("holder");
     t.File("holder/doc");
-    auto doc = New<FolderItem>(t.Path("holder/doc"));
+    auto doc = New<FolderItem>(t / "holder/doc");
     FSRef folder(doc->MacVRefNum(), doc->MacDirID());
     auto back = folder.GetFolderItem();
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->NativePath(), t.Path("holder"));
+    EXPECT_EQ(back->NativePath(), t / "holder");
 }
 
 TEST(FSRefTest, GetFolderItemReportsMissingItemsAndUnlistedVolumes)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("gone");
-    FSRef ref(BlockFor(t.Path("gone")));
-    ASSERT_EQ(::unlink(t.Path("gone").c_str()), 0);
+    FSRef ref(BlockFor(t / "gone"));
+    ASSERT_EQ(::unlink((t / "gone").c_str()), 0);
     EXPECT_FALSE(ref.GetFolderItem());
     EXPECT_EQ(ref.LastError(), -43);
 
@@ -146,25 +146,25 @@ TEST(FSRefTest, WithoutABlockNothingIsCalled)
 
 TEST(FSRefTest, TheBlockIsSharedNotCopied)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("a");
     t.File("b");
-    auto block = BlockFor(t.Path("a"));
+    auto block = BlockFor(t / "a");
     FSRef ref(block);
     EXPECT_EQ(ref.GetFSRefStruct().get(), block.get());
-    auto other = BlockFor(t.Path("b"));
+    auto other = BlockFor(t / "b");
     block->CopyFrom(0, *other, 0, 80);
     EXPECT_EQ(ref.GetFolderItem()->Name(), "b");
 }
 
 TEST(FSRefTest, CatalogInfoAndPermissions)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc");
     t.File("other");
-    ::chmod(t.Path("doc").c_str(), 0640);
-    ::chmod(t.Path("other").c_str(), 0600);
-    auto doc = New<FolderItem>(t.Path("doc"));
+    ::chmod((t / "doc").c_str(), 0640);
+    ::chmod((t / "other").c_str(), 0600);
+    auto doc = New<FolderItem>(t / "doc");
     FSRef ref(doc);
     auto info = ref.GetCatalogInfo(carbon::kFSCatInfoNodeID);
     EXPECT_EQ(static_cast<uint32_t>(info->NodeID()), fw::fsys::FoldID(doc->NodeID()));
@@ -172,19 +172,19 @@ TEST(FSRefTest, CatalogInfoAndPermissions)
     ASSERT_EQ(perms->Size(), 16);
     EXPECT_EQ(perms->UShort(10) & 0777, 0640);
 
-    FSRef other(New<FolderItem>(t.Path("other")));
+    FSRef other(New<FolderItem>(t / "other"));
     EXPECT_EQ(other.CopyPermissions(fw::New<FSRef>(doc)), 0);
     struct stat st;
-    ASSERT_EQ(::stat(t.Path("other").c_str(), &st), 0);
+    ASSERT_EQ(::stat((t / "other").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     // A source holding an error from an earlier operation passes it on and changes nothing.
-    auto failing = fw::New<FSRef>(New<FolderItem>(t.Path("doc")));
+    auto failing = fw::New<FSRef>(New<FolderItem>(t / "doc"));
     int32_t status = failing->DeleteResourceFork();
     ASSERT_NE(status, 0);
-    ::chmod(t.Path("other").c_str(), 0600);
+    ::chmod((t / "other").c_str(), 0600);
     EXPECT_EQ(other.CopyPermissions(failing), status);
-    ASSERT_EQ(::stat(t.Path("other").c_str(), &st), 0);
+    ASSERT_EQ(::stat((t / "other").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     EXPECT_EQ(ref.SetCatalogInfo(nullptr, carbon::kFSCatInfoPermissions), 3);
@@ -193,13 +193,13 @@ TEST(FSRefTest, CatalogInfoAndPermissions)
 
 TEST(FSRefTest, ResourceForkOpenedForReadingOrWriting)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "data");
     t.Dir("folder");
-    if (!XattrsWork(t.Path("doc"))) GTEST_SKIP() << "no user attributes";
+    if (!XattrsWork(t / "doc")) GTEST_SKIP() << "no user attributes";
     EXPECT_EQ(CarbonFileSystem::GetResForkName(), "RESOURCE_FORK");
     EXPECT_EQ(CarbonFileSystem::LastError(), 0);
-    FSRef ref(New<FolderItem>(t.Path("doc")));
+    FSRef ref(New<FolderItem>(t / "doc"));
     auto writer = ref.OpenResFork(true);
     ASSERT_TRUE(writer);
     EXPECT_EQ(writer->WriteData(MemoryBlock::FromString("fork!")), 0);
@@ -214,44 +214,44 @@ TEST(FSRefTest, ResourceForkOpenedForReadingOrWriting)
     reader.reset();
     EXPECT_EQ(ref.DeleteResourceFork(), 0);
 
-    FSRef folder(New<FolderItem>(t.Path("folder")));
+    FSRef folder(New<FolderItem>(t / "folder"));
     EXPECT_FALSE(folder.OpenResFork(false));
     EXPECT_NE(folder.LastError(), 0);
 }
 
 TEST(FSRefTest, AliasOfAReferenceResolvesAfterARenameInPlace)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("before");
     t.File("start");
-    auto target = fw::New<FSRef>(New<FolderItem>(t.Path("before")));
+    auto target = fw::New<FSRef>(New<FolderItem>(t / "before"));
     auto alias = target->GetAlias(nullptr);
     ASSERT_TRUE(alias);
-    ASSERT_EQ(::rename(t.Path("before").c_str(), t.Path("after").c_str()), 0);
+    ASSERT_EQ(::rename((t / "before").c_str(), (t / "after").c_str()), 0);
     bool changed = false;
     auto resolved = alias->Resolve(changed);
     ASSERT_TRUE(resolved);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(resolved->GetFolderItem()->NativePath(), t.Path("after"));
+    EXPECT_EQ(resolved->GetFolderItem()->NativePath(), t / "after");
 
-    auto relative = target->GetAlias(fw::New<FSRef>(New<FolderItem>(t.Path("start"))));
+    auto relative = target->GetAlias(fw::New<FSRef>(New<FolderItem>(t / "start")));
     EXPECT_NE(relative->GetData(), alias->GetData());   // made relative to the starting point
 }
 
 TEST(FSRefTest, URLsFromReferencesAndItemsAndBack)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("report.txt", "x");
-    const std::string rawName = t.Path("odd\xffname");   // not valid UTF-8
+    const std::string rawName = t / "odd\xffname";   // not valid UTF-8
     t.File("odd\xffname", "x");
     const CFIndex live = CFLiveObjectCount();
     {
-        auto ref = New<FSRef>(New<FolderItem>(t.Path("report.txt")));
+        auto ref = New<FSRef>(New<FolderItem>(t / "report.txt"));
         auto url = FSRefURL::NewCFURL(ref);
-        EXPECT_EQ(url->PathBytes(), t.Path("report.txt"));
+        EXPECT_EQ(url->PathBytes(), t / "report.txt");
         auto again = FSRefURL::GetFSRef(url);
         ASSERT_TRUE(again);
-        EXPECT_EQ(again->GetFolderItem()->NativePath(), t.Path("report.txt"));
+        EXPECT_EQ(again->GetFolderItem()->NativePath(), t / "report.txt");
 
         auto fromItem = FSRefURL::CFURLFromFolderItem(New<FolderItem>(rawName));
         EXPECT_EQ(fromItem->PathBytes(), rawName);
@@ -259,10 +259,10 @@ TEST(FSRefTest, URLsFromReferencesAndItemsAndBack)
         EXPECT_EQ(fromItem->GetRetainCount(), 1);
 
         // The reference keeps naming the file after it is renamed in place.
-        ASSERT_EQ(::rename(t.Path("report.txt").c_str(), t.Path("renamed.txt").c_str()), 0);
-        EXPECT_EQ(FSRefURL::NewCFURL(ref)->PathBytes(), t.Path("renamed.txt"));
+        ASSERT_EQ(::rename((t / "report.txt").c_str(), (t / "renamed.txt").c_str()), 0);
+        EXPECT_EQ(FSRefURL::NewCFURL(ref)->PathBytes(), t / "renamed.txt");
 
-        auto missing = fw::New<CFURL>(t.Path("gone"), 0, false);
+        auto missing = fw::New<CFURL>(t / "gone", 0, false);
         EXPECT_FALSE(FSRefURL::GetFSRef(missing));
     }
     EXPECT_EQ(CFLiveObjectCount(), live);
@@ -270,10 +270,10 @@ TEST(FSRefTest, URLsFromReferencesAndItemsAndBack)
 
 TEST(FSRefTest, URLConversionsRaiseForNilAndMissingItems)
 {
-    TempTree t;
-    EXPECT_THROW(FSRefURL::CFURLFromFolderItem(New<FolderItem>(t.Path("absent"))), FSRefException);
+    testfs::TempDir t;
+    EXPECT_THROW(FSRefURL::CFURLFromFolderItem(New<FolderItem>(t / "absent")), FSRefException);
     EXPECT_THROW(FSRefURL::CFURLFromFolderItem(nullptr), FSRefException);
-    EXPECT_THROW(FSRefURL::CFBundleFromFolderItem(New<FolderItem>(t.Path("absent"))), FSRefException);
+    EXPECT_THROW(FSRefURL::CFBundleFromFolderItem(New<FolderItem>(t / "absent")), FSRefException);
     try {
         FSRefURL::NewCFURL(nullptr);
         FAIL();
@@ -287,7 +287,7 @@ TEST(FSRefTest, URLConversionsRaiseForNilAndMissingItems)
     t.Dir("P.bundle/Contents");
     t.Dir("P.bundle/Contents/PlugIns");
     t.File("P.bundle/Contents/PlugIns/A.bundle", "x");
-    auto bundle = FSRefURL::CFBundleFromFolderItem(New<FolderItem>(t.Path("P.bundle")));
+    auto bundle = FSRefURL::CFBundleFromFolderItem(New<FolderItem>(t / "P.bundle"));
     auto plugins = bundle->GetPlugins("bundle");
     ASSERT_EQ(plugins.Ubound(), 0);
     EXPECT_EQ(plugins[0]->Name(), "A.bundle");

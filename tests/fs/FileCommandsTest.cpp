@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
-#include "support/FileTestSupport.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsSounds.h"
@@ -29,8 +29,8 @@
 #include "platform/pluginkit/MemoryBlockMBS.h"
 #include "strings/Localization.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 using fw::FolderItem;
 
 namespace {
@@ -57,7 +57,7 @@ TEST(FileCommandsQueries, EqualMBSComparesIdentity)
     WriteFile(t / "Name", "a");
     WriteFile(t / "name", "b");   // another file that differs only in case
     ASSERT_EQ(::link((t / "Name").c_str(), (t / "hard").c_str()), 0);
-    fstest::MakeDir(t / "d");
+    testfs::MakeDir(t / "d");
     struct Row {
         std::string a, b;
         bool equal;
@@ -78,10 +78,10 @@ TEST(FileCommandsQueries, EqualMBSComparesIdentity)
 TEST(FileCommandsQueries, IsChildFolderWalksTheRealAncestors)
 {
     TempDir t;
-    fstest::MakeDir(t / "a");
-    fstest::MakeDir(t / "a/b");
-    fstest::MakeDir(t / "a/b/c");
-    fstest::MakeDir(t / "sibling");
+    testfs::MakeDir(t / "a");
+    testfs::MakeDir(t / "a/b");
+    testfs::MakeDir(t / "a/b/c");
+    testfs::MakeDir(t / "sibling");
     ASSERT_EQ(::symlink((t / "a/b").c_str(), (t / "sibling/into-b").c_str()), 0);
     struct Row {
         std::string folder, candidate;
@@ -198,7 +198,7 @@ TEST(FileCommandsQueries, HiddenNamesText)
 TEST(FileCommandsQueries, PathsAndKinds)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     WriteFile(t / "dir/n\xff", "");
     EXPECT_EQ(FileCommands::GetSafePath(t.Item("dir/n\xff")), t / "dir/n\xff");
     EXPECT_EQ(FileCommands::GetRealSafePath(t.Item("dir")), t / "dir");
@@ -290,7 +290,7 @@ TEST(FileCommandsLowLevel, RenameNeverOverwritesAndTakesOneComponent)
     TempDir t;
     WriteFile(t / "a", "keep me");
     WriteFile(t / "b", "and me");
-    fstest::MakeDir(t / "sub");
+    testfs::MakeDir(t / "sub");
     struct Row {
         std::string name;
         int32_t code;
@@ -320,7 +320,7 @@ TEST(FileCommandsLowLevel, RenameNeverOverwritesAndTakesOneComponent)
     EXPECT_EQ(FileCommands::FSRename(a, "new \xff name"), 0);
     EXPECT_EQ(ReadAll(t / "new \xff name"), "keep me");
     EXPECT_EQ(a->NativePath(), t / "new \xff name");
-    ASSERT_TRUE(fstest::WaitUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return calls > 0; }));
 }
 
 TEST(FileCommandsLowLevel, CreateDeleteAndIdentifiers)
@@ -338,7 +338,7 @@ TEST(FileCommandsLowLevel, CreateDeleteAndIdentifiers)
     fw::SetDialogAnswererForTesting(old);
 
     EXPECT_EQ(FileCommands::FSGetFolderitemID(t.Item("made"), false),
-              static_cast<int32_t>(fstest::LStat(t / "made").st_ino));
+              static_cast<int32_t>(testfs::LStat(t / "made").st_ino));
     EXPECT_EQ(FileCommands::FSGetFolderitemID(P("/"), true), 2);
     EXPECT_EQ(FileCommands::FSGetFolderitemID(t.Item("missing"), false), -1);
 
@@ -425,7 +425,7 @@ TEST(FileCommandsQueries, MountsAreJudgedByIdentity)
             ::mount((t + "/d").c_str(), (t + "/d/view").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount("tmpfs", (t + "/vol").c_str(), "tmpfs", 0, "size=1m") != 0)
             return testfs::SkipInChild("mounting is not permitted here");
-        fstest::MakeDir(t + "/vol/inner");
+        testfs::MakeDir(t + "/vol/inner");
         EXPECT_TRUE(FileCommands::IsChildFolder(P(t + "/d"), P(t + "/d/view/inner")));
         EXPECT_TRUE(FileCommands::EqualMBS(P(t + "/d"), P(t + "/d/view")));
         EXPECT_TRUE(FileCommands::IsVolume(P(t + "/vol")));
@@ -435,9 +435,9 @@ TEST(FileCommandsQueries, MountsAreJudgedByIdentity)
         return;
     }
     TempDir t;
-    fstest::MakeDir(t / "d");
-    fstest::MakeDir(t / "d/view");
-    fstest::MakeDir(t / "d/inner");
-    fstest::MakeDir(t / "vol");
-    testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_MOUNT_DIR", t.Path()}});
+    testfs::MakeDir(t / "d");
+    testfs::MakeDir(t / "d/view");
+    testfs::MakeDir(t / "d/inner");
+    testfs::MakeDir(t / "vol");
+    testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_MOUNT_DIR", t.path()}});
 }

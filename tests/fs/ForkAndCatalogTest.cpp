@@ -8,7 +8,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/MemoryBlock.h"
-#include "support/FolderItemFixture.h"
+#include "support/FileFixture.h"
 
 using fw::FolderItem;
 using fw::MemoryBlock;
@@ -51,7 +51,7 @@ TEST(FSCatalogInfoTest, FieldsAtTheirOffsets)
 
 TEST(ForkRefTest, ReadDataTable)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("five", "12345");
     t.File("empty", "");
     struct Case {
@@ -69,13 +69,13 @@ TEST(ForkRefTest, ReadDataTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " @" + std::to_string(c.offset));
-        auto fork = OpenDataFork(t.Path(c.file));
+        auto fork = OpenDataFork(t / (c.file));
         auto buf = New<MemoryBlock>(c.bufSize);
         EXPECT_EQ(fork->ReadData(c.offset, buf), c.result);
         EXPECT_EQ(fork->LastError(), 0);
         EXPECT_EQ(buf->StringValue(0, c.result > 0 ? c.result : 0), c.bytes);
     }
-    auto fork = OpenDataFork(t.Path("five"));
+    auto fork = OpenDataFork(t / "five");
     EXPECT_EQ(fork->ReadData(-1, New<MemoryBlock>(4)), -1);
     EXPECT_EQ(fork->LastError(), carbon::posErr);
     EXPECT_EQ(fork->ReadData(0, nullptr), -1);
@@ -87,10 +87,10 @@ TEST(ForkRefTest, ReadDataTable)
 
 TEST(ForkRefTest, WriteDataAndClosing)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "");
     {
-        auto fork = OpenDataFork(t.Path("doc"), true);
+        auto fork = OpenDataFork(t / "doc", true);
         EXPECT_EQ(fork->WriteData(nullptr), 2);
         EXPECT_EQ(fork->LastError(), 2);
         EXPECT_EQ(fork->WriteData(MemoryBlock::FromString("abc")), 0);
@@ -99,7 +99,7 @@ TEST(ForkRefTest, WriteDataAndClosing)
     EXPECT_EQ(t.Read("doc"), "abcdef");
 
     // A ForkRef of 0 closes nothing: an unrelated open fork stays usable.
-    auto open = OpenDataFork(t.Path("doc"));
+    auto open = OpenDataFork(t / "doc");
     const int32_t num = open->GetRefNum();
     { ForkRef none(0); }
     int64_t size = 0;
@@ -110,16 +110,16 @@ TEST(ForkRefTest, WriteDataAndClosing)
 
 TEST(AliasDataTest, FlattenedBytesResolveToTheSameItem)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("target");
-    auto target = New<FSRef>(New<FolderItem>(t.Path("target")));
+    auto target = New<FSRef>(New<FolderItem>(t / "target"));
     AliasData made(target, nullptr);
     EXPECT_EQ(made.LastError(), 0);
     AliasData copy(made.GetData());
     bool changed = false;
     auto resolved = copy.Resolve(changed);
     ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->GetFolderItem()->NativePath(), t.Path("target"));
+    EXPECT_EQ(resolved->GetFolderItem()->NativePath(), t / "target");
 
     AliasData junk(std::string("any bytes at all"));
     EXPECT_FALSE(junk.Resolve(changed));

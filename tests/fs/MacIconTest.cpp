@@ -2,19 +2,19 @@
 
 #include <QImage>
 
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 #include "fs/FileCommands.h"
 #include "fs/MacIcon.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/gui/Picture.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 TEST(MacIcon, IconsFollowTheKindOfItem)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     WriteFile(t / "page.txt", "x");
     EXPECT_EQ(MacIcon(t.Item("dir")).IconName(), "folder");
     EXPECT_EQ(MacIcon(FileCommands::FSMakeFSRef(t.Item("page.txt"))).IconName(), "text-plain");
@@ -49,7 +49,7 @@ TEST(MacIcon, IconsAreCachedPerTypeAndSize)
 TEST(MacIcon, SettersDropTheCachedPictureOnlyOnChange)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     MacIcon icon(t.Item("dir"));
     icon.Size(0);
     EXPECT_EQ(icon.Size(), 1);
@@ -71,7 +71,7 @@ TEST(MacIcon, SettersDropTheCachedPictureOnlyOnChange)
 TEST(MacIcon, LabelTintsAndDisabledFades)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     MacIcon icon(t.Item("dir"));
     icon.Size(32);
     const QImage plain = icon.Render();
@@ -96,7 +96,7 @@ TEST(MacIcon, LabelTintsAndDisabledFades)
 TEST(MacIcon, HitTestUsesTheQuickDrawRectangle)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     MacIcon icon(t.Item("dir"));
     icon.Size(32);
     const QImage img = icon.Render();
@@ -119,7 +119,7 @@ TEST(MacIcon, HitTestUsesTheQuickDrawRectangle)
 TEST(MacIcon, DrawsIntoGraphics)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     MacIcon icon(t.Item("dir"));
     icon.Size(24);
     auto pic = fw::NewPicture(40, 40);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/carbon/AliasManager.h"
-#include "support/FolderItemFixture.h"
+#include "support/FileFixture.h"
 
 using namespace carbon;
 
@@ -22,28 +22,28 @@ std::string PathOf(const FSRef& ref)
 
 TEST(FileAliasManagerTest, MinimalAliasFindsARenameInPlaceAndReportsTheChange)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("target", "t");
-    FSRef target = RefOf(t.Path("target"));
+    FSRef target = RefOf(t / "target");
     AliasHandle alias = 0;
     ASSERT_EQ(FSNewAliasMinimal(&target, &alias), noErr);
     FSRef out{};
     bool changed = true;
     ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(PathOf(out), t.Path("target"));
+    EXPECT_EQ(PathOf(out), t / "target");
 
-    ASSERT_EQ(::rename(t.Path("target").c_str(), t.Path("moved name").c_str()), 0);
+    ASSERT_EQ(::rename((t / "target").c_str(), (t / "moved name").c_str()), 0);
     ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(PathOf(out), t.Path("moved name"));
+    EXPECT_EQ(PathOf(out), t / "moved name");
 
     // Another file taking the old name is not mistaken for the target.
     t.File("target", "impostor");
     ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
-    EXPECT_EQ(PathOf(out), t.Path("moved name"));
+    EXPECT_EQ(PathOf(out), t / "moved name");
 
-    ASSERT_EQ(::unlink(t.Path("moved name").c_str()), 0);
+    ASSERT_EQ(::unlink((t / "moved name").c_str()), 0);
     EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), fnfErr);
     DisposeHandle(alias);
     EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), nilHandleErr);
@@ -51,23 +51,23 @@ TEST(FileAliasManagerTest, MinimalAliasFindsARenameInPlaceAndReportsTheChange)
 
 TEST(FileAliasManagerTest, RelativeAliasFollowsAMovedTree)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("tree");
     t.File("tree/from");
     t.Dir("tree/sub");
     t.File("tree/sub/target");
-    FSRef from = RefOf(t.Path("tree/from"));
-    FSRef target = RefOf(t.Path("tree/sub/target"));
+    FSRef from = RefOf(t / "tree/from");
+    FSRef target = RefOf(t / "tree/sub/target");
     AliasHandle alias = 0;
     ASSERT_EQ(FSNewAlias(&from, &target, &alias), noErr);
-    ASSERT_EQ(::rename(t.Path("tree").c_str(), t.Path("tree2").c_str()), 0);
-    FSRef newFrom = RefOf(t.Path("tree2/from"));
+    ASSERT_EQ(::rename((t / "tree").c_str(), (t / "tree2").c_str()), 0);
+    FSRef newFrom = RefOf(t / "tree2/from");
     FSRef out{};
     bool changed = false;
     EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), fnfErr);
     ASSERT_EQ(FSResolveAlias(&newFrom, alias, &out, &changed), noErr);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(PathOf(out), t.Path("tree2/sub/target"));
+    EXPECT_EQ(PathOf(out), t / "tree2/sub/target");
     DisposeHandle(alias);
 }
 

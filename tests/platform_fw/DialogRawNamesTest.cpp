@@ -12,7 +12,7 @@
 
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/files/FolderItem.h"
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 
 using namespace fw;
 
@@ -63,13 +63,13 @@ private:
 
 TEST_F(DialogRawNamesTest, ChosenItemsKeepTheirBytes)
 {
-    fstest::TempDir dir;
-    fstest::MakeDir(dir / "d\xff");
-    fstest::WriteFile(dir / "f\xfe.txt", "x");
-    fstest::WriteFile(dir / "plain.txt", "y");
+    testfs::TempDir dir;
+    testfs::MakeDir(dir / "d\xff");
+    testfs::WriteFile(dir / "f\xfe.txt", "x");
+    testfs::WriteFile(dir / "plain.txt", "y");
     // Two names that look the same once decoded: neither may be taken for the other.
-    fstest::WriteFile(dir / "twin\xfa", "1");
-    fstest::WriteFile(dir / "twin\xfb", "2");
+    testfs::WriteFile(dir / "twin\xfa", "1");
+    testfs::WriteFile(dir / "twin\xfb", "2");
 
     enum Kind { Open, Save, Folder };
     struct Case {
@@ -94,15 +94,15 @@ TEST_F(DialogRawNamesTest, ChosenItemsKeepTheirBytes)
         Ref<FolderItem> got;
         if (c.kind == Open) {
             OpenDialog d;
-            d.InitialDirectory = New<FolderItem>(dir.Path());
+            d.InitialDirectory = New<FolderItem>(dir.path());
             got = d.ShowModal();
         } else if (c.kind == Save) {
             SaveAsDialog d;
-            d.InitialDirectory = New<FolderItem>(dir.Path());
+            d.InitialDirectory = New<FolderItem>(dir.path());
             got = d.ShowModal();
         } else {
             SelectFolderDialog d;
-            d.InitialDirectory = New<FolderItem>(dir.Path());
+            d.InitialDirectory = New<FolderItem>(dir.path());
             got = d.ShowModal();
         }
         EXPECT_TRUE(user.typedIn());

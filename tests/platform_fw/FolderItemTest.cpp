@@ -12,7 +12,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/TextStreams.h"
-#include "support/FolderItemFixture.h"
+#include "support/FileFixture.h"
 
 using fw::FileError::kBadMove;
 using fw::FileError::kBadName;
@@ -46,8 +46,8 @@ const std::vector<std::string>& OddNames()
 
 TEST(FolderItemTest, OddNamesOpenRenameAndDeleteTheRightFile)
 {
-    TempTree t;
-    auto folder = At(t.Root());
+    testfs::TempDir t;
+    auto folder = At(t.path());
     for (const auto& name : OddNames()) {
         SCOPED_TRACE(name);
         auto item = folder->TrueChild(name);
@@ -63,7 +63,7 @@ TEST(FolderItemTest, OddNamesOpenRenameAndDeleteTheRightFile)
         EXPECT_EQ(item->LastErrorCode(), 0);
         EXPECT_FALSE(t.Exists(name));
         EXPECT_EQ(t.Read(name + "-renamed"), "content of " + name);
-        EXPECT_EQ(item->NativePath(), t.Path(name + "-renamed"));
+        EXPECT_EQ(item->NativePath(), t / (name + "-renamed"));
 
         item->Delete();
         EXPECT_EQ(item->LastErrorCode(), 0);
@@ -73,9 +73,9 @@ TEST(FolderItemTest, OddNamesOpenRenameAndDeleteTheRightFile)
 
 TEST(FolderItemTest, RenameRefusesNamesThatAreNotOneComponent)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("keep", "x");
-    auto item = At(t.Path("keep"));
+    auto item = At(t / "keep");
     for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
                                   std::string("/"), std::string("a\0b", 3), std::string(300, 'n')}) {
         SCOPED_TRACE(bad);
@@ -88,67 +88,67 @@ TEST(FolderItemTest, RenameRefusesNamesThatAreNotOneComponent)
 
 TEST(FolderItemTest, RenameAndMoveNeverOverwrite)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("a", "A");
     t.File("b", "B");
     t.Dir("dest");
     t.File("dest/a", "old");
-    auto a = At(t.Path("a"));
+    auto a = At(t / "a");
     a->Name("b");
     EXPECT_EQ(a->LastErrorCode(), kDuplicateName);
     EXPECT_EQ(t.Read("a"), "A");
     EXPECT_EQ(t.Read("b"), "B");
 
-    a->MoveFileTo(At(t.Path("dest")));
+    a->MoveFileTo(At(t / "dest"));
     EXPECT_EQ(a->LastErrorCode(), kDuplicateName);
     EXPECT_EQ(t.Read("dest/a"), "old");
     EXPECT_EQ(t.Read("a"), "A");
 
-    a->CopyFileTo(At(t.Path("dest")));
+    a->CopyFileTo(At(t / "dest"));
     EXPECT_EQ(a->LastErrorCode(), kDuplicateName);
     EXPECT_EQ(t.Read("dest/a"), "old");
 }
 
 TEST(FolderItemTest, MoveFollowsTheItemAndRefusesItsOwnDescendant)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("top");
     t.Dir("top/inner");
     t.Dir("other");
-    auto top = At(t.Path("top"));
-    top->MoveFileTo(At(t.Path("top/inner")));
+    auto top = At(t / "top");
+    top->MoveFileTo(At(t / "top/inner"));
     EXPECT_EQ(top->LastErrorCode(), kBadMove);
     EXPECT_TRUE(t.Exists("top/inner"));
 
-    top->MoveFileTo(At(t.Path("other")));
+    top->MoveFileTo(At(t / "other"));
     EXPECT_EQ(top->LastErrorCode(), 0);
-    EXPECT_EQ(top->NativePath(), t.Path("other/top"));
+    EXPECT_EQ(top->NativePath(), t / "other/top");
     EXPECT_TRUE(top->Directory());
     EXPECT_FALSE(t.Exists("top"));
 }
 
 TEST(FolderItemTest, CopyKeepsLinksAsLinksAndNeverOpensAFifo)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "data");
     t.Link("/nowhere/at/all", "dangling");
     t.Fifo("pipe");
     t.Dir("dest");
-    auto doc = At(t.Path("doc"));
-    doc->CopyFileTo(At(t.Path("dest")));
+    auto doc = At(t / "doc");
+    doc->CopyFileTo(At(t / "dest"));
     EXPECT_EQ(doc->LastErrorCode(), 0);
     EXPECT_EQ(t.Read("dest/doc"), "data");
 
-    auto link = At(t.Path("dangling"));
-    link->CopyFileTo(At(t.Path("dest/link-copy")));
+    auto link = At(t / "dangling");
+    link->CopyFileTo(At(t / "dest/link-copy"));
     EXPECT_EQ(link->LastErrorCode(), 0);
     char target[64] = {};
-    ASSERT_GT(::readlink(t.Path("dest/link-copy").c_str(), target, sizeof target - 1), 0);
+    ASSERT_GT(::readlink((t / "dest/link-copy").c_str(), target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "/nowhere/at/all");
 
-    auto pipe = At(t.Path("pipe"));
+    auto pipe = At(t / "pipe");
     auto result = std::async(std::launch::async, [&] {
-        pipe->CopyFileTo(At(t.Path("dest")));
+        pipe->CopyFileTo(At(t / "dest"));
         return pipe->LastErrorCode();
     });
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked on a FIFO";
@@ -158,9 +158,9 @@ TEST(FolderItemTest, CopyKeepsLinksAsLinksAndNeverOpensAFifo)
 
 TEST(FolderItemTest, StreamsRefuseFifosWithoutBlocking)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Fifo("pipe");
-    auto pipe = At(t.Path("pipe"));
+    auto pipe = At(t / "pipe");
     auto result = std::async(std::launch::async, [&] {
         bool text = static_cast<bool>(pipe->OpenAsTextFile());
         bool created = static_cast<bool>(pipe->CreateTextFile());
@@ -174,33 +174,33 @@ TEST(FolderItemTest, StreamsRefuseFifosWithoutBlocking)
 
 TEST(FolderItemTest, SymlinksAreAliasesAndChildResolvesThem)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("real");
     t.File("real/inside", "i");
-    t.Link(t.Path("real"), "to-dir");
-    t.Link(t.Path("missing"), "dangling");
-    auto folder = At(t.Root());
+    t.Link(t / "real", "to-dir");
+    t.Link(t / "missing", "dangling");
+    auto folder = At(t.path());
 
     auto link = folder->TrueChild("to-dir");
     EXPECT_TRUE(link->Alias());
     EXPECT_FALSE(link->Directory());
     EXPECT_EQ(link->MacType(), "fold");
     auto resolved = folder->Child("to-dir");
-    EXPECT_EQ(resolved->NativePath(), fw::fsys::CleanPath(::realpath(t.Path("real").c_str(), nullptr)));
+    EXPECT_EQ(resolved->NativePath(), fw::fsys::CleanPath(::realpath((t / "real").c_str(), nullptr)));
     EXPECT_TRUE(resolved->Directory());
 
     auto dangling = folder->Child("dangling");
     EXPECT_TRUE(dangling->Exists());
     EXPECT_TRUE(dangling->Alias());
-    EXPECT_EQ(dangling->NativePath(), t.Path("dangling"));
+    EXPECT_EQ(dangling->NativePath(), t / "dangling");
 
     EXPECT_FALSE(folder->TrueChild("real/inside"));
-    EXPECT_FALSE(At(t.Path("real/inside"))->Child("x"));   // a file has no children
+    EXPECT_FALSE(At(t / "real/inside")->Child("x"));   // a file has no children
 }
 
 TEST(FolderItemTest, ItemWalksTheFolderInDirectoryOrderAndSeesChanges)
 {
-    TempTree t;
+    testfs::TempDir t;
     std::set<std::string> made;
     for (int i = 0; i < 60; ++i) {
         std::string n = "entry " + std::to_string(i);
@@ -209,7 +209,7 @@ TEST(FolderItemTest, ItemWalksTheFolderInDirectoryOrderAndSeesChanges)
     }
     t.Link("/nowhere", "dangling");
     made.insert("dangling");
-    auto folder = At(t.Root());
+    auto folder = At(t.path());
     ASSERT_EQ(folder->Count(), 61);
     std::vector<std::string> order = folder->EntryNames();
     std::vector<std::string> walked;
@@ -226,18 +226,18 @@ TEST(FolderItemTest, ItemWalksTheFolderInDirectoryOrderAndSeesChanges)
 
     t.File("late arrival");
     EXPECT_EQ(folder->Count(), 62);
-    ASSERT_EQ(::unlink(t.Path("entry 0").c_str()), 0);
-    ASSERT_EQ(::unlink(t.Path("entry 1").c_str()), 0);
+    ASSERT_EQ(::unlink((t / "entry 0").c_str()), 0);
+    ASSERT_EQ(::unlink((t / "entry 1").c_str()), 0);
     EXPECT_EQ(folder->Count(), 60);
-    EXPECT_EQ(At(t.Path("entry 5"))->Count(), 0);   // a file counts no entries
+    EXPECT_EQ(At(t / "entry 5")->Count(), 0);   // a file counts no entries
 }
 
 TEST(FolderItemTest, InvisibilityFromDotNameFinderFlagAndWholeHiddenLines)
 {
-    TempTree t;
+    testfs::TempDir t;
     for (const char* n : {"bin", "sbin", "s", "shown", ".dot", "flagged"}) t.File(n);
     t.File(".hidden", "sbin\nnot-here\r\n");
-    auto folder = At(t.Root());
+    auto folder = At(t.path());
     struct Case {
         const char* name;
         bool visible;
@@ -246,7 +246,7 @@ TEST(FolderItemTest, InvisibilityFromDotNameFinderFlagAndWholeHiddenLines)
 
     t.File("flag-only");
     auto flagOnly = folder->TrueChild("flag-only");
-    if (XattrsWork(t.Path("flag-only"))) {
+    if (XattrsWork(t / "flag-only")) {
         EXPECT_EQ(flagOnly->SetFinderFlags(fw::fsys::kFinderFlagInvisible), 0);
         EXPECT_FALSE(flagOnly->Visible()) << "the Finder flag alone hides it";
         EXPECT_EQ(t.Read(".hidden").find("flag-only"), std::string::npos);
@@ -258,8 +258,8 @@ TEST(FolderItemTest, InvisibilityFromDotNameFinderFlagAndWholeHiddenLines)
     std::string list = t.Read(".hidden");
     EXPECT_NE(list.find("\nflagged\n"), std::string::npos) << list;
     EXPECT_NE(list.find("sbin\n"), std::string::npos) << "other lines kept";
-    if (XattrsWork(t.Path("flagged"))) {
-        EXPECT_TRUE(fw::fsys::ReadFinderInfo(t.Path("flagged"))[8] & 0x40);
+    if (XattrsWork(t / "flagged")) {
+        EXPECT_TRUE(fw::fsys::ReadFinderInfo(t / "flagged")[8] & 0x40);
     }
     flagged->Visible(true);
     EXPECT_TRUE(flagged->Visible());
@@ -268,43 +268,43 @@ TEST(FolderItemTest, InvisibilityFromDotNameFinderFlagAndWholeHiddenLines)
 
 TEST(FolderItemTest, HiddenListIsNeverReadThroughALinkOrFromAFifo)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("a");
     t.Dir("b");
     t.File("list", "secret\n");
     t.File("a/secret");
-    t.Link(t.Path("list"), "a/.hidden");
+    t.Link(t / "list", "a/.hidden");
     t.File("b/secret");
     t.Fifo("b/.hidden");
     auto result = std::async(std::launch::async, [&] {
-        return std::make_pair(At(t.Path("a/secret"))->Visible(), At(t.Path("b/secret"))->Visible());
+        return std::make_pair(At(t / "a/secret")->Visible(), At(t / "b/secret")->Visible());
     });
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "blocked on a FIFO";
     auto [viaLink, viaFifo] = result.get();
     EXPECT_TRUE(viaLink);
     EXPECT_TRUE(viaFifo);
-    At(t.Path("a/secret"))->Visible(false);   // the linked list is not rewritten
+    At(t / "a/secret")->Visible(false);   // the linked list is not rewritten
     EXPECT_EQ(t.Read("list"), "secret\n");
 }
 
 TEST(FolderItemTest, LockedItemsRefuseRenameMoveAndDelete)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "d");
     t.Dir("elsewhere");
-    auto doc = At(t.Path("doc"));
+    auto doc = At(t / "doc");
     doc->Locked(true);
     EXPECT_EQ(doc->LastErrorCode(), 0);
     EXPECT_TRUE(doc->Locked());
     struct stat st;
-    ASSERT_EQ(::stat(t.Path("doc").c_str(), &st), 0);
+    ASSERT_EQ(::stat((t / "doc").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IWUSR, 0u);
 
     doc->Delete();
     EXPECT_EQ(doc->LastErrorCode(), kLocked);
     doc->Name("other");
     EXPECT_EQ(doc->LastErrorCode(), kLocked);
-    doc->MoveFileTo(At(t.Path("elsewhere")));
+    doc->MoveFileTo(At(t / "elsewhere"));
     EXPECT_EQ(doc->LastErrorCode(), kLocked);
     EXPECT_EQ(t.Read("doc"), "d");
 
@@ -317,51 +317,48 @@ TEST(FolderItemTest, LockedItemsRefuseRenameMoveAndDelete)
 
 TEST(FolderItemTest, TypeAndCreatorLiveInTheFinderInfoAttribute)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc");
     t.Dir("folder");
-    if (!XattrsWork(t.Path("doc"))) GTEST_SKIP() << "no user attributes here";
-    auto doc = At(t.Path("doc"));
+    if (!XattrsWork(t / "doc")) GTEST_SKIP() << "no user attributes here";
+    auto doc = At(t / "doc");
     EXPECT_EQ(doc->MacType(), "");
     doc->MacType("TEXT");
     EXPECT_EQ(doc->LastErrorCode(), 0);
     doc->MacCreator("ttxt");
     EXPECT_EQ(doc->MacType(), "TEXT");
     EXPECT_EQ(doc->MacCreator(), "ttxt");
-    std::string raw = fw::fsys::ReadFinderInfo(t.Path("doc"));
+    std::string raw = fw::fsys::ReadFinderInfo(t / "doc");
     EXPECT_EQ(raw.substr(0, 8), "TEXTttxt");
     doc->MacType("AB");
     EXPECT_EQ(doc->MacType(), "AB  ");
-    EXPECT_EQ(At(t.Path("folder"))->MacType(), "fold");
+    EXPECT_EQ(At(t / "folder")->MacType(), "fold");
 }
 
 TEST(FolderItemTest, TypeSetterReportsAnErrorWithoutAttributeSupport)
 {
-    TempTree t;
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::TempDir t;
     t.Dir("mnt");
-    const std::string mnt = t.Path("mnt");
-    int rc = RunOnRamfs(mnt, [&] {
-        auto item = New<FolderItem>(mnt + "/file");
-        auto out = item->CreateTextFile();
-        if (!out) return 10;
-        out->Close();
-        item->MacType("TEXT");
-        if (item->LastErrorCode() != kNotSupported) return 11;
-        if (item->MacType() != "") return 12;
-        item->SetFinderFlags(0x4000);
-        if (item->LastErrorCode() == 0) return 13;
-        if (item->CreateResourceFork("any")) return 14;
-        return 0;
-    });
-    if (rc < 0) GTEST_SKIP() << "needs root, mount namespaces and ramfs";
-    EXPECT_EQ(rc, 0);
+    const std::string mnt = t / "mnt";
+    if (!testfs::MountVirtual("ramfs", mnt)) return testfs::SkipInChild("ramfs cannot be mounted here");
+    auto item = New<FolderItem>(mnt + "/file");
+    auto out = item->CreateTextFile();
+    ASSERT_TRUE(out);
+    out->Close();
+    item->MacType("TEXT");
+    EXPECT_EQ(item->LastErrorCode(), kNotSupported);
+    EXPECT_EQ(item->MacType(), "");
+    item->SetFinderFlags(0x4000);
+    EXPECT_NE(item->LastErrorCode(), 0);
+    EXPECT_FALSE(item->CreateResourceFork("any"));
 }
 
 TEST(FolderItemTest, DatesAndSizes)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "12345");
-    auto doc = At(t.Path("doc"));
+    auto doc = At(t / "doc");
     EXPECT_EQ(doc->Length(), 5);
     auto when = New<fw::Date>(2020, 5, 17, 10, 30, 15);
     doc->ModificationDate(when);
@@ -369,30 +366,30 @@ TEST(FolderItemTest, DatesAndSizes)
     EXPECT_DOUBLE_EQ(doc->ModificationDate()->TotalSeconds(), when->TotalSeconds());
     doc->CreationDate(when);
     EXPECT_EQ(doc->LastErrorCode(), kNotSupported);
-    EXPECT_EQ(At(t.Root())->Length(), 0);
+    EXPECT_EQ(At(t.path())->Length(), 0);
 }
 
 TEST(FolderItemTest, SaveInfoFindsTheItemAfterARenameInPlace)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("before", "b");
-    auto item = At(t.Path("before"));
+    auto item = At(t / "before");
     std::string info = item->GetSaveInfo();
-    ASSERT_EQ(::rename(t.Path("before").c_str(), t.Path("after").c_str()), 0);
+    ASSERT_EQ(::rename((t / "before").c_str(), (t / "after").c_str()), 0);
     auto found = fw::GetFolderItem(info);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->NativePath(), t.Path("after"));
-    ASSERT_EQ(::unlink(t.Path("after").c_str()), 0);
+    EXPECT_EQ(found->NativePath(), t / "after");
+    ASSERT_EQ(::unlink((t / "after").c_str()), 0);
     EXPECT_FALSE(fw::GetFolderItem(info));
 }
 
 TEST(FolderItemTest, PathFormsRoundTrip)
 {
-    TempTree t;
+    testfs::TempDir t;
     for (const auto& name : OddNames()) {
         SCOPED_TRACE(name);
         t.File(name);
-        auto item = At(t.Path(name));
+        auto item = At(t / name);
         auto viaUrl = fw::GetTrueFolderItem(item->URLPath(), fw::PathTypeURL);
         ASSERT_TRUE(viaUrl);
         EXPECT_EQ(viaUrl->NativePath(), item->NativePath());
@@ -409,38 +406,38 @@ TEST(FolderItemTest, PathFormsRoundTrip)
 
 TEST(FolderItemTest, LaunchUsesAnArgumentVectorNeverAShell)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("my doc; rm -rf ~.txt", "x");
     t.File("tool.sh", "#!/bin/sh\n");
-    ::chmod(t.Path("tool.sh").c_str(), 0755);
+    ::chmod((t / "tool.sh").c_str(), 0755);
     std::vector<std::vector<std::string>> seen;
     fw::SetLaunchHandler([&](const std::vector<std::string>& argv) {
         seen.push_back(argv);
         return 0;
     });
-    At(t.Path("my doc; rm -rf ~.txt"))->Launch();
-    At(t.Path("tool.sh"))->Launch();
-    auto missing = At(t.Path("absent"));
+    At(t / "my doc; rm -rf ~.txt")->Launch();
+    At(t / "tool.sh")->Launch();
+    auto missing = At(t / "absent");
     missing->Launch();
     fw::SetLaunchHandler(nullptr);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], (std::vector<std::string>{"xdg-open", t.Path("my doc; rm -rf ~.txt")}));
-    EXPECT_EQ(seen[1], (std::vector<std::string>{t.Path("tool.sh")}));
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"xdg-open", t / "my doc; rm -rf ~.txt"}));
+    EXPECT_EQ(seen[1], (std::vector<std::string>{t / "tool.sh"}));
     EXPECT_NE(missing->LastErrorCode(), 0);
 }
 
 TEST(FolderItemTest, ParentAndIdentifiers)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("sub");
     t.File("sub/doc");
-    auto doc = At(t.Path("sub/doc"));
+    auto doc = At(t / "sub/doc");
     auto sub = doc->Parent();
     ASSERT_TRUE(sub);
-    EXPECT_EQ(sub->NativePath(), t.Path("sub"));
+    EXPECT_EQ(sub->NativePath(), t / "sub");
     EXPECT_EQ(doc->MacDirID(), sub->NodeID());
     EXPECT_EQ(doc->MacVRefNum(), sub->MacVRefNum());
-    EXPECT_EQ(At(t.Path("sub/not-yet"))->MacVRefNum(), sub->MacVRefNum());
+    EXPECT_EQ(At(t / "sub/not-yet")->MacVRefNum(), sub->MacVRefNum());
     auto root = At("/");
     EXPECT_FALSE(root->Parent());
     EXPECT_EQ(root->MacDirID(), 1);
@@ -450,12 +447,12 @@ TEST(FolderItemTest, ParentAndIdentifiers)
 
 TEST(FolderItemTest, BigCopyOnAWorkerKeepsEveryByte)
 {
-    TempTree t;
+    testfs::TempDir t;
     std::string big(9u << 20, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) >> 7);
     t.File("big", big);
-    auto src = At(t.Path("big"));
-    src->CopyFileTo(At(t.Path("copy")));
+    auto src = At(t / "big");
+    src->CopyFileTo(At(t / "copy"));
     EXPECT_EQ(src->LastErrorCode(), 0);
     EXPECT_TRUE(t.Read("copy") == big);
 }

@@ -4,7 +4,7 @@
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/files/TextStreams.h"
-#include "support/FolderItemFixture.h"
+#include "support/FileFixture.h"
 
 using namespace fw::fsys;
 
@@ -70,7 +70,7 @@ TEST(FolderItemVolumesTest, NamesSurviveTheTripThroughUTF16)
 
 TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("home");
     t.Dir("home/Schreibtisch");
     t.Dir("config");
@@ -79,9 +79,9 @@ TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
     const char* oldConfig = getenv("XDG_CONFIG_HOME");
     const char* oldData = getenv("XDG_DATA_HOME");
     std::string savedConfig = oldConfig ? oldConfig : "", savedData = oldData ? oldData : "";
-    setenv("HOME", t.Path("home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", t.Path("config").c_str(), 1);
-    setenv("XDG_DATA_HOME", t.Path("data").c_str(), 1);
+    setenv("HOME", (t / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (t / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (t / "data").c_str(), 1);
 
     auto desktop = fw::SpecialFolder::Desktop();
     auto trash = fw::SpecialFolder::Trash();
@@ -93,39 +93,37 @@ TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
     if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 
     ASSERT_TRUE(desktop);
-    EXPECT_EQ(desktop->NativePath(), t.Path("home/Schreibtisch"));
+    EXPECT_EQ(desktop->NativePath(), t / "home/Schreibtisch");
     ASSERT_TRUE(trash);
-    EXPECT_EQ(trash->NativePath(), t.Path("data/Trash/files"));
+    EXPECT_EQ(trash->NativePath(), t / "data/Trash/files");
     EXPECT_TRUE(t.Exists("data/Trash/info"));
     ASSERT_TRUE(prefs);
-    EXPECT_EQ(prefs->NativePath(), t.Path("config"));
-    EXPECT_EQ(home->NativePath(), t.Path("home"));
+    EXPECT_EQ(prefs->NativePath(), t / "config");
+    EXPECT_EQ(home->NativePath(), t / "home");
 }
 
 TEST(FolderItemVolumesTest, AMountedFileSystemIsAVolumeOfItsOwn)
 {
-    TempTree t;
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::TempDir t;
     t.Dir("mnt");
-    const std::string mnt = t.Path("mnt");
-    int rc = RunWithMount("tmpfs", mnt, [&] {
-        auto root = fw::New<fw::FolderItem>(mnt);
-        if (root->Parent()) return 10;                      // a mount point is a volume root
-        if (root->MacDirID() != 1 || root->NodeID() != 2) return 11;
-        bool listed = false;
-        for (int32_t i = 0; i < fw::VolumeCount(); ++i)
-            if (fw::Volume(i)->NativePath() == mnt) listed = true;
-        if (!listed) return 12;
-        auto outside = fw::New<fw::FolderItem>(t.Root());
-        if (root->MacVRefNum() == outside->MacVRefNum()) return 13;
-        auto file = root->TrueChild("inside");
-        auto out = file->CreateTextFile();
-        if (!out) return 14;
-        out->Close();
-        if (file->MacDirID() != 2) return 15;              // held by the volume's root
-        file->MoveFileTo(outside);                          // one volume only
-        if (file->LastErrorCode() != fw::FileError::kDifferentVolume) return 16;
-        return 0;
-    });
-    if (rc < 0) GTEST_SKIP() << "needs root and mount namespaces";
-    EXPECT_EQ(rc, 0);
+    const std::string mnt = t / "mnt";
+    if (!testfs::MountTmpfs(mnt)) return testfs::SkipInChild("tmpfs cannot be mounted here");
+    auto root = fw::New<fw::FolderItem>(mnt);
+    EXPECT_FALSE(root->Parent());                          // a mount point is a volume root
+    EXPECT_EQ(root->MacDirID(), 1);
+    EXPECT_EQ(root->NodeID(), 2);
+    bool listed = false;
+    for (int32_t i = 0; i < fw::VolumeCount(); ++i)
+        if (fw::Volume(i)->NativePath() == mnt) listed = true;
+    EXPECT_TRUE(listed);
+    auto outside = fw::New<fw::FolderItem>(t.path());
+    EXPECT_NE(root->MacVRefNum(), outside->MacVRefNum());
+    auto file = root->TrueChild("inside");
+    auto out = file->CreateTextFile();
+    ASSERT_TRUE(out);
+    out->Close();
+    EXPECT_EQ(file->MacDirID(), 2);                        // held by the volume's root
+    file->MoveFileTo(outside);                              // one volume only
+    EXPECT_EQ(file->LastErrorCode(), fw::FileError::kDifferentVolume);
 }

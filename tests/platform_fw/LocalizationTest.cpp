@@ -10,6 +10,7 @@
 
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/runtime/Localization.h"
+#include "support/FileFixture.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ class LocalizationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "trovex-l10n-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
         Write("en.lproj",
               "/* English */\n"
               "\"Localization.kAbout\" = \"About Trovex\";\n"
@@ -37,22 +35,20 @@ protected:
               "/* a comment\n spanning lines */ Localization.kBare = \"ohne Anf\\u00fchrungszeichen\";\n"
               "\"Localization.kEmoji\" = \"\\UD83D\\UDE00\";\n"
               "\"Localization.kMultiLine\" = \"a\nb\";\n");
-        fw::SetLocalizationResourcesPathForTesting(root_);
+        fw::SetLocalizationResourcesPathForTesting(root_.path());
     }
     void TearDown() override
     {
         fw::SetLocalizationResourcesPathForTesting("");
         fw::SetLocalizationLanguagesForTesting({});
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     void Write(const std::string& lproj, const std::string& text)
     {
-        fs::create_directories(fs::path(root_) / lproj);
-        std::ofstream(fs::path(root_) / lproj / "Localizable.strings", std::ios::binary) << text;
+        fs::create_directories(fs::path(root_.path()) / lproj);
+        std::ofstream(fs::path(root_.path()) / lproj / "Localizable.strings", std::ios::binary) << text;
     }
 
-    std::string root_;
+    testfs::TempDir root_;
 };
 
 TEST_F(LocalizationTest, UserLanguagesComeFirstThenEnglishThenTheDefault)

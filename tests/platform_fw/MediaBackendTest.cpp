@@ -19,6 +19,7 @@
 #include "platform/fw/gui/MediaBackend.h"
 #include "platform/fw/gui/Sound.h"
 #include "support/EventWait.h"
+#include "support/FileFixture.h"
 #include "MediaFixtures.h"
 
 using namespace fw;
@@ -37,29 +38,8 @@ std::string Write(const QTemporaryDir& dir, const QString& name, const QByteArra
     return QFile::encodeName(f.fileName()).toStdString();
 }
 
-bool InChild() { return qEnvironmentVariableIsSet("TROVEX_MEDIA_CHILD"); }
-
-// Runs the current test again in a fresh process (media backends read their settings once),
-// with `env` added and the names in `unset` removed; fails on a bad exit. `output` gets what it printed.
-void RunInChild(const std::map<QString, QString>& env, const QStringList& unset = {}, QString* output = nullptr)
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& k : unset) e.remove(k);
-    e.insert("TROVEX_MEDIA_CHILD", "1");
-    for (const auto& [k, v] : env) e.insert(k, v);
-    QProcess child;
-    child.setProcessEnvironment(e);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    if (output) *output = out;
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-}
+// Media backends read their settings once: cases with other settings run in a fresh process.
+using testfs::InChild;
 
 // A PulseAudio daemon of our own with one null sink: a real audio device that needs no hardware.
 class NullSink {
@@ -174,7 +154,7 @@ TEST(MediaBackendTest, SoundsPlayToTheirEndOnAnAudioDevice)
         NullSink sink;
         if (sink.Server().isEmpty()) GTEST_FAIL() << "no PulseAudio null sink (scripts/deps.sh installs pulseaudio)\n"
                                                   << sink.Log().toStdString();
-        return RunInChild({{"PULSE_SERVER", sink.Server()}});
+        return testfs::RunInChild({}, {{"PULSE_SERVER", sink.Server().toStdString()}}, false);
     }
     ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty());
     QTemporaryDir dir;
@@ -203,11 +183,11 @@ TEST(MediaBackendTest, SoundsPlayToTheirEndOnAnAudioDevice)
 TEST_F(MediaTest, AnIncompleteBackendLeavesSoundsSilentAndMoviesBlank)
 {
     if (!InChild()) {
-        QTemporaryDir empty;
-        ASSERT_TRUE(empty.isValid());
-        const std::map<QString, QString> noPlugins = {{"GST_PLUGIN_SYSTEM_PATH_1_0", empty.path()},
-                                                      {"GST_PLUGIN_PATH_1_0", empty.path()},
-                                                      {"GST_REGISTRY_1_0", empty.filePath("registry.bin")}};
+        testfs::TempDir empty;
+        const std::map<std::string, std::string> noPlugins = {
+            {"GST_PLUGIN_SYSTEM_PATH_1_0", empty.path()},
+            {"GST_PLUGIN_PATH_1_0", empty.path()},
+            {"GST_REGISTRY_1_0", empty / "registry.bin"}};
         struct Case {
             const char* name;
             const char* backend;   // "" leaves the choice to the program
@@ -220,10 +200,11 @@ TEST_F(MediaTest, AnIncompleteBackendLeavesSoundsSilentAndMoviesBlank)
             auto env = noPlugins;
             env["TROVEX_MEDIA_EXPECT"] = c.expect;
             if (*c.backend) env["QT_MEDIA_BACKEND"] = c.backend;
-            QString out;
-            RunInChild(env, {"QT_MEDIA_BACKEND"}, &out);
+            std::string out;
+            testfs::RunInChild({"env", "-u", "QT_MEDIA_BACKEND"}, env, false, &out);
             // The user learns why there is no sound.
-            EXPECT_EQ(out.contains("Sounds and movies are off"), std::string(c.expect) == "silent") << out.toStdString();
+            EXPECT_EQ(out.find("Sounds and movies are off") != std::string::npos, std::string(c.expect) == "silent")
+                << out;
         }
         return;
     }

@@ -5,7 +5,7 @@
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/files/TextStreams.h"
-#include "support/FolderItemFixture.h"
+#include "support/FileFixture.h"
 
 using fw::FolderItem;
 using fw::New;
@@ -13,9 +13,9 @@ using fw::ResourceFork;
 
 TEST(StreamTest, ReadLineEndsAtCRLFAndCRLF)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("lines", "one\rtwo\nthree\r\nfour\r\r\nlast");
-    auto in = New<FolderItem>(t.Path("lines"))->OpenAsTextFile();
+    auto in = New<FolderItem>(t / "lines")->OpenAsTextFile();
     ASSERT_TRUE(in);
     std::vector<std::string> lines;
     while (!in->EndOfFile()) lines.push_back(in->ReadLine());
@@ -25,12 +25,12 @@ TEST(StreamTest, ReadLineEndsAtCRLFAndCRLF)
 
 TEST(StreamTest, ReadAllAfterALineAndAcrossBufferBoundaries)
 {
-    TempTree t;
+    testfs::TempDir t;
     std::string big(200000, 'x');
     big[99999] = '\r';
     big[100000] = '\n';
     t.File("big", "head\n" + big);
-    auto in = New<FolderItem>(t.Path("big"))->OpenAsTextFile();
+    auto in = New<FolderItem>(t / "big")->OpenAsTextFile();
     EXPECT_EQ(in->ReadLine(), "head");
     EXPECT_EQ(in->ReadAll(), big);
     EXPECT_TRUE(in->EndOfFile());
@@ -38,11 +38,11 @@ TEST(StreamTest, ReadAllAfterALineAndAcrossBufferBoundaries)
 
 TEST(StreamTest, CreateTextFileReplacesAFileButNeverWritesThroughALink)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("existing", "old old old");
     t.File("target", "precious");
-    t.Link(t.Path("target"), "link");
-    auto item = New<FolderItem>(t.Path("existing"));
+    t.Link(t / "target", "link");
+    auto item = New<FolderItem>(t / "existing");
     auto out = item->CreateTextFile();
     ASSERT_TRUE(out);
     out->WriteLine("a");
@@ -50,20 +50,20 @@ TEST(StreamTest, CreateTextFileReplacesAFileButNeverWritesThroughALink)
     out->Close();
     EXPECT_EQ(t.Read("existing"), "a\nb");
 
-    auto link = New<FolderItem>(t.Path("link"));
+    auto link = New<FolderItem>(t / "link");
     EXPECT_FALSE(link->CreateTextFile());
     EXPECT_NE(link->LastErrorCode(), 0);
     EXPECT_EQ(t.Read("target"), "precious");
 
-    auto inMissingFolder = New<FolderItem>(t.Path("no/such/file"));
+    auto inMissingFolder = New<FolderItem>(t / "no/such/file");
     EXPECT_FALSE(inMissingFolder->CreateTextFile());
     EXPECT_EQ(inMissingFolder->LastErrorCode(), fw::FileError::kDestDoesNotExist);
 }
 
 TEST(StreamTest, BinaryNumbersInBothByteOrders)
 {
-    TempTree t;
-    auto item = New<FolderItem>(t.Path("bin"));
+    testfs::TempDir t;
+    auto item = New<FolderItem>(t / "bin");
     auto s = item->CreateBinaryFile();
     ASSERT_TRUE(s);
     s->WriteLong(0x01020304);
@@ -93,8 +93,8 @@ TEST(StreamTest, BinaryNumbersInBothByteOrders)
 
 TEST(StreamTest, ResourceForkRoundTripThroughTheAttribute)
 {
-    TempTree t;
-    auto item = New<FolderItem>(t.Path("prefs"));
+    testfs::TempDir t;
+    auto item = New<FolderItem>(t / "prefs");
     auto fork = item->CreateResourceFork("PrefsFile");
     if (!fork) GTEST_SKIP() << "no user attributes here (code " << item->LastErrorCode() << ")";
     fork->AddResource("TRVX", "Ownr", 128, "Owner ID");
@@ -114,7 +114,7 @@ TEST(StreamTest, ResourceForkRoundTripThroughTheAttribute)
     EXPECT_EQ(again->TypeCount(), 2);
     EXPECT_EQ(again->GetResource("STR ", 999), "");
     again->RemoveResource("STR ");
-    EXPECT_EQ(New<FolderItem>(t.Path("prefs"))->OpenResourceFork()->ResourceCount("STR "), 0);
+    EXPECT_EQ(New<FolderItem>(t / "prefs")->OpenResourceFork()->ResourceCount("STR "), 0);
 }
 
 TEST(StreamTest, DamagedForksAreRefusedNotReadOutOfBounds)
@@ -152,7 +152,7 @@ TEST(StreamTest, DamagedForksAreRefusedNotReadOutOfBounds)
 
 TEST(StreamTest, AppleDoubleSidecarIsRead)
 {
-    TempTree t;
+    testfs::TempDir t;
     std::string fork = ResourceFork::Serialize({{"vers", 1, "", 0, "1.0"}});
     std::string ad("\x00\x05\x16\x07\x00\x02\x00\x00", 8);
     ad += std::string(16, '\0');
@@ -164,7 +164,7 @@ TEST(StreamTest, AppleDoubleSidecarIsRead)
     ad += fork;
     t.File("doc", "data");
     t.File("._doc", ad);
-    auto opened = New<FolderItem>(t.Path("doc"))->OpenResourceFork();
+    auto opened = New<FolderItem>(t / "doc")->OpenResourceFork();
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->GetResource("vers", 1), "1.0");
 
@@ -176,37 +176,32 @@ TEST(StreamTest, AppleDoubleSidecarIsRead)
 
 TEST(StreamTest, AFullDiskIsReportedAndLeavesNoPartialCopy)
 {
-    TempTree t;
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::TempDir t;
     t.Dir("small");
     t.File("source", std::string(512 * 1024, 's'));
-    const std::string small = t.Path("small");
-    const std::string source = t.Path("source");
-    int rc = RunWithMount(
-        "tmpfs", small,
-        [&] {
-            auto item = New<FolderItem>(small + "/text");
-            auto out = item->CreateTextFile();
-            if (!out) return 10;
-            for (int i = 0; i < 64; ++i) out->Write(std::string(8192, 'x'));
-            out->Close();
-            if (out->LastErrorCode() != fw::FileError::kDiskFull) return 11;
-            if (item->LastErrorCode() != fw::FileError::kDiskFull) return 12;
-            item->Delete();
+    const std::string small = t / "small";
+    const std::string source = t / "source";
+    if (!testfs::MountTmpfs(small, "size=128k")) return testfs::SkipInChild("tmpfs cannot be mounted here");
 
-            auto bin = New<FolderItem>(small + "/bin")->CreateBinaryFile();
-            if (!bin) return 13;
-            bin->Write(std::string(512 * 1024, 'b'));
-            if (bin->LastErrorCode() != fw::FileError::kDiskFull) return 14;
-            bin->Close();
-            New<FolderItem>(small + "/bin")->Delete();
+    auto item = New<FolderItem>(small + "/text");
+    auto out = item->CreateTextFile();
+    ASSERT_TRUE(out);
+    for (int i = 0; i < 64; ++i) out->Write(std::string(8192, 'x'));
+    out->Close();
+    EXPECT_EQ(out->LastErrorCode(), fw::FileError::kDiskFull);
+    EXPECT_EQ(item->LastErrorCode(), fw::FileError::kDiskFull);
+    item->Delete();
 
-            auto src = New<FolderItem>(source);
-            src->CopyFileTo(New<FolderItem>(small));
-            if (src->LastErrorCode() != fw::FileError::kDiskFull) return 15;
-            if (New<FolderItem>(small + "/source")->Exists()) return 16;   // no partial copy left
-            return 0;
-        },
-        "size=128k");
-    if (rc < 0) GTEST_SKIP() << "needs root and mount namespaces";
-    EXPECT_EQ(rc, 0);
+    auto bin = New<FolderItem>(small + "/bin")->CreateBinaryFile();
+    ASSERT_TRUE(bin);
+    bin->Write(std::string(512 * 1024, 'b'));
+    EXPECT_EQ(bin->LastErrorCode(), fw::FileError::kDiskFull);
+    bin->Close();
+    New<FolderItem>(small + "/bin")->Delete();
+
+    auto src = New<FolderItem>(source);
+    src->CopyFileTo(New<FolderItem>(small));
+    EXPECT_EQ(src->LastErrorCode(), fw::FileError::kDiskFull);
+    EXPECT_FALSE(New<FolderItem>(small + "/source")->Exists());   // no partial copy left
 }

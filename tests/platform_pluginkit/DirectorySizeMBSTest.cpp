@@ -12,13 +12,13 @@
 #include <map>
 #include <string>
 
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
-#include "support/FileTestSupport.h"
 #include "platform/fw/runtime/Thread.h"
 #include "platform/pluginkit/DirectorySizeMBS.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 namespace {
 
@@ -33,9 +33,9 @@ double DuBytes(const std::string& path)
 
 void MakeFixture(const TempDir& t)
 {
-    fstest::MakeDir(t / "tree");
-    fstest::MakeDir(t / "tree/sub");
-    fstest::MakeDir(t / "tree/sub/deeper");
+    testfs::MakeDir(t / "tree");
+    testfs::MakeDir(t / "tree/sub");
+    testfs::MakeDir(t / "tree/sub/deeper");
     WriteFile(t / "tree/one", std::string(1, 'a'));
     WriteFile(t / "tree/sub/big", std::string(300000, 'b'));
     WriteFile(t / "tree/sub/deeper/mid", std::string(5000, 'c'));
@@ -43,7 +43,7 @@ void MakeFixture(const TempDir& t)
     // Hard links count once, a symlink counts itself and is never followed.
     ASSERT_EQ(::link((t / "tree/sub/big").c_str(), (t / "tree/big-link").c_str()), 0);
     ASSERT_EQ(::link((t / "tree/sub/big").c_str(), (t / "tree/sub/deeper/big-link2").c_str()), 0);
-    fstest::MakeDir(t / "outside");
+    testfs::MakeDir(t / "outside");
     WriteFile(t / "outside/huge", std::string(2000000, 'e'));
     ASSERT_EQ(::symlink((t / "outside").c_str(), (t / "tree/to-outside").c_str()), 0);
     ASSERT_EQ(::symlink((t / "outside/huge").c_str(), (t / "tree/to-huge").c_str()), 0);
@@ -94,7 +94,7 @@ TEST(DirectorySizeMBS, WorksFromACooperativeThread)
     auto walk = fw::New<Walk>();
     walk->folder = t.Item("tree");
     walk->Run();
-    ASSERT_TRUE(fstest::WaitUntil([&] { return walk->done; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return walk->done; }));
     EXPECT_TRUE(walk->ok);
     EXPECT_EQ(walk->bytes, du);
 }
@@ -102,10 +102,10 @@ TEST(DirectorySizeMBS, WorksFromACooperativeThread)
 TEST(DirectorySizeMBS, CancelEndsAWalkInProgress)
 {
     TempDir t;
-    fstest::MakeDir(t / "many");
+    testfs::MakeDir(t / "many");
     for (int d = 0; d < 200; ++d) {
         const std::string dir = t / ("many/d" + std::to_string(d));
-        fstest::MakeDir(dir);
+        testfs::MakeDir(dir);
         for (int f = 0; f < 100; ++f) WriteFile(dir + "/f" + std::to_string(f), "x");
     }
     pluginkit::DirectorySizeMBS size;
@@ -157,12 +157,12 @@ TEST(DirectorySizeMBS, OtherMountsAreNotEntered)
         return;
     }
     TempDir t;
-    fstest::MakeDir(t / "tree");
-    for (const char* p : kPoints) fstest::MakeDir(t / ("tree/" + std::string(p)));
-    fstest::MakeDir(t / "tree/data");
+    testfs::MakeDir(t / "tree");
+    for (const char* p : kPoints) testfs::MakeDir(t / ("tree/" + std::string(p)));
+    testfs::MakeDir(t / "tree/data");
     WriteFile(t / "tree/small", "x");
     WriteFile(t / "tree/data/big", std::string(300000, 'b'));
-    testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_SIZE_DIR", t.Path()}});
+    testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_SIZE_DIR", t.path()}});
 }
 
 // The walk needs no descriptor per folder: with few descriptors left, a wide folder and a
@@ -188,14 +188,13 @@ TEST(DirectorySizeMBS, ManyFoldersNeedFewDescriptors)
         return;
     }
     TempDir t;
-    std::map<std::string, std::string> env{{"TROVEX_SIZE_DIR", t.Path()}};
+    std::map<std::string, std::string> env{{"TROVEX_SIZE_DIR", t.path()}};
     for (const Shape& s : kShapes) {
+        testfs::MakeDir(t / s.name);
         for (int w = 0; w < s.wide; ++w) {
-            std::string dir = t / s.name;
-            fstest::MakeDir(dir);
-            dir += "/w" + std::to_string(w);
+            std::string dir = t / s.name + "/w" + std::to_string(w);
             for (int d = 0; d < s.deep; ++d) {
-                fstest::MakeDir(dir);
+                testfs::MakeDir(dir);
                 WriteFile(dir + "/f", std::string(5000, 'x'));
                 dir += "/d";
             }
@@ -212,8 +211,8 @@ TEST(DirectorySizeMBS, ManyFoldersNeedFewDescriptors)
 TEST(DirectorySizeMBS, ResourceForksAddToTheLogicalTotalWhenAsked)
 {
     TempDir t;
-    fstest::MakeDir(t / "tree");
-    fstest::MakeDir(t / "tree/sub");
+    testfs::MakeDir(t / "tree");
+    testfs::MakeDir(t / "tree/sub");
     WriteFile(t / "tree/plain", std::string(100, 'p'));
     WriteFile(t / "tree/sub/forked", std::string(200, 'f'));
     const std::string fork(3000, 'r');
@@ -244,8 +243,8 @@ TEST(DirectorySizeMBS, AFolderThatCannotBeReadGivesNoTotal)
         return;
     }
     TempDir t;
-    fstest::MakeDir(t / "tree");
-    fstest::MakeDir(t / "tree/sub");
+    testfs::MakeDir(t / "tree");
+    testfs::MakeDir(t / "tree/sub");
     for (int i = 0; i < 5; ++i) WriteFile(t / ("tree/sub/f" + std::to_string(i)), std::string(8192, 'x'));
     WriteFile(t / "tree/top", "x");
     {

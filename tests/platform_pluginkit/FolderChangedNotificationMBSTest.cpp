@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/FileTestSupport.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 using pluginkit::FolderChangedNotificationMBS;
 
 namespace {
@@ -47,7 +48,7 @@ TEST(FolderChangedNotificationMBS, AnotherThreadsWriteArrivesOnceAfterGathering)
     c.Bind(watcher);
     ASSERT_TRUE(watcher.Subscribe(t.Item()));
     EXPECT_TRUE(watcher.IsLive());
-    EXPECT_EQ(watcher.Directory()->NativePath(), t.Path());
+    EXPECT_EQ(watcher.Directory()->NativePath(), t.path());
 
     std::thread writer([&] {
         WriteFile(t / "a", "one");
@@ -55,8 +56,8 @@ TEST(FolderChangedNotificationMBS, AnotherThreadsWriteArrivesOnceAfterGathering)
         std::rename((t / "b").c_str(), (t / "c").c_str());
     });
     writer.join();
-    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0; }));
-    fstest::RunEventsFor(400);   // nothing more may come for the same burst
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
+    testsupport::RunEventsFor(400);   // nothing more may come for the same burst
     EXPECT_EQ(c.calls, 1);
     EXPECT_GT(c.lastChanges, 1);   // several events gathered into the one call
 }
@@ -71,16 +72,16 @@ TEST(FolderChangedNotificationMBS, ChildProcessChangeArrives)
     QProcess touch;
     touch.start("touch", {QString::fromStdString(t / "made-by-child")});
     ASSERT_TRUE(touch.waitForFinished(10000));
-    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0; }));
-    fstest::RunEventsFor(300);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
+    testsupport::RunEventsFor(300);
     EXPECT_EQ(c.calls, 1);
 }
 
 TEST(FolderChangedNotificationMBS, NotifyReachesEverySubscriberOfThatFolderOnly)
 {
     TempDir t;
-    fstest::MakeDir(t / "x");
-    fstest::MakeDir(t / "y");
+    testfs::MakeDir(t / "x");
+    testfs::MakeDir(t / "y");
     FolderChangedNotificationMBS a, b, other;
     Counter ca, cb, co;
     ca.Bind(a);
@@ -93,8 +94,8 @@ TEST(FolderChangedNotificationMBS, NotifyReachesEverySubscriberOfThatFolderOnly)
     FolderChangedNotificationMBS announcer;
     announcer.Notify(t.Item("x"));
     announcer.Notify(t.Item("x"));
-    ASSERT_TRUE(fstest::WaitUntil([&] { return ca.calls > 0 && cb.calls > 0; }));
-    fstest::RunEventsFor(300);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ca.calls > 0 && cb.calls > 0; }));
+    testsupport::RunEventsFor(300);
     EXPECT_EQ(ca.calls, 1);
     EXPECT_EQ(cb.calls, 1);
     EXPECT_EQ(co.calls, 0);
@@ -119,7 +120,7 @@ TEST(FolderChangedNotificationMBS, UnsubscribedOrDestroyedWatcherHearsNothing)
     EXPECT_FALSE(w2.Directory());
     WriteFile(t / "f", "x");
     FolderChangedNotificationMBS::NotifyFolder(t.Item());
-    fstest::RunEventsFor(400);
+    testsupport::RunEventsFor(400);
     EXPECT_EQ(c.calls, 0);
     EXPECT_EQ(c2.calls, 0);
 }
@@ -135,7 +136,7 @@ TEST(FolderChangedNotificationMBS, HandlerMayDropItsOwnWatcher)
     };
     ASSERT_TRUE(w->Subscribe(t.Item()));
     FolderChangedNotificationMBS::NotifyFolder(t.Item());
-    ASSERT_TRUE(fstest::WaitUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return calls > 0; }));
     EXPECT_FALSE(w);
 }
 
@@ -164,8 +165,8 @@ TEST(FolderChangedNotificationMBS, BurstIsDebounced)
     const int files = std::min(queued + 3000, 40000);
     // The GUI thread is busy writing, so nothing is read until the burst is over.
     for (int i = 0; i < files; ++i) WriteFile(t / ("f" + std::to_string(i)), "");
-    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0; }));
-    fstest::RunEventsFor(500);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
+    testsupport::RunEventsFor(500);
     EXPECT_GE(c.calls, 1);
     EXPECT_LE(c.calls, 5);
     EXPECT_GE(c.overflows, 1);
@@ -175,17 +176,18 @@ TEST(FolderChangedNotificationMBS, BurstIsDebounced)
 // this program's own announcements, and nothing crashes.
 TEST(FolderChangedNotificationMBS, WatchLimitLeavesInProcessNotifications)
 {
-    if (std::getenv("TROVEX_WATCH_LIMIT_CHILD")) {
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-U", "-r"}, {}, false);
+    {
         std::ofstream limit("/proc/sys/user/max_inotify_watches");
         limit << 3;
         limit.close();
-        if (!limit) GTEST_SKIP() << "cannot lower the watch limit here";
+        if (!limit) return testfs::SkipInChild("cannot lower the watch limit here");
         TempDir t;
         std::vector<std::unique_ptr<FolderChangedNotificationMBS>> watchers;
         std::vector<Counter> counters(5);
         int live = 0;
         for (int i = 0; i < 5; ++i) {
-            fstest::MakeDir(t / ("d" + std::to_string(i)));
+            testfs::MakeDir(t / ("d" + std::to_string(i)));
             watchers.push_back(std::make_unique<FolderChangedNotificationMBS>());
             counters[i].Bind(*watchers.back());
             ASSERT_TRUE(watchers.back()->Subscribe(t.Item("d" + std::to_string(i))));
@@ -193,50 +195,36 @@ TEST(FolderChangedNotificationMBS, WatchLimitLeavesInProcessNotifications)
         }
         EXPECT_EQ(live, 3);
         for (int i = 0; i < 5; ++i) FolderChangedNotificationMBS::NotifyFolder(t.Item("d" + std::to_string(i)));
-        ASSERT_TRUE(fstest::WaitUntil([&] {
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
             for (auto& c : counters)
                 if (c.calls == 0) return false;
             return true;
         }));
         // A live one still sees an outside change.
         WriteFile(t / "d0/outside", "x");
-        ASSERT_TRUE(fstest::WaitUntil([&] { return counters[0].calls == 2; }));
-        return;
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return counters[0].calls == 2; }));
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TROVEX_WATCH_LIMIT_CHILD", "1");
-    child.setProcessEnvironment(env);
-    child.start("unshare", {"-U", "-r", QCoreApplication::applicationFilePath(),
-                            "--gtest_filter=FolderChangedNotificationMBS.WatchLimitLeavesInProcessNotifications"});
-    if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare is not available";
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-    if (child.exitCode() != 0 && !out.contains("[  FAILED  ]")) GTEST_SKIP() << "user namespaces not permitted";
-    if (out.contains("[  SKIPPED ]")) GTEST_SKIP() << "cannot lower the watch limit here";
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 TEST(FolderChangedNotificationMBS, DeletedFolderIsReportedAndItsWatchDropped)
 {
     TempDir t;
-    fstest::MakeDir(t / "shown");
+    testfs::MakeDir(t / "shown");
     FolderChangedNotificationMBS watcher;
     Counter c;
     c.Bind(watcher);
     ASSERT_TRUE(watcher.Subscribe(t.Item("shown")));
     ASSERT_TRUE(watcher.IsLive());
     ASSERT_EQ(::rmdir((t / "shown").c_str()), 0);
-    ASSERT_TRUE(fstest::WaitUntil([&] { return c.calls > 0 && !watcher.IsLive(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0 && !watcher.IsLive(); }));
 
     // A new folder in its place is watched afresh by a new subscription.
-    fstest::MakeDir(t / "shown");
+    testfs::MakeDir(t / "shown");
     FolderChangedNotificationMBS again;
     Counter c2;
     c2.Bind(again);
     ASSERT_TRUE(again.Subscribe(t.Item("shown")));
     EXPECT_TRUE(again.IsLive());
     WriteFile(t / "shown/x", "");
-    ASSERT_TRUE(fstest::WaitUntil([&] { return c2.calls > 0; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return c2.calls > 0; }));
 }

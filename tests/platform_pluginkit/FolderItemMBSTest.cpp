@@ -9,15 +9,15 @@
 #include <ctime>
 #include <vector>
 
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/pluginkit/MemoryBlockMBS.h"
 #include "platform/pluginkit/TimeZoneMBS.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string Comment(const char* mime) { return QMimeDatabase().mimeTypeForName(m
 TEST(FolderItemMBS, KindComesFromTheNameOnly)
 {
     TempDir t;
-    fstest::MakeDir(t / "folder");
+    testfs::MakeDir(t / "folder");
     WriteFile(t / "notes.txt", "\x89PNG\r\n\x1a\n");   // PNG bytes, yet a text name
     WriteFile(t / "picture.png", "plain words");
     ASSERT_EQ(::symlink((t / "folder").c_str(), (t / "link").c_str()), 0);
@@ -104,7 +104,7 @@ TEST(FolderItemMBS, SizesAndPaths)
     EXPECT_EQ(pluginkit::UnixpathMBS(f), t / "n\xff");
     EXPECT_EQ(pluginkit::LogicalFileDataLengthMBS(f), 5000);
     EXPECT_EQ(pluginkit::LogicalFileTotalLengthMBS(f), 5000);
-    EXPECT_EQ(pluginkit::PhysicalFileTotalLengthMBS(f), fstest::LStat(t / "n\xff").st_blocks * 512);
+    EXPECT_EQ(pluginkit::PhysicalFileTotalLengthMBS(f), testfs::LStat(t / "n\xff").st_blocks * 512);
     EXPECT_EQ(pluginkit::LogicalFileTotalLengthMBS(t.Item()), 0);   // a folder
     EXPECT_FALSE(pluginkit::IsOnRemoteVolumeMBS(t.Item()));
 }
@@ -112,7 +112,7 @@ TEST(FolderItemMBS, SizesAndPaths)
 TEST(FolderItemMBS, NewFolderItemFromVolumeAndFolderId)
 {
     TempDir t;
-    fstest::MakeDir(t / "sub");
+    testfs::MakeDir(t / "sub");
     auto sub = t.Item("sub");
     const int32_t vol = sub->MacVRefNum();
     auto same = pluginkit::NewFolderItemMBS(vol, sub->NodeID(), "");

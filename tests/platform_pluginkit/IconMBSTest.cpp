@@ -11,9 +11,9 @@
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/IconMBS.h"
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 
-using fstest::TempDir;
+using testfs::TempDir;
 using pluginkit::IconMBS;
 
 namespace {
@@ -45,8 +45,8 @@ std::pair<int, int> Changed(const fw::Picture& pic, int x0, int y0, int w, int h
 TEST(IconMBS, DrawsTheItemsIconInTheBoxAsIconServicesDoes)
 {
     TempDir t;
-    fstest::WriteFile(t / "notes.txt", "words");
-    fstest::MakeDir(t / "Folder");
+    testfs::WriteFile(t / "notes.txt", "words");
+    testfs::MakeDir(t / "Folder");
     struct Row {
         const char* name;
         int32_t x, y, w, h, align, transform;
@@ -84,7 +84,7 @@ TEST(IconMBS, DrawsTheItemsIconInTheBoxAsIconServicesDoes)
 TEST(IconMBS, LabelTransformsTintTheIcon)
 {
     TempDir t;
-    fstest::MakeDir(t / "Folder");
+    testfs::MakeDir(t / "Folder");
     IconMBS icon(t.Item("Folder"));
     std::vector<QImage> drawn;
     for (int32_t label = 0; label <= 7; ++label) {
@@ -104,7 +104,7 @@ TEST(IconMBS, LabelTransformsTintTheIcon)
 TEST(IconMBS, IconsReleaseTheirCacheReferences)
 {
     TempDir t;
-    for (int i = 0; i < 20; ++i) fstest::WriteFile(t / ("file" + std::to_string(i) + ".txt"), "x");
+    for (int i = 0; i < 20; ++i) testfs::WriteFile(t / ("file" + std::to_string(i) + ".txt"), "x");
     const int32_t before = carbon::LiveIconRefCount();
     {
         std::vector<std::unique_ptr<IconMBS>> icons;
@@ -117,7 +117,7 @@ TEST(IconMBS, IconsReleaseTheirCacheReferences)
 TEST(IconMBS, MissingItemsAndNilGraphicsDrawNothing)
 {
     TempDir t;
-    fstest::WriteFile(t / "notes.txt", "words");
+    testfs::WriteFile(t / "notes.txt", "words");
     auto pic = WhitePicture();
 
     IconMBS missing(t.Item("gone.txt"));

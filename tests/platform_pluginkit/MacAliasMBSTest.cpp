@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 TEST(MacAliasMBS, ResolvesTargetAtItsPath)
 {
@@ -23,7 +23,7 @@ TEST(MacAliasMBS, ResolvesTargetAtItsPath)
 TEST(MacAliasMBS, FollowsARenameInPlaceAndAsksForAnUpdate)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     WriteFile(t / "dir/old \xff name", "x");
     pluginkit::MacAliasMBS alias;
     ASSERT_EQ(alias.Create(nullptr, t.Item("dir/old \xff name")), 0);
@@ -47,7 +47,7 @@ TEST(MacAliasMBS, DoesNotTakeAnotherFileThatReusedTheName)
     pluginkit::MacAliasMBS alias;
     ASSERT_EQ(alias.Create(nullptr, t.Item("a")), 0);
     // Keep the old inode alive elsewhere so the new file cannot get its number.
-    fstest::MakeDir(t / "elsewhere");
+    testfs::MakeDir(t / "elsewhere");
     ASSERT_EQ(std::rename((t / "a").c_str(), (t / "elsewhere/a").c_str()), 0);
     WriteFile(t / "a", "second");
     EXPECT_FALSE(alias.Resolve(nullptr, 0));

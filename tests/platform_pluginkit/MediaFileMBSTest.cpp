@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/pluginkit/MediaFileMBS.h"
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 using pluginkit::IsMovieFileMBS;
 using pluginkit::IsPictureFileMBS;
 
@@ -66,7 +66,7 @@ TEST(MediaFileMBS, FoldersMissingItemsAndSpecialFilesAreNeither)
 {
     TempDir t;
     WriteFile(t / "photo.png", kPng);
-    fstest::MakeDir(t / "album.png");
+    testfs::MakeDir(t / "album.png");
     ASSERT_EQ(::symlink((t / "photo.png").c_str(), (t / "alias").c_str()), 0);
     ASSERT_EQ(::symlink((t / "gone.png").c_str(), (t / "broken.png").c_str()), 0);
     ASSERT_EQ(::mkfifo((t / "pipe.mp4").c_str(), 0600), 0);

@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <QTemporaryDir>
-
 #include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"
+#include "support/FileFixture.h"
 
 namespace prefstest {
 
@@ -33,12 +31,15 @@ inline std::set<std::string> Names(const std::string& dir)
 }
 
 // A file's bytes; "" when it cannot be read.
-inline std::string Read(const std::string& path)
+inline std::string Read(const std::string& path) { return testfs::ReadFile(path); }
+
+// Points the store at `dir` and starts it afresh, its messages dropped: the set-up of a child
+// run that saves there.
+inline void StartQuietlyIn(const std::string& dir)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    Preferences::ResetForTesting();
+    Preferences::SetMessageHandler([](const std::string&) {});
 }
 
 }  // namespace prefstest
@@ -49,11 +50,10 @@ class PrefsFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
         const char* old = std::getenv("XDG_CONFIG_HOME");
         hadOld_ = old != nullptr;
         if (old) old_ = old;
-        folder_ = dir_.path().toStdString();
+        folder_ = dir_.path();
         ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         Preferences::ResetForTesting();
         previous_ = Preferences::SetMessageHandler([this](const std::string& t) { messages_.push_back(t); });
@@ -74,7 +74,7 @@ protected:
     }
     static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
-    QTemporaryDir dir_;
+    testfs::TempDir dir_;
     std::string folder_;
     std::vector<std::string> messages_;
 

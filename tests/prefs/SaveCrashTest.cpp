@@ -19,10 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include <QTemporaryDir>
-
 #include "PrefsTestSupport.h"
 #include "prefs/Preferences.h"
+#include "support/FileFixture.h"
 
 // A save that dies half-way, and two processes saving over each other: the document is
 // always one whole version.
@@ -68,9 +67,7 @@ Loaded LoadFresh(const std::string& dir)
 // answers the document's bytes.
 std::string SaveVersion(const std::string& dir, const std::string& font, int32_t count)
 {
-    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    Preferences::ResetForTesting();
-    Preferences::SetMessageHandler([](const std::string&) {});
+    prefstest::StartQuietlyIn(dir);
     Preferences::SetStringValue("List_Font", font);
     Preferences::SetIntegerValue("Save_Count", count);
     Preferences::SetStringValue("Padding", std::string(20000, 'p'));
@@ -102,33 +99,25 @@ private:
 
 }  // namespace
 
-// Run by SaveCrashTest.KilledInsideASlowWrite in a child process; skipped in a normal run.
-// It stops itself once loaded, so that the test can attach strace before the save starts
-// and the only writes slowed down are the save's own.
-TEST(SaveCrashChild, SlowSave)
-{
-    const char* dir = std::getenv("TROVEX_PREFS_CRASH_DIR");
-    if (!dir) GTEST_SKIP() << "runs only as the child of SaveCrashTest.KilledInsideASlowWrite";
-    ::setenv("XDG_CONFIG_HOME", dir, 1);
-    Preferences::ResetForTesting();
-    Preferences::SetMessageHandler([](const std::string&) {});
-    Preferences::Load();
-    ASSERT_EQ(Preferences::StringValue("List_Font", ""), "Old");
-    Preferences::SetStringValue("List_Font", "New");
-    Preferences::SetIntegerValue("Save_Count", 2);
-    std::raise(SIGSTOP);
-    EXPECT_TRUE(Preferences::Save());
-}
-
+// Each case runs the save in a child run of the test. The child stops itself once loaded, so
+// that the test can attach strace before the save starts and the only writes slowed down are
+// the save's own.
 TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
 {
+    if (testfs::InChild()) {
+        prefstest::StartQuietlyIn(std::getenv("TROVEX_PREFS_CRASH_DIR"));
+        Preferences::Load();
+        ASSERT_EQ(Preferences::StringValue("List_Font", ""), "Old");
+        Preferences::SetStringValue("List_Font", "New");
+        Preferences::SetIntegerValue("Save_Count", 2);
+        std::raise(SIGSTOP);
+        EXPECT_TRUE(Preferences::Save());
+        return;
+    }
     EnvGuard env;
     if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace";
-    if (std::system("/usr/bin/strace -o /dev/null -e inject=getpid:error=EPERM /bin/true >/dev/null 2>&1") != 0)
+    if (testfs::RunProgram({"/usr/bin/strace", "-o", "/dev/null", "-e", "inject=getpid:error=EPERM", "/bin/true"}) != 0)
         GTEST_SKIP() << "strace cannot inject here";
-    char self[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-
     struct Case {
         const char* name;
         const char* openInjection;   // makes QSaveFile use a named temporary file
@@ -139,10 +128,9 @@ TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir scratch;
-        ASSERT_TRUE(scratch.isValid());
-        const std::string d = scratch.path().toStdString() + "/conf";
-        const std::string other = scratch.path().toStdString() + "/expected";
+        testfs::TempDir scratch;
+        const std::string d = scratch / "conf";
+        const std::string other = scratch / "expected";
         ASSERT_EQ(::mkdir(d.c_str(), 0700), 0);
         ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
         const std::string doc = d + "/" + kDocName;
@@ -152,17 +140,8 @@ TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
         ASSERT_FALSE(oldBytes.empty());
         ASSERT_NE(newBytes, oldBytes);
 
-        std::fflush(nullptr);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setenv("TROVEX_PREFS_CRASH_DIR", d.c_str(), 1);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, 1);
-            const char* argv[] = {self, "--gtest_filter=SaveCrashChild.SlowSave", nullptr};
-            ::execv(argv[0], const_cast<char* const*>(argv));
-            ::_exit(127);
-        }
+        const pid_t child = testfs::StartChild({{"TROVEX_PREFS_CRASH_DIR", d}});
+        ASSERT_GT(child, 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
         if (!WIFSTOPPED(status)) {
@@ -171,22 +150,14 @@ TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
         }
 
         const std::string pidText = std::to_string(child);
-        std::fflush(nullptr);
-        pid_t tracer = ::fork();
-        ASSERT_GE(tracer, 0);
-        if (tracer == 0) {
-            std::vector<const char*> argv = {"/usr/bin/strace", "-o", "/dev/null", "-p", pidText.c_str(),
-                                             "-e", "inject=write:delay_enter=2000000"};
-            if (c.openInjection) {
-                argv.push_back("-e");
-                argv.push_back(c.openInjection);
-            }
-            argv.push_back(nullptr);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, 2);
-            ::execv(argv[0], const_cast<char* const*>(argv.data()));
-            ::_exit(127);
+        std::vector<std::string> trace = {"/usr/bin/strace", "-o", "/dev/null", "-p", pidText,
+                                          "-e", "inject=write:delay_enter=2000000"};
+        if (c.openInjection) {
+            trace.push_back("-e");
+            trace.push_back(c.openInjection);
         }
+        const pid_t tracer = testfs::StartProgram(trace);
+        ASSERT_GT(tracer, 0);
         auto waitFor = [](const std::function<bool()>& cond) {
             auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (std::chrono::steady_clock::now() < until) {
@@ -254,11 +225,49 @@ TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
 
 TEST(SaveCrashTest, TwoProcessesSavingInTurnLeaveOneWholeVersion)
 {
-    EnvGuard env;
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const std::string d = scratch.path().toStdString();
     constexpr int kRounds = 200;
+    if (testfs::InChild()) {
+        // One writer: it ends the process itself, the exit code telling what went wrong.
+        const int w = std::atoi(std::getenv("TROVEX_PREFS_WRITER"));
+        const int in = std::atoi(std::getenv("TROVEX_PREFS_TOKEN_IN"));
+        const int out = std::atoi(std::getenv("TROVEX_PREFS_TOKEN_OUT"));
+        ::signal(SIGPIPE, SIG_IGN);
+        ::setenv("XDG_CONFIG_HOME", std::getenv("TROVEX_PREFS_DIR"), 1);
+        bool broken = false;
+        Preferences::SetMessageHandler([&](const std::string&) { broken = true; });
+        const std::string mine = w == 0 ? "WriterA" : "WriterB";
+        const std::string theirs = w == 0 ? "WriterB" : "WriterA";
+        const std::string padding(5000, 'p');
+        auto loadWhole = [&]() -> std::string {
+            Preferences::ResetForTesting();
+            Preferences::Load();
+            if (broken) ::_exit(91);
+            std::string seen = Preferences::StringValue("List_Font", "");
+            if (!seen.empty() && Preferences::StringValue("Padding", "") != padding) ::_exit(92);
+            return seen;
+        };
+        for (int i = 0; i < kRounds; ++i) {
+            pollfd p{in, POLLIN, 0};
+            char t;
+            if (::poll(&p, 1, 10000) != 1 || ::read(in, &t, 1) != 1) ::_exit(93);
+            std::string seen = loadWhole();
+            const int32_t theirRound = w == 0 ? i - 1 : i;
+            if (theirRound < 0 ? !seen.empty()
+                               : seen != theirs || Preferences::IntegerValue("Save_Count", -1) != theirRound)
+                ::_exit(94);
+            Preferences::SetStringValue("List_Font", mine);
+            Preferences::SetIntegerValue("Save_Count", i);
+            Preferences::SetStringValue("Padding", padding);
+            if (!Preferences::Save()) ::_exit(95);
+            if (::write(out, "t", 1) != 1 && i + 1 < kRounds) ::_exit(96);
+            seen = loadWhole();
+            if (seen != mine && seen != theirs) ::_exit(97);
+        }
+        ::_exit(0);
+    }
+    EnvGuard env;
+    testfs::TempDir scratch;
+    const std::string d = scratch.path();
 
     // The writers take turns, passing a token through pipes: each loads the other's
     // last save and checks it exactly, puts in its own marker and round, saves, and
@@ -269,44 +278,11 @@ TEST(SaveCrashTest, TwoProcessesSavingInTurnLeaveOneWholeVersion)
     ASSERT_EQ(::pipe(token[1]), 0);
     pid_t writers[2];
     for (int w = 0; w < 2; ++w) {
-        std::fflush(nullptr);
-        writers[w] = ::fork();
-        ASSERT_GE(writers[w], 0);
-        if (writers[w] == 0) {
-            ::signal(SIGPIPE, SIG_IGN);
-            ::setenv("XDG_CONFIG_HOME", d.c_str(), 1);
-            bool broken = false;
-            Preferences::SetMessageHandler([&](const std::string&) { broken = true; });
-            const std::string mine = w == 0 ? "WriterA" : "WriterB";
-            const std::string theirs = w == 0 ? "WriterB" : "WriterA";
-            const std::string padding(5000, 'p');
-            auto loadWhole = [&]() -> std::string {
-                Preferences::ResetForTesting();
-                Preferences::Load();
-                if (broken) ::_exit(91);
-                std::string seen = Preferences::StringValue("List_Font", "");
-                if (!seen.empty() && Preferences::StringValue("Padding", "") != padding) ::_exit(92);
-                return seen;
-            };
-            for (int i = 0; i < kRounds; ++i) {
-                pollfd p{token[w][0], POLLIN, 0};
-                char t;
-                if (::poll(&p, 1, 10000) != 1 || ::read(token[w][0], &t, 1) != 1) ::_exit(93);
-                std::string seen = loadWhole();
-                const int32_t theirRound = w == 0 ? i - 1 : i;
-                if (theirRound < 0 ? !seen.empty()
-                                   : seen != theirs || Preferences::IntegerValue("Save_Count", -1) != theirRound)
-                    ::_exit(94);
-                Preferences::SetStringValue("List_Font", mine);
-                Preferences::SetIntegerValue("Save_Count", i);
-                Preferences::SetStringValue("Padding", padding);
-                if (!Preferences::Save()) ::_exit(95);
-                if (::write(token[1 - w][1], "t", 1) != 1 && i + 1 < kRounds) ::_exit(96);
-                seen = loadWhole();
-                if (seen != mine && seen != theirs) ::_exit(97);
-            }
-            ::_exit(0);
-        }
+        writers[w] = testfs::StartChild({{"TROVEX_PREFS_WRITER", std::to_string(w)},
+                                         {"TROVEX_PREFS_DIR", d},
+                                         {"TROVEX_PREFS_TOKEN_IN", std::to_string(token[w][0])},
+                                         {"TROVEX_PREFS_TOKEN_OUT", std::to_string(token[1 - w][1])}});
+        ASSERT_GT(writers[w], 0);
     }
     ASSERT_EQ(::write(token[0][1], "t", 1), 1);   // writer A starts
     for (int w = 0; w < 2; ++w) {

@@ -3,7 +3,6 @@
 #include <string>
 #include <unistd.h>
 
-#include <QTemporaryDir>
 
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Text.h"
@@ -18,6 +17,7 @@
 #include "prefs/TransportableFolderItem.h"
 #include "prefs/TransportableInteger.h"
 #include "prefs/TransportableString.h"
+#include "support/FileFixture.h"
 
 using fw::Ref;
 
@@ -167,9 +167,8 @@ TEST(ScalarValuesTest, EmptyElementsGiveDefaultsAndOnlyTheFirstChildIsRead)
 
 TEST(ScalarValuesTest, FileValues)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/kept file";
+    testfs::TempDir dir;
+    const std::string path = dir / "kept file";
     fw::FolderItem(path).CreateTextFile()->Close();
 
     auto back = RoundTrip(fw::New<TransportableFolderItem>(fw::FolderItem::FromPath(path))).As<TransportableFolderItem>();

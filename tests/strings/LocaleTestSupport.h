@@ -4,8 +4,8 @@
 // Localizable.strings, made in a temporary directory and pointed at while the object lives.
 
 #include "platform/fw/runtime/Localization.h"
+#include "support/FileFixture.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -16,19 +16,11 @@ namespace trovex_test {
 
 class LocaleFolder {
 public:
-    LocaleFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trovex-strings-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
+    LocaleFolder() : root_(dir_.path()) {}
     ~LocaleFolder()
     {
         fw::SetLocalizationResourcesPathForTesting("");
         fw::SetLocalizationLanguagesForTesting({});
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     LocaleFolder(const LocaleFolder&) = delete;
     LocaleFolder& operator=(const LocaleFolder&) = delete;
@@ -54,6 +46,7 @@ public:
     const std::filesystem::path& Root() const { return root_; }
 
 private:
+    testfs::TempDir dir_;
     std::filesystem::path root_;
 };
 

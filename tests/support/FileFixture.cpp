@@ -37,6 +37,7 @@ TempDir::~TempDir()
 {
     // Modes the tests set (0555 folders, 000 files) must not stop the clean-up.
     std::error_code ec;
+    ::chmod(path_.c_str(), 0700);
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         struct stat st {};
@@ -44,6 +45,34 @@ TempDir::~TempDir()
     }
     ::umount2(path_.c_str(), MNT_DETACH);
     std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::File(const std::string& rel, const std::string& bytes, unsigned mode) const
+{
+    WriteFile(*this / rel, bytes, mode);
+}
+
+void TempDir::Dir(const std::string& rel, unsigned mode) const { MakeDir(*this / rel, mode); }
+void TempDir::Link(const std::string& target, const std::string& rel) const { MakeLink(target, *this / rel); }
+void TempDir::Fifo(const std::string& rel) const { MakeFifo(*this / rel); }
+bool TempDir::Exists(const std::string& rel) const { return testfs::Exists(*this / rel); }
+
+std::string TempDir::Read(const std::string& rel) const
+{
+    // Non-blocking, so reading a FIFO nobody writes to answers at once.
+    int fd = ::open((*this / rel).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "<missing>";
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+fw::Ref<fw::FolderItem> TempDir::Item(const std::string& rel) const
+{
+    return fw::FolderItem::FromPath(rel.empty() ? path_ : *this / rel);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes, unsigned mode)
@@ -123,6 +152,13 @@ bool Exists(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+struct stat LStat(const std::string& path)
+{
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
 }
 
 namespace {
@@ -224,68 +260,114 @@ void SkipInChild(const std::string& reason)
     }
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output)
+namespace {
+// Spawns `argv` (no shell) with the output going to `outFd` (-1: inherited); answers the pid,
+// -1 when it could not start.
+pid_t Spawn(const std::vector<std::string>& argv, int outFd, bool withStderr)
 {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    int pipeFd[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (output) {
-        if (::pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
-        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        if (withStderr) posix_spawn_file_actions_adddup2(&actions, outFd, 2);
     }
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::string CurrentTest()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// prefix... env TROVEX_TEST_CHILD=1 <env> <this binary> --gtest_filter=<this test>
+std::vector<std::string> ChildArgv(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env,
+                                   const std::string& skipFile)
+{
+    std::vector<std::string> argv = prefix;
+    argv.push_back("env");
+    argv.push_back("TROVEX_TEST_CHILD=1");
+    if (!skipFile.empty()) argv.push_back("TROVEX_TEST_SKIPFILE=" + skipFile);
+    for (auto& [k, v] : env) argv.push_back(k + "=" + v);
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    argv.push_back(std::string(exe, n > 0 ? static_cast<size_t>(n) : 0));
+    argv.push_back("--gtest_filter=" + CurrentTest());
+    return argv;
+}
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output)
+{
+    int pipeFd[2] = {-1, -1};
+    if (output && ::pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
+    pid_t pid = Spawn(argv, pipeFd[1], true);
     if (output) {
         ::close(pipeFd[1]);
-        if (rc == 0) {
+        if (pid > 0) {
             char buf[4096];
             ssize_t n;
             while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<size_t>(n));
         }
         ::close(pipeFd[0]);
     }
-    if (rc != 0) return -1;
+    if (pid < 0) return -1;
     int status = 0;
     if (::waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env, bool needsRoot)
+void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env, bool needsRoot,
+                std::string* childOutput)
 {
     if (needsRoot && !IsRoot()) GTEST_SKIP() << "needs root for mounts or fault injection";
-    std::string ignored;
-    if (!prefix.empty() && RunProgram({"which", prefix.front()}, &ignored) != 0)
-        GTEST_SKIP() << prefix.front() << " is not installed";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    if (!prefix.empty()) {
+        // The wrapper alone first: a missing tool or a kernel without namespaces is a skip,
+        // not a failure of the test.
+        std::vector<std::string> probe = prefix;
+        probe.push_back("true");
+        std::string why;
+        if (RunProgram(probe, &why) != 0) GTEST_SKIP() << prefix.front() << " cannot run here: " << why;
+    }
+    const std::string filter = CurrentTest();
     TempDir scratch;
     const std::string skipFile = scratch / "skip";
-    std::vector<std::string> argv = prefix;
-    argv.push_back("env");
-    argv.push_back("TROVEX_TEST_CHILD=1");
-    argv.push_back("TROVEX_TEST_SKIPFILE=" + skipFile);
-    for (auto& [k, v] : env) argv.push_back(k + "=" + v);
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = 0;
-    argv.push_back(exe);
-    argv.push_back("--gtest_filter=" + filter);
     std::string output;
-    int status = RunProgram(argv, &output);
+    int status = RunProgram(ChildArgv(prefix, env, skipFile), &output);
+    if (childOutput) *childOutput = output;
     if (Exists(skipFile)) GTEST_SKIP() << ReadFile(skipFile);
+    if (status == 0 && output.find("[  SKIPPED ] 1 test") != std::string::npos) GTEST_SKIP() << output;
     EXPECT_EQ(status, 0) << "child run of " << filter << " failed:\n" << output;
+    // A filter that matched nothing also ends well.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the child did not run " << filter << ":\n"
+                                                                      << output;
 }
 
-bool MountTmpfs(const std::string& path, const std::string& options)
+namespace {
+pid_t SpawnQuiet(const std::vector<std::string>& argv, bool withStderr)
 {
-    return ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Spawn(argv, devnull, withStderr);
+    if (devnull >= 0) ::close(devnull);
+    return pid;
 }
+}  // namespace
+
+pid_t StartChild(const std::map<std::string, std::string>& env) { return SpawnQuiet(ChildArgv({}, env, ""), false); }
+pid_t StartProgram(const std::vector<std::string>& argv) { return SpawnQuiet(argv, true); }
+
+bool MountVirtual(const std::string& fsType, const std::string& path, const std::string& options)
+{
+    return ::mount(fsType.c_str(), path.c_str(), fsType.c_str(), 0, options.empty() ? nullptr : options.c_str()) == 0;
+}
+
+bool MountTmpfs(const std::string& path, const std::string& options) { return MountVirtual("tmpfs", path, options); }
 
 bool BindMount(const std::string& from, const std::string& to)
 {

@@ -6,20 +6,42 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/fw/files/FolderItem.h"
+
 namespace testfs {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end, even
+// when the test left folders without write or search rights or a mount on it. Paths are raw
+// bytes; `rel` is relative to the folder.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+    // Creating entries fails the test (not the process) when the entry cannot be made.
+    void File(const std::string& rel, const std::string& bytes = "", unsigned mode = 0644) const;
+    void Dir(const std::string& rel, unsigned mode = 0755) const;
+    void Link(const std::string& target, const std::string& rel) const;
+    void Fifo(const std::string& rel) const;
+    // The bytes of a file, "" for a FIFO without a writer, "<missing>" when it cannot be
+    // opened (so a missing file never reads as an empty one).
+    std::string Read(const std::string& rel) const;
+    bool Exists(const std::string& rel) const;   // lstat
+    // The folder itself for "".
+    fw::Ref<fw::FolderItem> Item(const std::string& rel = "") const;
 
 private:
     std::string path_;
@@ -38,6 +60,7 @@ void SetMtime(const std::string& path, int64_t seconds);
 // that are not UTF-8 or hold ":" or a newline, odd modes and an old mtime.
 void BuildOddTree(const std::string& t);
 bool Exists(const std::string& path);   // lstat
+struct stat LStat(const std::string& path);   // all zero when it fails
 
 // One entry of a snapshot: everything that tells two trees apart.
 struct Node {
@@ -67,15 +90,28 @@ bool InChild();
 // Marks the child's test as skipped (the parent reports the skip).
 void SkipInChild(const std::string& reason);
 // Runs the current test again as `prefix... <this binary> --gtest_filter=<this test>`, with
-// `env` added. In the parent: skips when root is needed and missing, fails when the child
-// fails. Use:  if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+// `env` added; a child never shares the parent's threads, unlike fork() of this process. In
+// the parent: skips when root is needed and missing, when `prefix` cannot run here (not
+// installed, no namespaces) or when the child skips; fails when the child fails or runs no
+// test. `childOutput` gets what the child printed. Use:
+//     if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"}, {{"DIR", t.path()}});
 void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env = {},
-                bool needsRoot = true);
+                bool needsRoot = true, std::string* childOutput = nullptr);
+// Starts the current test again like RunInChild, without waiting and without a wrapper, its
+// standard output going nowhere: for tests that stop, trace or pace their children. The child
+// inherits the descriptors not marked close-on-exec. Answers its process id, -1 when it
+// could not start.
+pid_t StartChild(const std::map<std::string, std::string>& env);
+// Starts a program (argument vector, no shell) without waiting, its output going nowhere;
+// answers its process id, -1 when it could not start.
+pid_t StartProgram(const std::vector<std::string>& argv);
 // Runs a program (argument vector, no shell); answers its exit status, -1 when it could not run.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
 // Inside a child in its own mount namespace.
 bool MountTmpfs(const std::string& path, const std::string& options = "size=16m");
+// Any file system without a device (ramfs: one without extended attributes).
+bool MountVirtual(const std::string& fsType, const std::string& path, const std::string& options = "");
 bool BindMount(const std::string& from, const std::string& to);
 bool RemountReadOnly(const std::string& path);
 
