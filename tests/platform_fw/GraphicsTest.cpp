@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/FileFixture.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Picture.h"
@@ -37,20 +38,6 @@ QRect ChangedArea(const Ref<Picture>& p, const Color& background)
             if (At(p, x, y) != background) box |= QRect(x, y, 1, 1);
     return box;
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/trovex-graphics-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
@@ -379,7 +366,7 @@ TEST(Picture, RGBSurfaceCopyAndScale)
 
 TEST(Picture, FilesOpenByRawBytePathAndBadFilesGiveNil)
 {
-    TempDir dir;
+    testfs::TempDir dir;
     auto p = NewPicture(6, 3);
     p->Graphics()->ForeColor = kRed;
     p->Graphics()->FillRect(0, 0, 3, 3);
