@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform_finder/FileFixtureImpl.h"
+#include "platform_finder/FileFixture.h"
 #include "support/FileTestSupport.h"
 #include "platform/fw/fsys/Fsys.h"
 
