@@ -28,6 +28,7 @@
 
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
+#include "platform/carbon/FileManager.h"
 
 extern char** environ;
 
@@ -70,6 +71,21 @@ double ListWithFileList(const std::string& folder)
     auto t1 = Clock::now();
     benchmark::DoNotOptimize(list.Item(list.Count() - 1));
     return list.Count() == kEntries ? Seconds(t0, t1) : -1;
+}
+
+// The File Manager's read alone, with the request FileList makes, into no records: what
+// the listing costs apart from building its records.
+double ReadWithoutRecords(const std::string& folder)
+{
+    carbon::FSRef ref{};
+    if (carbon::FSPathMakeRef(folder, &ref) != carbon::noErr) return -1;
+    const uint32_t request = FastFolderItem::kCatalogBitmap | carbon::kFSCatInfoPermissions |
+                             carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
+    long count = 0;
+    auto t0 = Clock::now();
+    carbon::OSErr err = carbon::FSReadFolderEach(&ref, request, [&](carbon::FSBulkEntry&) { ++count; }, false);
+    auto t1 = Clock::now();
+    return err == carbon::noErr && count == kEntries ? Seconds(t0, t1) : -1;
 }
 
 double ListWithBareLoop(const std::string& folder)
@@ -147,12 +163,12 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Every round times the three sides, each in a fresh process, in an order that turns
+// Every round times the four sides, each in a fresh process, in an order that turns
 // round by round, so no side always runs first or last; medians and ratios of the rounds.
 void BM_ListingFreshProcesses(benchmark::State& state)
 {
     MakeFolder();
-    const std::vector<std::string> sides = {"filelist", "bare", "ls"};
+    const std::vector<std::string> sides = {"filelist", "read", "bare", "ls"};
     std::map<std::string, std::vector<double>> times;
     Run({"ls", "-lU", gFolder});   // the folder in the caches for every side alike
     int round = 0;
@@ -167,6 +183,7 @@ void BM_ListingFreshProcesses(benchmark::State& state)
     }
     const double ours = Median(times["filelist"]), bare = Median(times["bare"]), ls = Median(times["ls"]);
     state.counters["FileList_ms"] = ours * 1000;
+    state.counters["read_without_records_ms"] = Median(times["read"]) * 1000;
     state.counters["getdents_statx_ms"] = bare * 1000;
     state.counters["ls_lU_ms"] = ls * 1000;
     if (bare > 0) state.counters["FileList_per_getdents_statx"] = ours / bare;
@@ -182,7 +199,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strncmp(argv[1], "--list-once=", 12) == 0) {
         const std::string side = argv[1] + 12;
-        const double s = side == "filelist" ? ListWithFileList(argv[2]) : ListWithBareLoop(argv[2]);
+        const double s = side == "filelist" ? ListWithFileList(argv[2])
+                         : side == "read"   ? ReadWithoutRecords(argv[2])
+                                            : ListWithBareLoop(argv[2]);
         std::printf("%.9f\n", s);
         return s < 0 ? 1 : 0;
     }
