@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "platform_finder/FileFixture.h"
 #include "support/FileTestSupport.h"
@@ -83,6 +85,41 @@ TEST(FileList, ItemBoundsAndRemoval)
     EXPECT_THROW(list.RemoveItem(2), fw::OutOfBoundsException);
     EXPECT_THROW(list.RemoveItem(-1), fw::OutOfBoundsException);
     EXPECT_EQ(list.Count(), 2);
+}
+
+// Records share their storage with the records made next to them: one kept from the
+// listing stays whole when the listing and the others are gone, whichever place it had
+// among them, and nothing of the listing stays once the last record is let go.
+TEST(FileList, KeptRecordsOutliveTheListingAndTheirStorageGoesWithThem)
+{
+    TempDir t;
+    for (int i = 0; i < 300; ++i) WriteFile(t / ("f" + std::to_string(i) + ".txt"), std::string(i % 3, 'x'));
+    std::vector<fw::Ref<FastFolderItem>> kept;
+    std::vector<std::weak_ptr<FastFolderItem>> all;
+    std::map<std::string, int> keptAt;
+    {
+        FileList list(t.Item(), FastFolderItem::kCatalogBitmap);
+        ASSERT_EQ(list.Count(), 300);
+        for (int i = 0; i < list.Count(); ++i) all.push_back(list.Item(i).shared());
+        for (int i : {0, 31, 32, 95, 96, 299}) {
+            kept.push_back(list.Item(i));
+            keptAt[list.Item(i)->Name] = i;
+        }
+    }
+    for (const auto& r : kept) {
+        const std::string& name = r->Name;
+        ASSERT_EQ(name.substr(0, 1), "f");
+        const int n = std::atoi(name.c_str() + 1);
+        EXPECT_EQ(r->FileSize > 0, n % 3 != 0) << name;
+        EXPECT_FALSE(r->Directory) << name;
+        EXPECT_TRUE(r->Visible) << name;
+        EXPECT_TRUE(r->Exists()) << name;
+        EXPECT_EQ(r->myFile()->NativePath(), t / name);
+        EXPECT_EQ(r->GetModificationString(100), r->GetModificationString(100)) << name;
+    }
+    EXPECT_EQ(keptAt.size(), 6u);
+    kept.clear();
+    for (auto& w : all) EXPECT_TRUE(w.expired());
 }
 
 TEST(FileList, EmptyUnreadableAndNilFolders)
