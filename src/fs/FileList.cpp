@@ -13,6 +13,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/fsys/Attributes.h"
+#include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/HiddenNames.h"
 #include "platform/fw/fsys/Packages.h"
 #include "platform/fw/fsys/Paths.h"
@@ -24,7 +25,10 @@ namespace {
 // record handed out shares the block's life: the block goes with the last of them.
 class RecordBlock {
 public:
-    explicit RecordBlock(size_t capacity) : slots_(new Slot[capacity]), capacity_(capacity) {}
+    explicit RecordBlock(size_t capacity) : slots_(new Slot[capacity]), capacity_(capacity)
+    {
+        fw::fsys::PrepareForWriting(slots_.get(), capacity * sizeof(Slot));
+    }
     ~RecordBlock()
     {
         for (size_t i = size_; i-- > 0;) std::launder(reinterpret_cast<FastFolderItem*>(&slots_[i]))->~FastFolderItem();

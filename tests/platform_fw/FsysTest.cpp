@@ -220,6 +220,24 @@ int RunCopy(const CopyCase& c, const std::string& source, const std::string& to,
 
 }  // namespace
 
+// Readying memory for writing keeps what it holds, in the pages it readies and in the
+// partial pages at either end, for ranges that are and are not page-aligned.
+TEST(PrepareForWriting, KeepsTheContentsOfEveryByte)
+{
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    struct Case {
+        size_t offset, bytes;
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {0, 16 * page}, {1, 16 * page - 2}, {page - 1, 3 * page + 7}, {100, 40}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> block(20 * page);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7 + 3);
+        const std::vector<unsigned char> before = block;
+        PrepareForWriting(block.data() + c.offset, c.bytes);
+        EXPECT_EQ(block, before) << "offset " << c.offset << ", " << c.bytes << " bytes";
+    }
+}
+
 TEST(CopyBytes, CopiesFromThePositionToTheEndAndReportsEveryByte)
 {
     const CopyCase cases[] = {
