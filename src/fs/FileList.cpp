@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -58,8 +59,9 @@ private:
 // that a few records kept from a large listing keep little of it alive.
 constexpr size_t kFirstBlock = 32;
 constexpr size_t kLargestBlock = 1024;
-// Entries between two yields: well under the time slice, however slow the file system.
-constexpr int kEntriesPerYield = 64;
+// The other threads get a turn every few milliseconds of listing, not after every entry:
+// a time, not a count of entries, so a slow file system is not left waiting longer.
+constexpr std::chrono::milliseconds kYieldInterval{fw::kThreadTimeSliceMs};
 
 }  // namespace
 
@@ -80,7 +82,7 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
     // Each entry becomes its record as it is read, without gathering the folder first.
     std::shared_ptr<RecordBlock> block;
     size_t nextBlock = kFirstBlock;
-    int sinceYield = 0;
+    auto lastYield = std::chrono::steady_clock::now();
     auto each = [&](carbon::FSBulkEntry& e) {
         uint32_t flags = 0;
         const uint16_t mode = e.info.permissions.mode;
@@ -102,9 +104,9 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
         FastFolderItem* item = block->Make(e.info, e.identity, std::move(e.name), folder, flags);
         pFiles.Append(fw::Ref<FastFolderItem>(std::shared_ptr<FastFolderItem>(block, item)));
         ++pCount;
-        if (++sinceYield == kEntriesPerYield) {
-            sinceYield = 0;
+        if (const auto now = std::chrono::steady_clock::now(); now - lastYield >= kYieldInterval) {
             fw::Thread::YieldNow();
+            lastYield = std::chrono::steady_clock::now();
         }
     };
     lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each, false);
