@@ -1,8 +1,10 @@
 // Listing a folder of 100,000 entries into file records through FileList, against
-// `ls -lU` on the same folder (output to /dev/null) and against a bare getdents64 +
-// statx loop, in the same run. Every listing runs in a fresh process, so none times a
-// folder its process has listed before, and the sides take turns. Kind, icon and date
-// texts are not made: they stay lazy until a view asks for them.
+// `ls -lU` on the same folder (output to /dev/null), against a bare getdents64 + statx
+// loop (with and without one listxattr per entry) and against the File Manager's read
+// into no records, in the same run. Where the folder's file system keeps extended
+// attributes, the listing makes one attribute listing per entry. Every listing runs in a
+// fresh process, so none times a folder its process has listed before, and the sides take
+// turns. Kind, icon and date texts are not made: they stay lazy until a view asks for them.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@
 
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
+#include "platform/carbon/FileManager.h"
 
 extern char** environ;
 
@@ -72,7 +75,24 @@ double ListWithFileList(const std::string& folder)
     return list.Count() == kEntries ? Seconds(t0, t1) : -1;
 }
 
-double ListWithBareLoop(const std::string& folder)
+// The File Manager's read alone, with the request FileList makes, into no records: what
+// the listing costs apart from building its records.
+double ReadWithoutRecords(const std::string& folder)
+{
+    carbon::FSRef ref{};
+    if (carbon::FSPathMakeRef(folder, &ref) != carbon::noErr) return -1;
+    const uint32_t request = FastFolderItem::kCatalogBitmap | carbon::kFSCatInfoPermissions |
+                             carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
+    long count = 0;
+    auto t0 = Clock::now();
+    carbon::OSErr err = carbon::FSReadFolderEach(&ref, request, [&](carbon::FSBulkEntry&) { ++count; }, false);
+    auto t1 = Clock::now();
+    return err == carbon::noErr && count == kEntries ? Seconds(t0, t1) : -1;
+}
+
+// The bare loop; with `probe`, also one attribute listing per entry, as a listing must
+// make where the file system keeps extended attributes (Finder flags, resource forks).
+double ListWithBareLoop(const std::string& folder, bool probe = false)
 {
     alignas(8) static char buf[64 * 1024];
     auto t0 = Clock::now();
@@ -86,7 +106,13 @@ double ListWithBareLoop(const std::string& folder)
             off += d->d_reclen;
             if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0))) continue;
             struct statx sx;
-            if (::statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) ++count;
+            if (::statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) continue;
+            ++count;
+            if (probe) {
+                char names[2048];
+                constexpr long kListxattrat = 465;
+                benchmark::DoNotOptimize(::syscall(kListxattrat, fd, d->d_name, AT_SYMLINK_NOFOLLOW, names, sizeof names));
+            }
         }
     }
     ::close(fd);
@@ -147,12 +173,12 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Every round times the three sides, each in a fresh process, in an order that turns
+// Every round times the five sides, each in a fresh process, in an order that turns
 // round by round, so no side always runs first or last; medians and ratios of the rounds.
 void BM_ListingFreshProcesses(benchmark::State& state)
 {
     MakeFolder();
-    const std::vector<std::string> sides = {"filelist", "bare", "ls"};
+    const std::vector<std::string> sides = {"filelist", "read", "bare", "bare_probe", "ls"};
     std::map<std::string, std::vector<double>> times;
     Run({"ls", "-lU", gFolder});   // the folder in the caches for every side alike
     int round = 0;
@@ -167,6 +193,10 @@ void BM_ListingFreshProcesses(benchmark::State& state)
     }
     const double ours = Median(times["filelist"]), bare = Median(times["bare"]), ls = Median(times["ls"]);
     state.counters["FileList_ms"] = ours * 1000;
+    state.counters["read_without_records_ms"] = Median(times["read"]) * 1000;
+    const double probe = Median(times["bare_probe"]);
+    state.counters["getdents_statx_listxattr_ms"] = probe * 1000;
+    if (probe > 0) state.counters["FileList_per_getdents_statx_listxattr"] = ours / probe;
     state.counters["getdents_statx_ms"] = bare * 1000;
     state.counters["ls_lU_ms"] = ls * 1000;
     if (bare > 0) state.counters["FileList_per_getdents_statx"] = ours / bare;
@@ -182,7 +212,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strncmp(argv[1], "--list-once=", 12) == 0) {
         const std::string side = argv[1] + 12;
-        const double s = side == "filelist" ? ListWithFileList(argv[2]) : ListWithBareLoop(argv[2]);
+        const double s = side == "filelist" ? ListWithFileList(argv[2])
+                         : side == "read"   ? ReadWithoutRecords(argv[2])
+                                            : ListWithBareLoop(argv[2], side == "bare_probe");
         std::printf("%.9f\n", s);
         return s < 0 ? 1 : 0;
     }

@@ -142,7 +142,6 @@ void FastFolderItem::Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo)
     if (!catalogInfo) throw fw::NilObjectException();
     const fw::MemoryBlock& c = *catalogInfo;
     Directory = (c.UInt16Value(0) & carbon::kFSNodeIsDirectoryMask) != 0;
-    DisplayName = Name;
     VolumeID = c.Int16Value(2);
     ParentID = c.UInt32Value(4);
     FileID = c.UInt32Value(8);
@@ -158,7 +157,6 @@ void FastFolderItem::Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo)
 void FastFolderItem::Decode(const carbon::FSCatalogInfo& c)
 {
     Directory = (c.nodeFlags & carbon::kFSNodeIsDirectoryMask) != 0;
-    DisplayName = Name;
     VolumeID = c.volume;
     ParentID = c.parentDirID;
     FileID = c.nodeID;
@@ -186,19 +184,27 @@ bool FastFolderItem::Exists()
     return f && f->Exists();
 }
 
+FastFolderItem::Texts& FastFolderItem::texts()
+{
+    if (!texts_) texts_ = std::make_unique<Texts>();
+    return *texts_;
+}
+
 std::string FastFolderItem::FileKind()
 {
-    if (!Kind.empty()) return Kind;
+    if (texts_ && !texts_->Kind.empty()) return texts_->Kind;
+    std::string kind;
     if (Alias) {
-        Kind = "Alias";
+        kind = "Alias";
     } else if (Directory && !Package) {
-        Kind = "Folder";
+        kind = "Folder";
     } else {
         fw::Ref<fw::FolderItem> f = myFile();
         if (!f) return {};   // a record made from nil has no kind
-        Kind = pluginkit::KindMBS(f);
+        kind = pluginkit::KindMBS(f);
+        if (kind.empty()) return kind;
     }
-    return Kind;
+    return texts().Kind = std::move(kind);
 }
 
 std::string FastFolderItem::DateText(double seconds, fw::Ref<fw::Date>& slot, int32_t width, std::string& cache)
@@ -210,12 +216,12 @@ std::string FastFolderItem::DateText(double seconds, fw::Ref<fw::Date>& slot, in
 
 std::string FastFolderItem::GetCreationDateString(int32_t width)
 {
-    return DateText(CreationSeconds, CreationDate, width, AbbreviatedCreationDate);
+    return DateText(CreationSeconds, CreationDate, width, texts().AbbreviatedCreationDate);
 }
 
 std::string FastFolderItem::GetModificationString(int32_t width)
 {
-    return DateText(ModificationSeconds, ModificationDate, width, AbbreviatedModificationDate);
+    return DateText(ModificationSeconds, ModificationDate, width, texts().AbbreviatedModificationDate);
 }
 
 fw::Ref<fw::Date> FastFolderItem::GetCreationDate()
@@ -237,4 +243,5 @@ fw::Ref<fw::Picture> FastFolderItem::GetIcon(int32_t size, int32_t transform)
     return Icon;
 }
 
-std::string FastFolderItem::GetDisplayName() const { return fw::fsys::DisplayText(DisplayName); }
+// The display name is the catalogue name, which every fill of the record sets together.
+std::string FastFolderItem::GetDisplayName() const { return fw::fsys::DisplayText(Name); }

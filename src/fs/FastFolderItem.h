@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/fw/values/Date.h"
@@ -49,23 +50,23 @@ public:
     explicit FastFolderItem(int32_t value) {}
     virtual ~FastFolderItem() = default;
 
-    // --- public fields ---
+    // --- public fields --- (grouped by size: a listing holds one record per entry)
     fw::Ref<fw::Date> CreationDate;
     fw::Ref<fw::Date> ModificationDate;
-    double FileSize = 0;
-    bool Directory = false;
+    fw::Ref<fw::Picture> Icon;
     std::string Name;   // raw bytes of the entry's name
-    bool IsVolume = false;
+    double FileSize = 0;
+    double ModificationSeconds = 0;
+    double CreationSeconds = 0;
     uint32_t FileID = 0;
+    uint32_t ParentID = 0;
+    int32_t VolumeID = 0;
+    bool Directory = false;
+    bool IsVolume = false;
     bool Package = false;
     bool Visible = false;
     bool Alias = false;
     bool FileIsParent = false;
-    fw::Ref<fw::Picture> Icon;
-    uint32_t ParentID = 0;
-    double ModificationSeconds = 0;
-    double CreationSeconds = 0;
-    int32_t VolumeID = 0;
 
     // --- operations ---
     virtual fw::Ref<fw::FolderItem> myFile();
@@ -90,12 +91,18 @@ private:
     std::string GetDisplayName() const;
     std::string GetFileExtension() const { return {}; }
 
-    std::string DisplayName;
+    // The texts a view asks for (most records of a large listing are never drawn), kept
+    // apart so that a record that is only listed does not carry them.
+    struct Texts {
+        std::string Kind;
+        std::string AbbreviatedCreationDate;
+        std::string AbbreviatedModificationDate;
+    };
+    Texts& texts();
+
     fw::Ref<fw::FolderItem> pmyFile;
     mutable fw::Ref<fw::MemoryBlock> mRef;
     mutable carbon::FSBulkEntry::Identity listed_;   // zero: not from a listing, or mRef made
+    std::unique_ptr<Texts> texts_;
     int32_t theIconRef = 0;
-    std::string Kind;
-    std::string AbbreviatedCreationDate;
-    std::string AbbreviatedModificationDate;
 };

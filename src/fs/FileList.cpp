@@ -2,16 +2,68 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/fsys/Attributes.h"
+#include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/HiddenNames.h"
 #include "platform/fw/fsys/Packages.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/Thread.h"
+
+namespace {
+
+// Records made in place, many to one allocation, instead of one allocation each. Every
+// record handed out shares the block's life: the block goes with the last of them.
+class RecordBlock {
+public:
+    explicit RecordBlock(size_t capacity) : slots_(new Slot[capacity]), capacity_(capacity)
+    {
+        fw::fsys::PrepareForWriting(slots_.get(), capacity * sizeof(Slot));
+    }
+    ~RecordBlock()
+    {
+        for (size_t i = size_; i-- > 0;) std::launder(reinterpret_cast<FastFolderItem*>(&slots_[i]))->~FastFolderItem();
+    }
+    RecordBlock(const RecordBlock&) = delete;
+    RecordBlock& operator=(const RecordBlock&) = delete;
+
+    bool Full() const { return size_ == capacity_; }
+    template <typename... Args>
+    FastFolderItem* Make(Args&&... args)
+    {
+        auto* item = new (&slots_[size_]) FastFolderItem(std::forward<Args>(args)...);
+        ++size_;
+        return item;
+    }
+
+private:
+    struct alignas(FastFolderItem) Slot {
+        std::byte bytes[sizeof(FastFolderItem)];
+    };
+    std::unique_ptr<Slot[]> slots_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
+
+// Blocks grow with the folder, so a small folder allocates little, and stay small enough
+// that a few records kept from a large listing keep little of it alive.
+constexpr size_t kFirstBlock = 32;
+constexpr size_t kLargestBlock = 1024;
+// The other threads get a turn every few milliseconds of listing, not after every entry:
+// a time, not a count of entries, so a slow file system is not left waiting longer.
+constexpr std::chrono::milliseconds kYieldInterval{fw::kThreadTimeSliceMs};
+
+}  // namespace
 
 FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
 {
@@ -28,6 +80,9 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
     const std::unordered_set<std::string> hidden(hiddenLines.begin(), hiddenLines.end());
 
     // Each entry becomes its record as it is read, without gathering the folder first.
+    std::shared_ptr<RecordBlock> block;
+    size_t nextBlock = kFirstBlock;
+    auto lastYield = std::chrono::steady_clock::now();
     auto each = [&](carbon::FSBulkEntry& e) {
         uint32_t flags = 0;
         const uint16_t mode = e.info.permissions.mode;
@@ -42,9 +97,17 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
 
         // The catalogue record is decoded where it lies; the reference is made only for
         // the records that are asked for one.
-        pFiles.Append(fw::New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, flags));
+        if (!block || block->Full()) {
+            block = std::make_shared<RecordBlock>(nextBlock);
+            nextBlock = std::min(nextBlock * 2, kLargestBlock);
+        }
+        FastFolderItem* item = block->Make(e.info, e.identity, std::move(e.name), folder, flags);
+        pFiles.Append(fw::Ref<FastFolderItem>(std::shared_ptr<FastFolderItem>(block, item)));
         ++pCount;
-        fw::Thread::YieldNow();
+        if (const auto now = std::chrono::steady_clock::now(); now - lastYield >= kYieldInterval) {
+            fw::Thread::YieldNow();
+            lastYield = std::chrono::steady_clock::now();
+        }
     };
     lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each, false);
     if (lastError_ != carbon::noErr) {

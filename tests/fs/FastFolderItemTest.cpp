@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -8,15 +9,15 @@
 
 #include <map>
 
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 #include "core/MGlobals.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
 #include "platform/fw/values/Exceptions.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 namespace {
 
@@ -37,9 +38,9 @@ TEST(FastFolderItem, BulkRecordsCarryNamesFlagsSizesAndDates)
     TempDir t;
     WriteFile(t / "one", "1");
     WriteFile(t / "bytes \xff\xfe.txt", std::string(10000, 'x'));
-    fstest::MakeDir(t / "folder");
-    fstest::MakeDir(t / "Tool.app");
-    fstest::MakeDir(t / "Tool.app/Contents");
+    testfs::MakeDir(t / "folder");
+    testfs::MakeDir(t / "Tool.app");
+    testfs::MakeDir(t / "Tool.app/Contents");
     ASSERT_EQ(::symlink((t / "folder").c_str(), (t / "folder link").c_str()), 0);
     WriteFile(t / ".dot", "");
     struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 500000000}};   // 2001-09-09, half a second
@@ -52,10 +53,10 @@ TEST(FastFolderItem, BulkRecordsCarryNamesFlagsSizesAndDates)
     EXPECT_FALSE(one->Directory);
     EXPECT_TRUE(one->Visible);
     EXPECT_FALSE(one->Alias);
-    EXPECT_EQ(one->FileSize, fstest::LStat(t / "one").st_blocks * 512.0);
+    EXPECT_EQ(one->FileSize, testfs::LStat(t / "one").st_blocks * 512.0);
     EXPECT_DOUBLE_EQ(one->ModificationSeconds, 1000000000.5 + kUnixTo1904);
-    EXPECT_EQ(one->FileID, static_cast<uint32_t>(fstest::LStat(t / "one").st_ino));
-    EXPECT_EQ(one->ParentID, static_cast<uint32_t>(fstest::LStat(t.Path()).st_ino));
+    EXPECT_EQ(one->FileID, static_cast<uint32_t>(testfs::LStat(t / "one").st_ino));
+    EXPECT_EQ(one->ParentID, static_cast<uint32_t>(testfs::LStat(t.path()).st_ino));
     EXPECT_EQ(one->VolumeID, t.Item()->MacVRefNum());
 
     auto odd = rec.at("bytes \xff\xfe.txt");
@@ -92,7 +93,7 @@ TEST(FastFolderItem, ListingFlagsMatchTheSingleItemRecord)
     WriteFile(t / "plain", "x");
     WriteFile(t / "listed", "x");
     WriteFile(t / ".hidden", "listed\n");
-    fstest::MakeDir(t / "dir");
+    testfs::MakeDir(t / "dir");
     ASSERT_EQ(::symlink("plain", (t / "lnk").c_str()), 0);
     for (const auto& [name, bulk] : ListByName(t)) {
         FastFolderItem single(t.Item(name));

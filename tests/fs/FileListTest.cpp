@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
-#include "support/FileTestSupport.h"
 #include "platform/carbon/FileManager.h"
 #include "fs/FileList.h"
 #include "fs/FolderNotification.h"
@@ -15,8 +17,8 @@
 #include "core/MGlobals.h"
 #include "platform/fw/values/Exceptions.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(FileList, LargeFolderIsReadToItsEnd)
     FileList list(t.Item(), FastFolderItem::kCatalogBitmap);
     EXPECT_EQ(list.LastError(), 0);
     EXPECT_EQ(list.Count(), 3002);
-    EXPECT_EQ(Names(list), ReadDirNames(t.Path()));
+    EXPECT_EQ(Names(list), ReadDirNames(t.path()));
 }
 
 TEST(FileList, FolderThatGrewAfterItWasCountedIsListedWhole)
@@ -83,6 +85,41 @@ TEST(FileList, ItemBoundsAndRemoval)
     EXPECT_THROW(list.RemoveItem(2), fw::OutOfBoundsException);
     EXPECT_THROW(list.RemoveItem(-1), fw::OutOfBoundsException);
     EXPECT_EQ(list.Count(), 2);
+}
+
+// Records share their storage with the records made next to them: one kept from the
+// listing stays whole when the listing and the others are gone, whichever place it had
+// among them, and nothing of the listing stays once the last record is let go.
+TEST(FileList, KeptRecordsOutliveTheListingAndTheirStorageGoesWithThem)
+{
+    TempDir t;
+    for (int i = 0; i < 300; ++i) WriteFile(t / ("f" + std::to_string(i) + ".txt"), std::string(i % 3, 'x'));
+    std::vector<fw::Ref<FastFolderItem>> kept;
+    std::vector<std::weak_ptr<FastFolderItem>> all;
+    std::map<std::string, int> keptAt;
+    {
+        FileList list(t.Item(), FastFolderItem::kCatalogBitmap);
+        ASSERT_EQ(list.Count(), 300);
+        for (int i = 0; i < list.Count(); ++i) all.push_back(list.Item(i).shared());
+        for (int i : {0, 31, 32, 95, 96, 299}) {
+            kept.push_back(list.Item(i));
+            keptAt[list.Item(i)->Name] = i;
+        }
+    }
+    for (const auto& r : kept) {
+        const std::string& name = r->Name;
+        ASSERT_EQ(name.substr(0, 1), "f");
+        const int n = std::atoi(name.c_str() + 1);
+        EXPECT_EQ(r->FileSize > 0, n % 3 != 0) << name;
+        EXPECT_FALSE(r->Directory) << name;
+        EXPECT_TRUE(r->Visible) << name;
+        EXPECT_TRUE(r->Exists()) << name;
+        EXPECT_EQ(r->myFile()->NativePath(), t / name);
+        EXPECT_EQ(r->GetModificationString(100), r->GetModificationString(100)) << name;
+    }
+    EXPECT_EQ(keptAt.size(), 6u);
+    kept.clear();
+    for (auto& w : all) EXPECT_TRUE(w.expired());
 }
 
 TEST(FileList, EmptyUnreadableAndNilFolders)
@@ -137,17 +174,17 @@ TEST(FileList, AReadErrorPartWayGivesAnEmptyListingAndItsStatus)
     TempDir t;
     for (int i = 0; i < 3000; ++i) WriteFile(t / ("entry with a long name to fill buffers " + std::to_string(i)), "");
     ASSERT_EQ(FileList(t.Item(), FastFolderItem::kCatalogBitmap).Count(), 3000);
-    testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-P", t.Path(), "-e", "trace=getdents64", "-e",
+    testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-P", t.path(), "-e", "trace=getdents64", "-e",
                         "inject=getdents64:error=EIO:when=2+"},
-                       {{"TROVEX_LIST_FOLDER", t.Path()}}, false);
+                       {{"TROVEX_LIST_FOLDER", t.path()}}, false);
 }
 
 TEST(GetFolderFiles, ListsShownEntriesAndCollectsFolders)
 {
     TempDir t;
-    fstest::MakeDir(t / "dir");
-    fstest::MakeDir(t / "Tool.app");
-    fstest::MakeDir(t / "Tool.app/Contents");
+    testfs::MakeDir(t / "dir");
+    testfs::MakeDir(t / "Tool.app");
+    testfs::MakeDir(t / "Tool.app/Contents");
     WriteFile(t / "file", "");
     WriteFile(t / ".dot", "");
     WriteFile(t / "secret", "");
@@ -187,14 +224,14 @@ TEST(FolderNotification, PassesChangesOfItsFolderToItsView)
     FolderNotification watcher(&view);
     ASSERT_TRUE(watcher.Subscribe(t.Item()));
     WriteFile(t / "new", "x");
-    ASSERT_TRUE(fstest::WaitUntil([&] { return !view.folders.empty(); }));
-    fstest::RunEventsFor(300);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !view.folders.empty(); }));
+    testsupport::RunEventsFor(300);
     ASSERT_EQ(view.folders.size(), 1u);
-    EXPECT_EQ(view.folders[0], t.Path());
+    EXPECT_EQ(view.folders[0], t.path());
 
     watcher.SetList(nullptr);
     WriteFile(t / "another", "x");
-    fstest::RunEventsFor(400);
+    testsupport::RunEventsFor(400);
     EXPECT_EQ(view.folders.size(), 1u);
 }
 
@@ -219,8 +256,8 @@ TEST(FolderNotification, BurstEndsWithTheListingEqualToTheFolder)
     ASSERT_TRUE(watcher.Subscribe(t.Item()));
     const int files = 20000;
     for (int i = 0; i < files; ++i) WriteFile(t / ("n" + std::to_string(i)), "");
-    ASSERT_TRUE(fstest::WaitUntil([&] { return view.lastCount == files; }, 20000));
-    fstest::RunEventsFor(400);
-    EXPECT_EQ(view.lastCount, static_cast<int32_t>(ReadDirNames(t.Path()).size()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return view.lastCount == files; }, 20000));
+    testsupport::RunEventsFor(400);
+    EXPECT_EQ(view.lastCount, static_cast<int32_t>(ReadDirNames(t.path()).size()));
     EXPECT_LE(view.calls, 5);
 }

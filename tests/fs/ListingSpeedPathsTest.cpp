@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/FileTestSupport.h"
+#include "support/FileFixture.h"
 #include "core/MGlobals.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
@@ -23,9 +23,9 @@
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
 
-using fstest::MakeDir;
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::MakeDir;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST_F(ListingSpeedPaths, BulkRecordsEqualSingleItemRecords)
 {
     auto folderRef = [&] {
         carbon::FSRef r{};
-        EXPECT_EQ(carbon::FSPathMakeRef(t.Path(), &r), carbon::noErr);
+        EXPECT_EQ(carbon::FSPathMakeRef(t.path(), &r), carbon::noErr);
         return r;
     }();
 

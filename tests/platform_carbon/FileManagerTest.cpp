@@ -11,7 +11,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
 #include "platform/fw/files/FolderItem.h"
-#include "support/FolderItemFixture.h"
+#include "support/FileFixture.h"
 
 using namespace carbon;
 
@@ -55,29 +55,29 @@ std::vector<std::string> ReadAll(const std::string& folder, ItemCount batch, OSE
 
 TEST(FileManagerTest, ReferencesFollowARenameInPlaceAndReportMissingItems)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "x");
-    FSRef ref = RefOf(t.Path("doc"));
-    ASSERT_EQ(::rename(t.Path("doc").c_str(), t.Path("renamed").c_str()), 0);
-    EXPECT_EQ(PathOf(ref), t.Path("renamed"));
-    ASSERT_EQ(::unlink(t.Path("renamed").c_str()), 0);
+    FSRef ref = RefOf((t / "doc"));
+    ASSERT_EQ(::rename((t / "doc").c_str(), (t / "renamed").c_str()), 0);
+    EXPECT_EQ(PathOf(ref), (t / "renamed"));
+    ASSERT_EQ(::unlink((t / "renamed").c_str()), 0);
     std::string p;
     EXPECT_EQ(FSRefMakePath(&ref, p), fnfErr);
     FSRef none{};
-    EXPECT_EQ(FSPathMakeRef(t.Path("never"), &none), fnfErr);
+    EXPECT_EQ(FSPathMakeRef((t / "never"), &none), fnfErr);
     EXPECT_EQ(FSRefMakePath(&none, p), errFSBadFSRef);
 }
 
 TEST(FileManagerTest, MakeRefByNameRefusesNamesThatAreNotOneComponent)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("sub");
     t.File(std::string("sub/odd\xff:name"));
-    FSRef folder = RefOf(t.Path("sub"));
+    FSRef folder = RefOf((t / "sub"));
     std::u16string good = NameToUniChars(std::string("odd\xff:name"));
     FSRef child{};
     ASSERT_EQ(FSMakeFSRefUnicode(&folder, good.size(), good.data(), 0, &child), noErr);
-    EXPECT_EQ(PathOf(child), t.Path(std::string("sub/odd\xff:name")));
+    EXPECT_EQ(PathOf(child), (t / std::string("sub/odd\xff:name")));
     for (const std::u16string& bad : {std::u16string(u".."), std::u16string(u"."), std::u16string(u"a/b"), std::u16string(u"a\0b", 3)}) {
         EXPECT_EQ(FSMakeFSRefUnicode(&folder, bad.size(), bad.data(), 0, &child), bdNamErr);
     }
@@ -87,28 +87,28 @@ TEST(FileManagerTest, MakeRefByNameRefusesNamesThatAreNotOneComponent)
 
 TEST(FileManagerTest, CatalogInfoOfFilesFoldersLinksAndTheRoot)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("folder");
     t.File("folder/doc", std::string(5000, 'z'));
     t.Link("/nowhere", "folder/link");
     FSCatalogInfo info{};
     HFSUniStr255 name{};
     FSRef parent{};
-    FSRef doc = RefOf(t.Path("folder/doc"));
+    FSRef doc = RefOf((t / "folder/doc"));
     ASSERT_EQ(FSGetCatalogInfo(&doc, kFSCatInfoGettableInfo, &info, &name, nullptr, &parent), noErr);
     EXPECT_EQ(info.nodeFlags & kFSNodeIsDirectoryMask, 0);
     EXPECT_EQ(info.dataLogicalSize, 5000u);
     EXPECT_GE(info.dataPhysicalSize, 4096u);
     EXPECT_EQ(HFSUniStrToName(name), "doc");
-    EXPECT_EQ(PathOf(parent), t.Path("folder"));
+    EXPECT_EQ(PathOf(parent), (t / "folder"));
     struct stat st;
-    ASSERT_EQ(::stat(t.Path("folder/doc").c_str(), &st), 0);
+    ASSERT_EQ(::stat((t / "folder/doc").c_str(), &st), 0);
     uint64_t mod = (uint64_t(info.contentModDate.highSeconds) << 32) + info.contentModDate.lowSeconds;
     EXPECT_EQ(mod, uint64_t(st.st_mtime) + 2082844800u);
     EXPECT_EQ(info.permissions.mode, st.st_mode);
 
     FSCatalogInfo folderInfo{};
-    FSRef folder = RefOf(t.Path("folder"));
+    FSRef folder = RefOf((t / "folder"));
     ASSERT_EQ(FSGetCatalogInfo(&folder, kFSCatInfoGettableInfo, &folderInfo, nullptr, nullptr, nullptr), noErr);
     EXPECT_NE(folderInfo.nodeFlags & kFSNodeIsDirectoryMask, 0);
     EXPECT_EQ(info.parentDirID, folderInfo.nodeID);
@@ -116,7 +116,7 @@ TEST(FileManagerTest, CatalogInfoOfFilesFoldersLinksAndTheRoot)
     EXPECT_EQ(folderInfo.dataPhysicalSize, 0u);
 
     FSCatalogInfo linkInfo{};
-    FSRef link = RefOf(t.Path("folder/link"));
+    FSRef link = RefOf((t / "folder/link"));
     ASSERT_EQ(FSGetCatalogInfo(&link, kFSCatInfoNodeFlags, &linkInfo, nullptr, nullptr, nullptr), noErr);
     EXPECT_EQ(linkInfo.nodeFlags & kFSNodeIsDirectoryMask, 0);
 
@@ -129,7 +129,7 @@ TEST(FileManagerTest, CatalogInfoOfFilesFoldersLinksAndTheRoot)
 
 TEST(FileManagerTest, BulkReadOfMoreEntriesThanOneBatchKeepsTheLastPartialBatch)
 {
-    TempTree t;
+    testfs::TempDir t;
     std::set<std::string> made;
     for (int i = 0; i < 300; ++i) {
         std::string n = "f" + std::to_string(i) + (i % 7 == 0 ? std::string("\xff") : std::string());
@@ -138,7 +138,7 @@ TEST(FileManagerTest, BulkReadOfMoreEntriesThanOneBatchKeepsTheLastPartialBatch)
     }
     for (ItemCount batch : {1u, 64u, 299u, 300u, 301u, 1000u}) {
         OSErr last = noErr;
-        auto names = ReadAll(t.Root(), batch, last);
+        auto names = ReadAll(t.path(), batch, last);
         EXPECT_EQ(last, errFSNoMoreItems) << batch;
         EXPECT_EQ(names.size(), made.size()) << batch;
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), made) << batch;
@@ -147,17 +147,17 @@ TEST(FileManagerTest, BulkReadOfMoreEntriesThanOneBatchKeepsTheLastPartialBatch)
 
 TEST(FileManagerTest, FolderThatGrewIsReadToItsEnd)
 {
-    TempTree t;
+    testfs::TempDir t;
     for (int i = 0; i < 10; ++i) t.File("old" + std::to_string(i));
-    const int32_t counted = fw::New<fw::FolderItem>(t.Root())->Count();
+    const int32_t counted = fw::New<fw::FolderItem>(t.path())->Count();
     for (int i = 0; i < 25; ++i) t.File("new" + std::to_string(i));
     OSErr last = noErr;
-    auto names = ReadAll(t.Root(), static_cast<ItemCount>(counted), last);
+    auto names = ReadAll(t.path(), static_cast<ItemCount>(counted), last);
     EXPECT_EQ(last, errFSNoMoreItems);
     EXPECT_EQ(names.size(), 35u);
 
     // Growing while the iterator is open: every entry that was there all along comes exactly once.
-    FSRef ref = RefOf(t.Root());
+    FSRef ref = RefOf(t.path());
     FSIterator it = nullptr;
     ASSERT_EQ(FSOpenIterator(&ref, kFSIterateFlat, &it), noErr);
     std::vector<HFSUniStr255> buf(8);
@@ -181,19 +181,19 @@ TEST(FileManagerTest, FolderThatGrewIsReadToItsEnd)
 
 TEST(FileManagerTest, ReadFolderGivesRawNamesAndRefsThatResolve)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File(std::string("a\xfe"));
     t.Dir("b dir");
     t.Fifo("pipe");
     std::vector<FSBulkEntry> entries;
-    FSRef folder = RefOf(t.Root());
+    FSRef folder = RefOf(t.path());
     ASSERT_EQ(FSReadFolder(&folder, kFSCatInfoNodeFlags | kFSCatInfoNodeID, entries), noErr);
     ASSERT_EQ(entries.size(), 3u);
     for (const auto& e : entries) {
-        EXPECT_EQ(PathOf(e.ref), t.Path(e.name));
+        EXPECT_EQ(PathOf(e.ref), (t / e.name));
         EXPECT_EQ((e.info.nodeFlags & kFSNodeIsDirectoryMask) != 0, e.name == "b dir") << e.name;
     }
-    FSRef file = RefOf(t.Path("a\xfe"));
+    FSRef file = RefOf((t / "a\xfe"));
     FSIterator it = nullptr;
     EXPECT_EQ(FSOpenIterator(&file, kFSIterateFlat, &it), errFSNotAFolder);
     EXPECT_EQ(it, nullptr);
@@ -204,10 +204,10 @@ TEST(FileManagerTest, ReadFolderGivesRawNamesAndRefsThatResolve)
 // subfolder by its identifier.
 TEST(FileManagerTest, EntriesOfAListingWithoutReferencesAreFoundLater)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "x");
     t.Dir("sub");
-    FSRef folder = RefOf(t.Root());
+    FSRef folder = RefOf(t.path());
     std::map<std::string, FSBulkEntry> seen;
     ASSERT_EQ(FSReadFolderEach(&folder, kFSCatInfoNodeFlags | kFSCatInfoNodeID | kFSCatInfoVolume,
                                [&](FSBulkEntry& e) { seen[e.name] = e; }, false),
@@ -217,24 +217,24 @@ TEST(FileManagerTest, EntriesOfAListingWithoutReferencesAreFoundLater)
     for (const auto& [name, e] : seen) EXPECT_EQ(std::memcmp(&e.ref, &zero, sizeof zero), 0) << name;
 
     const FSBulkEntry& doc = seen["doc"];
-    ASSERT_EQ(::rename(t.Path("doc").c_str(), t.Path("moved").c_str()), 0);
+    ASSERT_EQ(::rename((t / "doc").c_str(), (t / "moved").c_str()), 0);
     FSRef later{};
-    ASSERT_EQ(FSMakeRefForEntry(t.Path("doc"), doc.identity.dev, doc.identity.ino, &later), noErr);
-    EXPECT_EQ(PathOf(later), t.Path("moved"));
-    ASSERT_EQ(::unlink(t.Path("moved").c_str()), 0);
+    ASSERT_EQ(FSMakeRefForEntry((t / "doc"), doc.identity.dev, doc.identity.ino, &later), noErr);
+    EXPECT_EQ(PathOf(later), (t / "moved"));
+    ASSERT_EQ(::unlink((t / "moved").c_str()), 0);
     std::string p;
     EXPECT_EQ(FSRefMakePath(&later, p), fnfErr);
 
     const FSBulkEntry& sub = seen["sub"];
     FSRef byId{};
     ASSERT_EQ(FSMakeFSRefFromDirID(sub.info.volume, sub.info.nodeID, &byId), noErr);
-    EXPECT_EQ(PathOf(byId), t.Path("sub"));
+    EXPECT_EQ(PathOf(byId), (t / "sub"));
     EXPECT_EQ(FSMakeFSRefFromDirID(sub.info.volume, sub.info.nodeID + 7777, &byId), dirNFErr);
 }
 
 TEST(FileManagerTest, LaunchServicesFlags)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.Dir("Tool.app");
     t.Dir("Tool.app/Contents");
     t.Dir("Empty.app");
@@ -243,7 +243,7 @@ TEST(FileManagerTest, LaunchServicesFlags)
     t.File("listed");
     t.File("shown");
     t.File(".hidden", "listed\n");
-    t.Link(t.Path("plain"), "alias");
+    t.Link((t / "plain"), "alias");
     struct Case {
         const char* name;
         bool package, alias, invisible;
@@ -254,7 +254,7 @@ TEST(FileManagerTest, LaunchServicesFlags)
     };
     for (const auto& c : cases) {
         LSItemInfoRecord rec{};
-        FSRef ref = RefOf(t.Path(c.name));
+        FSRef ref = RefOf((t / c.name));
         ASSERT_EQ(LSCopyItemInfoForRef(&ref, kLSRequestBasicFlagsOnly, &rec), noErr) << c.name;
         EXPECT_EQ((rec.flags & kLSItemInfoIsPackage) != 0, c.package) << c.name;
         EXPECT_EQ((rec.flags & kLSItemInfoIsAliasFile) != 0, c.alias) << c.name;
@@ -294,10 +294,10 @@ TEST(FileManagerTest, VolumesAndTheMissingDesktopDatabase)
 
 TEST(FileManagerTest, ResourceForkReadWriteAndPositions)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("doc", "data fork");
-    if (::lsetxattr(t.Path("doc").c_str(), "user.trovex.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no user attributes";
-    FSRef ref = RefOf(t.Path("doc"));
+    if (::lsetxattr((t / "doc").c_str(), "user.trovex.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no user attributes";
+    FSRef ref = RefOf((t / "doc"));
     HFSUniStr255 forkName{};
     ASSERT_EQ(FSGetResourceForkName(&forkName), noErr);
     int16_t w = 0;
@@ -331,22 +331,22 @@ TEST(FileManagerTest, ResourceForkReadWriteAndPositions)
 
 TEST(FileManagerTest, DeleteAndRenameKeepTheSafeRules)
 {
-    TempTree t;
+    testfs::TempDir t;
     t.File("a", "A");
     t.File("b", "B");
     t.Dir("full");
     t.File("full/x");
-    FSRef a = RefOf(t.Path("a"));
+    FSRef a = RefOf((t / "a"));
     std::u16string taken = u"b";
     EXPECT_EQ(FSRenameUnicode(&a, taken.size(), taken.data(), 0, nullptr), dupFNErr);
     EXPECT_EQ(t.Read("b"), "B");
     std::u16string bad = u"../escape";
     EXPECT_EQ(FSRenameUnicode(&a, bad.size(), bad.data(), 0, nullptr), bdNamErr);
-    FSRef full = RefOf(t.Path("full"));
+    FSRef full = RefOf((t / "full"));
     EXPECT_EQ(FSDeleteObject(&full), fBsyErr);
-    ASSERT_EQ(::chmod(t.Path("a").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod((t / "a").c_str(), 0444), 0);
     EXPECT_EQ(FSDeleteObject(&a), fLckdErr);
-    ASSERT_EQ(::chmod(t.Path("a").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((t / "a").c_str(), 0644), 0);
     EXPECT_EQ(FSDeleteObject(&a), noErr);
     EXPECT_FALSE(t.Exists("a"));
 }

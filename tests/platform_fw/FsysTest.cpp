@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "support/FileFixture.h"
-#include "support/FileTestSupport.h"
 #include "platform/fw/fsys/Fsys.h"
 
-using fstest::TempDir;
-using fstest::WriteFile;
+using testfs::TempDir;
+using testfs::WriteFile;
 using namespace fw::fsys;
 
 namespace {
@@ -78,9 +77,9 @@ TEST(ForEachEntry, GivesEveryNameAsItsBytesOnce)
     };
     TempDir t;
     for (const auto& n : names) WriteFile(t / n, "x");
-    fstest::MakeDir(t / "folder");
+    testfs::MakeDir(t / "folder");
     int err = -1;
-    const auto seen = ListNames(t.Path(), &err);
+    const auto seen = ListNames(t.path(), &err);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(seen.size(), std::size(names) + 1);   // no "." and no ".."
     for (const auto& n : names) EXPECT_EQ(seen.count(n) ? seen.at(n) : 0, 1) << n.size() << " bytes: " << n;
@@ -93,7 +92,7 @@ TEST(ForEachEntry, ReadsThousandsOfEntriesOverSeveralReads)
     TempDir t;
     for (int i = 0; i < kCount; ++i) WriteFile(t / LongName(i, 120), "");
 
-    int fd = OpenDirectory(t.Path());
+    int fd = OpenDirectory(t.path());
     ASSERT_GE(fd, 0);
     EntryBuffer buffer;
     int reads = 0, entries = 0;
@@ -105,7 +104,7 @@ TEST(ForEachEntry, ReadsThousandsOfEntriesOverSeveralReads)
     EXPECT_GT(reads, 2);   // the folder did not fit one buffer
 
     int err = -1;
-    const auto seen = ListNames(t.Path(), &err);
+    const auto seen = ListNames(t.path(), &err);
     EXPECT_EQ(err, 0);
     ASSERT_EQ(seen.size(), static_cast<size_t>(kCount));
     for (const auto& [name, times] : seen) EXPECT_EQ(times, 1) << name;
@@ -115,7 +114,7 @@ TEST(ForEachEntry, AnsweringFalseStopsAtOnce)
 {
     TempDir t;
     for (int i = 0; i < 50; ++i) WriteFile(t / ("f" + std::to_string(i)), "");
-    int fd = OpenDirectory(t.Path());
+    int fd = OpenDirectory(t.path());
     ASSERT_GE(fd, 0);
     int calls = 0;
     EXPECT_EQ(ForEachEntry(fd, [&](const RawEntry&) { return ++calls < 3; }), 0);
@@ -157,7 +156,7 @@ TEST(ForEachEntry, AReadErrorPartWayIsAnErrorNotTheEnd)
         return;
     }
     TempDir t;
-    fstest::MakeDir(t / "big");
+    testfs::MakeDir(t / "big");
     for (int i = 0; i < 3000; ++i) WriteFile(t / ("big/" + LongName(i, 100)), "");
     EXPECT_EQ(ListNames(t / "big").size(), 3000u);   // readable, the same folder is whole
     testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-P", t / "big", "-e", "trace=getdents64", "-e",
@@ -219,6 +218,24 @@ int RunCopy(const CopyCase& c, const std::string& source, const std::string& to,
 }
 
 }  // namespace
+
+// Readying memory for writing keeps what it holds, in the pages it readies and in the
+// partial pages at either end, for ranges that are and are not page-aligned.
+TEST(PrepareForWriting, KeepsTheContentsOfEveryByte)
+{
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    struct Case {
+        size_t offset, bytes;
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {0, 16 * page}, {1, 16 * page - 2}, {page - 1, 3 * page + 7}, {100, 40}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> block(20 * page);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7 + 3);
+        const std::vector<unsigned char> before = block;
+        PrepareForWriting(block.data() + c.offset, c.bytes);
+        EXPECT_EQ(block, before) << "offset " << c.offset << ", " << c.bytes << " bytes";
+    }
+}
 
 TEST(CopyBytes, CopiesFromThePositionToTheEndAndReportsEveryByte)
 {

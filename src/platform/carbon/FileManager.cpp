@@ -497,7 +497,7 @@ struct OpaqueFSIterator {
     int64_t folderId = 0;
     int64_t mtimeSec = 0;
     uint32_t mtimeNsec = 0;
-    std::vector<std::string> roots;
+    std::vector<std::string> rootNames;   // of the volume roots directly inside the folder
     // One directory read's entries: their names back to back (NUL after each) in `names`,
     // so a batch costs two allocations however many entries it holds.
     struct Pending {
@@ -533,7 +533,9 @@ OSErr FSOpenIterator(const FSRef* container, uint32_t iteratorFlags, FSIterator*
     it->folderId = NodeID64(st, IsMountPoint(path));
     it->mtimeSec = st.mtimeSec;
     it->mtimeNsec = st.mtimeNsec;
-    it->roots = VolumeRoots();
+    // Looked up once for the folder: which of its entries are volume roots.
+    for (const std::string& root : VolumeRoots())
+        if (root != path && ParentPath(root) == path) it->rootNames.push_back(BaseName(root));
     it->vRefNum = VRefNumForDevice(st.dev);
     // Asked with a read, not a listing: some file systems read attributes they cannot list.
     it->noAttrs = ::fgetxattr(fd, kFinderInfoAttr, nullptr, 0) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP);
@@ -650,9 +652,9 @@ bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCata
         path += '/';
         path += entryName;
         if (info) {
-            const bool isRoot =
-                st.IsDir() && (st.dev != iterator->dev ||
-                               std::find(iterator->roots.begin(), iterator->roots.end(), path) != iterator->roots.end());
+            const bool isRoot = st.IsDir() && (st.dev != iterator->dev ||
+                                               std::find(iterator->rootNames.begin(), iterator->rootNames.end(),
+                                                         entryName) != iterator->rootNames.end());
             const AttrHint hint = ProbeAttrs(iterator, entryName, path, st, whichInfo);
             // A subfolder is not remembered by identifier here: a listing must leave nothing
             // behind per entry, and LookupFolder finds it inside this (remembered) folder.

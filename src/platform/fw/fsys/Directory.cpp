@@ -1,10 +1,12 @@
 #include "platform/fw/fsys/Directory.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace fw::fsys {
 
@@ -15,6 +17,17 @@ long ReadDirectoryChunk(int dirfd, EntryBuffer& buffer)
         if (n < 0 && errno == EINTR) continue;
         return n < 0 ? -errno : n;
     }
+}
+
+void PrepareForWriting(void* p, size_t bytes)
+{
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;   // Linux 5.14; older kernels answer EINVAL
+#endif
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(page - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 int OpenDirectory(const std::string& path)

@@ -77,6 +77,11 @@ int ForEachEntry(int dirfd, Each&& each)
     }
 }
 
+// Makes the pages of [p, p + bytes) ready for writing in one call, so that memory a long
+// listing fills is not faulted in page by page. Only whole pages inside the range are
+// touched; where the system cannot, nothing happens and the pages come as they are written.
+void PrepareForWriting(void* p, size_t bytes);
+
 struct DirEntry {
     std::string name;
     uint64_t ino = 0;
