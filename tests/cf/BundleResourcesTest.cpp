@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
-
-#include <QTemporaryDir>
 
 #include "cf/CFArray.h"
 #include "cf/CFBundle.h"
@@ -18,10 +15,9 @@
 #include "platform/corefoundation/CFCore.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/files/Bundle.h"
+#include "support/FileFixture.h"
 
 namespace {
-
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Lines of an exception's trail, in order.
 std::vector<std::string> TrailLines(const fw::RuntimeException& e)
@@ -42,15 +38,14 @@ std::vector<std::string> TrailLines(const fw::RuntimeException& e)
 
 // A bundle of our own in a temporary folder, made the main bundle while the test runs.
 struct TempMainBundle {
-    QTemporaryDir dir;
-    std::string contents;
+    testfs::TempDir dir;
+    std::string contents = dir / "Contents";
     TempMainBundle()
     {
-        contents = dir.path().toStdString() + "/Contents";
-        mkdir(contents.c_str(), 0755);
-        mkdir((contents + "/Resources").c_str(), 0755);
-        Write(contents + "/Resources/Gone.png", "soon deleted");
-        Write(contents + "/Resources/NotPNG.png", "this is text");
+        dir.Dir("Contents");
+        dir.Dir("Contents/Resources");
+        dir.File("Contents/Resources/Gone.png", "soon deleted");
+        dir.File("Contents/Resources/NotPNG.png", "this is text");
         fw::SetBundleContentsPathForTesting(contents);
     }
     ~TempMainBundle() { fw::SetBundleContentsPathForTesting(""); }
@@ -60,8 +55,8 @@ struct TempMainBundle {
 
 TEST(CFURLWrapper, FoldersFilesAndMissingPaths)
 {
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString();
+    testfs::TempDir dir;
+    const std::string folder = dir.path();
     CFURL url(folder, 0, true);
     auto item = url.GetFolderItem();
     ASSERT_TRUE(item);
@@ -75,7 +70,7 @@ TEST(CFURLWrapper, FoldersFilesAndMissingPaths)
     EXPECT_EQ(fw::BeepCount(), beeps + 1);
 
     const std::string rawName = folder + "/odd\xFFname";   // not valid UTF-8
-    Write(rawName, "x");
+    testfs::WriteFile(rawName, "x");
     CFIndex live = CFLiveObjectCount();
     {
         CFURL raw(CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
@@ -138,10 +133,11 @@ TEST(CFBundleWrapper, MissingResourceCarriesTheTrail)
 
 TEST(CFBundleWrapper, PluginsByExtension)
 {
-    QTemporaryDir dir;
-    const std::string root = dir.path().toStdString() + "/P.bundle";
-    for (const std::string& d : {root, root + "/Contents", root + "/Contents/PlugIns"}) mkdir(d.c_str(), 0755);
-    for (const char* n : {"A.bundle", "b.BUNDLE", "c.plugin", ".hidden.bundle"}) Write(root + "/Contents/PlugIns/" + n, "x");
+    testfs::TempDir dir;
+    const std::string root = dir / "P.bundle";
+    for (const std::string& d : {root, root + "/Contents", root + "/Contents/PlugIns"}) testfs::MakeDir(d);
+    for (const char* n : {"A.bundle", "b.BUNDLE", "c.plugin", ".hidden.bundle"})
+        testfs::WriteFile(root + "/Contents/PlugIns/" + n, "x");
     CFBundle b(fw::New<CFURL>(root, 0, true));
     auto names = [](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
         std::vector<std::string> out;
@@ -230,10 +226,10 @@ TEST(ResourcesModule, WhatIsNoReadablePNGGivesTheSmallBlankPicture)
 {
     TempMainBundle bundle;
     const std::string res = bundle.contents + "/Resources/";
-    mkdir((res + "Folder.png").c_str(), 0755);
+    testfs::MakeDir(res + "Folder.png");
     ASSERT_EQ(symlink((res + "Folder.png").c_str(), (res + "LinkToFolder.png").c_str()), 0);
-    Write(res + "Empty.png", "");
-    Write(res + "Truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    testfs::WriteFile(res + "Empty.png", "");
+    testfs::WriteFile(res + "Truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
     int shown = 0;
     auto previous = Resources::SetMessageShower([&](const std::string&) { ++shown; });
     for (const char* name : {"Folder.png", "LinkToFolder.png", "Empty.png", "Truncated.png"}) {
@@ -251,8 +247,8 @@ TEST(ResourcesModule, WhatIsNoReadablePNGGivesTheSmallBlankPicture)
 TEST(ResourcesModule, NamesSplitAtTheFirstDot)
 {
     TempMainBundle bundle;
-    Write(bundle.contents + "/Resources/Documentation", "folder stand-in");
-    Write(bundle.contents + "/Resources/a.b", "x");
+    bundle.dir.File("Contents/Resources/Documentation", "folder stand-in");
+    bundle.dir.File("Contents/Resources/a.b", "x");
     EXPECT_EQ(Resources::GetFile("Documentation")->Name(), "Documentation");
     EXPECT_EQ(Resources::GetFile("a.b.c")->Name(), "a.b");   // text after the second "." is not used
     EXPECT_THROW(Resources::GetFile("../Contents"), CFNilObjectException);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
@@ -19,10 +17,10 @@
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Picture.h"
+#include "support/FileFixture.h"
 
 namespace {
 
-std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 
 fw::Ref<fw::MemoryBlock> SpecFor(const std::string& path)
 {
@@ -60,15 +58,12 @@ protected:
             messages.push_back(r.text);
             return fw::DialogAnswer{};
         });
-        ASSERT_TRUE(dir.isValid());
-        file = Bytes(dir.path()) + "/picture.png";
-        FILE* f = std::fopen(file.c_str(), "w");
-        ASSERT_TRUE(f);
-        std::fclose(f);
+        ASSERT_NO_FATAL_FAILURE(dir.File("picture.png"));
+        file = dir / "picture.png";
     }
     void TearDown() override { fw::SetDialogAnswererForTesting(nullptr); }
 
-    QTemporaryDir dir;
+    testfs::TempDir dir;
     std::string file;
     std::vector<std::string> messages;
 };

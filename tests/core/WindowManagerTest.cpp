@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMainWindow>
-#include <QTemporaryDir>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "platform/carbon/Gestalt.h"
 #include "platform/carbon/WindowServices.h"
 #include "platform/fw/gui/Window.h"
+#include "support/FileFixture.h"
 
 namespace {
 
@@ -57,7 +56,6 @@ protected:
     }
 };
 
-std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 
 // A Carbon file specification, as the file system layer makes one.
 fw::Ref<fw::MemoryBlock> SpecFor(const std::string& path)
@@ -155,12 +153,9 @@ TEST_F(WindowManagerTest, ProxyStateMarksTheWindowModified)
 
 TEST_F(WindowManagerTest, ProxyFromFileNamesTheFileInTheTitleBar)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string file = Bytes(dir.path()) + "/Report <b>1.txt";
-    FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fclose(f);
+    testfs::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.File("Report <b>1.txt"));
+    const std::string file = dir / "Report <b>1.txt";
     auto w = fw::New<ListedWindow>("Info");
     ProxyIcon::SetProxyState(*w, false);
 

@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/IconRefs.h"
@@ -15,6 +13,7 @@
 #include "platform/carbon/Theme.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Picture.h"
+#include "support/FileFixture.h"
 
 using namespace carbon;
 
@@ -45,8 +44,6 @@ fw::Ref<fw::Picture> WhitePicture()
     pic->Image().fill(qRgb(255, 255, 255));
     return pic;
 }
-
-std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 
 }  // namespace
 
@@ -95,15 +92,11 @@ TEST(ThemeTest, PortScopeRestoresThePreviousPort)
 
 TEST(ThemeTest, FileAndFolderIconsPlotAndReleaseOnce)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string root = Bytes(dir.path());
-    const std::string file = root + "/notes.txt";
-    FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fclose(f);
-    const std::string folder = root + "/Sub";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    testfs::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.File("notes.txt"));
+    ASSERT_NO_FATAL_FAILURE(dir.Dir("Sub"));
+    const std::string file = dir / "notes.txt";
+    const std::string folder = dir / "Sub";
 
     const int32_t before = LiveIconRefCount();
     const Rect r{5, 5, 37, 37};
@@ -136,12 +129,9 @@ TEST(ThemeTest, FileAndFolderIconsPlotAndReleaseOnce)
 
 TEST(ThemeTest, IconRefsFromFileSpecificationsAndMissingFiles)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string file = Bytes(dir.path()) + "/a <b>.png";
-    FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fclose(f);
+    testfs::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.File("a <b>.png"));
+    const std::string file = dir / "a <b>.png";
     FSRef ref;
     ASSERT_EQ(FSPathMakeRef(file, &ref), noErr);
     FSSpec spec{};
@@ -155,14 +145,14 @@ TEST(ThemeTest, IconRefsFromFileSpecificationsAndMissingFiles)
     icon = nullptr;
     EXPECT_NE(GetIconRefFromFile(&spec, nullptr, &icon), noErr);
     EXPECT_EQ(icon, nullptr);
-    EXPECT_EQ(GetIconRefFromPath(Bytes(dir.path()) + "/missing", &icon), fnfErr);
+    EXPECT_EQ(GetIconRefFromPath(dir / "missing", &icon), fnfErr);
 }
 
 TEST(ThemeTest, PlottingNeedsAPortAndARectangle)
 {
-    QTemporaryDir dir;
+    testfs::TempDir dir;
     IconRef icon = nullptr;
-    ASSERT_EQ(GetIconRefFromPath(Bytes(dir.path()), &icon), noErr);
+    ASSERT_EQ(GetIconRefFromPath(dir.path(), &icon), noErr);
     const Rect r{0, 0, 16, 16};
     EXPECT_EQ(PlotIconRef(&r, kAlignNone, kTransformNone, 0, icon), paramErr);   // no port
     auto pic = WhitePicture();

@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include "platform/corefoundation/CFCore.h"
 #include "platform/corefoundation/CoreGraphics.h"
 #include "platform/fw/files/Bundle.h"
+#include "support/FileFixture.h"
 
 namespace {
 
@@ -30,11 +29,6 @@ std::string PathOf(CFURLRef url)
     std::vector<UInt8> buf(static_cast<size_t>(CFURLGetFileSystemRepresentationLength(url)) + 1);
     if (!CFURLGetFileSystemRepresentation(url, true, buf.data(), static_cast<CFIndex>(buf.size()))) return "<fail>";
     return reinterpret_cast<const char*>(buf.data());
-}
-
-void Write(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 CFDataRef Data(const std::string& bytes)
@@ -57,22 +51,21 @@ const char* kInfo = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // A bundle in a temporary folder: Sample.bundle/Contents/{Info.plist,Resources/...}.
 struct SampleBundle {
-    QTemporaryDir dir;
-    std::string root;
+    testfs::TempDir dir;
+    std::string root = dir / "Sample.bundle";
     SampleBundle()
     {
-        root = dir.path().toStdString() + "/Sample.bundle";
-        std::string res = root + "/Contents/Resources";
-        std::string cmd;
-        for (const std::string& d : {root, root + "/Contents", res, res + "/en.lproj", res + "/Docs"})
-            mkdir(d.c_str(), 0755);
-        Write(root + "/Contents/Info.plist", kInfo);
-        Write(res + "/Pic.png", "x");
-        Write(res + "/Other.png", "x");
-        Write(res + "/Readme", "x");
-        Write(res + "/Docs/index.html", "x");
-        Write(res + "/en.lproj/Localizable.strings",
-              "/* a comment */\n\"Hello\" = \"Hi \\\"there\\\"\";\n// another\n\"Bye\" = \"See you\";\n");
+        const std::string res = "Sample.bundle/Contents/Resources";
+        for (const std::string& d : {std::string("Sample.bundle"), std::string("Sample.bundle/Contents"), res,
+                                     res + "/en.lproj", res + "/Docs"})
+            dir.Dir(d);
+        dir.File("Sample.bundle/Contents/Info.plist", kInfo);
+        dir.File(res + "/Pic.png", "x");
+        dir.File(res + "/Other.png", "x");
+        dir.File(res + "/Readme", "x");
+        dir.File(res + "/Docs/index.html", "x");
+        dir.File(res + "/en.lproj/Localizable.strings",
+                 "/* a comment */\n\"Hello\" = \"Hi \\\"there\\\"\";\n// another\n\"Bye\" = \"See you\";\n");
     }
     CFBundleRef Create()
     {

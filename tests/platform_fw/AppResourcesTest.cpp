@@ -1,25 +1,17 @@
 #include "GuiFixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/Picture.h"
+#include "support/FileFixture.h"
 
 using namespace fw;
 
 namespace {
-
-std::string Bytes(const QString& path)
-{
-    QByteArray b = QFile::encodeName(path);
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
 
 class AppResourcesTest : public GuiTest {
 protected:
@@ -34,17 +26,13 @@ protected:
 
 TEST_F(AppResourcesTest, PicturesByNumberComeFromTheBundlesArtwork)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir(dir.path()).mkpath("Resources"));
+    testfs::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.Dir("Resources"));
     QImage img(5, 3, QImage::Format_ARGB32);
     img.fill(QColor(200, 10, 20));
-    ASSERT_TRUE(img.save(dir.filePath("Resources/130.png"), "PNG"));
-    QFile bad(dir.filePath("Resources/131.png"));   // not a picture
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not a png");
-    bad.close();
-    SetBundleContentsPathForTesting(Bytes(dir.path()));
+    ASSERT_TRUE(img.save(QString::fromStdString(dir / "Resources/130.png"), "PNG"));
+    ASSERT_NO_FATAL_FAILURE(dir.File("Resources/131.png", "not a png"));   // not a picture
+    SetBundleContentsPathForTesting(dir.path());
 
     Ref<ResourceFork> fork = app->ResourceFork();
     ASSERT_TRUE(fork);
@@ -84,9 +72,8 @@ TEST_F(AppResourcesTest, CursorsByNumberAndNilForUnknownOnes)
 
 TEST_F(AppResourcesTest, AFilesForkHasNoArtwork)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto file = fw::New<FolderItem>(Bytes(dir.filePath("x")));
+    testfs::TempDir dir;
+    auto file = fw::New<FolderItem>(dir / "x");
     ResourceFork fork(file, {});
     EXPECT_FALSE(fork.GetPicture(252));
     EXPECT_FALSE(fork.GetCursor(302));

@@ -1,18 +1,14 @@
 #include "GuiFixture.h"
 
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <functional>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/DragItem.h"
 #include "support/EventWait.h"
+#include "support/FileFixture.h"
 #include "support/TestHarness.h"
 
 using namespace fw;
@@ -72,15 +68,12 @@ protected:
 
 class DragOverTest : public GuiTest {
 protected:
-    QTemporaryDir tmp;
+    testfs::TempDir tmp;
     Ref<DragItem> FileDrag()
     {
-        QByteArray b = QFile::encodeName(tmp.filePath("f.txt"));
-        std::string path(b.constData(), static_cast<size_t>(b.size()));
-        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) ::close(fd);
+        tmp.File("f.txt");
         auto d = fw::New<DragItem>(0, 0, 10, 10);
-        d->FolderItem = fw::New<FolderItem>(path);
+        d->FolderItem = fw::New<FolderItem>(tmp / "f.txt");
         return d;
     }
 };
@@ -89,7 +82,6 @@ protected:
 
 TEST_F(DragOverTest, DragOverRepeatsAtTheLastPointWhileThePointerRestsAndStopsWhenItLeaves)
 {
-    ASSERT_TRUE(tmp.isValid());
     auto w = fw::New<TargetWindow>();
     test::DragSession drag(*w, FileDrag());
     ASSERT_TRUE(drag.MoveTo(30, 40));
@@ -111,7 +103,6 @@ TEST_F(DragOverTest, DragOverRepeatsAtTheLastPointWhileThePointerRestsAndStopsWh
 
 TEST_F(DragOverTest, NoRepeatsAfterTheDropOrOnceTheDragMovedToAnotherTarget)
 {
-    ASSERT_TRUE(tmp.isValid());
     auto w = fw::New<TargetWindow>();
     {
         test::DragSession drag(*w, FileDrag());
@@ -134,7 +125,6 @@ TEST_F(DragOverTest, NoRepeatsAfterTheDropOrOnceTheDragMovedToAnotherTarget)
 
 TEST_F(DragOverTest, TheWindowBackgroundsDragOverRepeatsWithTheDragsAction)
 {
-    ASSERT_TRUE(tmp.isValid());
     auto w = fw::New<TargetWindow>();
     test::DragSession drag(*w, FileDrag(), kDragActionLink);
     ASSERT_TRUE(drag.MoveTo(350, 180));
@@ -149,7 +139,6 @@ TEST_F(DragOverTest, TheWindowBackgroundsDragOverRepeatsWithTheDragsAction)
 
 TEST_F(DragOverTest, TheCursorTheTargetSetsIsShownUntilTheDragLeaves)
 {
-    ASSERT_TRUE(tmp.isValid());
     auto w = fw::New<TargetWindow>();
     Ref<fw::ResourceFork> res = App().ResourceFork();
     struct Case {
@@ -173,7 +162,6 @@ TEST_F(DragOverTest, TheCursorTheTargetSetsIsShownUntilTheDragLeaves)
 
 TEST_F(DragOverTest, AHandlerThatRunsTheEventLoopIsNotEnteredAgainByTheRepeat)
 {
-    ASSERT_TRUE(tmp.isValid());
     auto w = fw::New<TargetWindow>();
     int depth = 0, deepest = 0, calls = 0;
     w->whileOver = [&] {

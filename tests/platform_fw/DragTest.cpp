@@ -1,27 +1,16 @@
 #include "GuiFixture.h"
 
 #include <QMimeData>
-#include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/files/FolderItem.h"
+#include "support/FileFixture.h"
 #include "support/TestHarness.h"
 
 using namespace fw;
 
 namespace {
-
-std::string MakeFile(const std::string& dir, const std::string& name)
-{
-    std::string path = dir + "/" + name;
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (fd >= 0) ::close(fd);
-    return path;
-}
 
 struct Dropped {
     std::string path;
@@ -86,11 +75,12 @@ protected:
 
 class DragTest : public GuiTest {
 protected:
-    QTemporaryDir tmp;
-    std::string Dir() const
+    testfs::TempDir tmp;
+    // An empty file in the temporary folder; its raw-byte path.
+    std::string MakeFile(const std::string& name)
     {
-        QByteArray b = QFile::encodeName(tmp.path());
-        return std::string(b.constData(), static_cast<size_t>(b.size()));
+        tmp.File(name);
+        return tmp / name;
     }
 };
 
@@ -98,9 +88,8 @@ protected:
 
 TEST_F(DragTest, InProcessDragOfTwoFilesDeliversBothWithTheirPrivateData)
 {
-    ASSERT_TRUE(tmp.isValid());
     auto w = fw::New<TwoCanvasWindow>();
-    w->files = {MakeFile(Dir(), "one.txt"), MakeFile(Dir(), "two \xff.png")};
+    w->files = {MakeFile("one.txt"), MakeFile("two \xff.png")};
     test::DropNextDragAt(*w, 200, 60, kDragActionMove);
     test::MouseDown(*w, 20, 20);
     test::MouseDrag(*w, 40, 40);
@@ -116,8 +105,7 @@ TEST_F(DragTest, InProcessDragOfTwoFilesDeliversBothWithTheirPrivateData)
 
 TEST_F(DragTest, DropsFromOtherProgramsKeepRawPathsAndSkipRemoteOnes)
 {
-    ASSERT_TRUE(tmp.isValid());
-    std::string odd = MakeFile(Dir(), "caf\xe9 %41.txt");   // Latin-1 byte and a literal "%41"
+    std::string odd = MakeFile("caf\xe9 %41.txt");   // Latin-1 byte and a literal "%41"
     QMimeData mime;
     QByteArray raw(odd.data(), static_cast<qsizetype>(odd.size()));
     QByteArray list = "# comment\r\n"
@@ -151,7 +139,6 @@ TEST_F(DragTest, DropsFromOtherProgramsKeepRawPathsAndSkipRemoteOnes)
 
 TEST_F(DragTest, ControlsTakeOnlyTheFileTypesTheyAccept)
 {
-    ASSERT_TRUE(tmp.isValid());
     FileTypes::Define("TextFile", "TEXT", "????", {".txt"});
     auto w = fw::New<TwoCanvasWindow>();
     auto only = fw::New<Canvas>();
@@ -170,7 +157,7 @@ TEST_F(DragTest, ControlsTakeOnlyTheFileTypesTheyAccept)
     } cases[] = {{"notes.txt", true}, {"NOTES.TXT", true}, {"picture.png", false}};
     for (const auto& c : cases) {
         auto d = fw::New<DragItem>(0, 0, 1, 1);
-        d->FolderItem = fw::New<FolderItem>(MakeFile(Dir(), c.name));
+        d->FolderItem = fw::New<FolderItem>(MakeFile(c.name));
         int32_t r = test::DropAt(*w, 5, 5, d);
         EXPECT_EQ(r != kDragActionDefault, c.taken) << c.name;
     }

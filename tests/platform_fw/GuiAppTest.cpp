@@ -4,10 +4,9 @@
 #include <QAction>
 #include <QCursor>
 
-#include <QTemporaryDir>
-
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/controls/PushButton.h"
+#include "support/FileFixture.h"
 #include "support/TestHarness.h"
 
 using namespace fw;
@@ -154,17 +153,12 @@ TEST_F(GuiAppTest, ShowURLOpensOnlyWebMailAndFileAddresses)
 TEST_F(GuiAppTest, VersionTextsComeFromTheBundle)
 {
     TestApp app;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile f(dir.filePath("Info.plist"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-            "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
-            "<key>CFBundleSignature</key><string>TRVX</string>"
-            "</dict></plist>");
-    f.close();
-    QByteArray b = QFile::encodeName(dir.path());
-    SetBundleContentsPathForTesting(std::string(b.constData(), static_cast<size_t>(b.size())));
+    testfs::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.File("Info.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                                   "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
+                                                   "<key>CFBundleSignature</key><string>TRVX</string>"
+                                                   "</dict></plist>"));
+    SetBundleContentsPathForTesting(dir.path());
     EXPECT_EQ(app.ShortVersion(), "2.5.1");
     EXPECT_EQ(app.LongVersion(), "2.5.1");
     SetBundleContentsPathForTesting("");

@@ -8,7 +8,6 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,11 +30,11 @@ using mediatest::Y4m;
 
 namespace {
 
-std::string Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+// The file's path, "" when it could not be made.
+std::string Write(const testfs::TempDir& dir, const std::string& name, const QByteArray& bytes)
 {
-    QFile f(dir.filePath(name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-    return QFile::encodeName(f.fileName()).toStdString();
+    dir.File(name, bytes.toStdString());
+    return dir.Exists(name) ? dir / name : std::string();
 }
 
 // Media backends read their settings once: cases with other settings run in a fresh process.
@@ -46,11 +45,12 @@ class NullSink {
 public:
     NullSink()
     {
-        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() || !dir_.isValid()) return;
-        const QString socket = dir_.filePath("native");
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) return;
+        const QString home = QString::fromStdString(dir_.path());
+        const QString socket = QString::fromStdString(dir_ / "native");
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("HOME", dir_.path());
-        e.insert("XDG_RUNTIME_DIR", dir_.path());
+        e.insert("HOME", home);
+        e.insert("XDG_RUNTIME_DIR", home);
         daemon_.setProcessEnvironment(e);
         daemon_.setProcessChannelMode(QProcess::MergedChannels);
         daemon_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
@@ -69,7 +69,7 @@ public:
     QString Log() { return QString::fromLocal8Bit(daemon_.readAll()); }
 
 private:
-    QTemporaryDir dir_;
+    testfs::TempDir dir_;
     QProcess daemon_;
     QString server_;
 };
@@ -106,12 +106,7 @@ QColor Centre(MoviePlayer& m)
 
 class MediaTest : public GuiTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
-    QTemporaryDir dir;
+    testfs::TempDir dir;
 };
 
 }  // namespace
@@ -157,7 +152,7 @@ TEST(MediaBackendTest, SoundsPlayToTheirEndOnAnAudioDevice)
         return testfs::RunInChild({}, {{"PULSE_SERVER", sink.Server().toStdString()}}, false);
     }
     ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty());
-    QTemporaryDir dir;
+    testfs::TempDir dir;
     struct Case {
         const char* name;
         QByteArray bytes;

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-
-#include <QTemporaryDir>
 
 #include "platform/fw/values/Text.h"
 #include "platform/fw/values/Xml.h"
+#include "support/FileFixture.h"
 
 using fw::Ref;
 using fw::XmlDocument;
@@ -81,10 +78,9 @@ TEST(XmlTest, MalformedInputRaisesAndLeavesDocumentEmpty)
 
 TEST(XmlTest, DocumentTypeDeclarationsAreRefusedSoNoEntityIsExpanded)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string secretPath = dir.path().toStdString() + "/secret.txt";
-    std::ofstream(secretPath) << "SECRET";
+    testfs::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.File("secret.txt", "SECRET"));
+    const std::string secretPath = dir / "secret.txt";
     const std::string cases[] = {
         "<!DOCTYPE a [<!ENTITY e \"EXPANDED\">]><a>&e;</a>",
         "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secretPath + "\">]><a>&e;</a>",
