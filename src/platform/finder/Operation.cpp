@@ -65,12 +65,24 @@ Operation::Operation() : outer_(gCurrent)
 
 Operation::~Operation()
 {
+    // A window following the operation closes even when it ended by an exception.
+    try {
+        if (!finished_) Report(OperationProgress::Phase::Finished, 0, 0);
+    } catch (...) {
+    }
     gCurrent = outer_;
     if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(Filter());
     // A stop key of this operation must not also stop the one around it.
 }
 
 Operation* Operation::Current() { return gCurrent; }
+
+void Operation::Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName)
+{
+    if (finished_) return;
+    finished_ = phase == OperationProgress::Phase::Finished;
+    Progress(OperationProgress{phase, done, total, currentName});
+}
 
 void Operation::Pump(bool force)
 {
