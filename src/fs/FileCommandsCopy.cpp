@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cerrno>
-#include <chrono>
 
 #include "fs/CopyWND.h"
 #include "fs/FileCommands.h"
@@ -175,47 +174,12 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
         }
         NotifyFolderChange(destination);
 
-        // Progress counts the items to make below the new folder: its folders, then its files.
-        const size_t folders = copier.scan.folders.size();
-        const size_t files = copier.scan.files.size();
-        const size_t total = folders - 1 + files;
-
-        bool stopped = false;
-        for (size_t i = 1; i < folders; ++i) {
-            copier.MakeFolder(i);
-            op.Report(Phase::Folders, i, total, copier.scan.folders[i].name);
-            if (op.Stopped()) {
-                stopped = true;
-                break;
-            }
-        }
-        if (stopped) {
-            // Stopped before any file was copied: the folders made so far are removed again.
-            copier.Finish();
-            finder::DeleteTree(target, nullptr, nullptr);
+        if (!op.CopyScannedTree(copier)) {
+            // Stopped before any file was copied: nothing is left of the copy.
             finish();
             NotifyFolderChange(destination);
             return false;
         }
-
-        // The files, in slices on a worker so the window keeps drawing and the stop keys work.
-        size_t next = 0;
-        while (next < files && !stopped) {
-            size_t last = next;
-            op.RunOnWorker([&] {
-                auto start = std::chrono::steady_clock::now();
-                while (next < files) {
-                    last = next;
-                    copier.CopyFile(next, op.StopFlag());
-                    ++next;
-                    if (op.StopFlag()->load()) break;
-                    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50)) break;
-                }
-            });
-            op.Report(Phase::Files, folders - 1 + next, total, copier.scan.files[last].name);
-            if (op.Stopped()) stopped = true;
-        }
-        copier.Finish();
         finish();
         NotifyFolderChange(destination);
         NotifyFolderChange(source);

@@ -24,7 +24,6 @@ struct NoAutoWaitCursor {
 bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
 {
     using Result = finder::TreeDeleter::Result;
-    using Phase = finder::OperationProgress::Phase;
     NoAutoWaitCursor cursor;
     if (!FileIsOK(item)) {
         fw::Beep();
@@ -33,19 +32,11 @@ bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
     }
     fw::Ref<fw::FolderItem> parent = item->Parent();
     finder::TreeDeleter deleter(item->NativePath());
-    Result r = Result::More;
+    Result r;
     {
         finder::Operation op;
         CopyWND::Follow(op, CopyWND::Purpose::Delete);
-        // A stop key pressed before the deletion began deletes nothing.
-        if (op.Stopped()) r = Result::Stopped;
-        while (r == Result::More) {
-            op.RunOnWorker([&] { r = deleter.Step(op.StopFlag(), 50); });
-            if (r != Result::More) break;
-            op.Report(Phase::Deleting, deleter.done, deleter.found, deleter.CurrentName());
-            if (op.Stopped()) r = Result::Stopped;
-        }
-        op.Report(Phase::Finished, deleter.done, deleter.found);
+        r = op.Delete(deleter);
     }
     if (r == Result::Failed) {
         // What could go is gone; the first entry that could not is named.

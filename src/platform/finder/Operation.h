@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/finder/FileOps.h"
 #include "platform/fw/values/Event.h"
 
 namespace finder {
@@ -44,6 +45,15 @@ public:
     fw::Event<void(const OperationProgress&)> Progress;
     // Finished is reported once; the destructor reports it when the operation did not.
     void Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName = {});
+
+    // The jobs, with or without a window following them. Delete runs `deleter` in slices on
+    // a worker, reporting Deleting after each, until it is done, fails or a stop key ends it.
+    TreeDeleter::Result Delete(TreeDeleter& deleter);
+    // Copies what `copier` scanned below its top folder (already made): the folders here, then
+    // the files in slices on a worker, reporting each phase; then gives the folders their modes
+    // and times. A stop in the file phase keeps what was copied; a stop before the first file
+    // removes the folders made again and answers False.
+    bool CopyScannedTree(TreeCopier& copier);
 
     // The innermost active operation, nil when none.
     static Operation* Current();
