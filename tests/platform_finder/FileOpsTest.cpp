@@ -17,21 +17,34 @@
 
 using namespace testfs;
 
-TEST(TreeCopierTest, CopiesTreeByteForByteWithoutFollowingLinksOrOpeningFifos)
+// A copy and a move between file systems bring the tree over byte for byte, without
+// following links or opening FIFOs; hard links stay one file. Only the move removes the source.
+TEST(TreeCopierTest, CopyAndMoveBringTheTreeOverByteForByte)
 {
-    ::alarm(60);   // a FIFO opened by mistake would block forever
-    TempDir dir;
-    BuildOddTree(dir / "t");
-    Snapshot before = Snap(dir / "t");
-    finder::TreeCopier copier(dir / "t", dir / "copy");
-    EXPECT_TRUE(copier.Run(nullptr));
-    ::alarm(0);
-    EXPECT_TRUE(copier.failures.empty());
-    EXPECT_EQ(Diff(before, Snap(dir / "copy")), "");
-    EXPECT_EQ(Diff(before, Snap(dir / "t")), "") << "the source changed";
-    Snapshot copy = Snap(dir / "copy");
-    EXPECT_EQ(copy["h1"].inode, copy["h2"].inode) << "hard links stay one file";
-    EXPECT_EQ(copy["rootlink"].type, 'l');
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    enum class Op { Copy, Move };
+    for (Op op : {Op::Copy, Op::Move}) {
+        SCOPED_TRACE(op == Op::Copy ? "copy" : "move");
+        TempDir a, b;
+        if (!MountTmpfs(a.path()) || !MountTmpfs(b.path())) return SkipInChild("tmpfs mount failed");
+        BuildOddTree(a / "t");
+        Snapshot before = Snap(a / "t");
+        ::alarm(60);   // a FIFO opened by mistake would block forever
+        if (op == Op::Copy) {
+            finder::TreeCopier copier(a / "t", b / "t");
+            EXPECT_TRUE(copier.Run(nullptr));
+            EXPECT_TRUE(copier.failures.empty());
+        } else {
+            EXPECT_EQ(finder::MoveItem(a / "t", b / "t", nullptr, nullptr), 0);
+        }
+        ::alarm(0);
+        Snapshot after = Snap(b / "t");
+        EXPECT_EQ(Diff(before, after), "");
+        EXPECT_EQ(after["h1"].inode, after["h2"].inode) << "hard links stay one file";
+        EXPECT_EQ(after["rootlink"].type, 'l');
+        if (op == Op::Copy) EXPECT_EQ(Diff(before, Snap(a / "t")), "") << "the source changed";
+        else EXPECT_FALSE(Exists(a / "t"));
+    }
 }
 
 TEST(TreeCopierTest, RefusesAnExistingDestinationAndLeavesItAlone)
@@ -232,20 +245,6 @@ TEST(DeleteTreeTest, ATreeDeeperThanTheDescriptorLimitIsDeleted)
     EXPECT_TRUE(finder::DeleteTree(dir / "t", nullptr, &f)) << f.path << ": " << std::strerror(f.error);
     EXPECT_FALSE(Exists(dir / "t"));
     EXPECT_EQ(openFds(), before);
-}
-
-TEST(MoveItemTest, AcrossFileSystemsCopiesThenDeletes)
-{
-    if (!InChild()) return RunInChild({"unshare", "-m"});
-    TempDir a, b;
-    if (!MountTmpfs(a.path()) || !MountTmpfs(b.path())) return SkipInChild("tmpfs mount failed");
-    BuildOddTree(a / "t");
-    Snapshot before = Snap(a / "t");
-    ::alarm(60);
-    EXPECT_EQ(finder::MoveItem(a / "t", b / "t", nullptr, nullptr), 0);
-    ::alarm(0);
-    EXPECT_FALSE(Exists(a / "t"));
-    EXPECT_EQ(Diff(before, Snap(b / "t")), "");
 }
 
 TEST(MoveItemTest, AFailedCrossDeviceCopyKeepsTheSourceAndLeavesNoPartialCopy)
