@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,8 +90,9 @@ private:
 // holding it (never through a link) and must be the folder its listing showed, entries go
 // with unlinkat on those descriptors, and at most a short chain of descriptors stays open
 // (a deeper tree reopens its folders through "..", checked the same way). An entry that
-// cannot go is kept in `failures` and the rest goes on; the folders holding it stay. Drive
-// it with Step until it answers Done, Failed or Stopped.
+// cannot go is kept in `failures` and the rest goes on; the folders holding it stay. So do a
+// folder that cannot be read to its end (nothing in it goes) and one swapped since it was
+// listed (ESTALE). Drive it with Step until it answers Done, Failed or Stopped.
 class TreeDeleter {
 public:
     explicit TreeDeleter(std::string root);
