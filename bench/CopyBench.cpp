@@ -1,36 +1,53 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/platform_finder/BenchTree.h"   // the shared benchmark tree
+#include "platform/finder/Operation.h"
 
-// The program's tree copy against `cp -a` on the same tree, in the same run.
+// The program's copy job (walk, top folder, then the job as the copy command runs it,
+// without a window) against `cp -a` of the same tree; each destination is new.
 static void BM_CopyVsCpA(benchmark::State& state)
 {
-    static bench::Tree tree(2);
+    static bench::Tree tree(1);
     if (!tree.error.empty()) {
         state.SkipWithError(tree.error.c_str());
         return;
     }
-    double ours = 0, cp = 0;
-    int rounds = 0;
+    const std::string dst = tree.base + "/copy";
+    auto clear = [&] {
+        finder::DeleteTree(dst, nullptr, nullptr);
+        bench::Run({"sync"});   // the last copy's write-back is not timed
+    };
+    bench::Sides sides;
+    size_t round = 0;
     for (auto _ : state) {
-        const std::string a = tree.base + "/ours", b = tree.base + "/cp";
-        double t = bench::Seconds([&] {
-            finder::TreeCopier copier(tree.root, a);
-            if (!copier.Run(nullptr)) state.SkipWithError("copy failed");
-        });
-        double c = bench::Seconds([&] { bench::Run({"cp", "-a", tree.root, b}); });
+        double t = 0;
+        sides.Round(
+            round++,
+            [&] {
+                clear();
+                const double cpu = bench::ThreadCpuSeconds();
+                t = bench::Seconds([&] {
+                    finder::Operation op;
+                    finder::TreeCopier copier(tree.root, dst);
+                    copier.Scan(nullptr);
+                    if (copier.MakeFolder(0) != 0 || !op.CopyScannedTree(copier) || !copier.failures.empty())
+                        state.SkipWithError("copy failed");
+                });
+                sides.ours.push_back(t);
+                sides.oursCpu.push_back(bench::ThreadCpuSeconds() - cpu);
+            },
+            [&] {
+                clear();
+                double cpu = 0;
+                sides.tool.push_back(bench::Seconds([&] { bench::Run({"cp", "-a", tree.root, dst}, &cpu); }));
+                sides.toolCpu.push_back(cpu);
+            });
         state.SetIterationTime(t);
-        ours += t;
-        cp += c;
-        ++rounds;
-        finder::DeleteTree(a, nullptr, nullptr);
-        finder::DeleteTree(b, nullptr, nullptr);
     }
-    state.counters["trovex_s"] = ours / rounds;
-    state.counters["cp_a_s"] = cp / rounds;
-    state.counters["ratio"] = cp > 0 ? ours / cp : 0;
-    state.SetBytesProcessed(bench::TreeBytes() * rounds);
+    clear();
+    sides.Counters(state, "cp_a");
+    state.SetBytesProcessed(bench::TreeBytes() * static_cast<int64_t>(round));
 }
-BENCHMARK(BM_CopyVsCpA)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyVsCpA)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

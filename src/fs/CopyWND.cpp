@@ -1,11 +1,18 @@
 #include "fs/CopyWND.h"
 
+#include <chrono>
+#include <memory>
+
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Cursor.h"
+#include "platform/fw/fsys/Paths.h"
 #include "strings/Localization.h"
 
 namespace {
 std::weak_ptr<CopyWND> gInstance;
+
+// A quick deletion shows no window at all.
+constexpr auto kDeleteWindowDelay = std::chrono::milliseconds(500);
 
 template <class T>
 fw::Ref<T> MakeControl(const std::string& name, int32_t tabIndex, int32_t left, int32_t top, int32_t width, int32_t height)
@@ -78,7 +85,7 @@ void CopyWND::_CreateControls0()
     AddControl(bar);
 
     auto s1 = MakeControl<fw::StaticText>("s1", 1, 20, 53, 260, 20);
-    s1->Text = Localization::kCommandToStop();
+    s1->Text = Localization::kControlPeriodOrEscToStop();
     s1->TextSize = 10;
     s1->TextFont = std::string("System");
     s1->TextAlign = fw::StaticText::kAlignLeft;
@@ -117,6 +124,64 @@ fw::Ref<fw::StaticText> CopyWND::s4() { return ControlAs<fw::StaticText>("s4"); 
 fw::Ref<fw::StaticText> CopyWND::s3() { return ControlAs<fw::StaticText>("s3"); }
 
 void CopyWND::SetWindowText() {}
+
+void CopyWND::SetPurpose(Purpose purpose)
+{
+    if (purpose != Purpose::Delete) return;
+    Title = kCommonStrings::KDelete();
+    s2()->Text = Localization::kPreparingToDelete();
+    s4()->Text = Localization::kItemsDeleted();
+}
+
+void CopyWND::Follow(finder::Operation& op, Purpose purpose, std::string folderWhere, std::string fileWhere)
+{
+    using Phase = finder::OperationProgress::Phase;
+    const auto start = std::chrono::steady_clock::now();
+    auto window = std::make_shared<fw::Ref<CopyWND>>();
+    op.Progress = [=](const finder::OperationProgress& p) {
+        fw::Ref<CopyWND>& w = *window;
+        if (p.phase == Phase::Finished) {
+            if (w && w->IsOpen()) w->Close();
+            return;
+        }
+        if (!w) {
+            if (purpose == Purpose::Delete && std::chrono::steady_clock::now() - start <= kDeleteWindowDelay) return;
+            w = Instance();
+            w->SetPurpose(purpose);
+            w->Show();
+            w->Refresh(true);
+        }
+        if (!w->IsOpen()) return;
+        const std::string name = fw::fsys::DisplayText(p.currentName);
+        auto bar = w->bar();
+        switch (p.phase) {
+        case Phase::Preparing:
+        case Phase::Finished:
+            break;
+        case Phase::Folders:
+            bar->Maximum = static_cast<int32_t>(p.total);
+            w->s2()->Text = Localization::kCopying() + " " + name + " " + Localization::kTo() + " " + folderWhere;
+            w->s3()->Text = std::to_string(p.total - p.done);
+            w->UpdateNow();
+            break;
+        case Phase::Files:
+            bar->Maximum = static_cast<int32_t>(p.total);
+            bar->Value = static_cast<int32_t>(p.done);
+            w->s2()->Text = Localization::kCopying() + " " + name + " " + Localization::kTo() + " " + fileWhere;
+            w->s2()->Refresh(true);
+            w->s3()->Text = std::to_string(p.total - p.done);
+            w->s3()->Refresh(true);
+            break;
+        case Phase::Deleting:
+            bar->Maximum = static_cast<int32_t>(p.total);
+            bar->Value = static_cast<int32_t>(p.done);
+            w->s2()->Text = Localization::kDeleting() + " " + name;
+            w->s3()->Text = std::to_string(p.done);
+            w->UpdateNow();
+            break;
+        }
+    };
+}
 
 void CopyWND::Event_Open()
 {

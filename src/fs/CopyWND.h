@@ -1,16 +1,28 @@
 #pragma once
 
+#include <string>
+
+#include "platform/finder/Operation.h"
 #include "platform/fw/controls/ProgressBar.h"
 #include "platform/fw/values/Ref.h"
 #include "platform/fw/controls/StaticText.h"
 #include "platform/fw/gui/Window.h"
 
-// The copy progress window: items remaining, a bar counting the copied files, the stop hint
-// and the line naming what is being copied where. The copy drives it through its controls.
+// The progress window of a copy (items remaining, a bar, the stop hint and the line naming
+// what is being copied where) and of a deletion (its own title and texts). It follows the
+// Progress event of the operation it is bound to; the operations know no window.
 class CopyWND : public fw::Window {
 public:
     CopyWND();
     ~CopyWND() override;
+
+    enum class Purpose { Copy, Delete };
+    // Binds the window to op's progress. A copy shows it at its first report, a deletion only
+    // once it has run for half a second; Finished closes it. `folderWhere` and `fileWhere`
+    // end a copy's "Copying <name> to <where>" line in its folder and its file phase.
+    static void Follow(finder::Operation& op, Purpose purpose, std::string folderWhere = {}, std::string fileWhere = {});
+    // The title and texts for a deletion (a new window reads as a copy's).
+    void SetPurpose(Purpose purpose);
 
     // The one open window, made (and shown) when none is open.
     static fw::Ref<CopyWND> Instance();

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cerrno>
-#include <chrono>
 
 #include "fs/CopyWND.h"
 #include "fs/FileCommands.h"
@@ -61,19 +60,6 @@ void ReportFailures(const std::vector<finder::OpFailure>& failures)
     fw::MsgBox(text);
 }
 
-struct WindowCloser {
-    bool armed = true;
-    ~WindowCloser()
-    {
-        if (armed && CopyWND::InstanceOpen()) CopyWND::Instance()->Close();
-    }
-};
-
-std::string CopyingLine(const std::string& name, const std::string& where)
-{
-    return Localization::kCopying() + " " + name + " " + Localization::kTo() + " " + where;
-}
-
 }  // namespace
 
 int32_t ErrnoToStatus(int err)
@@ -106,13 +92,13 @@ std::string FreeCopyName(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw
 {
     const std::string name = source->Name();
     const std::string folder = destination->NativePath();
-    if (!finder::PathExistsNoFollow(finder::JoinPath(folder, name))) return name;
+    if (!finder::PathExistsNoFollow(fw::fsys::JoinPath(folder, name))) return name;
     const std::string ext = ExtractExtension(source);
     finder::Operation* op = finder::Operation::Current();
     for (int32_t n = 1; n <= 1000; ++n) {
         std::string candidate = CopyName(name, ext, n);
         if (candidate.empty()) return {};
-        if (!finder::PathExistsNoFollow(finder::JoinPath(folder, candidate))) return candidate;
+        if (!finder::PathExistsNoFollow(fw::fsys::JoinPath(folder, candidate))) return candidate;
         if (op && op->Stopped()) return {};
     }
     return {};
@@ -121,8 +107,7 @@ std::string FreeCopyName(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw
 bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderItem>& destination,
                 fw::Ref<fw::FolderItem>& result)
 {
-    WindowCloser closer;
-    closer.armed = false;
+    using Phase = finder::OperationProgress::Phase;
     try {
         if (!FileIsOK(source)) {
             DisplayFSError(fw::FileError::kFileNotFound);
@@ -145,14 +130,15 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
             if (!op.Stopped()) DisplayFSError(fw::FileError::kDuplicateName);
             return false;
         }
-        const std::string target = finder::JoinPath(dstFolder, name);
+        const std::string target = fw::fsys::JoinPath(dstFolder, name);
         finder::TreeCopier copier(src, target);
         const bool isFolder = source->Directory();
+        // The progress window follows the operation until it reports Finished (at the latest
+        // when the operation ends).
+        CopyWND::Follow(op, CopyWND::Purpose::Copy, source->DisplayName(), destination->DisplayName());
+        auto finish = [&] { op.Report(Phase::Finished, 0, 0); };
 
-        closer.armed = true;
-        fw::Ref<CopyWND> w = CopyWND::Instance();
-        w->Show();
-        if (isFolder) w->Refresh(true);
+        op.Report(Phase::Preparing, 0, 0);
         op.Pump(true);
 
         // The walk: on a worker, stoppable, before anything is made.
@@ -160,7 +146,7 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
         if (copier.scan.cancelled || op.Stopped()) return false;
         if (copier.scan.folders.empty() && copier.scan.files.empty()) {
             int err = copier.failures.empty() ? ENOENT : copier.failures.front().error;
-            w->Close();
+            finish();
             DisplayFSError(Code(err));
             return false;
         }
@@ -168,7 +154,7 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
         if (!isFolder) {
             int err = 0;
             op.RunOnWorker([&] { err = copier.CopyFile(0, op.StopFlag()); });
-            w->Close();
+            finish();
             if (err == ECANCELED) return false;
             if (err != 0) {
                 DisplayFSError(Code(err));
@@ -182,63 +168,19 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
         }
 
         if (int err = copier.MakeFolder(0)) {
-            w->Close();
+            finish();
             DisplayFSError(Code(err));
             return false;
         }
         NotifyFolderChange(destination);
 
-        const size_t folders = copier.scan.folders.size();
-        const size_t files = copier.scan.files.size();
-        auto bar = w->bar();
-        bar->Maximum = static_cast<int32_t>(files);
-        bar->Value = 0;
-        bar->Visible = true;
-
-        bool stopped = false;
-        for (size_t i = 1; i < folders; ++i) {
-            copier.MakeFolder(i);
-            w->s2()->Text = CopyingLine(fw::fsys::DisplayText(copier.scan.folders[i].name), source->DisplayName());
-            w->s3()->Text = std::to_string(folders - 1 - i + files);
-            w->UpdateNow();
-            if (op.Stopped()) {
-                stopped = true;
-                break;
-            }
-        }
-        if (stopped) {
-            // Stopped before any file was copied: the folders made so far are removed again.
-            copier.Finish();
-            finder::DeleteTree(target, nullptr, nullptr);
-            w->Close();
+        if (!op.CopyScannedTree(copier)) {
+            // Stopped before any file was copied: nothing is left of the copy.
+            finish();
             NotifyFolderChange(destination);
             return false;
         }
-
-        // The files, in slices on a worker so the window keeps drawing and the stop keys work.
-        size_t next = 0;
-        while (next < files && !stopped) {
-            size_t last = next;
-            op.RunOnWorker([&] {
-                auto start = std::chrono::steady_clock::now();
-                while (next < files) {
-                    last = next;
-                    copier.CopyFile(next, op.StopFlag());
-                    ++next;
-                    if (op.StopFlag()->load()) break;
-                    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50)) break;
-                }
-            });
-            w->s2()->Text = CopyingLine(fw::fsys::DisplayText(copier.scan.files[last].name), destination->DisplayName());
-            w->s2()->Refresh(true);
-            w->s3()->Text = std::to_string(files - next);
-            w->s3()->Refresh(true);
-            bar->Value = static_cast<int32_t>(next);
-            if (op.Stopped()) stopped = true;
-        }
-        copier.Finish();
-        w->Close();
-        closer.armed = false;
+        finish();
         NotifyFolderChange(destination);
         NotifyFolderChange(source);
         if (!copier.failures.empty()) {
@@ -251,8 +193,7 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
     } catch (const fw::ThreadEndException&) {
         throw;   // a cooperative thread being ended must unwind
     } catch (...) {
-        if (CopyWND::InstanceOpen()) CopyWND::Instance()->Close();
-        closer.armed = false;
+        // The operation has ended, and with it its window.
         fw::MsgBox("Error:Copying Files");
         return false;
     }

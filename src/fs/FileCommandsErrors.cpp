@@ -68,7 +68,7 @@ void ReportAttributesNotKept(const std::string& path)
         "Localization.kAttributesNotKept",
         "The item '^0' was copied, but some of its extended attributes could not be kept: the destination does not "
         "support them.");
-    fw::MsgBox(fw::ReplaceAll(text, "^0", fw::fsys::DisplayText(finder::BaseName(path))));
+    fw::MsgBox(fw::ReplaceAll(text, "^0", fw::fsys::DisplayText(fw::fsys::BaseName(path))));
 }
 
 }  // namespace FileCommands

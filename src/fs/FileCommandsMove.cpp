@@ -132,7 +132,7 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
     }
 
     const std::string name = item->Name();
-    const std::string target = finder::JoinPath(dst, name);
+    const std::string target = fw::fsys::JoinPath(dst, name);
     std::vector<finder::OpFailure> warnings;   // attributes a move between file systems could not keep
     for (;;) {
         int err = 0;
@@ -171,7 +171,7 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
         // The existing item must be neither the item itself nor one of its folders: deleting
         // it would delete what is being moved.
         if (!existing || !existing->Exists() || SameObject(existing->NativePath(), src) ||
-            finder::IsSameOrInside(existing->NativePath(), finder::ParentPath(src))) {
+            finder::IsSameOrInside(existing->NativePath(), fw::fsys::ParentPath(src))) {
             DisplayFSError(Localization::kCantMoveFile(), fw::FileError::kBadMove);
             result = nullptr;
             return false;

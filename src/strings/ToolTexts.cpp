@@ -20,6 +20,10 @@
     X(Localization, kItemsToBeCopied, "Items remaining to be copied:") \
     X(Localization, kCommandToStop, "Press command-. to stop") \
     X(Localization, kCopying, "Copying") \
+    X(Localization, kControlPeriodOrEscToStop, "Press Ctrl+. or Esc to stop") \
+    X(Localization, kPreparingToDelete, "Preparing to delete...") \
+    X(Localization, kItemsDeleted, "Items deleted:") \
+    X(Localization, kDeleting, "Deleting") \
     X(Localization, kTo, "to") \
     X(Localization, kConnecting, "Connecting...") \
     X(Localization, kConnected, "Connected") \

@@ -75,7 +75,7 @@ TEST(CopyFaultsTest, AttributesTheDestinationRefusesGiveOneWarningNamingTheItem)
 
 // A folder whose listing fails part-way (the first read answers, the next one fails) is a
 // failure of the delete, the copy and the move: never taken for complete, never success.
-// The delete lists everything before it deletes, so nothing is deleted.
+// The delete lists a folder to its end before it deletes in it, so nothing in it is deleted.
 TEST(CopyFaultsTest, AFolderThatCannotBeReadFailsDeleteCopyAndMove)
 {
     if (!InChild()) {
@@ -89,12 +89,12 @@ TEST(CopyFaultsTest, AFolderThatCannotBeReadFailsDeleteCopyAndMove)
         WriteFile(dir / "t/sub/deeper/c", "c");
         MakeDir(dir / "b");
         MakeDir(dir / "c");
-        Snapshot before = Snap(dir / "t");
+        Snapshot before = Snap(dir / "t/sub");
         // Our folder reads are getdents64 calls: only those on t/sub fail, from the second on.
         RunInChild({"strace", "-f", "-o", "/dev/null", "-P", dir / "t/sub", "-e", "trace=getdents64", "-e",
                     "inject=getdents64:error=EIO:when=2+", "unshare", "-m"},
                    {{kFaultDir, dir.path()}});
-        EXPECT_EQ(Diff(before, Snap(dir / "t")), "") << "the failed operations changed the source";
+        EXPECT_EQ(Diff(before, Snap(dir / "t/sub")), "") << "the failed operations changed the folder that cannot be read";
         return;
     }
     const char* env = std::getenv(kFaultDir);
@@ -109,7 +109,8 @@ TEST(CopyFaultsTest, AFolderThatCannotBeReadFailsDeleteCopyAndMove)
         ASSERT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
         EXPECT_NE(dialogs.texts[0].find("The item 'sub' can not be deleted"), std::string::npos) << dialogs.All();
         EXPECT_NE(dialogs.texts[0].find("I/O error"), std::string::npos) << dialogs.All();
-        EXPECT_TRUE(Exists(dir + "/t/top")) << "deleted before the listing was complete";
+        EXPECT_TRUE(Exists(dir + "/t/sub/a")) << "deleted from a folder whose listing was not complete";
+        EXPECT_TRUE(Exists(dir + "/t"));
     }
     {
         SCOPED_TRACE("copy");

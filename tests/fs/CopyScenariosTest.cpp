@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "fs/FileCommandsCopy.h"
@@ -106,26 +105,6 @@ TEST(CopyScenariosTest, AnImmutableEmptyFolderIsReportedAndTheRestDeleted)
     for (const char* n : {"x", "y", "z"}) EXPECT_FALSE(Exists(dir / "t/" + n)) << n;
     EXPECT_TRUE(Exists(dir / "t/E"));
     RunProgram({"chattr", "-i", dir / "t/E"});
-}
-
-// Extended attributes the destination cannot hold do not fail the copy or the move.
-TEST(CopyScenariosTest, XattrsUnsupportedAtTheDestinationStillCopyTheData)
-{
-    if (!InChild()) return RunInChild({"unshare", "-m"});
-    TempDir a, b;
-    if (!MountTmpfs(a.path())) return SkipInChild("tmpfs mount failed");
-    if (RunProgram({"mount", "-t", "ramfs", "ramfs", b.path()}) != 0) return SkipInChild("ramfs mount failed");
-    const std::string data = RandomBytes(200 << 10, 9);
-    WriteFile(a / "tagged", data);
-    if (::setxattr((a / "tagged").c_str(), "user.tag", "v", 1, 0) != 0) return SkipInChild("no user xattrs on tmpfs");
-    DialogRecorder dialogs;
-    fw::Ref<fw::FolderItem> result;
-    EXPECT_TRUE(FileCommands::CopyFolder(Item(a / "tagged"), Item(b.path()), result)) << dialogs.All();
-    EXPECT_EQ(ReadFile(b / "tagged"), data);
-    ASSERT_EQ(::unlink((b / "tagged").c_str()), 0);
-    EXPECT_TRUE(FileCommands::FSCatMove(Item(a / "tagged"), Item(b.path()), result)) << dialogs.All();
-    EXPECT_EQ(ReadFile(b / "tagged"), data);
-    EXPECT_FALSE(Exists(a / "tagged"));
 }
 
 // A cross-volume move stopped at its first copied bytes leaves no partial destination and,

@@ -9,14 +9,23 @@
 
 #include "fs/CopyWND.h"
 #include "fs/FileCommandsCopy.h"
+#include "fs/FileCommandsMove.h"
 #include "support/FileFixture.h"
-// The fixture's definitions are compiled once per test program, here.
 
 using namespace testfs;
 
 namespace {
 
 fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
+
+enum class Op { Copy, Move };
+const char* Name(Op op) { return op == Op::Copy ? "copy" : "move"; }
+
+bool CopyOrMove(Op op, const std::string& item, const std::string& into, fw::Ref<fw::FolderItem>& result)
+{
+    return op == Op::Copy ? FileCommands::CopyFolder(Item(item), Item(into), result)
+                          : FileCommands::FSCatMove(Item(item), Item(into), result);
+}
 
 bool ValidUtf8(const std::string& s)
 {
@@ -84,23 +93,33 @@ TEST(CopyTest, WhenAllThousandNamesAreTakenNothingIsWritten)
     EXPECT_EQ(dialogs.texts.size(), 1u) << "the user is told";
 }
 
-TEST(CopyTest, AFolderIsCopiedByteForByte)
+// A folder of odd entries arrives on another volume byte for byte, hard links still one file;
+// a copy leaves the source as it was, a move removes it only after it arrived.
+TEST(CopyAndMoveTest, AFolderArrivesByteForByteOnAnotherVolume)
 {
-    ::alarm(60);
-    TempDir src, dst;
-    BuildOddTree(src / "t");
-    Snapshot before = Snap(src / "t");
-    DialogRecorder dialogs;
-    fw::Ref<fw::FolderItem> result;
-    ASSERT_TRUE(FileCommands::CopyFolder(Item(src / "t"), Item(dst.path()), result)) << dialogs.All();
-    ::alarm(0);
-    EXPECT_EQ(result->NativePath(), dst / "t");
-    EXPECT_EQ(Diff(before, Snap(dst / "t")), "");
-    EXPECT_EQ(Diff(before, Snap(src / "t")), "");
-    EXPECT_FALSE(CopyWND::InstanceOpen()) << "the progress window is closed";
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    for (Op op : {Op::Copy, Op::Move}) {
+        SCOPED_TRACE(Name(op));
+        TempDir a, b;
+        if (!MountTmpfs(a.path()) || !MountTmpfs(b.path())) return SkipInChild("tmpfs mount failed");
+        BuildOddTree(a / "t");
+        Snapshot before = Snap(a / "t");
+        DialogRecorder dialogs;
+        fw::Ref<fw::FolderItem> result;
+        ::alarm(60);   // a FIFO opened by mistake would block forever
+        ASSERT_TRUE(CopyOrMove(op, a / "t", b.path(), result)) << dialogs.All();
+        ::alarm(0);
+        EXPECT_EQ(result->NativePath(), b / "t");
+        Snapshot after = Snap(b / "t");
+        EXPECT_EQ(Diff(before, after), "");
+        EXPECT_EQ(after["h1"].inode, after["h2"].inode) << "hard links stay one file";
+        if (op == Op::Copy) EXPECT_EQ(Diff(before, Snap(a / "t")), "");
+        else EXPECT_FALSE(Exists(a / "t"));
+        EXPECT_FALSE(CopyWND::InstanceOpen()) << "the progress window is closed";
+    }
 }
 
-TEST(CopyTest, IntoItselfOrADescendantIsRefusedAndChangesNothing)
+TEST(CopyAndMoveTest, IntoItselfOrADescendantIsRefusedAndChangesNothing)
 {
     TempDir dir;
     MakeDir(dir / "d");
@@ -108,14 +127,17 @@ TEST(CopyTest, IntoItselfOrADescendantIsRefusedAndChangesNothing)
     WriteFile(dir / "d/sub/f", "f");
     MakeLink(dir / "d", dir / "link");
     Snapshot before = Snap(dir.path());
-    DialogRecorder dialogs;
-    for (std::string into : {dir / "d", dir / "d/sub", dir / "link/sub"}) {
-        fw::Ref<fw::FolderItem> result;
-        EXPECT_FALSE(FileCommands::CopyFolder(Item(dir / "d"), Item(into), result)) << into;
-        EXPECT_FALSE(result);
+    for (Op op : {Op::Copy, Op::Move}) {
+        for (std::string into : {dir / "d", dir / "d/sub", dir / "link/sub"}) {
+            SCOPED_TRACE(std::string(Name(op)) + " into " + into);
+            DialogRecorder dialogs;
+            fw::Ref<fw::FolderItem> result;
+            EXPECT_FALSE(CopyOrMove(op, dir / "d", into, result));
+            EXPECT_FALSE(result);
+            EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+        }
     }
     EXPECT_EQ(Diff(before, Snap(dir.path())), "");
-    EXPECT_EQ(dialogs.texts.size(), 3u);
 }
 
 TEST(CopyTest, AnUnreadableFileIsReportedTheRestCopiedAndTheResultFalse)
@@ -138,31 +160,39 @@ TEST(CopyTest, AnUnreadableFileIsReportedTheRestCopiedAndTheResultFalse)
     EXPECT_FALSE(Exists(dst / "t/secret"));
 }
 
-TEST(CopyTest, ADiskFullMidCopyIsReportedAndTheSourceStaysIntact)
+// A folder that does not fit: the disk-full status is named and the source stays whole. A
+// copy keeps the file that fit (whole, never partial); a move leaves nothing on the
+// destination. A single file that does not fit leaves nothing either way.
+TEST(CopyAndMoveTest, ADiskFullMidwayIsReportedAndTheSourceStaysIntact)
 {
     if (!InChild()) return RunInChild({"unshare", "-m"});
-    TempDir a, b;
-    if (!MountTmpfs(a.path()) || !MountTmpfs(b.path(), "size=1m")) return SkipInChild("tmpfs mount failed");
-    MakeDir(a / "t");
-    WriteFile(a / "t/a", RandomBytes(600 << 10, 1));
-    WriteFile(a / "t/b", RandomBytes(600 << 10, 2));
-    WriteFile(a / "single", RandomBytes(2 << 20, 3));
-    Snapshot before = Snap(a.path());
-    DialogRecorder dialogs;
-    fw::Ref<fw::FolderItem> result;
-    EXPECT_FALSE(FileCommands::CopyFolder(Item(a / "t"), Item(b.path()), result));
-    ASSERT_EQ(dialogs.texts.size(), 1u);
-    EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << "the disk-full status is named: " << dialogs.All();
-    // Whichever file did not fit is absent, never partial.
-    for (const char* n : {"a", "b"})
-        if (Exists(b / "t/" + n)) {
-            EXPECT_EQ(ReadFile(b / "t/" + n), ReadFile(a / "t/" + n));
-        }
-    EXPECT_EQ(CountContent({b.path()}, ReadFile(a / "t/a")) + CountContent({b.path()}, ReadFile(a / "t/b")), 1);
+    for (Op op : {Op::Copy, Op::Move}) {
+        SCOPED_TRACE(Name(op));
+        TempDir a, b;
+        if (!MountTmpfs(a.path()) || !MountTmpfs(b.path(), "size=1m")) return SkipInChild("tmpfs mount failed");
+        MakeDir(a / "t");
+        WriteFile(a / "t/a", RandomBytes(600 << 10, 1));
+        WriteFile(a / "t/b", RandomBytes(600 << 10, 2));
+        WriteFile(a / "single", RandomBytes(2 << 20, 3));
+        Snapshot before = Snap(a.path());
+        DialogRecorder dialogs;
+        fw::Ref<fw::FolderItem> result = Item("/unchanged");
+        EXPECT_FALSE(CopyOrMove(op, a / "t", b.path(), result));
+        if (op == Op::Move) EXPECT_FALSE(result);
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << "the disk-full status is named: " << dialogs.All();
+        for (const char* n : {"a", "b"})
+            if (Exists(b / "t/" + n)) {
+                EXPECT_EQ(ReadFile(b / "t/" + n), ReadFile(a / "t/" + n));
+            }
+        const int arrived = CountContent({b.path()}, ReadFile(a / "t/a")) + CountContent({b.path()}, ReadFile(a / "t/b"));
+        EXPECT_EQ(arrived, op == Op::Copy ? 1 : 0);
+        if (op == Op::Move) EXPECT_EQ(Snap(b.path()).size(), 1u) << "nothing left on the destination";
 
-    EXPECT_FALSE(FileCommands::CopyFolder(Item(a / "single"), Item(b.path()), result));
-    EXPECT_FALSE(Exists(b / "single"));
-    EXPECT_EQ(Diff(before, Snap(a.path())), "");
+        EXPECT_FALSE(CopyOrMove(op, a / "single", b.path(), result));
+        EXPECT_FALSE(Exists(b / "single"));
+        EXPECT_EQ(Diff(before, Snap(a.path())), "");
+    }
 }
 
 TEST(CopyTest, StopKeysEndTheCopyLeavingOnlyWholeFiles)

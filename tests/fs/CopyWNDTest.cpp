@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "fs/CopyWND.h"
+#include "platform/finder/Operation.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Cursor.h"
 
@@ -28,7 +31,7 @@ TEST(CopyWNDTest, OpensWithItsControlsAndTextsAndTheWaitCursor)
         fw::Ref<fw::StaticText> c;
         std::string text;
         int left, top;
-    } rows[] = {{w->s1(), "Press command-. to stop", 20, 53},
+    } rows[] = {{w->s1(), "Press Ctrl+. or Esc to stop", 20, 53},
                 {w->s2(), "Preparing to copy...", 20, 78},
                 {w->s4(), "Items remaining to be copied:", 20, 4},
                 {w->s3(), "", 247, 4}};
@@ -49,4 +52,58 @@ TEST(CopyWNDTest, OpensWithItsControlsAndTextsAndTheWaitCursor)
     auto again = CopyWND::Instance();
     EXPECT_NE(again.get(), w.get());
     again->Close();
+}
+
+// The window follows an operation's progress reports: what each phase shows, and when it
+// closes. A deletion has its own title and texts, and shows no window in its first moments.
+TEST(CopyWNDTest, FollowsTheProgressOfACopyAndOfADeletion)
+{
+    EnsureApp();
+    using Phase = finder::OperationProgress::Phase;
+    {
+        finder::Operation op;
+        CopyWND::Follow(op, CopyWND::Purpose::Copy, "Source", "Target");
+        op.Report(Phase::Preparing, 0, 0);
+        ASSERT_TRUE(CopyWND::InstanceOpen());
+        auto w = CopyWND::Instance();
+        struct Row {
+            Phase phase;
+            size_t done, total;
+            std::string name, s2, s3;
+            int32_t barValue, barMax;
+        } rows[] = {
+            {Phase::Folders, 1, 6, "sub", "Copying sub to Source", "5", 0, 6},
+            {Phase::Files, 4, 6, "f\xff", "Copying f\xEF\xBF\xBD to Target", "2", 4, 6},
+            {Phase::Files, 6, 6, "g", "Copying g to Target", "0", 6, 6},
+        };
+        for (auto& r : rows) {
+            SCOPED_TRACE(r.s2);
+            op.Report(r.phase, r.done, r.total, r.name);
+            EXPECT_EQ(std::string(w->Title), "Copy");
+            EXPECT_EQ(std::string(w->s2()->Text), r.s2);
+            EXPECT_EQ(std::string(w->s3()->Text), r.s3);
+            EXPECT_EQ(w->bar()->Value(), r.barValue);
+            EXPECT_EQ(w->bar()->Maximum(), r.barMax);
+        }
+        op.Report(Phase::Finished, 6, 6);
+        EXPECT_FALSE(CopyWND::InstanceOpen());
+    }
+    {
+        finder::Operation op;
+        CopyWND::Follow(op, CopyWND::Purpose::Delete);
+        op.Report(Phase::Deleting, 1, 40, "early");
+        EXPECT_FALSE(CopyWND::InstanceOpen()) << "a quick deletion shows no window";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        op.Report(Phase::Deleting, 12, 40, "later");
+        ASSERT_TRUE(CopyWND::InstanceOpen());
+        auto w = CopyWND::Instance();
+        EXPECT_EQ(std::string(w->Title), "Delete");
+        EXPECT_EQ(std::string(w->s1()->Text), "Press Ctrl+. or Esc to stop");
+        EXPECT_EQ(std::string(w->s4()->Text), "Items deleted:");
+        EXPECT_EQ(std::string(w->s2()->Text), "Deleting later");
+        EXPECT_EQ(std::string(w->s3()->Text), "12");
+        EXPECT_EQ(w->bar()->Value(), 12);
+        EXPECT_EQ(w->bar()->Maximum(), 40);
+    }
+    EXPECT_FALSE(CopyWND::InstanceOpen()) << "the window closes when its operation ends";
 }

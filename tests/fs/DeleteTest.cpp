@@ -64,6 +64,7 @@ TEST(DeleteTest, AnUndeletableEntryIsReportedAndTheResultFalse)
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_NE(dialogs.texts[0].find("The item 'locked' can not be deleted"), std::string::npos) << dialogs.All();
     EXPECT_TRUE(Exists(dir / "t/locked"));
+    EXPECT_FALSE(Exists(dir / "t/a")) << "what can go still goes";
     EXPECT_TRUE(Exists(dir / "t"));
     RunProgram({"chattr", "-i", dir / "t/locked"});
 }
@@ -91,15 +92,18 @@ TEST(DeleteTest, ALongDeleteShowsProgressAndCanBeStopped)
     // Esc once the progress window shows.
     QTimer poke;
     bool sent = false;
+    std::string title;
     QObject::connect(&poke, &QTimer::timeout, [&] {
         if (sent || !CopyWND::InstanceOpen()) return;
         sent = true;
+        title = CopyWND::Instance()->Title;
         QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     poke.start(5);
     DialogRecorder dialogs;
     EXPECT_FALSE(FileCommands::DeleteItem(Item(dir / "t")));
     EXPECT_TRUE(sent) << "the progress window appeared";
+    EXPECT_EQ(title, "Delete");
     size_t left = Snap(dir / "t").size();
     EXPECT_GT(left, 1u) << "stopped before the end";
     EXPECT_LT(left, 401u) << "some files were deleted";

@@ -93,22 +93,6 @@ TEST(MoveTest, ReplaceNeverDeletesTheItemsOwnAncestor)
     EXPECT_GE(dialogs.texts.size(), 1u);
 }
 
-TEST(MoveTest, IntoItselfOrADescendantIsRefused)
-{
-    TempDir dir;
-    MakeDir(dir / "d");
-    MakeDir(dir / "d/sub");
-    WriteFile(dir / "d/sub/f", "f");
-    MakeLink(dir / "d", dir / "link");
-    Snapshot before = Snap(dir.path());
-    DialogRecorder dialogs;
-    for (std::string into : {dir / "d", dir / "d/sub", dir / "link/sub"}) {
-        fw::Ref<fw::FolderItem> result;
-        EXPECT_FALSE(FileCommands::FSCatMove(Item(dir / "d"), Item(into), result)) << into;
-    }
-    EXPECT_EQ(Diff(before, Snap(dir.path())), "");
-}
-
 TEST(MoveTest, IntoABindMountOfItselfIsRefusedBeforeAnyWrite)
 {
     if (!InChild()) return RunInChild({"unshare", "-m"});
@@ -124,50 +108,6 @@ TEST(MoveTest, IntoABindMountOfItselfIsRefusedBeforeAnyWrite)
     EXPECT_FALSE(FileCommands::FSCatMove(Item(dir / "d"), Item(dir / "view/inner"), result));
     EXPECT_EQ(Diff(before, Snap(dir / "d")), "");
     ::umount2((dir / "view").c_str(), MNT_DETACH);
-}
-
-TEST(MoveTest, AcrossVolumesCopiesCompletelyThenDeletesTheSource)
-{
-    if (!InChild()) return RunInChild({"unshare", "-m"});
-    TempDir a, b;
-    if (!MountTmpfs(a.path()) || !MountTmpfs(b.path())) return SkipInChild("tmpfs mount failed");
-    MakeDir(a / "t");
-    MakeDir(a / "t/sub");
-    WriteFile(a / "t/sub/big", RandomBytes(1 << 20));
-    WriteFile(a / "t/n\xff", "odd");
-    MakeLink("sub/big", a / "t/link");
-    MakeFifo(a / "t/p");
-    ASSERT_EQ(::link((a / "t/n\xff").c_str(), (a / "t/hard").c_str()), 0);
-    Snapshot before = Snap(a / "t");
-    DialogRecorder dialogs;
-    fw::Ref<fw::FolderItem> result;
-    ::alarm(60);
-    EXPECT_TRUE(FileCommands::FSCatMove(Item(a / "t"), Item(b.path()), result)) << dialogs.All();
-    ::alarm(0);
-    EXPECT_EQ(result->NativePath(), b / "t");
-    EXPECT_FALSE(Exists(a / "t"));
-    Snapshot after = Snap(b / "t");
-    EXPECT_EQ(Diff(before, after), "");
-    EXPECT_EQ(after["hard"].inode, after["n\xff"].inode);
-}
-
-TEST(MoveTest, AFailedMoveAcrossVolumesKeepsTheSourceAndRemovesThePartialCopy)
-{
-    if (!InChild()) return RunInChild({"unshare", "-m"});
-    TempDir a, b;
-    if (!MountTmpfs(a.path()) || !MountTmpfs(b.path(), "size=1m")) return SkipInChild("tmpfs mount failed");
-    MakeDir(a / "t");
-    WriteFile(a / "t/a", RandomBytes(600 << 10, 1));
-    WriteFile(a / "t/b", RandomBytes(600 << 10, 2));
-    Snapshot before = Snap(a.path());
-    DialogRecorder dialogs;
-    fw::Ref<fw::FolderItem> result = Item("/unchanged");
-    EXPECT_FALSE(FileCommands::FSCatMove(Item(a / "t"), Item(b.path()), result));
-    EXPECT_FALSE(result);
-    EXPECT_EQ(Diff(before, Snap(a.path())), "");
-    EXPECT_EQ(Snap(b.path()).size(), 1u) << "nothing left on the destination";
-    ASSERT_EQ(dialogs.texts.size(), 1u);
-    EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << dialogs.All();
 }
 
 TEST(MoveTest, AFailedReplaceAcrossVolumesKeepsTheOldBytes)

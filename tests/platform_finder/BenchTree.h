@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,8 @@ inline std::string Scratch()
     return t && *t ? t : "/tmp";
 }
 
-inline int Run(const std::vector<std::string>& argv)
+// cpuSeconds (when given) receives the user and system time the program used.
+inline int Run(const std::vector<std::string>& argv, double* cpuSeconds = nullptr)
 {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -52,9 +54,56 @@ inline int Run(const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return -1;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage ru {};
+    ::wait4(pid, &status, 0, &ru);
+    if (cpuSeconds)
+        *cpuSeconds = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// User and system time of the calling thread so far.
+inline double ThreadCpuSeconds()
+{
+    struct rusage ru {};
+    ::getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+inline double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Both sides of a comparison, run in turn with the order swapped every round (ours first,
+// then the tool first, ...) so that neither always meets a warmer cache; medians and their
+// ratios become the benchmark's counters.
+struct Sides {
+    std::vector<double> ours, tool, oursCpu, toolCpu;
+    template <typename Ours, typename Tool>
+    void Round(size_t round, Ours&& runOurs, Tool&& runTool)
+    {
+        if (round % 2 == 0) {
+            runOurs();
+            runTool();
+        } else {
+            runTool();
+            runOurs();
+        }
+    }
+    template <typename State>
+    void Counters(State& state, const std::string& toolName) const
+    {
+        const double o = Median(ours), t = Median(this->tool), oc = Median(oursCpu), tc = Median(toolCpu);
+        state.counters["trovex_s"] = o;
+        state.counters[toolName + "_s"] = t;
+        state.counters["ratio"] = t > 0 ? o / t : 0;
+        state.counters["cpu_ratio"] = tc > 0 ? oc / tc : 0;
+        state.SetLabel("medians of " + std::to_string(ours.size()) + " rounds, order alternating, fresh trees");
+    }
+};
 
 inline double Seconds(const std::function<void()>& fn)
 {

@@ -29,73 +29,62 @@ std::string Paths(const std::vector<finder::OpFailure>& list)
 }  // namespace
 
 // Attributes the destination refuses are warnings naming each entry that lost some, never
-// failures; entries without attributes, and destinations that keep them, give no warning.
+// failures, for a copy and for a move between file systems (which passes them out only when
+// it completed); entries without attributes, and destinations that keep them, give no warning.
 TEST(CopyWarningsTest, RefusedAttributesAreWarningsNamingTheEntry)
 {
     if (!InChild()) return RunInChild({"unshare", "-m"});
+    enum class Op { Copy, Move };
+    struct Row {
+        const char* what;
+        Op op;
+        std::string item;   // below the source volume
+        bool toRamfs;
+        std::vector<std::string> warned;   // below the source volume
+    } rows[] = {
+        {"copy a folder into ramfs", Op::Copy, "t", true, {"t/sub/tagged", "t/sub"}},
+        {"copy a folder into tmpfs", Op::Copy, "t", false, {}},
+        {"move a tagged file into ramfs", Op::Move, "tagged", true, {"tagged"}},
+        {"move a plain file into ramfs", Op::Move, "plain", true, {}},
+    };
     TempDir a, ram, tmp;
     if (!MountTmpfs(a.path()) || !MountTmpfs(tmp.path())) return SkipInChild("tmpfs mount failed");
     if (RunProgram({"mount", "-t", "ramfs", "ramfs", ram.path()}) != 0) return SkipInChild("ramfs mount failed");
-    const std::string data = RandomBytes(100 << 10, 3);
-    MakeDir(a / "t");
-    MakeDir(a / "t/sub");
-    WriteFile(a / "t/sub/tagged", data);
-    WriteFile(a / "t/plain", "plain");
-    if (::setxattr((a / "t/sub/tagged").c_str(), "user.tag", "v1", 2, 0) != 0 ||
-        ::setxattr((a / "t/sub").c_str(), "user.tag", "v2", 2, 0) != 0)
-        return SkipInChild("no user xattrs on tmpfs");
-    Snapshot before = Snap(a / "t");
-
-    struct Row {
-        const char* what;
-        std::string to;
-        std::vector<std::string> warned;
-    } rows[] = {
-        {"into ramfs", ram / "copy", {a / "t/sub/tagged", a / "t/sub"}},
-        {"into tmpfs", tmp / "copy", {}},
-    };
     for (auto& r : rows) {
         SCOPED_TRACE(r.what);
-        finder::TreeCopier copier(a / "t", r.to);
-        EXPECT_TRUE(copier.Run(nullptr)) << Paths(copier.failures);
-        EXPECT_TRUE(copier.failures.empty());
+        RunProgram({"find", a.path(), ram.path(), tmp.path(), "-mindepth", "1", "-delete"});
+        MakeDir(a / "t");
+        MakeDir(a / "t/sub");
+        WriteFile(a / "t/sub/tagged", RandomBytes(100 << 10, 3));
+        WriteFile(a / "t/plain", "plain");
+        WriteFile(a / "tagged", RandomBytes(300 << 10, 5));
+        WriteFile(a / "plain", "plain");
+        if (::setxattr((a / "t/sub/tagged").c_str(), "user.tag", "v1", 2, 0) != 0 ||
+            ::setxattr((a / "t/sub").c_str(), "user.tag", "v2", 2, 0) != 0 ||
+            ::setxattr((a / "tagged").c_str(), "user.tag", "v", 1, 0) != 0)
+            return SkipInChild("no user xattrs on tmpfs");
+        const std::string from = a / r.item, to = (r.toRamfs ? ram : tmp) / r.item;
+        Snapshot before = Snap(from);
+        std::vector<finder::OpFailure> failures, warnings;
+        if (r.op == Op::Copy) {
+            finder::TreeCopier copier(from, to);
+            EXPECT_TRUE(copier.Run(nullptr));
+            failures = copier.failures;
+            warnings = copier.warnings;
+        } else {
+            EXPECT_EQ(finder::MoveItem(from, to, nullptr, &failures, &warnings), 0);
+        }
+        EXPECT_TRUE(failures.empty()) << Paths(failures);
         std::vector<std::string> warned;
-        for (auto& w : copier.warnings) {
+        for (auto& w : warnings) {
             warned.push_back(w.path);
             EXPECT_EQ(w.error, EOPNOTSUPP) << w.path;
         }
-        EXPECT_EQ(warned, r.warned) << Paths(copier.warnings);
-        EXPECT_EQ(Diff(before, Snap(r.to)), "");
-        EXPECT_EQ(ReadFile(r.to + "/sub/tagged"), data);
-        if (r.warned.empty()) {
-            EXPECT_EQ(Xattr(r.to + "/sub/tagged", "user.tag"), "v1");
-        }
+        std::vector<std::string> expected;
+        for (auto& rel : r.warned) expected.push_back(a / rel);
+        EXPECT_EQ(warned, expected) << Paths(warnings);
+        EXPECT_EQ(Diff(before, Snap(to)), "") << "the data arrived whole";
+        EXPECT_EQ(Exists(from), r.op == Op::Copy);
+        if (!r.toRamfs) EXPECT_EQ(Xattr(to + "/sub/tagged", "user.tag"), "v1");
     }
-}
-
-// A move between file systems passes the warnings out only when it completed; the source is
-// gone and the data arrived whole.
-TEST(CopyWarningsTest, AMoveIntoRamfsSucceedsAndPassesTheWarningOut)
-{
-    if (!InChild()) return RunInChild({"unshare", "-m"});
-    TempDir a, ram;
-    if (!MountTmpfs(a.path())) return SkipInChild("tmpfs mount failed");
-    if (RunProgram({"mount", "-t", "ramfs", "ramfs", ram.path()}) != 0) return SkipInChild("ramfs mount failed");
-    const std::string data = RandomBytes(300 << 10, 5);
-    WriteFile(a / "tagged", data);
-    WriteFile(a / "plain", "plain");
-    if (::setxattr((a / "tagged").c_str(), "user.tag", "v", 1, 0) != 0) return SkipInChild("no user xattrs on tmpfs");
-
-    std::vector<finder::OpFailure> failures, warnings;
-    EXPECT_EQ(finder::MoveItem(a / "tagged", ram / "tagged", nullptr, &failures, &warnings), 0);
-    EXPECT_TRUE(failures.empty()) << Paths(failures);
-    ASSERT_EQ(warnings.size(), 1u) << Paths(warnings);
-    EXPECT_EQ(warnings[0].path, a / "tagged");
-    EXPECT_EQ(ReadFile(ram / "tagged"), data);
-    EXPECT_FALSE(Exists(a / "tagged"));
-
-    warnings.clear();
-    EXPECT_EQ(finder::MoveItem(a / "plain", ram / "plain", nullptr, &failures, &warnings), 0);
-    EXPECT_TRUE(warnings.empty()) << "no attributes, nothing to warn about: " << Paths(warnings);
-    EXPECT_EQ(ReadFile(ram / "plain"), "plain");
 }

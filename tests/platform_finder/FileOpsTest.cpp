@@ -6,28 +6,45 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "support/FileFixture.h"
 #include "platform/finder/FileOps.h"
+#include "platform/fw/fsys/Directory.h"
 
 using namespace testfs;
 
-TEST(TreeCopierTest, CopiesTreeByteForByteWithoutFollowingLinksOrOpeningFifos)
+// A copy and a move between file systems bring the tree over byte for byte, without
+// following links or opening FIFOs; hard links stay one file. Only the move removes the source.
+TEST(TreeCopierTest, CopyAndMoveBringTheTreeOverByteForByte)
 {
-    ::alarm(60);   // a FIFO opened by mistake would block forever
-    TempDir dir;
-    BuildOddTree(dir / "t");
-    Snapshot before = Snap(dir / "t");
-    finder::TreeCopier copier(dir / "t", dir / "copy");
-    EXPECT_TRUE(copier.Run(nullptr));
-    ::alarm(0);
-    EXPECT_TRUE(copier.failures.empty());
-    EXPECT_EQ(Diff(before, Snap(dir / "copy")), "");
-    EXPECT_EQ(Diff(before, Snap(dir / "t")), "") << "the source changed";
-    Snapshot copy = Snap(dir / "copy");
-    EXPECT_EQ(copy["h1"].inode, copy["h2"].inode) << "hard links stay one file";
-    EXPECT_EQ(copy["rootlink"].type, 'l');
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    enum class Op { Copy, Move };
+    for (Op op : {Op::Copy, Op::Move}) {
+        SCOPED_TRACE(op == Op::Copy ? "copy" : "move");
+        TempDir a, b;
+        if (!MountTmpfs(a.path()) || !MountTmpfs(b.path())) return SkipInChild("tmpfs mount failed");
+        BuildOddTree(a / "t");
+        Snapshot before = Snap(a / "t");
+        ::alarm(60);   // a FIFO opened by mistake would block forever
+        if (op == Op::Copy) {
+            finder::TreeCopier copier(a / "t", b / "t");
+            EXPECT_TRUE(copier.Run(nullptr));
+            EXPECT_TRUE(copier.failures.empty());
+        } else {
+            EXPECT_EQ(finder::MoveItem(a / "t", b / "t", nullptr, nullptr), 0);
+        }
+        ::alarm(0);
+        Snapshot after = Snap(b / "t");
+        EXPECT_EQ(Diff(before, after), "");
+        EXPECT_EQ(after["h1"].inode, after["h2"].inode) << "hard links stay one file";
+        EXPECT_EQ(after["rootlink"].type, 'l');
+        if (op == Op::Copy) EXPECT_EQ(Diff(before, Snap(a / "t")), "") << "the source changed";
+        else EXPECT_FALSE(Exists(a / "t"));
+    }
 }
 
 TEST(TreeCopierTest, RefusesAnExistingDestinationAndLeavesItAlone)
@@ -139,37 +156,95 @@ TEST(DeleteTreeTest, AStoppedWalkDeletesNothing)
     EXPECT_EQ(Diff(before, Snap(dir / "t")), "");
 }
 
-TEST(DeleteTreeTest, AnUndeletableEntryStopsBeforeAnyFolderGoes)
+TEST(DeleteTreeTest, AnUndeletableEntryIsReportedAndEverythingElseGoes)
 {
     if (!InChild()) return RunInChild({"unshare", "-m"});
     TempDir dir;
     if (!MountTmpfs(dir.path(), "size=4m")) return SkipInChild("tmpfs mount failed");
     MakeDir(dir / "t");
-    MakeDir(dir / "t/a");
-    WriteFile(dir / "t/a/locked", "x");
-    MakeDir(dir / "t/b");
-    WriteFile(dir / "t/b/z", "z");
-    if (RunProgram({"chattr", "+i", dir / "t/a/locked"}) != 0) return SkipInChild("chattr +i not supported");
-    finder::OpFailure f;
-    EXPECT_FALSE(finder::DeleteTree(dir / "t", nullptr, &f));
-    EXPECT_EQ(f.path, dir / "t/a/locked");
-    EXPECT_EQ(f.error, EPERM);
-    EXPECT_TRUE(Exists(dir / "t/b")) << "folders go only after all files";
-    RunProgram({"chattr", "-i", dir / "t/a/locked"});
+    WriteFile(dir / "t/x", "x");
+    WriteFile(dir / "t/y", "y");
+    MakeDir(dir / "t/E");
+    MakeDir(dir / "t/sub");
+    WriteFile(dir / "t/sub/z", "z");
+    if (RunProgram({"chattr", "+i", dir / "t/E"}) != 0) return SkipInChild("chattr +i not supported");
+    finder::TreeDeleter deleter(dir / "t");
+    finder::TreeDeleter::Result r;
+    while ((r = deleter.Step(nullptr, 50)) == finder::TreeDeleter::Result::More) {}
+    RunProgram({"chattr", "-i", dir / "t/E"});
+    EXPECT_EQ(r, finder::TreeDeleter::Result::Failed);
+    ASSERT_EQ(deleter.failures.size(), 1u) << "only E, not the folders that keep it";
+    EXPECT_EQ(deleter.failures[0].path, dir / "t/E");
+    EXPECT_EQ(deleter.failures[0].error, EPERM);
+    Snapshot left = Snap(dir / "t");
+    EXPECT_EQ(left.size(), 2u) << Diff(left, Snapshot{});   // t and t/E
+    EXPECT_TRUE(Exists(dir / "t/E"));
+    EXPECT_EQ(deleter.done, 4u);    // x, y, sub/z, sub
+    EXPECT_EQ(deleter.found, 6u);   // t, its four entries, sub/z
 }
 
-TEST(MoveItemTest, AcrossFileSystemsCopiesThenDeletes)
+// A folder of the tree swapped for a link to another place while the deletion runs: what
+// the link leads to is never touched. The first deletion is slowed down (strace holds it
+// after it happened) and the swap comes in that pause.
+TEST(DeleteTreeTest, AFolderSwappedForALinkDuringTheDeletionLeavesTheOutsideAlone)
 {
-    if (!InChild()) return RunInChild({"unshare", "-m"});
-    TempDir a, b;
-    if (!MountTmpfs(a.path()) || !MountTmpfs(b.path())) return SkipInChild("tmpfs mount failed");
-    BuildOddTree(a / "t");
-    Snapshot before = Snap(a / "t");
-    ::alarm(60);
-    EXPECT_EQ(finder::MoveItem(a / "t", b / "t", nullptr, nullptr), 0);
-    ::alarm(0);
-    EXPECT_FALSE(Exists(a / "t"));
-    EXPECT_EQ(Diff(before, Snap(b / "t")), "");
+    if (!InChild())
+        return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e",
+                           "inject=unlinkat:delay_exit=1500000:when=1"});
+    TempDir dir;
+    for (const char* d : {"R", "R/a", "R/a/s1", "R/a/s2", "R/a/s3", "outside", "outside/s1", "outside/s2", "outside/s3"})
+        MakeDir(dir / d);
+    for (const char* f : {"s1/f", "s2/f", "s3/f"}) {
+        WriteFile(dir / ("R/a/" + std::string(f)), "inside");
+        WriteFile(dir / ("outside/" + std::string(f)), "outside");
+    }
+    Snapshot outside = Snap(dir / "outside");
+    std::atomic<bool> swapped{false};
+    std::thread swapper([&] {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!Exists(dir / "R/a/s1/f") || !Exists(dir / "R/a/s2/f") || !Exists(dir / "R/a/s3/f")) {
+                swapped = ::rename((dir / "R/a").c_str(), (dir / "R/aside").c_str()) == 0 &&
+                          ::symlink((dir / "outside").c_str(), (dir / "R/a").c_str()) == 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::thread deleting([&] {
+        finder::OpFailure f;
+        EXPECT_FALSE(finder::DeleteTree(dir / "R", nullptr, &f)) << "the swapped folder cannot go";
+        EXPECT_EQ(f.path, dir / "R/a");
+    });
+    deleting.join();
+    swapper.join();
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(Diff(outside, Snap(dir / "outside")), "");
+    EXPECT_EQ(Snap(dir / "R/aside").size(), 1u) << "the folder that was listed is emptied";
+}
+
+// Far deeper than the descriptors the process may open: the deletion still goes to the end,
+// and leaves no descriptor open.
+TEST(DeleteTreeTest, ATreeDeeperThanTheDescriptorLimitIsDeleted)
+{
+    if (!InChild()) return RunInChild({"prlimit", "--nofile=64:64"}, {}, false);
+    TempDir dir;
+    std::string p = dir / "t";
+    for (int depth = 0; depth < 150; ++depth) {
+        MakeDir(p);
+        WriteFile(p + "/f", "x");
+        p += "/d";
+    }
+    auto openFds = [] {
+        std::vector<fw::fsys::DirEntry> fds;
+        fw::fsys::ReadDirectory("/proc/self/fd", fds);
+        return fds.size();
+    };
+    const size_t before = openFds();
+    finder::OpFailure f;
+    EXPECT_TRUE(finder::DeleteTree(dir / "t", nullptr, &f)) << f.path << ": " << std::strerror(f.error);
+    EXPECT_FALSE(Exists(dir / "t"));
+    EXPECT_EQ(openFds(), before);
 }
 
 TEST(MoveItemTest, AFailedCrossDeviceCopyKeepsTheSourceAndLeavesNoPartialCopy)

@@ -211,3 +211,51 @@ TEST(TrashLayoutTest, EmptyingDeletesEntriesWithoutFollowingLinks)
     EXPECT_EQ(Snap(data / "Trash/info").size(), 1u);
     EXPECT_EQ(ReadFile(outside / "keep"), "keep");
 }
+
+// Emptying enters a volume's shared `.Trash` only as trashing would use it: a real folder
+// with the sticky bit, our folder in it ours and no link. Anything else stays as it is.
+TEST(TrashLayoutTest, EmptyingSkipsSharedTrashesThatTrashingWouldNotUse)
+{
+    TempDir data, vol, elsewhere;
+    DataHome home(data.path());
+    const std::string uid = std::to_string(::geteuid());
+    finder::SetMountListerForTesting([&] { return std::vector<std::string>{vol.path()}; });
+    struct Row {
+        const char* what;
+        std::function<std::string()> setup;   // answers the folder holding files/ and info/
+        bool emptied;
+    };
+    std::vector<Row> rows = {
+        {"sticky .Trash", [&] { MakeDir(vol / ".Trash", 01777); return vol / (".Trash/" + uid); }, true},
+        {".Trash is a link",
+         [&] {
+             MakeDir(elsewhere / "evil", 01777);
+             MakeLink(elsewhere / "evil", vol / ".Trash");
+             return elsewhere / ("evil/" + uid);
+         },
+         false},
+        {".Trash without sticky bit", [&] { MakeDir(vol / ".Trash", 0777); return vol / (".Trash/" + uid); }, false},
+        {"our folder in .Trash is a link",
+         [&] {
+             MakeDir(vol / ".Trash", 01777);
+             MakeLink(elsewhere / "mine", vol / (".Trash/" + uid));
+             return elsewhere / "mine";
+         },
+         false},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RunProgram({"find", vol.path(), elsewhere.path(), "-mindepth", "1", "-delete"});
+        const std::string trash = row.setup();
+        MakeDir(trash, 0700);
+        MakeDir(trash + "/files", 0700);
+        MakeDir(trash + "/info", 0700);
+        WriteFile(trash + "/files/kept", "data");
+        WriteFile(trash + "/info/kept.trashinfo", "[Trash Info]\n");
+        std::string message;
+        finder::EmptyTrash(&message);
+        EXPECT_EQ(Exists(trash + "/files/kept"), !row.emptied) << message;
+        EXPECT_EQ(Exists(trash + "/info/kept.trashinfo"), !row.emptied);
+    }
+    finder::SetMountListerForTesting(nullptr);
+}

@@ -201,3 +201,18 @@ TEST(TrashSizesTest, FailedRenameKeepsTheOldCacheAndTheTrashing)
     EXPECT_TRUE(Exists(data + "/Trash/info/D.trashinfo"));
     EXPECT_EQ(TopNames(data + "/Trash"), (std::vector<std::string>{"directorysizes", "files", "info"})) << "no temporary file left";
 }
+
+// A bind mount inside the folder (same device, other mount) is neither entered nor counted:
+// the total is the folder's as it was before, less the empty folder the mount now covers.
+TEST(TrashSizesTest, BindMountsInsideAreNotCounted)
+{
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    TempDir t;
+    MakeSampleFolder(t / "D");
+    MakeDir(t / "D/view");
+    const int64_t before = finder::AllocatedTreeSize(t / "D");
+    ASSERT_EQ(before, DuBytes(t / "D"));
+    const int64_t mountPoint = static_cast<int64_t>(LStat(t / "D/view").st_blocks) * 512;
+    if (!BindMount(t / "D/sub", t / "D/view")) return SkipInChild("bind mount failed");
+    EXPECT_EQ(finder::AllocatedTreeSize(t / "D"), before - mountPoint);
+}

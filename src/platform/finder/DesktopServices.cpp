@@ -81,8 +81,8 @@ std::string FileUrl(const std::string& path)
 }
 
 bool ShowFolder(const std::string& path) { return Call("ShowFolders", path, path); }
-bool RevealItem(const std::string& path) { return Call("ShowItems", path, ParentPath(path)); }
-bool ShowItemInfo(const std::string& path) { return Call("ShowItemProperties", path, ParentPath(path)); }
+bool RevealItem(const std::string& path) { return Call("ShowItems", path, fw::fsys::ParentPath(path)); }
+bool ShowItemInfo(const std::string& path) { return Call("ShowItemProperties", path, fw::fsys::ParentPath(path)); }
 bool ActivateFileManager() { return true; }
 
 bool RequestPower(PowerAction action) { return Power() ? Power()(action) : RealPower(action); }

@@ -3,16 +3,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <random>
+
+#include "platform/fw/fsys/Copying.h"
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/Paths.h"
 
 namespace finder {
 
@@ -56,13 +61,16 @@ void Fill(const struct stat& st, TreeEntry& e)
     e.mtime = st.st_mtim;
 }
 
-struct linux_dirent64 {
-    uint64_t d_ino;
-    int64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[];
-};
+// The folder holding a path as given: "." for a bare name.
+std::string HoldingFolder(const std::string& path)
+{
+    return path.find('/') == std::string::npos ? std::string(".") : fw::fsys::ParentPath(path);
+}
+
+std::string Below(const std::string& root, const std::string& rel)
+{
+    return rel.empty() ? root : fw::fsys::JoinPath(root, rel);
+}
 
 // Extended attributes travel with a copy where both file systems allow it. A copy is not
 // failed for an attribute that the destination refuses; the first refusal's errno is
@@ -105,51 +113,10 @@ bool PathExistsNoFollow(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& rel)
-{
-    if (rel.empty()) return folder;
-    if (!folder.empty() && folder.back() == '/') return folder + rel;
-    return folder + "/" + rel;
-}
-
-std::string ParentPath(const std::string& path)
-{
-    auto pos = path.find_last_of('/');
-    if (pos == std::string::npos) return ".";
-    if (pos == 0) return "/";
-    return path.substr(0, pos);
-}
-
-std::string BaseName(const std::string& path)
-{
-    auto pos = path.find_last_of('/');
-    return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
-int ListFolder(int dirFd, std::vector<std::string>& names)
-{
-    alignas(8) char buf[64 * 1024];
-    for (;;) {
-        long n = ::syscall(SYS_getdents64, dirFd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return 0;
-        for (long off = 0; off < n;) {
-            auto* d = reinterpret_cast<linux_dirent64*>(buf + off);
-            off += d->d_reclen;
-            const char* nm = d->d_name;
-            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
-            names.emplace_back(nm);
-        }
-    }
-}
-
 void ScanTree(const std::string& root, ScanResult& out, const std::atomic<bool>* cancel)
 {
     TreeEntry top;
-    top.name = BaseName(root);
+    top.name = fw::fsys::BaseName(root);
     if (int err = StatNoFollow(root, top)) {
         out.failures.push_back({root, err});
         return;
@@ -165,14 +132,14 @@ void ScanTree(const std::string& root, ScanResult& out, const std::atomic<bool>*
             out.cancelled = true;
             return;
         }
-        const std::string path = JoinPath(root, out.folders[i].rel);
+        const std::string path = Below(root, out.folders[i].rel);
         Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (dir.fd < 0) {
             out.failures.push_back({path, errno});
             continue;
         }
         names.clear();
-        if (int err = ListFolder(dir.fd, names)) {
+        if (int err = fw::fsys::ForEachEntry(dir.fd, [&](const fw::fsys::RawEntry& e) { names.emplace_back(e.name); })) {
             // A folder that cannot be read to its end is a failure, never "empty".
             out.failures.push_back({path, err});
         }
@@ -187,7 +154,7 @@ void ScanTree(const std::string& root, ScanResult& out, const std::atomic<bool>*
             e.name = name;
             e.parent = i;
             if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                out.failures.push_back({JoinPath(root, e.rel), errno});
+                out.failures.push_back({Below(root, e.rel), errno});
                 continue;
             }
             Fill(st, e);
@@ -208,50 +175,7 @@ bool IsSameOrInside(const std::string& item, const std::string& folder)
         struct stat st {};
         if (::stat(p.c_str(), &st) == 0 && st.st_dev == it.st_dev && st.st_ino == it.st_ino) return true;
         if (p == "/") return false;
-        p = ParentPath(p);
-    }
-}
-
-int CopyData(int inFd, int outFd, int64_t size, const std::atomic<bool>* cancel, std::atomic<int64_t>* counter)
-{
-    constexpr size_t kChunk = 32u << 20;
-    bool useRange = true;
-    int64_t done = 0;
-    while (useRange) {
-        if (IsStopped(cancel)) return ECANCELED;
-        ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, kChunk, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                              errno == ETXTBSY || errno == EBADF)) {
-                useRange = false;
-                break;
-            }
-            return errno;
-        }
-        if (n == 0) return 0;
-        done += n;
-        if (counter) counter->fetch_add(n, std::memory_order_relaxed);
-    }
-    (void)size;
-    std::vector<char> buf(1u << 20);
-    for (;;) {
-        if (IsStopped(cancel)) return ECANCELED;
-        ssize_t n = ::read(inFd, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return 0;
-        for (ssize_t off = 0; off < n;) {
-            ssize_t w = ::write(outFd, buf.data() + off, static_cast<size_t>(n - off));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            off += w;
-        }
-        if (counter) counter->fetch_add(n, std::memory_order_relaxed);
+        p = fw::fsys::ParentPath(p);
     }
 }
 
@@ -326,9 +250,13 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
     struct stat st {};
     if (::fstat(in.fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(ENOTSUP);   // changed under us since the walk
+    if (IsStopped(cancel)) return ECANCELED;
     Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) return fail(errno);
-    int err = CopyData(in.fd, out.fd, st.st_size, cancel, &bytesCopied);
+    int err = fw::fsys::CopyBytes(in.fd, out.fd, [&](int64_t n) {
+        bytesCopied.fetch_add(n, std::memory_order_relaxed);
+        return !IsStopped(cancel);
+    });
     if (err == 0) {
         if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({src, refused});
         if (::geteuid() == 0) (void)::fchown(out.fd, st.st_uid, st.st_gid);
@@ -387,95 +315,258 @@ bool TreeCopier::Run(const std::atomic<bool>* cancel)
     return failures.empty() && !IsStopped(cancel);
 }
 
-TreeDeleter::~TreeDeleter()
+namespace {
+
+// Marks an entry that vanished between the listing and its turn.
+constexpr uint8_t kGone = 0xFF;
+
+uint8_t DirentType(mode_t m)
 {
-    if (dirFd_ >= 0) ::close(dirFd_);
+    if (S_ISDIR(m)) return DT_DIR;
+    if (S_ISLNK(m)) return DT_LNK;
+    return DT_REG;   // anything else goes with a plain unlink
 }
 
-bool TreeDeleter::Scan(const std::atomic<bool>* cancel)
+// Folders open at once during a deletion: a short chain, well inside the descriptor limit.
+size_t OpenFolderLimit()
 {
-    scan = ScanResult{};
-    ScanTree(root_, scan, cancel);
-    if (scan.cancelled) return false;
-    if (!scan.failures.empty()) {
-        failure = scan.failures.front();
+    struct rlimit rl {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 64;
+    return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / 8, 2, 64);
+}
+
+}  // namespace
+
+struct TreeDeleter::Frame {
+    struct Entry {
+        uint32_t at = 0;   // offset of the name in `names`
+        uint8_t type = DT_UNKNOWN;
+        uint64_t dev = 0, ino = 0;   // folders only: as the listing saw them
+    };
+    int fd = -1;   // -1 while closed to keep the chain short
+    uint64_t dev = 0, ino = 0;
+    std::string name;    // in the folder above
+    std::string names;   // the entries' names, each ended by NUL
+    std::vector<Entry> entries;
+    size_t next = 0;
+    bool keep = false;   // something inside stays, and so does the folder
+};
+
+TreeDeleter::TreeDeleter(std::string root) : root_(std::move(root)) {}
+
+TreeDeleter::~TreeDeleter()
+{
+    for (Frame& f : stack_)
+        if (f.fd >= 0) ::close(f.fd);
+    if (parentFd_ >= 0) ::close(parentFd_);
+}
+
+void TreeDeleter::Fail(std::string path, int err) { failures.push_back({std::move(path), err}); }
+
+std::string TreeDeleter::PathOf(size_t depth, const std::string& name) const
+{
+    if (depth == 0) return root_;
+    std::string p = root_;
+    for (size_t i = 1; i < depth; ++i) p += "/" + stack_[i].name;
+    if (!name.empty()) p += "/" + name;
+    return p;
+}
+
+int TreeDeleter::OpenChecked(int parentFd, const char* name, uint64_t dev, uint64_t ino)
+{
+    // The shallowest open folders close first; the one being read from stays open.
+    auto closeOne = [&] {
+        for (size_t i = 0; i + 1 < stack_.size(); ++i) {
+            if (stack_[i].fd < 0) continue;
+            ::close(stack_[i].fd);
+            stack_[i].fd = -1;
+            --openFds_;
+            return true;
+        }
+        return false;
+    };
+    while (openFds_ >= maxOpen_ && closeOne()) {}
+    int fd;
+    while ((fd = fw::fsys::OpenDirectoryAt(parentFd, name)) < 0) {
+        if ((errno != EMFILE && errno != ENFILE) || !closeOne()) return -errno;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != dev || st.st_ino != ino) {
+        // Not the folder the listing showed: it was swapped meanwhile, and is left alone.
+        ::close(fd);
+        return -ESTALE;
+    }
+    return fd;
+}
+
+bool TreeDeleter::Enter(int parentFd, const std::string& name, uint64_t dev, uint64_t ino)
+{
+    const int fd = OpenChecked(parentFd, name.c_str(), dev, ino);
+    if (fd < 0) {
+        Fail(PathOf(stack_.size(), name), -fd);
+        if (!stack_.empty()) stack_.back().keep = true;
         return false;
     }
-    if (scan.folders.empty() && scan.files.empty()) {
-        failure = {root_, ENOENT};
+    Frame f;
+    f.fd = fd;
+    f.dev = dev;
+    f.ino = ino;
+    f.name = name;
+    int err = fw::fsys::ForEachEntry(fd, [&](const fw::fsys::RawEntry& e) {
+        f.entries.push_back({static_cast<uint32_t>(f.names.size()), e.type, 0, 0});
+        f.names.append(e.name);
+        f.names.push_back('\0');
+    });
+    // A folder that cannot be read to its end is not taken for empty: nothing in it goes.
+    for (size_t i = 0; err == 0 && i < f.entries.size(); ++i) {
+        Frame::Entry& e = f.entries[i];
+        if (e.type != DT_DIR && e.type != DT_UNKNOWN) continue;
+        struct stat st {};
+        if (::fstatat(fd, f.names.c_str() + e.at, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                e.type = kGone;
+                continue;
+            }
+            err = errno;
+            break;
+        }
+        e.type = DirentType(st.st_mode);
+        e.dev = st.st_dev;
+        e.ino = st.st_ino;
+    }
+    if (err != 0) {
+        ::close(fd);
+        Fail(PathOf(stack_.size(), name), err);
+        if (!stack_.empty()) stack_.back().keep = true;
         return false;
     }
+    found += f.entries.size();
+    stack_.push_back(std::move(f));
+    ++openFds_;
     return true;
+}
+
+bool TreeDeleter::Leave()
+{
+    Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    int holder = parentFd_;
+    if (!stack_.empty()) {
+        Frame& up = stack_.back();
+        if (up.fd < 0) {
+            // Reopened from below, and only when it is still the folder it was.
+            int fd = ::openat(f.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st {};
+            if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != up.dev || st.st_ino != up.ino) {
+                const int err = fd < 0 ? errno : ESTALE;
+                if (fd >= 0) ::close(fd);
+                ::close(f.fd);
+                --openFds_;
+                Fail(PathOf(stack_.size() - 1, up.name), err);
+                for (Frame& g : stack_)
+                    if (g.fd >= 0) ::close(g.fd);
+                stack_.clear();
+                openFds_ = 0;
+                return false;
+            }
+            up.fd = fd;
+            ++openFds_;
+        }
+        holder = up.fd;
+    }
+    ::close(f.fd);
+    --openFds_;
+    if (f.keep) {
+        if (!stack_.empty()) stack_.back().keep = true;
+        return true;
+    }
+    current_ = f.name;
+    if (::unlinkat(holder, f.name.c_str(), AT_REMOVEDIR) != 0) {
+        Fail(PathOf(stack_.size(), f.name), errno);
+        if (!stack_.empty()) stack_.back().keep = true;
+        return false;
+    }
+    ++done;
+    return true;
+}
+
+bool TreeDeleter::Start()
+{
+    std::string path = root_;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.empty() || path == "/") {
+        Fail(root_, EBUSY);
+        return false;
+    }
+    maxOpen_ = OpenFolderLimit();
+    rootName_ = fw::fsys::BaseName(path);
+    parentFd_ = ::open(HoldingFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (parentFd_ < 0 || ::fstatat(parentFd_, rootName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        Fail(root_, errno);
+        return false;
+    }
+    found = 1;
+    current_ = rootName_;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(parentFd_, rootName_.c_str(), 0) != 0) Fail(root_, errno);
+        else done = 1;
+        return false;
+    }
+    return Enter(parentFd_, rootName_, st.st_dev, st.st_ino);
 }
 
 TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budgetMs)
 {
-    auto start = std::chrono::steady_clock::now();
-    auto fail = [&](const std::string& p, int err) {
-        failure = {p, err};
-        if (dirFd_ >= 0) ::close(dirFd_);
-        dirFd_ = -1;
-        return Result::Failed;
-    };
-    const size_t files = scan.files.size();
-    while (done < Total()) {
-        if (IsStopped(cancel)) {
-            if (dirFd_ >= 0) ::close(dirFd_);
-            dirFd_ = -1;
-            return Result::Stopped;
-        }
-        if (done < files) {
-            const TreeEntry& e = scan.files[done];
-            current_ = e.name;
-            if (e.rel.empty()) {
-                if (::unlink(root_.c_str()) != 0) return fail(root_, errno);
-            } else {
-                if (e.parent != dirIndex_) {
-                    if (dirFd_ >= 0) ::close(dirFd_);
-                    dirIndex_ = e.parent;
-                    const std::string dp = JoinPath(root_, scan.folders[dirIndex_].rel);
-                    dirFd_ = ::open(dp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                    if (dirFd_ < 0) return fail(dp, errno);
-                }
-                if (::unlinkat(dirFd_, e.name.c_str(), 0) != 0) return fail(JoinPath(root_, e.rel), errno);
-            }
-        } else {
-            if (dirFd_ >= 0) ::close(dirFd_);
-            dirFd_ = -1;
-            const TreeEntry& e = scan.folders[scan.folders.size() - 1 - (done - files)];
-            current_ = e.name;
-            const std::string p = JoinPath(root_, e.rel);
-            if (::rmdir(p.c_str()) != 0) return fail(p, errno);
-        }
-        ++done;
-        if (done == Total()) break;
-        if ((done & 63) == 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(budgetMs))
-            return Result::More;
+    if (IsStopped(cancel)) return Result::Stopped;
+    if (!started_) {
+        started_ = true;
+        Start();
     }
-    if (dirFd_ >= 0) ::close(dirFd_);
-    dirFd_ = -1;
-    return Result::Done;
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::milliseconds(budgetMs);
+    unsigned ops = 0;
+    while (!stack_.empty()) {
+        if (IsStopped(cancel)) return Result::Stopped;
+        if ((++ops & 63) == 0 && std::chrono::steady_clock::now() - start > budget) return Result::More;
+        Frame& f = stack_.back();
+        if (f.next == f.entries.size()) {
+            Leave();
+            continue;
+        }
+        const Frame::Entry e = f.entries[f.next++];
+        const char* name = f.names.c_str() + e.at;
+        if (e.type == kGone) continue;
+        if (e.type == DT_DIR) {
+            Enter(f.fd, name, e.dev, e.ino);
+            continue;
+        }
+        if (::unlinkat(f.fd, name, 0) == 0) {
+            ++done;
+            current_.assign(name);
+            continue;
+        }
+        const int err = errno;
+        if (err == ENOENT) continue;   // gone meanwhile
+        struct stat st {};
+        if (err == EISDIR && ::fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            // Made a folder since the listing: it is inside the tree, and goes like the others.
+            Enter(f.fd, name, st.st_dev, st.st_ino);
+            continue;
+        }
+        Fail(PathOf(stack_.size(), name), err);
+        f.keep = true;
+    }
+    return failures.empty() ? Result::Done : Result::Failed;
 }
 
-bool DeleteTree(const std::string& path, const std::atomic<bool>* cancel, OpFailure* failure,
-                const std::function<void()>& onStep)
+bool DeleteTree(const std::string& path, const std::atomic<bool>* cancel, OpFailure* failure)
 {
     TreeDeleter d(path);
-    if (!d.Scan(cancel)) {
-        if (failure) *failure = d.failure;
-        return false;
-    }
-    for (;;) {
-        size_t before = d.done;
-        TreeDeleter::Result r = d.Step(cancel, 1 << 30);
-        if (onStep) for (size_t i = before; i < d.done; ++i) onStep();
-        if (r == TreeDeleter::Result::Done) return true;
-        if (r == TreeDeleter::Result::Failed) {
-            if (failure) *failure = d.failure;
-            return false;
-        }
-        if (r == TreeDeleter::Result::Stopped) return false;
-    }
+    TreeDeleter::Result r;
+    while ((r = d.Step(cancel, 1 << 30)) == TreeDeleter::Result::More) {}
+    if (failure && !d.failures.empty()) *failure = d.failures.front();
+    return r == TreeDeleter::Result::Done;
 }
 
 namespace {
@@ -528,11 +619,11 @@ std::string TemporarySibling(const std::string& path, const std::string& tag)
 {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::string dir = ParentPath(path);
+    const std::string dir = HoldingFolder(path);
     for (;;) {
         std::string name = ".trovex-" + tag + "-";
         for (int i = 0; i < 8; ++i) name += kChars[rng() % (sizeof kChars - 1)];
-        std::string candidate = JoinPath(dir, name);
+        std::string candidate = fw::fsys::JoinPath(dir, name);
         if (!PathExistsNoFollow(candidate)) return candidate;
     }
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-// Byte-path file operations behind the program's copy, move, delete and Trash: directory
-// reads with openat/getdents64, no symbolic link ever followed, FIFOs recreated instead of
-// opened, devices and sockets reported instead of copied, new files made with O_EXCL.
+// Byte-path file operations behind the program's copy, move, delete and Trash, on the
+// fw::fsys core (its directory reader, copy loop and paths): no symbolic link ever
+// followed, FIFOs recreated instead of opened, devices and sockets reported instead of
+// copied, new files made with O_EXCL.
 // Every function here may run on a worker OS thread: none touches Qt or program state.
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/fw/fsys/Paths.h"
 
 namespace finder {
 
@@ -37,12 +39,6 @@ struct OpFailure {
 // lstat of a path into an entry (rel and name left empty); 0 or errno.
 int StatNoFollow(const std::string& path, TreeEntry& out);
 bool PathExistsNoFollow(const std::string& path);
-std::string JoinPath(const std::string& folder, const std::string& rel);   // folder + "/" + rel
-std::string ParentPath(const std::string& path);
-std::string BaseName(const std::string& path);
-
-// The names in one folder (no "." and ".."), read to the end with getdents64; 0 or errno.
-int ListFolder(int dirFd, std::vector<std::string>& names);
 
 // A breadth-first walk below root (root included as folders[0] when it is a folder, else as
 // files[0]). Entries of each folder are in directory order. Links are entries, not followed.
@@ -73,8 +69,8 @@ public:
 
     void Scan(const std::atomic<bool>* cancel);
     bool RootIsFolder() const { return !scan.folders.empty() && scan.folders[0].rel.empty(); }
-    std::string DestPath(const TreeEntry& e) const { return e.rel.empty() ? dst_ : JoinPath(dst_, e.rel); }
-    std::string SourcePath(const TreeEntry& e) const { return e.rel.empty() ? src_ : JoinPath(src_, e.rel); }
+    std::string DestPath(const TreeEntry& e) const { return e.rel.empty() ? dst_ : fw::fsys::JoinPath(dst_, e.rel); }
+    std::string SourcePath(const TreeEntry& e) const { return e.rel.empty() ? src_ : fw::fsys::JoinPath(src_, e.rel); }
     // 0 or errno; the folder is made 0700 until Finish gives it its own mode.
     int MakeFolder(size_t index);
     // 0, errno or ECANCELED; a failed or stopped file leaves nothing behind.
@@ -90,38 +86,46 @@ private:
     std::unordered_map<std::string, std::string> linked_;   // "dev:ino" -> first copy's path
 };
 
-// Copies the data of a regular file; 0, errno or ECANCELED.
-int CopyData(int inFd, int outFd, int64_t size, const std::atomic<bool>* cancel, std::atomic<int64_t>* counter);
-
-// Deletes a tree in slices: Scan first (nothing is deleted when it fails or is stopped), then
-// Step until it answers Done or Failed; each Step works for about `budgetMs`.
+// Deletes a tree depth first, never leaving it: every folder is opened relative to the one
+// holding it (never through a link) and must be the folder its listing showed, entries go
+// with unlinkat on those descriptors, and at most a short chain of descriptors stays open
+// (a deeper tree reopens its folders through "..", checked the same way). An entry that
+// cannot go is kept in `failures` and the rest goes on; the folders holding it stay. So do a
+// folder that cannot be read to its end (nothing in it goes) and one swapped since it was
+// listed (ESTALE). Drive it with Step until it answers Done, Failed or Stopped.
 class TreeDeleter {
 public:
-    explicit TreeDeleter(std::string root) : root_(std::move(root)) {}
+    explicit TreeDeleter(std::string root);
     ~TreeDeleter();
     TreeDeleter(const TreeDeleter&) = delete;
     TreeDeleter& operator=(const TreeDeleter&) = delete;
     enum class Result { More, Done, Failed, Stopped };
-    ScanResult scan;
-    OpFailure failure;
-    size_t done = 0;
-    size_t Total() const { return scan.files.size() + scan.folders.size(); }
-    bool Scan(const std::atomic<bool>* cancel);   // False when stopped or a folder could not be read
+    std::vector<OpFailure> failures;
+    size_t done = 0;    // entries deleted
+    size_t found = 0;   // entries seen so far: it grows as folders are read
+    // Works for about `budgetMs`; nothing is deleted once cancel is set.
     Result Step(const std::atomic<bool>* cancel, int budgetMs);
     const std::string& CurrentName() const { return current_; }
 
 private:
-    std::string root_;
+    struct Frame;
+    bool Start();
+    bool Enter(int parentFd, const std::string& name, uint64_t dev, uint64_t ino);
+    bool Leave();
+    int OpenChecked(int parentFd, const char* name, uint64_t dev, uint64_t ino);
+    std::string PathOf(size_t depth, const std::string& name) const;
+    void Fail(std::string path, int err);
+
+    std::string root_, rootName_;
     std::string current_;
-    int dirFd_ = -1;
-    size_t dirIndex_ = SIZE_MAX;
+    int parentFd_ = -1;
+    bool started_ = false;
+    std::vector<Frame> stack_;
+    size_t openFds_ = 0, maxOpen_ = 64;
 };
 
-// Deletes a path and everything below it without following links: every non-folder first
-// (walk order), then the folders deepest first. Stops at the first failure (reported in
-// `failure`) and when cancel is set. `onStep` runs after each deletion. True when all is gone.
-bool DeleteTree(const std::string& path, const std::atomic<bool>* cancel, OpFailure* failure,
-                const std::function<void()>& onStep = {});
+// The whole deletion at once; True when all is gone. `failure` receives the first failure.
+bool DeleteTree(const std::string& path, const std::atomic<bool>* cancel, OpFailure* failure);
 
 // Copies (when needed) and moves; rename when possible. Answers 0, or errno (EXDEV never:
 // a move between file systems copies completely first and deletes the source afterwards; a

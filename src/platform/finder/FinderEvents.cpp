@@ -16,7 +16,7 @@ bool CopyOrMove(const fw::AppleEvent& event, bool move)
     const std::string folder = event.StringParam("insh");
     if (item.empty() || folder.empty() || !PathExistsNoFollow(item) || !PathExistsNoFollow(folder)) return false;
     if (IsSameOrInside(item, folder)) return false;
-    const std::string target = JoinPath(folder, BaseName(item));
+    const std::string target = fw::fsys::JoinPath(folder, fw::fsys::BaseName(item));
     if (PathExistsNoFollow(target)) return false;
     Operation op;
     int err = 0;

@@ -10,6 +10,7 @@
 #include <exception>
 #include <thread>
 
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Thread.h"
 
@@ -41,9 +42,11 @@ public:
         // modality keeps it away from the other windows.
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
         if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            const bool ctrl = k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-            if (k->key() == Qt::Key_Escape || (ctrl && k->key() == Qt::Key_Period)) gCurrent->RequestStop();
+            if (fw::IsStopKey(*static_cast<QKeyEvent*>(event))) {
+                // The key is taken here, before the framework's own watch sees it.
+                fw::NoteStopKey();
+                gCurrent->RequestStop();
+            }
         }
         return true;
     }
@@ -65,12 +68,24 @@ Operation::Operation() : outer_(gCurrent)
 
 Operation::~Operation()
 {
+    // A window following the operation closes even when it ended by an exception.
+    try {
+        if (!finished_) Report(OperationProgress::Phase::Finished, 0, 0);
+    } catch (...) {
+    }
     gCurrent = outer_;
     if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(Filter());
     // A stop key of this operation must not also stop the one around it.
 }
 
 Operation* Operation::Current() { return gCurrent; }
+
+void Operation::Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName)
+{
+    if (finished_) return;
+    finished_ = phase == OperationProgress::Phase::Finished;
+    Progress(OperationProgress{phase, done, total, currentName});
+}
 
 void Operation::Pump(bool force)
 {
@@ -89,6 +104,58 @@ bool Operation::Stopped()
 {
     Pump();
     return stop_.load();
+}
+
+TreeDeleter::Result Operation::Delete(TreeDeleter& deleter)
+{
+    using Result = TreeDeleter::Result;
+    // A stop key pressed before the deletion began deletes nothing.
+    Result r = Stopped() ? Result::Stopped : Result::More;
+    while (r == Result::More) {
+        RunOnWorker([&] { r = deleter.Step(StopFlag(), 50); });
+        if (r != Result::More) break;
+        Report(OperationProgress::Phase::Deleting, deleter.done, deleter.found, deleter.CurrentName());
+        if (Stopped()) r = Result::Stopped;
+    }
+    Report(OperationProgress::Phase::Finished, deleter.done, deleter.found);
+    return r;
+}
+
+bool Operation::CopyScannedTree(TreeCopier& copier)
+{
+    using Phase = OperationProgress::Phase;
+    // Progress counts the items to make below the top folder: its folders, then its files.
+    const size_t folders = copier.scan.folders.size();
+    const size_t files = copier.scan.files.size();
+    const size_t total = folders - 1 + files;
+    for (size_t i = 1; i < folders; ++i) {
+        copier.MakeFolder(i);
+        Report(Phase::Folders, i, total, copier.scan.folders[i].name);
+        if (Stopped()) {
+            copier.Finish();
+            DeleteTree(copier.DestPath(copier.scan.folders[0]), nullptr, nullptr);
+            return false;
+        }
+    }
+    // The files, in slices on a worker so that a window keeps drawing and the stop keys work.
+    size_t next = 0;
+    while (next < files) {
+        size_t last = next;
+        RunOnWorker([&] {
+            auto start = std::chrono::steady_clock::now();
+            while (next < files) {
+                last = next;
+                copier.CopyFile(next, StopFlag());
+                ++next;
+                if (StopFlag()->load()) break;
+                if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50)) break;
+            }
+        });
+        Report(Phase::Files, folders - 1 + next, total, copier.scan.files[last].name);
+        if (Stopped()) break;
+    }
+    copier.Finish();
+    return true;
 }
 
 void Operation::RunOnWorker(const std::function<void()>& work)

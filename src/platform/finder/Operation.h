@@ -6,9 +6,24 @@
 // windows keep repainting.
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <string>
+
+#include "platform/finder/FileOps.h"
+#include "platform/fw/values/Event.h"
 
 namespace finder {
+
+// Where a long operation stands: items done of the items known so far (a deletion learns its
+// total as it reads its folders), the item at hand and the phase. Finished comes last, once,
+// before the operation tells the user anything.
+struct OperationProgress {
+    enum class Phase { Preparing, Folders, Files, Deleting, Finished };
+    Phase phase = Phase::Preparing;
+    size_t done = 0, total = 0;
+    std::string currentName;   // raw bytes
+};
 
 class Operation {
 public:
@@ -26,6 +41,20 @@ public:
     // Runs work on a worker OS thread and waits, pumping events; an exception is raised again.
     void RunOnWorker(const std::function<void()>& work);
 
+    // Raised by the copy, move and delete algorithms as they go; a progress window binds it.
+    fw::Event<void(const OperationProgress&)> Progress;
+    // Finished is reported once; the destructor reports it when the operation did not.
+    void Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName = {});
+
+    // The jobs, with or without a window following them. Delete runs `deleter` in slices on
+    // a worker, reporting Deleting after each, until it is done, fails or a stop key ends it.
+    TreeDeleter::Result Delete(TreeDeleter& deleter);
+    // Copies what `copier` scanned below its top folder (already made): the folders here, then
+    // the files in slices on a worker, reporting each phase; then gives the folders their modes
+    // and times. A stop in the file phase keeps what was copied; a stop before the first file
+    // removes the folders made again and answers False.
+    bool CopyScannedTree(TreeCopier& copier);
+
     // The innermost active operation, nil when none.
     static Operation* Current();
 
@@ -33,6 +62,7 @@ private:
     std::atomic<bool> stop_{false};
     Operation* outer_ = nullptr;
     long long lastPump_ = 0;
+    bool finished_ = false;
 };
 
 }  // namespace finder

@@ -93,7 +93,7 @@ void ShowCurrent()
     Panel* p = s.panel;
     if (!p || s.paths.empty()) return;
     const std::string& path = s.paths[static_cast<size_t>(s.index)];
-    const std::string name = BaseName(path);
+    const std::string name = fw::fsys::BaseName(path);
     p->setWindowTitle(Display(name));
     p->view->clear();
     p->caption->setText(Display(name));

@@ -15,6 +15,9 @@
 #include <unordered_set>
 
 #include "platform/finder/FileOps.h"
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
 
 namespace finder {
 
@@ -37,6 +40,22 @@ bool EnsureOwnDir(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     return UsableOwnDir(path);
+}
+
+// The shared `.Trash` at a volume's top may hold a Trash for us only when it is a real folder
+// (never a link) with the sticky bit; answers the folder that would be ours in it, else "".
+std::string SharedTrashDir(const std::string& top, const std::string& uid)
+{
+    const std::string shared = fw::fsys::JoinPath(top, ".Trash");
+    struct stat st {};
+    if (::lstat(shared.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX)) return {};
+    return shared + "/" + uid;
+}
+
+// The names in a folder open at fd; 0 or errno.
+int ListNames(int fd, std::vector<std::string>& names)
+{
+    return fw::fsys::ForEachEntry(fd, [&](const fw::fsys::RawEntry& e) { names.emplace_back(e.name); });
 }
 
 bool EnsureTrashLayout(const std::string& dir)
@@ -79,7 +98,7 @@ std::string CutName(const std::string& name, size_t max)
 void MakeDirs(const std::string& path)
 {
     if (path.empty() || path == "/" || PathExistsNoFollow(path)) return;
-    MakeDirs(ParentPath(path));
+    MakeDirs(fw::fsys::ParentPath(path));
     ::mkdir(path.c_str(), 0700);
 }
 
@@ -120,7 +139,7 @@ std::string MountTopDir(const std::string& path)
     std::string p = path;
     for (;;) {
         if (p == "/") return p;
-        std::string up = ParentPath(p);
+        std::string up = fw::fsys::ParentPath(p);
         struct stat pst {};
         if (::stat(up.c_str(), &pst) != 0 || pst.st_dev != st.st_dev) return p;
         p = up;
@@ -137,7 +156,7 @@ std::string TrashDirFor(const std::string& path, std::string* why)
     const std::string home = HomeTrashDir();
     if (!home.empty()) {
         // The home Trash serves every item on the file system that holds the user's data folder.
-        std::string dataDir = ParentPath(home);
+        std::string dataDir = fw::fsys::ParentPath(home);
         MakeDirs(dataDir);
         struct stat hs {};
         if (::stat(dataDir.c_str(), &hs) == 0 && hs.st_dev == item.st_dev) {
@@ -146,19 +165,14 @@ std::string TrashDirFor(const std::string& path, std::string* why)
             return {};
         }
     }
-    const std::string top = MountTopDir(ParentPath(path));
+    const std::string top = MountTopDir(fw::fsys::ParentPath(path));
     if (top.empty()) {
         if (why) *why = "The volume of the item cannot be found.";
         return {};
     }
     const std::string uid = std::to_string(::geteuid());
-    const std::string shared = JoinPath(top, ".Trash");
-    struct stat sh {};
-    if (::lstat(shared.c_str(), &sh) == 0 && S_ISDIR(sh.st_mode) && (sh.st_mode & S_ISVTX)) {
-        const std::string mine = shared + "/" + uid;
-        if (EnsureTrashLayout(mine)) return mine;
-    }
-    const std::string own = JoinPath(top, ".Trash-" + uid);
+    if (const std::string mine = SharedTrashDir(top, uid); !mine.empty() && EnsureTrashLayout(mine)) return mine;
+    const std::string own = fw::fsys::JoinPath(top, ".Trash-" + uid);
     if (EnsureTrashLayout(own)) return own;
     if (why) *why = "This volume has no Trash that can be used.";
     return {};
@@ -168,9 +182,9 @@ TrashOutcome MoveToTrash(const std::string& given)
 {
     TrashOutcome r;
     // Path= must name the item as the desktop will find it again: the real holding folder.
-    std::string path = given;
-    if (char* real = ::realpath(ParentPath(given).c_str(), nullptr)) {
-        path = JoinPath(real, BaseName(given));
+    std::string path = fw::fsys::CleanPath(given);
+    if (char* real = ::realpath(fw::fsys::ParentPath(path).c_str(), nullptr)) {
+        path = fw::fsys::JoinPath(real, fw::fsys::BaseName(path));
         std::free(real);
     }
     std::string why;
@@ -185,14 +199,14 @@ TrashOutcome MoveToTrash(const std::string& given)
     std::string original = path;
     if (!home) {
         // A Trash on another volume keeps the path relative to that volume's top.
-        std::string top = ParentPath(ParentPath(dir));
-        if (BaseName(ParentPath(dir)) != ".Trash") top = ParentPath(dir);
+        std::string top = fw::fsys::ParentPath(fw::fsys::ParentPath(dir));
+        if (fw::fsys::BaseName(fw::fsys::ParentPath(dir)) != ".Trash") top = fw::fsys::ParentPath(dir);
         original = path.substr(top == "/" ? 1 : top.size() + 1);
     }
     const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(original) + "\nDeletionDate=" + LocalTimeNow() + "\n";
 
     // "<name>.trashinfo" must fit 255 bytes; both names are claimed together.
-    const std::string base = CutName(BaseName(path), 255 - 10 - 8);
+    const std::string base = CutName(fw::fsys::BaseName(path), 255 - 10 - 8);
     int fd = -1;
     std::string name;
     for (int n = 1; n < 100000 && fd < 0; ++n) {
@@ -363,12 +377,14 @@ std::vector<DirectorySizeEntry> ReadDirectorySizes(const std::string& trashDir)
 
 int64_t AllocatedTreeSize(const std::string& root)
 {
-    struct stat st {};
-    if (::lstat(root.c_str(), &st) != 0) return -1;
-    int64_t total = static_cast<int64_t>(st.st_blocks) * 512;
-    if (!S_ISDIR(st.st_mode)) return total;
-    const dev_t dev = st.st_dev;
-    std::unordered_set<ino_t> linked;   // files with several links, counted once
+    const fw::fsys::Stat st = fw::fsys::StatPath(root, false);
+    if (!st.ok) return -1;
+    int64_t total = static_cast<int64_t>(st.blocks) * 512;
+    if (!st.IsDir()) return total;
+    // The same mount only: a bind mount of this file system has the same device but another
+    // mount ID, and would otherwise be counted twice.
+    auto sameMount = [&](const fw::fsys::Stat& s) { return s.dev == st.dev && s.mntId == st.mntId; };
+    std::unordered_set<uint64_t> linked;   // files with several links, counted once
 
     // Depth first; a folder's descriptor stays open only while its subfolders are walked.
     struct Frame {
@@ -382,22 +398,22 @@ int64_t AllocatedTreeSize(const std::string& root)
         Frame f;
         f.fd = fd;
         std::vector<std::string> names;
-        if (fd < 0 || ListFolder(fd, names) != 0) {
+        if (fd < 0 || ListNames(fd, names) != 0) {
             failed = true;
             if (fd >= 0) ::close(fd);
             return;
         }
         for (const std::string& n : names) {
-            struct stat s {};
-            if (::fstatat(fd, n.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) continue;   // gone meanwhile
+            const fw::fsys::Stat s = fw::fsys::StatPath(n, false, fd);
+            if (!s.ok) {
+                if (s.err == ENOENT) continue;   // gone meanwhile
                 failed = true;
                 break;
             }
-            if (s.st_dev != dev) continue;
-            if (!S_ISDIR(s.st_mode) && s.st_nlink > 1 && !linked.insert(s.st_ino).second) continue;
-            total += static_cast<int64_t>(s.st_blocks) * 512;
-            if (S_ISDIR(s.st_mode)) f.folders.push_back(n);
+            if (!sameMount(s)) continue;
+            if (!s.IsDir() && s.nlink > 1 && !linked.insert(s.ino).second) continue;
+            total += static_cast<int64_t>(s.blocks) * 512;
+            if (s.IsDir()) f.folders.push_back(n);
         }
         stack.push_back(std::move(f));
     };
@@ -454,7 +470,7 @@ bool EmptyTrashDir(const std::string& trashDir, std::string* message)
         int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         std::vector<std::string> names;
-        int err = ListFolder(fd, names);
+        int err = ListNames(fd, names);
         ::close(fd);
         if (err) {
             ok = false;
@@ -518,8 +534,10 @@ bool EmptyTrash(std::string* message)
     // The Trash directories at the tops of the other mounted file systems.
     const std::string uid = std::to_string(::geteuid());
     for (const std::string& top : MountPoints()) {
-        for (const std::string& cand : {JoinPath(top, ".Trash-" + uid), JoinPath(top, ".Trash/" + uid)}) {
-            if (cand != home && UsableOwnDir(cand)) ok = EmptyTrashDir(cand, message) && ok;
+        // The same checks as when trashing: a `.Trash` that is a link, or not sticky, is
+        // never entered, and our folder in it must be ours and no link either.
+        for (const std::string& cand : {fw::fsys::JoinPath(top, ".Trash-" + uid), SharedTrashDir(top, uid)}) {
+            if (!cand.empty() && cand != home && UsableOwnDir(cand)) ok = EmptyTrashDir(cand, message) && ok;
         }
     }
     return ok;
