@@ -8,7 +8,6 @@
 #include <map>
 #include <mutex>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 
 #include "platform/corefoundation/CFInternal.h"
 #include "platform/fw/files/Bundle.h"
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/Paths.h"
 
 namespace cfimpl {
 BundleObj::~BundleObj() { CFRelease(info); }
@@ -38,15 +39,6 @@ Registry& TheRegistry()
     static Registry* r = new Registry();
     return *r;
 }
-
-std::string Parent(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string Join(const std::string& a, const std::string& b) { return a == "/" ? "/" + b : a + "/" + b; }
 
 bool ReadFile(const std::string& path, std::string& out)
 {
@@ -72,7 +64,7 @@ CFDictionaryRef InfoDictionary(BundleObj& b)
     if (!b.infoLoaded) {
         b.infoLoaded = true;
         std::string xml;
-        if (ReadFile(Join(b.contentsPath, "Info.plist"), xml)) {
+        if (ReadFile(fw::fsys::JoinPath(b.contentsPath, "Info.plist"), xml)) {
             CFDataRef data = CFDataCreate(0, reinterpret_cast<const UInt8*>(xml.data()),
                                           static_cast<CFIndex>(xml.size()));
             CFPropertyListRef plist = CFPropertyListCreateFromXMLData(0, data, kCFPropertyListImmutable, nullptr);
@@ -117,7 +109,7 @@ bool SafeSubPath(const std::string& sub, std::string& out)
     return true;
 }
 
-std::string ResourcesPath(const BundleObj& b) { return Join(b.contentsPath, "Resources"); }
+std::string ResourcesPath(const BundleObj& b) { return fw::fsys::JoinPath(b.contentsPath, "Resources"); }
 
 std::string ExecutablePath()
 {
@@ -132,7 +124,7 @@ CFURLRef DirURL(CFBundleRef bundle, const char* sub)
 {
     auto b = Bundle(bundle);
     if (!b) return 0;
-    return MakeURL(sub ? Join(b->contentsPath, sub) : b->contentsPath, true);
+    return MakeURL(sub ? fw::fsys::JoinPath(b->contentsPath, sub) : b->contentsPath, true);
 }
 
 uint32_t FourCC(CFStringRef s, uint32_t fallback)
@@ -268,8 +260,8 @@ CFBundleRef CFBundleGetMainBundle()
         if (!r.main || contents != r.mainContents || !Lookup<BundleObj>(r.main)) {
             old = Lookup<BundleObj>(r.main) ? r.main : 0;
             r.mainContents = contents;
-            r.main = NewBundle(Parent(contents), contents, true);
-            r.byPath[Parent(contents)] = r.main;
+            r.main = NewBundle(fw::fsys::ParentPath(contents), contents, true);
+            r.byPath[fw::fsys::ParentPath(contents)] = r.main;
         }
         result = r.main;
     }
@@ -286,7 +278,7 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL)
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.byPath.find(u->path);
     if (it != r.byPath.end() && Lookup<BundleObj>(it->second)) return CFRetain(it->second);
-    std::string contents = Join(u->path, "Contents");
+    std::string contents = fw::fsys::JoinPath(u->path, "Contents");
     if (!IsDirectory(contents)) contents = u->path;   // a Contents folder itself, or a flat bundle
     CFBundleRef b = NewBundle(u->path, contents, false);
     r.byPath[u->path] = b;
@@ -332,7 +324,7 @@ CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle)
     CFStringRef name = InfoString(*b, "CFBundleExecutable");
     std::string n = StringUtf8(name);
     if (!SafeComponent(n)) return 0;
-    std::string path = Join(Join(b->contentsPath, "MacOS"), n);
+    std::string path = fw::fsys::JoinPath(fw::fsys::JoinPath(b->contentsPath, "MacOS"), n);
     return PathExists(path) ? MakeURL(path, false) : 0;
 }
 
@@ -342,10 +334,10 @@ CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef exec
     std::string n = StringUtf8(executableName);
     if (!b || !SafeComponent(n)) return 0;
     std::vector<std::string> places;
-    if (b->isMain) places.push_back(Parent(ExecutablePath()));
-    places.push_back(Join(b->contentsPath, "MacOS"));
+    if (b->isMain) places.push_back(fw::fsys::ParentPath(ExecutablePath()));
+    places.push_back(fw::fsys::JoinPath(b->contentsPath, "MacOS"));
     for (const auto& dir : places) {
-        std::string path = Join(dir, n);
+        std::string path = fw::fsys::JoinPath(dir, n);
         if (PathExists(path)) return MakeURL(path, false);
     }
     return 0;
@@ -362,8 +354,8 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
     std::string sub;
     if (!SafeComponent(file) || !SafeSubPath(StringUtf8(subDirName), sub)) return 0;
     std::string dir = ResourcesPath(*b);
-    if (!sub.empty()) dir = Join(dir, sub);
-    std::string path = Join(dir, file);
+    if (!sub.empty()) dir = fw::fsys::JoinPath(dir, sub);
+    std::string path = fw::fsys::JoinPath(dir, file);
     if (!PathExists(path)) return 0;
     return MakeURL(path, IsDirectory(path));
 }
@@ -374,22 +366,20 @@ CFArrayRef CFBundleCopyResourceURLsOfType(CFBundleRef bundle, CFStringRef resour
     std::string sub;
     if (!b || !SafeSubPath(StringUtf8(subDirName), sub)) return 0;
     std::string dir = ResourcesPath(*b);
-    if (!sub.empty()) dir = Join(dir, sub);
+    if (!sub.empty()) dir = fw::fsys::JoinPath(dir, sub);
     std::string suffix = resourceType ? "." + StringUtf8(resourceType) : std::string();
     std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n == "." || n == "..") continue;
-            if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
-                names.push_back(n);
-        }
-        ::closedir(d);
+    if (int fd = fw::fsys::OpenDirectory(dir); fd >= 0) {
+        fw::fsys::ForEachEntry(fd, [&](const fw::fsys::RawEntry& e) {
+            if (e.name.size() > suffix.size() && e.name.substr(e.name.size() - suffix.size()) == suffix)
+                names.emplace_back(e.name);
+        });
+        ::close(fd);
     }
     std::sort(names.begin(), names.end());
     CFMutableArrayRef urls = CFArrayCreateMutable(0, 0, &kCFTypeArrayCallBacks);
     for (const auto& n : names) {
-        std::string path = Join(dir, n);
+        std::string path = fw::fsys::JoinPath(dir, n);
         CFURLRef u = MakeURL(path, IsDirectory(path));
         CFArrayAppendValue(urls, u);
         CFRelease(u);
@@ -410,7 +400,7 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
             std::string folder = lang.toStdString() + ".lproj";
             if (!SafeComponent(folder)) continue;
             std::string text;
-            if (!ReadFile(Join(Join(ResourcesPath(*b), folder), table + ".strings"), text)) continue;
+            if (!ReadFile(fw::fsys::JoinPath(fw::fsys::JoinPath(ResourcesPath(*b), folder), table + ".strings"), text)) continue;
             QString found;
             if (StringsReader(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).Find(k, found))
                 return MakeString(FromQString(found));
