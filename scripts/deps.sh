@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core adwaita-icon-theme shared-mime-info
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   strace util-linux attr xvfb
+  # The unmount tests stand a private message bus in for the system one.
+  dbus-daemon
   # Playback uses Qt Multimedia's FFmpeg backend (in libqt6multimedia6, needs no GStreamer
   # plug-ins); the tests play through a PulseAudio null sink of their own.
   libqt6multimedia6 pulseaudio
