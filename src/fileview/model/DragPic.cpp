@@ -1,0 +1,190 @@
+#include "fileview/model/DragPic.h"
+
+#include <cmath>
+
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fileview/layout/NameLayout.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/pluginkit/FolderItemMBS.h"
+
+using namespace fw;
+
+namespace {
+
+// Icon and thumbnail cells are this wide whatever the view's width.
+constexpr int32_t kIconCellWidth = 165;
+
+// A 1 x 1 picture whose graphics measure text in the list font.
+Graphics& Scratch()
+{
+    static Ref<Picture> pic = New<Picture>(1, 1, 32);
+    Graphics& g = *pic->Graphics();
+    g.TextFont = MGlobals::ListTextFont;
+    g.TextSize = MGlobals::ListTextSize;
+    return g;
+}
+
+}  // namespace
+
+Ref<FolderItem> DragPic::Refind(const Ref<FastFolderItem>& rec)
+{
+    if (auto found = pluginkit::VolResolveIDMBS(rec->VolumeID, rec->FileID)) return found;
+    // The kit resolves folders only; a file renamed in place is looked for by its inode in
+    // the folder the record was read from.
+    auto old = rec->myFile();
+    if (!old) return nullptr;
+    const std::string folder = fsys::ParentPath(old->NativePath());
+    std::vector<fsys::DirEntry> entries;
+    if (!fsys::ReadDirectory(folder, entries)) return nullptr;
+    for (const auto& e : entries) {
+        fsys::Stat byInode;
+        byInode.ok = true;
+        byInode.ino = e.ino;
+        if (fsys::FoldID(fsys::NodeID64(byInode, false)) != rec->FileID) continue;
+        auto item = FolderItem::FromPath(fsys::JoinPath(folder, e.name));
+        if (item && FastFolderItem(item).VolumeID == rec->VolumeID) return item;
+    }
+    return nullptr;
+}
+
+DragPic::DragPic(const Ref<FastFolderItem>& record)
+{
+    FileRecord(record);
+    ResetProps();
+}
+
+DragPic::~DragPic() { FileRecord(nullptr); }
+
+void DragPic::SelectSelf(bool b) { Selected = b; }
+
+int32_t DragPic::Mode() const { return View >= 0 && View <= 4 ? View : 0; }
+
+int32_t DragPic::ColumnEdge(int32_t c) const { return cWidths->ColumnWidths[c]; }
+
+Ref<FastFolderItem> DragPic::FileRecord()
+{
+    if (!fFileRecord) throw NilObjectException();
+    if (fFileRecord->Exists()) return fFileRecord;
+    return New<FastFolderItem>(Refind(fFileRecord));
+}
+
+void DragPic::FileRecord(const Ref<FastFolderItem>& record) { fFileRecord = record; }
+
+Ref<FastFolderItem> DragPic::GetNativeFileRecord() { return fFileRecord; }
+
+void DragPic::ResetProps()
+{
+    try {
+        if (!fFileRecord) throw NilObjectException();
+        FileSize = fFileRecord->Directory ? -1 : fFileRecord->FileSize;
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragPic.ResetProps");
+    }
+}
+
+void DragPic::SetThumbnailPic(const Ref<Picture>& pic)
+{
+    try {
+        if (!pic || iconSize <= 0) {
+            ThumbnailPic = nullptr;
+            return;
+        }
+        const auto at = NameLayout::FitThumbnail(pic->Width(), pic->Height(), iconSize);
+        auto thumb = New<Picture>(iconSize, iconSize, 32);
+        if (at.width > 0 && at.height > 0) thumb->Graphics()->DrawPicture(*pic, at.left, at.top, at.width, at.height);
+        ThumbnailPic = thumb;
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragPic.ThumbnailPic");
+    }
+}
+
+Ref<Picture> DragPic::GetThumbnailPic() { return ThumbnailPic; }
+
+void DragPic::ExchangeContents(DragPic& other)
+{
+    std::swap(fFileRecord, other.fFileRecord);
+    std::swap(Selected, other.Selected);
+    std::swap(ThumbnailPic, other.ThumbnailPic);
+    ResetProps();
+    if (&other != this) other.ResetProps();
+}
+
+void DragPic::AssignContents(const DragPic& src)
+{
+    if (&src == this) return;
+    fFileRecord = src.fFileRecord;
+    Selected = src.Selected;
+    ThumbnailPic = src.ThumbnailPic;
+    ResetProps();
+}
+
+std::string DragPic::ShownName()
+{
+    if (!fFileRecord) throw NilObjectException();
+    auto f = fFileRecord->myFile();
+    return NameLayout::Printable(f ? f->Name() : fFileRecord->Name);
+}
+
+cRect DragPic::GetTextRect()
+{
+    cRect r;
+    auto rec = FileRecord();
+    if (!FileCommands::FileIsOK(rec->myFile())) return r;
+    Graphics& g = Scratch();
+    const int32_t e = static_cast<int32_t>(g.StringWidthF(NameLayout::Printable(rec->Name))) + 2;
+    const int32_t mode = Mode();
+    if (mode == 1 || mode == 3) {
+        r.Top = iconSize + 1;
+        r.Height = iconSize + g.TextAscent();
+        if (e >= kIconCellWidth) {
+            r.Left = 0;
+            r.Width = kIconCellWidth;
+        } else {
+            r.Left = std::max(0, (Width - e) / 2);
+            r.Width = e;
+        }
+    } else {
+        const int32_t lineHeight = g.TextHeight();
+        r.Left = iconSize + Depth * 15 + 7;
+        r.Top = (Height - lineHeight) / 2;
+        r.Width = std::min(ColumnEdge(0) - iconSize - Depth * 15 - 7, e);
+        r.Height = lineHeight;
+    }
+    return r;
+}
+
+bool DragPic::InIcon(int32_t px, int32_t py)
+{
+    px -= x;
+    py -= y;
+    switch (Mode()) {
+    case 1:
+    case 3:
+        return MGlobals::PointInRect(px, py, MGlobals::MakeRect((kIconCellWidth - iconSize) / 2, 0, iconSize, iconSize));
+    case 4:
+        return false;
+    default:
+        return MGlobals::PointInRect(px, py, MGlobals::MakeRect(Depth * 15 + 5, 0, iconSize, iconSize));
+    }
+}
+
+bool DragPic::InText(int32_t px, int32_t py)
+{
+    cRect r = GetTextRect();
+    return r.InRect(px - x, py - y);
+}
+
+bool DragPic::InEjectVolume(int32_t px, int32_t py)
+{
+    if (Depth != 1 || !FileRecord()->IsVolume) return false;
+    const Ref<Picture>& badge = MGlobals::pEjectVolume;
+    const int32_t bw = badge->Width();
+    const int32_t bh = badge->Height();
+    return MGlobals::PointInRect(px - x, py - y, MGlobals::MakeRect(Width - bw - 5, (Height - bh) / 2, bw, bh));
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/cColumnWidths.h"
+#include "core/cRect.h"
+#include "fs/FastFolderItem.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/values/Ref.h"
+
+namespace fw {
+class Graphics;
+}
+
+// One item of a file view: a file record standing at one cell of the view, which it lays
+// out, draws and hit-tests in each view mode (0 list, 1 icons, 2 details, 3 thumbnails,
+// 4 compact list; any other mode is drawn as 0). The view fills in the cell fields and
+// paints the picture Image gives; the sorter moves what stands in cells with
+// ExchangeContents and AssignContents. Items keep no picture or icon of their own: they
+// draw through the shared buffers and icons of ItemBuffers.
+class DragPic {
+public:
+    // What the latest Image call found. A view drops the item only for Gone.
+    enum class ImageState {
+        Drawn,       // the picture was returned
+        NoPicture,   // no picture this time (empty cell, no memory): skip the item in this paint
+        Gone,        // the file was deleted or moved into another folder
+    };
+
+    explicit DragPic(const fw::Ref<FastFolderItem>& record);
+    virtual ~DragPic();
+    DragPic(const DragPic&) = delete;
+    DragPic& operator=(const DragPic&) = delete;
+
+    // --- the cell, set by the view ---
+    int32_t x = 0;           // content coordinates of the cell's top-left corner
+    int32_t y = 0;
+    bool Selected = false;
+    int32_t iconSize = 32;
+    int32_t View = 0;
+    int32_t SortOrder = 0;   // index in the view; odd indexes get the odd-row stripe
+    int32_t Height = 0;
+    int32_t Width = 0;
+    double FileSize = 0;     // shown in the Size column; -1 for a folder not yet sized
+    fw::Ref<cColumnWidths> cWidths;   // the view's own record, shared
+    int32_t Depth = 0;       // 0 in the folder pane; tree roots 1
+    bool Expanded = false;
+    std::string SubDirs;     // node IDs of sub-folders expanded when the row was collapsed, each + ","
+    bool NotHasFocus = false;
+
+    virtual void SelectSelf(bool b);
+    // Draws the item and returns its picture, valid until the next item is drawn of the
+    // same cell size; nil when there is nothing to paint now, and LastImageState tells why.
+    virtual fw::Ref<fw::Picture> Image();
+    ImageState LastImageState() const { return state_; }
+    virtual bool InIcon(int32_t px, int32_t py);
+    virtual bool InText(int32_t px, int32_t py);
+    // The stored record while its file exists, else a record (not stored) for the file that
+    // now has its volume and file ID, empty when none has.
+    virtual fw::Ref<FastFolderItem> FileRecord();
+    virtual void FileRecord(const fw::Ref<FastFolderItem>& record);
+    virtual void ResetProps();
+    virtual bool InEjectVolume(int32_t px, int32_t py);
+    // Fits the picture into an iconSize square once; nil removes the thumbnail.
+    virtual void SetThumbnailPic(const fw::Ref<fw::Picture>& pic);
+    virtual fw::Ref<fw::Picture> GetThumbnailPic();
+    // The name's rectangle in the item's own coordinates; all 0 when the file is not usable.
+    virtual cRect GetTextRect();
+    virtual fw::Ref<FastFolderItem> GetNativeFileRecord();
+
+    // What stands in the cell moves between cells: the record, the selection and the
+    // thumbnail (by reference: the cells share one icon size); sizes come afresh from the
+    // new records.
+    void ExchangeContents(DragPic& other);
+    void AssignContents(const DragPic& src);
+
+    // The name as drawn: the display name, with marks for invalid bytes and control characters.
+    std::string ShownName();
+
+protected:
+    fw::Ref<FastFolderItem> fFileRecord;
+
+private:
+    // The file that now has the record's volume and file ID; nil when none has.
+    static fw::Ref<fw::FolderItem> Refind(const fw::Ref<FastFolderItem>& rec);
+    int32_t Mode() const;
+    int32_t ColumnEdge(int32_t c) const;
+    fw::Ref<fw::Picture> Draw();
+    void DrawIconCell(fw::Graphics& g, const std::string& name, int32_t transform);
+    void DrawListRow(fw::Graphics& g, const std::string& name, int32_t& transform);
+    void DrawIcon(fw::Graphics& g, const fw::Ref<FastFolderItem>& rec, int32_t transform, int32_t top);
+
+    fw::Ref<fw::Picture> ThumbnailPic;
+    ImageState state_ = ImageState::NoPicture;
+};

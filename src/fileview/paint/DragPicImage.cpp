@@ -1,0 +1,198 @@
+// DragPic's drawing: the liveness check before a draw, and the cell in each view mode.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Appearance.h"
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fileview/layout/NameLayout.h"
+#include "fileview/model/DragPic.h"
+#include "fileview/paint/ItemBuffers.h"
+#include "fs/FileCommands.h"
+#include "fs/MacIcon.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/runtime/SystemLog.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/pluginkit/FolderItemMBS.h"
+
+using namespace fw;
+
+namespace {
+
+constexpr int32_t kIconCellWidth = 165;
+constexpr int32_t kIconTextWidth = 162;
+constexpr Color kIconBehindSelection = Color::FromValue(0xC4C4C4);
+constexpr Color kInactiveSelection = Color::FromValue(0x7D7D7D);
+constexpr Color kInvisibleText = Color::FromValue(0x636363);
+
+NameLayout::Measure WholePixels(const Graphics& g)
+{
+    return [&g](const std::string& s) { return std::trunc(g.StringWidthF(s)); };
+}
+
+NameLayout::Measure Fractions(const Graphics& g)
+{
+    return [&g](const std::string& s) { return g.StringWidthF(s); };
+}
+
+}  // namespace
+
+Ref<Picture> DragPic::Image()
+{
+    try {
+        state_ = ImageState::NoPicture;
+        if (!fFileRecord) throw NilObjectException();
+        // A label that cannot be read means the file is no longer where the record says:
+        // a file renamed in its folder is taken over, anything else is gone.
+        auto f = fFileRecord->myFile();
+        int32_t label = f ? pluginkit::FinderLabelMBS(f) : -1;
+        if (label < 0) {
+            f = Refind(fFileRecord);
+            label = f ? pluginkit::FinderLabelMBS(f) : -1;
+            if (label < 0) {
+                state_ = ImageState::Gone;
+                return nullptr;
+            }
+            auto fresh = New<FastFolderItem>(f);
+            if (fresh->ParentID != fFileRecord->ParentID) {
+                state_ = ImageState::Gone;
+                return nullptr;
+            }
+            FileRecord(fresh);
+        }
+        if (Width <= 0 || Height <= 0) return nullptr;
+        Ref<Picture> p;
+        try {
+            p = ItemBuffers::Acquire(Width, Height);
+        } catch (RuntimeException&) {
+            SystemLog(LogLevel::Debug, "Unable to create picture object in DragPic.Image");
+            return nullptr;
+        }
+        Graphics& g = *p->Graphics();
+        g.TextFont = MGlobals::ListTextFont;
+        g.TextSize = MGlobals::ListTextSize;
+        g.Bold = false;
+        int32_t transform = label * 256;
+        const std::string name = NameLayout::Printable(f->Name());
+        const int32_t mode = Mode();
+        if (mode == 1 || mode == 3) {
+            DrawIconCell(g, name, transform);
+            if (mode == 3 && ThumbnailPic) {
+                const int32_t left = (kIconCellWidth - iconSize) / 2;
+                g.DrawPicture(ThumbnailPic, left, 0);
+                g.ForeColor = Selected ? Appearance::cHighlightColor
+                                       : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
+                g.DrawRect(left, 0, iconSize, iconSize);
+            } else {
+                DrawIcon(g, fFileRecord, transform, 0);
+            }
+        } else {
+            DrawListRow(g, name, transform);
+            DrawIcon(g, fFileRecord, transform, (Height - iconSize) / 2);
+        }
+        state_ = ImageState::Drawn;
+        return p;
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragPic.Image");
+    }
+}
+
+void DragPic::DrawIconCell(Graphics& g, const std::string& name, int32_t transform)
+{
+    g.ForeColor = Appearance::EvenRowsColor;
+    g.FillRect(0, 0, Width, Height);
+    const int32_t left = (kIconCellWidth - iconSize) / 2;
+    const int32_t ascent = g.TextAscent();
+    const int32_t lineHeight = g.TextHeight();
+    const Color textColor = Selected ? Appearance::cTextColorSelected
+                                     : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
+    const auto whole = WholePixels(g);
+    const int32_t w = static_cast<int32_t>(whole(name));
+    if (w < kIconCellWidth) {
+        const int32_t hs = g.StringHeight(name, kIconCellWidth);
+        const int32_t textLeft = std::max(0, (Width - w) / 2);
+        if (Selected) {
+            g.ForeColor = kIconBehindSelection;
+            g.FillRoundRect(left, 0, iconSize, iconSize, iconSize / 5, iconSize / 5);
+            g.ForeColor = Appearance::cHighlightColor;
+            g.FillRoundRect(std::max(textLeft - 15, 0), iconSize + 3, std::min(kIconCellWidth, w + 30), hs + 1, hs, hs);
+        }
+        g.ForeColor = textColor;
+        g.DrawString(name, textLeft, iconSize + ascent + 3);
+        return;
+    }
+    const auto lines = NameLayout::WrapTwo(name, kIconTextWidth, whole);
+    if (Selected) {
+        g.ForeColor = kIconBehindSelection;
+        g.FillRoundRect(left, 0, iconSize, iconSize, 5, 5);
+        g.ForeColor = Appearance::cHighlightColor;
+        const int32_t arc = (Height - iconSize) / 2;
+        g.FillRoundRect(0, iconSize + 3, 159, Height - iconSize - 3, arc, arc);
+    }
+    g.ForeColor = textColor;
+    g.DrawString(lines.first, (kIconTextWidth - static_cast<int32_t>(whole(lines.first))) / 2, iconSize + ascent + 3);
+    if (lineHeight + iconSize + ascent < Height && !lines.second.empty()) {
+        std::string second = lines.second;
+        if (whole(second) > kIconTextWidth) second = NameLayout::ShortenMiddle(second, kIconTextWidth, whole);
+        g.DrawString(second, (kIconTextWidth - static_cast<int32_t>(whole(second))) / 2,
+                     lineHeight + iconSize + ascent + 3);
+    }
+}
+
+void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transform)
+{
+    const int32_t mode = Mode();
+    Color row;
+    if (Selected)
+        row = NotHasFocus ? kInactiveSelection : Appearance::cHighlightColor;
+    else if (mode == 4)
+        row = Appearance::EvenRowsColor;
+    else
+        row = (SortOrder & 1) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
+    const int32_t left = Depth * 15 + 5;
+    const int32_t room = ColumnEdge(0) - iconSize - left - 2;
+    g.ForeColor = row;
+    g.FillRect(0, 0, Width, Height);
+    if (Selected) {
+        g.ForeColor = Appearance::cTextColorSelected;
+    } else if (!fFileRecord->Visible) {
+        g.ForeColor = kInvisibleText;
+        transform += MacIcon::kTransformDisabled;
+    } else {
+        g.ForeColor = Appearance::cTextColor;
+    }
+    const auto measure = Fractions(g);
+    const std::string shown = room < measure(name) ? NameLayout::ShortenMiddle(name, room, measure) : name;
+    const int32_t ascent = g.TextAscent();
+    const int32_t lineHeight = g.TextHeight();
+    g.DrawString(shown, iconSize + left + 2, std::max(ascent, (Height - lineHeight) / 2 + ascent));
+    if (mode != 2) return;
+    const int32_t baseline = (Height - lineHeight) / 2 + ascent;
+    for (int32_t c = 1; c <= 4; ++c) {
+        const int32_t width = ColumnEdge(c) - ColumnEdge(c - 1);
+        if (width <= 0) continue;
+        std::string text;
+        switch (c) {
+        case 1: text = fFileRecord->GetModificationString(width); break;
+        case 2: text = fFileRecord->GetCreationDateString(width); break;
+        case 3: text = FileCommands::FormatFileSize(FileSize); break;
+        default: text = NameLayout::Printable(fFileRecord->FileKind()); break;
+        }
+        g.DrawString(text, ColumnEdge(c - 1) + 5, baseline, width);
+    }
+}
+
+void DragPic::DrawIcon(Graphics& g, const Ref<FastFolderItem>& rec, int32_t transform, int32_t top)
+{
+    auto ref = rec->GetFSRef();
+    if (!ref) return;
+    MacIcon icon(ref);
+    icon.Transform(transform);
+    icon.Size(iconSize);
+    auto pic = ItemBuffers::IconPicture(icon);
+    if (!pic) return;
+    const int32_t mode = Mode();
+    const int32_t left = (mode == 1 || mode == 3) ? (kIconCellWidth - iconSize) / 2 : Depth * 15 + 5;
+    g.DrawPicture(pic, left, top);
+}
