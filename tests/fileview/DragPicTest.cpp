@@ -13,6 +13,7 @@
 #include "core/Appearance.h"
 #include "core/ArraySorter.h"
 #include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
 #include "fileview/layout/NameLayout.h"
 #include "fileview/model/DragPic.h"
 #include "fileview/paint/ItemBuffers.h"
@@ -254,7 +255,8 @@ TEST_F(DragPicTest, VanishedAndMovedFilesAreGoneRenamedFilesAreFoundAgain)
 TEST_F(DragPicTest, NoPictureKeepsTheItemAndItsRecord)
 {
     dir.File("here.txt", "x");
-    struct Case { int32_t width, height; } cases[] = {{0, 20}, {600, 0}, {-5, -5}};
+    // Empty cells, and a cell too large for any picture (the same path as no memory).
+    struct Case { int32_t width, height; } cases[] = {{0, 20}, {600, 0}, {-5, -5}, {30000, 30000}};
     for (const auto& c : cases) {
         auto item = Item("here.txt", 0);
         item->Width = c.width;
@@ -272,6 +274,35 @@ TEST_F(DragPicTest, NoPictureKeepsTheItemAndItsRecord)
     item->SetThumbnailPic(New<fw::Picture>(40, 40, 32));
     EXPECT_EQ(item->GetThumbnailPic(), nullptr);
     EXPECT_NE(item->Image(), nullptr);
+}
+
+TEST_F(DragPicTest, FolderSizesStartUnknownAndResetWithTheRecord)
+{
+    dir.Dir("folder");
+    dir.File("file", std::string(1234, 'x'));
+    auto folder = Item("folder", 2);
+    auto file = Item("file", 2);
+    const double bytes = file->GetNativeFileRecord()->FileSize;   // blocks on disk
+    ASSERT_GT(bytes, 0);
+    EXPECT_EQ(folder->FileSize, -1);
+    EXPECT_EQ(file->FileSize, bytes);
+    folder->FileSize = 8192;   // the size thread's result
+    folder->ExchangeContents(*file);
+    EXPECT_EQ(folder->FileSize, bytes);
+    EXPECT_EQ(file->FileSize, -1);
+}
+
+TEST_F(DragPicTest, FailuresInsideImageCarryTheirLocation)
+{
+    dir.File("x.txt", "x");
+    auto item = Item("x.txt", 0);
+    item->cWidths = nullptr;   // the view has not given the item its columns
+    try {
+        item->Image();
+        FAIL() << "no exception";
+    } catch (fw::NilObjectException& e) {
+        EXPECT_NE(RuntimeExceptionPlus::StackTrace(e).find("DragPic.Image"), std::string::npos);
+    }
 }
 
 TEST_F(DragPicTest, OddNamesDrawAsOneRowAndLongNamesShorten)
