@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -414,6 +415,7 @@ TEST_F(DragPicTest, RendersEachModeForALook)
             p.drawImage(grid ? i * cell.width : 0, grid ? 0 : i * cell.height, pic->Image());
         }
         p.end();
-        EXPECT_TRUE(sheet.save(QString("dragpic-mode-%1.png").arg(mode)));
+        // The pictures go to the build folder (tests run from <build>/bin) for a person to open.
+        EXPECT_TRUE(sheet.save(QCoreApplication::applicationDirPath() + QString("/../dragpic-mode-%1.png").arg(mode)));
     }
 }
