@@ -96,6 +96,18 @@ std::multiset<const FastFolderItem*> Records(Items& items)
 
 int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
 
+// The sorter's own sort (keys read once) and the item-by-item sorts it inherits, which
+// go through Compare and Swap.
+using SortFn = void (*)(FileSorter&, Items&);
+const std::pair<const char*, SortFn> kSorts[] = {
+    {"IntroSort", [](FileSorter& s, Items& i) { s.IntroSort(i); }},
+    {"pIntroSort depth 0", [](FileSorter& s, Items& i) { s.pIntroSort(i, 0, int32_t(i.Ubound()), 0); }},
+    {"HeapSort", [](FileSorter& s, Items& i) { s.HeapSort(i); }},
+    {"QuickSort", [](FileSorter& s, Items& i) { s.QuickSort(i); }},
+    {"MergeSort", [](FileSorter& s, Items& i) { s.MergeSort(i); }},
+    {"InsertionSort", [](FileSorter& s, Items& i) { s.InsertionSort(i); }},
+};
+
 }  // namespace
 
 // The order of one pair, read through Compare both ways round and through a sort of the
@@ -265,16 +277,7 @@ TEST(FileSorter, SizeSortUsesTheSizesTheSortStartedWith)
         {"file999", false, false, 999}, {"f1", true, false, 1},
     };
     const std::vector<std::string> expected = {"fnone", "file0", "f1", "f10", "file50", "f300", "file999", "f5000"};
-    using Sort = void (*)(FileSorter&, Items&);
-    const std::pair<const char*, Sort> sorts[] = {
-        {"IntroSort", [](FileSorter& s, Items& i) { s.IntroSort(i); }},
-        {"pIntroSort depth 0", [](FileSorter& s, Items& i) { s.pIntroSort(i, 0, int32_t(i.Ubound()), 0); }},
-        {"HeapSort", [](FileSorter& s, Items& i) { s.HeapSort(i); }},
-        {"QuickSort", [](FileSorter& s, Items& i) { s.QuickSort(i); }},
-        {"MergeSort", [](FileSorter& s, Items& i) { s.MergeSort(i); }},
-        {"InsertionSort", [](FileSorter& s, Items& i) { s.InsertionSort(i); }},
-    };
-    for (const auto& [what, sort] : sorts) {
+    for (const auto& [what, sort] : kSorts) {
         SCOPED_TRACE(what);
         Items items = MakeItems(specs);
         FileSorter sorter;
@@ -351,14 +354,7 @@ TEST(FileSorter, AssignMovesTheRecordButNeitherThumbnailNorSelection)
 // the view uses, the failure comes before any content moves.
 TEST(FileSorter, FailedSortLeavesAPermutationAndRunsTheGuard)
 {
-    using Sort = void (*)(FileSorter&, Items&);
-    const std::pair<const char*, Sort> sorts[] = {
-        {"IntroSort", [](FileSorter& s, Items& i) { s.IntroSort(i); }},
-        {"HeapSort", [](FileSorter& s, Items& i) { s.HeapSort(i); }},
-        {"QuickSort", [](FileSorter& s, Items& i) { s.QuickSort(i); }},
-        {"MergeSort", [](FileSorter& s, Items& i) { s.MergeSort(i); }},
-    };
-    for (const auto& [what, sort] : sorts) {
+    for (const auto& [what, sort] : kSorts) {
         SCOPED_TRACE(what);
         int reads = 0;
         Items items;
@@ -393,7 +389,7 @@ TEST(FileSorter, FailedSortLeavesAPermutationAndRunsTheGuard)
         }
         EXPECT_EQ(selected, 67);
         EXPECT_EQ(FileSorter::SelectedItems(items).Count(), 67);
-        if (std::string(what) == "IntroSort") {
+        if (std::string(what).find("IntroSort") != std::string::npos) {
             EXPECT_EQ(Names(items), namesBefore);
         }
     }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,29 @@ std::vector<uint32_t> Order(std::vector<T>& entries, int32_t depth)
     return order;
 }
 
+// Place k takes the content of place order[k]: each cycle of the permutation is walked
+// with one exchange per content that moves, but the last of each cycle. The places come
+// in no useful order, so the item and record two exchanges ahead are fetched early.
+void MoveContents(const std::vector<DragPic*>& pics, const std::vector<FastFolderItem*>& recs,
+                  std::vector<uint32_t>& order)
+{
+    const uint32_t n = static_cast<uint32_t>(order.size());
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t j = i;
+        while (order[j] != i) {
+            const uint32_t next = order[j];
+            const uint32_t ahead = order[order[next]];
+            __builtin_prefetch(pics[ahead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(pics[ahead]) + 64);
+            __builtin_prefetch(recs[ahead]);
+            pics[j]->ExchangeContents(*pics[next]);
+            order[j] = j;
+            j = next;
+        }
+        order[j] = j;
+    }
+}
+
 }  // namespace
 
 FileSorter::FileSorter() : FoldersFirst(mPreferences::SortFoldersFirst)
@@ -142,37 +166,52 @@ void FileSorter::pIntroSort(Items& items, int32_t first, int32_t last, int32_t d
         const size_t n = static_cast<size_t>(int64_t(last) - first + 1);
 
         // Every key is read before any content moves, so a record that fails here
-        // leaves the list as it was.
-        std::vector<Ref<FastFolderItem>> recs(n);
+        // leaves the list as it was. The items keep their records alive meanwhile.
+        std::vector<DragPic*> pics(n);
+        std::vector<FastFolderItem*> recs(n);
         for (size_t k = 0; k < n; ++k) {
             const ItemRef& item = items[first + int64_t(k)];
             if (!item) throw NilObjectException();
-            recs[k] = item->GetNativeFileRecord();
+            pics[k] = item.get();
+            recs[k] = item->GetNativeFileRecord().get();
             if (!recs[k]) throw NilObjectException();
         }
         auto rank = [&](size_t k) { return Rank(*recs[k], FoldersFirst); };
 
         std::vector<uint32_t> order;
-        if (toCompare == 0 || toCompare == -1 || toCompare == 4) {
-            std::vector<std::string> kinds;   // owns the raw kind texts the entries view
-            if (toCompare == 4) {
-                kinds.resize(n);
-                for (size_t k = 0; k < n; ++k) kinds[k] = recs[k]->FileKind();
-            }
+        if (toCompare == 0 || toCompare == -1) {
             std::vector<std::string> folded(n);
             std::vector<TextEntry> e(n);
             for (size_t k = 0; k < n; ++k) {
-                const std::string& raw = toCompare == 4 ? kinds[k] : recs[k]->Name;
-                folded[k] = fw::FoldedKey(raw);
-                e[k] = {folded[k], raw, static_cast<uint32_t>(k), rank(k)};
+                folded[k] = fw::FoldedKey(recs[k]->Name);
+                e[k] = {folded[k], recs[k]->Name, static_cast<uint32_t>(k), rank(k)};
             }
+            order = Order(e, depth);
+        } else if (toCompare == 4) {
+            // A folder holds few kinds: order the distinct kind texts once, then sort the
+            // items by the place of their kind in that order.
+            std::unordered_map<std::string, uint32_t> ids;
+            std::vector<uint32_t> kindOf(n);
+            for (size_t k = 0; k < n; ++k)
+                kindOf[k] = ids.emplace(recs[k]->FileKind(), static_cast<uint32_t>(ids.size())).first->second;
+            std::vector<std::string> folded(ids.size());
+            std::vector<TextEntry> kinds(ids.size());
+            for (const auto& [text, id] : ids) {
+                folded[id] = fw::FoldedKey(text);
+                kinds[id] = {folded[id], text, id, 0};
+            }
+            std::sort(kinds.begin(), kinds.end(), [](const TextEntry& a, const TextEntry& b) { return Less(a, b); });
+            std::vector<uint32_t> place(kinds.size());
+            for (size_t p = 0; p < kinds.size(); ++p) place[kinds[p].index] = static_cast<uint32_t>(p);
+            std::vector<NumberEntry> e(n);
+            for (size_t k = 0; k < n; ++k) e[k] = {double(place[kindOf[k]]), static_cast<uint32_t>(k), rank(k)};
             order = Order(e, depth);
         } else if (toCompare >= 1 && toCompare <= 3) {
             std::vector<NumberEntry> e(n);
             for (size_t k = 0; k < n; ++k) {
                 double v = toCompare == 1   ? recs[k]->ModificationSeconds
                            : toCompare == 2 ? recs[k]->CreationSeconds
-                                            : items[first + int64_t(k)]->FileSize;
+                                            : pics[k]->FileSize;
                 // Compare finds a value that is not a number alike to every other; here
                 // it goes with the largest values so that the order stays total.
                 if (std::isnan(v)) v = std::numeric_limits<double>::infinity();
@@ -184,19 +223,7 @@ void FileSorter::pIntroSort(Items& items, int32_t first, int32_t last, int32_t d
             for (size_t k = 0; k < n; ++k) e[k] = {static_cast<uint32_t>(k), rank(k)};
             order = Order(e, depth);
         }
-
-        // Place k takes the content of place order[k]: walk each cycle of the permutation,
-        // one exchange per content that moves but the last of each cycle.
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t j = i;
-            while (order[j] != i) {
-                const uint32_t next = order[j];
-                items[first + int64_t(j)]->ExchangeContents(*items[first + int64_t(next)]);
-                order[j] = j;
-                j = next;
-            }
-            order[j] = j;
-        }
+        MoveContents(pics, recs, order);
     } catch (RuntimeException& e) {
         HandleException(e, "FileSorter.pIntroSort");
         throw;
