@@ -16,6 +16,7 @@
 #include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Picture.h"
+#include "platform/fw/runtime/Application.h"
 #include "prefs/mPreferences.h"
 #include "support/FileFixture.h"
 
@@ -34,15 +35,17 @@ public:
     std::string kind;
     int* reads = nullptr;
     int failAfter = -1;
+    bool cursorWasOn = false;   // whether the automatic wait cursor was on when the kind was read
     std::string FileKind() override
     {
+        cursorWasOn = cursorWasOn || fw::AutoWaitCursorEnabled();
         if (reads && failAfter >= 0 && (*reads)++ >= failAfter) throw fw::RuntimeException("kind lookup failed");
         return kind;
     }
 };
 
-struct Spec {
-    Spec(std::string n = "", bool d = false, bool p = false, double s = 0, double m = 0, double c = 0, std::string k = "")
+struct Row {
+    Row(std::string n = "", bool d = false, bool p = false, double s = 0, double m = 0, double c = 0, std::string k = "")
         : name(std::move(n)), dir(d), package(p), size(s), modified(m), created(c), kind(std::move(k)) {}
     std::string name;
     bool dir;
@@ -53,7 +56,7 @@ struct Spec {
     std::string kind;
 };
 
-Ref<Record> MakeRecord(const Spec& s)
+Ref<Record> MakeRecord(const Row& s)
 {
     auto r = New<Record>();
     r->Name = s.name;
@@ -66,17 +69,17 @@ Ref<Record> MakeRecord(const Spec& s)
     return r;
 }
 
-Ref<DragPic> MakeItem(const Spec& s)
+Ref<DragPic> MakeItem(const Row& s)
 {
     auto item = New<DragPic>(MakeRecord(s));
     if (s.dir) item->FileSize = s.size;   // the folder-size thread's result
     return item;
 }
 
-Items MakeItems(const std::vector<Spec>& specs)
+Items MakeItems(const std::vector<Row>& rows)
 {
     Items items;
-    for (const auto& s : specs) items.Append(MakeItem(s));
+    for (const auto& s : rows) items.Append(MakeItem(s));
     return items;
 }
 
@@ -114,15 +117,15 @@ const std::pair<const char*, SortFn> kSorts[] = {
 // pair (which must put a pair that compares as 1 the other way round).
 TEST(FileSorter, ComparisonTable)
 {
-    const Spec folderZeta{"zeta", true}, fileAlpha{"alpha", false, false, 10};
-    const Spec app{"App.app", true, true}, zedApp{"Zed.app", true, true}, fileBeta{"Beta"};
-    const Spec upper{"README"}, lower{"readme"};
-    const Spec unsized{"dir", true, false, -1}, empty{"empty", false, false, 0};
-    const Spec big{"big", false, false, 1e9}, nan{"nan", false, false, kNaN};
-    const Spec old{"o", false, false, 0, 100, 900}, young{"y", false, false, 0, 200, 50};
-    const Spec png{"p", false, false, 0, 0, 0, "PNG image"}, pngUpper{"q", false, false, 0, 0, 0, "png IMAGE"};
-    const Spec text{"t", false, false, 0, 0, 0, "Text"};
-    struct Case { Spec a, b; bool foldersFirst; int32_t toCompare; int32_t result; } cases[] = {
+    const Row folderZeta{"zeta", true}, fileAlpha{"alpha", false, false, 10};
+    const Row app{"App.app", true, true}, zedApp{"Zed.app", true, true}, fileBeta{"Beta"};
+    const Row upper{"README"}, lower{"readme"};
+    const Row unsized{"dir", true, false, -1}, empty{"empty", false, false, 0};
+    const Row big{"big", false, false, 1e9}, nan{"nan", false, false, kNaN};
+    const Row old{"o", false, false, 0, 100, 900}, young{"y", false, false, 0, 200, 50};
+    const Row png{"p", false, false, 0, 0, 0, "PNG image"}, pngUpper{"q", false, false, 0, 0, 0, "png IMAGE"};
+    const Row text{"t", false, false, 0, 0, 0, "Text"};
+    struct Case { Row a, b; bool foldersFirst; int32_t toCompare; int32_t result; } cases[] = {
         {folderZeta, fileAlpha, true, 0, -1},
         {folderZeta, fileAlpha, false, 0, 1},
         {app, fileBeta, true, 0, -1},          // the package sorts with the files, by name
@@ -175,11 +178,11 @@ TEST(FileSorter, FoldersFirstFollowsTheSettingWhenMade)
 TEST(FileSorter, EveryKeyGivesAnOrderedPermutation)
 {
     std::mt19937 rng(12);
-    std::vector<Spec> specs;
+    std::vector<Row> rows;
     const char* stems[] = {"Alpha", "alpha", "beta", "\xFF" "raw", "\xFE" "raw", "caf\xC3\xA9", "CAF\xC3\x89", "x\xE9y", "Zeta"};
     const char* kinds[] = {"Text", "text", "PNG image", ""};
     for (int i = 0; i < 300; ++i) {
-        Spec s;
+        Row s;
         s.name = std::string(stems[rng() % std::size(stems)]) + std::to_string(rng() % 20);
         s.dir = rng() % 4 == 0;
         s.package = s.dir && rng() % 3 == 0;
@@ -189,12 +192,12 @@ TEST(FileSorter, EveryKeyGivesAnOrderedPermutation)
         s.modified = double(rng() % 30);
         s.created = i % 17 == 0 ? kNaN : double(rng() % 30);
         s.kind = kinds[rng() % std::size(kinds)];
-        specs.push_back(s);
+        rows.push_back(s);
     }
     for (int32_t key = -2; key <= 5; ++key) {
         for (bool foldersFirst : {false, true}) {
             SCOPED_TRACE("key " + std::to_string(key) + (foldersFirst ? " folders first" : ""));
-            Items items = MakeItems(specs);
+            Items items = MakeItems(rows);
             const Items objects = items;
             const auto before = Records(items);
             FileSorter sorter;
@@ -205,7 +208,7 @@ TEST(FileSorter, EveryKeyGivesAnOrderedPermutation)
             EXPECT_EQ(Records(items), before);
             for (int64_t i = 0; i <= items.Ubound(); ++i) EXPECT_EQ(items[i].get(), objects[i].get());
 
-            Items down = MakeItems(specs);
+            Items down = MakeItems(rows);
             SortItems(down, key, true, foldersFirst);
             for (int64_t i = 0; i <= items.Ubound(); ++i)
                 EXPECT_EQ(down[i]->GetNativeFileRecord()->Name, items[items.Ubound() - i]->GetNativeFileRecord()->Name);
@@ -217,15 +220,15 @@ TEST(FileSorter, EveryKeyGivesAnOrderedPermutation)
 // whatever order they came in.
 TEST(FileSorter, NameOrderDoesNotDependOnTheInputOrder)
 {
-    std::vector<Spec> specs;
+    std::vector<Row> rows;
     for (const char* n : {"a\xE9", "A\xE9", "\xFF", "\xFE", "\xC3", "readme", "README", "ReadMe", "\xC3\xA9", "\xC3\x89", "b"})
-        specs.push_back(Spec{n});
-    Items first = MakeItems(specs);
+        rows.push_back(Row{n});
+    Items first = MakeItems(rows);
     SortItems(first, 0, false, false);
     std::mt19937 rng(3);
     for (int round = 0; round < 5; ++round) {
-        std::shuffle(specs.begin(), specs.end(), rng);
-        Items again = MakeItems(specs);
+        std::shuffle(rows.begin(), rows.end(), rng);
+        Items again = MakeItems(rows);
         SortItems(again, 0, false, false);
         EXPECT_EQ(Names(again), Names(first));
     }
@@ -243,17 +246,17 @@ TEST(FileSorter, SortedReversedAndAlikeInputs)
         return std::string(buf);
     };
     // moved: how many folders lose their computed size (-1: not checked)
-    struct Case { const char* what; std::function<Spec(int)> spec; int moved; } cases[] = {
-        {"sorted", [&](int i) { return Spec{name(i), true, false, 7}; }, 0},
-        {"reversed", [&](int i) { return Spec{name(kCount - i), true, false, 7}; }, kCount},
-        {"alike", [&](int) { return Spec{"same", true, false, 7}; }, 0},
-        {"alike but for case", [&](int i) { return Spec{i % 2 ? "SAME" : "same", true, false, 7}; }, -1},
+    struct Case { const char* what; std::function<Row(int)> spec; int moved; } cases[] = {
+        {"sorted", [&](int i) { return Row{name(i), true, false, 7}; }, 0},
+        {"reversed", [&](int i) { return Row{name(kCount - i), true, false, 7}; }, kCount},
+        {"alike", [&](int) { return Row{"same", true, false, 7}; }, 0},
+        {"alike but for case", [&](int i) { return Row{i % 2 ? "SAME" : "same", true, false, 7}; }, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<Spec> specs;
-        for (int i = 0; i < kCount; ++i) specs.push_back(c.spec(i));
-        Items items = MakeItems(specs);
+        std::vector<Row> rows;
+        for (int i = 0; i < kCount; ++i) rows.push_back(c.spec(i));
+        Items items = MakeItems(rows);
         const auto before = Records(items);
         FileSorter sorter;
         sorter.IntroSort(items);
@@ -271,7 +274,7 @@ TEST(FileSorter, SortedReversedAndAlikeInputs)
 // although each exchange sets a moved folder's size back to -1.
 TEST(FileSorter, SizeSortUsesTheSizesTheSortStartedWith)
 {
-    const std::vector<Spec> specs = {
+    const std::vector<Row> rows = {
         {"f300", true, false, 300}, {"file50", false, false, 50}, {"f10", true, false, 10},
         {"f5000", true, false, 5000}, {"file0", false, false, 0}, {"fnone", true, false, -1},
         {"file999", false, false, 999}, {"f1", true, false, 1},
@@ -279,7 +282,7 @@ TEST(FileSorter, SizeSortUsesTheSizesTheSortStartedWith)
     const std::vector<std::string> expected = {"fnone", "file0", "f1", "f10", "file50", "f300", "file999", "f5000"};
     for (const auto& [what, sort] : kSorts) {
         SCOPED_TRACE(what);
-        Items items = MakeItems(specs);
+        Items items = MakeItems(rows);
         FileSorter sorter;
         sorter.toCompare = 3;
         sorter.FoldersFirst = false;
@@ -301,7 +304,7 @@ TEST(FileSorter, ThumbnailsAndSelectionMoveWithTheirFiles)
     Items items;
     std::map<std::string, fw::Picture*> thumbOf;
     for (const auto& n : names) {
-        auto item = MakeItem(Spec{n});
+        auto item = MakeItem(Row{n});
         item->iconSize = 32;
         item->SetThumbnailPic(New<fw::Picture>(32, 32, 32));
         thumbOf[n] = item->GetThumbnailPic().get();
@@ -358,10 +361,12 @@ TEST(FileSorter, FailedSortLeavesAPermutationAndRunsTheGuard)
         SCOPED_TRACE(what);
         int reads = 0;
         Items items;
+        std::vector<Ref<Record>> recs;
         for (int i = 0; i < 200; ++i) {
-            auto rec = MakeRecord(Spec{"n" + std::to_string(i), false, false, 0, 0, 0, std::to_string((i * 37) % 200)});
+            auto rec = MakeRecord(Row{"n" + std::to_string(i), false, false, 0, 0, 0, std::to_string((i * 37) % 200)});
             rec->reads = &reads;
             rec->failAfter = 150;
+            recs.push_back(rec);
             auto item = New<DragPic>(rec);
             item->Selected = i % 3 == 0;
             items.Append(item);
@@ -381,6 +386,7 @@ TEST(FileSorter, FailedSortLeavesAPermutationAndRunsTheGuard)
             fw::RuntimeException);
         EXPECT_EQ(restored, 1);
         EXPECT_FALSE(reported.empty());
+        EXPECT_TRUE(fw::AutoWaitCursorEnabled());
         EXPECT_EQ(Records(items), before);
         int selected = 0;
         for (auto& item : items) {
@@ -391,6 +397,7 @@ TEST(FileSorter, FailedSortLeavesAPermutationAndRunsTheGuard)
         EXPECT_EQ(FileSorter::SelectedItems(items).Count(), 67);
         if (std::string(what).find("IntroSort") != std::string::npos) {
             EXPECT_EQ(Names(items), namesBefore);
+            for (auto& rec : recs) EXPECT_FALSE(rec->cursorWasOn);   // the whole sort runs without it
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fs/FastFolderItem.h"
+#include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/mPreferences.h"
 
@@ -19,6 +20,15 @@ using fw::Ref;
 using fw::RuntimeException;
 
 namespace {
+
+// The automatic wait cursor stays off while contents move: a sort is one short burst of
+// work, not a stalled handler.
+struct NoAutoWaitCursor {
+    NoAutoWaitCursor() { fw::DisableAutoWaitCursor(); }
+    ~NoAutoWaitCursor() { fw::EnableAutoWaitCursor(); }
+    NoAutoWaitCursor(const NoAutoWaitCursor&) = delete;
+    NoAutoWaitCursor& operator=(const NoAutoWaitCursor&) = delete;
+};
 
 int32_t Sign3(double a, double b)
 {
@@ -163,6 +173,7 @@ void FileSorter::pIntroSort(Items& items, int32_t first, int32_t last, int32_t d
     try {
         if (int64_t(last) - first < 1) return;
         if (first < 0 || last > items.Ubound()) throw fw::OutOfBoundsException();
+        NoAutoWaitCursor cursor;
         const size_t n = static_cast<size_t>(int64_t(last) - first + 1);
 
         // Every key is read before any content moves, so a record that fails here
@@ -271,6 +282,7 @@ double FileSorter::SizeAtStart(DragPic& item) const
 void FileSorter::SwapItems(const ItemRef& a, const ItemRef& b)
 {
     if (!a || !b || !a->GetNativeFileRecord() || !b->GetNativeFileRecord()) throw NilObjectException();
+    NoAutoWaitCursor cursor;
     if (toCompare == 3) {
         sizes_.emplace(a->GetNativeFileRecord().get(), a->FileSize);
         sizes_.emplace(b->GetNativeFileRecord().get(), b->FileSize);
