@@ -151,6 +151,25 @@ TEST(TextCompare, StrCompModesAndCaseInsensitiveOrder)
     EXPECT_EQ(m.count("README"), 1u);
 }
 
+// A folded key compared by bytes must order every pair as CompareCI does, including
+// characters folding to ASCII, characters of every UTF-8 length and stray bytes.
+TEST(TextCompare, FoldedKeysOrderAsCompareCI)
+{
+    const std::string kelvin = "\xE2\x84\xAA";  // folds to k
+    const std::vector<std::string> texts = {
+        "", "a", "A", "k", "K", kelvin, "kelvin", kelvin + "ELVIN", kE, kEUpper, kNi, kSmile,
+        "\xFF", "\xC3", "x\xFF", "X\xFF", "x" + kSmile, "\xF4\x90\x80\x80", "ab", "aB\x80", "~",
+        "\x7F", "\xC2\x80", "\xEF\xBF\xBF",
+    };
+    for (const auto& a : texts) {
+        for (const auto& b : texts) {
+            const int c = FoldedKey(a).compare(FoldedKey(b));
+            EXPECT_EQ((c > 0) - (c < 0), CompareCI(a, b)) << a << " vs " << b;
+        }
+    }
+    EXPECT_EQ(FoldedKey("MiXeD.TXT"), "mixed.txt");
+}
+
 TEST(TextCase, UpperLowerTitleIncludingNonAscii)
 {
     struct Case { std::string in; std::string upper; std::string lower; std::string title; } cases[] = {

@@ -336,6 +336,41 @@ int32_t CompareCI(const std::string& a, const std::string& b)
 
 bool EqualsCI(const std::string& a, const std::string& b) { return CompareCI(a, b) == 0; }
 
+// Writes each folded character in the UTF-8 byte pattern, stray bytes included (as the
+// four-byte pattern of their code points past 0x10FFFF): that pattern keeps the order
+// of the code points, which is the order CompareCI uses.
+std::string FoldedKey(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    Cursor c(s);
+    while (!c.AtEnd()) {
+        if (*c.p < 0x80) {
+            const unsigned char x = *c.p++;
+            out.push_back(static_cast<char>((x >= 'A' && x <= 'Z') ? x + 32 : x));
+            continue;
+        }
+        const char32_t f = Fold(c.Next());
+        if (f < 0x80) {  // the Kelvin sign folds to k
+            out.push_back(static_cast<char>(f));
+            continue;
+        }
+        if (f < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (f >> 6)));
+        } else {
+            if (f < 0x10000) {
+                out.push_back(static_cast<char>(0xE0 | (f >> 12)));
+            } else {
+                out.push_back(static_cast<char>(0xF0 | (f >> 18)));
+                out.push_back(static_cast<char>(0x80 | ((f >> 12) & 0x3F)));
+            }
+            out.push_back(static_cast<char>(0x80 | ((f >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (f & 0x3F)));
+    }
+    return out;
+}
+
 int32_t StrComp(const std::string& a, const std::string& b, int32_t mode)
 {
     if (mode == 0) return Sign(a.compare(b));

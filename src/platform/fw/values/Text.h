@@ -44,6 +44,9 @@ int32_t StrComp(const std::string& a, const std::string& b, int32_t mode);
 // The text `=` and `<` of the program: case-insensitive.
 bool EqualsCI(const std::string& a, const std::string& b);
 int32_t CompareCI(const std::string& a, const std::string& b);
+// A sort key for text without regard to case: two keys compared byte by byte order as
+// CompareCI orders their texts, so a list can fold each text once before sorting.
+std::string FoldedKey(const std::string& s);
 // Functor for ordered containers keyed by text without regard to case.
 struct LessCI {
     bool operator()(const std::string& a, const std::string& b) const { return CompareCI(a, b) < 0; }
