@@ -8,6 +8,7 @@
 #include "fileview/model/DragPic.h"
 #include "fileview/model/ItemList.h"
 #include "fs/FastFolderItem.h"
+#include "fs/FolderSize.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/files/FolderItem.h"
@@ -149,6 +150,21 @@ public:
     void UpdateRange(int32_t x, int32_t y);
     void RefreshPic(const fw::Ref<DragPic>& item);
 
+    // --- sorting ---
+    // Sorts by column (0 name, 1 modified, 2 created, 3 size, 4 kind); descending on its own
+    // reverses the present order. A sort outside a listing stops the background threads and
+    // the drawing, and gives both back on every path, also when the sort fails.
+    void Sort(int32_t column, int32_t kind, bool descending, bool listing);
+    // A click into the details header at content x.
+    void HeaderPressed(int32_t x);
+    void ReverseSortOrder();
+
+    // --- background work ---
+    fw::Ref<FolderSize> FolderCalc;
+    // Starts sizing the listed folders in the background (details mode).
+    void StartFolderSizes();
+    void KillFolderSizeCounter();
+
     // The framework's open and close of the control.
     void Event_Open();
     void Event_Close();
@@ -170,8 +186,20 @@ private:
     void DrawHeader(fw::Graphics& g, int32_t w);
     bool ViewUpdates() const;
 
+    class SizeRows;
+    // Switches the automatic wait cursor off for a scope (the calls nest).
+    struct WaitCursorOff {
+        WaitCursorOff();
+        ~WaitCursorOff();
+        WaitCursorOff(const WaitCursorOff&) = delete;
+        WaitCursorOff& operator=(const WaitCursorOff&) = delete;
+    };
+
     ItemList mItems;
     FileViewLayout mLayout;
+    // The listing started a size thread: a sort starts a fresh one, whether or not the
+    // first has finished and let go of itself.
+    bool mSizesStarted = false;
     bool mClickedName = false;
     int32_t OldWidth = 0;
     int32_t OldHeight = 0;

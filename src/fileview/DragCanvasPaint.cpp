@@ -19,24 +19,17 @@ constexpr int32_t kCompactColumn = FileViewLayout::kCompactColumnWidth;
 constexpr uint32_t kFrameColor = 0xCCCCCC;
 constexpr int32_t kSortUpArrow = 256;
 
-// Switches the automatic wait cursor off while drawing, back on also after a failure
-// (the calls nest).
-class NoWaitCursor {
-public:
-    NoWaitCursor() { DisableAutoWaitCursor(); }
-    ~NoWaitCursor() { EnableAutoWaitCursor(); }
-    NoWaitCursor(const NoWaitCursor&) = delete;
-    NoWaitCursor& operator=(const NoWaitCursor&) = delete;
-};
-
 }  // namespace
+
+DragCanvas::WaitCursorOff::WaitCursorOff() { DisableAutoWaitCursor(); }
+DragCanvas::WaitCursorOff::~WaitCursorOff() { EnableAutoWaitCursor(); }
 
 bool DragCanvas::ViewUpdates() const { return !NoUpdate && Visible; }
 
 void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (!Visible) return;
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     auto g = Graphics();
     SyncLayout();
     const int32_t sx = ScrollPositionX, sy = ScrollPositionY;
@@ -144,7 +137,7 @@ void DragCanvas::UpdateRange(int32_t x, int32_t y)
 void DragCanvas::RefreshPic(const Ref<DragPic>& item)
 {
     if (NoUpdate || !item || !Visible) return;
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     const int32_t vx = item->x - ScrollPositionX;
     const int32_t vy = item->y - ScrollPositionY;
     if (vx >= Width || vy >= Height || vx + item->Width <= 0 || vy + item->Height <= 0) return;
@@ -172,7 +165,4 @@ void DragCanvas::Event_Open()
     SetListColumns();
 }
 
-void DragCanvas::Event_Close()
-{
-    // No size or thumbnail thread belongs to the view yet.
-}
+void DragCanvas::Event_Close() { KillFolderSizeCounter(); }
