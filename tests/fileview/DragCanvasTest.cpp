@@ -41,6 +41,22 @@ protected:
         }
         view.Resized(true);
     }
+    // Sets up `v` at width x height in `mode` over `count` real files named prefix0, prefix1...
+    void Populate(DragCanvas& v, int32_t mode, int32_t width, int32_t height, int32_t iconSize,
+                  const std::string& prefix, int32_t count)
+    {
+        v.IconSize = iconSize;
+        v.SetListColumns();
+        v.SetView(mode);
+        v.Width = width;
+        v.Height = height;
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            if (!dir.Exists(name)) dir.File(name);
+            v.AddFile(New<FastFolderItem>(dir.Item(name)), 0);
+        }
+        v.Resized(true);
+    }
     Names Rows() const
     {
         Names out;
@@ -100,17 +116,7 @@ TEST_F(DragCanvasTest, ItemsStandInTheirLayoutCells)
     for (int32_t mode : {0, 1, 2, 3, 4, 7}) {
         SCOPED_TRACE(mode);
         DragCanvas v;
-        v.Width = 400;
-        v.Height = 300;
-        v.IconSize = 32;
-        v.SetListColumns();
-        v.SetView(mode);
-        for (int32_t i = 0; i < 30; ++i) {
-            const std::string name = "m" + std::to_string(i);
-            if (!dir.Exists(name)) dir.File(name);
-            v.AddFile(New<FastFolderItem>(dir.Item(name)), 0);
-        }
-        v.Resized(true);
+        Populate(v, mode, 400, 300, 32, "m", 30);
         EXPECT_EQ(v.View, mode == 7 ? 0 : mode);
         for (int32_t i = 0; i <= v.ListCount(); ++i) {
             const cRect r = v.Layout().CellRect(i);
@@ -130,17 +136,7 @@ TEST_F(DragCanvasTest, PicHitMatchesAScanOfAllItems)
     for (int32_t mode : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(mode);
         DragCanvas v;
-        v.Width = 500;
-        v.Height = 260;
-        v.IconSize = 32;
-        v.SetListColumns();
-        v.SetView(mode);
-        for (int32_t i = 0; i < 40; ++i) {
-            const std::string name = "h" + std::to_string(i);
-            if (!dir.Exists(name)) dir.File(name);
-            v.AddFile(New<FastFolderItem>(dir.Item(name)), 0);
-        }
-        v.Resized(true);
+        Populate(v, mode, 500, 260, 32, "h", 40);
         v.ScrollPositionY = mode == 4 ? 0 : 37;
         v.ScrollPositionX = mode == 4 ? 255 : 0;
         for (int k = 0; k < 400; ++k) {
@@ -224,17 +220,7 @@ TEST_F(DragCanvasTest, DegenerateViewsNeitherCrashNorDivide)
     for (int32_t mode : {0, 1, 2, 3, 4, -3, 9}) {
         SCOPED_TRACE(mode);
         DragCanvas v;
-        v.IconSize = 16;
-        v.SetListColumns();
-        v.SetView(mode);
-        v.Width = 0;
-        v.Height = mode == 4 ? 5 : 0;
-        for (int32_t i = 0; i < 5; ++i) {
-            const std::string name = "d" + std::to_string(i);
-            if (!dir.Exists(name)) dir.File(name);
-            v.AddFile(New<FastFolderItem>(dir.Item(name)), 0);
-        }
-        v.Resized(true);
+        Populate(v, mode, 0, mode == 4 ? 5 : 0, 16, "d", 5);
         v.AdjustBars();
         v.Redraw(0, 0, 0, 0);
         EXPECT_GT(v.RowHeight, 0);
