@@ -40,7 +40,7 @@ protected:
         view.SetListColumns();
         view.SetView(mode);
         for (const auto& n : names) {
-            dir.File(n, n);
+            if (!dir.Exists(n)) dir.File(n, n);
             auto rec = New<FlakyRecord>(dir.Item(n));
             rec->failing = &failing;
             view.AddFile(rec, 0);
@@ -101,6 +101,33 @@ TEST_F(DragCanvasSortTest, HeaderClicksSortAndReverseWithTheSelection)
         EXPECT_TRUE(view.IsSelected(IndexOf("bravo")));
         EXPECT_EQ(view.ListIndex(), std::max(IndexOf("echo"), IndexOf("bravo")));
         EXPECT_TRUE(view.IsConsistent());
+    }
+}
+
+// A file inserted at its place (-2) lands where the view's column and direction put it.
+TEST_F(DragCanvasSortTest, InsertAtItsPlaceFollowsTheViewsOrder)
+{
+    struct Case {
+        bool descending;
+        Names start;
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {false, {"b", "d"}, {"b", "c", "d"}},
+        {true, {"d", "b"}, {"d", "c", "b"}},
+        {true, {"d"}, {"d", "c"}},
+        {false, {"d"}, {"c", "d"}},
+    };
+    dir.File("c");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.descending);
+        view.DeleteAllFiles();
+        Fill(c.start);
+        view.HeadingIndex = 0;
+        view.DescendingSort = c.descending;
+        view.InsertFile(dir.Item("c"), -2, 0);
+        EXPECT_EQ(Rows(), c.expected);
+        EXPECT_FALSE(view.IsSelected(view.FindFileInList(0, dir.Item("c"))));
     }
 }
 
