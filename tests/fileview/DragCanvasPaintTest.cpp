@@ -76,18 +76,33 @@ TEST_F(DragCanvasPaintTest, PressedSortColumn)
 {
     auto w = Harness(2);
     auto& v = *w->View;
-    auto columnPixels = [&](int32_t column) {
+    auto band = [&](int32_t column) {
         w->PaintView();
         const auto& edges = v.cWidths->ColumnWidths;
         const int32_t left = column == 0 ? 0 : edges[column - 1];
-        return v.BackingImage().pixel(left + 3, 10);
+        return v.BackingImage().copy(left, 0, edges[column] - left, 20);
     };
+    // Only the sort column changes when the sort column changes.
     v.HeadingIndex = 0;
-    const QRgb pressedName = columnPixels(0), plainCreated = columnPixels(2);
-    EXPECT_NE(pressedName, plainCreated);
+    const QImage namePressed = band(0), modifiedPlain = band(1);
     v.HeadingIndex = 2;
-    EXPECT_EQ(columnPixels(2), pressedName);
-    EXPECT_EQ(columnPixels(0), plainCreated);
+    EXPECT_NE(band(0), namePressed);
+    EXPECT_EQ(band(1), modifiedPlain);
+
+    // The arrow of the pressed column turns with the order; the other columns stay.
+    auto header = [&] {
+        w->PaintView();
+        return v.BackingImage().copy(0, 0, v.cWidths->ColumnWidths[2], 20);
+    };
+    v.HeadingIndex = 1;
+    v.DescendingSort = false;
+    const QImage ascending = header();
+    v.DescendingSort = true;
+    const QImage descending = header();
+    const auto& edges = v.cWidths->ColumnWidths;
+    EXPECT_NE(ascending.copy(edges[0], 0, edges[1] - edges[0], 20),
+              descending.copy(edges[0], 0, edges[1] - edges[0], 20));
+    EXPECT_EQ(ascending.copy(0, 0, edges[0], 20), descending.copy(0, 0, edges[0], 20));
 }
 
 TEST_F(DragCanvasPaintTest, RendersEveryModeForALook)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Appearance.h"
+#include "core/CarbonModule.h"
 #include "fs/FileList.h"
 #include "platform/fw/values/Text.h"
 
@@ -11,7 +12,8 @@ namespace fw::test {
 FileViewHarness::FileViewHarness(int32_t mode, int32_t width, int32_t height, int32_t iconSize)
     : mode_(mode), width_(width), height_(height), iconSize_(iconSize)
 {
-    // The colour theme a browser window sets before its views draw.
+    // What the application sets up at start: the Aqua header buttons and the colour theme.
+    CarbonModule::SetAquaVar();
     Appearance::cTextColor = fw::Color(0, 0, 0);
     Appearance::EvenRowsColor = fw::Color(255, 255, 255);
     Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
