@@ -1,0 +1,142 @@
+// The file view's items, selection, queries and wrappers, forwarded to its ItemList.
+#include "fileview/DragCanvas.h"
+
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fileview/model/FileSorter.h"
+#include "fs/QuickLookPreview.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/values/Numbers.h"
+#include "platform/fw/values/Text.h"
+#include "prefs/Preferences.h"
+
+using namespace fw;
+
+DragCanvas::DragCanvas() : mPics(mItems.mPics)
+{
+    mItems.PlaceCell = [this](DragPic& item) {
+        const int32_t index = ListCount() + 1;
+        mLayout.SetCount(index + 1);
+        PlaceItem(item, index);
+        LastAddedX = item.x;
+        LastAddedY = item.y;
+    };
+    mItems.LastCellDropped = [this] {
+        mLayout.SetCount(ListCount());
+        if (auto last = Item(ListCount() - 1)) {
+            LastAddedX = last->x;
+            LastAddedY = last->y;
+        } else {
+            LastAddedX = LastAddedY = 0;
+        }
+    };
+    mItems.PlaceFrom = [this](int32_t first) {
+        mLayout.SetCount(ListCount() + 1);
+        for (int32_t i = std::max(first, 0); i <= ListCount(); ++i) PlaceItem(*mPics[i], i);
+    };
+    mItems.mDragging.Repaint = [this](DragPic& item) {
+        // Repaint by index: the selection hands the cell, the view draws from the list.
+        RefreshPic(Item(item.SortOrder));
+    };
+    mItems.mDragging.Update = [this] { Update(); };
+    fw::Canvas::Paint = [this](Ref<fw::Graphics> g) { Event_Paint(g); };
+}
+
+DragCanvas::~DragCanvas() = default;
+
+void DragCanvas::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
+{
+    SyncLayout();
+    mItems.AddFile(record, depth);
+}
+
+int32_t DragCanvas::CompareItems(const Ref<DragPic>& a, const Ref<DragPic>& b) const
+{
+    FileSorter sorter;
+    sorter.toCompare = HeadingIndex;
+    const int32_t c = sorter.Compare(a, b);
+    return DescendingSort ? -c : c;
+}
+
+void DragCanvas::InsertFile(const Ref<FolderItem>& file, int32_t index, int32_t depth)
+{
+    SyncLayout();
+    mItems.InsertFile(file, index, depth,
+                      [this](const Ref<DragPic>& a, const Ref<DragPic>& b) { return CompareItems(a, b); });
+    Update();
+}
+
+void DragCanvas::RemoveFile(int32_t index)
+{
+    SyncLayout();
+    mItems.RemoveFile(index);
+    Update();
+}
+
+void DragCanvas::RemoveFiles(int32_t first, int32_t stop)
+{
+    SyncLayout();
+    mItems.RemoveFiles(first, stop);
+    Update();
+}
+
+void DragCanvas::DeleteAllFiles()
+{
+    mItems.DeleteAllFiles();
+    mLayout.SetCount(0);
+    LastAddedX = LastAddedY = 0;
+    LastDraggedOverDp = nullptr;
+    LastClickedDp = nullptr;
+}
+
+int32_t DragCanvas::FindFileInList(int32_t start, const Ref<FolderItem>& file)
+{
+    return mItems.FindFileInList(start, file);
+}
+
+void DragCanvas::SelectAll() { mItems.SelectAll(); }
+
+void DragCanvas::RemoveAllSelections() { mItems.RemoveAllSelections(); }
+
+void DragCanvas::Selected(int32_t index, bool select) { mItems.Selected(index, select); }
+
+void DragCanvas::ListIndex(int32_t index)
+{
+    mItems.ListIndex(index, HasFocus);
+    if (index < 0 || index > ListCount()) return;
+    SyncLayout();
+    if (ScrollBarV)
+        if (auto v = mLayout.ListIndexScrollValue(index, ScrollPositionY)) ScrollBarV->Value = *v;
+    if (ScrollBarH)
+        if (auto v = mLayout.ListIndexScrollValueX(index, ScrollPositionX)) ScrollBarH->Value = *v;
+}
+
+Ref<FolderItem> DragCanvas::GetFileRef(int32_t index) const { return mItems.GetFileRef(index); }
+
+std::string DragCanvas::List(int32_t index) const { return mItems.List(index); }
+
+void DragCanvas::mSelectionChanged()
+{
+    if (MGlobals::QL && MGlobals::QL->IsOpen()) ShowQuickLook();
+    SelectionChanged();
+}
+
+void DragCanvas::ShowQuickLook()
+{
+    if (!MGlobals::QL) return;
+    Array<Ref<FolderItem>> files;
+    for (const auto& item : SelectedItems()) {
+        // A selected file deleted behind the view's back has no record left: leave it out.
+        auto record = item->FileRecord();
+        if (!record || !record->Exists()) continue;
+        if (auto file = record->myFile()) files.Append(file);
+    }
+    MGlobals::QL->Open(files);
+}
+
+void DragCanvas::UpdateProperties()
+{
+    MGlobals::ListTextFont = Preferences::StringValue("List_Font", "System");
+    MGlobals::ListTextSize = ToInt32(Val(Preferences::StringValue("List_Size", "10")));
+    Update();
+}

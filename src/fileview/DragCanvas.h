@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/cColumnWidths.h"
+#include "fileview/layout/FileViewLayout.h"
+#include "fileview/model/DragPic.h"
+#include "fileview/model/ItemList.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FolderSize.h"
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Event.h"
+#include "platform/fw/values/Ref.h"
+
+// The file view control: a canvas showing DragPic items as rows or icon cells in five view
+// modes. It holds the items and their selection (ItemList), places them on the grid of a
+// FileViewLayout, draws the visible ones and scrolls through the two bars its owner gives it;
+// what happens is reported to the owner through the events below.
+class DragCanvas : public fw::Canvas {
+public:
+    using Items = ItemList::Items;
+
+    DragCanvas();
+    ~DragCanvas() override;
+    DragCanvas(const DragCanvas&) = delete;
+    DragCanvas& operator=(const DragCanvas&) = delete;
+
+    // --- data ---
+    Items& mPics;
+    int32_t LastAddedX = 0;
+    int32_t LastAddedY = 0;
+    bool NoUpdate = false;
+    int32_t ScrollPositionY = 0;
+    int32_t ScrollPositionX = 0;
+    int32_t IconSize = 0;
+    int32_t View = 0;
+    int32_t RowHeight = 0;
+    int32_t HeadingIndex = 0;
+    bool HasFocus = false;
+    fw::Array<std::string> Heading;
+    fw::Ref<fw::ScrollBar> ScrollBarH;
+    fw::Ref<fw::ScrollBar> ScrollBarV;
+    bool DescendingSort = false;
+    fw::Ref<cColumnWidths> cWidths;
+    bool KeyPressed = false;
+    int32_t IconColumnsWidth = 0;
+    int32_t LastSelectedIndex = 0;
+    int32_t TotalFiles() const { return mItems.TotalFiles; }
+    void TotalFiles(int32_t n) { mItems.TotalFiles = n; }
+
+    // --- events ---
+    fw::Event<bool(fw::Ref<fw::FolderItem> file)> FileClicked;
+    fw::Event<void(fw::Ref<fw::FolderItem> folder)> FileDoubleClicked;
+    fw::Event<void(fw::Ref<fw::FolderItem> file, int32_t index, fw::Ref<fw::FolderItem> dest, int32_t unused)>
+        DropFile;
+    fw::Event<void(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool flag)> EditCell;
+    fw::Event<void()> StartEditableCell;
+    fw::Event<void(fw::Ref<fw::FolderItem> file)> Change;
+    fw::Event<void(fw::Ref<fw::FolderItem> folder)> NoFileCMMClick;
+    fw::Event<void()> HideEditableCell;
+    fw::Event<void()> Open;
+    fw::Event<bool(int32_t index, fw::Ref<DragPic> item, int32_t x, int32_t y)> MouseDown;
+    fw::Event<bool()> MouseUp;
+    fw::Event<void(fw::Ref<DragPic> item, int32_t x, int32_t y)> MouseMoveOverRow;
+    fw::Event<void(fw::Ref<fw::Graphics> g, fw::Ref<DragPic> item, int32_t x, int32_t y)> RowBackGroundPaint;
+    fw::Event<void(fw::Ref<fw::FolderItem> file)> OpenTab;
+    fw::Event<void(fw::Ref<fw::FolderItem> file)> GoUpDir;
+    fw::Event<void()> ViewDataChanged;
+    fw::Event<void()> FileDroppingDone;
+    fw::Event<void()> LostFocus;
+    fw::Event<void()> GotFocus;
+    fw::Event<void(fw::Ref<fw::FolderItem> folder, fw::Ref<fw::FolderItem> added)> NewDirectoryAdded;
+    fw::Event<void(fw::Ref<fw::FolderItem> folder)> DirectoryRemoved;
+    fw::Event<void()> StartGotFocus;
+    fw::Event<void()> UpdateQuickLook;
+    fw::Event<void()> SelectionChanged;
+
+    // --- items and selection ---
+    void AddFile(const fw::Ref<FastFolderItem>& record, int32_t depth);
+    // index 0..ListCount inserts there, -2 at the file's place in the view's order.
+    void InsertFile(const fw::Ref<fw::FolderItem>& file, int32_t index, int32_t depth);
+    void RemoveFile(int32_t index);
+    void RemoveFiles(int32_t first, int32_t stop);
+    void DeleteAllFiles();
+    int32_t FindFileInList(int32_t start, const fw::Ref<fw::FolderItem>& file);
+    void SelectAll();
+    void RemoveAllSelections();
+    // Makes the item at index the only selected one and scrolls it into view.
+    void ListIndex(int32_t index);
+    void Selected(int32_t index, bool select);
+    // The view's order for -2 insertions: by name, following DescendingSort.
+    int32_t CompareItems(const fw::Ref<DragPic>& a, const fw::Ref<DragPic>& b) const;
+
+    // --- queries ---
+    int32_t ListCount() const { return mItems.ListCount(); }
+    int32_t SelCount() const { return mItems.SelCount(); }
+    int32_t ListIndex() const { return mItems.ListIndex(); }
+    int32_t LastIndex() const { return mItems.LastIndex(); }
+    fw::Ref<DragPic> Item(int32_t index) const { return mItems.Item(index); }
+    fw::Ref<DragPic> LastAddFile() const { return mItems.Item(mItems.LastIndex()); }
+    fw::Ref<fw::FolderItem> GetFileRef(int32_t index) const;
+    std::string List(int32_t index) const;
+    bool IsSelected(int32_t index) const { return mItems.IsSelected(index); }
+    bool Selected(int32_t index) const { return mItems.IsSelected(index); }
+    int32_t ListRowHeight() const { return RowHeight; }
+    int32_t GetItemDepth(int32_t index) const { return mItems.GetItemDepth(index); }
+    bool IsColumnVisible(int32_t) const { return false; }
+    int32_t ColumnCount() const { return 0; }
+    // The selected items, in the order they were selected.
+    Items SelectedItems() const { return mItems.mDragging.InOrder(); }
+    bool IsConsistent() const { return mItems.IsConsistent(); }
+
+    // --- wrappers ---
+    void mChange(const fw::Ref<fw::FolderItem>& file) { Change(file); }
+    void mSelectionChanged();
+    // Previews the selected items in selection order; items whose file is gone are left out.
+    void ShowQuickLook();
+    void UpdateProperties();
+    void ResetLAstDRaggedOverdp() { LastDraggedOverDp = nullptr; }
+    void DragExit() {}
+    void DragEnter() {}
+    void DragExitRow(int32_t) {}
+    void DragEnterRow(int32_t) {}
+    void DragOver(int32_t, int32_t) {}
+    void CMMClick(const fw::Ref<fw::FolderItem>&) {}
+
+    // --- layout and scrolling ---
+    void SetView(int32_t mode);
+    void ChangeIconSize(int32_t size);
+    void SetColumnWidths(int32_t n);
+    int32_t GetIconColumnWidth() const { return mLayout.GetIconColumnWidth(); }
+    void SetListColumns();
+    void Resized(bool force);
+    void AdjustBars();
+    void ScrollMe(int32_t dx, int32_t dy);
+    int32_t RowToY(int32_t index) const;
+    // The item under the view point (x, y); nil when none. Sets ClickedName.
+    fw::Ref<DragPic> PicHit(int32_t x, int32_t y);
+    bool ClickedName() const { return mClickedName; }
+    const FileViewLayout& Layout() const { return mLayout; }
+
+    // --- drawing ---
+    void Redraw(int32_t x, int32_t y, int32_t w, int32_t h);
+    void Update();
+    void UpdateRange(int32_t x, int32_t y);
+    void RefreshPic(const fw::Ref<DragPic>& item);
+
+    // --- sorting ---
+    // Sorts by column (0 name, 1 modified, 2 created, 3 size, 4 kind); descending on its own
+    // reverses the present order. A sort outside a listing stops the background threads and
+    // the drawing, and gives both back on every path, also when the sort fails.
+    void Sort(int32_t column, int32_t kind, bool descending, bool listing);
+    // A click into the details header at content x.
+    void HeaderPressed(int32_t x);
+    void ReverseSortOrder();
+
+    // --- background work ---
+    fw::Ref<FolderSize> FolderCalc;
+    // Starts sizing the listed folders in the background (details mode).
+    void StartFolderSizes();
+    void KillFolderSizeCounter();
+
+    // The framework's open and close of the control.
+    void Event_Open();
+    void Event_Close();
+    void Event_Paint(const fw::Ref<fw::Graphics>& g);
+
+protected:
+    void Opened() override { Event_Open(); }
+    void Closing() override { Event_Close(); }
+
+    fw::Ref<DragPic> LastDraggedOverDp;
+    fw::Ref<DragPic> LastClickedDp;
+    int32_t OldIconSize = 0;
+
+private:
+    // Moves every item to its cell of the current layout.
+    void PlaceAll();
+    void PlaceItem(DragPic& item, int32_t index);
+    void SyncLayout();
+    void DrawHeader(fw::Graphics& g, int32_t w);
+    bool ViewUpdates() const;
+
+    class SizeRows;
+    // Switches the automatic wait cursor off for a scope (the calls nest).
+    struct WaitCursorOff {
+        WaitCursorOff();
+        ~WaitCursorOff();
+        WaitCursorOff(const WaitCursorOff&) = delete;
+        WaitCursorOff& operator=(const WaitCursorOff&) = delete;
+    };
+
+    ItemList mItems;
+    FileViewLayout mLayout;
+    // The listing started a size thread: a sort starts a fresh one, whether or not the
+    // first has finished and let go of itself.
+    bool mSizesStarted = false;
+    bool mClickedName = false;
+    int32_t OldWidth = 0;
+    int32_t OldHeight = 0;
+};

@@ -1,0 +1,180 @@
+// The file view's layout: view modes, icon sizes, columns, resizing, scroll ranges and hit tests.
+#include "fileview/DragCanvas.h"
+
+#include <algorithm>
+
+#include "core/RuntimeExceptionPlus.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/values/Exceptions.h"
+#include "prefs/Preferences.h"
+
+using namespace fw;
+
+namespace {
+constexpr int32_t kDefaultPageStep = 16;
+}
+
+void DragCanvas::SyncLayout()
+{
+    mLayout.SetView(View);
+    mLayout.SetIconSize(IconSize);
+    mLayout.SetCount(ListCount() + 1);
+    mLayout.SetViewSize(Width, Height);
+    if (cWidths && cWidths->ColumnWidths.Count() > 0)
+        mLayout.SetRowWidth(cWidths->ColumnWidths[cWidths->ColumnWidths.Ubound()]);
+    const int32_t step = ScrollBarV ? static_cast<int32_t>(ScrollBarV->PageStep) : 0;
+    mLayout.SetPageStep(step > 0 ? step : kDefaultPageStep);
+    RowHeight = mLayout.RowHeight();
+    IconColumnsWidth = mLayout.IconColumnsWidth();
+}
+
+void DragCanvas::PlaceItem(DragPic& item, int32_t index)
+{
+    const cRect r = mLayout.CellRect(index);
+    item.x = r.Left;
+    item.y = r.Top;
+    item.Width = r.Width;
+    item.Height = r.Height;
+    item.iconSize = IconSize;
+    item.View = mLayout.View();
+    item.cWidths = cWidths;
+    item.SortOrder = index;
+}
+
+void DragCanvas::PlaceAll()
+{
+    SyncLayout();
+    for (int32_t i = 0; i <= ListCount(); ++i) PlaceItem(*mPics[i], i);
+    if (auto last = Item(ListCount())) {
+        LastAddedX = last->x;
+        LastAddedY = last->y;
+    } else {
+        LastAddedX = LastAddedY = 0;
+    }
+}
+
+void DragCanvas::SetView(int32_t mode)
+{
+    try {
+        View = (mode >= 0 && mode <= 4) ? mode : 0;
+        if (View == 0 || View == 2) ScrollPositionX = 0;
+        PlaceAll();
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.SetView");
+    }
+}
+
+void DragCanvas::ChangeIconSize(int32_t size)
+{
+    try {
+        IconSize = std::max(size, 0);
+        PlaceAll();
+        ViewDataChanged();
+        AdjustBars();
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.ChangeIconSize");
+    }
+}
+
+void DragCanvas::SetColumnWidths(int32_t n)
+{
+    SyncLayout();
+    const int32_t before = mLayout.ColumnsPerRow();
+    mLayout.SetColumnWidths(std::max(n, 0));
+    if (mLayout.ColumnsPerRow() != before) PlaceAll();
+    IconColumnsWidth = mLayout.IconColumnsWidth();
+}
+
+void DragCanvas::SetListColumns()
+{
+    auto widths = New<cColumnWidths>();
+    int32_t edge = IconSize + 205;
+    widths->ColumnWidths.Append(edge);
+    for (const auto& [key, def] : {std::pair<const char*, int32_t>{"Show_Modified", 200},
+                                   {"Show_Created", 200}, {"Show_Size", 100}, {"Show_Kind", 200}}) {
+        edge += std::max(Preferences::IntegerValue(key, def), 0);
+        widths->ColumnWidths.Append(edge);
+    }
+    widths->ColumnWidths.Append(edge + 1);
+    for (int32_t m : {IconSize + 50, 100, 100, 50, 75, 100}) widths->MinColumnWidths.Append(m);
+    cWidths = widths;
+}
+
+void DragCanvas::Resized(bool force)
+{
+    SyncLayout();
+    const int32_t perRow = mLayout.ColumnsPerRow();
+    const int32_t perColumn = mLayout.RowsPerColumn();
+    const bool widthChanged = Width != OldWidth;
+    const bool heightChanged = Height != OldHeight;
+    bool relayout = force;
+    if (View == 2 && cWidths && cWidths->ColumnWidths.Count() > 0) {
+        // A view wider than its columns stretches the last column to its edge.
+        const int32_t w = std::max<int32_t>(Width, 25);
+        auto& edges = cWidths->ColumnWidths;
+        if (edges[edges.Ubound()] < w) {
+            edges[edges.Ubound()] = w;
+            relayout = true;
+        }
+    }
+    mLayout.SetViewSize(Width, Height);
+    SyncLayout();
+    if (View == 0 && widthChanged) relayout = true;
+    if (mLayout.ColumnsPerRow() != perRow || mLayout.RowsPerColumn() != perColumn) relayout = true;
+    if (relayout) PlaceAll();
+    (void)heightChanged;
+    OldWidth = Width;
+    OldHeight = Height;
+}
+
+void DragCanvas::AdjustBars()
+{
+    if (NoUpdate) return;
+    try {
+        SyncLayout();
+        if (ScrollBarV) ScrollBarV->Maximum = mLayout.VerticalMaximum();
+        if (ScrollBarH) {
+            const int32_t h = mLayout.HorizontalMaximum();
+            ScrollBarH->Maximum = h;
+            if (h == 0) ScrollBarH->Value = 0;
+        }
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.AsjustBars");
+    }
+}
+
+void DragCanvas::ScrollMe(int32_t dx, int32_t dy)
+{
+    HideEditableCell();
+    if (ScrollBarH && dx != 0) ScrollBarH->Value = ScrollBarH->Value + dx;
+    if (ScrollBarV && dy != 0) ScrollBarV->Value = ScrollBarV->Value + dy;
+}
+
+int32_t DragCanvas::RowToY(int32_t index) const
+{
+    auto item = Item(index);
+    return item ? item->y - ScrollPositionY : 0;
+}
+
+Ref<DragPic> DragCanvas::PicHit(int32_t x, int32_t y)
+{
+    try {
+        LastSelectedIndex = ListIndex();
+        SyncLayout();
+        const int32_t cx = x + ScrollPositionX;
+        const int32_t cy = y + ScrollPositionY;
+        auto item = Item(mLayout.CellAt(cx, cy));
+        if (!item) return nullptr;
+        auto record = item->FileRecord();
+        if (!record || !FileCommands::FileIsOK(record->myFile())) {
+            RemoveFile(item->SortOrder);
+            return nullptr;
+        }
+        mClickedName = item->InText(cx, cy);
+        if (View != 1 && View != 3) return item;
+        if (mClickedName || item->InIcon(cx, cy)) return item;
+        return nullptr;
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.PicHit");
+    }
+}

@@ -1,0 +1,168 @@
+// The file view's drawing: the visible items, the stripes below the rows, the frame and the details header.
+#include "fileview/DragCanvas.h"
+
+#include <algorithm>
+
+#include "core/Appearance.h"
+#include "core/AppearanceManager.h"
+#include "core/MGlobals.h"
+#include "platform/carbon/QuickDraw.h"
+#include "strings/Localization.h"
+#include "platform/fw/runtime/Application.h"
+
+using namespace fw;
+
+namespace {
+
+constexpr int32_t kHeaderHeight = 20;
+constexpr int32_t kCompactColumn = FileViewLayout::kCompactColumnWidth;
+constexpr uint32_t kFrameColor = 0xCCCCCC;
+constexpr int32_t kSortUpArrow = 256;
+
+}  // namespace
+
+DragCanvas::WaitCursorOff::WaitCursorOff() { DisableAutoWaitCursor(); }
+DragCanvas::WaitCursorOff::~WaitCursorOff() { EnableAutoWaitCursor(); }
+
+bool DragCanvas::ViewUpdates() const { return !NoUpdate && Visible; }
+
+void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!Visible) return;
+    WaitCursorOff noWait;
+    auto g = Graphics();
+    SyncLayout();
+    const int32_t sx = ScrollPositionX, sy = ScrollPositionY;
+    const bool listMode = mLayout.View() == 0 || mLayout.View() == 2;
+    if (!listMode) {
+        g->ForeColor = Appearance::EvenRowsColor;
+        g->FillRect(0, 0, w, h);
+    }
+
+    int32_t lastDrawn = -1;
+    int32_t stripeTop = (mLayout.View() == 2 ? FileViewLayout::kAquaOffset + 2 : 0) + 2 - RowHeight;
+    FileViewLayout::Range range = mLayout.VisibleRange(x, y);
+    int32_t last = std::min(range.last, ListCount());
+    for (int32_t i = range.first; i <= last;) {
+        auto item = mPics[i];
+        auto pic = item->Image();
+        if (!pic) {
+            if (item->LastImageState() == DragPic::ImageState::Gone) {
+                // The file went behind the view's back: the next file moves into this cell.
+                mItems.RemoveFile(i);
+                last = std::min(last, ListCount());
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        if (listMode) {
+            g->DrawPicture(pic, 1 - sx, item->y - sy);
+            RowBackGroundPaint(g, item, 1 - sx, item->y - sy);
+            stripeTop = item->y;
+            lastDrawn = i;
+        } else {
+            g->DrawPicture(pic, item->x - sx, item->y - sy);
+            if (mLayout.View() == 4) RowBackGroundPaint(g, item, item->x - sx, item->y - sy);
+        }
+        ++i;
+    }
+    (void)kCompactColumn;
+
+    // Rows below the last item continue the stripes of the rows.
+    const bool reachedEnd = lastDrawn == ListCount();
+    if (mLayout.View() == 0 || (mLayout.View() == 2 && reachedEnd)) {
+        int32_t row = lastDrawn + 1;
+        if (!reachedEnd && mLayout.View() == 0) {
+            row = ListCount() + 1;
+            if (auto lastItem = Item(ListCount())) stripeTop = lastItem->y;
+        }
+        for (int32_t top = stripeTop + RowHeight - sy; top < h && RowHeight > 0; top += RowHeight, ++row) {
+            g->ForeColor = (row % 2 != 0) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
+            g->FillRect(0, top, w, RowHeight);
+        }
+    }
+
+    g->ForeColor = Color::FromValue(kFrameColor);
+    g->DrawRect(0, 0, Width, Height);
+
+    if (mLayout.View() == 2) DrawHeader(*g, w);
+}
+
+void DragCanvas::DrawHeader(fw::Graphics& g, int32_t w)
+{
+    if (!cWidths || cWidths->ColumnWidths.Count() < 2) return;
+    auto port = Graphics();
+    carbon::PortScope scope(port);
+    // The theme buttons are placed in window coordinates; on our own canvas that is the
+    // view's origin, and they are clipped to the view.
+    g.SetClipRect(0, 0, Width, Height);
+    g.TextSize = 10;
+    const auto& edges = cWidths->ColumnWidths;
+    const int32_t n = static_cast<int32_t>(edges.Ubound());
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t left = i == 0 ? 0 : edges[i - 1];
+        const int32_t right = edges[i];
+        if (right - left <= 0) continue;
+        const bool pressed = i == HeadingIndex;
+        auto info = AppearanceManager::MakeThemeButtonDrawInfo(pressed ? 1 : 0, pressed ? 1 : 0,
+                                                               pressed && !DescendingSort ? kSortUpArrow : 0);
+        AppearanceManager::DrawListBoxHeaderButton(
+            MGlobals::MakeRect(left - ScrollPositionX, 0, right - left, kHeaderHeight), info);
+        const std::string title = i <= Heading.Ubound() ? Heading[i] : std::string();
+        g.ForeColor = Color(0, 0, 0);
+        g.DrawString(title, (left + right) / 2 - g.StringWidth(title) / 2 - ScrollPositionX,
+                     (kHeaderHeight - g.TextHeight()) / 2 + g.TextAscent());
+    }
+    const int32_t end = edges[n - 1] - ScrollPositionX;
+    AppearanceManager::DrawListBoxHeaderButton(MGlobals::MakeRect(end, 0, w, kHeaderHeight),
+                                               AppearanceManager::MakeThemeButtonDrawInfo(0, 0, 0));
+    g.ClearClipRect();
+}
+
+void DragCanvas::Update()
+{
+    if (!ViewUpdates()) return;
+    AdjustBars();
+    Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+}
+
+void DragCanvas::UpdateRange(int32_t x, int32_t y)
+{
+    if (!ViewUpdates()) return;
+    AdjustBars();
+    Redraw(x, y, Width, Height);
+}
+
+void DragCanvas::RefreshPic(const Ref<DragPic>& item)
+{
+    if (NoUpdate || !item || !Visible) return;
+    WaitCursorOff noWait;
+    const int32_t vx = item->x - ScrollPositionX;
+    const int32_t vy = item->y - ScrollPositionY;
+    if (vx >= Width || vy >= Height || vx + item->Width <= 0 || vy + item->Height <= 0) return;
+    auto pic = item->Image();
+    auto g = Graphics();
+    if (pic) g->DrawPicture(pic, vx + 1, vy);
+    RowBackGroundPaint(g, item, vx, vy);
+}
+
+void DragCanvas::Event_Paint(const Ref<fw::Graphics>&)
+{
+    if (NoUpdate) return;
+    Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+}
+
+void DragCanvas::Event_Open()
+{
+    Open();
+    OldIconSize = -1;
+    Heading = Array<std::string>();
+    for (const std::string& title : {kCommonStrings::kName(), Localization::kDateModified(),
+                                     Localization::kDateCreated(), Localization::kSize(), Localization::kKind(),
+                                     std::string()})
+        Heading.Append(title);
+    SetListColumns();
+}
+
+void DragCanvas::Event_Close() { KillFolderSizeCounter(); }

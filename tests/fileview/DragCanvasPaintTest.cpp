@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <string>
+
+#include "core/Appearance.h"
+#include "fileview/DragCanvas.h"
+#include "support/FileFixture.h"
+#include "support/FileViewHarness.h"
+
+using fw::New;
+using fw::Ref;
+using fw::test::FileViewHarness;
+using testfs::TempDir;
+
+namespace {
+
+QRgb Rgb(const fw::Color& c) { return qRgb(c.Red, c.Green, c.Blue); }
+
+// A folder of ordinary, odd and long names and invisible files.
+class DragCanvasPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 40; ++i) dir.File("file " + std::to_string(100 + i) + ".txt", "x");
+        dir.Dir("A folder");
+        dir.File(std::string("bad\xff\xfe name"));
+        dir.File("tab\there and\nnewline");
+        dir.File("<b>x<i>");
+        dir.File(std::string(240, 'L') + ".txt");
+        dir.File(".hidden-one");
+    }
+    Ref<FileViewHarness> Harness(int32_t mode)
+    {
+        auto w = New<FileViewHarness>(mode, 640, 400, mode == 3 ? 64 : (mode == 1 ? 32 : 16));
+        w->List(dir.Item());
+        return w;
+    }
+    TempDir dir;
+};
+
+TEST_F(DragCanvasPaintTest, ListingLeavesOutInvisibleFiles)
+{
+    auto w = Harness(0);
+    EXPECT_EQ(w->View->ListCount(), 40 + 5 - 1);
+    EXPECT_EQ(w->View->FindFileInList(0, dir.Item(".hidden-one")), -1);
+}
+
+// Rows below the last item go on striping by parity; every mode has the #CCCCCC frame.
+TEST_F(DragCanvasPaintTest, StripesAndFrame)
+{
+    for (int32_t mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        TempDir few;
+        few.File("a");
+        few.File("b");
+        few.File("c");
+        auto w = New<FileViewHarness>(mode);
+        w->List(few.Item());
+        w->PaintView();
+        const QImage& img = w->View->BackingImage();
+        const int32_t rh = w->View->RowHeight;
+        const int32_t lastTop = w->View->Item(2)->y;
+        // Rows 3 and 4 (odd, even) below the three items.
+        const int32_t y3 = lastTop + rh + rh / 2, y4 = y3 + rh;
+        EXPECT_EQ(img.pixel(100, y3) & 0xFFFFFF, Rgb(Appearance::OddRowsColor) & 0xFFFFFF);
+        EXPECT_EQ(img.pixel(100, y4) & 0xFFFFFF, Rgb(Appearance::EvenRowsColor) & 0xFFFFFF);
+        EXPECT_EQ(img.pixel(0, img.height() / 2) & 0xFFFFFF, 0xCCCCCCu);
+        EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFF, 0xCCCCCCu);
+    }
+}
+
+// The sort column's header button differs from the others and follows HeadingIndex.
+TEST_F(DragCanvasPaintTest, PressedSortColumn)
+{
+    auto w = Harness(2);
+    auto& v = *w->View;
+    auto band = [&](int32_t column) {
+        w->PaintView();
+        const auto& edges = v.cWidths->ColumnWidths;
+        const int32_t left = column == 0 ? 0 : edges[column - 1];
+        return v.BackingImage().copy(left, 0, edges[column] - left, 20);
+    };
+    // Only the sort column changes when the sort column changes.
+    v.HeadingIndex = 0;
+    const QImage namePressed = band(0), modifiedPlain = band(1);
+    v.HeadingIndex = 2;
+    EXPECT_NE(band(0), namePressed);
+    EXPECT_EQ(band(1), modifiedPlain);
+
+    // The arrow of the pressed column turns with the order; the other columns stay.
+    auto header = [&] {
+        w->PaintView();
+        return v.BackingImage().copy(0, 0, v.cWidths->ColumnWidths[2], 20);
+    };
+    v.HeadingIndex = 1;
+    v.DescendingSort = false;
+    const QImage ascending = header();
+    v.DescendingSort = true;
+    const QImage descending = header();
+    const auto& edges = v.cWidths->ColumnWidths;
+    EXPECT_NE(ascending.copy(edges[0], 0, edges[1] - edges[0], 20),
+              descending.copy(edges[0], 0, edges[1] - edges[0], 20));
+    EXPECT_EQ(ascending.copy(0, 0, edges[0], 20), descending.copy(0, 0, edges[0], 20));
+}
+
+TEST_F(DragCanvasPaintTest, RendersEveryModeForALook)
+{
+    for (int32_t mode = 0; mode <= 4; ++mode) {
+        auto w = Harness(mode);
+        w->Select({"file 101.txt", "A folder"}, true);
+        w->Select({"<b>x<i>"}, false);
+        w->View->HasFocus = true;
+        w->PaintView();
+        const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/../fileview-mode-" +
+                                 std::to_string(mode) + ".png";
+        EXPECT_TRUE(w->View->BackingImage().save(QString::fromStdString(path))) << path;
+        w->Close();
+    }
+}
+
+}  // namespace

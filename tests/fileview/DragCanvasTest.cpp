@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fileview/DragCanvas.h"
+#include "fs/FastFolderItem.h"
+#include "fs/QuickLookPreview.h"
+#include "platform/fw/values/Exceptions.h"
+#include "support/FileFixture.h"
+
+using fw::New;
+using fw::Ref;
+using testfs::TempDir;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// A view of 400 x 300 pixels over `count` real files f00, f01, ... with its two bars.
+class DragCanvasTest : public ::testing::Test {
+protected:
+    void Fill(int32_t count, int32_t mode = 0)
+    {
+        view.Width = 400;
+        view.Height = 300;
+        view.IconSize = 16;
+        view.ScrollBarV = New<fw::ScrollBar>();
+        view.ScrollBarV->PageStep = 16;
+        view.ScrollBarH = New<fw::ScrollBar>();
+        view.SetListColumns();
+        view.SetView(mode);
+        for (int32_t i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "f%02d", i);
+            dir.File(name, name);
+            view.AddFile(New<FastFolderItem>(dir.Item(name)), 0);
+        }
+        view.Resized(true);
+    }
+    // Sets up `v` at width x height in `mode` over `count` real files named prefix0, prefix1...
+    void Populate(DragCanvas& v, int32_t mode, int32_t width, int32_t height, int32_t iconSize,
+                  const std::string& prefix, int32_t count)
+    {
+        v.IconSize = iconSize;
+        v.SetListColumns();
+        v.SetView(mode);
+        v.Width = width;
+        v.Height = height;
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            if (!dir.Exists(name)) dir.File(name);
+            v.AddFile(New<FastFolderItem>(dir.Item(name)), 0);
+        }
+        v.Resized(true);
+    }
+    Names Rows() const
+    {
+        Names out;
+        for (int32_t i = 0; i <= view.ListCount(); ++i) out.push_back(view.List(i));
+        return out;
+    }
+
+    TempDir dir;
+    DragCanvas view;
+};
+
+TEST_F(DragCanvasTest, EmptyViewAnswersNothing)
+{
+    EXPECT_EQ(view.ListCount(), -1);
+    EXPECT_EQ(view.SelCount(), 0);
+    EXPECT_EQ(view.ListIndex(), -1);
+    EXPECT_FALSE(view.Item(0));
+    EXPECT_FALSE(view.GetFileRef(0));
+    EXPECT_EQ(view.GetItemDepth(0), -1);
+    try {
+        view.List(0);
+        FAIL() << "List(0) of an empty view answered";
+    } catch (fw::NilObjectException& e) {
+        EXPECT_NE(e.Trail.find("DragCanvas.List"), std::string::npos);
+    }
+}
+
+TEST_F(DragCanvasTest, ItemsOutsideTheRangeAreNil)
+{
+    Fill(4);
+    EXPECT_EQ(view.ListCount(), 3);
+    EXPECT_EQ(view.List(3), "f03");
+    for (int32_t i : {-1, 4, 100}) {
+        EXPECT_FALSE(view.Item(i)) << i;
+        EXPECT_FALSE(view.GetFileRef(i)) << i;
+    }
+    EXPECT_EQ(view.Item(view.ListCount())->SortOrder, 3);
+}
+
+TEST_F(DragCanvasTest, ListIndexIsTheItemSelectedLast)
+{
+    Fill(10);
+    for (int32_t i : {5, 2, 7}) view.Selected(i, true);
+    EXPECT_EQ(view.SelCount(), 3);
+    EXPECT_EQ(view.ListIndex(), 7);
+    view.Selected(7, false);
+    EXPECT_EQ(view.ListIndex(), 2);
+    for (int32_t i : {-1, 10}) view.Selected(i, true);
+    EXPECT_EQ(view.SelCount(), 2);
+    for (int32_t i = 0; i <= view.ListCount(); ++i) EXPECT_EQ(view.IsSelected(i), view.Selected(i)) << i;
+    EXPECT_THROW(view.IsSelected(10), fw::OutOfBoundsException);
+    EXPECT_TRUE(view.IsConsistent());
+}
+
+TEST_F(DragCanvasTest, ItemsStandInTheirLayoutCells)
+{
+    for (int32_t mode : {0, 1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(mode);
+        DragCanvas v;
+        Populate(v, mode, 400, 300, 32, "m", 30);
+        EXPECT_EQ(v.View, mode == 7 ? 0 : mode);
+        for (int32_t i = 0; i <= v.ListCount(); ++i) {
+            const cRect r = v.Layout().CellRect(i);
+            const auto& item = *v.Item(i);
+            EXPECT_EQ(item.x, r.Left) << i;
+            EXPECT_EQ(item.y, r.Top) << i;
+            EXPECT_EQ(item.Width, r.Width) << i;
+            EXPECT_EQ(item.Height, r.Height) << i;
+        }
+    }
+}
+
+// The hit test finds the item a brute-force scan of every cell finds, strictly inside.
+TEST_F(DragCanvasTest, PicHitMatchesAScanOfAllItems)
+{
+    std::mt19937 rng(12);
+    for (int32_t mode : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        DragCanvas v;
+        Populate(v, mode, 500, 260, 32, "h", 40);
+        v.ScrollPositionY = mode == 4 ? 0 : 37;
+        v.ScrollPositionX = mode == 4 ? 255 : 0;
+        for (int k = 0; k < 400; ++k) {
+            const int32_t x = static_cast<int32_t>(rng() % 500), y = static_cast<int32_t>(rng() % 260);
+            const int32_t cx = x + v.ScrollPositionX, cy = y + v.ScrollPositionY;
+            Ref<DragPic> expected;
+            for (int32_t i = v.ListCount(); i >= 0 && !expected; --i) {
+                auto p = v.Item(i);
+                if (!(p->x < cx && cx < p->x + p->Width && p->y < cy && cy < p->y + p->Height)) continue;
+                if (mode == 1 || mode == 3) {
+                    if (p->InText(cx, cy) || p->InIcon(cx, cy)) expected = p;
+                    else break;
+                } else {
+                    expected = p;
+                }
+            }
+            EXPECT_EQ(v.PicHit(x, y).get(), expected.get()) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(DragCanvasTest, ListIndexScrollsTheItemIntoView)
+{
+    Fill(60);
+    view.ScrollBarV->Maximum = 1000;
+    view.AdjustBars();
+    view.ListIndex(50);
+    EXPECT_EQ(view.SelCount(), 1);
+    EXPECT_EQ(view.ListIndex(), 50);
+    const int32_t top = view.ScrollBarV->Value * 16;
+    const auto& item = *view.Item(50);
+    EXPECT_GE(item.y, top);
+    EXPECT_LE(item.y + item.Height, top + 300);
+    view.ListIndex(99);
+    EXPECT_EQ(view.SelCount(), 0);
+}
+
+TEST_F(DragCanvasTest, AdjustBarsFollowsTheContent)
+{
+    Fill(60);
+    view.AdjustBars();
+    EXPECT_EQ(view.ScrollBarV->Maximum, view.Layout().VerticalMaximum());
+    EXPECT_GT(view.ScrollBarV->Maximum, 0);
+    view.NoUpdate = true;
+    view.DeleteAllFiles();
+    view.AdjustBars();
+    EXPECT_GT(view.ScrollBarV->Maximum, 0);
+    view.NoUpdate = false;
+    view.AdjustBars();
+    EXPECT_EQ(view.ScrollBarV->Maximum, 0);
+}
+
+// A file deleted behind the view's back goes at the next paint and the next file takes
+// its place; one renamed in place keeps its row and shows its new name.
+TEST_F(DragCanvasTest, PaintDropsVanishedFilesAndFollowsRenames)
+{
+    Fill(6);
+    std::remove((dir / "f02").c_str());
+    std::rename((dir / "f04").c_str(), (dir / "renamed").c_str());
+    view.Redraw(0, 0, 400, 300);
+    EXPECT_EQ(Rows(), (Names{"f00", "f01", "f03", "renamed", "f05"}));
+    EXPECT_EQ(view.Item(3)->ShownName(), "renamed");
+    EXPECT_EQ(view.Item(2)->y, view.Layout().CellRect(2).Top);
+    EXPECT_TRUE(view.IsConsistent());
+}
+
+TEST_F(DragCanvasTest, QuickLookLeavesOutVanishedFiles)
+{
+    Fill(8);
+    for (int32_t i : {5, 2, 7}) view.Selected(i, true);
+    std::remove((dir / "f02").c_str());
+    auto saved = MGlobals::QL;
+    MGlobals::QL = New<QuickLookPreview>();
+    EXPECT_NO_THROW(view.ShowQuickLook());
+    MGlobals::QL->Close();
+    MGlobals::QL = saved;
+}
+
+TEST_F(DragCanvasTest, DegenerateViewsNeitherCrashNorDivide)
+{
+    for (int32_t mode : {0, 1, 2, 3, 4, -3, 9}) {
+        SCOPED_TRACE(mode);
+        DragCanvas v;
+        Populate(v, mode, 0, mode == 4 ? 5 : 0, 16, "d", 5);
+        v.AdjustBars();
+        v.Redraw(0, 0, 0, 0);
+        EXPECT_GT(v.RowHeight, 0);
+        EXPECT_EQ(v.ListCount(), 4);
+        EXPECT_TRUE(v.IsConsistent());
+    }
+}
+
+}  // namespace
