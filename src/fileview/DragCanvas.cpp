@@ -5,6 +5,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/FileSorter.h"
 #include "fs/QuickLookPreview.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Numbers.h"
 #include "platform/fw/values/Text.h"
@@ -109,6 +110,24 @@ void DragCanvas::ListIndex(int32_t index)
         if (auto v = mLayout.ListIndexScrollValue(index, ScrollPositionY)) ScrollBarV->Value = *v;
     if (ScrollBarH)
         if (auto v = mLayout.ListIndexScrollValueX(index, ScrollPositionX)) ScrollBarH->Value = *v;
+}
+
+void DragCanvas::BringToFront()
+{
+    // The selection list's last entry always stands in mPics, so only it is ever moved.
+    const auto selected = SelectedItems();
+    for (int64_t s = selected.Ubound(); s >= 0; --s) {
+        for (int32_t i = ListCount(); i >= 0; --i) {
+            const bool found = mPics[i] == selected[s];
+            YieldToEventLoop();
+            if (!found) continue;
+            auto item = selected[s];
+            mPics.Remove(i);
+            mPics.Append(item);
+            RefreshPic(item);
+            return;
+        }
+    }
 }
 
 Ref<FolderItem> DragCanvas::GetFileRef(int32_t index) const { return mItems.GetFileRef(index); }

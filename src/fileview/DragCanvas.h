@@ -143,6 +143,11 @@ public:
     fw::Ref<DragPic> PicHit(int32_t x, int32_t y);
     bool ClickedName() const { return mClickedName; }
     const FileViewLayout& Layout() const { return mLayout; }
+    // Whether view x lies on the item's disclosure triangle (its tree depth picks the column).
+    static bool InArrow(const DragPic& item, int32_t x, int32_t y);
+    // Rubber band of the list modes (0, 2): selects exactly the rows meeting the band between
+    // view y1 and y2; other modes ignore it.
+    void CheckifObjectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
     // --- drawing ---
     void Redraw(int32_t x, int32_t y, int32_t w, int32_t h);
@@ -171,6 +176,10 @@ public:
     void Event_Paint(const fw::Ref<fw::Graphics>& g);
 
 protected:
+    // Moves the item selected last to the end of mPics, so it is drawn over the others; it
+    // keeps its SortOrder.
+    void BringToFront();
+
     void Opened() override { Event_Open(); }
     void Closing() override { Event_Close(); }
 

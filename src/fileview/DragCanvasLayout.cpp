@@ -5,6 +5,7 @@
 
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
 #include "prefs/Preferences.h"
 
@@ -154,6 +155,26 @@ int32_t DragCanvas::RowToY(int32_t index) const
 {
     auto item = Item(index);
     return item ? item->y - ScrollPositionY : 0;
+}
+
+bool DragCanvas::InArrow(const DragPic& item, int32_t x, int32_t)
+{
+    const int32_t d = item.Depth;
+    return d > 0 && 15 * d - 13 < x && x < 15 * d - 1;
+}
+
+void DragCanvas::CheckifObjectInRect(int32_t, int32_t y1, int32_t, int32_t y2)
+{
+    if (View != 0 && View != 2) return;
+    const int32_t lo = std::min(y1, y2);
+    const int32_t hi = std::max(y1, y2);
+    for (int32_t i = 0; i <= ListCount(); ++i) {
+        auto item = Item(i);
+        if (!item) break;   // a cooperative thread emptied the view meanwhile
+        const int32_t top = item->y - ScrollPositionY;
+        mItems.SelectFile(item, lo < top + item->Height && top < hi);
+        YieldToEventLoop();
+    }
 }
 
 Ref<DragPic> DragCanvas::PicHit(int32_t x, int32_t y)

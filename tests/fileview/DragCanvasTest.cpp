@@ -229,4 +229,85 @@ TEST_F(DragCanvasTest, DegenerateViewsNeitherCrashNorDivide)
     }
 }
 
+TEST_F(DragCanvasTest, InArrowIsTheTriangleColumnOfTheDepth)
+{
+    struct Case {
+        int32_t depth, x;
+        bool on;
+    };
+    const Case cases[] = {
+        {0, 5, false}, {0, 8, false},  {1, 2, false},  {1, 3, true},   {1, 13, true}, {1, 14, false},
+        {2, 17, false}, {2, 18, true}, {2, 28, true},  {2, 29, false}, {3, 33, true}, {3, 32, false},
+    };
+    dir.File("a");
+    DragPic item(New<FastFolderItem>(dir.Item("a")));
+    for (const auto& c : cases) {
+        item.Depth = c.depth;
+        // y is never looked at: the row was found before.
+        for (int32_t y : {-50, 0, 1000}) EXPECT_EQ(DragCanvas::InArrow(item, c.x, y), c.on) << c.depth << " " << c.x;
+    }
+}
+
+// The band selects exactly the rows it meets, strictly, in view coordinates; other rows lose
+// their selection, and icon modes ignore the band.
+TEST_F(DragCanvasTest, BandSelectsTheRowsItMeets)
+{
+    struct Case {
+        int32_t mode, scrollRows, fromRow, fromDy, toRow, toDy;
+        std::vector<int32_t> selected;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 1, 4, 1, {2, 3, 4}},
+        {0, 0, 4, 1, 2, 1, {2, 3, 4}},       // drawn upwards
+        {2, 0, 2, 1, 4, 1, {2, 3, 4}},
+        {0, 0, 3, 0, 3, 0, {}},              // an empty band meets no row
+        {0, 0, 3, 0, 4, 0, {3}},             // edges touching the next row do not meet it
+        {0, 2, 5, 1, 6, 1, {5, 6}},          // scrolled: the band is in view coordinates
+        {1, 0, 2, 1, 4, 1, {8}},             // icon modes leave the selection alone
+        {3, 0, 2, 1, 4, 1, {8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " rows " << c.fromRow << ".." << c.toRow);
+        DragCanvas v;
+        Populate(v, c.mode, 400, 300, 16, "b", 10);
+        v.Selected(8, true);
+        v.ScrollPositionY = c.scrollRows * v.RowHeight;
+        v.CheckifObjectInRect(0, v.RowToY(c.fromRow) + c.fromDy, 400, v.RowToY(c.toRow) + c.toDy);
+        std::vector<int32_t> got;
+        for (int32_t i = 0; i <= v.ListCount(); ++i)
+            if (v.IsSelected(i)) got.push_back(i);
+        EXPECT_EQ(got, c.selected);
+        EXPECT_TRUE(v.IsConsistent());
+    }
+}
+
+// The item selected last moves to the end, drawn over the others, keeping its SortOrder.
+TEST_F(DragCanvasTest, BringToFrontMovesTheItemSelectedLast)
+{
+    struct Front : DragCanvas {
+        using DragCanvas::BringToFront;
+    };
+    struct Case {
+        std::vector<int32_t> select;
+        Names rows;
+        int32_t lastSortOrder;
+    };
+    const Case cases[] = {
+        {{5, 2, 7}, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t8", "t9", "t7"}, 7},
+        {{9}, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"}, 9},
+        {{}, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"}, 9},
+    };
+    for (const auto& c : cases) {
+        Front v;
+        Populate(v, 1, 400, 300, 32, "t", 10);
+        for (int32_t i : c.select) v.Selected(i, true);
+        v.BringToFront();
+        Names rows;
+        for (int32_t i = 0; i <= v.ListCount(); ++i) rows.push_back(v.List(i));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(v.Item(v.ListCount())->SortOrder, c.lastSortOrder);
+        EXPECT_EQ(v.SelCount(), static_cast<int32_t>(c.select.size()));
+    }
+}
+
 }  // namespace
