@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QtWidgets/QApplication>
@@ -52,6 +53,9 @@ double ResidentKB()
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024.0);
 }
+
+// Bytes of live heap blocks.
+double HeapKB() { return mallinfo2().uordblks / 1024.0; }
 
 std::unique_ptr<DragCanvas> MakeView(int32_t mode, const std::string& folder)
 {
@@ -131,10 +135,12 @@ BENCHMARK(BM_ViewAtScale)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMil
 void BM_MemoryPerEntry(benchmark::State& state)
 {
     const double start = gStartKB;
-    double worst = 0, listed = 0;
+    double worst = 0, listed = 0, heap = 0;
     for (auto _ : state) {
         for (int32_t mode = 0; mode <= 4; ++mode) {
+            const double heapBefore = HeapKB();
             auto v = MakeView(mode, gBig);
+            heap = std::max(heap, HeapKB() - heapBefore);
             listed = std::max(listed, ResidentKB() - start);
             const auto& l = v->Layout();
             if (mode == 4) {
@@ -149,6 +155,10 @@ void BM_MemoryPerEntry(benchmark::State& state)
     }
     state.counters["kb_per_entry"] = worst / 100000.0;
     state.counters["kb_per_entry_listed"] = listed / 100000.0;
+    // What the view keeps per entry (live heap) against what the process holds.
+    state.counters["heap_kb_per_entry"] = heap / 100000.0;
+    state.counters["sizeof_record"] = sizeof(FastFolderItem);
+    state.counters["sizeof_item"] = sizeof(DragPic);
 }
 BENCHMARK(BM_MemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
 

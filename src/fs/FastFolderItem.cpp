@@ -178,6 +178,13 @@ fw::Ref<fw::FolderItem> FastFolderItem::myFile()
     return pmyFile;
 }
 
+fw::Ref<fw::FolderItem> FastFolderItem::TransientFile() const
+{
+    if (!FileIsParent) return pmyFile;
+    if (!pmyFile) throw fw::NilObjectException();
+    return pmyFile->TrueChild(Name);
+}
+
 bool FastFolderItem::Exists()
 {
     fw::Ref<fw::FolderItem> f = myFile();
@@ -199,7 +206,7 @@ std::string FastFolderItem::FileKind()
     } else if (Directory && !Package) {
         kind = "Folder";
     } else {
-        fw::Ref<fw::FolderItem> f = myFile();
+        fw::Ref<fw::FolderItem> f = TransientFile();
         if (!f) return {};   // a record made from nil has no kind
         kind = pluginkit::KindMBS(f);
         if (kind.empty()) return kind;

@@ -70,6 +70,10 @@ public:
 
     // --- operations ---
     virtual fw::Ref<fw::FolderItem> myFile();
+    // The same file as myFile, without keeping its object in a record that holds only its
+    // folder so far: a view drawing each record of a large folder once keeps no file object
+    // per record.
+    fw::Ref<fw::FolderItem> TransientFile() const;
     virtual bool Exists();
     virtual std::string FileKind();
     virtual std::string GetCreationDateString(int32_t width);

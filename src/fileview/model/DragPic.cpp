@@ -127,7 +127,7 @@ void DragPic::AssignContents(const DragPic& src)
 std::string DragPic::ShownName()
 {
     if (!fFileRecord) throw NilObjectException();
-    auto f = fFileRecord->myFile();
+    auto f = fFileRecord->TransientFile();
     return NameLayout::Printable(f ? f->Name() : fFileRecord->Name);
 }
 

@@ -89,7 +89,7 @@ private:
     fw::Ref<fw::Picture> Draw();
     void DrawIconCell(fw::Graphics& g, const std::string& name, int32_t transform);
     void DrawListRow(fw::Graphics& g, const std::string& name, int32_t& transform);
-    void DrawIcon(fw::Graphics& g, const fw::Ref<FastFolderItem>& rec, int32_t transform, int32_t top);
+    void DrawIcon(fw::Graphics& g, const fw::Ref<fw::FolderItem>& file, int32_t transform, int32_t top);
 
     fw::Ref<fw::Picture> ThumbnailPic;
     ImageState state_ = ImageState::NoPicture;

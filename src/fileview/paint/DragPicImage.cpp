@@ -45,7 +45,7 @@ Ref<Picture> DragPic::Image()
         if (!fFileRecord) throw NilObjectException();
         // A label that cannot be read means the file is no longer where the record says:
         // a file renamed in its folder is taken over, anything else is gone.
-        auto f = fFileRecord->myFile();
+        auto f = fFileRecord->TransientFile();
         int32_t label = f ? pluginkit::FinderLabelMBS(f) : -1;
         if (label < 0) {
             f = Refind(fFileRecord);
@@ -85,11 +85,11 @@ Ref<Picture> DragPic::Image()
                                        : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
                 g.DrawRect(left, 0, iconSize, iconSize);
             } else {
-                DrawIcon(g, fFileRecord, transform, 0);
+                DrawIcon(g, f, transform, 0);
             }
         } else {
             DrawListRow(g, name, transform);
-            DrawIcon(g, fFileRecord, transform, (Height - iconSize) / 2);
+            DrawIcon(g, f, transform, (Height - iconSize) / 2);
         }
         state_ = ImageState::Drawn;
         return p;
@@ -183,11 +183,12 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
     }
 }
 
-void DragPic::DrawIcon(Graphics& g, const Ref<FastFolderItem>& rec, int32_t transform, int32_t top)
+void DragPic::DrawIcon(Graphics& g, const Ref<FolderItem>& file, int32_t transform, int32_t top)
 {
-    auto ref = rec->GetFSRef();
-    if (!ref) return;
-    MacIcon icon(ref);
+    // From the file, not the record's reference: a reference made here would stay with
+    // every record ever drawn.
+    if (!file) return;
+    MacIcon icon(file);
     icon.Transform(transform);
     icon.Size(iconSize);
     auto pic = ItemBuffers::IconPicture(icon);
