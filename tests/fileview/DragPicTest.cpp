@@ -19,6 +19,7 @@
 #include "fileview/model/DragPic.h"
 #include "fileview/paint/ItemBuffers.h"
 #include "fs/FastFolderItem.h"
+#include "fs/FileList.h"
 #include "platform/fw/gui/Picture.h"
 #include "support/FileFixture.h"
 
@@ -105,6 +106,36 @@ protected:
 
     TempDir dir;
 };
+
+// A listed record holds only its folder; drawing it must not leave a file object with it,
+// or scrolling through a large folder keeps one per entry. The icon is still drawn.
+TEST_F(DragPicTest, DrawingAListedRecordKeepsNoFileObject)
+{
+    dir.File("notes.txt", "x");
+    for (int32_t mode = 0; mode <= 4; ++mode) {
+        FileList listing(dir.Item(""), FastFolderItem::kCatalogBitmap);
+        ASSERT_EQ(listing.Count(), 1);
+        auto record = listing.Item(0);
+        ASSERT_TRUE(record->FileIsParent);
+        DragPic item(record);
+        const ModeCell cell = kCells[mode];
+        item.View = mode;
+        item.Width = cell.width;
+        item.Height = cell.height;
+        item.iconSize = cell.iconSize;
+        item.cWidths = Columns(221);
+        const QImage img = Render(item);
+        ASSERT_FALSE(img.isNull()) << mode;
+        EXPECT_TRUE(record->FileIsParent) << mode;
+        const int32_t left = (mode == 1 || mode == 3) ? (165 - cell.iconSize) / 2 : 5;
+        const int32_t top = (mode == 1 || mode == 3) ? 0 : (cell.height - cell.iconSize) / 2;
+        const Color background = At(img, img.width() - 2, 1);
+        int32_t iconPixels = 0;
+        for (int32_t y = top; y < top + cell.iconSize; ++y)
+            for (int32_t x = left; x < left + cell.iconSize; ++x) iconPixels += At(img, x, y) != background;
+        EXPECT_GT(iconPixels, cell.iconSize) << mode;
+    }
+}
 
 }  // namespace
 
