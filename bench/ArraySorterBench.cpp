@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchNames.h"
 #include "core/ArraySorter.h"
 #include "platform/fw/values/Text.h"
 
@@ -34,15 +35,11 @@ using Sorter = ArraySorterOf<Item>;
 std::vector<fw::Ref<Record>> MakeRecords()
 {
     std::mt19937 rng(20261213);
-    std::uniform_int_distribution<int> letter(0, 25), len(4, 24);
     std::uniform_real_distribution<double> size(0, 4e9);
     std::vector<fw::Ref<Record>> records;
     records.reserve(kItems);
     for (int i = 0; i < kItems; ++i) {
-        std::string name;
-        const int n = len(rng);
-        for (int k = 0; k < n; ++k) name += char((k % 3 == 0 ? 'A' : 'a') + letter(rng));
-        name += "." + std::to_string(i % 97);
+        std::string name = MixedCaseName(rng, i);
         records.push_back(fw::New<Record>(Record{name, size(rng)}));
     }
     return records;

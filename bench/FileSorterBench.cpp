@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchNames.h"
 #include "fileview/model/DragPic.h"
 #include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
@@ -35,15 +36,12 @@ std::vector<fw::Ref<Record>> MakeRecords()
                                   "C++ source", "Header", "Shell script", "Archive", "Movie", "Document",
                                   "Alias", "Application", "Spreadsheet", "Font", "Disk image"};
     std::mt19937 rng(20261213);
-    std::uniform_int_distribution<int> letter(0, 25), len(4, 24);
     std::uniform_real_distribution<double> size(0, 4e9);
     std::vector<fw::Ref<Record>> records;
     records.reserve(kItems);
     for (int i = 0; i < kItems; ++i) {
         auto r = fw::New<Record>();
-        const int n = len(rng);
-        for (int k = 0; k < n; ++k) r->Name += char((k % 3 == 0 ? 'A' : 'a') + letter(rng));
-        r->Name += "." + std::to_string(i % 97);
+        r->Name = MixedCaseName(rng, i);
         r->FileSize = size(rng);
         r->kind = kinds[rng() % 16];
         records.push_back(r);

@@ -271,7 +271,9 @@ TEST(CopyBytes, AStopFromProgressAnswersCanceled)
         int64_t reported = 0;
         EXPECT_EQ(RunCopy(c, source, t / "copy", arrived, reported, 1), ECANCELED) << c.what;
         EXPECT_EQ(static_cast<int64_t>(arrived.size()), reported) << c.what;
-        if (c.fromPipe) EXPECT_LT(arrived.size(), source.size()) << c.what;
+        if (c.fromPipe) {
+            EXPECT_LT(arrived.size(), source.size()) << c.what;
+        }
         EXPECT_TRUE(arrived == source.substr(0, arrived.size())) << c.what;
     }
 }

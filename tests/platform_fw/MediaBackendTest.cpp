@@ -74,29 +74,13 @@ private:
     QString server_;
 };
 
-class MovieWindow : public Window {
-public:
-    MovieWindow() { Construct(); }
-    Ref<MoviePlayer> movie;
-
-protected:
-    void Layout() override
-    {
-        Width = 200;
-        Height = 160;
-    }
-    void CreateControls() override
-    {
-        movie = fw::New<MoviePlayer>();
-        movie->Name = "Movie";
-        movie->Left = 10;
-        movie->Top = 10;
-        movie->Width = 160;
-        movie->Height = 120;
-        movie->Border = false;
-        AddControl(movie);
-    }
-};
+// A window holding one movie control, as the preview shows it.
+Ref<MoviePlayer> MovieIn(EmptyWindow& w)
+{
+    auto movie = Put<MoviePlayer>(w, 10, 10, 160, 120);
+    movie->Border = false;
+    return movie;
+}
 
 QColor Centre(MoviePlayer& m)
 {
@@ -123,8 +107,9 @@ TEST_F(MediaTest, AMoviePlaysToItsEndShowingItsFrames)
 {
     const std::string path = Write(dir, "grey.y4m", Y4m(10, 200));
     ASSERT_FALSE(path.empty());
-    auto w = fw::New<MovieWindow>();
-    MoviePlayer& m = *w->movie;
+    auto w = fw::New<EmptyWindow>(200, 160);
+    auto movie = MovieIn(*w);
+    MoviePlayer& m = *movie;
     int plays = 0, stops = 0;
     m.PlayEvent = [&] { ++plays; };
     m.StopEvent = [&] { ++stops; };
@@ -209,8 +194,9 @@ TEST_F(MediaTest, AnIncompleteBackendLeavesSoundsSilentAndMoviesBlank)
         auto missing = MediaBackend::MissingElements();
         EXPECT_NE(std::find(missing.begin(), missing.end(), "decodebin"), missing.end());
     }
-    auto w = fw::New<MovieWindow>();
-    MoviePlayer& m = *w->movie;
+    auto w = fw::New<EmptyWindow>(200, 160);
+    auto movie = MovieIn(*w);
+    MoviePlayer& m = *movie;
     int plays = 0, stops = 0;
     m.PlayEvent = [&] { ++plays; };
     m.StopEvent = [&] { ++stops; };

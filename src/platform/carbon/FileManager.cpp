@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -579,30 +578,6 @@ bool ReadBatch(OpaqueFSIterator* it)
 
 namespace {
 
-// listxattrat(2) (Linux 6.13) lists an entry's attributes relative to the open folder,
-// without walking the folder's path again; older kernels get llistxattr on the path.
-#if defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__powerpc64__) || defined(__s390x__)
-constexpr long kSysListxattrat = 465;
-#else
-constexpr long kSysListxattrat = -1;
-#endif
-std::atomic<bool> gNoListxattrat{kSysListxattrat < 0};
-
-ssize_t ListAttrNames(int dirfd, const std::string& name, const std::string& path, char* buf, size_t size)
-{
-    if (!gNoListxattrat.load(std::memory_order_relaxed)) {
-        long n = ::syscall(kSysListxattrat, dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, buf, size);
-        if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
-        // ENOSYS: an older kernel. EPERM may come from a system-call filter: then the
-        // path form answers, and the call is not tried again.
-        const bool noSyscall = errno == ENOSYS;
-        ssize_t m = ::llistxattr(path.c_str(), buf, size);
-        if (noSyscall || m >= 0) gNoListxattrat.store(true, std::memory_order_relaxed);
-        return m;
-    }
-    return ::llistxattr(path.c_str(), buf, size);
-}
-
 bool ListHas(const char* list, size_t size, const char* name)
 {
     const size_t len = std::strlen(name) + 1;   // with its NUL
@@ -625,7 +600,7 @@ AttrHint ProbeAttrs(const OpaqueFSIterator* it, const std::string& name, const s
     if (!wantFinderInfo && !wantRsrc) return {};
     if (it->noAttrs && st.dev == it->dev) return {false, false};
     char list[2048];
-    ssize_t n = ListAttrNames(it->fd, name, path, list, sizeof list);
+    ssize_t n = fw::fsys::ListAttrNamesAt(it->fd, name.c_str(), path, list, sizeof list);
     if (n < 0) return {};
     AttrHint h;
     h.finderInfo = ListHas(list, static_cast<size_t>(n), kFinderInfoAttr);
@@ -707,7 +682,7 @@ OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::v
             break;
         }
     }
-    err = it->readError ? ErrnoToOSErr(it->readError) : noErr;
+    err = it->readError ? ErrnoToOSErr(it->readError) : OSErr(noErr);
     FSCloseIterator(it);
     return err;
 }
@@ -726,7 +701,7 @@ OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
         FSCloseIterator(it);
         throw;
     }
-    err = it->readError ? ErrnoToOSErr(it->readError) : noErr;
+    err = it->readError ? ErrnoToOSErr(it->readError) : OSErr(noErr);
     FSCloseIterator(it);
     return err;
 }

@@ -1,7 +1,6 @@
 #include "platform/pluginkit/DirectorySizeMBS.h"
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -21,33 +20,9 @@ namespace pluginkit {
 
 namespace {
 
-// getxattrat(2) (Linux 6.13) reads an entry's attribute relative to the open folder;
-// older kernels get lgetxattr on the path.
-#if defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__powerpc64__) || defined(__s390x__)
-constexpr long kSysGetxattrat = 464;
-#else
-constexpr long kSysGetxattrat = -1;
-#endif
-std::atomic<bool> gNoGetxattrat{kSysGetxattrat < 0};
-
-// The size of the resource-fork attribute of `name` in the folder open at `dirfd` (whose
-// path is `folderPath`); 0 when it has none.
 double ResourceForkSize(int dirfd, const std::string& name, const std::string& folderPath)
 {
-    if (!gNoGetxattrat.load(std::memory_order_relaxed)) {
-        struct {
-            uint64_t value = 0;   // no buffer: the size is asked for
-            uint32_t size = 0;
-            uint32_t flags = 0;
-        } args;
-        long n = ::syscall(kSysGetxattrat, dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, fw::fsys::kResourceForkAttr,
-                           &args, sizeof args);
-        if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n > 0 ? static_cast<double>(n) : 0;
-        // EPERM may come from a system-call filter: the path form answers from then on.
-        gNoGetxattrat.store(true, std::memory_order_relaxed);
-    }
-    const std::string path = folderPath + "/" + name;
-    ssize_t n = ::lgetxattr(path.c_str(), fw::fsys::kResourceForkAttr, nullptr, 0);
+    const long n = fw::fsys::AttrSizeAt(dirfd, name.c_str(), folderPath + "/" + name, fw::fsys::kResourceForkAttr);
     return n > 0 ? static_cast<double>(n) : 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,13 @@ inline constexpr const char* kCommentAttr = "user.xdg.comment";
 std::optional<std::string> GetAttr(const std::string& path, const char* name);
 int SetAttr(const std::string& path, const char* name, const std::string& value);   // 0 or errno
 int RemoveAttr(const std::string& path, const char* name);                          // 0 or errno
+
+// The attribute names of the entry `name` in the folder open at `dirfd` (links not followed),
+// as listxattr gives them; -1 with errno set on failure. Newer kernels answer relative to the
+// folder; older ones (or a system-call filter) get the path form on `path`, the same entry.
+long ListAttrNamesAt(int dirfd, const char* name, const std::string& path, char* buf, size_t size);
+// The size of attribute `attr` of that entry; -1 with errno set when it has none or on failure.
+long AttrSizeAt(int dirfd, const char* name, const std::string& path, const char* attr);
 
 // The 32-byte FinderInfo block (zeros when there is none).
 std::string ReadFinderInfo(const std::string& path);
