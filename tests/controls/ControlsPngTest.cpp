@@ -37,18 +37,6 @@ std::string BuildFolder()
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
-template <class T>
-Ref<T> Place(Window& w, int32_t left, int32_t top, int32_t width, int32_t height, RectControl* in = nullptr)
-{
-    auto c = New<T>();
-    c->Left = left;
-    c->Top = top;
-    c->Width = width;
-    c->Height = height;
-    w.AddControl(c, in);
-    return c;
-}
-
 // The shared controls side by side: the search box idle, editing and holding a search, the
 // preferences header, the add and remove buttons, an image button, colour wells, icon
 // buttons with and without caption, a link and a check box. The project pictures are the
@@ -72,9 +60,9 @@ protected:
     {
         const char* states[] = {"idle", "editing", "holding a search"};
         for (int i = 0; i < 3; ++i) {
-            auto label = Place<StaticText>(*this, 12, 14 + 32 * i, 110, 18);
+            auto label = Put<StaticText>(*this, 12, 14 + 32 * i, 110, 18);
             label->Text = states[i];
-            box[i] = Place<SearchFieldCanvas>(*this, 130, 12 + 32 * i, 220, 22);
+            box[i] = Put<SearchFieldCanvas>(*this, 130, 12 + 32 * i, 220, 22);
             box[i]->AcceptFocus = false;
             box[i]->Open = [b = box[i].get()] {
                 b->AddListItem("Search");
@@ -85,14 +73,14 @@ protected:
                 }
                 b->ListIndex(1);
             };
-            field[i] = Place<NotifyingEditField>(*this, 156, 15 + 32 * i, 176, 16, box[i].get());
+            field[i] = Put<NotifyingEditField>(*this, 156, 15 + 32 * i, 176, 16, box[i].get());
             field[i]->Border = false;
         }
-        auto strip = Place<PrefBackground>(*this, 0, 110, 520, 70);
+        auto strip = Put<PrefBackground>(*this, 0, 110, 520, 70);
         const char* pictures[] = {"Options.png", "Look.png", "trovex_views.png"};
         const char* captions[] = {"Application", "Appearance", "Views"};
         for (int i = 0; i < 3; ++i) {
-            prefs[i] = Place<PrefButton>(*this, 1 + 90 * i, 110, 90, 70);
+            prefs[i] = Put<PrefButton>(*this, 1 + 90 * i, 110, 90, 70);
             prefs[i]->caption = captions[i];
             prefs[i]->Open = [p = prefs[i].get(), file = std::string(pictures[i])] {
                 p->pictNormal = OpenPictureFile(BundleResourcesPath() + "/" + file);
@@ -101,8 +89,8 @@ protected:
         }
         prefs[1]->selected = true;
 
-        addRemove = Place<AddRemoveButtons>(*this, 12, 200, 45, 20);
-        auto edit = Place<AddRemoveExtension>(*this, 64, 200, 23, 20);
+        addRemove = Put<AddRemoveButtons>(*this, 12, 200, 45, 20);
+        auto edit = Put<AddRemoveExtension>(*this, 64, 200, 23, 20);
         edit->Open = [e = edit.get()] {
             e->ImageEnabled = ProjectPictures::PicAdd();
             e->ImageDisabled = ProjectPictures::PicAddDisabled();
@@ -110,21 +98,21 @@ protected:
         };
         const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x3875D7, 0xE0A030};
         for (int i = 0; i < 4; ++i) {
-            auto well = Place<SelectColorBevel>(*this, 100 + 46 * i, 196, 40, 28);
+            auto well = Put<SelectColorBevel>(*this, 100 + 46 * i, 196, 40, 28);
             well->Open = [wl = well.get(), c = colours[i]] { wl->SetColor(Color::FromValue(c)); };
         }
-        auto folderIcon = Place<CIconButton>(*this, 300, 192, 32, 32);
+        auto folderIcon = Put<CIconButton>(*this, 300, 192, 32, 32);
         folderIcon->TheFile = FileCommands::CreateAliasRecord(OpenFolder(folder_));
-        auto link = Place<CIconButton>(*this, 340, 196, 170, 20);
+        auto link = Put<CIconButton>(*this, 340, 196, 170, 20);
         link->TheFile = FileCommands::CreateAliasRecord(OpenFolder(folder_ + "/Quarterly Reports"));
         link->Caption = "Quarterly Reports";
-        auto longLink = Place<CIconButton>(*this, 340, 220, 110, 20);
+        auto longLink = Put<CIconButton>(*this, 340, 220, 110, 20);
         longLink->TheFile = link->TheFile;
         longLink->Caption = "A shelf link whose name is far too long";
 
-        auto web = Place<LinkText>(*this, 12, 250, 160, 18);
+        auto web = Put<LinkText>(*this, 12, 250, 160, 18);
         web->Text = "Technical support";
-        auto box2 = Place<EnhancedCheckbox>(*this, 200, 250, 200, 20);
+        auto box2 = Put<EnhancedCheckbox>(*this, 200, 250, 200, 20);
         box2->Caption = "Show name extension";
         box2->SetValueNoAction(true);
     }
