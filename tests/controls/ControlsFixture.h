@@ -15,7 +15,7 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Picture.h"
-#include "platform_fw/GuiFixture.h"
+#include "support/GuiFixture.h"
 
 namespace controlstest {
 

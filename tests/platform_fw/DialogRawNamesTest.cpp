@@ -1,7 +1,7 @@
 // The real file dialogs with names that are not UTF-8: Qt shows and returns them as text with
 // U+FFFD in place of the odd bytes, and the dialogs still answer the item's own bytes.
 
-#include "GuiFixture.h"
+#include "support/GuiFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
