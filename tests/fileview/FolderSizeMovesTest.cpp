@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "fileview/DragCanvas.h"
@@ -22,7 +24,9 @@ int64_t DuBytes(const std::string& path)
 }
 
 // Folders of different sizes in a details view; rows move (inserts, removals, reversal)
-// while the size thread walks. Every size shown is its own folder's, as du counts it.
+// while the size thread walks. Every size shown is its own folder's, as du counts it. (A move
+// gives the moved rows' sizes up, so the sizes checked are those taken during the last move
+// and after it.)
 TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
 {
     TempDir dir;
@@ -30,7 +34,7 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
     for (int i = 0; i < 12; ++i) {
         const std::string name = "d" + std::to_string(10 + i);
         dir.Dir(name);
-        for (int k = 0; k < 150 + 40 * i; ++k) dir.File(name + "/f" + std::to_string(k), std::string(100 + i * 700, 'x'));
+        for (int k = 0; k < 600 + 100 * i; ++k) dir.File(name + "/f" + std::to_string(k), std::string(100 + i * 700, 'x'));
     }
     dir.Dir("aa");
     dir.File("aa/big", testfs::RandomBytes(300000));
@@ -47,27 +51,29 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
         if (i == 5) view->AddFile(New<FastFolderItem>(dir.Item("plain")), 0);
     }
 
-    struct Move {
-        const char* what;
-        std::function<void()> apply;
+    // Each move comes while a folder is being walked, and every one shifts the walked row;
+    // the last leaves the rows as they end.
+    const std::vector<std::function<void()>> moves = {
+        [&] { view->InsertFile(dir.Item("aa"), 0, 0); },
+        [&] { view->ReverseSortOrder(); },
+        [&] { view->RemoveFile(0); },
     };
-    const std::vector<Move> moves = {
-        {"insert at the top", [&] { view->InsertFile(dir.Item("aa"), 0, 0); }},
-        {"reverse", [&] { view->ReverseSortOrder(); }},
-        {"remove the top", [&] { view->RemoveFile(0); }},
-        {"insert in the middle", [&] { view->InsertFile(dir.Item("aa"), 6, 0); }},
-        {"remove the middle", [&] { view->RemoveFile(6); }},
-    };
-    size_t step = 0;
+    constexpr size_t kMoves = 7;
+    size_t made = 0;
+    bool wasWalking = false;
     view->StartFolderSizes();
+    auto thread = view->FolderCalc;
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] {
-            if (!view->FolderCalc || view->FolderCalc->State() == fw::Thread::NotRunning) return true;
-            moves[step++ % moves.size()].apply();
+            if (thread->State() == fw::Thread::NotRunning) return true;
+            // One move per walk, so no later move puts the walked folder back in its row.
+            const bool walking = thread->State() == fw::Thread::Waiting;
+            if (walking && !wasWalking && made < kMoves) moves[made++ % moves.size()]();
+            wasWalking = walking;
             return false;
         },
         60000));
-    ASSERT_GT(step, moves.size());
+    ASSERT_EQ(made, kMoves) << "the walks ended before every move was made";
 
     int sized = 0;
     for (int32_t i = 0; i <= view->ListCount(); ++i) {
