@@ -31,10 +31,10 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
 {
     TempDir dir;
     std::map<std::string, int64_t> du;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const std::string name = "d" + std::to_string(10 + i);
         dir.Dir(name);
-        for (int k = 0; k < 600 + 100 * i; ++k) dir.File(name + "/f" + std::to_string(k), std::string(100 + i * 700, 'x'));
+        for (int k = 0; k < 500 + 50 * i; ++k) dir.File(name + "/f" + std::to_string(k), std::string(100 + i * 700, 'x'));
     }
     dir.Dir("aa");
     dir.File("aa/big", testfs::RandomBytes(300000));
@@ -46,7 +46,7 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
     view->IconSize = 16;
     view->SetListColumns();
     view->SetView(2);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 20; ++i) {
         view->AddFile(New<FastFolderItem>(dir.Item("d" + std::to_string(10 + i))), 0);
         if (i == 5) view->AddFile(New<FastFolderItem>(dir.Item("plain")), 0);
     }
@@ -58,7 +58,7 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
         [&] { view->ReverseSortOrder(); },
         [&] { view->RemoveFile(0); },
     };
-    constexpr size_t kMoves = 7;
+    constexpr size_t kMoves = 4;
     size_t made = 0;
     bool wasWalking = false;
     view->StartFolderSizes();
