@@ -17,6 +17,8 @@
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
 
+class tThumbnailView;
+
 // The file view control: a canvas showing DragPic items as rows or icon cells in five view
 // modes. It holds the items and their selection (ItemList), places them on the grid of a
 // FileViewLayout, draws the visible ones and scrolls through the two bars its owner gives it;
@@ -169,6 +171,15 @@ public:
     // Starts sizing the listed folders in the background (details mode).
     void StartFolderSizes();
     void KillFolderSizeCounter();
+
+    // --- thumbnails ---
+    fw::Ref<tThumbnailView> Thumbnails;
+    // Starts a thumbnail thread over the items (thumbnail view), replacing a running one.
+    void StartThumbnails();
+    // Stops the thumbnail thread and drops it; nothing when there is none.
+    void KillThumbnailThread();
+    // Gives the item at index the picture as its thumbnail; out of range raises.
+    void SetThumbnailPic(int32_t index, const fw::Ref<fw::Picture>& pic);
 
     // The framework's open and close of the control.
     void Event_Open();

@@ -165,4 +165,8 @@ void DragCanvas::Event_Open()
     SetListColumns();
 }
 
-void DragCanvas::Event_Close() { KillFolderSizeCounter(); }
+void DragCanvas::Event_Close()
+{
+    KillFolderSizeCounter();
+    KillThumbnailThread();
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fileview/model/FileSorter.h"
+#include "fileview/threads/ThumbnailThread.h"
 #include "prefs/mPreferences.h"
 
 using namespace fw;
@@ -26,6 +27,8 @@ public:
         auto rec = item->GetNativeFileRecord();
         return rec ? rec->myFile() : nullptr;
     }
+    // Records travel with their files when rows move.
+    const void* Shown() const override { return item->GetNativeFileRecord().get(); }
     Ref<DragPic> item;
 };
 
@@ -94,13 +97,16 @@ void DragCanvas::Sort(int32_t column, int32_t /*kind*/, bool descending, bool li
     }
 
     KillFolderSizeCounter();
+    const bool thumbnailsRan = Thumbnails && Thumbnails->State() != Thread::NotRunning;
+    KillThumbnailThread();
     NoUpdate = true;
-    SortGuard thaw([this] {
+    SortGuard thaw([this, thumbnailsRan] {
         // The flags travel with the files, so the selection is rebuilt from them, in index order.
         mItems.mDragging.RebuildFromFlags(mPics);
         NoUpdate = false;
         Update();
         if (View == 2 && mPreferences::CalculateFolderSize && mSizesStarted) StartFolderSizes();
+        if (View == 3 && thumbnailsRan) StartThumbnails();
     });
     sortAll();
 }

@@ -15,6 +15,21 @@ std::string Digits(double value, const char* pattern)
     const std::string text = fw::Format(value, pattern);
     return text.empty() ? "0" : text;
 }
+// The row that shows `shown` now, the row at `hint` first; nil when none does.
+fw::Ref<FolderSizeRow> RowShowing(FolderSizeList& list, const void* shown, int32_t hint)
+{
+    if (auto row = list.Item(hint); row && row->Shown() == shown) return row;
+    const int32_t last = list.ListCount();
+    for (int32_t i = 0; i <= last; ++i)
+        if (auto row = list.Item(i); row && row->Shown() == shown) return row;
+    return nullptr;
+}
+
+bool IsSameFile(const fw::Ref<fw::FolderItem>& file, uint64_t dev, uint64_t ino)
+{
+    return file && ino != 0 && file->DeviceNumber() == dev && file->InodeNumber() == ino;
+}
+
 }  // namespace
 
 std::string FolderSize::LabelText(double bytes, int32_t items)
@@ -53,11 +68,19 @@ void FolderSize::Event_Run()
             if (item) {
                 fw::Ref<fw::FolderItem> folder = item->File();
                 if (item->FileSize() == -1 && item->IsDirectory()) {
+                    const void* shown = item->Shown();
+                    const uint64_t dev = folder ? folder->DeviceNumber() : 0;
+                    const uint64_t ino = folder ? folder->InodeNumber() : 0;
                     bool ok = walker->Update(folder, false, 4);
                     if (ok || !List) {
                         if (walker->Cancel() || !List) break;
-                        item->SetFileSize(walker->PhysicalTotalSize());
-                        List->RefreshPic(item);
+                        // Rows may have moved during the walk: the size goes only to the row
+                        // that still shows the measured folder.
+                        auto target = RowShowing(*List, shown, i);
+                        if (target && IsSameFile(target->File(), dev, ino)) {
+                            target->SetFileSize(walker->PhysicalTotalSize());
+                            List->RefreshPic(target);
+                        }
                     }
                 }
             }

@@ -17,6 +17,9 @@ public:
     virtual void SetFileSize(double bytes) = 0;
     virtual bool IsDirectory() const = 0;             // the stored record's Directory flag
     virtual fw::Ref<fw::FolderItem> File() const = 0; // the row's file object
+    // What the row shows: the same token for as long as the row shows the same file, however
+    // the rows move (inserts, removals, sorts), so a size lands only on the row of its folder.
+    virtual const void* Shown() const { return this; }
 };
 class FolderSizeList {
 public:

@@ -15,7 +15,10 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
+
+#include "platform/pluginkit/RemoteVolumeMBS.h"
 
 namespace pluginkit {
 
@@ -27,6 +30,7 @@ struct FolderChangedNotificationMBS::Impl {
     uint64_t dev = 0, ino = 0;
     bool subscribed = false;
     bool live = false;
+    bool polled = false;
     int32_t pending = 0;
     bool overflow = false;
     Clock::time_point due{};
@@ -45,6 +49,7 @@ struct FolderChangedNotificationMBS::Impl {
 namespace {
 
 int gCoalesceMs = 150;
+int gPollMs = 2000;
 
 using Key = std::pair<uint64_t, uint64_t>;
 
@@ -62,8 +67,14 @@ public:
         Key key{s->dev, s->ino};
         Watch& w = watches_[key];
         w.subscribers.push_back(s);
-        if (w.wd < 0) w.wd = AddWatch(s->folder->NativePath());
+        if (w.wd < 0 && !w.polled) {
+            // Network and FUSE mounts report no change made elsewhere; where no watch can be
+            // had the folder is polled too, so its view still follows other programs.
+            if (!IsOnRemoteVolumeMBS(s->folder)) w.wd = AddWatch(s->folder->NativePath());
+            if (w.wd < 0) StartPolling(w, s->folder->NativePath(), key);
+        }
         s->live = w.wd >= 0;
+        s->polled = w.polled;
     }
 
     void Remove(FolderChangedNotificationMBS::Impl* s)
@@ -97,10 +108,95 @@ public:
     }
 
 private:
+    // What a poll compares: a folder's entries changing changes its modification or status time.
+    struct Status {
+        int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0, size = 0, links = 0;
+        bool operator==(const Status&) const = default;
+    };
+
     struct Watch {
         int wd = -1;
+        bool polled = false;
+        std::string path;
+        Status last;
         std::vector<std::weak_ptr<FolderChangedNotificationMBS::Impl>> subscribers;
     };
+
+    static bool ReadStatus(const std::string& path, const Key& key, Status& out)
+    {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (Key{st.st_dev, st.st_ino} != key) return false;   // another folder took the name
+        out = Status{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
+                     static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_nlink)};
+        return true;
+    }
+
+    void StartPolling(Watch& w, const std::string& path, const Key& key)
+    {
+        w.path = path;
+        if (!ReadStatus(path, key, w.last)) return;
+        w.polled = true;
+        if (!pollTimer_) {
+            if (!QCoreApplication::instance()) return;
+            pollTimer_ = new QTimer(QCoreApplication::instance());
+            QObject::connect(pollTimer_, &QTimer::timeout, [this] { Poll(); });
+        }
+        if (!pollTimer_->isActive()) pollTimer_->start(gPollMs);
+    }
+
+    struct PollResult {
+        Key key;
+        bool there;
+        Status status;
+    };
+
+    // The folders' status is read on a worker: a stat on a network mount whose server does
+    // not answer blocks, and the GUI thread must not. One poll at a time.
+    void Poll()
+    {
+        if (pollInFlight_) return;
+        std::vector<std::pair<Key, std::string>> targets;
+        for (auto& [key, w] : watches_)
+            if (w.polled) targets.emplace_back(key, w.path);
+        if (targets.empty()) {
+            if (pollTimer_) pollTimer_->stop();
+            return;
+        }
+        QObject* app = QCoreApplication::instance();
+        if (!app) return;
+        pollInFlight_ = true;
+        std::thread([this, app, targets = std::move(targets)] {
+            std::vector<PollResult> results;
+            for (const auto& [key, path] : targets) {
+                PollResult r{key, false, {}};
+                r.there = ReadStatus(path, key, r.status);
+                results.push_back(r);
+            }
+            QMetaObject::invokeMethod(
+                app, [this, results = std::move(results)] { ApplyPoll(results); }, Qt::QueuedConnection);
+        }).detach();
+    }
+
+    void ApplyPoll(const std::vector<PollResult>& results)
+    {
+        pollInFlight_ = false;
+        for (const auto& r : results) {
+            auto it = watches_.find(r.key);
+            if (it == watches_.end() || !it->second.polled) continue;
+            Watch& w = it->second;
+            if (r.there && r.status == w.last) continue;
+            // Changed, or gone: a folder that went is reported once and no longer polled.
+            w.last = r.status;
+            w.polled = r.there;
+            for (auto& sw : w.subscribers)
+                if (auto s = sw.lock()) {
+                    s->polled = r.there;
+                    Mark(*s, false);
+                }
+        }
+        Schedule();
+    }
 
     Hub()
     {
@@ -232,6 +328,8 @@ private:
     // Owned by the application object, so they go with it.
     QPointer<QSocketNotifier> notifier_;
     QPointer<QTimer> timer_;
+    QPointer<QTimer> pollTimer_;
+    bool pollInFlight_ = false;
     std::map<Key, Watch> watches_;
     std::map<int, Key> byWd_;
 };
@@ -275,6 +373,7 @@ void FolderChangedNotificationMBS::Unsubscribe()
     Hub::Instance().Remove(impl_.get());
     impl_->subscribed = false;
     impl_->live = false;
+    impl_->polled = false;
     impl_->pending = 0;
     impl_->folder = nullptr;
 }
@@ -282,6 +381,8 @@ void FolderChangedNotificationMBS::Unsubscribe()
 fw::Ref<fw::FolderItem> FolderChangedNotificationMBS::Directory() const { return impl_->folder; }
 
 bool FolderChangedNotificationMBS::IsLive() const { return impl_->subscribed && impl_->live; }
+
+bool FolderChangedNotificationMBS::IsPolled() const { return impl_->subscribed && impl_->polled; }
 
 void FolderChangedNotificationMBS::Notify(const fw::Ref<fw::FolderItem>& folder) { NotifyFolder(folder); }
 
@@ -293,6 +394,8 @@ void FolderChangedNotificationMBS::NotifyFolder(const fw::Ref<fw::FolderItem>& f
 }
 
 void FolderChangedNotificationMBS::SetCoalesceInterval(int32_t milliseconds) { gCoalesceMs = std::max(0, milliseconds); }
+
+void FolderChangedNotificationMBS::SetPollInterval(int32_t milliseconds) { gPollMs = std::max(10, milliseconds); }
 
 void FolderChangedNotificationMBS::Event_DirectoryChanged(int32_t, int32_t) {}
 

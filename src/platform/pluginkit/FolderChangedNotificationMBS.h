@@ -14,8 +14,10 @@ namespace pluginkit {
 // DirectoryChanged once per burst (changes are gathered for about 150 ms), on the GUI
 // thread. Changes come from inotify (other processes) and from Notify(folder) (this
 // program's own changes), which reaches every subscriber of that folder, this one included.
-// When the kernel refuses a watch (the per-user watch limit, for example) the subscriber
-// still gets Notify's announcements; IsLive tells whether outside changes are seen too.
+// Where no watch can be had (the per-user watch or instance limit, file systems without
+// events) and on network or FUSE volumes, the folder's status is polled every ~2 s instead
+// and a change raises DirectoryChanged as a watch would; a folder that goes is reported once
+// and no longer watched.
 class FolderChangedNotificationMBS {
 public:
     FolderChangedNotificationMBS();
@@ -31,6 +33,8 @@ public:
     fw::Ref<fw::FolderItem> Directory() const;
     // True while inotify watches the subscribed folder.
     bool IsLive() const;
+    // True while the subscribed folder is polled instead.
+    bool IsPolled() const;
 
     // Tells every subscriber of `folder` (same device and inode) that it changed. nil does nothing.
     void Notify(const fw::Ref<fw::FolderItem>& folder);
@@ -42,6 +46,8 @@ public:
 
     // Gathering delay in milliseconds (default 150).
     static void SetCoalesceInterval(int32_t milliseconds);
+    // Polling period in milliseconds (default 2000); for folders subscribed afterwards.
+    static void SetPollInterval(int32_t milliseconds);
 
 protected:
     // Called with the event's values before DirectoryChanged is raised; subclasses override.

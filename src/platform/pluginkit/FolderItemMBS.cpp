@@ -1,6 +1,5 @@
 #include "platform/pluginkit/FolderItemMBS.h"
 
-#include <sys/statfs.h>
 #include <sys/stat.h>
 
 #include <QMimeDatabase>
@@ -126,26 +125,6 @@ int64_t PhysicalFileTotalLengthMBS(const fw::Ref<fw::FolderItem>& item)
 {
     if (!item || !item->Exists() || item->Directory()) return 0;
     return item->PhysicalLength() + item->ResourceForkLength();
-}
-
-bool IsOnRemoteVolumeMBS(const fw::Ref<fw::FolderItem>& item)
-{
-    if (!item) return false;
-    struct statfs fs;
-    if (::statfs(item->NativePath().c_str(), &fs) != 0) return false;
-    switch (static_cast<uint32_t>(fs.f_type)) {
-    case 0x6969u:       // nfs
-    case 0x517Bu:       // smb
-    case 0xFF534D42u:   // cifs
-    case 0xFE534D42u:   // smb2
-    case 0x01021997u:   // 9p
-    case 0x00C36400u:   // ceph
-    case 0x5346414Fu:   // afs
-    case 0x73757245u:   // coda
-        return true;
-    default:
-        return false;
-    }
 }
 
 fw::Ref<fw::FolderItem> VolResolveIDMBS(int32_t vRefNum, int64_t fileID)

@@ -7,6 +7,7 @@
 
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Ref.h"
+#include "platform/pluginkit/RemoteVolumeMBS.h"
 
 namespace pluginkit {
 
@@ -45,9 +46,6 @@ int64_t LogicalFileDataLengthMBS(const fw::Ref<fw::FolderItem>& item);
 int64_t LogicalFileResLengthMBS(const fw::Ref<fw::FolderItem>& item);
 int64_t LogicalFileTotalLengthMBS(const fw::Ref<fw::FolderItem>& item);
 int64_t PhysicalFileTotalLengthMBS(const fw::Ref<fw::FolderItem>& item);
-
-// True for an item on a network file system (nfs, cifs, sshfs, ...).
-bool IsOnRemoteVolumeMBS(const fw::Ref<fw::FolderItem>& item);
 
 // The item with catalogue identifier `fileID` on volume `vRefNum`, nil when none (looked
 // for among the folders this run has seen and their entries).

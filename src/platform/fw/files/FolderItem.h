@@ -16,6 +16,7 @@ class TextInputStream;
 class TextOutputStream;
 class BinaryStream;
 class ResourceFork;
+class Picture;
 
 // Path modes of GetFolderItem / GetTrueFolderItem.
 enum PathMode : int32_t {
@@ -122,6 +123,10 @@ public:
     Ref<BinaryStream> CreateBinaryFile(const std::string& fileType = "");  // replaces
     Ref<ResourceFork> CreateResourceFork(const std::string& fileType = "");
     Ref<ResourceFork> OpenResourceFork();
+    // The file's picture, decoded on a worker while the calling thread waits; with side > 0
+    // fitted into a side x side square. nil for anything but a readable regular image file
+    // (a FIFO or device named like an image is never read) and for pictures too large.
+    Ref<Picture> OpenAsPicture(int32_t side = 0) const;
 
     // Sets LastErrorCode; for the streams and forks that report through their item.
     void SetLastErrorCode(int32_t code) const { lastError_ = code; }

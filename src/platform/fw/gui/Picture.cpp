@@ -13,6 +13,7 @@
 
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/runtime/EventLoop.h"
 
 namespace fw {
 
@@ -55,9 +56,24 @@ int OpenForReading(const std::string& path)
     return fd;
 }
 
+// A regular file opened for a reader; False for anything else.
+bool OpenImageFile(const std::string& path, QFile& file)
+{
+    const int fd = OpenForReading(path);
+    if (fd < 0) return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
+}
+
+// What one decode may allocate, in megabytes: the reader refuses larger buffers before it
+// makes them, so a header claiming a huge picture costs nothing.
+constexpr int kDecodeLimitMB = static_cast<int>(kMaxBytes / (1024 * 1024));
+
 Ref<Picture> Decode(QIODevice* device)
 {
     QImageReader reader(device);
+    reader.setAllocationLimit(kDecodeLimitMB);
     const QSize size = reader.size();
     if (size.isValid() && !SizeAllowed(size.width(), size.height())) return Ref<Picture>();
     const QImage image = reader.read();
@@ -221,14 +237,40 @@ Ref<Picture> NewPicture(int32_t width, int32_t height, int32_t depth)
 
 Ref<Picture> OpenPictureFile(const std::string& pathBytes)
 {
-    const int fd = OpenForReading(pathBytes);
-    if (fd < 0) return Ref<Picture>();
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Ref<Picture>();
-    }
+    if (!OpenImageFile(pathBytes, file)) return Ref<Picture>();
     return Decode(&file);
+}
+
+Ref<Picture> OpenPictureFileFitted(const std::string& pathBytes, int32_t side)
+{
+    if (side <= 0 || side > kMaxSide) return Ref<Picture>();
+    QFile file;
+    if (!OpenImageFile(pathBytes, file)) return Ref<Picture>();
+    QImageReader reader(&file);
+    reader.setAllocationLimit(kDecodeLimitMB);
+    const QSize size = reader.size();
+    // Formats that can (JPEG) decode straight at the smaller size; the others are scaled
+    // after a decode that the allocation limit still bounds.
+    if (size.isValid() && (size.width() > side || size.height() > side)) {
+        QSize fitted = size.scaled(side, side, Qt::KeepAspectRatio);
+        reader.setScaledSize(fitted.expandedTo(QSize(1, 1)));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return Ref<Picture>();
+    if (image.width() > side || image.height() > side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull()) return Ref<Picture>();
+    return Picture::FromImage(image);
+}
+
+Ref<Picture> OpenPictureOnWorker(const std::string& pathBytes, int32_t side)
+{
+    Ref<Picture> result;
+    RunOnWorkerThread([&result, pathBytes, side] {
+        result = side > 0 ? OpenPictureFileFitted(pathBytes, side) : OpenPictureFile(pathBytes);
+    });
+    return result;
 }
 
 Ref<Picture> PictureFromBytes(const std::string& bytes)

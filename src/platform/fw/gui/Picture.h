@@ -112,6 +112,13 @@ Ref<Picture> NewPicture(int32_t width, int32_t height, int32_t depth = 32);
 // A file's own alpha channel is kept. The path is never converted through QString.
 // This and PictureFromBytes may run on a worker thread (decoding a large image).
 Ref<Picture> OpenPictureFile(const std::string& pathBytes);
+// The same fitted into a side x side square (aspect kept, never enlarged): formats that can
+// decode at a smaller scale (JPEG) do, so a large photo never exists at full size. nil as
+// above, and when the decode would need more than the picture limit.
+Ref<Picture> OpenPictureFileFitted(const std::string& pathBytes, int32_t side);
+// OpenPictureFile (side 0) or OpenPictureFileFitted on a worker thread; the calling
+// cooperative thread waits (the main thread keeps handling events other than input).
+Ref<Picture> OpenPictureOnWorker(const std::string& pathBytes, int32_t side = 0);
 // Decodes image bytes held in memory; nil when they are not an image.
 Ref<Picture> PictureFromBytes(const std::string& bytes);
 
