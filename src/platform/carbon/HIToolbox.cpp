@@ -1,6 +1,7 @@
 #include "platform/carbon/HIToolbox.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include <QAction>
@@ -196,10 +197,16 @@ void ShowContextMenu(HIToolbarRef ref, const QPoint& at)
     menu.exec(t->bar->mapToGlobal(at));
 }
 
-// The bar shows the items in order: separators as lines, spaces as gaps, the rest as buttons.
-void Rebuild(Toolbar& t)
+// Changes the window's bars so that its content keeps its size.
+void ChangeBars(QMainWindow* host, const std::function<void()>& change)
 {
-    if (!t.bar) return;
+    if (fw::Window* w = fw::Window::FromWidget(host)) w->ChangeBars(change);
+    else change();
+}
+
+// The bar shows the items in order: separators as lines, spaces as gaps, the rest as buttons.
+void Fill(Toolbar& t)
+{
     QToolBar* bar = t.bar;
     bar->clear();
     bar->setToolButtonStyle(ButtonStyle(t.mode));
@@ -229,7 +236,11 @@ void Rebuild(Toolbar& t)
         a->setData(QVariant::fromValue(static_cast<quint32>(r)));
         QObject::connect(a, &QAction::triggered, [r] { fw::Guarded([r] { ClickItem(r); }); });
     }
-    if (fw::Window* w = fw::Window::FromWidget(t.host)) w->BarsChanged();
+}
+
+void Rebuild(Toolbar& t)
+{
+    if (t.bar) ChangeBars(t.host, [&] { Fill(t); });
 }
 
 void RebuildHolder(HIToolbarItemRef item)
@@ -665,14 +676,11 @@ OSStatus SetWindowToolbar(WindowRef window, HIToolbarRef toolbar)
     if (toolbar && !t) return errInvalidToolbar;
     if (t && t->host && t->host != host) return kParamErr;
     if (Toolbar* previous = FindToolbar(old)) {
-        delete previous->bar;
+        w->ChangeBars([&] { delete previous->bar; });
         previous->host = nullptr;
     }
     host->setProperty(kToolbarProperty, QVariant::fromValue(static_cast<quint32>(toolbar)));
-    if (!t) {
-        w->BarsChanged();
-        return kNoErr;
-    }
+    if (!t) return kNoErr;
     t->host = host;
     auto* bar = new QToolBar(host);
     bar->setObjectName(fw::gui::ToQ(t->identifier));
@@ -682,7 +690,7 @@ OSStatus SetWindowToolbar(WindowRef window, HIToolbarRef toolbar)
     bar->toggleViewAction()->setVisible(false);
     // Hidden until shown with ShowHideWindowToolbar.
     bar->setVisible(false);
-    host->addToolBar(Qt::TopToolBarArea, bar);
+    w->ChangeBars([&] { host->addToolBar(Qt::TopToolBarArea, bar); });
     t->bar = bar;
     QObject::connect(bar, &QWidget::customContextMenuRequested,
                      [toolbar](const QPoint& at) { fw::Guarded([&] { ShowContextMenu(toolbar, at); }); });
@@ -706,8 +714,7 @@ OSStatus ShowHideWindowToolbar(WindowRef window, bool show, bool)
     if (!w) return errInvalidWindowRef;
     Toolbar* t = FindToolbar(w->host()->property(kToolbarProperty).value<quint32>());
     if (!t || !t->bar) return errInvalidToolbar;
-    t->bar->setVisible(show);
-    w->BarsChanged();
+    w->ChangeBars([&] { t->bar->setVisible(show); });
     return kNoErr;
 }
 

@@ -414,8 +414,13 @@ void Window::AttachMenuBar()
     ApplyGeometryToHost();
 }
 
-void Window::BarsChanged()
+void Window::ChangeBars(const std::function<void()>& change)
 {
+    // The host lays itself out while the bars change; that is no resize of the content.
+    const bool wasInResize = inResize_;
+    inResize_ = true;
+    change();
+    inResize_ = wasInResize;
     ApplySizeLimits();
     ApplyGeometryToHost();
 }
