@@ -654,7 +654,11 @@ OSStatus HIToolbarItemSetIconRef(HIToolbarItemRef item, IconRef icon)
     if (!i) return kParamErr;
     QIcon q;
     if (!IconRefGetQIcon(icon, &q)) return invalidIconRefErr;
-    i->icon = q;
+    // Icons that come only small (the style's) are scaled up to the bar's normal size.
+    QPixmap normal = q.pixmap(32);
+    if (!normal.isNull() && normal.width() < 32)
+        normal = normal.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    i->icon = QIcon(normal);
     RebuildHolder(item);
     return kNoErr;
 }
