@@ -16,6 +16,7 @@
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/Window.h"
+#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 
@@ -40,26 +41,6 @@ protected:
         Height = 120;
         Visible = true;
     }
-};
-
-class ConfigHome {
-public:
-    explicit ConfigHome(const std::string& path)
-    {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old, had_ = true;
-        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-        CFPreferencesResetForTesting();
-    }
-    ~ConfigHome()
-    {
-        if (had_) setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
-        CFPreferencesResetForTesting();
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
 };
 
 // A window with its toolbar, the owner's handlers recording what they see.
@@ -137,7 +118,7 @@ TEST(SystemToolbarTest, RegistrationKeepsOneEntryPerIdentifierIgnoringCase)
 TEST(SystemToolbarTest, CreateAnswersTrueOnceAttachedAndTheOwnerSetsItUp)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     Bar b;
     ASSERT_TRUE(b.Create());
     EXPECT_TRUE(b.errors.empty());
@@ -161,7 +142,7 @@ TEST(SystemToolbarTest, CreateAnswersTrueOnceAttachedAndTheOwnerSetsItUp)
 TEST(SystemToolbarTest, RequestsAreAnsweredFromTheRegisteredIdentifiers)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     Bar b;
     ASSERT_TRUE(b.Create());
     for (const std::string& id : {P + "mainbar.goback", P + "mainbar.home", kSep}) b.toolbar->RegisterToolbarItem(id);
@@ -197,7 +178,7 @@ TEST(SystemToolbarTest, RequestsAreAnsweredFromTheRegisteredIdentifiers)
 TEST(SystemToolbarTest, OnlyItemsTheOwnerAcceptsAreAdded)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     struct Row {
         const char* what;
         int handler;   // 0 none, 1 answers False, 2 answers True
@@ -234,7 +215,7 @@ TEST(SystemToolbarTest, OnlyItemsTheOwnerAcceptsAreAdded)
 TEST(SystemToolbarTest, ClicksAndNotificationsReachTheOwnerUntilDestroyed)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     Bar b;
     ASSERT_TRUE(b.Create());
     b.toolbar->AppendItem(P + "mainbar.home");
@@ -363,7 +344,7 @@ TEST(SystemToolbarTest, ItemsKeepTheirAttributesTextsAndCommand)
 TEST(SystemToolbarTest, TheConfigurationSurvivesARecreate)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     {
         Bar first;
         ASSERT_TRUE(first.Create());
@@ -393,7 +374,7 @@ TEST(SystemToolbarTest, AReadOnlyConfigurationFolderRaisesOnlyError)
     testfs::MakeDir(config);
     ASSERT_TRUE(testfs::MountTmpfs(config, "size=1m"));
     ASSERT_TRUE(testfs::RemountReadOnly(config));
-    ConfigHome home(config);
+    testfs::ConfigHome home(config);
     Bar b;
     ASSERT_TRUE(b.Create());
     EXPECT_TRUE(b.errors.empty());   // nothing to write yet
@@ -407,7 +388,7 @@ TEST(SystemToolbarTest, AReadOnlyConfigurationFolderRaisesOnlyError)
 TEST(SystemToolbarTest, PictureOfAWindowWithItsToolbar)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     Bar b(false);
     const std::string resources = fw::BundleContentsPath() + "/Resources/";
     struct Look {

@@ -18,6 +18,7 @@
 #include "platform/carbon/HIToolbox.h"
 #include "platform/corefoundation/CFPreferences.h"
 #include "platform/fw/gui/Window.h"
+#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 
 using namespace carbon;
@@ -35,27 +36,6 @@ protected:
         Height = 200;
         Visible = true;
     }
-};
-
-// Sets XDG_CONFIG_HOME for the test and puts it back afterwards.
-class ConfigHome {
-public:
-    explicit ConfigHome(const std::string& path)
-    {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old, had_ = true;
-        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-        CFPreferencesResetForTesting();
-    }
-    ~ConfigHome()
-    {
-        if (had_) setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
-        CFPreferencesResetForTesting();
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
 };
 
 CFStringRef Str(const std::string& s)
@@ -233,7 +213,7 @@ TEST(ToolbarEventsTest, ParametersKeepTheirTypeAndSize)
 TEST(ToolbarTest, AttachingFillsFromTheDefaultsAndStandardItems)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     Owner o;
     o.defaults = {"a", "refuse.me", kSep, "b", kFlex};
     HIToolbarRef t = o.Make("test.fill");
@@ -262,7 +242,7 @@ TEST(ToolbarTest, AttachingFillsFromTheDefaultsAndStandardItems)
 TEST(ToolbarTest, ChangesSendTheirNotifications)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     Owner o;
     o.defaults = {"a", "b", "c"};
     HIToolbarRef t = o.Make("test.notify");
@@ -304,7 +284,7 @@ TEST(ToolbarTest, ChangesSendTheirNotifications)
 TEST(ToolbarTest, TheConfigurationComesBackFromTheFileAndABrokenOneGivesTheDefaults)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     {
         Owner o;
         o.defaults = {"a", "b", "c"};
@@ -355,7 +335,7 @@ TEST(ToolbarTest, TheConfigurationComesBackFromTheFileAndABrokenOneGivesTheDefau
 TEST(ToolbarTest, AConfigurationOfTheWrongShapeGivesTheDefaults)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     struct Row {
         const char* what;
         const char* value;   // the plist value stored under the toolbar's identifier
@@ -384,7 +364,7 @@ TEST(ToolbarTest, AConfigurationOfTheWrongShapeGivesTheDefaults)
 TEST(ToolbarTest, AClickGoesToTheItemAndOtherwiseToItsCommand)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     Owner o;
     o.defaults = {"a", kHIToolbarCustomizeIdentifier};
     o.allowed = {"a", "b", kSep};

@@ -7,29 +7,10 @@
 
 #include "platform/corefoundation/CFCore.h"
 #include "platform/corefoundation/CFPreferences.h"
+#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 
 namespace {
-
-class ConfigHome {
-public:
-    explicit ConfigHome(const std::string& path)
-    {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old, had_ = true;
-        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-        CFPreferencesResetForTesting();
-    }
-    ~ConfigHome()
-    {
-        if (had_) setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
-        CFPreferencesResetForTesting();
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
 
 CFStringRef Str(const char* s) { return CFStringCreateWithCString(0, s, kCFStringEncodingUTF8); }
 
@@ -59,7 +40,7 @@ TEST(CFPreferencesTest, AFailedWriteKeepsTheChangeForTheNextTry)
 {
     testfs::TempDir dir;
     dir.File("blocked");   // a file where the folder should be: no write can succeed, not even as root
-    ConfigHome home(dir / "blocked/config");
+    testfs::ConfigHome home(dir / "blocked/config");
     CFStringRef app = Str("com.example.prefs");
     SetInt("count", 7, app);
     EXPECT_FALSE(CFPreferencesAppSynchronize(app));
@@ -75,7 +56,7 @@ TEST(CFPreferencesTest, AFailedWriteKeepsTheChangeForTheNextTry)
 TEST(CFPreferencesTest, SynchronizingReadsWhatAnotherWriterStoredUnderOurChanges)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     CFStringRef app = Str("com.example.shared");
     SetInt("mine", 1, app);
     ASSERT_TRUE(CFPreferencesAppSynchronize(app));
@@ -99,7 +80,7 @@ TEST(CFPreferencesTest, SynchronizingReadsWhatAnotherWriterStoredUnderOurChanges
 TEST(CFPreferencesTest, StoredValuesAreCopiesAndNamesStayInTheFolder)
 {
     testfs::TempDir dir;
-    ConfigHome home(dir.path());
+    testfs::ConfigHome home(dir.path());
     CFStringRef app = Str("com.example.copies");
     CFMutableArrayRef list = CFArrayCreateMutable(0, 0, &kCFTypeArrayCallBacks);
     CFStringRef key = Str("list");
