@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <cstdlib>
@@ -259,6 +262,33 @@ TEST(SystemToolbarTest, ClicksAndNotificationsReachTheOwnerUntilDestroyed)
     EXPECT_TRUE(b.clicks.empty());
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(item->Toolbar().IsNil());
+}
+
+TEST(SystemToolbarTest, TheCustomizationSheetOffersTheRegisteredItemsAsTheOwnerDressesThem)
+{
+    testfs::TempDir dir;
+    testfs::ConfigHome home(dir.path());
+    Bar b;
+    ASSERT_TRUE(b.Create());
+    b.toolbar->IsCustomizable(true);
+    for (const std::string& id : {P + "mainbar.home", kSep, P + "mainbar.views"}) b.toolbar->RegisterToolbarItem(id);
+    b.window->BringToFront();
+    b.toolbar->ShowCustomizationSheet();
+    EXPECT_TRUE(b.errors.empty());
+    QDialog* sheet = HIToolbarGetCustomizationSheet(b.toolbar->Handle());
+    ASSERT_NE(sheet, nullptr);
+    auto* available = sheet->findChild<QListWidget*>("available");
+    ASSERT_NE(available, nullptr);
+    std::vector<std::string> rows;
+    for (int i = 0; i < available->count(); ++i) rows.push_back(available->item(i)->text().toStdString());
+    // The owner's captions; the separator it accepted too, shown by its kind.
+    EXPECT_EQ(rows, (std::vector<std::string>{"mainbar.home", "Separator", "mainbar.views"}));
+    sheet->findChild<QPushButton*>("done")->click();
+
+    // Without a window that shows a toolbar there is nothing to customise.
+    Bar hidden;
+    hidden.toolbar->ShowCustomizationSheet();
+    EXPECT_EQ(hidden.errors, std::vector<int32_t>{-9874});
 }
 
 TEST(SystemToolbarTest, CallbacksWithoutAToolbarObjectAnswerNotHandled)
