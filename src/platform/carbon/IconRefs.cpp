@@ -80,6 +80,17 @@ QIcon IconFor(const std::string& path, bool folder)
     QStyle* style = QApplication::style();
     return style ? style->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon) : QIcon();
 }
+
+
+OSErr NewIconRef(const QIcon& icon, IconRef* outIconRef)
+{
+    if (icon.isNull()) return noSuchIconErr;
+    uintptr_t token = g_nextToken;
+    g_nextToken += 0x10;
+    Live().emplace(token, Entry{icon, 1});
+    *outIconRef = reinterpret_cast<IconRef>(token);
+    return noErr;
+}
 }  // namespace
 
 OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
@@ -89,13 +100,39 @@ OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
     if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return paramErr;
     struct stat st {};
     if (::stat(pathBytes.c_str(), &st) != 0 && ::lstat(pathBytes.c_str(), &st) != 0) return fnfErr;
-    QIcon icon = IconFor(pathBytes, S_ISDIR(st.st_mode));
-    if (icon.isNull()) return noSuchIconErr;
-    uintptr_t token = g_nextToken;
-    g_nextToken += 0x10;
-    Live().emplace(token, Entry{icon, 1});
-    *outIconRef = reinterpret_cast<IconRef>(token);
-    return noErr;
+    return NewIconRef(IconFor(pathBytes, S_ISDIR(st.st_mode)), outIconRef);
+}
+
+OSErr GetIconRef(int16_t, OSType, OSType iconType, IconRef* outIconRef)
+{
+    if (!outIconRef) return paramErr;
+    *outIconRef = nullptr;
+    struct Kind {
+        const char* type;
+        const char* themeName;
+        QStyle::StandardPixmap fallback;
+    };
+    static const Kind kinds[] = {
+        {"fold", "folder", QStyle::SP_DirIcon},         {"disk", "drive-harddisk", QStyle::SP_DriveHDIcon},
+        {"hdsk", "drive-harddisk", QStyle::SP_DriveHDIcon}, {"cddr", "drive-optical", QStyle::SP_DriveCDIcon},
+        {"trsh", "user-trash", QStyle::SP_TrashIcon},    {"APPL", "application-x-executable", QStyle::SP_ComputerIcon},
+        {"TEXT", "text-plain", QStyle::SP_FileIcon},
+    };
+    const Kind* kind = nullptr;
+    for (const Kind& k : kinds)
+        if (FourCharCode(k.type) == iconType) kind = &k;
+    QIcon icon = ThemeIcon(QString::fromLatin1(kind ? kind->themeName : "text-x-generic"));
+    if (icon.isNull())
+        if (QStyle* style = QApplication::style()) icon = style->standardIcon(kind ? kind->fallback : QStyle::SP_FileIcon);
+    return NewIconRef(icon, outIconRef);
+}
+
+bool IconRefGetQIcon(IconRef icon, QIcon* out)
+{
+    Entry* e = Find(icon);
+    if (!e || !out) return false;
+    *out = e->icon;
+    return true;
 }
 
 OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIconRef)

@@ -12,6 +12,8 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/QuickDraw.h"
 
+class QIcon;
+
 namespace carbon {
 
 struct OpaqueIconRef;
@@ -47,12 +49,20 @@ enum : uint32_t { kIconServicesNormalUsageFlag = 0 };
 OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIconRef);
 // The same for a raw-byte path (what GetIconRefFromFile resolves the FSSpec to).
 OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef);
+// The icon of a file type and creator (four-character codes) on a volume (kOnSystemDisk for
+// the system's icons): folders and volumes, the Trash, applications, text and the generic
+// document; a type it does not know gives the generic document's icon.
+enum : int16_t { kOnSystemDisk = -32768, kOnAppropriateDisk = -32767 };
+OSErr GetIconRef(int16_t vRefNum, OSType creator, OSType iconType, IconRef* outIconRef);
 OSErr AcquireIconRef(IconRef icon);
 OSErr ReleaseIconRef(IconRef icon);
 
 // Draws the icon into the rectangle of the current port. Without a current port, or for
 // an invalid reference or an empty rectangle, nothing is drawn and the status says why.
 OSErr PlotIconRef(const Rect* rect, int16_t align, int16_t transform, uint32_t usageFlags, IconRef icon);
+
+// The icon behind a reference, for the toolbox's own widgets; False for an invalid one.
+bool IconRefGetQIcon(IconRef icon, QIcon* out);
 
 // For tests and diagnostics: references not yet released, and whether one is valid.
 int32_t LiveIconRefCount();

@@ -10,6 +10,7 @@
 
 namespace fw {
 class Graphics;
+class Picture;
 }
 
 namespace carbon {
@@ -57,5 +58,22 @@ public:
 private:
     fw::Ref<fw::Graphics> previous_;
 };
+
+void SetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+// Pixel patterns: "<id>.png" of the bundle's Resources, tiled from the port's origin. A
+// pattern whose picture is missing or broken is a plain tile of the desktop's window
+// colour (logged once per id), so the caller always gets one.
+struct PixPat {
+    int16_t id = 0;
+    fw::Ref<fw::Picture> tile;
+};
+using PixPatHandle = PixPat*;
+
+PixPatHandle GetPixPat(int16_t patID);
+void DisposePixPat(PixPatHandle pattern);
+// Fills the rectangle of the current port with the pattern; kParamErr without a port, a
+// pattern or an empty rectangle.
+OSStatus FillCRect(const Rect* rect, PixPatHandle pattern);
 
 }  // namespace carbon

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/files/FolderItem.h"
@@ -26,6 +27,17 @@
 namespace fw {
 
 namespace {
+
+// The bars above the content: the menu bar and the toolbars along the top edge.
+int32_t TopBarsHeight(const QMainWindow* host)
+{
+    int32_t h = 0;
+    if (QWidget* mb = host->menuWidget(); mb && mb->isVisibleTo(host)) h += mb->sizeHint().height();
+    for (QToolBar* t : host->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (t->isVisibleTo(host) && host->toolBarArea(t) == Qt::TopToolBarArea) h += t->sizeHint().height();
+    return h;
+}
+
 std::vector<Window*> g_windows;   // front to back
 
 // Holds a closed window until the event loop comes round. When the application shuts down
@@ -402,12 +414,21 @@ void Window::AttachMenuBar()
     ApplyGeometryToHost();
 }
 
+void Window::ChangeBars(const std::function<void()>& change)
+{
+    // The host lays itself out while the bars change; that is no resize of the content.
+    const bool wasInResize = inResize_;
+    inResize_ = true;
+    change();
+    inResize_ = wasInResize;
+    ApplySizeLimits();
+    ApplyGeometryToHost();
+}
+
 void Window::ApplySizeLimits()
 {
     QSize extra = host_->size() - content_->size();
-    if (!host_->isVisible()) extra = QSize(0, host_->menuWidget() && host_->menuWidget()->isVisibleTo(host_)
-                                                  ? host_->menuWidget()->sizeHint().height()
-                                                  : 0);
+    if (!host_->isVisible()) extra = QSize(0, TopBarsHeight(host_));
     if (Resizeable.Stored() && Frame.Stored() != kFramePlain) {
         content_->setMinimumSize(MinWidth.Stored(), MinHeight.Stored());
         content_->setMaximumSize(MaxWidth.Stored(), MaxHeight.Stored());
@@ -427,8 +448,7 @@ void Window::ApplyGeometryToHost()
         return;
     }
     inResize_ = true;
-    int32_t menuH = 0;
-    if (QWidget* mb = host_->menuWidget(); mb && mb->isVisibleTo(host_)) menuH = mb->sizeHint().height();
+    int32_t menuH = TopBarsHeight(host_);
     bool fixed = !Resizeable.Stored() || Frame.Stored() == kFramePlain;
     if (fixed) host_->setFixedSize(width_, height_ + menuH);
     host_->setGeometry(left_, top_ - menuH, width_, height_ + menuH);

@@ -189,6 +189,10 @@ public:
 
     // Shows the application's menu bar in the window (document windows).
     void AttachMenuBar();
+    // Runs a change of the host's toolbars (adding, showing, hiding, refilling one); the content
+    // then goes back under the bars above it, keeping its own size and place (the window grows
+    // or shrinks at the top).
+    void ChangeBars(const std::function<void()>& change);
 
     // Called by fw::New once the window is owned.
     void Adopt(std::shared_ptr<Window> self);
