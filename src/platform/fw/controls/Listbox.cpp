@@ -412,49 +412,54 @@ int32_t Listbox::SelCount() const { return d_->selCount; }
 
 // ---- public: cells ----
 
+const ListboxCell* Listbox::Impl::FindCell(int32_t row, int32_t column) const
+{
+    const ListboxRow* r = Find(row);
+    return r ? r->Find(column) : nullptr;
+}
+
+ListboxCell& Listbox::Impl::WritableCell(int32_t row, int32_t column)
+{
+    CheckRow(row);
+    // Cells past the column count may be written (the framework allowed it); they show
+    // once the columns are there.
+    if (column < 0 || column > 255) throw OutOfBoundsException("Listbox column " + std::to_string(column) + " out of range");
+    return RowAt(row).At(column);
+}
+
 std::string Listbox::Cell(int32_t row, int32_t column) const
 {
-    const ListboxRow* r = d_->Find(row);
-    const ListboxCell* cell = r ? r->Find(column) : nullptr;
+    const ListboxCell* cell = d_->FindCell(row, column);
     return cell ? cell->text : std::string();
 }
 
-
 void Listbox::SetCell(int32_t row, int32_t column, const std::string& text)
 {
-    d_->CheckRow(row);
-    if (column < 0 || column > 255) throw OutOfBoundsException("Listbox column out of range");
-    d_->RowAt(row).At(column).text = text;
+    d_->WritableCell(row, column).text = text;
     InvalidateCell(row, column);
 }
 
 bool Listbox::CellItalic(int32_t row, int32_t column) const
 {
-    const ListboxRow* r = d_->Find(row);
-    const ListboxCell* cell = r ? r->Find(column) : nullptr;
+    const ListboxCell* cell = d_->FindCell(row, column);
     return cell && cell->italic;
 }
 
 void Listbox::SetCellItalic(int32_t row, int32_t column, bool italic)
 {
-    d_->CheckRow(row);
-    d_->CheckColumn(column);
-    d_->RowAt(row).At(column).italic = italic;
+    d_->WritableCell(row, column).italic = italic;
     InvalidateCell(row, column);
 }
 
 bool Listbox::CellBold(int32_t row, int32_t column) const
 {
-    const ListboxRow* r = d_->Find(row);
-    const ListboxCell* cell = r ? r->Find(column) : nullptr;
+    const ListboxCell* cell = d_->FindCell(row, column);
     return cell && cell->bold;
 }
 
 void Listbox::SetCellBold(int32_t row, int32_t column, bool bold)
 {
-    d_->CheckRow(row);
-    d_->CheckColumn(column);
-    d_->RowAt(row).At(column).bold = bold;
+    d_->WritableCell(row, column).bold = bold;
     InvalidateCell(row, column);
 }
 

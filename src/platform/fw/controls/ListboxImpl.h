@@ -148,6 +148,8 @@ struct Listbox::Impl {
     void Moved(const std::vector<int32_t>& newOrder);     // checks that it is a permutation
     void Reorder(const std::vector<int32_t>& newOrder);   // one that is
     void CheckRow(int32_t row) const;
+    const ListboxCell* FindCell(int32_t row, int32_t column) const;
+    ListboxCell& WritableCell(int32_t row, int32_t column);   // raises for a row out of range
     void CheckColumn(int32_t column) const;
 
     // ---- view (ListboxView.cpp) ----

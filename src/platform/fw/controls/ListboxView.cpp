@@ -249,20 +249,17 @@ Listbox::Listbox() : d_(std::make_unique<Impl>(this))
             d_->Changed();
             Change();
         });
-    ScrollPosition.Bind([this] { return d_->scroll; },
-                        [this](const int32_t& v) {
-                            const int32_t old = d_->scroll;
-                            d_->scroll = v;
-                            d_->ClampScroll();
-                            if (d_->scroll != old) d_->Changed();
-                        });
-    ScrollPositionX.Bind([this] { return d_->scrollX; },
-                         [this](const int32_t& v) {
-                             const int32_t old = d_->scrollX;
-                             d_->scrollX = v;
-                             d_->ClampScroll();
-                             if (d_->scrollX != old) d_->Changed();
-                         });
+    auto bindScroll = [this](Property<int32_t>& prop, int32_t& value) {
+        prop.Bind([&value] { return value; },
+                  [this, &value](const int32_t& v) {
+                      const int32_t old = value;
+                      value = v;
+                      d_->ClampScroll();
+                      if (value != old) d_->Changed();
+                  });
+    };
+    bindScroll(ScrollPosition, d_->scroll);
+    bindScroll(ScrollPositionX, d_->scrollX);
     HeadingIndex.Bind([this] { return d_->sortColumn; },
                       [this](const int32_t& v) {
                           if (v < -1 || v >= d_->columnCount)
@@ -780,7 +777,8 @@ void Listbox::Impl::HandleRelease(int32_t /*x*/, int32_t /*y*/)
 
 bool Listbox::DefaultKeyDown(const std::string& key)
 {
-    if (key.size() != 1 || (key[0] != Keys::Up && key[0] != Keys::Down)) return false;
+    // Keys the open cell editor passes on (its arrows) leave the selection alone.
+    if (d_->editor || key.size() != 1 || (key[0] != Keys::Up && key[0] != Keys::Down)) return false;
     const int32_t n = d_->Count();
     if (n == 0) return true;
     int32_t first = -1, last = -1;
