@@ -73,7 +73,8 @@ double PageScroll(fw::Listbox& list, uint32_t seed)
     std::uniform_int_distribution<int32_t> at(0, std::max(0, list.ListCount() - 2 * page));
     std::vector<double> t;
     Paint(list, img);
-    for (int r = 0; r < kRounds; ++r) {
+    // A page is quick: more rounds, so that the median stands still on a busy machine.
+    for (int r = 0; r < 4 * kRounds; ++r) {
         list.ScrollPosition = at(rng);
         Paint(list, img);
         const auto t0 = Clock::now();

@@ -317,3 +317,17 @@ TEST_F(ListboxInputTest, OwnerMouseDownTakesThePressAndMouseUpAlwaysFollows)
         EXPECT_EQ(list->ListIndex(), t ? -1 : 1) << t;
     }
 }
+
+TEST_F(ListboxInputTest, DraggingAHeadingEdgeResizesItsColumnWhenAllowed)
+{
+    const int32_t edge = kLeft + 1 + 150, y = kTop + 5;
+    for (bool resizable : {false, true}) {
+        list->ColumnsResizable = resizable;
+        list->ColumnWidths = "150,150";
+        test::MouseDown(*win, edge, y);
+        test::MouseDrag(*win, edge + 40, y);
+        test::MouseUp(*win, edge + 40, y);
+        EXPECT_EQ(list->ColumnWidthActual(0), resizable ? 190 : 150) << resizable;
+        EXPECT_EQ(list->ColumnWidthActual(1), 150) << resizable;
+    }
+}

@@ -400,6 +400,9 @@ void Listbox::DeleteAllRows()
     if (d_->Count() == 0) return;
     d_->Flush();
     const bool hadSelection = d_->RemoveRange(0, d_->Count());
+    // Emptying the list gives its rows back; only collapsing keeps them for reuse.
+    d_->spare.clear();
+    d_->spare.shrink_to_fit();
     d_->lastIndex = -1;
     d_->scroll = 0;
     d_->scrollX = 0;

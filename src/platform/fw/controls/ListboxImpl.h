@@ -84,8 +84,9 @@ struct Listbox::Impl {
     // Rows that show, in order. While ExpandRow runs, the rows it adds collect in `pending`
     // (standing at `pendingAt`) and go into `rows` in one block.
     // Held by pointer so that sorting moves pointers, not rows. Removed rows are kept
-    // emptied for the next ones, as a vector keeps its capacity: collapsing and expanding a
-    // big folder again does not go back to the allocator for every row.
+    // emptied for the next ones until the list is emptied, as a vector keeps its capacity:
+    // collapsing and expanding a big folder again does not go back to the allocator for
+    // every row.
     std::vector<std::unique_ptr<ListboxRow>> rows;
     std::vector<std::unique_ptr<ListboxRow>> pending;
     std::vector<std::unique_ptr<ListboxRow>> spare;

@@ -59,15 +59,15 @@ std::string DisplayText(const std::string& bytes)
 
 // The column widths text: pixels, a percentage of the width, or empty / "*" for an equal
 // share of what the others leave.
-std::vector<int32_t> ColumnPixelWidths(const std::string& spec, int32_t count, int32_t avail,
+std::vector<int32_t> ColumnPixelWidths(const std::string& text, int32_t count, int32_t avail,
                                        const std::vector<ListboxColumn>& columns)
 {
     std::vector<int32_t> widths(static_cast<size_t>(count), -1);
     size_t start = 0;
-    for (int32_t c = 0; c < count && start <= spec.size(); ++c) {
-        size_t comma = spec.find(',', start);
-        std::string f = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        start = comma == std::string::npos ? spec.size() + 1 : comma + 1;
+    for (int32_t c = 0; c < count && start <= text.size(); ++c) {
+        size_t comma = text.find(',', start);
+        std::string f = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? text.size() + 1 : comma + 1;
         f.erase(0, f.find_first_not_of(" \t"));
         f.erase(f.find_last_not_of(" \t") + 1);
         if (f.empty() || f == "*") continue;
