@@ -38,7 +38,7 @@ class Listbox : public RectControl {
 public:
     static constexpr int32_t kHeadingHeight = 18;
 
-    // ColumnType values.
+    // ColumnType values (a check box column draws its text like a normal one).
     static constexpr int32_t kTypeDefault = 0;
     static constexpr int32_t kTypeNormal = 1;
     static constexpr int32_t kTypeCheckbox = 2;
@@ -58,8 +58,8 @@ public:
 
     // ---- settings ----
     Property<int32_t> ColumnCount;          // 1 by default
-    // One field per column, separated by "," or blanks: pixels ("120"), a share of the
-    // list's width ("25%"), or empty / "*" for an equal part of what is left.
+    // One field per column, separated by ",": pixels ("120"), a share of the list's width
+    // ("25%"), or empty / "*" for an equal part of what is left.
     Property<std::string> ColumnWidths;
     Property<bool> ColumnsResizable;
     Property<bool> HasHeading;              // a heading row of kHeadingHeight pixels
