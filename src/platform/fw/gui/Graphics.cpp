@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QPolygon>
 #include <QTextLayout>
 #include <QTextOption>
@@ -516,5 +517,10 @@ void Graphics::SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h)
 }
 
 void Graphics::ClearClipRect() { clip_ = QRect(); }
+
+Color HighlightColor()
+{
+    return Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
+}
 
 }  // namespace fw

@@ -156,4 +156,7 @@ private:
     mutable std::optional<QFontMetricsF> metricsF_;
 };
 
+// The system's colour for selected items (the framework's HighlightColor).
+Color HighlightColor();
+
 }  // namespace fw
