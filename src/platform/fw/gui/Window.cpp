@@ -313,6 +313,10 @@ void Window::InitProperties()
         Frame.Store(f);
         ApplyFrame();
     });
+    MacProcID.Bind(nullptr, [this](const int32_t& id) {
+        MacProcID.Store(id);
+        ApplyFrame();
+    });
     Visible.Store(true);
     Visible.Bind(nullptr, [this](const bool& v) {
         Visible.Store(v);
@@ -371,7 +375,8 @@ void Window::ApplyFrame()
     case kFrameDrawer: flags = Qt::Tool; break;
     default: flags = Qt::Window; break;
     }
-    if (f != kFramePlain && f != kFrameShadowed && f != kFrameRounded) {
+    if (MacProcID.Stored() == kProcIDPlain) flags |= Qt::FramelessWindowHint;
+    else if (f != kFramePlain && f != kFrameShadowed && f != kFrameRounded) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (CloseButton.Stored()) flags |= Qt::WindowCloseButtonHint;
         if (MinimizeButton.Stored() && (f == kFrameDocument || f == kFrameMetal)) flags |= Qt::WindowMinimizeButtonHint;
@@ -522,9 +527,13 @@ void Window::ShowInternal()
             if (!positioned_) PlaceInitially();
             ApplyGeometryToHost();
         }
+        // A floating window (a palette, the completion list) shows without taking the
+        // keyboard from the window the user is typing in.
+        const bool floating = Frame.Stored() == kFrameFloating || Frame.Stored() == kFrameGlobalFloating;
+        host_->setAttribute(Qt::WA_ShowWithoutActivating, floating);
         host_->show();
         host_->raise();
-        host_->activateWindow();
+        if (!floating) host_->activateWindow();
     }
     MoveToFront(this);
 }
