@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/fw/gui/DragItem.h"
@@ -64,6 +65,9 @@ class WindowHost : public QMainWindow {
 public:
     explicit WindowHost(Window* w) : win_(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
     Window* win_;
+    // A window system that activates every window it shows (some do, whatever the window
+    // asks) hands the activation straight back to this window for a short while.
+    QPointer<QWidget> giveBack_;
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -80,6 +84,12 @@ protected:
         QMainWindow::changeEvent(e);
         if (!win_) return;
         if (e->type() == QEvent::ActivationChange) {
+            if (isActiveWindow() && giveBack_ && giveBack_->isVisible()) {
+                QWidget* back = giveBack_;
+                giveBack_ = nullptr;
+                back->activateWindow();
+                return;
+            }
             Guarded([this] { win_->RaiseActivate(isActiveWindow()); });
         } else if (e->type() == QEvent::WindowStateChange) {
             auto* sc = static_cast<QWindowStateChangeEvent*>(e);
@@ -531,6 +541,12 @@ void Window::ShowInternal()
         // keyboard from the window the user is typing in.
         const bool floating = Frame.Stored() == kFrameFloating || Frame.Stored() == kFrameGlobalFloating;
         host_->setAttribute(Qt::WA_ShowWithoutActivating, floating);
+        auto* host = static_cast<WindowHost*>(host_);
+        QWidget* active = QApplication::activeWindow();
+        if (floating && active && active != host_ && !host_->isVisible()) {
+            host->giveBack_ = active;
+            QTimer::singleShot(200, host_, [host] { host->giveBack_ = nullptr; });
+        }
         host_->show();
         host_->raise();
         if (!floating) host_->activateWindow();
