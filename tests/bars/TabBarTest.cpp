@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SolidPicture.h"
 #include "TabBarWindow.h"
 #include "platform/fw/gui/Menu.h"
 #include "support/TestHarness.h"
@@ -161,12 +162,7 @@ TEST_F(TabBarTest, RedrawingAHiddenTabLeavesTheArrowStripAlone)
 
 TEST_F(TabBarTest, TabPicturesAreComposedFromTheirSlices)
 {
-    auto solid = [](int32_t w, const fw::Color& c) {
-        auto p = fw::NewPicture(w, 24);
-        p->Graphics()->ForeColor = c;
-        p->Graphics()->FillRect(0, 0, w, 24);
-        return p;
-    };
+    auto solid = [](int32_t w, const fw::Color& c) { return Solid(w, 24, c); };
     const fw::Color red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
     bar().MakeTabPictures(1, solid(10, red), solid(1, green), solid(10, blue));
     bar().MakeTabPictures(9, solid(10, red), solid(1, red), solid(10, red));   // no such kind

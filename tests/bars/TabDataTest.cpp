@@ -6,6 +6,7 @@
 
 #include "bars/LabelFit.h"
 #include "bars/TabData.h"
+#include "SolidPicture.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Text.h"
@@ -15,14 +16,6 @@ using fw::Color;
 using fw::Ref;
 
 namespace {
-
-Ref<fw::Picture> Solid(int32_t w, int32_t h, const Color& c)
-{
-    auto p = fw::NewPicture(w, h);
-    p->Graphics()->ForeColor = c;
-    p->Graphics()->FillRect(0, 0, w, h);
-    return p;
-}
 
 const Color kOn(200, 0, 0), kDefault(0, 200, 0), kOnOver(0, 0, 200), kOver(200, 200, 0);
 

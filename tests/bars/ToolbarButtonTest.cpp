@@ -5,6 +5,7 @@
 
 #include "bars/BarArtwork.h"
 #include "bars/ToolbarButton.h"
+#include "SolidPicture.h"
 #include "platform/fw/gui/Window.h"
 #include "support/TestHarness.h"
 
@@ -12,14 +13,6 @@ using fw::Color;
 using fw::Ref;
 
 namespace {
-
-Ref<fw::Picture> Solid(int32_t w, int32_t h, const Color& c)
-{
-    auto p = fw::NewPicture(w, h);
-    p->Graphics()->ForeColor = c;
-    p->Graphics()->FillRect(0, 0, w, h);
-    return p;
-}
 
 class ButtonWindow : public fw::Window {
 public:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,11 @@ public:
         ReadTable(fd_, known_);
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { Changed(); });
     }
-    ~Watch() { close(fd_); }
+    ~Watch()
+    {
+        *alive_ = false;
+        close(fd_);
+    }
 
 private:
     void Changed()
@@ -62,18 +67,20 @@ private:
         for (const Mounted& m : now)
             if (std::find(known_.begin(), known_.end(), m) == known_.end()) came.push_back(m);
         known_ = std::move(now);
-        // The handlers may destroy the owner; nothing of this object is used after them.
+        // A handler may destroy the owner, and this watch with it: then the rest is dropped.
+        const std::shared_ptr<bool> alive = alive_;
         CarbonApplicationEventsMBS& owner = owner_;
         for (const Mounted& m : gone)
-            fw::Guarded([&] { owner.Event_VolumeUnmounted(fw::fsys::VRefNumForDevice(m.dev)); });
+            if (*alive) fw::Guarded([&] { owner.Event_VolumeUnmounted(fw::fsys::VRefNumForDevice(m.dev)); });
         for (const Mounted& m : came)
-            fw::Guarded([&] { owner.Event_VolumeMounted(fw::fsys::VRefNumForDevice(m.dev)); });
+            if (*alive) fw::Guarded([&] { owner.Event_VolumeMounted(fw::fsys::VRefNumForDevice(m.dev)); });
     }
 
     CarbonApplicationEventsMBS& owner_;
     int fd_;
     QSocketNotifier notifier_;
     std::vector<Mounted> known_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 CarbonApplicationEventsMBS::CarbonApplicationEventsMBS() = default;
