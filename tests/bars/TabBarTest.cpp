@@ -5,6 +5,8 @@
 #include <QEnterEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -349,4 +351,32 @@ TEST_F(TabBarTest, RolloverFollowsThePointerAndLeavesWithIt)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar().widget(), &leave);
     for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(bar().GetTab(i)->Rollover) << i;
+}
+
+// Without Aqua the bar is composed off-screen first; what shows is the same (up to the
+// rounding of blending twice at the tabs' soft edges).
+TEST_F(TabBarTest, BothDrawingModesShowTheSameBar)
+{
+    const bool saved = CarbonModule::IsOSX;
+    win->AddTabs(5);
+    bar().SelectTab(bar().GetTab(1), true, true);
+    QImage shown[2];
+    for (bool aqua : {true, false}) {
+        CarbonModule::IsOSX = aqua;
+        bar().Graphics()->ForeColor = fw::Color(255, 0, 0);
+        bar().Graphics()->FillRect(0, 0, bar().Width(), bar().Height());
+        bar().DrawTabs(*bar().Graphics());
+        shown[aqua ? 0 : 1] = bar().BackingImage().copy();
+    }
+    CarbonModule::IsOSX = saved;
+    int diffs = 0;
+    for (int y = 0; y < shown[0].height(); ++y)
+        for (int x = 0; x < shown[0].width(); ++x) {
+            const QRgb a = shown[0].pixel(x, y), b = shown[1].pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (d > 2 && diffs++ < 5) ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " vs " << b;
+        }
+    EXPECT_EQ(diffs, 0);
+    // Nothing of the red underneath is left: the strip covers the bar.
+    for (int x = 0; x < shown[0].width(); x += 13) EXPECT_NE(shown[0].pixel(x, 20) & 0xFFFFFF, 0xFF0000u) << x;
 }
