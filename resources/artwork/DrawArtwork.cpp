@@ -261,6 +261,158 @@ void EjectMask(QPainter& p, int w, int h)
     p.drawPath(EjectShape(w, h));
 }
 
+// ---- toolbar button icons (drawn 32 x 32, each with a mask made from its outline) ----
+
+void ArrowGlyph(QPainter& p, int w, int h, double angleDeg, const QColor& c)
+{
+    p.save();
+    p.translate(w / 2.0, h / 2.0);
+    p.rotate(angleDeg);
+    QPainterPath path;
+    // points right: a shaft and a head
+    path.moveTo(-11, -4);
+    path.lineTo(2, -4);
+    path.lineTo(2, -10);
+    path.lineTo(12, 0);
+    path.lineTo(2, 10);
+    path.lineTo(2, 4);
+    path.lineTo(-11, 4);
+    path.closeSubpath();
+    QLinearGradient g(0, -10, 0, 10);
+    g.setColorAt(0, c.lighter(130));
+    g.setColorAt(1, c.darker(120));
+    p.setPen(Pen(c.darker(160), 1.2));
+    p.setBrush(g);
+    p.drawPath(path);
+    p.restore();
+}
+
+void GoBack(QPainter& p, int w, int h) { ArrowGlyph(p, w, h, 180, QColor(70, 140, 220)); }
+void GoForward(QPainter& p, int w, int h) { ArrowGlyph(p, w, h, 0, QColor(70, 140, 220)); }
+void GoUp(QPainter& p, int w, int h) { ArrowGlyph(p, w, h, -90, QColor(70, 170, 110)); }
+void SnapBack(QPainter& p, int w, int h)
+{
+    // a curved arrow returning to its start
+    p.setPen(Pen(QColor(200, 110, 40), 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(7, 7, w - 14, h - 12), 20 * 16, 230 * 16);
+    Triangle(p, QPointF(w - 3, 11), QPointF(w - 14, 12), QPointF(w - 6, 22), QColor(200, 110, 40));
+}
+
+void Home(QPainter& p, int w, int h)
+{
+    p.setPen(Pen(kInk, 1.5));
+    p.setBrush(QColor(236, 224, 196));
+    p.drawRect(QRectF(7, 15, w - 14, h - 19));
+    Triangle(p, QPointF(3, 16), QPointF(w / 2.0, 3), QPointF(w - 3, 16), QColor(190, 60, 50));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 80, 40));
+    p.drawRect(QRectF(w / 2.0 - 3, h - 11, 6, 7));
+}
+
+void Delete(QPainter& p, int w, int h)
+{
+    p.setPen(Pen(kInk, 1.5));
+    p.setBrush(QColor(196, 200, 208));
+    QPainterPath can;
+    can.moveTo(8, 9);
+    can.lineTo(w - 8, 9);
+    can.lineTo(w - 10, h - 3);
+    can.lineTo(10, h - 3);
+    can.closeSubpath();
+    p.drawPath(can);
+    p.drawRoundedRect(QRectF(5, 5, w - 10, 4), 1.5, 1.5);
+    p.drawLine(QPointF(w / 2.0 - 3, 5), QPointF(w / 2.0 - 3, 3));
+    p.drawLine(QPointF(w / 2.0 - 3, 3), QPointF(w / 2.0 + 3, 3));
+    p.drawLine(QPointF(w / 2.0 + 3, 3), QPointF(w / 2.0 + 3, 5));
+    for (double x : {12.0, w / 2.0, w - 12.0}) p.drawLine(QPointF(x, 13), QPointF(x, h - 7));
+}
+
+void NewFolder(QPainter& p, int w, int h)
+{
+    p.setPen(Pen(QColor(60, 100, 160), 1.2));
+    p.setBrush(QColor(120, 170, 230));
+    p.drawRoundedRect(QRectF(3, 8, w - 6, h - 13), 2, 2);
+    p.drawRoundedRect(QRectF(3, 5, 11, 5), 1.5, 1.5);
+    p.setPen(Pen(Qt::white, 3));
+    p.drawLine(QPointF(w / 2.0, 13), QPointF(w / 2.0, h - 9));
+    p.drawLine(QPointF(w / 2.0 - 6, h / 2.0 + 2), QPointF(w / 2.0 + 6, h / 2.0 + 2));
+}
+
+void Search(QPainter& p, int w, int h)
+{
+    p.setPen(Pen(kInk, 3));
+    p.setBrush(QColor(220, 236, 250));
+    p.drawEllipse(QRectF(4, 4, w * 0.55, h * 0.55));
+    p.setPen(Pen(kInk, 5));
+    p.drawLine(QPointF(w * 0.55, h * 0.55), QPointF(w - 4, h - 4));
+}
+
+// Both the separator's picture and its mask: white shows nothing, the line shows.
+void SeparatorLine(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    p.fillRect(QRect(w / 2 - 1, 3, 1, h - 6), QColor(80, 80, 86));
+    p.fillRect(QRect(w / 2, 3, 1, h - 6), QColor(200, 200, 204));
+}
+
+// The toolbar buttons' background, tiled in both directions: fine horizontal pinstripes.
+void ButtonPattern(QPainter& p, int w, int h)
+{
+    for (int y = 0; y < h; ++y) p.fillRect(QRect(0, y, w, 1), y % 2 == 0 ? QColor(236, 236, 238) : QColor(228, 228, 231));
+}
+
+// The tab bar's overflow arrow (a double chevron) and its mask.
+QPainterPath Chevrons(int w, int h)
+{
+    QPainterPath path;
+    for (double x0 : {0.0, w / 2.0}) {
+        path.moveTo(x0, 0);
+        path.lineTo(x0 + w / 2.0, h / 2.0);
+        path.lineTo(x0, h);
+        path.lineTo(x0 + 2, h);
+        path.lineTo(x0 + 2 + w / 2.0, h / 2.0);
+        path.lineTo(x0 + 2, 0);
+        path.closeSubpath();
+    }
+    return path;
+}
+
+void OverflowArrow(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), QColor(70, 70, 76));
+}
+
+void OverflowArrowMask(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(Chevrons(w - 2, h));
+}
+
+// The mask of a drawing: black where it covers, white elsewhere.
+std::function<void(QPainter&, int, int)> MaskOf(std::function<void(QPainter&, int, int)> draw)
+{
+    return [draw](QPainter& p, int w, int h) {
+        QImage shape(w, h, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter sp(&shape);
+            sp.setRenderHint(QPainter::Antialiasing, true);
+            draw(sp, w, h);
+        }
+        QImage mask(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int grey = 255 - qAlpha(shape.pixel(x, y));
+                mask.setPixel(x, y, qRgb(grey, grey, grey));
+            }
+        p.drawImage(0, 0, mask);
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -298,6 +450,27 @@ int main(int argc, char** argv)
         // the eject badge of volume rows and its mask, by their picture numbers
         {"252.png", 16, 16, Eject},
         {"253.png", 16, 16, EjectMask},
+        // toolbar button icons and masks, by their picture numbers
+        {"130.png", 32, 32, GoBack},       {"131.png", 32, 32, MaskOf(GoBack)},
+        {"132.png", 32, 32, NewFolder},    {"133.png", 32, 32, MaskOf(NewFolder)},
+        {"134.png", 32, 32, Copy},         {"135.png", 32, 32, MaskOf(Copy)},
+        {"136.png", 32, 32, Home},         {"137.png", 32, 32, MaskOf(Home)},
+        {"138.png", 32, 32, GoForward},    {"139.png", 32, 32, MaskOf(GoForward)},
+        {"140.png", 32, 32, Info},         {"141.png", 32, 32, MaskOf(Info)},
+        {"142.png", 32, 32, Delete},       {"143.png", 32, 32, MaskOf(Delete)},
+        {"144.png", 32, 32, Preferences},  {"145.png", 32, 32, MaskOf(Preferences)},
+        {"146.png", 32, 32, Reload},       {"147.png", 32, 32, MaskOf(Reload)},
+        {"148.png", 32, 32, Search},       {"149.png", 32, 32, MaskOf(Search)},
+        {"150.png", 32, 32, GoUp},         {"151.png", 32, 32, MaskOf(GoUp)},
+        {"152.png", 8, 32, SeparatorLine},
+        {"153.png", 32, 32, Cut},          {"154.png", 32, 32, MaskOf(Cut)},
+        {"1132.png", 32, 32, Paste},       {"1133.png", 32, 32, MaskOf(Paste)},
+        {"176.png", 32, 32, SnapBack},     {"177.png", 32, 32, MaskOf(SnapBack)},
+        // the toolbar buttons' background pattern
+        {"5000.png", 8, 8, ButtonPattern},
+        // the tab bar's overflow arrow: a dark picture shaped by its mask
+        {"arrow.png", 11, 9, OverflowArrow},
+        {"arrowmask.png", 11, 9, OverflowArrowMask},
     };
     int failures = 0;
     for (const Art& a : art) {

@@ -13,6 +13,7 @@ std::optional<Qt::KeyboardModifiers> g_eventMods;
 bool g_contextual = false;
 std::optional<Qt::KeyboardModifiers> g_testMods;
 std::optional<std::pair<int32_t, int32_t>> g_testMouse;
+std::optional<std::pair<int32_t, int32_t>> g_dragMouse;
 Qt::MouseButtons g_seenButtons = Qt::NoButton;
 uint64_t g_stopKeys = 0;
 
@@ -152,11 +153,13 @@ bool IsContextualClick() { return g_contextual; }
 int32_t MouseX()
 {
     if (g_testMouse) return g_testMouse->first;
+    if (g_dragMouse) return g_dragMouse->first;
     return QCursor::pos().x();
 }
 int32_t MouseY()
 {
     if (g_testMouse) return g_testMouse->second;
+    if (g_dragMouse) return g_dragMouse->second;
     return QCursor::pos().y();
 }
 
@@ -191,5 +194,6 @@ void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_event
 void SetContextualClick(bool contextual) { g_contextual = contextual; }
 void SetModifiersForTesting(std::optional<Qt::KeyboardModifiers> modifiers) { g_testMods = modifiers; }
 void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_testMouse = screenPoint; }
+void SetDragPosition(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_dragMouse = screenPoint; }
 
 }  // namespace fw

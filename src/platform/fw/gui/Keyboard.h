@@ -83,5 +83,9 @@ void SetContextualClick(bool contextual);
 // Test seam: fixes the modifier state (plain and Async) until reset with nullopt.
 void SetModifiersForTesting(std::optional<Qt::KeyboardModifiers> modifiers);
 void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> screenPoint);
+// Framework-internal: while a drag is tracked the window system does not move the cursor
+// that QCursor reports, so the drag tracker tells MouseX/MouseY where the drag is (nullopt
+// when it ended).
+void SetDragPosition(std::optional<std::pair<int32_t, int32_t>> screenPoint);
 
 }  // namespace fw

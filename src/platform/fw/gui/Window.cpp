@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -76,6 +77,9 @@ class WindowHost : public QMainWindow {
 public:
     explicit WindowHost(Window* w) : win_(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
     Window* win_;
+    // A window system that activates every window it shows (some do, whatever the window
+    // asks) hands the activation straight back to this window for a short while.
+    QPointer<QWidget> giveBack_;
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -92,6 +96,12 @@ protected:
         QMainWindow::changeEvent(e);
         if (!win_) return;
         if (e->type() == QEvent::ActivationChange) {
+            if (isActiveWindow() && giveBack_ && giveBack_->isVisible()) {
+                QWidget* back = giveBack_;
+                giveBack_ = nullptr;
+                back->activateWindow();
+                return;
+            }
             Guarded([this] { win_->RaiseActivate(isActiveWindow()); });
         } else if (e->type() == QEvent::WindowStateChange) {
             auto* sc = static_cast<QWindowStateChangeEvent*>(e);
@@ -325,6 +335,10 @@ void Window::InitProperties()
         Frame.Store(f);
         ApplyFrame();
     });
+    MacProcID.Bind(nullptr, [this](const int32_t& id) {
+        MacProcID.Store(id);
+        ApplyFrame();
+    });
     Visible.Store(true);
     Visible.Bind(nullptr, [this](const bool& v) {
         Visible.Store(v);
@@ -383,7 +397,8 @@ void Window::ApplyFrame()
     case kFrameDrawer: flags = Qt::Tool; break;
     default: flags = Qt::Window; break;
     }
-    if (f != kFramePlain && f != kFrameShadowed && f != kFrameRounded) {
+    if (MacProcID.Stored() == kProcIDPlain) flags |= Qt::FramelessWindowHint;
+    else if (f != kFramePlain && f != kFrameShadowed && f != kFrameRounded) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (CloseButton.Stored()) flags |= Qt::WindowCloseButtonHint;
         if (MinimizeButton.Stored() && (f == kFrameDocument || f == kFrameMetal)) flags |= Qt::WindowMinimizeButtonHint;
@@ -542,9 +557,19 @@ void Window::ShowInternal()
             if (!positioned_) PlaceInitially();
             ApplyGeometryToHost();
         }
+        // A floating window (a palette, the completion list) shows without taking the
+        // keyboard from the window the user is typing in.
+        const bool floating = Frame.Stored() == kFrameFloating || Frame.Stored() == kFrameGlobalFloating;
+        host_->setAttribute(Qt::WA_ShowWithoutActivating, floating);
+        auto* host = static_cast<WindowHost*>(host_);
+        QWidget* active = QApplication::activeWindow();
+        if (floating && active && active != host_ && !host_->isVisible()) {
+            host->giveBack_ = active;
+            QTimer::singleShot(200, host_, [host] { host->giveBack_ = nullptr; });
+        }
         host_->show();
         host_->raise();
-        host_->activateWindow();
+        if (!floating) host_->activateWindow();
     }
     MoveToFront(this);
 }

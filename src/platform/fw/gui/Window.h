@@ -87,6 +87,11 @@ public:
     Property<Color> BackColor;
     Property<Ref<Cursor>> MouseCursor;
 
+    // The Carbon window definition; kProcIDPlain (1104) draws the window without frame or
+    // title bar whatever its Frame. Set in Layout, like Frame.
+    static constexpr int32_t kProcIDPlain = 1104;
+    Property<int32_t> MacProcID;
+
     // The window's own events, handled by overriding (the framework's Event_Open, ...).
     virtual void Event_Open() {}
     virtual void Event_Close() {}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/pluginkit/DragTrackerMBS.h"
+#include "support/EventWait.h"
+#include "support/TestHarness.h"
+
+using fw::Ref;
+using pluginkit::DragTrackerMBS;
+
+namespace {
+
+// A window with one drop target at (100, 50), 200 x 100.
+class DropWindow : public fw::Window {
+public:
+    DropWindow() { Construct(); }
+    Ref<fw::Canvas> Target;
+
+protected:
+    void Layout() override
+    {
+        Width = 400;
+        Height = 300;
+        Left = 70;
+        Top = 90;
+    }
+    void CreateControls() override
+    {
+        Target = fw::New<fw::Canvas>();
+        Target->Left = 100;
+        Target->Top = 50;
+        Target->Width = 200;
+        Target->Height = 100;
+        Target->AcceptFileDrop("any");
+        AddControl(Target);
+    }
+};
+
+struct Seen {
+    int32_t message;
+    int32_t mouseX, mouseY;
+    bool hasItem;
+};
+
+Ref<fw::DragItem> FileDrag()
+{
+    auto d = fw::New<fw::DragItem>(0, 0, 16, 16);
+    d->FolderItem = fw::New<fw::FolderItem>("/tmp");
+    return d;
+}
+
+}  // namespace
+
+TEST(DragTrackerMBS, ReportsEachMoveAndRepeatsWhileTheDragRests)
+{
+    auto win = fw::New<DropWindow>();
+    DragTrackerMBS tracker;
+    std::vector<Seen> seen;
+    tracker.Dragging = [&](int32_t message, Ref<fw::DragItem> item) {
+        seen.push_back({message, fw::MouseX(), fw::MouseY(), static_cast<bool>(item)});
+        return true;
+    };
+    ASSERT_TRUE(tracker.AttachWindow(*win));
+    const int32_t left = win->Left(), top = win->Top();
+    {
+        fw::test::DragSession drag(*win, FileDrag());
+        drag.MoveTo(120, 60);
+        drag.MoveTo(130, 70);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].message, DragTrackerMBS::kDragTrackingEnterWindow);
+        for (size_t i = 1; i < 3; ++i) {
+            EXPECT_EQ(seen[i].message, DragTrackerMBS::kDragTrackingInWindow);
+            EXPECT_TRUE(seen[i].hasItem);
+        }
+        EXPECT_EQ(seen[1].mouseX, left + 120);
+        EXPECT_EQ(seen[1].mouseY, top + 60);
+        EXPECT_EQ(seen[2].mouseX, left + 130);
+        EXPECT_EQ(seen[2].mouseY, top + 70);
+        seen.clear();
+        drag.Rest(DragTrackerMBS::kRestRepeatMs * 3 + 50);
+        ASSERT_GE(seen.size(), 2u) << "the resting drag keeps being reported";
+        for (const Seen& s : seen) {
+            EXPECT_EQ(s.message, DragTrackerMBS::kDragTrackingInWindow);
+            EXPECT_EQ(s.mouseX, left + 130);
+        }
+        seen.clear();
+    }
+    // Leaving ends the repeats, and the pointer is no longer the drag's.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, DragTrackerMBS::kDragTrackingLeaveWindow);
+    seen.clear();
+    testsupport::RunEventsFor(DragTrackerMBS::kRestRepeatMs * 3);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_NE(std::make_pair(fw::MouseX(), fw::MouseY()), std::make_pair(left + 130, top + 70));
+    win->Close();
+}
+
+TEST(DragTrackerMBS, OnlyDragsOverItsOwnWindowCount)
+{
+    auto mine = fw::New<DropWindow>();
+    auto other = fw::New<DropWindow>();
+    DragTrackerMBS tracker;
+    int32_t messages = 0;
+    tracker.Dragging = [&](int32_t, Ref<fw::DragItem>) { return ++messages, true; };
+    ASSERT_TRUE(tracker.AttachWindow(*mine));
+    {
+        fw::test::DragSession drag(*other, FileDrag());
+        drag.MoveTo(150, 80);
+        drag.Rest(DragTrackerMBS::kRestRepeatMs * 2);
+    }
+    EXPECT_EQ(messages, 0);
+    other->Close();
+    EXPECT_FALSE(tracker.AttachWindow(*other)) << "a closed window cannot be tracked";
+    mine->Close();
+}
