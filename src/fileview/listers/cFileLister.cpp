@@ -19,19 +19,12 @@ using namespace fw;
 
 namespace {
 
-// One entry as the worker read it; the file record is made from it afterwards.
-struct ReadEntry {
-    carbon::FSCatalogInfo info;
-    carbon::FSBulkEntry::Identity identity;
-    std::string name;
-    uint32_t flags = 0;
-};
-
 struct ReadCancelled {};
 
-// The whole folder, read on a worker thread: nothing of the view or of Qt is touched.
-carbon::OSErr ReadFolder(const carbon::FSRef& ref, const std::string& folderPath, const std::atomic<bool>& cancel,
-                         std::vector<ReadEntry>& out)
+// The whole folder as file records, read on a worker thread: the records belong to no view
+// yet, and nothing of the view or of Qt is touched.
+carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder, const std::string& folderPath,
+                         const std::atomic<bool>& cancel, std::vector<Ref<FastFolderItem>>& out)
 {
     const std::vector<std::string> lines = fsys::ReadHiddenList(folderPath);
     const std::unordered_set<std::string> hidden(lines.begin(), lines.end());
@@ -43,7 +36,7 @@ carbon::OSErr ReadFolder(const carbon::FSRef& ref, const std::string& folderPath
             [&](carbon::FSBulkEntry& e) {
                 if (cancel.load(std::memory_order_relaxed)) throw ReadCancelled{};
                 const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
-                out.push_back({e.info, e.identity, std::move(e.name), flags});
+                out.push_back(New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, flags));
                 WorkerCheckpoint();
             },
             false);
@@ -149,13 +142,18 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         carbon::FSRef folderRef;
         std::memcpy(&folderRef, ref->Data(), sizeof folderRef);
         const std::string path = folder->NativePath();
-        auto cancel = std::make_shared<std::atomic<bool>>(false);
-        readCancel_ = cancel;
-        auto entries = std::make_shared<std::vector<ReadEntry>>();
+        // Shared with the worker: a waiting cooperative thread can be killed before it ends.
+        struct Read {
+            std::atomic<bool> cancel{false};
+            std::vector<Ref<FastFolderItem>> records;
+            carbon::OSErr status = carbon::noErr;
+        };
+        auto read = std::make_shared<Read>();
+        readCancel_ = std::shared_ptr<std::atomic<bool>>(read, &read->cancel);
         reading_ = true;
-        RunOnWorkerThread([folderRef, path, cancel, entries, &status] {
-            const carbon::OSErr err = ReadFolder(folderRef, path, *cancel, *entries);
-            if (!cancel->load()) status = err;
+        RunOnWorkerThread([read, folderRef, folder, path] {
+            const carbon::OSErr err = ReadFolder(folderRef, folder, path, read->cancel, read->records);
+            if (!read->cancel.load()) read->status = err;
         }, WorkerWait::TakeInput);
         if (listing_ != mine) {
             stale = true;
@@ -164,14 +162,13 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         reading_ = false;
 
         // Everything below runs without a yield: no handler sees the items half made.
+        status = read->status;
         if (status == carbon::noErr) {
             const std::string hiddenNames = ListingHiddenNames(folder);
-            entriesRead = static_cast<int32_t>(entries->size());
-            for (auto& e : *entries) {
-                auto rec = New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, e.flags);
+            entriesRead = static_cast<int32_t>(read->records.size());
+            for (const auto& rec : read->records)
                 if (IsShown(rec, hiddenNames)) AddFile(rec, 0);
-            }
-            entries->clear();
+            read->records.clear();
             Sort(HeadingIndex, 0, DescendingSort, true);
         }
         if (!SpringLoaded) Folder = FileCommands::CreateAliasRecord(folder);
