@@ -39,7 +39,7 @@ bool IsZero(const NodeKey& k) { return k.dev == 0 && k.ino == 0; }
 // Restores the drawing switch on every way out.
 class NoUpdateScope {
 public:
-    NoUpdateScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    explicit NoUpdateScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
     ~NoUpdateScope() { flag_ = old_; }
     NoUpdateScope(const NoUpdateScope&) = delete;
     NoUpdateScope& operator=(const NoUpdateScope&) = delete;

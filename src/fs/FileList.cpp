@@ -1,7 +1,5 @@
 #include "fs/FileList.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -13,11 +11,8 @@
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
-#include "platform/fw/fsys/Attributes.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/HiddenNames.h"
-#include "platform/fw/fsys/Packages.h"
-#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/Thread.h"
 
 namespace {
