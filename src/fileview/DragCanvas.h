@@ -209,8 +209,8 @@ public:
 protected:
     // The hidden names a listing of the folder applies beyond its records' own flags.
     static std::string ListingHiddenNames(const fw::Ref<fw::FolderItem>& folder);
-    // Whether a listing shows the entry, given those names.
-    static bool IsShown(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames);
+    // Whether a listing shows the entry, given those names and MGlobals::ShowInvisibles.
+    static bool IsShown(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles);
 
 private:
     // Brings the items in line with the folder in one step: one names-and-inodes read, a

@@ -58,9 +58,9 @@ std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder)
     return FileCommands::IsVolume(folder) ? FileCommands::GetInvisibleFileNames(folder) : std::string();
 }
 
-bool DragCanvas::IsShown(const Ref<FastFolderItem>& record, const std::string& hiddenNames)
+bool DragCanvas::IsShown(const Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles)
 {
-    return MGlobals::ShowInvisibles || !FileCommands::IsInvisibleFile(record, hiddenNames);
+    return showInvisibles || !FileCommands::IsInvisibleFile(record, hiddenNames);
 }
 
 void DragCanvas::FolderChanged(const Ref<FolderItem>& folder)
@@ -144,7 +144,7 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
             }
         }
         auto rec = New<FastFolderItem>(folder->TrueChild(e->name));
-        if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames)) continue;
+        if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
         auto item = New<DragPic>(rec);
         if (const int32_t renamed = unmatched(key, nullptr); renamed >= 0) {
             const DragPic& old = *mPics[renamed];

@@ -16,6 +16,7 @@
 
 #include "fileview/ListingTestSupport.h"
 #include "fs/FileCommands.h"
+#include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "support/FileFixture.h"
@@ -151,6 +152,37 @@ TEST_F(ListingTest, DescendingOrderIsKeptForTheNextFolder)
     List(view, d.Item("two"));
     EXPECT_EQ(Rows(view), (Names{"z", "y", "x"}));
     EXPECT_TRUE(view.DescendingSort);
+}
+
+// Every column orders a listing as the view's own sort orders the same items.
+TEST_F(ListingTest, EachColumnOrdersTheListingAsTheViewsSortDoes)
+{
+    TempDir d;
+    const char* names[] = {"b.txt", "A.png", "c", "a.txt", "B.PNG", "sub.d", "Zed.txt"};
+    for (int i = 0; i < 7; ++i) {
+        d.File(names[i], std::string(static_cast<size_t>(7 - i) * 100, 'x'));
+        testfs::SetMtime(d / names[i], 1000000000 + (i * 7919) % 13);
+    }
+    d.Dir("folder");
+    for (bool foldersFirst : {false, true})
+        for (int32_t column : {0, 1, 2, 3, 4})
+            for (bool descending : {false, true}) {
+                SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : "") +
+                             (foldersFirst ? " folders first" : ""));
+                mPreferences::SortFoldersFirst = foldersFirst;
+                cFileLister view;
+                view.HeadingIndex = column;
+                view.DescendingSort = descending;
+                List(view, d.Item());
+                // The view's sort of the same records, in the order the folder gives them.
+                DragCanvas sorted;
+                listingtest::Prepare(sorted);
+                FileList entries(d.Item(), FastFolderItem::kCatalogBitmap);
+                for (int32_t i = 0; i < entries.Count(); ++i) sorted.AddFile(entries.Item(i), 0);
+                sorted.Sort(column, 0, descending, true);
+                ASSERT_EQ(sorted.ListCount(), 7);
+                EXPECT_EQ(Rows(view), Rows(sorted));
+            }
 }
 
 // The folder-size thread runs in the details view for a folder with entries; the thumbnail

@@ -165,6 +165,25 @@ TEST_F(ListingInputTest, AListingStartedByTheClickWins)
     EXPECT_EQ(Rows(pane), (Names{"one", "three", "two"}));
 }
 
+// The sort order changes while the read runs (a header click): the listing comes out in
+// the new order.
+TEST_F(ListingInputTest, AnOrderChangedDuringTheReadIsTheOneShown)
+{
+    auto& pane = *window->Pane;
+    pane.HeadingIndex = 0;
+    bool clicked = false;
+    pane.fw::RectControl::MouseDown = [&](int32_t, int32_t) {
+        clicked = true;
+        pane.DescendingSort = true;
+        return true;
+    };
+    ListBigFolder(
+        pane, [&] { fw::test::PostClick(*window, 20, 20); }, [&] { return clicked; });
+    ASSERT_EQ(pane.ListCount(), kBig - 1);
+    EXPECT_EQ(pane.List(0), "e099999");
+    EXPECT_EQ(pane.List(kBig - 1), "e000000");
+}
+
 // The window closes during the read and goes away before the read ends; the listing then
 // adds nothing and the pane goes with its last holder.
 TEST_F(ListingInputTest, ClosingTheWindowMidReadIsSafe)

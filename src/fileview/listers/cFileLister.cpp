@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/MGlobals.h"
+#include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
@@ -142,18 +144,37 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         carbon::FSRef folderRef;
         std::memcpy(&folderRef, ref->Data(), sizeof folderRef);
         const std::string path = folder->NativePath();
+        // The shown entries are picked and put in the view's order on the worker too, as the
+        // view's own sort would; a kind sort asks the type database, so the view does that
+        // one, and any sort whose column or order changed during the read.
+        const std::string hiddenNames = ListingHiddenNames(folder);
+        const bool showInvisibles = MGlobals::ShowInvisibles;
+        const int32_t column = HeadingIndex;
+        const bool descending = DescendingSort;
+        auto sorter = std::make_shared<FileSorter>();   // made here: it reads the settings
+        sorter->toCompare = column;
+        const bool sortThere = column != 4;
         // Shared with the worker: a waiting cooperative thread can be killed before it ends.
         struct Read {
             std::atomic<bool> cancel{false};
             std::vector<Ref<FastFolderItem>> records;
+            FileSorter::Items shown;
             carbon::OSErr status = carbon::noErr;
         };
         auto read = std::make_shared<Read>();
         readCancel_ = std::shared_ptr<std::atomic<bool>>(read, &read->cancel);
         reading_ = true;
-        RunOnWorkerThread([read, folderRef, folder, path] {
+        RunOnWorkerThread([read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
             const carbon::OSErr err = ReadFolder(folderRef, folder, path, read->cancel, read->records);
-            if (!read->cancel.load()) read->status = err;
+            if (read->cancel.load()) return;
+            read->status = err;
+            if (err != carbon::noErr) return;
+            for (const auto& rec : read->records)
+                if (IsShown(rec, hiddenNames, showInvisibles)) read->shown.Append(New<DragPic>(rec));
+            if (sortThere && read->shown.Ubound() >= 1) {
+                sorter->IntroSort(read->shown);
+                if (descending) sorter->Reverse(read->shown);
+            }
         }, WorkerWait::TakeInput);
         if (listing_ != mine) {
             stale = true;
@@ -164,12 +185,15 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         // Everything below runs without a yield: no handler sees the items half made.
         status = read->status;
         if (status == carbon::noErr) {
-            const std::string hiddenNames = ListingHiddenNames(folder);
             entriesRead = static_cast<int32_t>(read->records.size());
-            for (const auto& rec : read->records)
-                if (IsShown(rec, hiddenNames)) AddFile(rec, 0);
+            for (const auto& item : read->shown) AddFile(item->GetNativeFileRecord(), 0);
             read->records.clear();
-            Sort(HeadingIndex, 0, DescendingSort, true);
+            read->shown = {};
+            if (sortThere && HeadingIndex == column && DescendingSort == descending &&
+                sorter->FoldersFirst == mPreferences::SortFoldersFirst)
+                HeadingIndex = column;
+            else
+                Sort(HeadingIndex, 0, DescendingSort, true);
         }
         if (!SpringLoaded) Folder = FileCommands::CreateAliasRecord(folder);
     }
