@@ -103,7 +103,7 @@ void BM_ThumbnailsOnWorker(benchmark::State& state)
     if (!gError.empty()) return state.SkipWithError(gError.c_str());
     for (auto _ : state) {
         auto view = MakeView();
-        view->StartThumbnails();
+        view->StartThumbnailThread();
         auto thread = view->Thumbnails;
         double seconds = 0;
         const double gap = LargestTickGap([&] { return thread->State() == fw::Thread::NotRunning; }, seconds);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/cColumnWidths.h"
 #include "fileview/layout/FileViewLayout.h"
 #include "fileview/model/DragPic.h"
 #include "fileview/model/ItemList.h"
 #include "fs/FastFolderItem.h"
+#include "fs/FolderNotification.h"
 #include "fs/FolderSize.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/ScrollBar.h"
@@ -16,6 +19,7 @@
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 
 class tThumbnailView;
 
@@ -23,7 +27,7 @@ class tThumbnailView;
 // modes. It holds the items and their selection (ItemList), places them on the grid of a
 // FileViewLayout, draws the visible ones and scrolls through the two bars its owner gives it;
 // what happens is reported to the owner through the events below.
-class DragCanvas : public fw::Canvas {
+class DragCanvas : public fw::Canvas, public FolderChangeListener {
 public:
     using Items = ItemList::Items;
 
@@ -172,14 +176,51 @@ public:
     void StartFolderSizes();
     void KillFolderSizeCounter();
 
-    // --- thumbnails ---
+    // --- listing, folder changes and background work (DragCanvasChanges.cpp) ---
+    // The folder the view lists (a listing sets it, unless SpringLoaded); nil before.
+    fw::Ref<pluginkit::MacAliasMBS> Folder;
+    // The view shows a folder opened by spring loading: a listing keeps Folder and starts
+    // no thumbnails.
+    bool SpringLoaded = false;
+    // When the view was last listed, as the framework date's total seconds.
+    double LastReloadDate = 0;
+    // The running thumbnail thread, or nil (DragCanvasThumbnails.cpp).
     fw::Ref<tThumbnailView> Thumbnails;
-    // Starts a thumbnail thread over the items (thumbnail view), replacing a running one.
-    void StartThumbnails();
-    // Stops the thumbnail thread and drops it; nothing when there is none.
+
+    // Shows the folder's entries; the view itself lists nothing (a folder pane does).
+    virtual void ListFolderContents(const fw::Ref<fw::FolderItem>&) {}
+    // A watched folder changed. For the view's own folder the view then shows exactly the
+    // folder's shown entries: new ones at their sorted places (NewDirectoryAdded for each
+    // folder), gone ones removed, the others kept with their selection. Another folder
+    // beeps. A failure changes nothing more and is logged.
+    void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
     void KillThumbnailThread();
-    // Gives the item at index the picture as its thumbnail; out of range raises.
+    // Starts a thumbnail thread over the items, stopping the running one first.
+    void StartThumbnailThread();
+    void UpdateLastReloadDate();
+    // The item's thumbnail; raises OutOfBoundsException outside the items.
     void SetThumbnailPic(int32_t index, const fw::Ref<fw::Picture>& pic);
+
+protected:
+    // The hidden names a listing of the folder applies beyond its records' own flags.
+    static std::string ListingHiddenNames(const fw::Ref<fw::FolderItem>& folder);
+    // Whether a listing shows the entry, given those names and MGlobals::ShowInvisibles.
+    static bool IsShown(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles);
+
+private:
+    // Brings the items in line with the folder in one step: one names-and-inodes read, a
+    // status read only for entries the view does not show, then the absent items dropped
+    // and the new ones merged in, all with drawing off.
+    void MergeFolder(const fw::Ref<fw::FolderItem>& folder);
+    // Cell `to` takes what stands in cell `from`: record, size, thumbnail, depth, selection.
+    void MoveCell(int32_t to, int32_t from);
+    // Removes the items not marked present; the others close up in their order.
+    void DropAbsent(const std::vector<char>& present);
+    // Adds the items' contents at their places in the view's order, in one pass.
+    void MergeSorted(std::vector<fw::Ref<DragPic>> fresh);
+
+public:
+    // --- end of listing, folder changes and background work ---
 
     // The framework's open and close of the control.
     void Event_Open();

@@ -106,7 +106,7 @@ void DragCanvas::Sort(int32_t column, int32_t /*kind*/, bool descending, bool li
         NoUpdate = false;
         Update();
         if (View == 2 && mPreferences::CalculateFolderSize && mSizesStarted) StartFolderSizes();
-        if (View == 3 && thumbnailsRan) StartThumbnails();
+        if (View == 3 && thumbnailsRan) StartThumbnailThread();
     });
     sortAll();
 }

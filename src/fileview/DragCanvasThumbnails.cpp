@@ -6,7 +6,7 @@
 
 using namespace fw;
 
-void DragCanvas::StartThumbnails()
+void DragCanvas::StartThumbnailThread()
 {
     KillThumbnailThread();
     auto self = std::static_pointer_cast<DragCanvas>(weak_from_this().lock());

@@ -1,7 +1,5 @@
 #include "fs/FileList.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -13,11 +11,8 @@
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
-#include "platform/fw/fsys/Attributes.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/HiddenNames.h"
-#include "platform/fw/fsys/Packages.h"
-#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/Thread.h"
 
 namespace {
@@ -84,16 +79,7 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
     size_t nextBlock = kFirstBlock;
     auto lastYield = std::chrono::steady_clock::now();
     auto each = [&](carbon::FSBulkEntry& e) {
-        uint32_t flags = 0;
-        const uint16_t mode = e.info.permissions.mode;
-        if ((mode & S_IFMT) == S_IFLNK) flags |= FastFolderItem::kIsAliasFile;
-        if ((e.info.nodeFlags & carbon::kFSNodeIsDirectoryMask) && fw::fsys::HasPackageExtension(e.name) &&
-            fw::fsys::IsPackage(fw::fsys::JoinPath(folderPath, e.name)))
-            flags |= FastFolderItem::kIsPackage;
-        const uint16_t finderFlags = static_cast<uint16_t>((e.info.finderInfo[8] << 8) | e.info.finderInfo[9]);
-        if ((!e.name.empty() && e.name[0] == '.') || (finderFlags & fw::fsys::kFinderFlagInvisible) ||
-            (!hidden.empty() && hidden.count(e.name)))
-            flags |= FastFolderItem::kIsInvisible;
+        const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
 
         // The catalogue record is decoded where it lies; the reference is made only for
         // the records that are asked for one.

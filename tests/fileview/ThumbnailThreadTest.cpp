@@ -109,7 +109,7 @@ TEST_F(ThumbnailThreadTest, EachPictureGetsItsOwnThumbnailThenTheViewLetsGo)
     for (const char* n : {"a.png", "b.jpg", "c.png", "d.png", "e.txt", "f.PNG", "g.png", "h.png"}) Add(n);
     view->Item(2)->SetThumbnailPic(fw::NewPicture(8, 8));   // a stale thumbnail goes
 
-    view->StartThumbnails();
+    view->StartThumbnailThread();
     ASSERT_TRUE(view->Thumbnails);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Finished(); }, 30000));
     EXPECT_FALSE(view->Thumbnails) << "a run that set thumbnails detaches itself";
@@ -136,7 +136,7 @@ TEST_F(ThumbnailThreadTest, PicturesLandOnTheirOwnFilesWhileItemsMove)
     }
     Picture("a.png", 350, 200);   // inserted later at the front
     int moves = 0;
-    view->StartThumbnails();
+    view->StartThumbnailThread();
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] {
             if (Finished()) return true;
@@ -162,7 +162,7 @@ TEST_F(ThumbnailThreadTest, StopEndsTheRunWithoutFurtherPictures)
         Picture(name, i * 40, 1200);
         Add(name);
     }
-    view->StartThumbnails();
+    view->StartThumbnailThread();
     auto thread = view->Thumbnails;
     ASSERT_TRUE(testsupport::WaitUntil([&] { return view->Item(0)->GetThumbnailPic() != nullptr || Finished(); }));
     view->KillThumbnailThread();
@@ -184,7 +184,7 @@ TEST_F(ThumbnailThreadTest, SortRestartsARunningThreadAndClosingStopsIt)
         Picture(name, i * 50, 1200);
         Add(name);
     }
-    view->StartThumbnails();
+    view->StartThumbnailThread();
     auto first = view->Thumbnails;
     view->Sort(0, 0, true, false);
     ASSERT_TRUE(view->Thumbnails);

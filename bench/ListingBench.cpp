@@ -1,0 +1,260 @@
+// The folder pane's listing and change following, measured in one run:
+// - list + sort + first paint of 100,000 entries against `ls -l` on the same folder
+//   (goal: ratio at most 1.0);
+// - one file created in a watched folder of 100,000 entries: the time until the pane shows
+//   it through the real watch, gathering delay included (goal: within 300 ms), and the cost
+//   of taking it in at 100,000 against 10,000 entries (goal: about 10, linear);
+// - 1,000 files created at once against one file (goal: about one re-read and one merge,
+//   so a ratio near 1);
+// - the largest gap between the ticks of a 10 ms timer while 100,000 entries are listed
+//   (the read runs on a worker, so the gap stays near the tick).
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtWidgets/QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Appearance.h"
+#include "fileview/listers/cFileLister.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 5;
+
+std::string gRoot;
+
+std::string MakeFolder(const std::string& name, int count)
+{
+    const std::string path = gRoot + "/" + name;
+    std::filesystem::create_directories(path);
+    for (int i = 0; i < count; ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "/file %06d.txt", i);
+        const int fd = ::open((path + entry).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    return path;
+}
+
+void Touch(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs `args` with its output to /dev/null; false when it did not exit 0.
+bool Run(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (rc != 0 || ::waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::unique_ptr<cFileLister> MakePane()
+{
+    auto pane = std::make_unique<cFileLister>();
+    pane->Width = 1000;
+    pane->Height = 700;
+    pane->IconSize = 16;
+    pane->SetListColumns();
+    pane->SetView(0);
+    return pane;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void BM_ListSortPaintAgainstLs(benchmark::State& state)
+{
+    const std::string folder = MakeFolder("list", 100000);
+    auto item = fw::FolderItem::FromPath(folder);
+    Run({"ls", "-l", folder});   // the folder in the caches for both sides alike
+    std::vector<double> ours, ls;
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r) {
+            auto pane = MakePane();
+            const auto t0 = Clock::now();
+            pane->ListFolderContents(item);
+            const auto t1 = Clock::now();
+            benchmark::DoNotOptimize(pane->ListCount());
+            ours.push_back(Ms(t0, t1));
+            const auto t2 = Clock::now();
+            Run({"ls", "-l", folder});
+            ls.push_back(Ms(t2, Clock::now()));
+        }
+    }
+    state.counters["pane_ms"] = Median(ours);
+    state.counters["ls_l_ms"] = Median(ls);
+    state.counters["pane_per_ls_l"] = Median(ours) / Median(ls);
+}
+BENCHMARK(BM_ListSortPaintAgainstLs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The cost of taking in one new file, the folder's change reported directly.
+double OneFileCost(cFileLister& pane, const std::string& folder, const fw::Ref<fw::FolderItem>& item)
+{
+    std::vector<double> times;
+    for (int r = 0; r < kRounds; ++r) {
+        const std::string added = folder + "/new " + std::to_string(r);
+        Touch(added);
+        const auto t0 = Clock::now();
+        pane.FolderChanged(item);
+        times.push_back(Ms(t0, Clock::now()));
+        ::unlink(added.c_str());
+        pane.FolderChanged(item);
+    }
+    return Median(times);
+}
+
+void BM_OneNewFile(benchmark::State& state)
+{
+    const std::string small = MakeFolder("watch10k", 10000), big = MakeFolder("watch100k", 100000);
+    auto smallItem = fw::FolderItem::FromPath(small), bigItem = fw::FolderItem::FromPath(big);
+    auto smallPane = MakePane(), bigPane = MakePane();
+    smallPane->ListFolderContents(smallItem);
+    bigPane->ListFolderContents(bigItem);
+    double shown = 0, costSmall = 0, costBig = 0;
+    for (auto _ : state) {
+        // Through the watch: from the file's creation until the pane shows it.
+        std::vector<double> waits;
+        for (int r = 0; r < kRounds; ++r) {
+            const int32_t before = bigPane->ListCount();
+            const std::string added = big + "/seen " + std::to_string(r);
+            const auto t0 = Clock::now();
+            Touch(added);
+            if (!WaitFor([&] { return bigPane->ListCount() > before; }, 5000)) state.SkipWithError("not shown");
+            waits.push_back(Ms(t0, Clock::now()));
+            ::unlink(added.c_str());
+            WaitFor([&] { return bigPane->ListCount() == before; }, 5000);
+        }
+        shown = Median(waits);
+        costSmall = OneFileCost(*smallPane, small, smallItem);
+        costBig = OneFileCost(*bigPane, big, bigItem);
+    }
+    state.counters["shown_ms_100k"] = shown;
+    state.counters["take_in_ms_10k"] = costSmall;
+    state.counters["take_in_ms_100k"] = costBig;
+    state.counters["take_in_100k_per_10k"] = costBig / costSmall;
+}
+BENCHMARK(BM_OneNewFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandAtOnce(benchmark::State& state)
+{
+    const std::string folder = MakeFolder("thousand", 100000);
+    auto item = fw::FolderItem::FromPath(folder);
+    auto pane = MakePane();
+    pane->ListFolderContents(item);
+    double one = 0, thousand = 0;
+    for (auto _ : state) {
+        one = OneFileCost(*pane, folder, item);
+        std::vector<double> times;
+        for (int r = 0; r < kRounds; ++r) {
+            std::vector<std::string> added;
+            for (int i = 0; i < 1000; ++i) added.push_back(folder + "/batch " + std::to_string(r) + " " + std::to_string(i));
+            for (const auto& a : added) Touch(a);
+            const auto t0 = Clock::now();
+            pane->FolderChanged(item);
+            times.push_back(Ms(t0, Clock::now()));
+            for (const auto& a : added) ::unlink(a.c_str());
+            pane->FolderChanged(item);
+        }
+        thousand = Median(times);
+    }
+    state.counters["one_ms"] = one;
+    state.counters["thousand_ms"] = thousand;
+    state.counters["thousand_per_one"] = thousand / one;
+}
+BENCHMARK(BM_ThousandAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TimerGapWhileListing(benchmark::State& state)
+{
+    const std::string folder = MakeFolder("gaps", 100000);
+    auto item = fw::FolderItem::FromPath(folder);
+    double worst = 0, listing = 0;
+    for (auto _ : state) {
+        auto pane = MakePane();
+        Clock::time_point last{};
+        double gap = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            if (last != Clock::time_point{}) gap = std::max(gap, Ms(last, now));
+            last = now;
+        });
+        tick.start(10);
+        WaitFor([&] { return last != Clock::time_point{}; }, 1000);
+        const auto t0 = Clock::now();
+        pane->ListFolderContents(item);
+        const auto t1 = Clock::now();
+        // The tick after the listing ends counts too.
+        const auto lastBefore = last;
+        WaitFor([&] { return last != lastBefore; }, 1000);
+        tick.stop();
+        worst = gap;
+        listing = Ms(t0, t1);
+    }
+    state.counters["listing_ms"] = listing;
+    state.counters["largest_tick_gap_ms"] = worst;
+}
+BENCHMARK(BM_TimerGapWhileListing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    Appearance::EvenRowsColor = fw::Color(255, 255, 255);
+    Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
+    gRoot = std::filesystem::temp_directory_path().string() + "/trovex-listing-bench-" + std::to_string(::getpid());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(gRoot);
+    return 0;
+}

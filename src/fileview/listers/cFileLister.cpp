@@ -1,0 +1,229 @@
+#include "fileview/listers/cFileLister.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/MGlobals.h"
+#include "fileview/model/FileSorter.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FileCommands.h"
+#include "platform/carbon/FileManager.h"
+#include "platform/fw/fsys/HiddenNames.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Exceptions.h"
+#include "prefs/mPreferences.h"
+
+using namespace fw;
+
+namespace {
+
+struct ReadCancelled {};
+
+// The whole folder as file records, read on a worker thread: the records belong to no view
+// yet, and nothing of the view or of Qt is touched.
+carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder, const std::string& folderPath,
+                         const std::atomic<bool>& cancel, std::vector<Ref<FastFolderItem>>& out)
+{
+    const std::vector<std::string> lines = fsys::ReadHiddenList(folderPath);
+    const std::unordered_set<std::string> hidden(lines.begin(), lines.end());
+    const uint32_t request = static_cast<uint32_t>(FastFolderItem::kCatalogBitmap) | carbon::kFSCatInfoPermissions |
+                             carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
+    try {
+        return carbon::FSReadFolderEach(
+            &ref, request,
+            [&](carbon::FSBulkEntry& e) {
+                if (cancel.load(std::memory_order_relaxed)) throw ReadCancelled{};
+                const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
+                out.push_back(New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, flags));
+                WorkerCheckpoint();
+            },
+            false);
+    } catch (const ReadCancelled&) {
+        out.clear();
+        return carbon::noErr;
+    }
+}
+
+// The automatic wait cursor is off for a listing and on again however it ends.
+struct WaitCursorOffScope {
+    WaitCursorOffScope() { DisableAutoWaitCursor(); }
+    ~WaitCursorOffScope() { EnableAutoWaitCursor(); }
+    WaitCursorOffScope(const WaitCursorOffScope&) = delete;
+    WaitCursorOffScope& operator=(const WaitCursorOffScope&) = delete;
+};
+
+}  // namespace
+
+cFileLister::~cFileLister()
+{
+    AbandonRead();
+    if (DirChanged) DirChanged->SetList(nullptr);
+    KillThumbnailThread();
+}
+
+void cFileLister::AbandonRead()
+{
+    ++listing_;
+    if (readCancel_) readCancel_->store(true);
+    readCancel_ = nullptr;
+    reading_ = false;
+}
+
+void cFileLister::Closing()
+{
+    DragCanvas::Closing();
+    AbandonRead();
+    KillThumbnailThread();
+    if (DirChanged) DirChanged->SetList(nullptr);
+    DirChanged = nullptr;
+}
+
+void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
+{
+    if (reading_) {
+        changedWhileReading_ = true;
+        return;
+    }
+    DragCanvas::FolderChanged(folder);
+}
+
+void cFileLister::StartThreads(bool sizes)
+{
+    if (sizes && View == 2 && mPreferences::CalculateFolderSize) StartFolderSizes();
+    if (View == 3 && !SpringLoaded) StartThumbnailThread();
+}
+
+void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
+{
+    // A handler run during the read may close the window and let go of the view.
+    const std::shared_ptr<RectControl> keep = weak_from_this().lock();
+    WaitCursorOffScope noWait;
+
+    AbandonRead();
+    const uint64_t mine = listing_;
+    // The threads let go of the items before the items go.
+    KillFolderSizeCounter();
+    KillThumbnailThread();
+    if (DirChanged) DirChanged->SetList(nullptr);
+    DirChanged = nullptr;
+    NoUpdate = true;
+    DeleteAllFiles();
+    if (ScrollBarV) ScrollBarV->Value = 0;
+    if (ScrollBarH) ScrollBarH->Value = 0;
+
+    // However the listing ends, the view draws again, unless a newer listing owns it now.
+    bool stale = false;
+    struct Thaw {
+        cFileLister& view;
+        bool& stale;
+        ~Thaw()
+        {
+            if (stale) return;
+            view.NoUpdate = false;
+            view.reading_ = false;
+            view.readCancel_ = nullptr;
+        }
+    } thaw{*this, stale};
+
+    // Changes from now on are taken up after the read.
+    auto watch = New<FolderNotification>(this);
+    watch->Subscribe(folder);
+    DirChanged = watch;
+    changedWhileReading_ = false;
+
+    int32_t status = carbon::noErr;
+    int32_t entriesRead = 0;
+    const bool usable = FileCommands::FileIsOK(folder);
+    if (usable) {
+        const Ref<MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
+        if (!ref || ref->Size() < static_cast<int64_t>(sizeof(carbon::FSRef))) throw NilObjectException();
+        carbon::FSRef folderRef;
+        std::memcpy(&folderRef, ref->Data(), sizeof folderRef);
+        const std::string path = folder->NativePath();
+        // The shown entries are picked and put in the view's order on the worker too, as the
+        // view's own sort would; a kind sort asks the type database, so the view does that
+        // one, and any sort whose column or order changed during the read.
+        const std::string hiddenNames = ListingHiddenNames(folder);
+        const bool showInvisibles = MGlobals::ShowInvisibles;
+        const int32_t column = HeadingIndex;
+        const bool descending = DescendingSort;
+        auto sorter = std::make_shared<FileSorter>();   // made here: it reads the settings
+        sorter->toCompare = column;
+        const bool sortThere = column != 4;
+        // Shared with the worker: a waiting cooperative thread can be killed before it ends.
+        struct Read {
+            std::atomic<bool> cancel{false};
+            std::vector<Ref<FastFolderItem>> records;
+            FileSorter::Items shown;
+            carbon::OSErr status = carbon::noErr;
+        };
+        auto read = std::make_shared<Read>();
+        readCancel_ = std::shared_ptr<std::atomic<bool>>(read, &read->cancel);
+        reading_ = true;
+        RunOnWorkerThread([read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
+            const carbon::OSErr err = ReadFolder(folderRef, folder, path, read->cancel, read->records);
+            if (read->cancel.load()) return;
+            read->status = err;
+            if (err != carbon::noErr) return;
+            for (const auto& rec : read->records)
+                if (IsShown(rec, hiddenNames, showInvisibles)) read->shown.Append(New<DragPic>(rec));
+            if (sortThere && read->shown.Ubound() >= 1) {
+                sorter->IntroSort(read->shown);
+                if (descending) sorter->Reverse(read->shown);
+            }
+        }, WorkerWait::TakeInput);
+        if (listing_ != mine) {
+            stale = true;
+            return;
+        }
+        reading_ = false;
+
+        // Everything below runs without a yield: no handler sees the items half made.
+        status = read->status;
+        if (status == carbon::noErr) {
+            entriesRead = static_cast<int32_t>(read->records.size());
+            for (const auto& item : read->shown) AddFile(item->GetNativeFileRecord(), 0);
+            read->records.clear();
+            read->shown = {};
+            if (sortThere && HeadingIndex == column && DescendingSort == descending &&
+                sorter->FoldersFirst == mPreferences::SortFoldersFirst)
+                HeadingIndex = column;
+            else
+                Sort(HeadingIndex, 0, DescendingSort, true);
+        }
+        if (!SpringLoaded) Folder = FileCommands::CreateAliasRecord(folder);
+    }
+
+    NoUpdate = false;
+    Update();
+    StartThreads(ListCount() >= 0);
+    TotalFiles(entriesRead - 1);
+    UpdateLastReloadDate();
+
+    if (changedWhileReading_ && !SpringLoaded && usable) {
+        changedWhileReading_ = false;
+        DragCanvas::FolderChanged(folder);
+    }
+    // A folder that went away meanwhile is simply empty; anything else is told.
+    if (status != carbon::noErr && status != carbon::fnfErr && status != carbon::dirNFErr)
+        FileCommands::DisplayFSError(status);
+}
+
+void cFileLister::ListFolder(const Array<Ref<FolderItem>>&)
+{
+    NoUpdate = true;
+    KillFolderSizeCounter();
+    KillThumbnailThread();
+    HeadingIndex = -1;
+    StartThreads(true);
+}
+
+void cFileLister::NotifyOfChange()
+{
+    if (!DirChanged) throw NilObjectException();
+    DirChanged->Notify(FileCommands::ResolveAlias(Folder));
+}
