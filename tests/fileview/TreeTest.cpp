@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -17,6 +20,7 @@
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Exceptions.h"
 #include "support/FileFixture.h"
+#include "support/FileViewHarness.h"
 
 using fw::New;
 using fw::Ref;
@@ -173,6 +177,25 @@ TEST_F(TreeTest, RowsBehindTheInsertionAreRenumbered)
         ExpectPlaced();
         tree.NoUpdate = false;
     }
+}
+
+// However many entries a folder holds, all its sub-folders are read: long names make the
+// folder take several directory reads.
+TEST_F(TreeTest, AFolderIsReadToItsEnd)
+{
+    constexpr int32_t kFolders = 600;
+    const std::string tail(200, 'x');
+    for (int32_t i = 0; i < kFolders; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%04d", i);
+        Dirs(dir, name + tail);
+    }
+    Root();
+    tree.Expanded(0, true);
+    ASSERT_EQ(tree.ListCount(), kFolders);
+    EXPECT_EQ(tree.List(1), "d0000" + tail);
+    EXPECT_EQ(tree.List(kFolders), "d0599" + tail);
+    ExpectPlaced();
 }
 
 // A switch of 0 changes nothing, NoUpdate included; a folder of files, links and packages
@@ -483,4 +506,31 @@ TEST_F(TreeTest, FindRevItemSearchesUpwards)
     const int32_t b = Row("b");
     struct Case { int32_t start; int32_t found; } cases[] = {{b, b}, {b + 1, b}, {99, b}, {b - 1, -1}, {-1, -1}};
     for (const auto& c : cases) EXPECT_EQ(tree.FindRevItem(c.start, dir.Item("b")), c.found) << c.start;
+}
+
+// ---- for a look ----------------------------------------------------------------------------------
+
+// A tree three levels deep, one level open inside another, with a selected row.
+TEST_F(TreeTest, RendersATreeForALook)
+{
+    for (const char* d : {"Applications", "Documents/Letters/2024", "Documents/Taxes", "Music", "Pictures"})
+        Dirs(dir, d);
+    dir.File("Documents/readme.txt");
+    auto w = New<fw::test::FileViewHarness>(0, 320, 260, 16);
+    DragCanvas& v = *w->View;
+    v.AddFile(New<FastFolderItem>(dir.Item()), 1);
+    const auto expand = [&](int32_t row) {
+        v.Item(row)->Expanded = true;
+        v.InsertFolderContents(row, v.GetItemDepth(row) + 1, v.GetFileRef(row), -1);
+    };
+    expand(0);
+    expand(v.FindFileInList(0, dir.Item("Documents")));
+    expand(v.FindFileInList(0, dir.Item("Documents/Letters")));
+    v.HasFocus = true;
+    v.ListIndex(v.FindFileInList(0, dir.Item("Documents/Taxes")));
+    ASSERT_EQ(v.ListCount(), 7);
+    w->PaintView();
+    const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/../fileview-tree.png";
+    EXPECT_TRUE(v.BackingImage().save(QString::fromStdString(path))) << path;
+    w->Close();
 }
