@@ -78,6 +78,9 @@ void cFolderLister::Expanded(int32_t row, bool value)
         } else {
             Collapse(row);
         }
+    } catch (const ThreadEndException&) {
+        NoUpdate = wasNoUpdate;
+        throw;   // a thread that is ending must end
     } catch (const std::exception&) {
         // The rows stay as far as the change got; the view draws again.
         NoUpdate = wasNoUpdate;
