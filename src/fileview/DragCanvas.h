@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/cColumnWidths.h"
 #include "fileview/layout/FileViewLayout.h"
 #include "fileview/model/DragPic.h"
 #include "fileview/model/ItemList.h"
 #include "fs/FastFolderItem.h"
+#include "fs/FolderNotification.h"
 #include "fs/FolderSize.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/ScrollBar.h"
@@ -16,12 +19,15 @@
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+
+class tThumbnailView;
 
 // The file view control: a canvas showing DragPic items as rows or icon cells in five view
 // modes. It holds the items and their selection (ItemList), places them on the grid of a
 // FileViewLayout, draws the visible ones and scrolls through the two bars its owner gives it;
 // what happens is reported to the owner through the events below.
-class DragCanvas : public fw::Canvas {
+class DragCanvas : public fw::Canvas, public FolderChangeListener {
 public:
     using Items = ItemList::Items;
 
@@ -170,6 +176,57 @@ public:
     void StartFolderSizes();
     void KillFolderSizeCounter();
 
+    // --- listing, folder changes and background work (DragCanvasChanges.cpp) ---
+    // The folder the view lists (a listing sets it, unless SpringLoaded); nil before.
+    fw::Ref<pluginkit::MacAliasMBS> Folder;
+    // The view shows a folder opened by spring loading: a listing keeps Folder and starts
+    // no thumbnails.
+    bool SpringLoaded = false;
+    // When the view was last listed, as the framework date's total seconds.
+    double LastReloadDate = 0;
+    // The running thumbnail thread, or nil. Its class lives with the thread; the view
+    // reaches it only through these two hooks, which the thread's file sets: start one
+    // over the view's items (nil when none is made), and stop one (it stops at its next
+    // item and lets go of the view).
+    fw::Ref<tThumbnailView> Thumbnails;
+    static inline std::function<fw::Ref<tThumbnailView>(DragCanvas& view)> NewThumbnailThread;
+    static inline std::function<void(tThumbnailView& thread)> StopThumbnailThread;
+
+    // Shows the folder's entries; the view itself lists nothing (a folder pane does).
+    virtual void ListFolderContents(const fw::Ref<fw::FolderItem>&) {}
+    // A watched folder changed. For the view's own folder the view then shows exactly the
+    // folder's shown entries: new ones at their sorted places (NewDirectoryAdded for each
+    // folder), gone ones removed, the others kept with their selection. Another folder
+    // beeps. A failure changes nothing more and is logged.
+    void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
+    void KillThumbnailThread();
+    // Starts a thumbnail thread over the items, stopping the running one first.
+    void StartThumbnailThread();
+    void UpdateLastReloadDate();
+    // The item's thumbnail; raises OutOfBoundsException outside the items.
+    void SetThumbnailPic(int32_t index, const fw::Ref<fw::Picture>& pic);
+
+protected:
+    // The hidden names a listing of the folder applies beyond its records' own flags.
+    static std::string ListingHiddenNames(const fw::Ref<fw::FolderItem>& folder);
+    // Whether a listing shows the entry, given those names.
+    static bool IsShown(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames);
+
+private:
+    // Brings the items in line with the folder in one step: one names-and-inodes read, a
+    // status read only for entries the view does not show, then the absent items dropped
+    // and the new ones merged in, all with drawing off.
+    void MergeFolder(const fw::Ref<fw::FolderItem>& folder);
+    // Cell `to` takes what stands in cell `from`: record, size, thumbnail, depth, selection.
+    void MoveCell(int32_t to, int32_t from);
+    // Removes the items not marked present; the others close up in their order.
+    void DropAbsent(const std::vector<char>& present);
+    // Adds the items' contents at their places in the view's order, in one pass.
+    void MergeSorted(std::vector<fw::Ref<DragPic>> fresh);
+
+public:
+    // --- end of listing, folder changes and background work ---
+
     // The framework's open and close of the control.
     void Event_Open();
     void Event_Close();
@@ -191,8 +248,6 @@ public:
     std::string GetSubDirs(int32_t index) const;
     void SetSubDirs(int32_t index, const std::string& text);
 
-    // Lists a folder in this view: nothing in a plain view or the tree; the folder pane overrides it.
-    virtual void ListFolderContents(const fw::Ref<fw::FolderItem>& folder) {}
     // Opens an item as a double click does: a folder (or a package while
     // MGlobals::HidePackageContents) is listed here and FileDoubleClicked raised, anything
     // else is launched; a link is followed first, and one that leads nowhere only beeps.
@@ -206,12 +261,12 @@ public:
 
 protected:
     // Raises NoUpdate for a scope and gives it back the value it had, on every path.
-    class NoUpdateScope {
+    class NoUpdateRaised {
     public:
-        explicit NoUpdateScope(DragCanvas& view) : view_(view), was_(view.NoUpdate) { view.NoUpdate = true; }
-        ~NoUpdateScope() { view_.NoUpdate = was_; }
-        NoUpdateScope(const NoUpdateScope&) = delete;
-        NoUpdateScope& operator=(const NoUpdateScope&) = delete;
+        explicit NoUpdateRaised(DragCanvas& view) : view_(view), was_(view.NoUpdate) { view.NoUpdate = true; }
+        ~NoUpdateRaised() { view_.NoUpdate = was_; }
+        NoUpdateRaised(const NoUpdateRaised&) = delete;
+        NoUpdateRaised& operator=(const NoUpdateRaised&) = delete;
 
     private:
         DragCanvas& view_;

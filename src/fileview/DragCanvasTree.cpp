@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/FileSorter.h"
 #include "fs/FileCommands.h"
@@ -16,7 +15,7 @@ using namespace fw;
 void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<FolderItem>& folder, int32_t insert)
 {
     if (insert == 0) return;
-    NoUpdateScope frozen(*this);
+    NoUpdateRaised frozen(*this);
     try {
         // A folder that went away meanwhile (its row no longer finds it) has nothing to
         // show and nothing to report.
@@ -28,12 +27,12 @@ void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<Fo
             if (FileCommands::FileIsOK(folder)) FileCommands::DisplayFSError(entries.LastError());
             return;
         }
-        const std::string hidden = FileCommands::IsVolume(folder) ? FileCommands::GetInvisibleFileNames(folder) : "";
+        // Shown as the folder pane shows entries; files, links and packages are never rows.
+        const std::string hidden = ListingHiddenNames(folder);
         Items rows;
         for (int32_t i = 0; i < entries.Count(); ++i) {
             auto record = entries.Item(i);
-            if (!record->IsRealDirectory()) continue;
-            if (!MGlobals::ShowInvisibles && FileCommands::IsInvisibleFile(record, hidden)) continue;
+            if (!record->IsRealDirectory() || !IsShown(record, hidden)) continue;
             auto row = New<DragPic>(record);
             row->Depth = depth;
             rows.Append(row);
@@ -80,7 +79,7 @@ void DragCanvas::CollapseRowsWhenRemoved()
 {
     mItems.CollapseRow = [this](int32_t row) {
         // Quietly: the row is going, so it is neither selected nor announced.
-        NoUpdateScope quiet(*this);
+        NoUpdateRaised quiet(*this);
         Expanded(row, false);
     };
 }

@@ -1,5 +1,7 @@
 #include "fs/FastFolderItem.h"
 
+#include <sys/stat.h>
+
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
@@ -101,6 +103,30 @@ fw::Ref<fw::MemoryBlock> FastFolderItem::GetFSRef() const
     mRef = block;
     listed_ = {};
     return mRef;
+}
+
+carbon::FSBulkEntry::Identity FastFolderItem::NodeKey() const
+{
+    if (listed_.dev != 0 || listed_.ino != 0) return listed_;
+    carbon::FSBulkEntry::Identity key;
+    if (mRef && mRef->Size() >= static_cast<int64_t>(sizeof(carbon::FSRef)))
+        carbon::FSRefGetNodeKey(reinterpret_cast<const carbon::FSRef*>(mRef->Data()), key.dev, key.ino);
+    return key;
+}
+
+uint32_t FastFolderItem::ListingFlags(const carbon::FSBulkEntry& e, const std::string& folderPath,
+                                      const std::unordered_set<std::string>& hidden)
+{
+    uint32_t flags = 0;
+    if ((e.info.permissions.mode & S_IFMT) == S_IFLNK) flags |= kIsAliasFile;
+    if ((e.info.nodeFlags & carbon::kFSNodeIsDirectoryMask) && fw::fsys::HasPackageExtension(e.name) &&
+        fw::fsys::IsPackage(fw::fsys::JoinPath(folderPath, e.name)))
+        flags |= kIsPackage;
+    const uint16_t finderFlags = static_cast<uint16_t>((e.info.finderInfo[8] << 8) | e.info.finderInfo[9]);
+    if ((!e.name.empty() && e.name[0] == '.') || (finderFlags & fw::fsys::kFinderFlagInvisible) ||
+        (!hidden.empty() && hidden.count(e.name)))
+        flags |= kIsInvisible;
+    return flags;
 }
 
 void FastFolderItem::GetFileInfo(const fw::Ref<fw::MemoryBlock>&)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "platform/fw/values/Date.h"
 #include "platform/fw/files/FolderItem.h"
@@ -80,6 +81,14 @@ public:
     virtual std::string GetModificationString(int32_t width);
     virtual fw::Ref<fw::MemoryBlock> GetFSRef() const;
     virtual bool IsRealDirectory() const { return Directory && !Package; }
+    // The file's whole identity, (st_dev, st_ino), where FileID keeps 32 bits of the inode:
+    // what the listing saw, else what the record's reference holds; zero when neither is known.
+    carbon::FSBulkEntry::Identity NodeKey() const;
+    // The item information flags (kIsPackage, kIsAliasFile, kIsInvisible) of one entry of a
+    // bulk read of the folder at `folderPath`, whose ".hidden" lines are `hidden`. It reads
+    // no program state, so a listing may work them out on a worker thread.
+    static uint32_t ListingFlags(const carbon::FSBulkEntry& entry, const std::string& folderPath,
+                                 const std::unordered_set<std::string>& hidden);
     virtual void GetFileInfo(const fw::Ref<fw::MemoryBlock>& ref);
     virtual void UpdateFastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const std::string& text);
     virtual fw::Ref<fw::Date> GetCreationDate();

@@ -84,16 +84,7 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
     size_t nextBlock = kFirstBlock;
     auto lastYield = std::chrono::steady_clock::now();
     auto each = [&](carbon::FSBulkEntry& e) {
-        uint32_t flags = 0;
-        const uint16_t mode = e.info.permissions.mode;
-        if ((mode & S_IFMT) == S_IFLNK) flags |= FastFolderItem::kIsAliasFile;
-        if ((e.info.nodeFlags & carbon::kFSNodeIsDirectoryMask) && fw::fsys::HasPackageExtension(e.name) &&
-            fw::fsys::IsPackage(fw::fsys::JoinPath(folderPath, e.name)))
-            flags |= FastFolderItem::kIsPackage;
-        const uint16_t finderFlags = static_cast<uint16_t>((e.info.finderInfo[8] << 8) | e.info.finderInfo[9]);
-        if ((!e.name.empty() && e.name[0] == '.') || (finderFlags & fw::fsys::kFinderFlagInvisible) ||
-            (!hidden.empty() && hidden.count(e.name)))
-            flags |= FastFolderItem::kIsInvisible;
+        const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
 
         // The catalogue record is decoded where it lies; the reference is made only for
         // the records that are asked for one.

@@ -112,6 +112,33 @@ void TypeText(Window& w, const std::string& text)
     }
 }
 
+namespace {
+void PostMouse(QWidget* target, QEvent::Type type, QPoint contentPoint, Window& w, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QPoint local = target->mapFrom(w.content(), contentPoint);
+    QPointF global = target->mapToGlobal(QPointF(local));
+    QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(local), global, button, buttons, Qt::NoModifier));
+}
+}  // namespace
+
+void PostClick(Window& w, int32_t x, int32_t y)
+{
+    QWidget* target = WidgetAt(w, x, y);
+    PostMouse(target, QEvent::MouseButtonPress, QPoint(x, y), w, Qt::LeftButton, Qt::LeftButton);
+    PostMouse(target, QEvent::MouseButtonRelease, QPoint(x, y), w, Qt::LeftButton, Qt::NoButton);
+}
+
+void PostKey(Window& w, const std::string& key)
+{
+    QWidget* target = w.host()->focusWidget();
+    if (!target || Window::FromWidget(target) != &w) target = w.content();
+    const int qtKey = QtKeyFor(key);
+    QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, qtKey, Qt::NoModifier, text));
+}
+
 bool ChooseMenu(const std::string& name) { return ChooseMenu(name, -2); }
 
 bool ChooseMenu(const std::string& name, int32_t index)

@@ -37,6 +37,12 @@ void MouseMove(Window& w, int32_t x, int32_t y);
 void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void TypeText(Window& w, const std::string& text);
 
+// The same click and key posted to the event queue, as the window system queues input: they
+// are handled when the event loop next takes input, not at once (a yield that holds input
+// back keeps them waiting). The targets are picked now.
+void PostClick(Window& w, int32_t x, int32_t y);
+void PostKey(Window& w, const std::string& key);
+
 // Chooses a menu item by name as the user would: the enabling pass runs first and a
 // disabled (or missing) item does nothing. Answers whether a handler took the command.
 bool ChooseMenu(const std::string& name);

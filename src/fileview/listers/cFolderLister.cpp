@@ -23,13 +23,12 @@ struct NoWaitCursor {
     NoWaitCursor& operator=(const NoWaitCursor&) = delete;
 };
 
-// The row's folder as SubDirs remembers it: its full inode number; 0 when it is gone.
+// The row's folder as SubDirs remembers it: its whole inode number, as its record read it
+// (so a folder renamed since is still named), 0 when unknown.
 uint64_t FolderInode(DragPic& row)
 {
-    if (!row.GetNativeFileRecord()) return 0;
-    auto record = row.FileRecord();
-    auto file = record ? record->myFile() : nullptr;
-    return file ? file->InodeNumber() : 0;
+    auto record = row.GetNativeFileRecord();
+    return record ? record->NodeKey().ino : 0;
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ void cFolderLister::ListSpecialFolder()
 {
     NoWaitCursor noWait;
     {
-        NoUpdateScope frozen(*this);
+        NoUpdateRaised frozen(*this);
         const int32_t count = VolumeCount();
         DeleteAllFiles();
         for (int32_t i = 0; i < count; ++i) {
@@ -91,7 +90,7 @@ void cFolderLister::Expanded(int32_t row, bool value)
 void cFolderLister::Collapse(int32_t row)
 {
     {
-        NoUpdateScope frozen(*this);
+        NoUpdateRaised frozen(*this);
         const int32_t depth = mPics[row]->Depth;
         std::string open;
         int32_t end = row + 1;
@@ -134,7 +133,7 @@ void cFolderLister::ExpandParents(const Ref<FolderItem>& folder)
 {
     NoWaitCursor noWait;
     {
-        NoUpdateScope frozen(*this);
+        NoUpdateRaised frozen(*this);
         ListIndex(OpenPathTo(folder, true));
     }
     Update();
@@ -143,7 +142,7 @@ void cFolderLister::ExpandParents(const Ref<FolderItem>& folder)
 int32_t cFolderLister::ExpandParentsAndSelectFolder(const Ref<FolderItem>& folder)
 {
     NoWaitCursor noWait;
-    NoUpdateScope frozen(*this);
+    NoUpdateRaised frozen(*this);
     const int32_t found = OpenPathTo(folder, false);
     ListIndex(found);
     if (found >= 0) mPics[found]->Expanded = true;

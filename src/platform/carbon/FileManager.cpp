@@ -388,6 +388,15 @@ OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* newRef)
     return MakeRefForPath(JoinPath(folder, name), newRef);
 }
 
+bool FSRefGetNodeKey(const FSRef* ref, uint64_t& dev, uint64_t& ino)
+{
+    RefData d;
+    if (!ReadRefData(ref, d)) return false;
+    dev = d.dev;
+    ino = d.ino;
+    return true;
+}
+
 OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b)
 {
     RefData da, db;

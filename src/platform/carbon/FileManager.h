@@ -199,6 +199,9 @@ OSErr FSMakeFSRefFromDirID(FSVolumeRefNum vRefNum, int64_t dirID, FSRef* newRef)
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, int64_t dirID, const std::string& name, FSSpec* spec);
 OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* newRef);
 OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b);   // noErr when both name one object
+// The full (st_dev, st_ino) a reference names, as its block holds it; False for a block
+// that is not a reference.
+bool FSRefGetNodeKey(const FSRef* ref, uint64_t& dev, uint64_t& ino);
 
 // ---- catalogue ------------------------------------------------------------------------------------
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,

@@ -9,8 +9,11 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,6 +68,8 @@ public:
         for (auto& h : held)
             if (h.target) QCoreApplication::postEvent(h.target, h.event.release());
     }
+    // Input is being held back now.
+    bool Holding() const { return depth_ > 0 && fullDepth_ == 0; }
     // DoEvents inside a held stretch lets input through, as asked.
     void EnterFull() { ++fullDepth_; }
     void LeaveFull() { --fullDepth_; }
@@ -107,7 +112,79 @@ void ProcessEventsWithoutInput(bool wait)
     if (wait) flags |= QEventLoop::WaitForMoreEvents;
     QCoreApplication::processEvents(flags);
 }
+
+void ProcessEventsTakingInput(bool wait)
+{
+    if (!QCoreApplication::instance()) return;
+    if (Hold().Holding()) {
+        ProcessEventsWithoutInput(wait);
+        return;
+    }
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    if (wait) flags |= QEventLoop::WaitForMoreEvents;
+    QCoreApplication::processEvents(flags);
+}
 }  // namespace detail
+
+namespace {
+
+// The test hold of WorkerCheckpoint. `armed` keeps the checkpoint free of locks while no
+// test holds anything.
+struct WorkerGate {
+    std::atomic<bool> armed{false};
+    std::mutex mu;
+    std::condition_variable cv;
+    int64_t remaining = 0;
+    bool held = false;
+    uint64_t release = 0;   // counts releases, so a held worker sees its own
+};
+
+WorkerGate& Gate()
+{
+    static WorkerGate* gate = new WorkerGate;   // workers may outlive static destruction
+    return *gate;
+}
+
+}  // namespace
+
+void WorkerCheckpoint()
+{
+    WorkerGate& g = Gate();
+    if (!g.armed.load(std::memory_order_relaxed)) return;
+    std::unique_lock<std::mutex> lock(g.mu);
+    if (!g.armed.load() || --g.remaining > 0) return;
+    g.armed = false;
+    g.held = true;
+    const uint64_t mine = g.release;
+    g.cv.wait(lock, [&] { return g.release != mine; });
+    g.held = false;
+}
+
+void HoldWorkerAt(int64_t checkpoint)
+{
+    WorkerGate& g = Gate();
+    std::lock_guard<std::mutex> lock(g.mu);
+    g.remaining = checkpoint < 1 ? 1 : checkpoint;
+    g.armed = true;
+}
+
+bool WorkerHeld()
+{
+    WorkerGate& g = Gate();
+    std::lock_guard<std::mutex> lock(g.mu);
+    return g.held;
+}
+
+void ReleaseWorker()
+{
+    WorkerGate& g = Gate();
+    {
+        std::lock_guard<std::mutex> lock(g.mu);
+        g.armed = false;
+        ++g.release;
+    }
+    g.cv.notify_all();
+}
 
 void YieldToEventLoop()
 {

@@ -30,11 +30,22 @@ bool UserCancelled();
 // The cooperative thread running now, nil on the main thread.
 Thread* CurrentThread();
 
+// How the main thread waits for work on a worker thread.
+enum class WorkerWait {
+    HoldInput,   // events run; user input waits until the work is done
+    TakeInput,   // user input is handled too (a folder's catalogue read): the caller must
+                 // expect any handler, even one that closes its window, to run meanwhile.
+                 // Inside a stretch that holds input back, input stays held.
+};
+
 // Runs `work` on a worker OS thread and waits for it: a cooperative thread is put in the
-// Waiting state meanwhile, the main thread keeps processing events without user input.
-// An exception thrown by `work` is raised again in the caller. `work` must not touch Qt
-// objects or program state that the GUI thread uses.
-void RunOnWorkerThread(std::function<void()> work);
+// Waiting state meanwhile, the main thread keeps processing events (user input as `wait`
+// says). An exception thrown by `work` is raised again in the caller. `work` must not touch
+// Qt objects or program state that the GUI thread uses.
+void RunOnWorkerThread(std::function<void()> work, WorkerWait wait = WorkerWait::HoldInput);
+
+// A point in worker work where a test can hold it (HoldWorkerAt); otherwise one atomic read.
+void WorkerCheckpoint();
 
 // Exceptions that escape a thread's Run or a timer's Action go to this handler (the
 // application object installs one). It answers True when it handled the exception.
@@ -53,5 +64,13 @@ bool IsUserInputEvent(QEvent::Type t);
 
 // Test seam: the least time between two event-processing passes of YieldToEventLoop.
 void SetYieldInterval(int32_t milliseconds);
+
+// Test seam: the worker that reaches the `checkpoint`-th WorkerCheckpoint from now (1: the
+// next) waits there until ReleaseWorker, so a test can act while work is half done.
+// WorkerHeld answers whether a worker waits there now. ReleaseWorker also disarms a hold
+// that no worker reached.
+void HoldWorkerAt(int64_t checkpoint);
+bool WorkerHeld();
+void ReleaseWorker();
 
 }  // namespace fw

@@ -369,7 +369,7 @@ Thread* CurrentThread() { return Thread::Current(); }
 
 void KillAllThreads() { Scheduler::Instance().KillAll(); }
 
-void RunOnWorkerThread(std::function<void()> work)
+void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
 {
     struct Job {
         std::function<void()> work;
@@ -403,7 +403,10 @@ void RunOnWorkerThread(std::function<void()> work)
     if (current) {
         scheduler.WaitInFiber(current, job->done);
     } else {
-        while (!job->done.load()) detail::ProcessEventsWithoutInput(true);
+        while (!job->done.load()) {
+            if (wait == WorkerWait::TakeInput) detail::ProcessEventsTakingInput(true);
+            else detail::ProcessEventsWithoutInput(true);
+        }
     }
     if (job->error) std::rethrow_exception(job->error);
 }

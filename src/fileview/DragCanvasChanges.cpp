@@ -1,0 +1,260 @@
+// The file view following changes of the folder it lists, and its hooks around the listing
+// and the background threads.
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+#include "core/MGlobals.h"
+#include "fileview/DragCanvas.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/SystemLog.h"
+#include "platform/fw/values/Date.h"
+#include "platform/fw/values/Exceptions.h"
+
+using namespace fw;
+
+namespace {
+
+using NodeKey = carbon::FSBulkEntry::Identity;
+
+struct NodeKeyHash {
+    size_t operator()(const NodeKey& k) const
+    {
+        const uint64_t h = (k.ino ^ (k.dev << 32 | k.dev >> 32)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+struct NodeKeyEqual {
+    bool operator()(const NodeKey& a, const NodeKey& b) const { return a.dev == b.dev && a.ino == b.ino; }
+};
+
+bool IsZero(const NodeKey& k) { return k.dev == 0 && k.ino == 0; }
+
+// Restores the drawing switch on every way out.
+class NoUpdateScope {
+public:
+    NoUpdateScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~NoUpdateScope() { flag_ = old_; }
+    NoUpdateScope(const NoUpdateScope&) = delete;
+    NoUpdateScope& operator=(const NoUpdateScope&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+}  // namespace
+
+std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder)
+{
+    // Entries named in a folder's ".hidden" already carry the invisible flag from the read;
+    // the volume root's list is asked for as the listing always did.
+    return FileCommands::IsVolume(folder) ? FileCommands::GetInvisibleFileNames(folder) : std::string();
+}
+
+bool DragCanvas::IsShown(const Ref<FastFolderItem>& record, const std::string& hiddenNames)
+{
+    return MGlobals::ShowInvisibles || !FileCommands::IsInvisibleFile(record, hiddenNames);
+}
+
+void DragCanvas::FolderChanged(const Ref<FolderItem>& folder)
+{
+    // Another program's change must not interrupt the user: a failure is only logged.
+    try {
+        if (!FileCommands::FileIsOK(folder)) return;
+        const Ref<FolderItem> own = FileCommands::ResolveAlias(Folder);
+        if (!FileCommands::FileIsOK(own)) return;
+        if (!FileCommands::EqualMBS(folder, own)) {
+            Beep();
+            return;
+        }
+        MergeFolder(own);
+    } catch (const std::exception& e) {
+        SystemLog(LogLevel::Warning, std::string("DragCanvas.FolderChanged: ") + e.what());
+    }
+}
+
+void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
+{
+    // Names and inodes only: the entries the view already shows need no status read.
+    const std::string path = folder->NativePath();
+    std::vector<fsys::DirEntry> entries;
+    if (!fsys::ReadDirectory(path, entries))
+        throw RuntimeException("cannot read " + path + ": " + std::to_string(errno), errno);
+    const fsys::Stat self = fsys::StatPath(path, true);
+    if (!self.ok) throw RuntimeException("cannot read " + path, self.err);
+
+    // The items by identity; the names of one file (hard links) chain through nextSame.
+    const int32_t count = ListCount() + 1;
+    std::unordered_map<NodeKey, int32_t, NodeKeyHash, NodeKeyEqual> firstWith;
+    firstWith.reserve(static_cast<size_t>(count));
+    std::vector<int32_t> nextSame(static_cast<size_t>(count), -1);
+    std::vector<char> present(static_cast<size_t>(count), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        auto rec = mPics[i]->GetNativeFileRecord();
+        const NodeKey key = rec ? rec->NodeKey() : NodeKey{};
+        if (IsZero(key)) {
+            present[i] = 1;   // nothing to match it by: left as it is
+            continue;
+        }
+        auto [at, added] = firstWith.emplace(key, i);
+        if (!added) {
+            nextSame[i] = at->second;
+            at->second = i;
+        }
+    }
+    // The first item of that identity not matched yet, with that name when `name` is given.
+    auto unmatched = [&](const NodeKey& key, const std::string* name) {
+        auto at = firstWith.find(key);
+        for (int32_t i = at == firstWith.end() ? -1 : at->second; i >= 0; i = nextSame[i])
+            if (!present[i] && (!name || mPics[i]->GetNativeFileRecord()->Name == *name)) return i;
+        return -1;
+    };
+    auto known = [&](const NodeKey& key) { return firstWith.count(key) != 0; };
+
+    // First every entry the view shows under its own name; then the rest, looked at closer:
+    // a mount point's directory entry carries the inode below the mount, and some file
+    // systems give directory entries inodes of their own. An item whose identity is found
+    // under another name was renamed (or its inode reused): the new name takes its place
+    // and what stood with it.
+    std::vector<const fsys::DirEntry*> rest;
+    for (const auto& e : entries) {
+        const int32_t i = unmatched({self.dev, e.ino}, &e.name);
+        if (i >= 0) present[i] = 1;
+        else rest.push_back(&e);
+    }
+    const std::string hiddenNames = ListingHiddenNames(folder);
+    std::vector<Ref<DragPic>> added;
+    for (const fsys::DirEntry* e : rest) {
+        NodeKey key{self.dev, e->ino};
+        if (!known(key)) {
+            const fsys::Stat st = fsys::StatPath(fsys::JoinPath(path, e->name), false);
+            if (!st.ok) continue;   // gone again
+            key = {st.dev, st.ino};
+            const int32_t same = unmatched(key, &e->name);
+            if (same >= 0) {
+                present[same] = 1;
+                continue;
+            }
+        }
+        auto rec = New<FastFolderItem>(folder->TrueChild(e->name));
+        if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames)) continue;
+        auto item = New<DragPic>(rec);
+        if (const int32_t renamed = unmatched(key, nullptr); renamed >= 0) {
+            const DragPic& old = *mPics[renamed];
+            item->AssignContents(old);
+            item->FileRecord(rec);
+            item->FileSize = rec->Directory ? old.FileSize : rec->FileSize;
+            item->NotHasFocus = old.NotHasFocus;
+        }
+        added.push_back(item);
+    }
+
+    std::vector<Ref<FolderItem>> newFolders;
+    {
+        NoUpdateScope frozen(NoUpdate);
+        SyncLayout();
+        DropAbsent(present);
+        MergeSorted(added);
+        TotalFiles(static_cast<int32_t>(entries.size()) - 1);
+    }
+    Update();
+    // The view is whole again before its owner hears of the new folders.
+    for (const auto& item : added) {
+        auto rec = item->GetNativeFileRecord();
+        if (rec->Directory) NewDirectoryAdded(folder, rec->myFile());
+    }
+}
+
+void DragCanvas::MoveCell(int32_t to, int32_t from)
+{
+    DragPic& dest = *mPics[to];
+    const DragPic& src = *mPics[from];
+    dest.AssignContents(src);
+    dest.FileSize = src.FileSize;   // a folder's size computed so far goes with it
+    dest.Depth = src.Depth;
+    dest.Expanded = src.Expanded;
+    mItems.mDragging.MoveTo(mPics[from], mPics[to]);
+}
+
+void DragCanvas::DropAbsent(const std::vector<char>& present)
+{
+    const int32_t last = ListCount();
+    int32_t kept = 0;
+    for (int32_t i = 0; i <= last; ++i) {
+        if (!present[i]) {
+            mItems.mDragging.SelectFile(mPics[i], false, false);
+            continue;
+        }
+        if (kept != i) MoveCell(kept, i);
+        ++kept;
+    }
+    if (kept <= last) mItems.RemoveFiles(kept, last + 1);
+}
+
+void DragCanvas::MergeSorted(std::vector<Ref<DragPic>> fresh)
+{
+    if (fresh.empty()) return;
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [this](const Ref<DragPic>& a, const Ref<DragPic>& b) { return CompareItems(a, b) < 0; });
+
+    // Where each new file goes: after every shown item that does not sort after it.
+    const int32_t oldLast = ListCount();
+    std::vector<int32_t> before(fresh.size());
+    for (size_t j = 0; j < fresh.size(); ++j) {
+        int32_t lo = j == 0 ? 0 : before[j - 1], hi = oldLast + 1;
+        while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (CompareItems(fresh[j], mPics[mid]) < 0) hi = mid;
+            else lo = mid + 1;
+        }
+        before[j] = lo;
+    }
+
+    for (const auto& f : fresh) mItems.AddFile(f->GetNativeFileRecord(), 0);
+    // From the last cell back, each cell takes the file that ends there: the shown files
+    // move down past the new ones with their selection, the new ones fill the gaps.
+    int32_t i = oldLast;
+    for (int32_t j = static_cast<int32_t>(fresh.size()) - 1, k = ListCount(); j >= 0; --k) {
+        if (i >= before[j]) {
+            MoveCell(k, i--);
+            continue;
+        }
+        const DragPic& src = *fresh[j--];
+        DragPic& cell = *mPics[k];
+        cell.AssignContents(src);
+        cell.FileSize = src.FileSize;
+        cell.Depth = 0;
+        cell.Expanded = false;
+        mItems.mDragging.SelectFile(mPics[k], src.Selected, false);
+        cell.NotHasFocus = src.Selected && src.NotHasFocus;
+    }
+}
+
+void DragCanvas::KillThumbnailThread()
+{
+    if (!Thumbnails) return;
+    auto thread = Thumbnails;
+    Thumbnails = nullptr;
+    if (StopThumbnailThread) StopThumbnailThread(*thread);
+}
+
+void DragCanvas::StartThumbnailThread()
+{
+    KillThumbnailThread();
+    if (NewThumbnailThread) Thumbnails = NewThumbnailThread(*this);
+}
+
+void DragCanvas::UpdateLastReloadDate() { LastReloadDate = Date().TotalSeconds(); }
+
+void DragCanvas::SetThumbnailPic(int32_t index, const Ref<Picture>& pic)
+{
+    if (index < 0 || index > ListCount()) throw OutOfBoundsException();
+    mPics[index]->SetThumbnailPic(pic);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The folder pane: a file view that fills itself from one folder of the file system and
+// follows that folder's changes (the browser window's pane and the filter drawer's list).
+// Collaborators: DragCanvas (the view it is), FolderNotification (its watch).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "fileview/DragCanvas.h"
+#include "fs/FolderNotification.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Ref.h"
+
+class cFileLister : public DragCanvas {
+public:
+    cFileLister() = default;
+    ~cFileLister() override;
+
+    // The watch of the folder listed last; nil before the first listing.
+    fw::Ref<FolderNotification> DirChanged;
+
+    // Shows the folder's entries (invisible ones only with MGlobals::ShowInvisibles), sorted
+    // by the view's column and order, and watches the folder. The folder is read on a worker
+    // thread while the window goes on handling events, input included; the items change
+    // only after the read, in one step. A listing started meanwhile, or closing the view,
+    // makes this one add nothing. A folder that cannot be read shows its status in a
+    // message and leaves the view empty; a missing or vanished folder leaves it empty.
+    void ListFolderContents(const fw::Ref<fw::FolderItem>& folder) override;
+    // Finishes a fill the caller makes itself: drawing stays off (the caller lowers NoUpdate
+    // and draws), the threads restart as a listing starts them, no column is marked sorted.
+    void ListFolder(const fw::Array<fw::Ref<fw::FolderItem>>& items);
+    // Tells every view watching the listed folder, this one included, that it changed.
+    // Without a listing before it raises NilObjectException.
+    void NotifyOfChange();
+
+    // A change reported while the folder is being read is taken up once the read is in.
+    void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
+
+protected:
+    void Closing() override;
+
+private:
+    // Starts the folder-size or thumbnail thread that the view mode asks for.
+    void StartThreads(bool sizes);
+    // Ends the read in progress, if any, and makes sure it adds nothing.
+    void AbandonRead();
+
+    uint64_t listing_ = 0;   // the number of the newest listing
+    std::shared_ptr<std::atomic<bool>> readCancel_;
+    bool reading_ = false;
+    bool changedWhileReading_ = false;
+};

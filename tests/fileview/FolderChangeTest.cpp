@@ -1,0 +1,232 @@
+// A listed folder changes and the pane is told: it comes to show exactly the folder's shown
+// entries, keeps what travels with each file (selection, size, thumbnail), and stays quiet
+// about failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fileview/ListingTestSupport.h"
+#include "platform/fw/gui/Picture.h"
+#include "support/FileFixture.h"
+
+using fw::New;
+using fw::Ref;
+using listingtest::Rows;
+using listingtest::SelectedNames;
+using testfs::TempDir;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// A pane three rows high, so most of a ten-entry folder is out of view.
+class FolderChangeTest : public listingtest::ListingGlobals {
+protected:
+    void SetUp() override
+    {
+        mPreferences::SortFoldersFirst = false;
+        listingtest::Prepare(view, 0, 300, 48);
+        view.NewDirectoryAdded = [this](Ref<fw::FolderItem> folder, Ref<fw::FolderItem> added) {
+            EXPECT_TRUE(FileCommands::EqualMBS(folder, dir.Item()));
+            // The view is whole when its owner hears of the folder.
+            EXPECT_TRUE(view.IsConsistent());
+            EXPECT_GE(view.FindFileInList(0, added), 0);
+            newFolders.push_back(added->Name());
+        };
+    }
+    void Index(const std::string& name, int32_t& at) { at = view.FindFileInList(0, dir.Item(name)); }
+    void Changed()
+    {
+        view.FolderChanged(dir.Item());
+        EXPECT_TRUE(view.IsConsistent());
+    }
+
+    TempDir dir;
+    cFileLister view;
+    Names newFolders;
+};
+
+struct ChangeCase {
+    const char* what;
+    Names before;
+    std::function<void(const TempDir&)> change;
+    Names rows;
+    Names newFolders;
+    int32_t totalFiles;
+};
+
+Names Numbered(const std::string& prefix, int n, int width = 2)
+{
+    Names out;
+    for (int i = 0; i < n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%0*d", prefix.c_str(), width, i);
+        out.push_back(name);
+    }
+    return out;
+}
+
+Names Concat(Names a, const Names& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(FolderChangeTest, ThePaneComesToShowTheFoldersShownEntries)
+{
+    const Names ten = Numbered("f", 10);
+    const std::vector<ChangeCase> cases = {
+        {"one file", {"a", "c"}, [](const TempDir& d) { d.File("b"); }, {"a", "b", "c"}, {}, 2},
+        {"one folder", {"a", "c"}, [](const TempDir& d) { d.Dir("b"); }, {"a", "b", "c"}, {"b"}, 2},
+        {"an invisible entry", {"a", "c"}, [](const TempDir& d) { d.File(".b"); }, {"a", "c"}, {}, 2},
+        {"one deleted out of view and two added", ten,
+         [](const TempDir& d) {
+             ::unlink((d / "f09").c_str());
+             d.File("f05x");
+             d.File("g");
+         },
+         {"f00", "f01", "f02", "f03", "f04", "f05", "f05x", "f06", "f07", "f08", "g"}, {}, 10},
+        {"a thousand at once", {"a"},
+         [](const TempDir& d) {
+             for (const auto& n : Numbered("n", 1000, 4)) d.File(n);
+         },
+         Concat({"a"}, Numbered("n", 1000, 4)), {}, 1000},
+        {"only removals", {"a", "b", "c"}, [](const TempDir& d) { ::unlink((d / "b").c_str()); }, {"a", "c"}, {}, 1},
+        {"a rename in place", {"a", "b", "c"},
+         [](const TempDir& d) { ::rename((d / "b").c_str(), (d / "d").c_str()); }, {"a", "c", "d"}, {}, 2},
+        {"a second name of the same file", {"a", "c"},
+         [](const TempDir& d) { ::link((d / "a").c_str(), (d / "b").c_str()); }, {"a", "b", "c"}, {}, 2},
+        {"links that lead nowhere or in a loop", {"a"},
+         [](const TempDir& d) {
+             d.Link("nowhere", "dangling");
+             d.Link(d / "loop", "loop");
+         },
+         {"a", "dangling", "loop"}, {}, 2},
+        {"nothing", {"a", "b"}, [](const TempDir&) {}, {"a", "b"}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        for (const auto& n : c.before) d.File(n);
+        cFileLister pane;
+        listingtest::Prepare(pane, 0, 300, 48);
+        Names added;
+        pane.NewDirectoryAdded = [&](Ref<fw::FolderItem>, Ref<fw::FolderItem> f) { added.push_back(f->Name()); };
+        pane.ListFolderContents(d.Item());
+        ASSERT_EQ(Rows(pane), c.before);
+        c.change(d);
+        for (bool drawingOff : {false, true}) {
+            pane.NoUpdate = drawingOff;
+            pane.FolderChanged(d.Item());
+            EXPECT_EQ(pane.NoUpdate, drawingOff);
+        }
+        pane.NoUpdate = false;
+        EXPECT_EQ(Rows(pane), c.rows);
+        EXPECT_EQ(added, c.newFolders);
+        EXPECT_EQ(pane.TotalFiles(), c.totalFiles);
+        EXPECT_TRUE(pane.IsConsistent());
+    }
+}
+
+TEST_F(FolderChangeTest, DescendingOrderTakesTheNewEntriesInPlace)
+{
+    for (const char* n : {"a", "c", "e"}) dir.File(n);
+    view.HeadingIndex = 0;
+    view.DescendingSort = true;
+    view.ListFolderContents(dir.Item());
+    ASSERT_EQ(Rows(view), (Names{"e", "c", "a"}));
+    dir.File("b");
+    dir.File("f");
+    dir.File("0");
+    Changed();
+    EXPECT_EQ(Rows(view), (Names{"f", "e", "c", "b", "a", "0"}));
+}
+
+// The selection, a folder's computed size and a thumbnail stay with their files while
+// others come and go around them.
+TEST_F(FolderChangeTest, WhatTravelsWithAFileStaysWithIt)
+{
+    for (const char* n : {"b", "d", "f", "h"}) dir.File(n);
+    dir.Dir("m");
+    view.ListFolderContents(dir.Item());
+    int32_t f = -1, b = -1, m = -1;
+    Index("f", f);
+    Index("b", b);
+    Index("m", m);
+    view.Selected(f, true);
+    view.Selected(b, true);
+    view.Item(m)->FileSize = 4096;
+    view.SetThumbnailPic(m, fw::NewPicture(16, 16, 32));
+
+    ::unlink((dir / "d").c_str());
+    for (const char* n : {"a", "c", "e", "g", "z"}) dir.File(n);
+    Changed();
+    ASSERT_EQ(Rows(view), (Names{"a", "b", "c", "e", "f", "g", "h", "m", "z"}));
+    EXPECT_EQ(SelectedNames(view), (Names{"f", "b"}));
+    for (int32_t i = 0; i <= view.ListCount(); ++i) {
+        SCOPED_TRACE(view.List(i));
+        const bool isM = view.List(i) == "m";
+        EXPECT_EQ(view.Item(i)->FileSize == 4096, isM);
+        EXPECT_EQ(view.Item(i)->GetThumbnailPic() != nullptr, isM);
+    }
+
+    // A selected file renamed stays selected under its new name.
+    ::rename((dir / "f").c_str(), (dir / "y").c_str());
+    Changed();
+    EXPECT_EQ(Rows(view), (Names{"a", "b", "c", "e", "g", "h", "m", "y", "z"}));
+    const Names selected = SelectedNames(view);
+    EXPECT_EQ(std::set<std::string>(selected.begin(), selected.end()), (std::set<std::string>{"b", "y"}));
+}
+
+TEST_F(FolderChangeTest, AnotherFolderBeepsAndChangesNothing)
+{
+    dir.File("a");
+    dir.Dir("other");
+    view.ListFolderContents(dir.Item());
+    dir.File("b");
+    const int32_t beeps = fw::BeepCount();
+    view.FolderChanged(dir.Item("other"));
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+    EXPECT_EQ(Rows(view), (Names{"a", "other"}));
+}
+
+// The folder cannot be read any more (its owner took the rights away): nothing changes,
+// nothing is shown or sounded, and the view draws again.
+TEST_F(FolderChangeTest, AFolderThatCannotBeReadChangesNothingAndStaysQuiet)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (::geteuid() == 0) return testfs::SkipInChild("still root");
+    dir.File("a");
+    dir.File("b");
+    view.ListFolderContents(dir.Item());
+    ::unlink((dir / "b").c_str());
+    dir.File("c");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0), 0);
+    testfs::DialogRecorder dialogs;
+    const int32_t beeps = fw::BeepCount();
+    view.FolderChanged(dir.Item());
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(Rows(view), (Names{"a", "b"}));
+    EXPECT_FALSE(view.NoUpdate);
+    EXPECT_TRUE(view.IsConsistent());
+    EXPECT_EQ(fw::BeepCount(), beeps);
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+}
+
+TEST_F(FolderChangeTest, ShowingInvisiblesTakesInvisibleNewcomers)
+{
+    MGlobals::ShowInvisibles = true;
+    dir.File("a");
+    view.ListFolderContents(dir.Item());
+    dir.File(".b");
+    Changed();
+    EXPECT_EQ(Rows(view), (Names{".b", "a"}));
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The folder pane follows its folder through the real watch: other programs' changes,
+// bursts, moves in and out, the folder going away, the watch limits, and the program's own
+// copies.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileview/ListingTestSupport.h"
+#include "fs/FileCommandsCopy.h"
+#include "platform/fw/fsys/Directory.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+
+using fw::Ref;
+using listingtest::Rows;
+using listingtest::SelectedNames;
+using testfs::TempDir;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// The folder's names as the pane orders them here (plain ASCII names: byte order).
+Names SortedEntries(const std::string& path)
+{
+    std::vector<fw::fsys::DirEntry> entries;
+    EXPECT_TRUE(fw::fsys::ReadDirectory(path, entries));
+    Names out;
+    for (const auto& e : entries)
+        if (e.name[0] != '.') out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void MakeFiles(const std::string& dir, const std::string& prefix, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/%s%05d", dir.c_str(), prefix.c_str(), i);
+        const int fd = ::open(name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+}
+
+class FolderWatchTest : public listingtest::ListingGlobals {
+protected:
+    void SetUp() override { mPreferences::SortFoldersFirst = false; }
+    // A pane listing `folder`, set up as its window would.
+    static std::unique_ptr<cFileLister> Pane(const Ref<fw::FolderItem>& folder)
+    {
+        auto pane = std::make_unique<cFileLister>();
+        listingtest::Prepare(*pane);
+        pane->ListFolderContents(folder);
+        return pane;
+    }
+    static bool Shows(const cFileLister& pane, const Names& rows)
+    {
+        return testsupport::WaitUntil([&] { return Rows(pane) == rows; }, 5000);
+    }
+};
+
+// N3: a burst larger than the kernel's event queue, made while the GUI thread is busy.
+TEST_F(FolderWatchTest, ABurstBeyondTheEventQueueEndsWithTheFoldersEntries)
+{
+    TempDir d;
+    auto pane = Pane(d.Item());
+    MakeFiles(d.path(), "n", 20000);
+    EXPECT_TRUE(Shows(*pane, SortedEntries(d.path()))) << pane->ListCount();
+    EXPECT_TRUE(pane->IsConsistent());
+}
+
+// N4: a rename inside keeps the selection on the file; moves out and in remove and add.
+TEST_F(FolderWatchTest, MovesInsideOutAndInAreShown)
+{
+    TempDir d, elsewhere;
+    d.File("a");
+    d.File("x");
+    elsewhere.File("y");
+    auto pane = Pane(d.Item());
+    pane->Selected(0, true);
+    ASSERT_EQ(SelectedNames(*pane), Names{"a"});
+    ASSERT_EQ(::rename((d / "a").c_str(), (d / "b").c_str()), 0);
+    ASSERT_EQ(::rename((d / "x").c_str(), (elsewhere / "x").c_str()), 0);
+    ASSERT_EQ(::rename((elsewhere / "y").c_str(), (d / "y").c_str()), 0);
+    EXPECT_TRUE(Shows(*pane, (Names{"b", "y"}))) << testing::PrintToString(Rows(*pane));
+    EXPECT_EQ(SelectedNames(*pane), Names{"b"});
+    EXPECT_TRUE(pane->IsConsistent());
+}
+
+// N5: the shown folder goes away in three ways; the view stays whole and quiet.
+TEST_F(FolderWatchTest, TheShownFolderGoingAwayLeavesAConsistentView)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    TempDir d;
+    d.Dir("parent");
+    d.Dir("parent/shown");
+    d.File("parent/shown/a");
+    d.Dir("mnt");
+    if (!testfs::MountTmpfs(d / "mnt", "size=1m")) return testfs::SkipInChild("tmpfs mount failed");
+    d.File("mnt/a");
+    testfs::DialogRecorder dialogs;
+    const int32_t beeps = fw::BeepCount();
+
+    // Its parent renamed (taking the pane elsewhere is its window's part).
+    auto renamed = Pane(d.Item("parent/shown"));
+    ASSERT_EQ(::rename((d / "parent").c_str(), (d / "moved").c_str()), 0);
+    d.File("moved/shown/b");
+    renamed->NotifyOfChange();
+    testsupport::RunEventsFor(400);
+    EXPECT_TRUE(renamed->IsConsistent());
+    EXPECT_FALSE(renamed->NoUpdate);
+
+    // Deleted.
+    std::filesystem::remove_all(d / "moved");
+    testsupport::RunEventsFor(400);
+    EXPECT_TRUE(renamed->IsConsistent());
+    EXPECT_FALSE(renamed->NoUpdate);
+
+    // Unmounted under it.
+    auto unmounted = Pane(d.Item("mnt"));
+    ASSERT_EQ(Rows(*unmounted), Names{"a"});
+    ASSERT_EQ(::umount2((d / "mnt").c_str(), MNT_DETACH), 0);
+    d.File("mnt/under");
+    unmounted->NotifyOfChange();
+    testsupport::RunEventsFor(400);
+    EXPECT_TRUE(unmounted->IsConsistent());
+    EXPECT_FALSE(unmounted->NoUpdate);
+
+    EXPECT_EQ(fw::BeepCount(), beeps);
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+}
+
+// N1: with ten watches allowed, twelve panes: the live ones see another program's change,
+// and every pane sees the program's own announcement. N2: with one watcher instance
+// allowed, panes still watch.
+TEST_F(FolderWatchTest, WatchLimitsLeaveEveryPaneUpToDate)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-U", "-r"}, {}, false);
+    for (const char* limit : {"/proc/sys/user/max_inotify_watches", "/proc/sys/user/max_inotify_instances"}) {
+        std::ofstream out(limit);
+        out << (std::string(limit).find("watches") != std::string::npos ? 10 : 1);
+        out.close();
+        if (!out) return testfs::SkipInChild("cannot lower the inotify limits here");
+    }
+    TempDir d;
+    std::vector<std::unique_ptr<cFileLister>> panes;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        d.Dir(name);
+        panes.push_back(Pane(d.Item(name)));
+    }
+    int live = 0;
+    for (auto& p : panes) live += p->DirChanged->IsLive() ? 1 : 0;
+    EXPECT_EQ(live, 10);
+    for (int i = 0; i < 12; ++i) d.File("d" + std::to_string(i) + "/outside");
+    for (auto& p : panes)
+        if (p->DirChanged->IsLive()) EXPECT_TRUE(Shows(*p, Names{"outside"}));
+    for (auto& p : panes) p->NotifyOfChange();
+    for (auto& p : panes) EXPECT_TRUE(Shows(*p, Names{"outside"}));
+}
+
+// N7: the program's own copies into a watched folder: each file once.
+TEST_F(FolderWatchTest, TheProgramsOwnCopiesShowEachFileOnce)
+{
+    TempDir source, target;
+    MakeFiles(source.path(), "c", 1000);
+    auto pane = Pane(target.Item());
+    testfs::DialogRecorder dialogs;
+    for (const auto& name : SortedEntries(source.path())) {
+        Ref<fw::FolderItem> copy;
+        ASSERT_TRUE(FileCommands::CopyFolder(source.Item(name), target.Item(), copy)) << name;
+    }
+    EXPECT_TRUE(Shows(*pane, SortedEntries(source.path()))) << pane->ListCount();
+    EXPECT_TRUE(pane->IsConsistent());
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+}
+
+}  // namespace

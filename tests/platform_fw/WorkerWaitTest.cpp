@@ -1,0 +1,106 @@
+// How the main thread waits for a worker: with input held back or taken, and the test hold
+// that stops the work half-way.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+
+#include "platform/fw/runtime/EventLoop.h"
+#include "support/EventWait.h"
+
+namespace {
+
+// Counts the key presses it gets, and how many came while a worker was held.
+class KeyCounter : public QObject {
+public:
+    int keys = 0;
+    int whileHeld = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return QObject::event(e);
+        ++keys;
+        if (fw::WorkerHeld()) ++whileHeld;
+        return true;
+    }
+};
+
+// A key posted while the worker is held; the worker is let go once the loop has had a turn.
+void PostKeyDuringWork(KeyCounter& target, fw::WorkerWait wait)
+{
+    fw::HoldWorkerAt(1);
+    bool posted = false;
+    int turnsAfter = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!fw::WorkerHeld()) return;
+        if (!posted) {
+            posted = true;
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+            return;
+        }
+        if (++turnsAfter == 20) fw::ReleaseWorker();
+    });
+    poll.start(1);
+    fw::RunOnWorkerThread([] { fw::WorkerCheckpoint(); }, wait);
+    poll.stop();
+    EXPECT_TRUE(posted);
+}
+
+TEST(WorkerWait, InputIsTakenOnlyWhenAsked)
+{
+    struct Case {
+        const char* what;
+        fw::WorkerWait wait;
+        int keysDuringWait;
+    };
+    for (const Case& c : {Case{"held back", fw::WorkerWait::HoldInput, 0}, Case{"taken", fw::WorkerWait::TakeInput, 1}}) {
+        SCOPED_TRACE(c.what);
+        KeyCounter target;
+        PostKeyDuringWork(target, c.wait);
+        EXPECT_EQ(target.whileHeld, c.keysDuringWait);
+        // Input held back is not lost: it comes once the wait is over.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return target.keys == 1; }, 2000));
+    }
+}
+
+TEST(WorkerWait, TheHoldStopsTheWorkAtTheCheckpointAskedFor)
+{
+    std::atomic<int> steps{0};
+    fw::HoldWorkerAt(3);
+    int seenWhenHeld = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (seenWhenHeld >= 0 || !fw::WorkerHeld()) return;
+        seenWhenHeld = steps.load();
+        fw::ReleaseWorker();
+    });
+    poll.start(1);
+    fw::RunOnWorkerThread([&] {
+        for (int i = 0; i < 5; ++i) {
+            ++steps;
+            fw::WorkerCheckpoint();
+        }
+    });
+    EXPECT_EQ(seenWhenHeld, 3);
+    EXPECT_EQ(steps.load(), 5);
+    EXPECT_FALSE(fw::WorkerHeld());
+}
+
+TEST(WorkerWait, ReleaseDisarmsAHoldNoWorkerReached)
+{
+    fw::HoldWorkerAt(1);
+    fw::ReleaseWorker();
+    std::atomic<bool> done{false};
+    fw::RunOnWorkerThread([&] {
+        fw::WorkerCheckpoint();
+        done = true;
+    });
+    EXPECT_TRUE(done.load());
+}
+
+}  // namespace
