@@ -227,6 +227,50 @@ public:
     void Event_Close();
     void Event_Paint(const fw::Ref<fw::Graphics>& g);
 
+    // ==== tree rows and opening items (DragCanvasTree.cpp, DragCanvasOpen.cpp) ====
+    // Inserts below row `index` one row at `depth` for each sub-folder of `folder` that is
+    // shown (not a package, visible unless invisibles are shown), in name order, and moves
+    // the rows behind them down; nothing at all when `insert` is 0. The folder is read to
+    // its end; a read that fails beeps, shows its status and inserts nothing. NoUpdate
+    // gets back its value on every path.
+    void InsertFolderContents(int32_t index, int32_t depth, const fw::Ref<fw::FolderItem>& folder, int32_t insert);
+    // The row's expansion flag; False outside the rows.
+    bool Expanded(int32_t index) const;
+    // Expands or collapses a row: nothing in a plain view; the folder tree overrides it.
+    virtual void Expanded(int32_t index, bool value) {}
+    // The folders that were open below a collapsed row: their inode numbers in row order,
+    // each followed by ",". Outside the rows both raise OutOfBoundsException.
+    std::string GetSubDirs(int32_t index) const;
+    void SetSubDirs(int32_t index, const std::string& text);
+
+    // Opens an item as a double click does: a folder (or a package while
+    // MGlobals::HidePackageContents) is listed here and FileDoubleClicked raised, anything
+    // else is launched; a link is followed first, and one that leads nowhere only beeps.
+    // An item that is gone removes the row showing it.
+    void mFileDoubleClicked(const fw::Ref<fw::FolderItem>& item);
+    // Raises EditCell with the window position of the item's name and the rename field's
+    // width; nothing for a nil item or one whose file is gone.
+    void MakeEditbaleCell(const fw::Ref<DragPic>& item, bool atOnce);
+    void mShowEditAbleCell() { StartEditableCell(); }
+    int32_t lastClickTicks = 0;
+
+protected:
+    // Raises NoUpdate for a scope and gives it back the value it had, on every path.
+    class NoUpdateRaised {
+    public:
+        explicit NoUpdateRaised(DragCanvas& view) : view_(view), was_(view.NoUpdate) { view.NoUpdate = true; }
+        ~NoUpdateRaised() { view_.NoUpdate = was_; }
+        NoUpdateRaised(const NoUpdateRaised&) = delete;
+        NoUpdateRaised& operator=(const NoUpdateRaised&) = delete;
+
+    private:
+        DragCanvas& view_;
+        bool was_;
+    };
+    // An expanded row that is removed collapses first, quietly, so its sub-folders go with it.
+    void CollapseRowsWhenRemoved();
+    // ==== end of tree rows and opening items ====
+
 protected:
     // Moves the item selected last to the end of mPics, so it is drawn over the others; it
     // keeps its SortOrder.

@@ -1,0 +1,94 @@
+// The file view's opening of items and the place it gives its owner for the rename field.
+#include "fileview/DragCanvas.h"
+
+#include <algorithm>
+
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Exceptions.h"
+
+using namespace fw;
+
+namespace {
+
+// The rename field's width beyond the name it covers: its frame and the caret.
+constexpr int32_t kFieldMargin = 10;
+// Icon and thumbnail cells are this wide.
+constexpr int32_t kIconCellWidth = 165;
+
+// The item's record names the file at `path`. The file is gone, so it is compared by the
+// place the record was read from, not by its identity.
+bool ShowsPath(DragPic& item, const std::string& path)
+{
+    auto record = item.GetNativeFileRecord();
+    if (!record) return false;
+    auto file = record->TransientFile();
+    return file && file->NativePath() == path;
+}
+
+}  // namespace
+
+void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
+{
+    try {
+        HideEditableCell();
+        lastClickTicks = 0;
+        if (!FileCommands::FileIsOK(item)) {
+            // Only the row of that very file goes; when none shows it, nothing does.
+            if (!item) return;
+            for (int32_t i = 0; i <= ListCount(); ++i) {
+                if (!ShowsPath(*mPics[i], item->NativePath())) continue;
+                RemoveFile(i);
+                break;
+            }
+            return;
+        }
+
+        Ref<FolderItem> file = item;
+        if (file->Alias()) {
+            auto parent = file->Parent();
+            file = parent ? parent->Child(file->Name()) : nullptr;
+            // A link that leads nowhere (dangling, or a loop) comes back as a link.
+            if (!FileCommands::FileIsOK(file) || file->Alias()) {
+                Beep();
+                return;
+            }
+        }
+
+        if (file->Directory()) {
+            if (FileCommands::IsPackage(file) && !MGlobals::HidePackageContents) {
+                FileCommands::LaunchApp(file);
+                return;
+            }
+            ListFolderContents(file);
+            FileDoubleClicked(file);
+            return;
+        }
+        FileCommands::LaunchApp(file);
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.mFileDoubleClicked");
+    }
+}
+
+void DragCanvas::MakeEditbaleCell(const Ref<DragPic>& item, bool atOnce)
+{
+    try {
+        if (!item || !item->GetNativeFileRecord()) return;
+        auto record = item->FileRecord();
+        if (!record || !record->Exists()) return;
+        const cRect r = item->GetTextRect();
+
+        int32_t cap = kIconCellWidth;
+        if ((View == 0 || View == 2) && cWidths && cWidths->ColumnWidths.Count() > 0)
+            cap = std::max(cWidths->ColumnWidths[0] - IconSize, 0);
+        const int32_t width = std::min(r.Width + kFieldMargin, cap);
+
+        const int32_t x = Left + item->x + r.Left - ScrollPositionX;
+        const int32_t y = Top + item->y + r.Top - ScrollPositionY;
+        EditCell(item, x, y, width, atOnce);
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.MakeEditableCell");
+    }
+}

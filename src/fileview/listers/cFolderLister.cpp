@@ -1,0 +1,158 @@
+#include "fileview/listers/cFolderLister.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/ToolBoxRoutines.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Exceptions.h"
+
+using namespace fw;
+
+namespace {
+
+// The tree's operations run long on a large folder: no wait cursor while they do.
+struct NoWaitCursor {
+    NoWaitCursor() { DisableAutoWaitCursor(); }
+    ~NoWaitCursor() { EnableAutoWaitCursor(); }
+    NoWaitCursor(const NoWaitCursor&) = delete;
+    NoWaitCursor& operator=(const NoWaitCursor&) = delete;
+};
+
+// The row's folder as SubDirs remembers it: its whole inode number, as its record read it
+// (so a folder renamed since is still named), 0 when unknown.
+uint64_t FolderInode(DragPic& row)
+{
+    auto record = row.GetNativeFileRecord();
+    return record ? record->NodeKey().ino : 0;
+}
+
+}  // namespace
+
+cFolderLister::cFolderLister() { CollapseRowsWhenRemoved(); }
+
+void cFolderLister::ListSpecialFolder()
+{
+    NoWaitCursor noWait;
+    {
+        NoUpdateRaised frozen(*this);
+        const int32_t count = VolumeCount();
+        DeleteAllFiles();
+        for (int32_t i = 0; i < count; ++i) {
+            auto root = New<FastFolderItem>(Volume(i));
+            if (root->Exists()) AddFile(root, 1);
+        }
+        // The Trash is always the last root, even while its folder does not exist yet.
+        AddFile(New<FastFolderItem>(SpecialFolder::Trash()), 1);
+        ToolBoxRoutines::TBFlushEvents();
+    }
+    Update();
+}
+
+void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32_t insert)
+{
+    NoWaitCursor noWait;
+    auto item = Item(row);
+    item->Expanded = true;
+    LastClickedDp = item;
+    InsertFolderContents(row, item->Depth + 1, folder, insert);
+    ToolBoxRoutines::TBFlushEvents();
+}
+
+void cFolderLister::Expanded(int32_t row, bool value)
+{
+    if (row < 0) return;
+    NoWaitCursor noWait;
+    const bool wasNoUpdate = NoUpdate;
+    try {
+        auto item = Item(row);
+        if (!item || item->Expanded == value) return;
+        if (value) {
+            item->Expanded = true;
+            ExpandRow(row);
+        } else {
+            Collapse(row);
+        }
+    } catch (const ThreadEndException&) {
+        NoUpdate = wasNoUpdate;
+        throw;   // a thread that is ending must end
+    } catch (const std::exception&) {
+        // The rows stay as far as the change got; the view draws again.
+        NoUpdate = wasNoUpdate;
+        Beep();
+    }
+}
+
+void cFolderLister::Collapse(int32_t row)
+{
+    {
+        NoUpdateRaised frozen(*this);
+        const int32_t depth = mPics[row]->Depth;
+        std::string open;
+        int32_t end = row + 1;
+        for (; end <= ListCount() && mPics[end]->Depth > depth; ++end) {
+            DragPic& below = *mPics[end];
+            if (below.Expanded)
+                if (const uint64_t inode = FolderInode(below)) open += std::to_string(inode) + ",";
+            if (below.Selected) ListIndex(-1);
+        }
+        mPics[row]->SubDirs = open;
+        RemoveFiles(row + 1, end);
+        mPics[row]->Expanded = false;
+    }
+    if (SelCount() == 0 && !NoUpdate) {
+        ListIndex(row);
+        mChange(GetFileRef(row));
+    }
+    Update();
+}
+
+int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFolder)
+{
+    if (!FileCommands::FileIsOK(folder)) return -1;
+    std::vector<Ref<FolderItem>> chain;   // the folder first, its volume's root last
+    for (auto f = folder; f && f->Exists(); f = f->Parent()) chain.push_back(f);
+
+    int32_t start = 0;
+    for (size_t k = chain.size(); k-- > 0;) {
+        const int32_t found = FindFileInList(start, chain[k]);
+        if (found < 0) continue;
+        if (k == 0 && !expandFolder) return found;
+        if (!Expanded(found)) Expanded(found, true);
+        start = found;
+        if (k == 0) return found;
+    }
+    return -1;
+}
+
+void cFolderLister::ExpandParents(const Ref<FolderItem>& folder)
+{
+    NoWaitCursor noWait;
+    {
+        NoUpdateRaised frozen(*this);
+        ListIndex(OpenPathTo(folder, true));
+    }
+    Update();
+}
+
+int32_t cFolderLister::ExpandParentsAndSelectFolder(const Ref<FolderItem>& folder)
+{
+    NoWaitCursor noWait;
+    NoUpdateRaised frozen(*this);
+    const int32_t found = OpenPathTo(folder, false);
+    ListIndex(found);
+    if (found >= 0) mPics[found]->Expanded = true;
+    return found;
+}
+
+int32_t cFolderLister::FindRevItem(int32_t startRow, const Ref<FolderItem>& folder)
+{
+    NoWaitCursor noWait;
+    for (int32_t i = std::min(startRow, ListCount()); i >= 0; --i)
+        if (FileCommands::EqualMBS(folder, GetFileRef(i))) return i;
+    return -1;
+}

@@ -1,0 +1,535 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/MGlobals.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FileCommands.h"
+#include "platform/carbon/FileManager.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Exceptions.h"
+#include "support/FileFixture.h"
+#include "support/FileViewHarness.h"
+
+using fw::New;
+using fw::Ref;
+using testfs::TempDir;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// Makes the folder and any folder above it that is missing.
+void Dirs(const TempDir& dir, const std::string& rel)
+{
+    for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+        if (!dir.Exists(rel.substr(0, slash))) dir.Dir(rel.substr(0, slash));
+    if (!dir.Exists(rel)) dir.Dir(rel);
+}
+
+std::string Inode(const std::string& path) { return std::to_string(testfs::LStat(path).st_ino); }
+
+// Sets a global for a scope.
+class ShowInvisibles {
+public:
+    explicit ShowInvisibles(bool show) : was_(MGlobals::ShowInvisibles) { MGlobals::ShowInvisibles = show; }
+    ~ShowInvisibles() { MGlobals::ShowInvisibles = was_; }
+
+private:
+    bool was_;
+};
+
+// A tree of 300 x 400 pixels in the list mode. Its owner's ExpandRow handler does what a
+// browser window's does: it inserts the row's sub-folders, then opens again the folders
+// the row remembers (found below the row by volume and inode) and forgets them.
+class TreeTest : public ::testing::Test {
+protected:
+    TreeTest()
+    {
+        tree.Width = 300;
+        tree.Height = 400;
+        tree.IconSize = 16;
+        tree.SetListColumns();
+        tree.SetView(0);
+        tree.ExpandRow = [this](int32_t row) {
+            expandEvents.push_back(row);
+            auto folder = tree.GetFileRef(row);
+            tree.ListFolder(folder, row, -1);
+            std::string ids = tree.GetSubDirs(row);
+            for (size_t comma; (comma = ids.find(',')) != std::string::npos; ids.erase(0, comma + 1)) {
+                const uint64_t inode = std::strtoull(ids.substr(0, comma).c_str(), nullptr, 10);
+                for (int32_t i = row + 1; i <= tree.ListCount(); ++i) {
+                    auto f = tree.GetFileRef(i);
+                    if (f && f->DeviceNumber() == folder->DeviceNumber() && f->InodeNumber() == inode) {
+                        tree.Expanded(i, true);
+                        break;
+                    }
+                }
+            }
+            tree.SetSubDirs(row, "");
+        };
+    }
+
+    // The temporary folder as the tree's one root.
+    void Root()
+    {
+        tree.DeleteAllFiles();
+        tree.AddFile(New<FastFolderItem>(dir.Item()), 1);
+    }
+    // Each row as its path below the temporary folder (the root is ""), prefixed by its depth.
+    Names Rows() const
+    {
+        Names out;
+        for (int32_t i = 0; i <= tree.ListCount(); ++i) {
+            auto f = tree.GetFileRef(i);
+            std::string p = f ? f->NativePath() : "<gone>";
+            p = p.size() >= dir.path().size() ? p.substr(dir.path().size()) : p;
+            if (!p.empty() && p[0] == '/') p.erase(0, 1);
+            out.push_back(std::to_string(tree.GetItemDepth(i)) + ":" + p);
+        }
+        return out;
+    }
+    int32_t Row(const std::string& rel) { return tree.FindFileInList(0, dir.Item(rel)); }
+    // Every row stands at its index, in its layout cell.
+    void ExpectPlaced()
+    {
+        EXPECT_TRUE(tree.IsConsistent());
+        for (int32_t i = 0; i <= tree.ListCount(); ++i) {
+            EXPECT_EQ(tree.Item(i)->SortOrder, i);
+            EXPECT_EQ(tree.Item(i)->y, tree.Layout().CellRect(i).Top) << i;
+        }
+    }
+
+    TempDir dir;
+    cFolderLister tree;
+    std::vector<int32_t> expandEvents;
+};
+
+}  // namespace
+
+// ---- inserting a folder's sub-folders --------------------------------------------------------
+
+// Only real folders become rows, in name order as the sorter compares names (case aside);
+// invisible ones only while invisibles are shown. Links, packages and files never do.
+TEST_F(TreeTest, ExpandingInsertsTheShownSubFoldersInNameOrder)
+{
+    Dirs(dir, "Gamma");
+    Dirs(dir, "Alpha");
+    Dirs(dir, "beta");
+    Dirs(dir, ".dot");
+    Dirs(dir, "listed");
+    dir.File(".hidden", "listed\n");
+    Dirs(dir, "Tool.app/Contents");
+    Dirs(dir, "NotAPackage.app");
+    dir.File("file");
+    dir.Link(dir / "Alpha", "link-to-folder");
+    dir.Link("loop-b", "loop-a");
+    dir.Link("loop-a", "loop-b");
+    dir.Link("nowhere", "dangling");
+    dir.Fifo("fifo");
+    struct Case { bool show; Names rows; } cases[] = {
+        {false, {"1:", "2:Alpha", "2:beta", "2:Gamma", "2:NotAPackage.app"}},
+        {true, {"1:", "2:.dot", "2:Alpha", "2:beta", "2:Gamma", "2:listed", "2:NotAPackage.app"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.show);
+        ShowInvisibles show(c.show);
+        Root();
+        tree.Expanded(0, true);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_TRUE(tree.Expanded(0));
+        EXPECT_EQ(expandEvents.back(), 0);
+        ExpectPlaced();
+    }
+}
+
+// Expanding in the middle moves every later row down by the rows inserted; expanding the
+// last row only appends. Either way NoUpdate ends as it was found.
+TEST_F(TreeTest, RowsBehindTheInsertionAreRenumbered)
+{
+    for (const char* d : {"a/a1", "a/a2", "b/b1", "c"}) Dirs(dir, d);
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen);
+        Root();
+        tree.Expanded(0, true);
+        ASSERT_EQ(Rows(), (Names{"1:", "2:a", "2:b", "2:c"}));
+        const int32_t lastY = tree.Item(3)->y;
+        tree.NoUpdate = frozen;
+        tree.Expanded(Row("a"), true);
+        EXPECT_EQ(tree.NoUpdate, frozen);
+        EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/a1", "3:a/a2", "2:b", "2:c"}));
+        EXPECT_EQ(tree.Item(5)->y - lastY, 2 * tree.RowHeight);
+        tree.Expanded(Row("c"), true);   // no sub-folders: marked expanded, nothing inserted
+        EXPECT_TRUE(tree.Expanded(Row("c")));
+        tree.Expanded(Row("b"), true);
+        EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/a1", "3:a/a2", "2:b", "3:b/b1", "2:c"}));
+        EXPECT_EQ(tree.LastAddedY, tree.Item(tree.ListCount())->y);
+        ExpectPlaced();
+        tree.NoUpdate = false;
+    }
+}
+
+// However many entries a folder holds, all its sub-folders are read: long names make the
+// folder take several directory reads.
+TEST_F(TreeTest, AFolderIsReadToItsEnd)
+{
+    constexpr int32_t kFolders = 600;
+    const std::string tail(200, 'x');
+    for (int32_t i = 0; i < kFolders; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%04d", i);
+        Dirs(dir, name + tail);
+    }
+    Root();
+    tree.Expanded(0, true);
+    ASSERT_EQ(tree.ListCount(), kFolders);
+    EXPECT_EQ(tree.List(1), "d0000" + tail);
+    EXPECT_EQ(tree.List(kFolders), "d0599" + tail);
+    ExpectPlaced();
+}
+
+// A switch of 0 changes nothing, NoUpdate included; a folder of files, links and packages
+// inserts nothing and leaves the layout cursor where it was.
+TEST_F(TreeTest, NothingToInsertLeavesTheViewAsItWas)
+{
+    Dirs(dir, "only/Tool.app/Contents");
+    dir.File("only/f");
+    dir.Link(dir.path(), "only/up");
+    Dirs(dir, "other");
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen);
+        Root();
+        tree.Expanded(0, true);
+        const Names before = Rows();
+        const int32_t cursor = tree.LastAddedY;
+        tree.NoUpdate = frozen;
+        tree.InsertFolderContents(0, 2, dir.Item(), 0);
+        tree.InsertFolderContents(Row("only"), 3, dir.Item("only"), -1);
+        EXPECT_EQ(Rows(), before);
+        EXPECT_EQ(tree.LastAddedY, cursor);
+        EXPECT_EQ(tree.NoUpdate, frozen);
+        tree.NoUpdate = false;
+    }
+}
+
+// Names that are not UTF-8, of 255 bytes or holding a newline are rows like any other, and
+// each row is found again by its folder's identity.
+TEST_F(TreeTest, OddNamesAreRowsFoundByIdentity)
+{
+    const Names odd = {"\xff\xfe", std::string(255, 'n'), "new\nline"};
+    for (const auto& name : odd) Dirs(dir, name);
+    Root();
+    tree.Expanded(0, true);
+    ASSERT_EQ(tree.ListCount(), 3);
+    for (const auto& name : odd) {
+        const int32_t row = Row(name);
+        ASSERT_GT(row, 0) << name;
+        EXPECT_EQ(tree.GetFileRef(row)->NativePath(), dir / name);
+        EXPECT_EQ(tree.List(row), name);
+    }
+}
+
+// A folder that cannot be read shows its status and inserts nothing; one deleted before
+// it is expanded is quietly empty.
+TEST_F(TreeTest, AnUnreadableFolderShowsItsStatusAndInsertsNothing)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (::geteuid() == 0) return testfs::SkipInChild("still root");
+    Dirs(dir, "locked/inside");
+    Dirs(dir, "gone");
+    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
+    Root();
+    tree.Expanded(0, true);
+    ASSERT_EQ(Rows(), (Names{"1:", "2:gone", "2:locked"}));
+    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
+
+    testfs::DialogRecorder dialogs;
+    const int32_t beeps = fw::BeepCount();
+    tree.Expanded(Row("locked"), true);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_NE(dialogs.texts[0].find(FileCommands::GetFileSystemError(carbon::permErr)), std::string::npos)
+        << dialogs.All();
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+    tree.Expanded(1, true);   // "gone"
+    EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+    EXPECT_EQ(tree.ListCount(), 2);
+    EXPECT_FALSE(tree.NoUpdate);
+    ::chmod((dir / "locked").c_str(), 0755);
+}
+
+// ".hidden" at a volume's root hides the folders it names, unless invisibles are shown.
+TEST_F(TreeTest, TheVolumeRootsHiddenListHidesFolders)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    Dirs(dir, "vol");
+    if (!testfs::MountTmpfs(dir / "vol")) return testfs::SkipInChild("tmpfs mount failed");
+    Dirs(dir, "vol/keep");
+    Dirs(dir, "vol/secret");
+    dir.File("vol/.hidden", "secret\n");
+    for (bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        ShowInvisibles shown(show);
+        tree.DeleteAllFiles();
+        tree.AddFile(New<FastFolderItem>(dir.Item("vol")), 1);
+        ASSERT_TRUE(FileCommands::IsVolume(dir.Item("vol")));
+        tree.Expanded(0, true);
+        const Names expected = show ? Names{"1:vol", "2:vol/keep", "2:vol/secret"} : Names{"1:vol", "2:vol/keep"};
+        EXPECT_EQ(Rows(), expected);
+    }
+}
+
+// ---- the roots ---------------------------------------------------------------------------------
+
+// The roots are the mounted volumes, "/" first and a new mount among them, then the Trash,
+// whose folder is made when it is not there yet.
+TEST_F(TreeTest, RootsAreTheVolumesThenTheTrash)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    Dirs(dir, "vol");
+    if (!testfs::MountTmpfs(dir / "vol")) return testfs::SkipInChild("tmpfs mount failed");
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    tree.ListSpecialFolder();
+    Names paths;
+    for (int32_t i = 0; i <= tree.ListCount(); ++i) {
+        EXPECT_EQ(tree.GetItemDepth(i), 1) << i;
+        auto f = tree.GetFileRef(i);
+        paths.push_back(f ? f->NativePath() : "");
+    }
+    ASSERT_EQ(static_cast<int32_t>(paths.size()), fw::VolumeCount() + 1);
+    EXPECT_EQ(paths.front(), "/");
+    EXPECT_NE(std::find(paths.begin(), paths.end() - 1, dir / "vol"), paths.end() - 1);
+    EXPECT_EQ(paths.back(), dir / "data/Trash/files");
+    EXPECT_FALSE(tree.NoUpdate);
+}
+
+// ---- collapsing and expanding again -------------------------------------------------------------
+
+// Collapsing remembers the open folders of every depth below the row, in row order, as
+// "inode," each, and removes the rows; expanding again opens them again and forgets them.
+TEST_F(TreeTest, CollapseRemembersTheOpenFoldersAndExpansionReopensThem)
+{
+    for (const char* d : {"a/a1/deep", "a/a2", "b/b1", "c"}) Dirs(dir, d);
+    Root();
+    tree.Expanded(0, true);
+    for (const char* d : {"a", "a/a1", "b"}) tree.Expanded(Row(d), true);
+    const Names open = Rows();
+    ASSERT_EQ(open, (Names{"1:", "2:a", "3:a/a1", "4:a/a1/deep", "3:a/a2", "2:b", "3:b/b1", "2:c"}));
+
+    tree.Expanded(0, false);
+    EXPECT_EQ(Rows(), Names{"1:"});
+    EXPECT_FALSE(tree.Expanded(0));
+    EXPECT_EQ(tree.GetSubDirs(0), Inode(dir / "a") + "," + Inode(dir / "a/a1") + "," + Inode(dir / "b") + ",");
+
+    expandEvents.clear();
+    tree.Expanded(0, true);
+    EXPECT_EQ(Rows(), open);
+    EXPECT_EQ(tree.GetSubDirs(0), "");
+    EXPECT_EQ(expandEvents.size(), 4u);
+    ExpectPlaced();
+
+    // A row with nothing open below remembers nothing.
+    tree.Expanded(Row("c"), false);
+    tree.Expanded(Row("b"), false);
+    EXPECT_EQ(tree.GetSubDirs(Row("b")), "");
+}
+
+// A remembered folder that no longer exists is passed over; the others open.
+TEST_F(TreeTest, AVanishedRememberedFolderIsSkipped)
+{
+    for (const char* d : {"a/a1", "b/b1"}) Dirs(dir, d);
+    Root();
+    tree.Expanded(0, true);
+    tree.Expanded(Row("a"), true);
+    tree.Expanded(Row("b"), true);
+    tree.Expanded(0, false);
+    ASSERT_EQ(tree.GetSubDirs(0), Inode(dir / "a") + "," + Inode(dir / "b") + ",");
+    ASSERT_EQ(std::system(("rm -r '" + dir / "a" + "'").c_str()), 0);
+    tree.Expanded(0, true);
+    EXPECT_EQ(Rows(), (Names{"1:", "2:b", "3:b/b1"}));
+}
+
+// A selected row inside the collapsed part hands the selection to the collapsed row, which
+// is announced through Change; with NoUpdate raised by the caller neither happens.
+TEST_F(TreeTest, CollapsingOverTheSelectionSelectsTheRow)
+{
+    Dirs(dir, "a/a1");
+    struct Case { bool frozen; int32_t selected; int32_t changes; } cases[] = {{false, 1, 1}, {true, -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frozen);
+        Root();
+        tree.Expanded(0, true);
+        tree.Expanded(Row("a"), true);
+        tree.ListIndex(Row("a/a1"));
+        std::vector<std::string> changed;
+        tree.Change = [&](Ref<fw::FolderItem> f) { changed.push_back(f ? f->NativePath() : ""); };
+        tree.NoUpdate = c.frozen;
+        tree.Expanded(Row("a"), false);
+        EXPECT_EQ(tree.NoUpdate, c.frozen);
+        EXPECT_EQ(tree.ListIndex(), c.selected);
+        ASSERT_EQ(static_cast<int32_t>(changed.size()), c.changes);
+        if (c.changes) {
+            EXPECT_EQ(changed[0], dir / "a");
+        }
+        EXPECT_TRUE(tree.IsConsistent());
+        tree.NoUpdate = false;
+        tree.Change = nullptr;
+    }
+}
+
+// Expanding an expanded row, collapsing a collapsed one or any row outside the tree does
+// nothing and raises nothing.
+TEST_F(TreeTest, RequestsThatChangeNothingRaiseNothing)
+{
+    Dirs(dir, "a/a1");
+    Root();
+    tree.Expanded(0, true);
+    expandEvents.clear();
+    const Names rows = Rows();
+    int32_t changes = 0;
+    tree.Change = [&](Ref<fw::FolderItem>) { ++changes; };
+    tree.Expanded(0, true);
+    tree.Expanded(1, false);
+    tree.Expanded(-1, true);
+    tree.Expanded(99, true);
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_TRUE(expandEvents.empty());
+    EXPECT_EQ(changes, 0);
+    for (int32_t i : {-1, tree.ListCount() + 1}) EXPECT_FALSE(tree.Expanded(i)) << i;
+}
+
+// A failure while a row expands beeps and stops there; the drawing switch and the wait
+// cursor are back as they were either way.
+TEST_F(TreeTest, AFailingExpansionRestoresTheViewState)
+{
+    Dirs(dir, "a");
+    Root();
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen);
+        tree.ExpandRow = [this](int32_t) {
+            tree.NoUpdate = true;
+            throw fw::NilObjectException();
+        };
+        tree.NoUpdate = frozen;
+        const int32_t beeps = fw::BeepCount();
+        tree.Expanded(0, true);
+        EXPECT_EQ(fw::BeepCount(), beeps + 1);
+        EXPECT_EQ(tree.NoUpdate, frozen);
+        EXPECT_TRUE(fw::AutoWaitCursorEnabled());
+        tree.Item(0)->Expanded = false;
+    }
+    tree.NoUpdate = false;
+}
+
+// A tree row that is removed (its folder gone) takes the rows below it along.
+TEST_F(TreeTest, RemovingAnExpandedRowRemovesItsSubFolders)
+{
+    for (const char* d : {"a/a1", "b"}) Dirs(dir, d);
+    Root();
+    tree.Expanded(0, true);
+    tree.Expanded(Row("a"), true);
+    tree.RemoveFile(Row("a"));
+    EXPECT_EQ(Rows(), (Names{"1:", "2:b"}));
+    ExpectPlaced();
+}
+
+TEST_F(TreeTest, SubDirsOutsideTheRowsRaise)
+{
+    Root();
+    try {
+        tree.GetSubDirs(1);
+        FAIL() << "GetSubDirs(1) answered";
+    } catch (fw::OutOfBoundsException& e) {
+        EXPECT_NE(e.Trail.find("DragCanvas.GetSubDirs"), std::string::npos);
+    }
+    EXPECT_THROW(tree.SetSubDirs(-1, "1,"), fw::OutOfBoundsException);
+    EXPECT_THROW(tree.ListFolder(dir.Item(), 5, -1), fw::NilObjectException);
+}
+
+// ---- finding a folder's row ------------------------------------------------------------------
+
+// ExpandParents opens every level down to the folder and selects its row; a level that has
+// no row (invisible while invisibles are hidden) is passed over, and then the folder has
+// no row either.
+TEST_F(TreeTest, ExpandParentsOpensThePathAndSelectsTheFolder)
+{
+    Dirs(dir, "a/b/c/d");
+    Dirs(dir, ".h/x");
+    Dirs(dir, "z");
+    struct Case { std::string folder; bool show; Names rows; std::string selected; } cases[] = {
+        {"a/b/c", false, {"1:", "2:a", "3:a/b", "4:a/b/c", "5:a/b/c/d", "2:z"}, "a/b/c"},
+        {".h/x", false, {"1:", "2:a", "2:z"}, ""},
+        {".h/x", true, {"1:", "2:.h", "3:.h/x", "2:a", "2:z"}, ".h/x"},
+        {"missing", false, {"1:"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ShowInvisibles show(c.show);
+        Root();
+        tree.ExpandParents(dir.Item(c.folder));
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(tree.ListIndex(), c.selected.empty() ? -1 : Row(c.selected));
+        EXPECT_FALSE(tree.NoUpdate);
+        ExpectPlaced();
+    }
+}
+
+// The variant that only marks the folder's row expanded, without listing below it.
+TEST_F(TreeTest, ExpandParentsAndSelectFolderLeavesTheFolderUnlisted)
+{
+    Dirs(dir, "a/b/c");
+    Root();
+    const int32_t row = tree.ExpandParentsAndSelectFolder(dir.Item("a/b"));
+    EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/b"}));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(tree.ListIndex(), 2);
+    EXPECT_TRUE(tree.Expanded(2));
+    EXPECT_EQ(tree.ExpandParentsAndSelectFolder(dir.Item("nope")), -1);
+    EXPECT_EQ(tree.ListIndex(), -1);
+}
+
+TEST_F(TreeTest, FindRevItemSearchesUpwards)
+{
+    for (const char* d : {"a", "b", "c"}) Dirs(dir, d);
+    Root();
+    tree.Expanded(0, true);
+    const int32_t b = Row("b");
+    struct Case { int32_t start; int32_t found; } cases[] = {{b, b}, {b + 1, b}, {99, b}, {b - 1, -1}, {-1, -1}};
+    for (const auto& c : cases) EXPECT_EQ(tree.FindRevItem(c.start, dir.Item("b")), c.found) << c.start;
+}
+
+// ---- for a look ----------------------------------------------------------------------------------
+
+// A tree three levels deep, one level open inside another, with a selected row.
+TEST_F(TreeTest, RendersATreeForALook)
+{
+    for (const char* d : {"Applications", "Documents/Letters/2024", "Documents/Taxes", "Music", "Pictures"})
+        Dirs(dir, d);
+    dir.File("Documents/readme.txt");
+    auto w = New<fw::test::FileViewHarness>(0, 320, 260, 16);
+    DragCanvas& v = *w->View;
+    v.AddFile(New<FastFolderItem>(dir.Item()), 1);
+    const auto expand = [&](int32_t row) {
+        v.Item(row)->Expanded = true;
+        v.InsertFolderContents(row, v.GetItemDepth(row) + 1, v.GetFileRef(row), -1);
+    };
+    expand(0);
+    expand(v.FindFileInList(0, dir.Item("Documents")));
+    expand(v.FindFileInList(0, dir.Item("Documents/Letters")));
+    v.HasFocus = true;
+    v.ListIndex(v.FindFileInList(0, dir.Item("Documents/Taxes")));
+    ASSERT_EQ(v.ListCount(), 7);
+    w->PaintView();
+    const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/../fileview-tree.png";
+    EXPECT_TRUE(v.BackingImage().save(QString::fromStdString(path))) << path;
+    w->Close();
+}
