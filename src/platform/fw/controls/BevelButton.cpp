@@ -27,6 +27,10 @@ BevelButton::BevelButton()
         Icon.Store(p);
         ApplyLook();
     });
+    IconAlign.Bind(nullptr, [this](const int32_t& a) {
+        IconAlign.Store(a);
+        ApplyLook();
+    });
     ButtonType.Bind(nullptr, [this](const int32_t& t) {
         ButtonType.Store(t);
         button_->setCheckable(t != kTypeButton);
@@ -92,7 +96,20 @@ void BevelButton::ApplyLook()
         QPixmap pm = QPixmap::fromImage(p->Composited());
         button_->setIcon(QIcon(pm));
         button_->setIconSize(pm.size());
-        button_->setToolButtonStyle(Caption.Stored().empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+        Qt::ToolButtonStyle style = Qt::ToolButtonTextUnderIcon;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        switch (IconAlign.Stored()) {
+        case kIconAlignCenter: style = Qt::ToolButtonIconOnly; break;
+        case kIconAlignLeft: style = Qt::ToolButtonTextBesideIcon; break;
+        case kIconAlignRight:
+            style = Qt::ToolButtonTextBesideIcon;
+            direction = Qt::RightToLeft;
+            break;
+        default: break;
+        }
+        if (Caption.Stored().empty()) style = Qt::ToolButtonIconOnly;
+        button_->setToolButtonStyle(style);
+        button_->setLayoutDirection(direction);
     } else {
         button_->setIcon(QIcon());
         button_->setToolButtonStyle(Qt::ToolButtonTextOnly);

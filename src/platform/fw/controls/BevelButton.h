@@ -23,10 +23,20 @@ public:
     static constexpr int32_t kTypeToggle = 1;
     static constexpr int32_t kTypeSticky = 2;
 
+    // IconAlign: where the icon stands. Default puts the caption under the icon; centred
+    // shows the icon alone in the middle; left and right put the caption beside it; top
+    // puts it above the caption. Other values draw as the default.
+    static constexpr int32_t kIconAlignDefault = 0;
+    static constexpr int32_t kIconAlignCenter = 1;
+    static constexpr int32_t kIconAlignLeft = 2;
+    static constexpr int32_t kIconAlignRight = 3;
+    static constexpr int32_t kIconAlignTop = 4;
+
     BevelButton();
 
     Property<std::string> Caption;   // plain text
     Property<Ref<Picture>> Icon;
+    Property<int32_t> IconAlign;
     Property<int32_t> ButtonType;
     Property<bool> Value;
     Property<bool> HasBackColor;

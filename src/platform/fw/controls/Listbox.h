@@ -206,6 +206,8 @@ public:
     Event<bool(int32_t x, int32_t y)> MouseDown;
     Event<void(int32_t x, int32_t y)> MouseDrag;
     Event<void(int32_t x, int32_t y)> MouseUp;
+    // The list's own LostFocus: focus going elsewhere ends the cell editor first.
+    Event<void()> LostFocus;
 
 protected:
     bool DefaultKeyDown(const std::string& key) override;

@@ -35,8 +35,8 @@ const Color kWhite{255, 255, 255};
 const Color kBlack{0, 0, 0};
 const Color kGrid{220, 220, 220};
 
-// One line of plain text: invalid UTF-8 shows the replacement mark, control characters
-// (Tab, line breaks, NUL) their visible pictures, so nothing is interpreted or wraps.
+// One line of plain text: invalid UTF-8 and control characters show the replacement mark,
+// Tab an arrow and line breaks a return sign, so nothing is interpreted or wraps.
 std::string DisplayText(const std::string& bytes)
 {
     bool plain = true;
@@ -49,8 +49,9 @@ std::string DisplayText(const std::string& bytes)
     QString s = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     for (QChar& ch : s) {
         const char16_t u = ch.unicode();
-        if (u < 0x20) ch = QChar(char16_t(0x2400 + u));
-        else if (u == 0x7F) ch = QChar(char16_t(0x2421));
+        if (u == '\t') ch = QChar(char16_t(0x2192));
+        else if (u == '\r' || u == '\n') ch = QChar(char16_t(0x21B5));
+        else if (u < 0x20 || u == 0x7F) ch = QChar(char16_t(0xFFFD));
     }
     const QByteArray b = s.toUtf8();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
@@ -279,6 +280,11 @@ Listbox::Listbox() : d_(std::make_unique<Impl>(this))
         }
         d_->HandlePress(x, y);
         return true;
+    };
+    RectControl::LostFocus = [this] {
+        // The editor taking the focus from the list does not end it.
+        if (d_->editor && d_->editor->window()->focusWidget() != d_->editor) d_->CloseEditor(true, false);
+        LostFocus();
     };
     RectControl::MouseDrag = [this](int32_t x, int32_t y) {
         if (d_->press == Impl::Press::Owner) MouseDrag(x, y);
