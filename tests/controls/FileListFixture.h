@@ -15,6 +15,7 @@
 
 #include "controls/FolderList.h"
 #include "controls/ListFiles.h"
+#include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Menu.h"
@@ -63,6 +64,8 @@ protected:
         app->MenuBar = bar;
         for (const char* type : {"APPL", "PrefsFile", "TextFile"})
             if (!fw::FileTypes::Known(type)) fw::FileTypes::Define(type, type, "TRVX", {});
+        aqua = CarbonModule::IsOSX;
+        CarbonModule::SetAquaVar();
         window = fw::New<ListWindow>(760, 420);
     }
     void TearDown() override
@@ -71,6 +74,7 @@ protected:
             if (auto w = fw::WindowAt(i)) w->Close();
         QCoreApplication::processEvents();
         app.reset();
+        CarbonModule::IsOSX = aqua;
     }
 
     // A flat list laid out like the delete window's: five columns with a heading, several
@@ -134,6 +138,7 @@ protected:
     }
 
     std::unique_ptr<ListApp> app;
+    bool aqua = false;
     fw::Ref<ListWindow> window;
     testfs::TempDir dir;
 };
