@@ -1,0 +1,110 @@
+#include "controls/CIconButton.h"
+
+#include "core/IconServices.h"
+#include "core/MGlobals.h"
+#include "fs/FileCommands.h"
+#include "fs/IconServicesFile.h"
+#include "platform/carbon/QuickDraw.h"
+#include "platform/fw/files/ResourceFork.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/runtime/Application.h"
+
+using namespace fw;
+
+namespace {
+constexpr int32_t kTransformSelected = 0x4000;
+constexpr int32_t kDragDistance = 5;
+}  // namespace
+
+CIconButton::CIconButton()
+{
+    fw::Canvas::MouseDrag = [this](int32_t x, int32_t y) { Event_MouseDrag(x, y); };
+    fw::Canvas::MouseUp = [this](int32_t x, int32_t y) { Event_MouseUp(x, y); };
+    fw::Canvas::MouseDown = [this](int32_t x, int32_t y) { return Event_MouseDown(x, y); };
+    fw::Canvas::Paint = [this](Ref<fw::Graphics> g) { Event_Paint(g); };
+}
+
+bool CIconButton::Event_MouseDown(int32_t x, int32_t y)
+{
+    selected = true;
+    Refresh(true);
+    DownX = x;
+    DownY = y;
+    MouseDown();
+    return true;
+}
+
+void CIconButton::Event_MouseDrag(int32_t x, int32_t y)
+{
+    const bool in = PointInIcon(x, y);
+    if (in != selected) {
+        selected = in;
+        Refresh(true);
+    }
+    if (!MouseNotMoved(x, y)) MouseDrag();
+}
+
+void CIconButton::Event_MouseUp(int32_t x, int32_t y)
+{
+    if (selected) {
+        selected = false;
+        Refresh(true);
+    }
+    MouseUp(x, y);
+    if (PointInIcon(x, y) && MouseNotMoved(x, y)) Action();
+}
+
+void CIconButton::Event_Paint(Ref<fw::Graphics> g)
+{
+    if (!Visible()) return;
+    Paint(g);
+    Render();
+}
+
+bool CIconButton::PointInIcon(int32_t x, int32_t y) { return x >= 0 && x < Width() && y >= 0 && y < Height(); }
+
+bool CIconButton::MouseNotMoved(int32_t x, int32_t y)
+{
+    return x > DownX - kDragDistance && x < DownX + kDragDistance && y > DownY - kDragDistance &&
+           y < DownY + kDragDistance;
+}
+
+void CIconButton::doAction()
+{
+    selected = true;
+    Render();
+    Refresh(true);
+    Action();
+    selected = false;
+    Render();
+    Refresh(true);
+}
+
+void CIconButton::Render()
+{
+    state = Enabled() ? 0 : 1;
+    const int32_t transform = state + label + (selected ? kTransformSelected : 0);
+    const int32_t side = Height();
+    Ref<fw::Graphics> g = Graphics();
+    if (resID > 0) {
+        Ref<ResourceFork> fork = AppExists() ? App().ResourceFork() : nullptr;
+        if (Ref<Picture> pic = fork ? fork->GetPicture(resID) : nullptr) g->DrawPicture(pic, 0, 0);
+        return;
+    }
+    if (resID < 0) return;
+    Ref<FolderItem> item = FileCommands::ResolveAlias(TheFile);
+    if (!FileCommands::FileIsOK(item)) return;
+    {
+        // The square is placed in the control's own drawing surface, which stands in for the
+        // window's port here: 2 pixels right of and 1 below the control's corner.
+        carbon::PortScope port(g);
+        IconServices::TBPlotIconRef(MGlobals::MakeRect(2, 1, side, side), 0, transform,
+                                    IconServices::GetIconRefFromFile(item));
+    }
+    if (Caption.empty()) return;
+    g->TextSize = 10;
+    const std::string text = MGlobals::TruncString(Caption, Width() - side - 4, true, "system", 10);
+    if (text.empty()) return;
+    g->ForeColor = Color();
+    g->DrawString(text, side + 4, (side - g->TextHeight()) / 2 + g->TextAscent());
+}
