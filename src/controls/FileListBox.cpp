@@ -68,6 +68,9 @@ bool ABetterListbox::Event_CellBackgroundPaint(const Ref<Graphics>& g, int32_t r
     g->ForeColor = colour;
     g->FillRect(0, 0, g->Width(), g->Height());
     if (column != kColumnName || row >= ListCount()) return false;
+    // While a collapse has dropped the hidden rows' entries and the rows still stand (the
+    // events it discards may paint), a row's entry is another row's: leave the row alone.
+    if (FileCount() != ListCount()) return false;
 
     Ref<FolderItem> file = GetFileRef(row);
     if (FileCommands::FileIsOK(file)) {

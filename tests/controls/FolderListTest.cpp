@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -295,4 +296,54 @@ TEST_F(FolderListTest, AMountInsideTheTreeKeepsRowsAndFilesInStep)
     EXPECT_EQ(dialogs.texts.size(), 1u);
     EXPECT_EQ(RowNamed(*tree, "z"), -1);
     ExpectInStep(*tree);
+}
+
+// After any mix of expanding, collapsing, removing, sorting and selecting, every row is its
+// own file and sits below the row of its parent folder.
+TEST_F(FolderListTest, PropertyRowsKeepTheirFoldersThroughRandomExpandCollapseRemoveAndSort)
+{
+    const std::string root = dir / "root";
+    testfs::MakeDir(root);
+    for (const char* a : {"a", "b", "C"})
+        for (const char* b : {"", "/x", "/Y", "/z"})
+            for (const char* c : {"", "/p", "/q"}) {
+                if (!*b && *c) continue;
+                testfs::MakeDir(root + "/" + a + b + c);
+            }
+    auto tree = TreeOf(root);
+    tree->SelectionType = fw::Listbox::kSelectionMultiple;
+    tree->SetExpanded(0, true);
+    std::mt19937 rng(1213);
+    auto pick = [&](int32_t n) { return std::uniform_int_distribution<int32_t>(0, n - 1)(rng); };
+    for (int step = 0; step < 300; ++step) {
+        const int32_t row = pick(tree->ListCount());
+        std::string what;
+        switch (pick(5)) {
+        case 0: tree->SetExpanded(row, true); what = "expand"; break;
+        case 1: tree->SetExpanded(row, false); what = "collapse"; break;
+        case 2:
+            if (row > 0) tree->RemoveFile(row);
+            what = "remove";
+            break;
+        case 3:
+            tree->SetColumnSortDirection(0, pick(2) ? fw::Listbox::kSortDescending : fw::Listbox::kSortAscending);
+            tree->HeadingIndex = 0;
+            what = "sort";
+            break;
+        default: tree->ListIndex = row; what = "select"; break;
+        }
+        {
+            SCOPED_TRACE(std::to_string(step) + " " + what + " row " + std::to_string(row));
+            ExpectInStep(*tree);
+        }
+        if (HasFailure()) return;
+        for (int32_t i = 1; i < tree->ListCount(); ++i) {
+            int32_t parent = i - 1;
+            while (parent >= 0 && tree->RowIndent(parent) >= tree->RowIndent(i)) --parent;
+            if (parent < 0) continue;
+            ASSERT_TRUE(FileCommands::EqualMBS(tree->GetFileRef(i)->Parent(), tree->GetFileRef(parent)))
+                << step << " " << what << " row " << i;
+        }
+        if (tree->ListCount() == 1 && !tree->Expanded(0)) tree->SetExpanded(0, true);
+    }
 }
