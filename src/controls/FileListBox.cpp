@@ -73,12 +73,16 @@ bool ABetterListbox::Event_CellBackgroundPaint(const Ref<Graphics>& g, int32_t r
     if (FileCount() != ListCount()) return false;
 
     Ref<FolderItem> file = GetFileRef(row);
+    // Only a change is written: every write asks the list to paint again.
     if (FileCommands::FileIsOK(file)) {
-        SetCell(row, kColumnName, file->DisplayName());
+        const std::string name = file->DisplayName();
+        if (Cell(row, kColumnName) != name) SetCell(row, kColumnName, name);
+        // Icons are made for the rows that show: a large folder lists without making one each.
+        if (!RowPicture(row)) SetRowIcon(row, file);
         return false;
     }
     // The file has gone: the row keeps its last name, without icon or highlight.
-    SetRowPicture(row, nullptr);
+    if (RowPicture(row)) SetRowPicture(row, nullptr);
     return true;
 }
 

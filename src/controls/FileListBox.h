@@ -141,7 +141,7 @@ protected:
     // The type-ahead step of KeyDown: selects the first row whose file name starts with the
     // prefix typed so far.
     void TypeAhead(const std::string& key);
-    // The row's 16 x 16 icon with the file's label.
+    // The row's 16 x 16 icon with the file's label; painting makes it when the row first shows.
     void SetRowIcon(int32_t row, const fw::Ref<fw::FolderItem>& file);
     // Columns 1 to 4 of a row, each when visible.
     void WriteInfoColumns(int32_t row, const fw::Ref<fw::FolderItem>& file);

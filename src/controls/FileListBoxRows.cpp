@@ -76,7 +76,6 @@ void ABetterListbox::AddFile(const Ref<FolderItem>& file, bool asFolder)
     }
     FileRecords.Append(file->GetSaveInfo(nullptr, 0));
     FolderItems.Append(file);
-    SetRowIcon(LastIndex(), file);
 }
 
 void ABetterListbox::InsertFile(int32_t row, const Ref<FolderItem>& file)
@@ -109,7 +108,6 @@ void ABetterListbox::InsertFile(int32_t row, const Ref<FolderItem>& file)
         FolderItems.Append(file);
     }
     if (file->Alias()) SetCellItalic(at, kColumnName, true);
-    SetRowIcon(at, file);
 }
 
 void ABetterListbox::RemoveFile(int32_t row)
