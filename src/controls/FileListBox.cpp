@@ -7,6 +7,7 @@
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Menu.h"
+#include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/Preferences.h"
 
@@ -42,6 +43,9 @@ ABetterListbox::ABetterListbox()
 }
 
 ABetterListbox::~ABetterListbox() = default;
+
+ABetterListbox::WaitCursorOff::WaitCursorOff() { DisableAutoWaitCursor(); }
+ABetterListbox::WaitCursorOff::~WaitCursorOff() { EnableAutoWaitCursor(); }
 
 void ABetterListbox::Event_Open()
 {

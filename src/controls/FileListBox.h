@@ -112,6 +112,25 @@ public:
     static void SetTicksSource(std::function<int32_t()> ticks);
 
 protected:
+    // NoUpdate is True for the scope and False again on every way out.
+    class NoUpdateScope {
+    public:
+        explicit NoUpdateScope(ABetterListbox& list) : list_(list) { list_.NoUpdate = true; }
+        ~NoUpdateScope() { list_.NoUpdate = false; }
+        NoUpdateScope(const NoUpdateScope&) = delete;
+        NoUpdateScope& operator=(const NoUpdateScope&) = delete;
+
+    private:
+        ABetterListbox& list_;
+    };
+    // The automatic wait cursor is off for the scope: the list's steps are quick.
+    struct WaitCursorOff {
+        WaitCursorOff();
+        ~WaitCursorOff();
+        WaitCursorOff(const WaitCursorOff&) = delete;
+        WaitCursorOff& operator=(const WaitCursorOff&) = delete;
+    };
+
     // --- the handlers of the list box's events ---
     virtual void Event_MouseUp(int32_t x, int32_t y);
     virtual void Event_MouseMove(int32_t x, int32_t y);

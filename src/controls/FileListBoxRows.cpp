@@ -23,14 +23,6 @@ using namespace fw;
 
 namespace {
 
-// Searching and redrawing are quick: no wait cursor for them.
-struct WaitCursorOff {
-    WaitCursorOff() { DisableAutoWaitCursor(); }
-    ~WaitCursorOff() { EnableAutoWaitCursor(); }
-    WaitCursorOff(const WaitCursorOff&) = delete;
-    WaitCursorOff& operator=(const WaitCursorOff&) = delete;
-};
-
 // Empty where the file system keeps no such date (birth times on many Linux file systems).
 std::string DateText(const Ref<Date>& date) { return date ? date->AbbreviatedDate() : std::string(); }
 

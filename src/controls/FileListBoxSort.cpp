@@ -15,19 +15,6 @@ using namespace fw;
 
 namespace {
 
-// Keeps a flag set for a scope and puts its old value back on every way out.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-    ~FlagScope() { flag_ = old_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 struct SortKey {
     std::string text;
     double value = 0;
@@ -52,7 +39,7 @@ bool ABetterListbox::Event_SortColumn(int32_t column)
 
 void ABetterListbox::Sort(int32_t column, int32_t kind, bool descending)
 {
-    FlagScope busy(NoUpdate, true);
+    NoUpdateScope busy(*this);
     c = column;
     const int32_t direction = descending ? -1 : 1;
     if (ListCount() == 0) return;

@@ -21,25 +21,6 @@ using namespace fw;
 
 namespace {
 
-// The tree's handlers are quick steps of the user's: no wait cursor for them.
-struct WaitCursorOff {
-    WaitCursorOff() { DisableAutoWaitCursor(); }
-    ~WaitCursorOff() { EnableAutoWaitCursor(); }
-    WaitCursorOff(const WaitCursorOff&) = delete;
-    WaitCursorOff& operator=(const WaitCursorOff&) = delete;
-};
-
-class NoUpdateScope {
-public:
-    explicit NoUpdateScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~NoUpdateScope() { flag_ = false; }
-    NoUpdateScope(const NoUpdateScope&) = delete;
-    NoUpdateScope& operator=(const NoUpdateScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
 bool IsFolderLike(const Ref<FolderItem>& item) { return item->Directory() || FileCommands::IsAliasDir(item); }
 
 }  // namespace
@@ -101,7 +82,7 @@ void ListFolders::ListFolder(const Ref<FolderItem>& folder, int32_t row)
             ListSpecialFolder(trash);
             return;
         }
-        NoUpdateScope busy(NoUpdate);
+        NoUpdateScope busy(*this);
         const std::string hiddenNames = FileCommands::GetInvisibleFileNames(folder);
         const std::string path = folder->NativePath();
         int32_t k = 0;
@@ -162,7 +143,7 @@ void ListFolders::ListSpecialFolder(const Ref<FolderItem>& folder)
 {
     WaitCursorOff quick;
     {
-        NoUpdateScope busy(NoUpdate);
+        NoUpdateScope busy(*this);
         const std::string name = folder->Name();
         Folder = FileCommands::CreateAliasRecord(folder);
         Ref<FolderItem> trash = SpecialFolder::Trash();

@@ -20,17 +20,6 @@ std::function<Ref<ListFilesBrowser>()> ListFiles::MainWin;
 
 namespace {
 
-class NoUpdateScope {
-public:
-    explicit NoUpdateScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~NoUpdateScope() { flag_ = false; }
-    NoUpdateScope(const NoUpdateScope&) = delete;
-    NoUpdateScope& operator=(const NoUpdateScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
 bool IsSpecialFolder(const Ref<FolderItem>& folder, const Ref<FolderItem>& special)
 {
     return FileCommands::FileIsOK(special) && FileCommands::EqualMBS(folder, special);
@@ -74,7 +63,7 @@ void ListFiles::ListFolderContents(const Ref<FolderItem>& folder)
         return;
     }
     {
-        NoUpdateScope busy(NoUpdate);
+        NoUpdateScope busy(*this);
         DeleteAllFiles();
         // Ctrl+. ends the listing early; the rows so far stay and are sorted like a full one.
         AddVisibleItems(folder, hiddenNames, true);
@@ -87,7 +76,7 @@ void ListFiles::ListFolderContents(const Ref<FolderItem>& folder)
 void ListFiles::ListSpecialFolder(const Ref<FolderItem>& folder)
 {
     {
-        NoUpdateScope busy(NoUpdate);
+        NoUpdateScope busy(*this);
         const std::string hiddenNames = FileCommands::GetInvisibleFileNames(folder);
         DeleteAllFiles();
         Folder = FileCommands::CreateAliasRecord(folder);
