@@ -161,14 +161,15 @@ bool ABetterListbox::Event_DragRow(const Ref<DragItem>& drag, int32_t row)
     const int32_t count = ListCount();
     const int32_t wanted = SelCount();
     int32_t taken = 0;
-    for (int32_t j = 0; j < count && taken < wanted; ++j) {
-        if (!Selected(j)) continue;
-        Ref<FolderItem> file = GetFileRef(j);
-        if (FileCommands::FileIsOK(file)) {
-            drag->AddItem(0, 0, 0, 0);
-            drag->FolderItem = file;
+    for (int32_t j = 0; j < count; ++j) {
+        if (Selected(j)) {
+            Ref<FolderItem> file = GetFileRef(j);
+            if (FileCommands::FileIsOK(file)) {
+                drag->AddItem(0, 0, 0, 0);
+                drag->FolderItem = file;
+            }
+            if (++taken == wanted) break;
         }
-        if (++taken == wanted) break;
         YieldToEventLoop();
     }
     return true;

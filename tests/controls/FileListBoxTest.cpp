@@ -2,6 +2,10 @@
 // row drags, over real files.
 #include "FileListFixture.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QWidget>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -517,4 +521,29 @@ TEST_F(FileListBoxTest, APressAllowsARowDragOnlyInsideTheNameColumnsOpeningWidth
         fw::test::Click(*window, WX(c.x), WY(RowY(*list, 0)));
         EXPECT_EQ(list->EnableDrag(), c.drag) << c.x;
     }
+}
+
+TEST_F(FileListBoxTest, FocusIsKeptAndReportedAndEnteringWithoutAButtonClearsTheDropMark)
+{
+    auto list = DeleteStyleList();
+    AddFiles(*list, {"a", "b"});
+    auto other = fw::New<ListFiles>();
+    other->Left = 10;
+    other->Top = 395;
+    other->Width = 100;
+    other->Height = 20;
+    window->AddControl(other);
+    std::vector<std::string> seen;
+    list->GotFocus = [&] { seen.push_back(list->HasFocus ? "got, has" : "got, has not"); };
+    list->LostFocus = [&] { seen.push_back(list->HasFocus ? "lost, has" : "lost, has not"); };
+    list->SetFocus();
+    other->SetFocus();
+    EXPECT_EQ(seen, (std::vector<std::string>{"got, has", "lost, has not"}));
+
+    list->DragOver(list->Left + 20, list->Top + 21 + 3);
+    EXPECT_EQ(list->DropTarget(), 0);
+    // The window system tells the list that the mouse came in (no button down).
+    QEnterEvent enter(QPointF(50, 30), QPointF(50, 30), QPointF(50, 30));
+    QCoreApplication::sendEvent(list->widget(), &enter);
+    EXPECT_EQ(list->DropTarget(), -1);
 }
