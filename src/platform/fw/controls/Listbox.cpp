@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <string_view>
 
 #include "platform/fw/controls/ListboxImpl.h"
 #include "platform/fw/values/Exceptions.h"
@@ -32,10 +33,10 @@ ListboxRow& Listbox::Impl::RowAt(int32_t i)
 
 const ListboxRow& Listbox::Impl::RowAt(int32_t i) const
 {
-    if (pending.empty() || i < pendingAt) return rows[static_cast<size_t>(i)];
+    if (pending.empty() || i < pendingAt) return *rows[static_cast<size_t>(i)];
     const auto n = static_cast<int32_t>(pending.size());
-    if (i < pendingAt + n) return pending[static_cast<size_t>(i - pendingAt)];
-    return rows[static_cast<size_t>(i - n)];
+    if (i < pendingAt + n) return *pending[static_cast<size_t>(i - pendingAt)];
+    return *rows[static_cast<size_t>(i - n)];
 }
 
 void Listbox::Impl::Flush()
@@ -67,11 +68,20 @@ int32_t Listbox::Impl::SubtreeEnd(int32_t row) const
     return end;
 }
 
+std::unique_ptr<ListboxRow> Listbox::Impl::NewRow(ListboxRow&& row)
+{
+    if (spare.empty()) return std::make_unique<ListboxRow>(std::move(row));
+    std::unique_ptr<ListboxRow> r = std::move(spare.back());
+    spare.pop_back();
+    *r = std::move(row);
+    return r;
+}
+
 void Listbox::Impl::Append(ListboxRow&& row)
 {
     if (expanding.empty()) {
         Flush();
-        rows.push_back(std::move(row));
+        rows.push_back(NewRow(std::move(row)));
         lastIndex = static_cast<int32_t>(rows.size()) - 1;
         Changed();
         return;
@@ -85,7 +95,7 @@ void Listbox::Impl::Append(ListboxRow&& row)
         Flush();
         pendingAt = at;
     }
-    pending.push_back(std::move(row));
+    pending.push_back(NewRow(std::move(row)));
     for (ListboxExpansion& e : expanding)
         if (e.insertAt >= at) ++e.insertAt;
     if (anchor >= at) ++anchor;
@@ -97,7 +107,7 @@ void Listbox::Impl::Insert(int32_t at, ListboxRow&& row)
 {
     if (at < 0 || at > Count()) throw OutOfBoundsException("Listbox row " + std::to_string(at) + " out of range");
     Flush();
-    rows.insert(rows.begin() + at, std::move(row));
+    rows.insert(rows.begin() + at, NewRow(std::move(row)));
     for (ListboxExpansion& e : expanding) {
         if (e.row >= at) ++e.row;
         if (e.insertAt >= at) ++e.insertAt;
@@ -114,11 +124,15 @@ bool Listbox::Impl::RemoveRange(int32_t first, int32_t last)
     Flush();
     if (editRow >= first && editRow < last) CloseEditor(false, false);
     bool lostSelection = false;
-    for (int32_t i = first; i < last; ++i)
-        if (rows[static_cast<size_t>(i)].selected) {
+    for (int32_t i = first; i < last; ++i) {
+        std::unique_ptr<ListboxRow>& r = rows[static_cast<size_t>(i)];
+        if (r->selected) {
             lostSelection = true;
             --selCount;
         }
+        *r = ListboxRow();
+        spare.push_back(std::move(r));
+    }
     rows.erase(rows.begin() + first, rows.begin() + last);
     const int32_t k = last - first;
     auto shift = [&](int32_t& v) {
@@ -143,7 +157,7 @@ bool Listbox::Impl::RemoveRange(int32_t first, int32_t last)
 void Listbox::Impl::Expand(int32_t row)
 {
     Flush();
-    ListboxRow& r = rows[static_cast<size_t>(row)];
+    ListboxRow& r = *rows[static_cast<size_t>(row)];
     if (!r.folder || r.expanded) return;
     r.expanded = true;
     expanding.push_back({row, SubtreeEnd(row)});
@@ -162,7 +176,7 @@ void Listbox::Impl::Expand(int32_t row)
 void Listbox::Impl::Collapse(int32_t row)
 {
     Flush();
-    ListboxRow& r = rows[static_cast<size_t>(row)];
+    ListboxRow& r = *rows[static_cast<size_t>(row)];
     if (!r.folder || !r.expanded) return;
     r.expanded = false;
     self->CollapseRow(row);
@@ -199,6 +213,24 @@ bool Listbox::Impl::SelectOnly(int32_t row)
 
 // ---- sorting ----
 
+namespace {
+
+// FoldedKey appended to a buffer, plain ASCII folded in place.
+void AppendFolded(std::string& out, const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c >= 0x80) {
+            out += FoldedKey(text);
+            return;
+        }
+    const size_t at = out.size();
+    out += text;
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+}
+
+}  // namespace
+
 void Listbox::Impl::SortRows()
 {
     Flush();
@@ -208,30 +240,65 @@ void Listbox::Impl::SortRows()
     const bool descending = columns[static_cast<size_t>(column)].sortDirection == kSortDescending;
     const bool byEvent = self->CompareRows.IsBound();
 
-    std::vector<std::string> keys;
+    // Keys are made once per row, folded into one buffer, and sorted beside their row
+    // numbers so that the sort reads them in place; ties keep the current order.
+    std::string folded;
+    std::vector<std::pair<size_t, size_t>> spans;
+    std::vector<std::pair<std::string_view, int32_t>> keyed;
     if (!byEvent) {
-        keys.resize(static_cast<size_t>(n));
+        spans.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            const auto& cells = rows[static_cast<size_t>(i)].cells;
-            if (static_cast<size_t>(column) < cells.size()) keys[static_cast<size_t>(i)] = FoldedKey(cells[column].text);
+            if (i + 16 < n) __builtin_prefetch(rows[static_cast<size_t>(i) + 16].get());
+            if (i + 8 < n) {
+                if (const ListboxCell* ahead = rows[static_cast<size_t>(i) + 8]->Find(column))
+                    __builtin_prefetch(ahead->text.data());
+            }
+            const size_t start = folded.size();
+            if (const ListboxCell* cell = rows[static_cast<size_t>(i)]->Find(column)) AppendFolded(folded, cell->text);
+            spans[static_cast<size_t>(i)] = {start, folded.size() - start};
         }
+        keyed.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            keyed[static_cast<size_t>(i)] = {std::string_view(folded).substr(spans[static_cast<size_t>(i)].first,
+                                                                             spans[static_cast<size_t>(i)].second),
+                                             i};
     }
+    std::vector<int32_t> rank;   // a row's place in key order, for the hierarchy's sibling sorts
     auto less = [&](int32_t a, int32_t b) {
-        int32_t c = 0;
-        if (byEvent) {
-            int32_t result = 0;
-            if (self->CompareRows(a, b, column, result)) c = result;
-            else c = CompareCI(self->Cell(a, column), self->Cell(b, column));
-        } else {
-            c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        if (!byEvent) {
+            // The ranks already follow the direction.
+            const int32_t ra = rank[static_cast<size_t>(a)], rb = rank[static_cast<size_t>(b)];
+            return ra != rb ? ra < rb : a < b;
         }
+        int32_t result = 0;
+        const int32_t c = self->CompareRows(a, b, column, result) ? result
+                                                                   : CompareCI(self->Cell(a, column), self->Cell(b, column));
         if (c != 0) return descending ? c > 0 : c < 0;
         return a < b;
     };
 
     std::vector<int32_t> order;
     order.reserve(static_cast<size_t>(n));
-    bool flat = std::all_of(rows.begin(), rows.end(), [](const ListboxRow& r) { return r.indent == 0; });
+    const bool flat = std::all_of(rows.begin(), rows.end(), [](const std::unique_ptr<ListboxRow>& r) { return r->indent == 0; });
+    if (!byEvent) {
+        auto byKey = [descending](const std::pair<std::string_view, int32_t>& a, const std::pair<std::string_view, int32_t>& b) {
+            const int c = a.first.compare(b.first);
+            if (c != 0) return descending ? c > 0 : c < 0;
+            return a.second < b.second;
+        };
+        std::sort(keyed.begin(), keyed.end(), byKey);
+        if (flat) {
+            for (const auto& k : keyed) order.push_back(k.second);
+            Reorder(order);
+            return;
+        }
+        // Equal keys rank equal, so that the row number decides among them.
+        rank.resize(static_cast<size_t>(n));
+        for (size_t i = 0; i < keyed.size(); ++i)
+            rank[static_cast<size_t>(keyed[i].second)] =
+                i > 0 && keyed[i].first == keyed[i - 1].first ? rank[static_cast<size_t>(keyed[i - 1].second)]
+                                                               : static_cast<int32_t>(i);
+    }
     if (flat) {
         order.resize(static_cast<size_t>(n));
         std::iota(order.begin(), order.end(), 0);
@@ -249,7 +316,7 @@ void Listbox::Impl::SortRows()
         };
         sortLevel(sortLevel, 0, n);
     }
-    Moved(order);
+    Reorder(order);
 }
 
 void Listbox::Impl::Moved(const std::vector<int32_t>& newOrder)
@@ -261,9 +328,15 @@ void Listbox::Impl::Moved(const std::vector<int32_t>& newOrder)
         if (i < 0 || i >= n || seen[static_cast<size_t>(i)]) throw OutOfBoundsException("Listbox order is not a permutation");
         seen[static_cast<size_t>(i)] = 1;
     }
+    Reorder(newOrder);
+}
+
+void Listbox::Impl::Reorder(const std::vector<int32_t>& newOrder)
+{
+    const int32_t n = Count();
     Flush();
     if (editRow >= 0) CloseEditor(true, false);
-    std::vector<ListboxRow> moved;
+    std::vector<std::unique_ptr<ListboxRow>> moved;
     moved.reserve(static_cast<size_t>(n));
     for (int32_t i : newOrder) moved.push_back(std::move(rows[static_cast<size_t>(i)]));
     rows.swap(moved);
@@ -277,22 +350,23 @@ void Listbox::Impl::Moved(const std::vector<int32_t>& newOrder)
 void Listbox::AddRow(const std::string& text)
 {
     ListboxRow r;
-    r.cells.push_back({text});
+    r.first.text = text;
     d_->Append(std::move(r));
 }
 
 void Listbox::AddRow(const std::vector<std::string>& cells)
 {
     ListboxRow r;
-    r.cells.reserve(cells.size());
-    for (const std::string& c : cells) r.cells.push_back({c});
+    if (!cells.empty()) r.first.text = cells[0];
+    r.more.reserve(cells.size() > 1 ? cells.size() - 1 : 0);
+    for (size_t c = 1; c < cells.size(); ++c) r.more.push_back({cells[c]});
     d_->Append(std::move(r));
 }
 
 void Listbox::AddFolder(const std::string& text)
 {
     ListboxRow r;
-    r.cells.push_back({text});
+    r.first.text = text;
     r.folder = true;
     d_->Append(std::move(r));
 }
@@ -300,7 +374,7 @@ void Listbox::AddFolder(const std::string& text)
 void Listbox::InsertRow(int32_t row, const std::string& text, int32_t indent)
 {
     ListboxRow r;
-    r.cells.push_back({text});
+    r.first.text = text;
     r.indent = std::max(0, indent);
     d_->Insert(row, std::move(r));
 }
@@ -308,7 +382,7 @@ void Listbox::InsertRow(int32_t row, const std::string& text, int32_t indent)
 void Listbox::InsertFolder(int32_t row, const std::string& text, int32_t indent)
 {
     ListboxRow r;
-    r.cells.push_back({text});
+    r.first.text = text;
     r.indent = std::max(0, indent);
     r.folder = true;
     d_->Insert(row, std::move(r));
@@ -341,51 +415,46 @@ int32_t Listbox::SelCount() const { return d_->selCount; }
 std::string Listbox::Cell(int32_t row, int32_t column) const
 {
     const ListboxRow* r = d_->Find(row);
-    if (!r || column < 0 || static_cast<size_t>(column) >= r->cells.size()) return {};
-    return r->cells[static_cast<size_t>(column)].text;
+    const ListboxCell* cell = r ? r->Find(column) : nullptr;
+    return cell ? cell->text : std::string();
 }
 
-namespace {
-ListboxCell& CellOf(ListboxRow& r, int32_t column)
-{
-    if (r.cells.size() <= static_cast<size_t>(column)) r.cells.resize(static_cast<size_t>(column) + 1);
-    return r.cells[static_cast<size_t>(column)];
-}
-}  // namespace
 
 void Listbox::SetCell(int32_t row, int32_t column, const std::string& text)
 {
     d_->CheckRow(row);
     if (column < 0 || column > 255) throw OutOfBoundsException("Listbox column out of range");
-    CellOf(d_->RowAt(row), column).text = text;
+    d_->RowAt(row).At(column).text = text;
     InvalidateCell(row, column);
 }
 
 bool Listbox::CellItalic(int32_t row, int32_t column) const
 {
     const ListboxRow* r = d_->Find(row);
-    return r && column >= 0 && static_cast<size_t>(column) < r->cells.size() && r->cells[column].italic;
+    const ListboxCell* cell = r ? r->Find(column) : nullptr;
+    return cell && cell->italic;
 }
 
 void Listbox::SetCellItalic(int32_t row, int32_t column, bool italic)
 {
     d_->CheckRow(row);
     d_->CheckColumn(column);
-    CellOf(d_->RowAt(row), column).italic = italic;
+    d_->RowAt(row).At(column).italic = italic;
     InvalidateCell(row, column);
 }
 
 bool Listbox::CellBold(int32_t row, int32_t column) const
 {
     const ListboxRow* r = d_->Find(row);
-    return r && column >= 0 && static_cast<size_t>(column) < r->cells.size() && r->cells[column].bold;
+    const ListboxCell* cell = r ? r->Find(column) : nullptr;
+    return cell && cell->bold;
 }
 
 void Listbox::SetCellBold(int32_t row, int32_t column, bool bold)
 {
     d_->CheckRow(row);
     d_->CheckColumn(column);
-    CellOf(d_->RowAt(row), column).bold = bold;
+    d_->RowAt(row).At(column).bold = bold;
     InvalidateCell(row, column);
 }
 

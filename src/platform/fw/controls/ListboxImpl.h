@@ -4,6 +4,7 @@
 // editor (ListboxView.cpp). Private to those two files.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,23 @@ struct ListboxCell {
     bool bold = false;
 };
 
+// Column 0 lives in the row itself (most rows hold a name and little else); the columns
+// after it in `more`, which may be shorter than the column count: missing cells are empty.
 struct ListboxRow {
-    std::vector<ListboxCell> cells;   // may be shorter than the column count: missing cells are empty
+    ListboxCell first;
+    std::vector<ListboxCell> more;
+    const ListboxCell* Find(int32_t column) const
+    {
+        if (column == 0) return &first;
+        if (column < 0 || static_cast<size_t>(column) > more.size()) return nullptr;
+        return &more[static_cast<size_t>(column) - 1];
+    }
+    ListboxCell& At(int32_t column)
+    {
+        if (column == 0) return first;
+        if (more.size() < static_cast<size_t>(column)) more.resize(static_cast<size_t>(column));
+        return more[static_cast<size_t>(column) - 1];
+    }
     Ref<Picture> picture;
     int32_t indent = 0;
     bool folder = false;
@@ -67,8 +83,12 @@ struct Listbox::Impl {
 
     // Rows that show, in order. While ExpandRow runs, the rows it adds collect in `pending`
     // (standing at `pendingAt`) and go into `rows` in one block.
-    std::vector<ListboxRow> rows;
-    std::vector<ListboxRow> pending;
+    // Held by pointer so that sorting moves pointers, not rows. Removed rows are kept
+    // emptied for the next ones, as a vector keeps its capacity: collapsing and expanding a
+    // big folder again does not go back to the allocator for every row.
+    std::vector<std::unique_ptr<ListboxRow>> rows;
+    std::vector<std::unique_ptr<ListboxRow>> pending;
+    std::vector<std::unique_ptr<ListboxRow>> spare;
     int32_t pendingAt = -1;
     std::vector<ListboxExpansion> expanding;
 
@@ -114,6 +134,7 @@ struct Listbox::Impl {
     const ListboxRow* Find(int32_t i) const;
     void Flush();
     int32_t SubtreeEnd(int32_t row) const;
+    std::unique_ptr<ListboxRow> NewRow(ListboxRow&& row);
     void Append(ListboxRow&& row);
     void Insert(int32_t at, ListboxRow&& row);
     // Removes [first, last) and answers whether a selected row went.
@@ -124,7 +145,8 @@ struct Listbox::Impl {
     bool SelectOnly(int32_t row);
     bool SetRowSelected(int32_t row, bool on);
     void SortRows();
-    void Moved(const std::vector<int32_t>& newOrder);
+    void Moved(const std::vector<int32_t>& newOrder);     // checks that it is a permutation
+    void Reorder(const std::vector<int32_t>& newOrder);   // one that is
     void CheckRow(int32_t row) const;
     void CheckColumn(int32_t column) const;
 

@@ -498,7 +498,7 @@ void Listbox::Impl::Paint(QPainter& p, const QRect& exposed)
                     g->DrawPicture(row->picture, tx - side - kTextPad, (rh - ph) / 2, side, ph);
                 }
             }
-            const ListboxCell* cell = static_cast<size_t>(c) < row->cells.size() ? &row->cells[c] : nullptr;
+            const ListboxCell* cell = row->Find(c);
             g->ForeColor = highlighted ? kWhite : kBlack;
             if (cell) {
                 g->Italic = self->Italic.Stored() || cell->italic;
