@@ -135,17 +135,19 @@ TEST_F(IconButtonTest, DrawsTheIconRightOfItsCornerAndTheCaptionBesideIt)
     EXPECT_FALSE(AnyInk(Drawn(), side + 4, 0, side + 10, 32));
 }
 
-TEST_F(IconButtonTest, DisabledAndPressedLooksDiffer)
+TEST_F(IconButtonTest, PressedAndDisabledLooksDiffer)
 {
     dir.File("Song.mp3", "x");
     button->TheFile = FileCommands::CreateAliasRecord(dir.Item("Song.mp3"));
     QImage normal = Drawn();
+    button->selected = true;
+    QImage pressed = Drawn();
+    button->selected = false;
     button->Enabled = false;
     QImage disabled = Drawn();
-    button->selected = true;
-    QImage disabledPressed = Drawn();
+    EXPECT_NE(normal, pressed);
     EXPECT_NE(normal, disabled);
-    EXPECT_NE(disabled, disabledPressed);
+    EXPECT_NE(pressed, disabled);
 }
 
 TEST_F(IconButtonTest, MissingItemOrInvisibleButtonDrawsNothingButStillClicks)
