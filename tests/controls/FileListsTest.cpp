@@ -128,6 +128,8 @@ TEST_F(FileListsTest, OpeningItemsLaunchesFilesAndShowsFoldersInTheMainWindow)
     dir.File("folder/inside");
     dir.Link(dir / "folder", "folder alias");
     dir.Link(dir / "nowhere", "dangling");
+    dir.Dir("tool.app");
+    dir.Dir("tool.app/Contents");
     std::vector<std::string> launched;
     fw::SetLaunchHandler([&](const std::vector<std::string>& argv) {
         launched.push_back(argv.empty() ? "" : argv.back());
@@ -141,7 +143,10 @@ TEST_F(FileListsTest, OpeningItemsLaunchesFilesAndShowsFoldersInTheMainWindow)
         std::vector<std::string> calls;
         bool launches;
         bool beeps;
+        bool packageContents = false;
     } cases[] = {
+        {"tool.app", true, true, {}, true, false},          // a package opens as a whole
+        {"tool.app", true, true, {"current tool.app", "tree tool.app"}, false, false, true},
         {"doc.txt", false, false, {}, true, false},
         {"folder", false, true, {}, false, false},          // outside a browser window: nothing
         {"folder alias", true, true, {"current folder", "tree folder"}, false, false},
@@ -156,12 +161,14 @@ TEST_F(FileListsTest, OpeningItemsLaunchesFilesAndShowsFoldersInTheMainWindow)
         browser->calls.clear();
         launched.clear();
         const int32_t beeps = fw::BeepCount();
+        MGlobals::HidePackageContents = c.packageContents;
         list->OpenInList2(dir.Item(c.item));
+        MGlobals::HidePackageContents = false;
         EXPECT_EQ(browser->calls, c.calls) << c.item;
         EXPECT_EQ(launched.size(), c.launches ? 1u : 0u) << c.item;
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps ? 1 : 0) << c.item;
         if (!c.calls.empty()) {
-            EXPECT_EQ(RowNames(*list), (Names{"inside"}));
+            EXPECT_EQ(RowNames(*list), c.packageContents ? Names{"Contents"} : Names{"inside"});
         }
         window->RemoveControl(list);
     }
