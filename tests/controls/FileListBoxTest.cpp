@@ -547,3 +547,29 @@ TEST_F(FileListBoxTest, FocusIsKeptAndReportedAndEnteringWithoutAButtonClearsThe
     QCoreApplication::sendEvent(list->widget(), &enter);
     EXPECT_EQ(list->DropTarget(), -1);
 }
+
+TEST_F(FileListBoxTest, ControlOverTheNameColumnShowsCursor300UntilTheMouseMovesOnOrLeaves)
+{
+    auto list = DeleteStyleList();
+    AddFiles(*list, {"a"});
+    auto name = [] {
+        Ref<fw::Cursor> c = fw::App().MouseCursor;
+        return c ? c->Name() : std::string("list's own");
+    };
+    struct Case { int32_t x; bool control; std::string cursor; } cases[] = {
+        {100, true, "resource:300"}, {219, true, "resource:300"}, {220, true, "list's own"},
+        {100, false, "list's own"},  {100, true, "resource:300"},
+    };
+    for (const auto& c : cases) {
+        fw::SetModifiersForTesting(c.control ? std::optional<Qt::KeyboardModifiers>(Qt::MetaModifier) : std::nullopt);
+        // Control is read at this moment, not from the move: the framework's entry point.
+        list->DoMouseMove(c.x, RowY(*list, 0));
+        EXPECT_EQ(name(), c.cursor) << c.x << " " << c.control;
+    }
+    // Leaving the list puts its own cursor back.
+    QEvent leave(QEvent::Leave);
+    QEnterEvent enter(QPointF(5, 30), QPointF(5, 30), QPointF(5, 30));
+    QCoreApplication::sendEvent(list->widget(), &enter);
+    QCoreApplication::sendEvent(list->widget(), &leave);
+    EXPECT_EQ(name(), "list's own");
+}
