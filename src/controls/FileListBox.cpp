@@ -1,0 +1,137 @@
+// The file list box as a control: its opening, cell painting, focus, Select All and the
+// look-up of a row's file.
+#include "controls/FileListBox.h"
+
+#include "core/Appearance.h"
+#include "core/CarbonModule.h"
+#include "core/MGlobals.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
+#include "prefs/Preferences.h"
+
+using namespace fw;
+
+ABetterListbox::ABetterListbox()
+{
+    Listbox::Open = [this] { Event_Open(); };
+    Listbox::MouseUp = [this](int32_t x, int32_t y) { Event_MouseUp(x, y); };
+    Listbox::MouseMove = [this](int32_t x, int32_t y) { Event_MouseMove(x, y); };
+    Listbox::MouseEnter = [this] { Event_MouseEnter(); };
+    Listbox::KeyDown = [this](std::string key) { return Event_KeyDown(key); };
+    Listbox::GotFocus = [this] { Event_GotFocus(); };
+    Listbox::LostFocus = [this] { Event_LostFocus(); };
+    Listbox::EnableMenuItems = [this] { Event_EnableMenuItems(); };
+    Listbox::DropObject = [this](Ref<DragItem> drag, int32_t action) { Event_DropObject(drag, action); };
+    Listbox::DragRow = [this](Ref<DragItem> drag, int32_t row) { return Event_DragRow(drag, row); };
+    Listbox::SortColumn = [this](int32_t column) { return Event_SortColumn(column); };
+    Listbox::CellBackgroundPaint = [this](Ref<Graphics> g, int32_t row, int32_t column) {
+        return Event_CellBackgroundPaint(g, row, column);
+    };
+    Listbox::CellTextPaint = [this](Ref<Graphics> g, int32_t row, int32_t column, int32_t x, int32_t y) {
+        return Event_CellTextPaint(g, row, column, x, y);
+    };
+    Listbox::CellClick = [this](int32_t row, int32_t column, int32_t x, int32_t y) {
+        return Event_CellClick(row, column, x, y);
+    };
+    Listbox::CellKeyDown = [this](int32_t row, int32_t column, std::string key) {
+        return Event_CellKeyDown(row, column, key);
+    };
+    Listbox::CellLostFocus = [this](int32_t row, int32_t column) { Event_CellLostFocus(row, column); };
+    AddMenuHandler("EditSelectAll", [this] { return _EditSelectAll_Action(); });
+}
+
+ABetterListbox::~ABetterListbox() = default;
+
+ABetterListbox::WaitCursorOff::WaitCursorOff() { DisableAutoWaitCursor(); }
+ABetterListbox::WaitCursorOff::~WaitCursorOff() { EnableAutoWaitCursor(); }
+
+void ABetterListbox::Event_Open()
+{
+    // "any" stands for every file and folder; the other three add nothing to it but are the
+    // types the list has always named.
+    for (const char* type : {"any", "APPL", "PrefsFile", "TextFile"}) AcceptFileDrop(type);
+    DroppedIndex = -1;
+    UpdateProperties();
+    InitProps();
+}
+
+void ABetterListbox::UpdateProperties()
+{
+    TextFont = Preferences::StringValue("List_Font", "System");
+    TextSize = static_cast<int32_t>(Val(Preferences::StringValue("List_Size", "10")));
+    SColumnWidths = ColumnWidths;
+}
+
+bool ABetterListbox::Event_CellBackgroundPaint(const Ref<Graphics>& g, int32_t row, int32_t column)
+{
+    Color colour(255, 255, 255);
+    if (CarbonModule::IsAquaPresent()) colour = row % 2 == 0 ? Appearance::EvenRowsColor : Appearance::OddRowsColor;
+    if (row == DroppedIndex) colour = HighlightColor();
+    g->ForeColor = colour;
+    g->FillRect(0, 0, g->Width(), g->Height());
+    if (column != kColumnName || row >= ListCount()) return false;
+    // While a collapse has dropped the hidden rows' entries and the rows still stand (the
+    // events it discards may paint), a row's entry is another row's: leave the row alone.
+    if (FileCount() != ListCount()) return false;
+
+    Ref<FolderItem> file = GetFileRef(row);
+    // Only a change is written: every write asks the list to paint again.
+    if (FileCommands::FileIsOK(file)) {
+        const std::string name = file->DisplayName();
+        if (Cell(row, kColumnName) != name) SetCell(row, kColumnName, name);
+        // Icons are made for the rows that show: a large folder lists without making one each.
+        if (!RowPicture(row)) SetRowIcon(row, file);
+        return false;
+    }
+    // The file has gone: the row keeps its last name, without icon or highlight.
+    if (RowPicture(row)) SetRowPicture(row, nullptr);
+    return true;
+}
+
+bool ABetterListbox::Event_CellTextPaint(const Ref<Graphics>& g, int32_t row, int32_t column, int32_t x, int32_t y)
+{
+    g->ForeColor = Selected(row) ? Appearance::cTextColorSelected : Appearance::cTextColor;
+    return false;
+}
+
+void ABetterListbox::Event_GotFocus()
+{
+    HasFocus = true;
+    GotFocus();
+}
+
+void ABetterListbox::Event_LostFocus()
+{
+    HasFocus = false;
+    LostFocus();
+}
+
+void ABetterListbox::Event_EnableMenuItems()
+{
+    if (Ref<MenuItem> item = FindMenuItem("EditSelectAll")) item->Enabled = true;
+}
+
+bool ABetterListbox::_EditSelectAll_Action()
+{
+    selectall();
+    return false;
+}
+
+void ABetterListbox::selectall()
+{
+    MGlobals::DontChange = true;
+    for (int32_t row = 0; row < ListCount(); ++row) SetSelected(row, true);
+    MGlobals::DontChange = false;
+}
+
+Ref<FolderItem> ABetterListbox::GetFileRef(int32_t row)
+{
+    if (row < 0 || row > FileRecords.Ubound()) return nullptr;
+    Ref<FolderItem> item = FolderItems[row];
+    if (FileCommands::FileIsOK(item)) return item;
+    // The saved reference follows a move or rename; it names the item itself, so a row
+    // of a symbolic link stays the link.
+    return GetTrueFolderItem(FileRecords[row]);
+}

@@ -1,0 +1,57 @@
+#include "controls/RenameCell.h"
+
+#include <algorithm>
+
+#include "core/MGlobals.h"
+#include "platform/fw/gui/Graphics.h"
+
+using namespace fw;
+
+EditableCell::EditableCell()
+{
+    RectControl::LostFocus = [this] { Event_LostFocus(); };
+    RectControl::GotFocus = [this] { Event_GotFocus(); };
+    TextEdit::TextChange = [this] { Event_TextChange(); };
+}
+
+EditableCell::~EditableCell() = default;
+
+void EditableCell::SetFileRecord(const Ref<FastFolderItem>& record)
+{
+    Ref<FolderItem> file = record->myFile();
+    sFile = file ? file->GetSaveInfo(nullptr, 0) : std::string();
+    Text = record->Name;
+    TextFont = MGlobals::ListTextFont;
+    TextSize = MGlobals::ListTextSize;
+    Ref<Picture> measure = NewPicture(1, 1);
+    Ref<Graphics> g = measure->Graphics();
+    g->TextFont = MGlobals::ListTextFont;
+    g->TextSize = MGlobals::ListTextSize;
+    DefaultWidth = static_cast<int32_t>(g->StringWidthF(record->Name));
+}
+
+Ref<FolderItem> EditableCell::GetFile()
+{
+    // The reference names the item itself: a link being renamed stays the link.
+    return sFile.empty() ? nullptr : GetTrueFolderItem(sFile, PathTypeAbsolute);
+}
+
+void EditableCell::Event_LostFocus() { LostFocus(); }
+
+void EditableCell::Event_TextChange()
+{
+    // The owner sets the view before it first loads an item; until then nothing bounds the field.
+    if (!parentWidths_) return;
+    if (!p) p = NewPicture(1, 1);
+    Ref<Graphics> g = p->Graphics();
+    g->TextFont = TextFont();
+    g->TextSize = TextSize();
+    Ref<cColumnWidths> columns = parentWidths_();
+    const double limit = static_cast<double>(columns->ColumnWidths[0] - parentIconSize_());
+    const std::string text = Text();
+    const double wanted = std::max(g->StringWidthF(text) + 5.0, static_cast<double>(DefaultWidth));
+    const int32_t width = static_cast<int32_t>(std::min(limit, wanted));
+    const int32_t height = g->StringHeight(text, width);
+    if (Height() != height) Height = height;
+    if (Width() != width) Width = width;
+}
