@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/FileSorter.h"
 #include "fs/FileCommands.h"
@@ -32,7 +33,7 @@ void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<Fo
         Items rows;
         for (int32_t i = 0; i < entries.Count(); ++i) {
             auto record = entries.Item(i);
-            if (!record->IsRealDirectory() || !IsShown(record, hidden)) continue;
+            if (!record->IsRealDirectory() || !IsShown(record, hidden, MGlobals::ShowInvisibles)) continue;
             auto row = New<DragPic>(record);
             row->Depth = depth;
             rows.Append(row);
