@@ -7,7 +7,8 @@
 
 using namespace fw;
 
-EditableCell::EditableCell()
+// A long name wraps in the field, which grows in height with it.
+EditableCell::EditableCell() : SelectAllField(TextField::Wrapping::AtWidth)
 {
     RectControl::LostFocus = [this] { Event_LostFocus(); };
     RectControl::GotFocus = [this] { Event_GotFocus(); };

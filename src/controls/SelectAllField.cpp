@@ -5,7 +5,7 @@
 
 using namespace fw;
 
-SelectAllField::SelectAllField()
+SelectAllField::SelectAllField(TextField::Wrapping wrapping) : TextField(wrapping)
 {
     // Handled here and not declared again: neither subclasses nor windows see it.
     RectControl::EnableMenuItems = [this] { Event_EnableMenuItems(); };

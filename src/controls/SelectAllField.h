@@ -9,7 +9,7 @@
 // notifying field, the inline rename field and the path field.
 class SelectAllField : public fw::TextField {
 public:
-    SelectAllField();
+    explicit SelectAllField(fw::TextField::Wrapping wrapping = fw::TextField::Wrapping::None);
 
     // Takes the place of the framework field's SelectAll: every Select All runs it.
     virtual void selectAll();

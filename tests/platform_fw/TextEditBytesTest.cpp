@@ -1,7 +1,11 @@
 #include "support/GuiFixture.h"
 
 #include <functional>
+#include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 
 #include "platform/fw/controls/TextField.h"
@@ -12,10 +16,21 @@ using namespace fw;
 
 namespace {
 
-// A window with the field under test.
+// A field that wraps a long text at its width.
+class WrappedField : public TextField {
+public:
+    WrappedField() : TextField(Wrapping::AtWidth) {}
+};
+
+// A window with the field under test, of either kind.
 struct FieldWindow {
-    Ref<EmptyWindow> window = fw::New<EmptyWindow>(300, 60);
-    Ref<TextField> field = Put<TextField>(*window, 10, 10, 200, 22);
+    explicit FieldWindow(bool wrapped = false)
+        : field(wrapped ? Ref<TextField>(Put<WrappedField>(*window, 10, 10, 200, 48))
+                        : Put<TextField>(*window, 10, 10, 200, 22))
+    {
+    }
+    Ref<EmptyWindow> window = fw::New<EmptyWindow>(300, 80);
+    Ref<TextField> field;
 };
 
 std::string Key(char k) { return std::string(1, k); }
@@ -78,14 +93,54 @@ TEST_F(TextEditBytesTest, StrayBytesSurviveWhereTheUserDidNotEdit)
          },
          "x\xC3_\x80y"},
     };
-    for (const auto& c : cases) {
-        FieldWindow w;
-        w.field->Text = c.initial;
-        w.field->SetFocus();
-        c.edit(*w.window, *w.field);
-        EXPECT_EQ(w.field->Text(), c.want) << c.what;
-        w.window->Close();
+    for (bool wrapped : {false, true}) {
+        for (const auto& c : cases) {
+            FieldWindow w(wrapped);
+            w.field->Text = c.initial;
+            w.field->SetFocus();
+            c.edit(*w.window, *w.field);
+            EXPECT_EQ(w.field->Text(), c.want) << c.what << (wrapped ? ", wrapping field" : "");
+            w.window->Close();
+        }
     }
+}
+
+// A wrapping field still holds one line: Return and Enter reach the owner and change nothing,
+// pasted line breaks become spaces, and a text longer than the width shows on several lines.
+TEST_F(TextEditBytesTest, AWrappingFieldHoldsOneLineAndShowsItWrapped)
+{
+    FieldWindow w(true);
+    TextField& f = *w.field;
+    std::vector<std::string> keys;
+    f.KeyDown = [&](std::string key) {
+        keys.push_back(key);
+        return false;
+    };
+    f.Text = "name";
+    f.SetFocus();
+    f.SelStart = 4;
+    test::KeyPress(*w.window, Key(Keys::Return));
+    test::KeyPress(*w.window, Key(Keys::Enter));
+    EXPECT_EQ(f.Text(), "name");
+    EXPECT_EQ(keys.size(), 2u);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo\r\nthree"));
+    f.SelectAll();
+    f.Paste();
+    EXPECT_EQ(f.Text(), "one two three");
+
+    // Ink in the lower half of the field only when the text wraps into it.
+    auto inkBelowFirstLine = [&](const std::string& text) {
+        f.Text = text;
+        f.SelStart = 0;
+        QImage shot = test::Render(*w.window);
+        for (int y = f.Top() + 26; y < f.Top() + f.Height() - 2; ++y)
+            for (int x = f.Left() + 3; x < f.Left() + f.Width() - 3; ++x)
+                if (qGray(shot.pixel(x, y)) < 128) return true;
+        return false;
+    };
+    EXPECT_FALSE(inkBelowFirstLine("short"));
+    EXPECT_TRUE(inkBelowFirstLine(std::string(120, 'n')));
 }
 
 TEST_F(TextEditBytesTest, ShowsAMarkPerStrayByteAndNoticesDifferentBytesBehindTheSameMarks)

@@ -4,13 +4,17 @@
 #include "platform/fw/controls/TextEdit.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace fw {
 
-// A one-line text field.
+// A one-line text field. Made with Wrapping::AtWidth, it shows a text too long for its width
+// wrapped over as many lines as its height holds; it still holds one line: Return and Enter go
+// to its owner, never into the text, and pasted line breaks become spaces.
 class TextField : public TextEdit {
 public:
-    TextField();
+    enum class Wrapping { None, AtWidth };
+    explicit TextField(Wrapping wrapping = Wrapping::None);
     Property<bool> Password;
 
 protected:
@@ -25,7 +29,8 @@ protected:
     bool CanUndo() const override;
 
 private:
-    QLineEdit* edit_ = nullptr;
+    QLineEdit* edit_ = nullptr;        // the widget of a field that does not wrap
+    QPlainTextEdit* wrapped_ = nullptr;  // the widget of one that does
 };
 
 }  // namespace fw
