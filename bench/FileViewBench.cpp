@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Appearance.h"
+#include "ViewBenchMain.h"
 #include "fileview/DragCanvas.h"
 #include "fs/FileList.h"
 
@@ -166,21 +166,16 @@ BENCHMARK(BM_MemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    Appearance::EvenRowsColor = fw::Color(255, 255, 255);
-    Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
-    gStartKB = ResidentKB();
     const std::string root = std::filesystem::temp_directory_path().string() + "/trovex-fileview-bench-" +
                              std::to_string(::getpid());
-    gBig = root + "/big";
-    gSmall = root + "/small";
-    MakeFolder(gBig, 100000);
-    MakeFolder(gSmall, 1000);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(root);
-    return 0;
+    return RunViewBenchmarks(
+        argc, argv,
+        [&] {
+            gStartKB = ResidentKB();
+            gBig = root + "/big";
+            gSmall = root + "/small";
+            MakeFolder(gBig, 100000);
+            MakeFolder(gSmall, 1000);
+        },
+        [&] { std::filesystem::remove_all(root); });
 }

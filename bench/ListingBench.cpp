@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Appearance.h"
+#include "ViewBenchMain.h"
 #include "fileview/listers/cFileLister.h"
 
 extern char** environ;
@@ -246,15 +246,11 @@ BENCHMARK(BM_TimerGapWhileListing)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    Appearance::EvenRowsColor = fw::Color(255, 255, 255);
-    Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
-    gRoot = std::filesystem::temp_directory_path().string() + "/trovex-listing-bench-" + std::to_string(::getpid());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(gRoot);
-    return 0;
+    return RunViewBenchmarks(
+        argc, argv,
+        [] {
+            gRoot = std::filesystem::temp_directory_path().string() + "/trovex-listing-bench-" +
+                    std::to_string(::getpid());
+        },
+        [] { std::filesystem::remove_all(gRoot); });
 }

@@ -6,9 +6,9 @@
 #include "cf/CFString.h"
 #include "core/MGlobals.h"
 #include "platform/carbon/HIToolbox.h"
-#include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Text.h"
+#include "platform/pluginkit/PictureToPNGStringMBS.h"
 
 using namespace carbon;
 
@@ -131,7 +131,7 @@ OSStatus ToolbarDelegate(EventHandlerCallRef, EventRef event, void* userData)
 
 fw::Ref<fw::MemoryBlock> AsMemoryBlock(const fw::Ref<fw::Picture>& picture)
 {
-    return fw::MemoryBlock::FromString(fw::PictureToPNG(*picture));
+    return fw::MemoryBlock::FromString(pluginkit::PictureToPNGStringMBS(picture, 0.0));
 }
 
 }  // namespace HIToolbarModule

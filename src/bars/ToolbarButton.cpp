@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bars/BarArtwork.h"
+#include "platform/carbon/QuickDraw.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Text.h"
 
@@ -134,11 +135,16 @@ Ref<Picture> ToolbarButton::drawIcon()
 void ToolbarButton::drawPattern()
 {
     Ref<fw::Graphics> own = Canvas::Graphics();
+    // The rectangle is in window coordinates and the port's origin is the window's, so the
+    // tiles of neighbouring buttons join without a seam.
+    carbon::PortScope port(own->Clip(-Left(), -Top(), Left() + Width(), Top() + Height()));
+    carbon::Rect area;
+    carbon::SetRect(&area, static_cast<int16_t>(Left()), static_cast<int16_t>(Top()),
+                    static_cast<int16_t>(Left() + Width()), static_cast<int16_t>(Top() + Height()));
+    carbon::PixPatHandle pattern = carbon::GetPixPat(kPatternID);
     own->ClearRect(0, 0, Width(), Height());
-    Ref<Picture> pattern = BarArtwork::GetPicture(kPatternID);
-    if (!pattern || pattern->Width() <= 0 || pattern->Height() <= 0) return;
-    for (int32_t y = 0; y < Height(); y += pattern->Height())
-        for (int32_t x = 0; x < Width(); x += pattern->Width()) own->DrawPicture(pattern, x, y);
+    carbon::FillCRect(&area, pattern);
+    carbon::DisposePixPat(pattern);
 }
 
 void ToolbarButton::DrawLook()

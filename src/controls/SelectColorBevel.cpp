@@ -80,6 +80,7 @@ Ref<Picture> SelectColorBevel::SaveTempPicture(const Ref<Picture>& picture)
 void SelectColorBevel::DisplayColorRect()
 {
     Caption = "";
+    IconAlign = kIconAlignCenter;
     CheckScrap();
     if (!Scrap) {
         // A button of 12 pixels or less each way has no room for a swatch.

@@ -36,19 +36,6 @@ struct NodeKeyEqual {
 
 bool IsZero(const NodeKey& k) { return k.dev == 0 && k.ino == 0; }
 
-// Restores the drawing switch on every way out.
-class NoUpdateScope {
-public:
-    explicit NoUpdateScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~NoUpdateScope() { flag_ = old_; }
-    NoUpdateScope(const NoUpdateScope&) = delete;
-    NoUpdateScope& operator=(const NoUpdateScope&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 }  // namespace
 
 std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder)
@@ -158,7 +145,7 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
 
     std::vector<Ref<FolderItem>> newFolders;
     {
-        NoUpdateScope frozen(NoUpdate);
+        NoUpdateRaised frozen(*this);
         SyncLayout();
         DropAbsent(present);
         MergeSorted(added);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bars/BarArtwork.h"
 #include "bars/HIToolbar.h"
 #include "bars/HIToolbarItem.h"
 #include "bars/HIToolbarModule.h"
@@ -17,6 +18,7 @@
 #include "platform/carbon/HIToolbox.h"
 #include "platform/corefoundation/CFPreferences.h"
 #include "platform/fw/files/Bundle.h"
+#include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/Window.h"
 #include "support/ConfigHome.h"
@@ -421,30 +423,38 @@ TEST(SystemToolbarTest, PictureOfAWindowWithItsToolbar)
     testfs::ConfigHome home(dir.path());
     Bar b(false);
     const std::string resources = fw::BundleContentsPath() + "/Resources/";
+    // The navigation items show the application's numbered pictures under their masks, the
+    // others bundle PNGs, as the browser window gives them.
     struct Look {
         const char* name;
         const char* label;
-        const char* png;    // bundle picture, or "" for a system icon
-        const char* type;
+        int32_t picture, mask;   // numbered picture, or 0
+        const char* png;
     };
     const Look looks[] = {
-        {"mainbar.goback", "Back", "", "fold"}, {"mainbar.home", "Home", "", "hdsk"},
-        {"mainbar.reload", "Reload", "Reload.png", ""}, {"mainbar.cut", "Cut", "Cut.png", ""},
-        {"mainbar.copy", "Copy", "Copy.png", ""}, {"mainbar.paste", "Paste", "Paste.png", ""},
-        {"mainbar.info", "Get Info", "Info.png", ""}, {"mainbar.prefs", "Preferences", "Preferences.png", ""},
-        {"mainbar.views", "Views", "trovex_views.png", ""},
+        {"mainbar.goback", "Back", 130, 131, ""},         {"mainbar.goup", "Parent", 150, 151, ""},
+        {"mainbar.forward", "Forward", 138, 139, ""},     {"mainbar.home", "Home", 136, 137, ""},
+        {"mainbar.reload", "Reload", 0, 0, "Reload.png"}, {"mainbar.cut", "Cut", 0, 0, "Cut.png"},
+        {"mainbar.copy", "Copy", 0, 0, "Copy.png"},       {"mainbar.paste", "Paste", 0, 0, "Paste.png"},
+        {"mainbar.info", "Get Info", 0, 0, "Info.png"},   {"mainbar.prefs", "Preferences", 0, 0, "Preferences.png"},
+        {"mainbar.views", "Views", 0, 0, "trovex_views.png"},
     };
+    int32_t missing = 0;
     b.toolbar->ItemCreated = [&](fw::Ref<HIToolbarItem> item) {
         for (const Look& l : looks)
             if (item->Identifier() == P + l.name) {
                 item->Enabled(true);
                 item->Caption(l.label);
-                if (*l.png) {
-                    auto pic = fw::OpenPictureFile(resources + l.png);
-                    if (pic) item->SetImage(pic);
+                fw::Ref<fw::Picture> pic;
+                if (l.picture) {
+                    pic = BarArtwork::GetPicture(l.picture);
+                    fw::Ref<fw::Picture> mask = BarArtwork::GetPicture(l.mask);
+                    if (pic && mask) pic->Mask(true)->Graphics()->DrawPicture(mask, 0, 0);
                 } else {
-                    item->SetImageFromIcon("MACS", l.type);
+                    pic = fw::OpenPictureFile(resources + l.png);
                 }
+                if (pic) item->SetImage(pic);
+                else ++missing;
                 return true;
             }
         return false;
@@ -452,12 +462,13 @@ TEST(SystemToolbarTest, PictureOfAWindowWithItsToolbar)
     ASSERT_TRUE(b.Create());
     for (const Look& l : looks) b.toolbar->AppendItem(P + l.name);
     b.toolbar->AppendItem(kFlex);   // refused by this owner: no item
-    EXPECT_EQ(b.toolbar->Items().Count(), 9);
+    EXPECT_EQ(b.toolbar->Items().Count(), 11);
+    EXPECT_EQ(missing, 0) << "every item has its picture in the bundle";
     QCoreApplication::processEvents();   // the bar lays its buttons out in the event loop
     QImage shot = fw::test::Render(*b.window);
     QToolBar* bar = HIToolbarGetWidget(b.toolbar->Handle());
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(shot.height(), 120 + bar->height());
-    const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/../SystemToolbar.png";
+    const std::string path = fw::test::BuildFolderPNG("SystemToolbar");
     EXPECT_TRUE(fw::test::SavePNG(*b.window, path));
 }

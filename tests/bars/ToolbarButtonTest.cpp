@@ -7,6 +7,7 @@
 #include "bars/ToolbarButton.h"
 #include "SolidPicture.h"
 #include "platform/fw/gui/Window.h"
+#include "support/GuiFixture.h"
 #include "support/TestHarness.h"
 
 using fw::Color;
@@ -32,14 +33,9 @@ protected:
     }
     void CreateControls() override
     {
-        Button = fw::New<ToolbarButton>();
+        Button = Put<ToolbarButton>(*this, 10, 10, 42, 18);
         Button->Name = "btn";
-        Button->Left = 10;
-        Button->Top = 10;
-        Button->Width = 42;
-        Button->Height = 18;
         Button->HelpTag = tag_;
-        AddControl(Button);
     }
     void BindEvents() override
     {
@@ -194,18 +190,23 @@ TEST(ToolbarButton, AnActionThatDisablesTheButtonLeavesItDrawnDisabled)
     win->Close();
 }
 
+// The pattern's tiles start at the window's origin, so neighbouring buttons join without a
+// seam: a button at an odd position shows the tiles from there on.
 TEST(ToolbarButton, WithoutAnIconOnlyThePatternShows)
 {
     auto win = fw::New<ButtonWindow>("Nothing Known", nullptr);
     ToolbarButton& b = *win->Button;
+    b.Left = 13;
+    b.Top = 11;
     b.PaintNow();
     Ref<fw::Picture> pattern = BarArtwork::GetPicture(ToolbarButton::kPatternID);
     ASSERT_TRUE(pattern);
+    const int32_t pw = pattern->Width(), ph = pattern->Height();
     const QImage& shown = b.BackingImage();
-    for (int32_t y = 0; y < b.Height(); y += 7)
+    for (int32_t y = 0; y < b.Height(); y += 3)
         for (int32_t x = 0; x < b.Width(); x += 5)
             EXPECT_EQ(shown.pixel(x, y) | 0xFF000000,
-                      pattern->Image().pixel(x % pattern->Width(), y % pattern->Height()) | 0xFF000000)
+                      pattern->Image().pixel((x + b.Left()) % pw, (y + b.Top()) % ph) | 0xFF000000)
                 << x << "," << y;
     win->Close();
 }

@@ -6,6 +6,10 @@
 
 #include <dirent.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include "ControlsFixture.h"
 #include "controls/SelectColorBevel.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -111,6 +115,23 @@ TEST_F(ColorWellTest, SwatchFramesAreTheColourDarkened)
         EXPECT_EQ(At(face, 14, 9), c.colour);
     }
     EXPECT_TRUE(log.empty()) << "SetColor never raises ColorChanged";
+}
+
+// Whatever the face held before, the swatch alone stands centred on it, 6 pixels inside
+// each edge of the 40 x 30 button.
+TEST_F(ColorWellTest, SwatchStandsAloneInTheMiddleOfTheFace)
+{
+    well->Caption = "Pick";
+    well->IconAlign = BevelButton::kIconAlignLeft;
+    well->SetColor(Color::FromValue(0x336699));
+    EXPECT_EQ(well->Caption(), "");
+    EXPECT_EQ(well->IconAlign(), BevelButton::kIconAlignCenter);
+    const QImage face = well->widget()->grab().toImage();
+    auto shown = [&](int x, int y) { return static_cast<uint32_t>(face.pixel(x, y)) & 0xFFFFFFu; };
+    EXPECT_EQ(shown(6, 6), 0x28517Au) << "the outer frame's corner";
+    EXPECT_EQ(shown(33, 23), 0x28517Au);
+    EXPECT_EQ(shown(20, 15), 0x336699u);
+    EXPECT_NE(shown(5, 5), 0x28517Au) << "nothing of the swatch outside it";
 }
 
 TEST_F(ColorWellTest, NewWellIsBlackAndResizedWellGetsANewSwatch)

@@ -29,14 +29,6 @@ using controlstest::ControlsTest;
 
 namespace {
 
-std::string BuildFolder()
-{
-    QDir d(QCoreApplication::applicationDirPath());
-    d.cdUp();
-    QByteArray b = QFile::encodeName(d.absolutePath());
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
 // The shared controls side by side: the search box idle, editing and holding a search, the
 // preferences header, the add and remove buttons, an image button, colour wells, icon
 // buttons with and without caption, a link and a check box. The project pictures are the
@@ -138,7 +130,7 @@ TEST_F(ControlsPngTest, DemoWindowOfTheSharedControls)
     w->field[1]->SetFocus();
     for (auto& b : w->box) b->UpdateNow();
 
-    const std::string path = BuildFolder() + "/controls-demo.png";
+    const std::string path = test::BuildFolderPNG("controls-demo");
     ASSERT_TRUE(test::SavePNG(*w, path)) << path;
     QImage img = test::Render(*w);
     ASSERT_FALSE(img.isNull());

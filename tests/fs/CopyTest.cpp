@@ -178,7 +178,9 @@ TEST(CopyAndMoveTest, ADiskFullMidwayIsReportedAndTheSourceStaysIntact)
         DialogRecorder dialogs;
         fw::Ref<fw::FolderItem> result = Item("/unchanged");
         EXPECT_FALSE(CopyOrMove(op, a / "t", b.path(), result));
-        if (op == Op::Move) EXPECT_FALSE(result);
+        if (op == Op::Move) {
+            EXPECT_FALSE(result);
+        }
         ASSERT_EQ(dialogs.texts.size(), 1u);
         EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << "the disk-full status is named: " << dialogs.All();
         for (const char* n : {"a", "b"})
@@ -187,7 +189,9 @@ TEST(CopyAndMoveTest, ADiskFullMidwayIsReportedAndTheSourceStaysIntact)
             }
         const int arrived = CountContent({b.path()}, ReadFile(a / "t/a")) + CountContent({b.path()}, ReadFile(a / "t/b"));
         EXPECT_EQ(arrived, op == Op::Copy ? 1 : 0);
-        if (op == Op::Move) EXPECT_EQ(Snap(b.path()).size(), 1u) << "nothing left on the destination";
+        if (op == Op::Move) {
+            EXPECT_EQ(Snap(b.path()).size(), 1u) << "nothing left on the destination";
+        }
 
         EXPECT_FALSE(CopyOrMove(op, a / "single", b.path(), result));
         EXPECT_FALSE(Exists(b / "single"));

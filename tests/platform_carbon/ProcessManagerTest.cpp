@@ -12,30 +12,19 @@
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/values/MemoryBlock.h"
 #include "support/EventWait.h"
+#include "support/GuiFixture.h"
 
 using namespace carbon;
 using testsupport::WaitUntil;
 
 namespace {
 
-class PlainWindow : public fw::Window {
-public:
-    PlainWindow() { Construct(); }
-
-protected:
-    void Layout() override
-    {
-        Width = 200;
-        Height = 100;
-    }
-};
-
 // Three framework windows and one window of another kind (a tool window of the program).
 class ProcessManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < 3; ++i) windows.push_back(fw::New<PlainWindow>());
+        for (int i = 0; i < 3; ++i) windows.push_back(fw::New<EmptyWindow>(200, 100));
         other.resize(100, 50);
         other.show();
     }
@@ -58,7 +47,7 @@ protected:
         return order;
     }
 
-    std::vector<fw::Ref<PlainWindow>> windows;
+    std::vector<fw::Ref<EmptyWindow>> windows;
     QWidget other;
 };
 

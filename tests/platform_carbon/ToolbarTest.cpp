@@ -20,23 +20,11 @@
 #include "platform/fw/gui/Window.h"
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
+#include "support/GuiFixture.h"
 
 using namespace carbon;
 
 namespace {
-
-class PlainWindow : public fw::Window {
-public:
-    PlainWindow() { Construct(); }
-
-protected:
-    void Layout() override
-    {
-        Width = 400;
-        Height = 200;
-        Visible = true;
-    }
-};
 
 CFStringRef Str(const std::string& s)
 {
@@ -217,7 +205,7 @@ TEST(ToolbarTest, AttachingFillsFromTheDefaultsAndStandardItems)
     Owner o;
     o.defaults = {"a", "refuse.me", kSep, "b", kFlex};
     HIToolbarRef t = o.Make("test.fill");
-    auto w = fw::New<PlainWindow>();
+    auto w = fw::New<EmptyWindow>(400, 200);
     ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
     // Unhandled standard identifiers become the toolbox's own items; other unhandled ones vanish.
     EXPECT_EQ(ItemIds(t), (std::vector<std::string>{"a", kSep, "b", kFlex}));
@@ -246,7 +234,7 @@ TEST(ToolbarTest, ChangesSendTheirNotifications)
     Owner o;
     o.defaults = {"a", "b", "c"};
     HIToolbarRef t = o.Make("test.notify");
-    auto w = fw::New<PlainWindow>();
+    auto w = fw::New<EmptyWindow>(400, 200);
     ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
     struct Row {
         const char* what;
@@ -289,7 +277,7 @@ TEST(ToolbarTest, TheConfigurationComesBackFromTheFileAndABrokenOneGivesTheDefau
         Owner o;
         o.defaults = {"a", "b", "c"};
         HIToolbarRef t = o.Make("test.saved");
-        auto w = fw::New<PlainWindow>();
+        auto w = fw::New<EmptyWindow>(400, 200);
         ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
         ASSERT_EQ(HIToolbarRemoveItemAtIndex(t, 0), kNoErr);
         ASSERT_EQ(HIToolbarSetDisplayMode(t, kHIToolbarDisplayModeLabelOnly), kNoErr);
@@ -306,7 +294,7 @@ TEST(ToolbarTest, TheConfigurationComesBackFromTheFileAndABrokenOneGivesTheDefau
     Owner again;
     again.defaults = {"x"};
     HIToolbarRef t2 = again.Make("test.saved");
-    auto w2 = fw::New<PlainWindow>();
+    auto w2 = fw::New<EmptyWindow>(400, 200);
     ASSERT_EQ(SetWindowToolbar(w2->Handle(), t2), kNoErr);
     EXPECT_EQ(ItemIds(t2), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(std::count(again.log.begin(), again.log.end(), "defaults"), 0);
@@ -321,7 +309,7 @@ TEST(ToolbarTest, TheConfigurationComesBackFromTheFileAndABrokenOneGivesTheDefau
     Owner broken;
     broken.defaults = {"x"};
     HIToolbarRef t3 = broken.Make("test.saved");
-    auto w3 = fw::New<PlainWindow>();
+    auto w3 = fw::New<EmptyWindow>(400, 200);
     ASSERT_EQ(SetWindowToolbar(w3->Handle(), t3), kNoErr);
     EXPECT_EQ(ItemIds(t3), (std::vector<std::string>{"x"}));
     ASSERT_EQ(HIToolbarRemoveItemAtIndex(t3, 0), kNoErr);
@@ -354,7 +342,7 @@ TEST(ToolbarTest, AConfigurationOfTheWrongShapeGivesTheDefaults)
         Owner o;
         o.defaults = {"d"};
         HIToolbarRef t = o.Make("test.shape");
-        auto w = fw::New<PlainWindow>();
+        auto w = fw::New<EmptyWindow>(400, 200);
         ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
         EXPECT_EQ(ItemIds(t), (std::vector<std::string>{"d"})) << r.what;
         w->Close();
@@ -369,7 +357,7 @@ TEST(ToolbarTest, AClickGoesToTheItemAndOtherwiseToItsCommand)
     o.defaults = {"a", kHIToolbarCustomizeIdentifier};
     o.allowed = {"a", "b", kSep};
     HIToolbarRef t = o.Make("test.click", kHIToolbarAutoSavesConfig | kHIToolbarIsConfigurable);
-    auto w = fw::New<PlainWindow>();
+    auto w = fw::New<EmptyWindow>(400, 200);
     ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
     ASSERT_EQ(ShowHideWindowToolbar(w->Handle(), true, false), kNoErr);
     o.log.clear();
@@ -409,7 +397,7 @@ TEST(ToolbarTest, LabelsAndHelpTextsShowAsTyped)
     Owner o;
     o.defaults = {"a"};
     HIToolbarRef t = o.Make("test.plain", kHIToolbarNoAttributes);
-    auto w = fw::New<PlainWindow>();
+    auto w = fw::New<EmptyWindow>(400, 200);
     ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
     const std::string label = "Save & <b>Go</b>";
     CFStringRef s = Str(label);

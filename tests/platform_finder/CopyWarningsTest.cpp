@@ -85,6 +85,8 @@ TEST(CopyWarningsTest, RefusedAttributesAreWarningsNamingTheEntry)
         EXPECT_EQ(warned, expected) << Paths(warnings);
         EXPECT_EQ(Diff(before, Snap(to)), "") << "the data arrived whole";
         EXPECT_EQ(Exists(from), r.op == Op::Copy);
-        if (!r.toRamfs) EXPECT_EQ(Xattr(to + "/sub/tagged", "user.tag"), "v1");
+        if (!r.toRamfs) {
+            EXPECT_EQ(Xattr(to + "/sub/tagged", "user.tag"), "v1");
+        }
     }
 }

@@ -143,7 +143,7 @@ TEST_F(ControlTest, KeyDownTrueKeepsTheKeyFromTheField)
 {
     auto w = fw::New<HostWindow>();
     auto f = Put<TextField>(*w, 10, 10, 200, 22);
-    f->KeyDown = [](std::string k) { return k == "x"; };
+    f->KeyDown = [](const std::string& k) { return k == "x"; };
     f->SetFocus();
     test::TypeText(*w, "axb");
     EXPECT_EQ(f->Text(), "ab");
@@ -203,7 +203,7 @@ TEST_F(ControlTest, CanvasKeysGoToTheWindowWhenUnused)
     auto w = fw::New<HostWindow>();
     auto c = Put<Canvas>(*w, 0, 0, 100, 100);
     c->AcceptFocus = true;
-    c->KeyDown = [](std::string k) { return k == "a"; };
+    c->KeyDown = [](const std::string& k) { return k == "a"; };
     c->SetFocus();
     test::KeyPress(*w, "a");
     test::KeyPress(*w, std::string(1, Keys::Down));

@@ -34,20 +34,10 @@ protected:
     }
     void CreateControls() override
     {
-        from = fw::New<Canvas>();
+        from = Put<Canvas>(*this, 10, 10, 100, 100);
         from->Name = "From";
-        from->Left = 10;
-        from->Top = 10;
-        from->Width = 100;
-        from->Height = 100;
-        AddControl(from);
-        to = fw::New<Canvas>();
+        to = Put<Canvas>(*this, 150, 10, 100, 100);
         to->Name = "To";
-        to->Left = 150;
-        to->Top = 10;
-        to->Width = 100;
-        to->Height = 100;
-        AddControl(to);
     }
     void BindEvents() override
     {

@@ -144,15 +144,6 @@ protected:
     }
 };
 
-std::string BuildFolder()
-{
-    // Tests run from <build>/bin; the picture goes to the build folder for a person to open.
-    QDir d(QCoreApplication::applicationDirPath());
-    d.cdUp();
-    QByteArray b = QFile::encodeName(d.absolutePath());
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
 class GuiDemoTest : public GuiTest {};
 
 }  // namespace
@@ -173,7 +164,7 @@ TEST_F(GuiDemoTest, RendersEveryControlToAPicture)
     g->ForeColor = Color(0, 140, 0);
     g->FillOval(150, 40, 40, 40);
 
-    std::string path = BuildFolder() + "/gui-demo.png";
+    const std::string path = test::BuildFolderPNG("gui-demo");
     ASSERT_TRUE(test::SavePNG(*w, path)) << path;
     QImage img = test::Render(*w);
     ASSERT_FALSE(img.isNull());

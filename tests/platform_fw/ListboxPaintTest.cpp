@@ -18,15 +18,6 @@ using namespace fw;
 
 namespace {
 
-std::string BuildFolder()
-{
-    // Tests run from <build>/bin; the picture goes to the build folder for a person to open.
-    QDir d(QCoreApplication::applicationDirPath());
-    d.cdUp();
-    QByteArray b = QFile::encodeName(d.absolutePath());
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
 class ListboxPaintTest : public GuiTest {
 protected:
     void SetUp() override
@@ -181,6 +172,6 @@ TEST_F(ListboxPaintTest, DemoListPicture)
     demo->HeadingIndex = 0;
 
     ASSERT_EQ(demo->ListCount(), 9);
-    const std::string path = BuildFolder() + "/listbox-demo.png";
+    const std::string path = test::BuildFolderPNG("listbox-demo");
     ASSERT_TRUE(test::SavePNG(*w, path)) << path;
 }

@@ -142,7 +142,9 @@ TEST_F(UserCancelledTest, MouseDownAnswersWhetherAButtonIsDownNow)
         EXPECT_TRUE(System::MouseDown()) << b;
         test::MouseUp(*w.window, 30, 70);
         EXPECT_FALSE(System::MouseDown()) << b;
-        if (b == Qt::LeftButton) EXPECT_EQ(downInHandlers, (std::vector<bool>{true, false}));
+        if (b == Qt::LeftButton) {
+            EXPECT_EQ(downInHandlers, (std::vector<bool>{true, false}));
+        }
     }
     test::MouseMove(*w.window, 40, 80);
     EXPECT_FALSE(System::MouseDown());

@@ -235,7 +235,7 @@ TEST(XmlTest, WhatCannotBeWrittenIsRefusedWhenCreated)
     Ref<XmlDocument> doc = XmlDocument::Create();
     Ref<XmlNode> root = doc->AppendChild(doc->CreateElement("r"));
     Ref<XmlNode> text = root->AppendChild(doc->CreateTextNode("fine"));
-    for (const std::string bad : {std::string(1, '\0'), std::string("\x1b[0m"), std::string("n\xff\xfe")}) {
+    for (const std::string& bad : {std::string(1, '\0'), std::string("\x1b[0m"), std::string("n\xff\xfe")}) {
         EXPECT_THROW(doc->CreateTextNode(bad), fw::XmlException);
         EXPECT_THROW(root->SetAttribute("a", bad), fw::XmlException);
         EXPECT_THROW(text->Value(bad), fw::XmlException);

@@ -228,7 +228,9 @@ TEST(DirectorySizeMBS, ResourceForksAddToTheLogicalTotalWhenAsked)
         pluginkit::DirectorySizeMBS size;
         ASSERT_TRUE(size.Update(t.Item("tree"), r.forks, 0));
         EXPECT_EQ(size.LogicalTotalSize(), r.logical);
-        if (physical >= 0) EXPECT_EQ(size.PhysicalTotalSize(), physical);
+        if (physical >= 0) {
+            EXPECT_EQ(size.PhysicalTotalSize(), physical);
+        }
         physical = size.PhysicalTotalSize();
     }
 }

@@ -115,10 +115,16 @@ TEST_F(PreferenceKeysTest, EveryKeyHasItsNameKindAndDefault)
     Preferences::Load();
     EXPECT_TRUE(messages_.empty());
     for (const BooleanCase& c : kBooleans) EXPECT_EQ(c.key(), !c.dflt) << c.name;
-    for (const IntegerCase& c : kIntegers)
-        if (std::string(c.name) != "Selected_Theme") EXPECT_EQ(c.key(), c.dflt + 1000) << c.name;
-    for (const StringCase& c : kStrings)
-        if (std::string(c.name) != "List_Font") EXPECT_EQ(c.key(), std::string(c.dflt) + "!") << c.name;
+    for (const IntegerCase& c : kIntegers) {
+        if (std::string(c.name) != "Selected_Theme") {
+            EXPECT_EQ(c.key(), c.dflt + 1000) << c.name;
+        }
+    }
+    for (const StringCase& c : kStrings) {
+        if (std::string(c.name) != "List_Font") {
+            EXPECT_EQ(c.key(), std::string(c.dflt) + "!") << c.name;
+        }
+    }
     EXPECT_EQ(K::SelectedThemeAtStartUp(), 2);
     EXPECT_EQ(K::SelectedTheme(), 2);
     EXPECT_EQ(K::ListFontInPrefsWindow(), "Mono");

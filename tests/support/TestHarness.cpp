@@ -1,6 +1,7 @@
 #include "support/TestHarness.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -275,6 +276,14 @@ bool SavePNG(Window& w, const std::string& path)
 {
     QImage img = Render(w);
     return img.save(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))), "PNG");
+}
+
+std::string BuildFolderPNG(const std::string& name)
+{
+    QDir d(QCoreApplication::applicationDirPath());
+    d.cdUp();
+    const QByteArray folder = QFile::encodeName(d.absolutePath());
+    return std::string(folder.constData(), static_cast<size_t>(folder.size())) + "/" + name + ".png";
 }
 
 void OnModal(std::function<void(Window&)> hook) { SetModalHookForTesting(std::move(hook)); }

@@ -83,6 +83,9 @@ void DropNextDragAt(Window& w, int32_t x, int32_t y, int32_t action = kDragActio
 // The window as it shows (its menu bar included), and the same saved as PNG.
 QImage Render(Window& w);
 bool SavePNG(Window& w, const std::string& path);
+// Where a test leaves a picture for a person to open: "<name>.png" in the build folder
+// (tests run from <build>/bin).
+std::string BuildFolderPNG(const std::string& name);
 
 // Answers every modal window with `hook` (it should close the window); nil stops that.
 void OnModal(std::function<void(Window&)> hook);
