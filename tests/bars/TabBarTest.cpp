@@ -108,12 +108,12 @@ TEST_F(TabBarTest, RemovingTabsMovesTheSelectionLikeTheBrowserExpects)
         const bool inRange = r.removed >= 0 && r.removed < before;
         EXPECT_EQ(bar().TabCount(), before - (inRange ? 1 : 0)) << r.what;
         EXPECT_EQ(SelectedIndex(), r.selectedAfter) << r.what;
-        if r.selectedAfter >= 0) EXPECT_EQ(bar() {
-            GetTab(r.selectedAfter)->Label, r.labelAfter) << r.what;
+        if (r.selectedAfter >= 0) {
+            EXPECT_EQ(bar().GetTab(r.selectedAfter)->Label, r.labelAfter) << r.what;
         }
         ASSERT_EQ(static_cast<int32_t>(win->actions.size()), r.actions) << r.what;
-        if r.actions) EXPECT_EQ(win->actions[0]->Label, r.labelAfter) << r.what; {
-            
+        if (r.actions) {
+            EXPECT_EQ(win->actions[0]->Label, r.labelAfter) << r.what;
         }
         ExpectLaidOut(r.what);
     }
@@ -293,8 +293,8 @@ TEST_F(TabBarTest, TheContextMenuClosesOnlyTabsAfterTheFirst)
         });
         fw::test::Click(*win, r.x, 10, Qt::RightButton);
         EXPECT_EQ(shown, r.shown) << r.what;
-        if r.shown) EXPECT_EQ(enabled, (std::vector<bool>{true, r.closeEnabled, r.closeEnabled, true}) {
-             << r.what;
+        if (r.shown) {
+            EXPECT_EQ(enabled, (std::vector<bool>{true, r.closeEnabled, r.closeEnabled, true})) << r.what;
         }
         EXPECT_TRUE(win->actions.empty()) << r.what;
         EXPECT_EQ(SelectedIndex(), 0) << r.what;

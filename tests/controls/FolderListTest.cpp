@@ -78,11 +78,11 @@ protected:
         for (int32_t i = 0; i < t.ListCount(); ++i) {
             Ref<fw::FolderItem> f = t.GetFileRef(i);
             ASSERT_TRUE(f) << i;
-            if !t.Cell(i, 0) {
-                empty()) EXPECT_EQ(t.Cell(i, 0), f->DisplayName()) << i;
+            if (!t.Cell(i, 0).empty()) {
+                EXPECT_EQ(t.Cell(i, 0), f->DisplayName()) << i;
             }
-            if i > 0 && t.RowIndent(i) {
-                > 0) EXPECT_EQ(t.Cell(i, ListFolders::kColumnDepth), std::to_string(t.RowIndent(i))) << i;
+            if (i > 0 && t.RowIndent(i) > 0) {
+                EXPECT_EQ(t.Cell(i, ListFolders::kColumnDepth), std::to_string(t.RowIndent(i))) << i;
             }
         }
     }
