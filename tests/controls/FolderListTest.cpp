@@ -34,7 +34,7 @@ protected:
     void BuildTree(const std::string& root)
     {
         testfs::MakeDir(root);
-        for (const char* d : {"A", "A/A1", "A/A1/A1a", "A/A2", "B", "pkg.app", "pkg.app/Contents", ".dot", "named"})
+        for (const char* d : {"A", "A/A1", "A/A1/A1a", "A/A2", "B", "ab", "pkg.app", "pkg.app/Contents", ".dot", "named"})
             testfs::MakeDir(root + "/" + d);
         testfs::WriteFile(root + "/file.txt", "x");
         testfs::WriteFile(root + "/.hidden", "named\n");
@@ -62,7 +62,6 @@ protected:
         Names names;
         for (int32_t i = row + 1; i < SubtreeEnd(t, row); ++i)
             if (t.RowIndent(i) == t.RowIndent(row) + 1) names.push_back(t.GetFileRef(i)->Name());
-        std::sort(names.begin(), names.end());
         return names;
     }
     static int32_t RowNamed(ABetterListbox& t, const std::string& name, int32_t start = 0)
@@ -95,8 +94,9 @@ TEST_F(FolderListTest, ExpandingListsSubfoldersAndFolderLinksButNoPackagesFilesO
     const std::string root = dir / "root";
     BuildTree(root);
     struct Case { bool showInvisibles; Names expected; } cases[] = {
-        {false, {"A", "B", "linkA", "up"}},
-        {true, {".dot", "A", "B", "linkA", "named", "up"}},
+        // Name order without regard to case, whatever order the folder keeps them in.
+        {false, {"A", "ab", "B", "linkA", "up"}},
+        {true, {".dot", "A", "ab", "B", "linkA", "named", "up"}},
     };
     for (const auto& c : cases) {
         MGlobals::ShowInvisibles = c.showInvisibles;
@@ -123,11 +123,11 @@ TEST_F(FolderListTest, AFolderWithoutSubfoldersStaysCollapsedAndALinkUpOpensOneL
     // A link to an ancestor lists that ancestor's subfolders once, and again only when asked.
     const int32_t up = RowNamed(*tree, "up");
     tree->SetExpanded(up, true);
-    EXPECT_EQ(Children(*tree, up), (Names{"A", "B", "linkA", "up"}));
-    EXPECT_EQ(tree->ListCount(), rows + 4);
+    EXPECT_EQ(Children(*tree, up), (Names{"A", "ab", "B", "linkA", "up"}));
+    EXPECT_EQ(tree->ListCount(), rows + 5);
     const int32_t upAgain = RowNamed(*tree, "up", up + 1);
     tree->SetExpanded(upAgain, true);
-    EXPECT_EQ(tree->ListCount(), rows + 8);
+    EXPECT_EQ(tree->ListCount(), rows + 10);
     ExpectInStep(*tree);
 
     // A link to a folder lists its target's subfolders.
