@@ -283,6 +283,14 @@ protected:
     fw::Ref<DragPic> LastClickedDp;
     int32_t OldIconSize = 0;
 
+    // Switches the automatic wait cursor off for a scope (the calls nest).
+    struct WaitCursorOff {
+        WaitCursorOff();
+        ~WaitCursorOff();
+        WaitCursorOff(const WaitCursorOff&) = delete;
+        WaitCursorOff& operator=(const WaitCursorOff&) = delete;
+    };
+
 private:
     // Moves every item to its cell of the current layout.
     void PlaceAll();
@@ -292,13 +300,6 @@ private:
     bool ViewUpdates() const;
 
     class SizeRows;
-    // Switches the automatic wait cursor off for a scope (the calls nest).
-    struct WaitCursorOff {
-        WaitCursorOff();
-        ~WaitCursorOff();
-        WaitCursorOff(const WaitCursorOff&) = delete;
-        WaitCursorOff& operator=(const WaitCursorOff&) = delete;
-    };
 
     ItemList mItems;
     FileViewLayout mLayout;

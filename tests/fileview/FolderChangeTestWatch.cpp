@@ -163,8 +163,11 @@ TEST_F(FolderWatchTest, WatchLimitsLeaveEveryPaneUpToDate)
     for (auto& p : panes) live += p->DirChanged->IsLive() ? 1 : 0;
     EXPECT_EQ(live, 10);
     for (int i = 0; i < 12; ++i) d.File("d" + std::to_string(i) + "/outside");
-    for (auto& p : panes)
-        if (p->DirChanged->IsLive()) EXPECT_TRUE(Shows(*p, Names{"outside"}));
+    for (auto& p : panes) {
+        if (p->DirChanged->IsLive()) {
+            EXPECT_TRUE(Shows(*p, Names{"outside"}));
+        }
+    }
     for (auto& p : panes) p->NotifyOfChange();
     for (auto& p : panes) EXPECT_TRUE(Shows(*p, Names{"outside"}));
 }

@@ -227,7 +227,9 @@ TEST_F(ListingTest, StartsTheThreadsItsModeAsksFor)
         EXPECT_EQ(view.FolderCalc != nullptr, c.sizeThread);
         // No folder here holds a picture, so a started thread never lets go of itself.
         EXPECT_EQ(view.Thumbnails ? 1 : 0, c.thumbnailStarts);
-        if (c.springLoaded) EXPECT_TRUE(ListsFolder(view, d.Item("home")));
+        if (c.springLoaded) {
+            EXPECT_TRUE(ListsFolder(view, d.Item("home")));
+        }
         view.KillFolderSizeCounter();
         view.KillThumbnailThread();
     }

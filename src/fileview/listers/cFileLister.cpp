@@ -48,14 +48,6 @@ carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder
     }
 }
 
-// The automatic wait cursor is off for a listing and on again however it ends.
-struct WaitCursorOffScope {
-    WaitCursorOffScope() { DisableAutoWaitCursor(); }
-    ~WaitCursorOffScope() { EnableAutoWaitCursor(); }
-    WaitCursorOffScope(const WaitCursorOffScope&) = delete;
-    WaitCursorOffScope& operator=(const WaitCursorOffScope&) = delete;
-};
-
 }  // namespace
 
 cFileLister::~cFileLister()
@@ -101,7 +93,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
 {
     // A handler run during the read may close the window and let go of the view.
     const std::shared_ptr<RectControl> keep = weak_from_this().lock();
-    WaitCursorOffScope noWait;
+    WaitCursorOff noWait;
 
     AbandonRead();
     const uint64_t mine = listing_;

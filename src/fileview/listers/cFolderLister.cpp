@@ -15,14 +15,6 @@ using namespace fw;
 
 namespace {
 
-// The tree's operations run long on a large folder: no wait cursor while they do.
-struct NoWaitCursor {
-    NoWaitCursor() { DisableAutoWaitCursor(); }
-    ~NoWaitCursor() { EnableAutoWaitCursor(); }
-    NoWaitCursor(const NoWaitCursor&) = delete;
-    NoWaitCursor& operator=(const NoWaitCursor&) = delete;
-};
-
 // The row's folder as SubDirs remembers it: its whole inode number, as its record read it
 // (so a folder renamed since is still named), 0 when unknown.
 uint64_t FolderInode(DragPic& row)
@@ -37,7 +29,7 @@ cFolderLister::cFolderLister() { CollapseRowsWhenRemoved(); }
 
 void cFolderLister::ListSpecialFolder()
 {
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     {
         NoUpdateRaised frozen(*this);
         const int32_t count = VolumeCount();
@@ -55,7 +47,7 @@ void cFolderLister::ListSpecialFolder()
 
 void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32_t insert)
 {
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     auto item = Item(row);
     item->Expanded = true;
     LastClickedDp = item;
@@ -66,7 +58,7 @@ void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32
 void cFolderLister::Expanded(int32_t row, bool value)
 {
     if (row < 0) return;
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     const bool wasNoUpdate = NoUpdate;
     try {
         auto item = Item(row);
@@ -131,7 +123,7 @@ int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFold
 
 void cFolderLister::ExpandParents(const Ref<FolderItem>& folder)
 {
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     {
         NoUpdateRaised frozen(*this);
         ListIndex(OpenPathTo(folder, true));
@@ -141,7 +133,7 @@ void cFolderLister::ExpandParents(const Ref<FolderItem>& folder)
 
 int32_t cFolderLister::ExpandParentsAndSelectFolder(const Ref<FolderItem>& folder)
 {
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     NoUpdateRaised frozen(*this);
     const int32_t found = OpenPathTo(folder, false);
     ListIndex(found);
@@ -151,7 +143,7 @@ int32_t cFolderLister::ExpandParentsAndSelectFolder(const Ref<FolderItem>& folde
 
 int32_t cFolderLister::FindRevItem(int32_t startRow, const Ref<FolderItem>& folder)
 {
-    NoWaitCursor noWait;
+    WaitCursorOff noWait;
     for (int32_t i = std::min(startRow, ListCount()); i >= 0; --i)
         if (FileCommands::EqualMBS(folder, GetFileRef(i))) return i;
     return -1;
