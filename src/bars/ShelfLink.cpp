@@ -1,6 +1,9 @@
 #include "bars/ShelfLink.h"
 
-#include "core/MGlobals.h"
+#include <string>
+#include <utility>
+
+#include "bars/LabelFit.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Graphics.h"
 
@@ -18,15 +21,17 @@ void NavLink::Setup()
 
 void NavLink::Render()
 {
-    if (resID != 0 || Caption.empty() || FileCommands::FileIsOK(FileCommands::ResolveAlias(TheFile))) {
-        CIconButton::Render();
-        return;
-    }
-    // The target is gone: no icon to show, the caption stays where it stood.
+    // The base draws the icon; the caption is drawn here, ending in "..." when it is too
+    // long, and also while the target is gone (the base then draws nothing).
+    const std::string caption = std::exchange(Caption, std::string());
+    CIconButton::Render();
+    Caption = caption;
+    if (resID != 0 || Caption.empty()) return;
     const int32_t side = Height();
     Ref<fw::Graphics> g = Graphics();
     g->TextSize = 10;
-    const std::string text = MGlobals::TruncString(Caption, Width() - side - 4, true, "system", 10);
+    const std::string text = LabelFit::EndEllipsis(*g, Caption, Width() - side - 4);
+    if (text.empty()) return;
     g->ForeColor = Color();
     g->DrawString(text, side + 4, (side - g->TextHeight()) / 2 + g->TextAscent());
 }

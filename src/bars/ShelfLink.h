@@ -2,7 +2,8 @@
 
 // One link button of a browser window's shelf: an icon button pointing at a folder or file
 // through an alias record, captioned with the target's name and carrying its path as help.
-// A link whose target is gone keeps its caption, so the user still sees what it was.
+// A link whose target is gone keeps its caption, so the user still sees what it was; a
+// caption too long for the button ends in "...".
 
 #include "controls/CIconButton.h"
 
