@@ -89,6 +89,18 @@ double Seconds(const std::function<size_t()>& run, size_t& count)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// Neither side always runs first.
+void InTurn(int round, const std::function<void()>& a, const std::function<void()>& b)
+{
+    if (round % 2 == 0) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -108,22 +120,10 @@ void BM_CompletionAgainstBareWork(benchmark::State& state)
         size_t a = 0, b = 0, c = 0, d = 0;
         const auto listOurs = [&] { ours.push_back(Seconds([&] { return Completion::ListSubfolders(gFolder, false).size(); }, a)); };
         const auto listBare = [&] { bare.push_back(Seconds([&] { return BareSubfolders(gFolder).size(); }, b)); };
-        if (round % 2 == 0) {
-            listOurs();
-            listBare();
-        } else {
-            listBare();
-            listOurs();
-        }
+        InTurn(round, listOurs, listBare);
         const auto narrowOurs = [&] { narrow.push_back(Seconds([&] { return Completion::Narrow(listed, key).size(); }, c)); };
         const auto narrowPlain = [&] { plain.push_back(Seconds([&] { return PlainPrefixScan(listed, key).size(); }, d)); };
-        if (round % 2 == 0) {
-            narrowOurs();
-            narrowPlain();
-        } else {
-            narrowPlain();
-            narrowOurs();
-        }
+        InTurn(round, narrowOurs, narrowPlain);
         if (a != b || c != d) state.SkipWithError("the sides disagree");
         ++round;
     }
