@@ -7,6 +7,7 @@
 #include "bars/CompletionReader.h"
 #include "bars/PathField.h"
 #include "core/MGlobals.h"
+#include "platform/fw/gui/Window.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/values/Text.h"
 
@@ -40,6 +41,8 @@ void cAutoCompleteList::ListingArrived(int64_t request, std::vector<std::string>
 {
     if (request != request_) return;
     reader_ = nullptr;
+    // A closed window's list tells nobody: its field may have a newer one open.
+    if (!Window() || !Window()->IsOpen()) return;
     // A folder gone meanwhile lists nothing, and the window stays as a missing folder leaves it.
     if (!FileCommands::FileIsOK(listed_)) return;
     FileNames = std::move(names);

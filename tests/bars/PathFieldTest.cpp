@@ -279,6 +279,19 @@ TEST_F(PathFieldTest, TabAndRightCompleteWithTheFirstRowWhateverIsSelected)
     }
 }
 
+TEST_F(PathFieldTest, AClickOnARowCompletesWithItsName)
+{
+    TypeSlashAfter(t.path());
+    auto w = WNDAutoComplete::OpenInstance();
+    const std::string second = List()->Cell(1, 0);
+    const int32_t h = List()->RowHeight();
+    fw::test::Click(*w, 40, h + h / 2);
+    EXPECT_EQ(field().Text(), t.path() + "/" + second);
+    EXPECT_FALSE(field().pAutoCompleteVisible);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+}
+
 TEST_F(PathFieldTest, ReturnWithTheListOpenCompletesTheSelectionOrGoesToTheTypedItem)
 {
     TypeSlashAfter(t / "alpha");
@@ -438,6 +451,21 @@ TEST_F(PathFieldTest, EscapeWhileTheListingIsHeldDropsItsAnswer)
     testsupport::RunEventsFor(50);
     EXPECT_FALSE(WNDAutoComplete::OpenInstance());
     EXPECT_FALSE(field().pAutoCompleteVisible);
+}
+
+TEST_F(PathFieldTest, AnAnswerForAClosedListLeavesTheNewListOpen)
+{
+    fw::HoldWorkerAt(1);
+    field().Text = t / "alpha/inner";   // no subfolders: its answer would close a list
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    Key(Keys::Escape);
+    TypeSlashAfter(t / "beta");
+    ASSERT_EQ(Rows(), Names{"only"});
+    fw::ReleaseWorker();
+    testsupport::RunEventsFor(50);
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+    EXPECT_EQ(Rows(), Names{"only"});
 }
 
 TEST_F(PathFieldTest, ANewerSlashDropsTheOlderAnswer)
