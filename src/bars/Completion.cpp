@@ -2,6 +2,7 @@
 
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
+#include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Text.h"
 
 namespace Completion {
@@ -11,7 +12,8 @@ std::vector<std::string> ListSubfolders(const std::string& folderPath, bool show
     std::vector<std::string> names;
     try {
         // A folder object of its own: the caller's may be in use on the GUI thread.
-        const FileList list(fw::New<fw::FolderItem>(folderPath), FastFolderItem::kCatalogBitmap);
+        // Only the flags: names, kinds and visibility are all the list needs.
+        const FileList list(fw::New<fw::FolderItem>(folderPath), carbon::kFSCatInfoNodeFlags);
         for (int32_t i = 0; i < list.Count(); ++i) {
             const fw::Ref<FastFolderItem> rec = list.Item(i);
             if (!rec->Directory || rec->Alias) continue;
