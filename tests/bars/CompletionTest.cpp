@@ -70,6 +70,32 @@ TEST(CompletionNames, ListsSubfoldersOnlyAndNothingForAFolderThatIsNotThere)
     EXPECT_EQ(Completion::ListSubfolders(t / "file", false), Names{});
 }
 
+// The list has no limit: every subfolder of a large folder comes in.
+TEST(CompletionField, AFolderOfThousandsListsEverySubfolder)
+{
+    TempDir t;
+    for (int i = 0; i < 6000; ++i) {
+        if (i % 4 == 0) t.Dir("d" + std::to_string(i));
+        else t.File("f" + std::to_string(i));
+    }
+    CarbonModule::SetAquaVar();
+    auto win = fw::New<EmptyWindow>(300, 80);
+    auto field = Put<cPathField>(*win, 10, 8, 260, 22);
+    field->SetFocus();
+    field->Text = t.path();
+    fw::test::KeyPress(*win, "/");
+    ASSERT_TRUE(testsupport::WaitUntil([] {
+        auto w = WNDAutoComplete::OpenInstance();
+        return !w || !w->LstDirChildren()->Reading();
+    }));
+    auto w = WNDAutoComplete::OpenInstance();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->LstDirChildren()->ListCount(), 1500);
+    EXPECT_EQ(w->LstDirChildren()->FileNames.size(), 1500u);
+    w->Close();
+    win->Close();
+}
+
 // Root reads every folder, so the unreadable one is met by an ordinary user.
 TEST(CompletionField, AnUnreadableFolderListsNothingAndTheListCloses)
 {
