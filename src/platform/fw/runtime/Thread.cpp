@@ -356,8 +356,20 @@ void Thread::Kill() { Scheduler::Instance().Kill(core_); }
 void Thread::Suspend() { Scheduler::Instance().Suspend(core_); }
 void Thread::Resume() { Scheduler::Instance().Resume(core_); }
 void Thread::Sleep(int32_t milliseconds) { Scheduler::Instance().Sleep(core_, milliseconds); }
-void Thread::YieldNow() { Scheduler::Instance().Yield(false); }
-void Thread::YieldToNextThread() { Scheduler::Instance().Yield(true); }
+namespace {
+// Set on the OS threads of RunOnWorkerThread: code shared with the GUI thread (a folder
+// read) yields there, and a worker has no fibers to switch to.
+thread_local bool tOnWorker = false;
+}  // namespace
+
+void Thread::YieldNow()
+{
+    if (!tOnWorker) Scheduler::Instance().Yield(false);
+}
+void Thread::YieldToNextThread()
+{
+    if (!tOnWorker) Scheduler::Instance().Yield(true);
+}
 
 Thread* Thread::Current()
 {
@@ -389,6 +401,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     std::weak_ptr<detail::ThreadCore> waiter = current ? scheduler.Shared(current) : nullptr;
 
     std::thread([job, waiter, app] {
+        tOnWorker = true;
         try {
             job->work();
         } catch (...) {

@@ -1,0 +1,54 @@
+#include "bars/Completion.h"
+
+#include "fs/FastFolderItem.h"
+#include "fs/FileList.h"
+#include "platform/carbon/FileManager.h"
+#include "platform/fw/values/Text.h"
+
+namespace Completion {
+
+std::vector<std::string> ListSubfolders(const std::string& folderPath, bool showInvisibles)
+{
+    std::vector<std::string> names;
+    try {
+        // A folder object of its own: the caller's may be in use on the GUI thread.
+        // Only the flags: names, kinds and visibility are all the list needs.
+        const FileList list(fw::New<fw::FolderItem>(folderPath), carbon::kFSCatInfoNodeFlags);
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            const fw::Ref<FastFolderItem> rec = list.Item(i);
+            if (!rec->Directory || rec->Alias) continue;
+            if (!showInvisibles && !rec->Visible) continue;
+            names.push_back(rec->Name);
+        }
+    } catch (const fw::NilObjectException&) {
+        return {};   // gone before it could be read
+    }
+    return names;
+}
+
+bool BeginsWith(const std::string& name, const std::string& prefix)
+{
+    // Most names are ASCII: bytes compare with ASCII case folding until a byte that is not
+    // ASCII, where the text helpers take over (characters, full case folding).
+    size_t i = 0;
+    for (; i < prefix.size(); ++i) {
+        const unsigned char p = static_cast<unsigned char>(prefix[i]);
+        if (i >= name.size()) return false;
+        const unsigned char n = static_cast<unsigned char>(name[i]);
+        if (p >= 0x80 || n >= 0x80) break;
+        if (p != n && (p | 0x20) != (n | 0x20)) return false;
+        if (p != n && !((p | 0x20) >= 'a' && (p | 0x20) <= 'z')) return false;
+    }
+    if (i == prefix.size()) return true;
+    return fw::EqualsCI(fw::Left(name, fw::Len(prefix)), prefix);
+}
+
+std::vector<std::string> Narrow(const std::vector<std::string>& names, const std::string& prefix)
+{
+    std::vector<std::string> kept;
+    for (const std::string& n : names)
+        if (BeginsWith(n, prefix)) kept.push_back(n);
+    return kept;
+}
+
+}  // namespace Completion

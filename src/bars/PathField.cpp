@@ -1,0 +1,222 @@
+#include "bars/PathField.h"
+
+#include "bars/AutoCompleteList.h"
+#include "bars/AutoCompleteWindow.h"
+#include "core/CarbonModule.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
+
+using namespace fw;
+
+std::function<void()> cPathField::ShowPuzzle;
+
+namespace {
+
+constexpr char kReturn = 13, kEnter = 3, kBackspace = 8, kTab = 9, kEscape = 27;
+constexpr char kLeft = 28, kRight = 29, kUp = 30, kDown = 31;
+
+enum class WebAddress { None, Open, Refused };
+
+// Whether Return opens the text as a web address: "://" in its first 10 characters or
+// "www." in its first 14. Only http and https are opened; "www." alone gets "http://".
+// A text that starts with "/" is always a path.
+WebAddress ReadWebAddress(const std::string& text, std::string& url)
+{
+    if (!text.empty() && text[0] == '/') return WebAddress::None;
+    const int64_t scheme = InStr(Left(text, 10), "://");
+    if (scheme == 0 && InStr(Left(text, 14), "www.") == 0) return WebAddress::None;
+    if (scheme > 0) {
+        const std::string name = Left(text, scheme - 1);
+        if (!EqualsCI(name, "http") && !EqualsCI(name, "https")) return WebAddress::Refused;
+        url = text;
+    } else {
+        url = "http://" + text;
+    }
+    return WebAddress::Open;
+}
+
+// The part after the last "/" (the whole text without one).
+std::string LastSegment(const std::string& text)
+{
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+}  // namespace
+
+cPathField::cPathField()
+{
+    AcceptTabs = true;   // Tab completes before it goes on
+    RectControl::GotFocus = [this] { Event_GotFocus(); };
+    RectControl::LostFocus = [this] { Event_LostFocus(); };
+    RectControl::KeyDown = [this](std::string key) { return Event_KeyDown(key); };
+    RectControl::DropObject = [this](Ref<DragItem> drag, int32_t action) { Event_DropObject(drag, action); };
+}
+
+Ref<FolderItem> cPathField::TypedItem(const std::string& text)
+{
+    // Only an absolute path names something: the program's working folder has no meaning here.
+    if (text.empty() || text[0] != '/') return nullptr;
+    try {
+        return GetTrueFolderItem(text, PathTypeNative);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::string cPathField::TypedAfter(const Ref<FolderItem>& folder) const
+{
+    const std::string text = Text();
+    const size_t slash = text.rfind('/');
+    if (!folder || slash == std::string::npos) return {};
+    const Ref<FolderItem> before = TypedItem(slash == 0 ? std::string("/") : text.substr(0, slash));
+    if (!before || before->NativePath() != folder->NativePath()) return {};
+    return text.substr(slash + 1);
+}
+
+bool cPathField::Event_KeyDown(const std::string& key)
+{
+    if (!CarbonModule::IsAquaPresent()) return false;
+    const std::string text = Text();
+    const char k = key.size() == 1 ? key[0] : 0;
+
+    if (k == kReturn || k == kEnter) {
+        if (pAutoCompleteVisible) {
+            const Ref<cAutoCompleteList> list = OpenList();
+            if (list && list->SelCount() == 1) SetAutoCompleteFolder(list->Cell(list->ListIndex(), 0));
+            else GoToFolder(TypedItem(text));
+            CloseCompletion();
+        } else {
+            ReturnWithoutList(text);
+        }
+        return false;
+    }
+    if (k == kEscape) {
+        CloseCompletion();
+        return false;
+    }
+    if (key == "/" || (k == kBackspace && !text.empty() && text.back() == '/')) {
+        const Ref<FolderItem> item = TypedItem(text);
+        if (FileCommands::FileIsOK(item)) OpenCompletion(item);
+        return false;
+    }
+    if (k == kTab || k == kRight) {
+        if (pAutoCompleteVisible)
+            if (const Ref<cAutoCompleteList> list = OpenList(); list && list->ListCount() > 0)
+                SetAutoCompleteFolder(list->Cell(0, 0));
+        return false;
+    }
+    if (k == kLeft) return false;
+    if (k == kUp || k == kDown) {
+        if (!pAutoCompleteVisible) return false;
+        if (const Ref<cAutoCompleteList> list = OpenList()) {
+            const int32_t row = list->ListIndex();
+            if (k == kUp && row > 0) list->ListIndex = row - 1;
+            if (k == kDown && row + 1 < list->ListCount()) list->ListIndex = row + 1;
+        }
+        return true;
+    }
+    if (!pAutoCompleteVisible) return false;
+    return Narrow(text, key);
+}
+
+bool cPathField::Narrow(const std::string& text, const std::string& key)
+{
+    const Ref<cAutoCompleteList> list = OpenList();
+    if (!list) return false;
+    const std::string segment = LastSegment(text);
+    if (key == "\b") {
+        list->ListFoundNames(segment);
+        return false;
+    }
+    list->FilterItems(segment + key);
+    if (list->ListCount() != 1) return false;
+    SetAutoCompleteFolder(list->Cell(0, 0));
+    return true;
+}
+
+void cPathField::ReturnWithoutList(const std::string& text)
+{
+    if (EqualsCI(text, "Trovex")) {
+        if (ShowPuzzle) ShowPuzzle();
+        return;
+    }
+    std::string url;
+    switch (ReadWebAddress(text, url)) {
+    case WebAddress::Open:
+        if (!ShowURL(url)) Beep();
+        return;
+    case WebAddress::Refused: Beep(); return;
+    case WebAddress::None: break;
+    }
+    GoToFolder(TypedItem(text));
+}
+
+void cPathField::OpenCompletion(const Ref<FolderItem>& folder)
+{
+    pAutoCompleteVisible = true;
+    const Ref<WNDAutoComplete> w = WNDAutoComplete::Instance();
+    if (fw::Window* mine = Window()) {
+        w->Top = mine->Top() + Top() + Height();
+        w->Left = mine->Left() + Left();
+    }
+    w->Width = Width();
+    const Ref<cAutoCompleteList> list = w->LstDirChildren();
+    list->myField = std::static_pointer_cast<cPathField>(shared_from_this());
+    list->ListNewFolder(folder);
+    pcurrFolder = folder;
+}
+
+void cPathField::CloseCompletion()
+{
+    pAutoCompleteVisible = false;
+    if (const Ref<WNDAutoComplete> w = WNDAutoComplete::OpenInstance()) w->Close();
+}
+
+Ref<cAutoCompleteList> cPathField::OpenList() const
+{
+    const Ref<WNDAutoComplete> w = WNDAutoComplete::OpenInstance();
+    return w ? w->LstDirChildren() : nullptr;
+}
+
+void cPathField::SetAutoCompleteFolder(const std::string& name)
+{
+    if (!FileCommands::FileIsOK(pcurrFolder)) return;
+    std::string path = FileCommands::GetRealSafePath(pcurrFolder);
+    if (path.empty() || path.back() != '/') path += "/";
+    Text = path + name;
+    CloseCompletion();
+    SetFocus();
+    SelStart = static_cast<int32_t>(Len(Text()));
+    SelLength = 0;
+}
+
+void cPathField::mGoToFolder(const Ref<FolderItem>& item) { GoToFolder(item); }
+
+void cPathField::SetSnapBack(const Ref<FolderItem>& folder)
+{
+    if (FileCommands::FileIsOK(folder)) SnapBackTo = FileCommands::CreateAliasRecord(folder);
+}
+
+Ref<FolderItem> cPathField::GetSnapBack()
+{
+    if (!SnapBackTo) return nullptr;
+    return FileCommands::ResolveAlias(SnapBackTo);
+}
+
+void cPathField::Event_GotFocus() { HasFocus = true; }
+
+void cPathField::Event_LostFocus() { HasFocus = false; }
+
+void cPathField::Event_DropObject(Ref<DragItem> drag, int32_t)
+{
+    if (drag) {
+        const Ref<FolderItem> item = drag->FolderItem();
+        if (item && item->Directory()) Text = FileCommands::GetRealSafePath(item);
+    }
+    if (!pAutoCompleteVisible) return;
+    const Ref<cAutoCompleteList> list = OpenList();
+    if (!list || !list->HasFocus) CloseCompletion();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The path field at the top of a browser window: it shows the current folder's path, goes
+// to a typed path or opens a typed web address on Return, completes folder names from the
+// completion window (WNDAutoComplete) opened by typing "/", takes a dropped folder's path
+// and keeps the window's snap-back folder. It tells its window only through GoToFolder.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/SelectAllField.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/values/Event.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+
+class cAutoCompleteList;
+
+class cPathField : public SelectAllField {
+public:
+    cPathField();
+
+    fw::Ref<fw::FolderItem> pcurrFolder;   // the folder the completion list lists
+    bool pAutoCompleteVisible = false;    // this field has the completion window open
+    bool HasFocus = false;
+
+    // The typed item (may be nil, may be a file) on Return or Enter, or from mGoToFolder.
+    fw::Event<void(fw::Ref<fw::FolderItem> item)> GoToFolder;
+
+    // Keeps the folder as the snap-back folder when it exists; otherwise keeps the old one.
+    virtual void SetSnapBack(const fw::Ref<fw::FolderItem>& folder);
+    // The snap-back folder as its record resolves now; nil when none was ever set.
+    virtual fw::Ref<fw::FolderItem> GetSnapBack();
+    // Completes the text with a subfolder name of pcurrFolder and closes the completion window.
+    virtual void SetAutoCompleteFolder(const std::string& name);
+    virtual void mGoToFolder(const fw::Ref<fw::FolderItem>& item);
+
+    // The text after its last "/" while the text before it names `folder`; else "".
+    std::string TypedAfter(const fw::Ref<fw::FolderItem>& folder) const;
+
+    // Shows the hidden puzzle window; nil until the application sets it.
+    static std::function<void()> ShowPuzzle;
+
+protected:
+    virtual void Event_GotFocus();
+    virtual bool Event_KeyDown(const std::string& key);
+    virtual void Event_LostFocus();
+    virtual void Event_DropObject(fw::Ref<fw::DragItem> drag, int32_t action);
+
+private:
+    using fw::RectControl::DropObject;
+    using fw::RectControl::GotFocus;
+    using fw::RectControl::KeyDown;
+    using fw::RectControl::LostFocus;
+
+    // The item the text names: nil unless it is an absolute path.
+    static fw::Ref<fw::FolderItem> TypedItem(const std::string& text);
+    void ReturnWithoutList(const std::string& text);
+    void OpenCompletion(const fw::Ref<fw::FolderItem>& folder);
+    void CloseCompletion();
+    // The completion list while this field has the window open, else nil.
+    fw::Ref<cAutoCompleteList> OpenList() const;
+    bool Narrow(const std::string& text, const std::string& key);
+
+    fw::Ref<pluginkit::MacAliasMBS> SnapBackTo;
+};

@@ -1,0 +1,552 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bars/AutoCompleteList.h"
+#include "bars/AutoCompleteWindow.h"
+#include "bars/PathField.h"
+#include "bars/ShelfLink.h"
+#include "fs/FileCommands.h"
+#include "core/CarbonModule.h"
+#include "core/MGlobals.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Text.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+#include "support/TestHarness.h"
+
+using fw::Ref;
+using Names = std::vector<std::string>;
+using testfs::TempDir;
+namespace Keys = fw::Keys;
+
+namespace {
+
+const std::string kOdd = "\xff" "odd";   // a folder name that is not UTF-8
+
+// Plays the browser window: a path field across the top, and what it reported.
+class FieldWindow : public fw::Window {
+public:
+    FieldWindow()
+    {
+        CarbonModule::SetAquaVar();
+        Construct();
+    }
+    Ref<cPathField> PathField;
+    std::vector<Ref<NavLink>> FileLink;
+    std::vector<Ref<fw::FolderItem>> gone;   // GoToFolder, in order
+    int32_t paints = 0;
+
+    // A shelf link under the rest, as the window lays its shelf out.
+    void AddLink(const Ref<fw::FolderItem>& target)
+    {
+        auto link = fw::New<NavLink>();
+        link->Left = 10 + static_cast<int32_t>(FileLink.size()) * 130;
+        link->Top = 270;
+        link->Width = 126;
+        link->Height = 20;
+        AddControl(link);
+        link->TheFile = FileCommands::CreateAliasRecord(target);
+        link->Setup();
+        FileLink.push_back(link);
+    }
+
+protected:
+    void Layout() override
+    {
+        Width = 540;
+        Height = 300;
+        Left = 40;
+        Top = 60;
+    }
+    void CreateControls() override
+    {
+        PathField = fw::New<cPathField>();
+        PathField->Name = "PathField";
+        PathField->Left = 10;
+        PathField->Top = 8;
+        PathField->Width = 400;
+        PathField->Height = 22;
+        AddControl(PathField);
+        PathField->AcceptFileDrop("any");   // as the browser window registers it
+        PathField->GoToFolder = [this](Ref<fw::FolderItem> item) { gone.push_back(item); };
+    }
+    void Event_Paint(Ref<fw::Graphics>) override { ++paints; }
+};
+
+// A folder with subfolders of every kind the completion meets.
+class PathFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MGlobals::ShowInvisibles = false;
+        for (const char* d : {"alpha", "alps", "beta", ".dot", "hid", "hiddenness", "www.x", "Amber"}) t.Dir(d);
+        t.Dir(kOdd);
+        t.Dir("alpha/inner");
+        t.Dir("beta/only");
+        t.File("file.txt");
+        t.File(".hidden", "hid\n");
+        t.Link(t / "alpha", "linked");
+        win = fw::New<FieldWindow>();
+        win->PathField->SetFocus();
+        opener = fw::SetURLOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return openerAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        fw::SetURLOpener(opener);
+        fw::ReleaseWorker();
+        if (auto w = WNDAutoComplete::OpenInstance()) w->Close();
+        win->Close();
+        QCoreApplication::processEvents();
+    }
+
+    cPathField& field() { return *win->PathField; }
+    void Key(char k) { fw::test::KeyPress(*win, std::string(1, k)); }
+    void Key(const std::string& k) { fw::test::KeyPress(*win, k); }
+    // The text, then "/" typed after it; waits for the listing.
+    void TypeSlashAfter(const std::string& text)
+    {
+        field().Text = text;
+        Key("/");
+        WaitListed();
+    }
+    void WaitListed()
+    {
+        testsupport::WaitUntil([] {
+            auto w = WNDAutoComplete::OpenInstance();
+            return !w || !w->LstDirChildren()->Reading();
+        });
+    }
+    static Ref<cAutoCompleteList> List()
+    {
+        auto w = WNDAutoComplete::OpenInstance();
+        return w ? w->LstDirChildren() : nullptr;
+    }
+    static Names Rows()
+    {
+        Names rows;
+        if (auto l = List())
+            for (int32_t r = 0; r < l->ListCount(); ++r) rows.push_back(l->Cell(r, 0));
+        return rows;
+    }
+    static Names Sorted(Names n)
+    {
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+
+    TempDir t;
+    Ref<FieldWindow> win;
+    fw::URLOpener opener;
+    std::vector<std::string> opened;
+    bool openerAnswer = true;
+};
+
+}  // namespace
+
+TEST_F(PathFieldTest, SlashListsTheVisibleSubfoldersByTheHiddenRules)
+{
+    struct Case { bool showInvisibles; Names rows; } cases[] = {
+        // ".hidden" hides whole lines only: "hiddenness" stays; the symlink never shows.
+        {false, {"Amber", "alpha", "alps", "beta", "hiddenness", "www.x", kOdd}},
+        {true, {".dot", "Amber", "alpha", "alps", "beta", "hid", "hiddenness", "www.x", kOdd}},
+    };
+    for (const auto& c : cases) {
+        MGlobals::ShowInvisibles = c.showInvisibles;
+        TypeSlashAfter(t.path());
+        EXPECT_TRUE(field().pAutoCompleteVisible);
+        EXPECT_EQ(field().Text(), t.path() + "/");
+        EXPECT_EQ(Sorted(Rows()), Sorted(c.rows)) << c.showInvisibles;
+        EXPECT_EQ(List()->FileNames.size(), c.rows.size());
+        Key(Keys::Escape);
+        EXPECT_FALSE(field().pAutoCompleteVisible);
+        EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+    }
+}
+
+TEST_F(PathFieldTest, TheListSitsUnderTheFieldWithoutTakingItsFocus)
+{
+    TypeSlashAfter(t.path());
+    auto w = WNDAutoComplete::OpenInstance();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Top(), win->Top() + 8 + 22);
+    EXPECT_EQ(w->Left(), win->Left() + 10);
+    EXPECT_EQ(w->Width(), 400);
+    EXPECT_EQ(w->Height(), 201);
+    EXPECT_TRUE(field().HasFocus);
+}
+
+TEST_F(PathFieldTest, SlashAfterWhatHasNoSubfoldersOrNamesNothingLeavesTheListClosed)
+{
+    for (const std::string text : {t / "file.txt", t / "beta/only", t / "nothing", std::string("relative"), std::string("")}) {
+        TypeSlashAfter(text);
+        EXPECT_FALSE(field().pAutoCompleteVisible) << text;
+        EXPECT_FALSE(WNDAutoComplete::OpenInstance()) << text;
+        EXPECT_EQ(field().Text(), text + "/");
+    }
+}
+
+TEST_F(PathFieldTest, TypedLettersNarrowAndOneLeftCompletes)
+{
+    TypeSlashAfter(t.path());
+    Key("A");   // any case
+    EXPECT_EQ(Sorted(Rows()), (Names{"Amber", "alpha", "alps"}));
+    EXPECT_EQ(field().Text(), t.path() + "/A");
+    Key("l");
+    EXPECT_EQ(Sorted(Rows()), (Names{"alpha", "alps"}));
+    Key("z");   // matches nothing: an empty list stays open
+    EXPECT_EQ(Rows(), Names{});
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+    Key(Keys::Backspace);   // brings back what begins with "Al"
+    EXPECT_EQ(Sorted(Rows()), (Names{"alpha", "alps"}));
+    EXPECT_EQ(field().Text(), t.path() + "/Al");
+    Key("p");
+    Key("h");   // only "alpha" goes on: completes, and the "h" is swallowed
+    EXPECT_EQ(field().Text(), t.path() + "/alpha");
+    EXPECT_FALSE(field().pAutoCompleteVisible);
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+    EXPECT_EQ(field().SelStart(), static_cast<int32_t>(fw::Len(field().Text())));
+}
+
+TEST_F(PathFieldTest, ANameThatIsNotUtf8CompletesWithItsBytesAndReturnReachesIt)
+{
+    TypeSlashAfter(t.path());
+    const Names rows = Rows();
+    const auto odd = std::find(rows.begin(), rows.end(), kOdd);
+    ASSERT_NE(odd, rows.end());
+    List()->ListIndex = static_cast<int32_t>(odd - rows.begin());
+    Key(Keys::Return);
+    EXPECT_EQ(field().Text(), t.path() + "/" + kOdd);
+    EXPECT_TRUE(win->gone.empty());
+    Key(Keys::Return);
+    ASSERT_EQ(win->gone.size(), 1u);
+    ASSERT_TRUE(win->gone[0]);
+    EXPECT_EQ(win->gone[0]->NativePath(), t / kOdd);
+    EXPECT_TRUE(win->gone[0]->Directory());
+}
+
+TEST_F(PathFieldTest, ArrowsMoveTheSelectionWithinTheRows)
+{
+    TypeSlashAfter(t.path());
+    Key("a");
+    auto l = List();
+    ASSERT_EQ(l->ListCount(), 3);
+    struct Step { char key; int32_t selected; } steps[] = {
+        {Keys::Up, -1},     // nothing selected: Up does nothing
+        {Keys::Down, 0},    // the first row
+        {Keys::Up, 0},      // stays on the first
+        {Keys::Down, 1}, {Keys::Down, 2},
+        {Keys::Down, 2},    // stays on the last
+        {Keys::Up, 1},
+    };
+    for (const auto& s : steps) {
+        const std::string before = field().Text();
+        Key(s.key);
+        EXPECT_EQ(l->ListIndex(), s.selected) << int(s.key);
+        EXPECT_EQ(field().Text(), before) << "arrows are taken by the list";
+    }
+}
+
+TEST_F(PathFieldTest, TabAndRightCompleteWithTheFirstRowWhateverIsSelected)
+{
+    for (char k : {Keys::Tab, Keys::Right}) {
+        TypeSlashAfter(t.path());
+        Key("a");
+        const std::string first = List()->Cell(0, 0);
+        List()->ListIndex = 2;
+        Key(k);
+        EXPECT_EQ(field().Text(), t.path() + "/" + first) << int(k);
+        EXPECT_FALSE(field().pAutoCompleteVisible);
+    }
+}
+
+TEST_F(PathFieldTest, AClickOnARowCompletesWithItsName)
+{
+    TypeSlashAfter(t.path());
+    auto w = WNDAutoComplete::OpenInstance();
+    const std::string second = List()->Cell(1, 0);
+    const int32_t h = List()->RowHeight();
+    fw::test::Click(*w, 40, h + h / 2);
+    EXPECT_EQ(field().Text(), t.path() + "/" + second);
+    EXPECT_FALSE(field().pAutoCompleteVisible);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+}
+
+TEST_F(PathFieldTest, ReturnWithTheListOpenCompletesTheSelectionOrGoesToTheTypedItem)
+{
+    TypeSlashAfter(t / "alpha");
+    List()->ListIndex = 0;
+    Key(Keys::Return);
+    EXPECT_EQ(field().Text(), t / "alpha/inner");
+    EXPECT_TRUE(win->gone.empty());
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+
+    TypeSlashAfter(t.path());
+    Key(Keys::Enter);
+    ASSERT_EQ(win->gone.size(), 1u);
+    EXPECT_EQ(win->gone[0]->NativePath(), t.path()) << "the text before the key, less the slash";
+    EXPECT_FALSE(field().pAutoCompleteVisible);
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+}
+
+TEST_F(PathFieldTest, BackspaceOverASlashListsThatFolder)
+{
+    field().Text = t / "beta/";
+    Key(Keys::Backspace);
+    WaitListed();
+    EXPECT_EQ(field().Text(), t / "beta");
+    EXPECT_EQ(Rows(), Names{"only"});
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+}
+
+TEST_F(PathFieldTest, ReturnWithoutTheList)
+{
+    struct Case {
+        std::string text;
+        std::string goesTo;   // "" none; "-" nil
+        std::string url;      // handed to the opener
+        int32_t beeps;
+    } cases[] = {
+        {t / "alpha", t / "alpha", "", 0},
+        {t / "file.txt", t / "file.txt", "", 0},
+        {t / "www.x", t / "www.x", "", 0},          // a path, never a web address
+        {t / "nothing/here", t / "nothing/here", "", 0},   // names nothing: the window ignores it
+        {"alpha", "-", "", 0},                      // not absolute: names nothing
+        {"", "-", "", 0},
+        {"http://example.org/a", "", "http://example.org/a", 0},
+        {"HTTPS://example.org", "", "HTTPS://example.org", 0},
+        {"www.example.org", "", "http://www.example.org", 0},
+        {"go.www.example.org", "", "http://go.www.example.org", 0},
+        {"file:///etc/passwd", "", "", 1},
+        {"ftp://example.org", "", "", 1},
+        {"data://x", "", "", 1},
+        {"javascript://x", "-", "", 0},             // "://" past the first 10 characters: not an address
+        {"trovex", "", "", 0},                      // the puzzle's word opens nothing else
+        {"TroVex", "", "", 0},
+    };
+    int32_t puzzles = 0;
+    cPathField::ShowPuzzle = [&] { ++puzzles; };
+    for (const auto& c : cases) {
+        win->gone.clear();
+        opened.clear();
+        const int32_t beeps = fw::BeepCount();
+        field().Text = c.text;
+        Key(Keys::Return);
+        EXPECT_EQ(field().Text(), c.text);
+        EXPECT_EQ(fw::BeepCount() - beeps, c.beeps) << c.text;
+        EXPECT_EQ(opened, c.url.empty() ? Names{} : Names{c.url}) << c.text;
+        if (c.goesTo.empty()) {
+            EXPECT_TRUE(win->gone.empty()) << c.text;
+        } else {
+            ASSERT_EQ(win->gone.size(), 1u) << c.text;
+            if (c.goesTo == "-") EXPECT_FALSE(win->gone[0]) << c.text;
+            else ASSERT_TRUE(win->gone[0]) << c.text;
+            if (c.goesTo != "-") EXPECT_EQ(win->gone[0]->NativePath(), c.goesTo);
+        }
+    }
+    EXPECT_EQ(puzzles, 2);
+    cPathField::ShowPuzzle = nullptr;
+
+    openerAnswer = false;   // an opener that refuses beeps too
+    const int32_t beeps = fw::BeepCount();
+    field().Text = "https://example.org";
+    Key(Keys::Return);
+    EXPECT_EQ(fw::BeepCount() - beeps, 1);
+    EXPECT_EQ(field().Text(), "https://example.org");
+}
+
+TEST_F(PathFieldTest, WithoutAquaTheKeysOnlyEdit)
+{
+    CarbonModule::IsOSX = false;
+    field().Text = t.path();
+    Key("/");
+    Key(Keys::Return);
+    CarbonModule::IsOSX = true;
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+    EXPECT_TRUE(win->gone.empty());
+    EXPECT_EQ(field().Text(), t.path() + "/");
+}
+
+TEST_F(PathFieldTest, ADroppedFolderSetsTheTextAndAFileDoesNot)
+{
+    TypeSlashAfter(t.path());
+    auto drag = fw::New<fw::DragItem>(0, 0, 16, 16);
+    drag->FolderItem = t.Item("file.txt");
+    fw::test::DropAt(*win, 50, 15, drag);
+    EXPECT_EQ(field().Text(), t.path() + "/");
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance()) << "the list lacked the focus";
+
+    drag->FolderItem = t.Item("beta");
+    fw::test::DropAt(*win, 50, 15, drag);
+    EXPECT_EQ(field().Text(), t / "beta");
+    EXPECT_TRUE(win->gone.empty()) << "a drop never navigates";
+}
+
+TEST_F(PathFieldTest, SnapBackKeepsTheLastFolderThatExists)
+{
+    EXPECT_FALSE(field().GetSnapBack());
+    field().SetSnapBack(t.Item("alpha"));
+    field().SetSnapBack(t.Item("nothing"));
+    field().SetSnapBack(nullptr);
+    ASSERT_TRUE(field().GetSnapBack());
+    EXPECT_EQ(field().GetSnapBack()->NativePath(), t / "alpha");
+    ASSERT_EQ(::rename((t / "alpha").c_str(), (t / "renamed").c_str()), 0);
+    ASSERT_TRUE(field().GetSnapBack());
+    EXPECT_EQ(field().GetSnapBack()->NativePath(), t / "renamed") << "the record follows the folder";
+}
+
+TEST_F(PathFieldTest, KeysAndPaintsGoOnWhileTheListingIsHeld)
+{
+    fw::HoldWorkerAt(1);
+    field().Text = t.path();
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    ASSERT_TRUE(List());
+    EXPECT_TRUE(List()->Reading());
+
+    // Typed while the folder is read: reaches the field and narrows the answer later.
+    fw::test::PostKey(*win, "a");
+    fw::test::PostKey(*win, "l");
+    const int32_t paints = win->paints;
+    win->Refresh();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return field().Text() == t.path() + "/al" && win->paints > paints; }));
+    EXPECT_TRUE(fw::WorkerHeld());
+
+    fw::ReleaseWorker();
+    WaitListed();
+    EXPECT_EQ(Sorted(Rows()), (Names{"alpha", "alps"}));
+    EXPECT_EQ(List()->FileNames.size(), 7u);
+}
+
+TEST_F(PathFieldTest, EscapeWhileTheListingIsHeldDropsItsAnswer)
+{
+    fw::HoldWorkerAt(1);
+    field().Text = t.path();
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    fw::test::PostKey(*win, std::string(1, Keys::Escape));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return !WNDAutoComplete::OpenInstance(); }));
+    EXPECT_FALSE(field().pAutoCompleteVisible);
+    fw::ReleaseWorker();
+    testsupport::RunEventsFor(50);
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+    EXPECT_FALSE(field().pAutoCompleteVisible);
+}
+
+TEST_F(PathFieldTest, AnAnswerForAClosedListLeavesTheNewListOpen)
+{
+    fw::HoldWorkerAt(1);
+    field().Text = t / "alpha/inner";   // no subfolders: its answer would close a list
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    Key(Keys::Escape);
+    TypeSlashAfter(t / "beta");
+    ASSERT_EQ(Rows(), Names{"only"});
+    fw::ReleaseWorker();
+    testsupport::RunEventsFor(50);
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+    EXPECT_EQ(Rows(), Names{"only"});
+}
+
+TEST_F(PathFieldTest, ANewerSlashDropsTheOlderAnswer)
+{
+    fw::HoldWorkerAt(1);
+    field().Text = t.path();
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    // While the top folder is held, "beta" is typed and listed.
+    field().Text = t / "beta";
+    Key("/");
+    fw::ReleaseWorker();
+    WaitListed();
+    testsupport::RunEventsFor(50);
+    EXPECT_EQ(Rows(), Names{"only"});
+    EXPECT_EQ(field().pcurrFolder->NativePath(), t / "beta");
+}
+
+TEST_F(PathFieldTest, AFolderGoneWhileReadLeavesTheListEmptyAndOpen)
+{
+    fw::HoldWorkerAt(1);
+    field().Text = t / "beta";
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    ASSERT_EQ(::rmdir((t / "beta/only").c_str()), 0);
+    ASSERT_EQ(::rmdir((t / "beta").c_str()), 0);
+    fw::ReleaseWorker();
+    WaitListed();
+    ASSERT_TRUE(List());
+    EXPECT_EQ(Rows(), Names{});
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+}
+
+TEST(PathFieldDemo, CompletionListUnderTheFieldAndShelfLinks)
+{
+    MGlobals::ShowInvisibles = false;
+    TempDir t;
+    for (const char* d : {"Applications", "Archive & Old", "Documents", "Downloads", ".config", "Music",
+                          "Pictures", "\xff" "raw name", "Projects"})
+        t.Dir(d);
+    t.File("notes.txt");
+    t.Dir("A folder with a name far too long for a link");
+    t.Dir("Gone soon");
+
+    auto win = fw::New<FieldWindow>();
+    win->AddLink(t.Item("Documents"));
+    win->AddLink(t.Item("A folder with a name far too long for a link"));
+    win->AddLink(t.Item("Gone soon"));
+    ASSERT_EQ(::rmdir((t / "Gone soon").c_str()), 0);
+    win->FileLink[2]->Setup();
+    for (auto& l : win->FileLink) l->Render();
+
+    win->PathField->SetFocus();
+    win->PathField->Text = t.path();
+    fw::test::KeyPress(*win, "/");
+    fw::test::KeyPress(*win, "D");
+    ASSERT_TRUE(testsupport::WaitUntil([] {
+        auto w = WNDAutoComplete::OpenInstance();
+        return w && !w->LstDirChildren()->Reading();
+    }));
+    auto list = WNDAutoComplete::OpenInstance();
+    ASSERT_EQ(list->LstDirChildren()->ListCount(), 2) << "Documents and Downloads";
+    fw::test::KeyPress(*win, std::string(1, Keys::Backspace));   // all of them again
+    ASSERT_EQ(list->LstDirChildren()->ListCount(), 9);
+    list->LstDirChildren()->ListIndex = 2;
+
+    // The completion window is a window of its own: drawn onto the shot where it stands.
+    QImage shot = fw::test::Render(*win);
+    const QImage popup = fw::test::Render(*list);
+    {
+        QPainter p(&shot);
+        p.drawImage(list->Left() - win->Left(), list->Top() - win->Top() + (shot.height() - win->Height()), popup);
+    }
+    const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/../pathfield_demo.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(path)));
+    EXPECT_EQ(win->FileLink[2]->Caption, "Gone soon");
+    // The link whose folder went keeps its caption on screen.
+    const int32_t top = shot.height() - win->Height();
+    bool ink = false;
+    for (int x = 270 + 24; x < 270 + 126; ++x)
+        for (int y = top + 270; y < top + 290; ++y) ink |= qGray(shot.pixel(x, y)) < 110;
+    EXPECT_TRUE(ink);
+    win->Close();
+}
