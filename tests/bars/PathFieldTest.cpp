@@ -197,7 +197,7 @@ TEST_F(PathFieldTest, TheListSitsUnderTheFieldWithoutTakingItsFocus)
 
 TEST_F(PathFieldTest, SlashAfterWhatHasNoSubfoldersOrNamesNothingLeavesTheListClosed)
 {
-    for (const std::string text : {t / "file.txt", t / "beta/only", t / "nothing", std::string("relative"), std::string("")}) {
+    for (const std::string& text : {t / "file.txt", t / "beta/only", t / "nothing", std::string("relative"), std::string("")}) {
         TypeSlashAfter(text);
         EXPECT_FALSE(field().pAutoCompleteVisible) << text;
         EXPECT_FALSE(WNDAutoComplete::OpenInstance()) << text;
@@ -359,9 +359,12 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
             EXPECT_TRUE(win->gone.empty()) << c.text;
         } else {
             ASSERT_EQ(win->gone.size(), 1u) << c.text;
-            if (c.goesTo == "-") EXPECT_FALSE(win->gone[0]) << c.text;
-            else ASSERT_TRUE(win->gone[0]) << c.text;
-            if (c.goesTo != "-") EXPECT_EQ(win->gone[0]->NativePath(), c.goesTo);
+            if (c.goesTo == "-") {
+                EXPECT_FALSE(win->gone[0]) << c.text;
+            } else {
+                ASSERT_TRUE(win->gone[0]) << c.text;
+                EXPECT_EQ(win->gone[0]->NativePath(), c.goesTo);
+            }
         }
     }
     EXPECT_EQ(puzzles, 2);
