@@ -1,11 +1,18 @@
 #include "bars/Completion.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Text.h"
 
 namespace Completion {
+
+namespace {
+constexpr unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
+}  // namespace
 
 std::vector<std::string> ListSubfolders(const std::string& folderPath, bool showInvisibles)
 {
@@ -23,7 +30,17 @@ std::vector<std::string> ListSubfolders(const std::string& folderPath, bool show
     } catch (const fw::NilObjectException&) {
         return {};   // gone before it could be read
     }
-    return names;
+    // The catalogue this stands in for gave a folder's items in name order; the file view's
+    // comparison of names (case-blind, then the bytes) keeps the two lists alike.
+    std::vector<std::pair<std::string, size_t>> keys(names.size());
+    for (size_t i = 0; i < names.size(); ++i) keys[i] = {fw::FoldedKey(names[i]), i};
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const auto& k : keys) sorted.push_back(std::move(names[k.second]));
+    return sorted;
 }
 
 bool BeginsWith(const std::string& name, const std::string& prefix)
@@ -35,9 +52,8 @@ bool BeginsWith(const std::string& name, const std::string& prefix)
         const unsigned char p = static_cast<unsigned char>(prefix[i]);
         if (i >= name.size()) return false;
         const unsigned char n = static_cast<unsigned char>(name[i]);
-        if (p >= 0x80 || n >= 0x80) break;
-        if (p != n && (p | 0x20) != (n | 0x20)) return false;
-        if (p != n && !((p | 0x20) >= 'a' && (p | 0x20) <= 'z')) return false;
+        if ((p | n) >= 0x80) break;
+        if (p != n && AsciiLower(p) != AsciiLower(n)) return false;
     }
     if (i == prefix.size()) return true;
     return fw::EqualsCI(fw::Left(name, fw::Len(prefix)), prefix);

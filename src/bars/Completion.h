@@ -9,7 +9,7 @@
 
 namespace Completion {
 
-// The names (raw bytes) of the folder's subfolders, in the order the folder gives them:
+// The names (raw bytes) of the folder's subfolders, in name order without regard to case:
 // real folders and packages, not symbolic links; hidden ones (a dot name, the invisible
 // flag, a whole line of the folder's ".hidden") only with showInvisibles. A folder that
 // cannot be read gives no names.

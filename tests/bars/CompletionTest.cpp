@@ -25,15 +25,6 @@ using fw::Ref;
 using Names = std::vector<std::string>;
 using testfs::TempDir;
 
-namespace {
-
-Names Sorted(Names n)
-{
-    std::sort(n.begin(), n.end());
-    return n;
-}
-
-}  // namespace
 
 TEST(CompletionNames, BeginsWithComparesCharactersIgnoringCase)
 {
@@ -59,13 +50,12 @@ TEST(CompletionNames, BeginsWithComparesCharactersIgnoringCase)
 TEST(CompletionNames, ListsSubfoldersOnlyAndNothingForAFolderThatIsNotThere)
 {
     TempDir t;
-    t.Dir("one");
-    t.Dir("pkg.app");
-    t.Dir("pkg.app/Contents");
+    for (const char* d : {"one", "pkg.app", "pkg.app/Contents", "Zeta", "beta", "Alpha"}) t.Dir(d);
     t.File("file");
     t.Link(t / "one", "link");
     t.Fifo("pipe");
-    EXPECT_EQ(Sorted(Completion::ListSubfolders(t.path(), false)), (Names{"one", "pkg.app"}));
+    // In name order without regard to case, whatever order the folder keeps them in.
+    EXPECT_EQ(Completion::ListSubfolders(t.path(), false), (Names{"Alpha", "beta", "one", "pkg.app", "Zeta"}));
     EXPECT_EQ(Completion::ListSubfolders(t / "nothing", false), Names{});
     EXPECT_EQ(Completion::ListSubfolders(t / "file", false), Names{});
 }
