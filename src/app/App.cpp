@@ -7,7 +7,21 @@
 #include <typeinfo>
 
 #include "app/Menu.h"
+#include "cf/Resources.h"
+#include "core/Appearance.h"
+#include "core/CarbonModule.h"
+#include "core/MGlobals.h"
+#include "core/MenuAccessors.h"
+#include "core/ToolBoxRoutines.h"
+#include "fs/QuickLookPreview.h"
+#include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/pluginkit/TimeZoneMBS.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
 
 App::App() { MenuBar = Menu(); }
 
@@ -39,4 +53,40 @@ bool App::Event_UnhandledException(fw::RuntimeException& error)
     text += "\rUnknown Source";
     fw::MsgBox(text);
     return true;
+}
+
+// Everything here runs once, when the event loop starts. The saved windows are not reopened
+// yet: a window comes from the browser layer whenever none is open at the end.
+void App::Event_Open()
+{
+    CarbonModule::SetAquaVar();
+    if (CarbonModule::IsAquaPresent())
+        if (fw::Ref<fw::MenuItem> find = FileFind()) find->Close();
+
+    fw::Ref<fw::ResourceFork> resources = ResourceFork();
+    MGlobals::pEjectVolume = resources ? resources->GetPicture(252) : nullptr;
+    if (MGlobals::pEjectVolume) {
+        if (fw::Ref<fw::Picture> mask = resources->GetPicture(253))
+            MGlobals::pEjectVolume->Mask(true)->Graphics()->DrawPicture(mask, 0, 0);
+    }
+
+    MGlobals::QL = fw::Ref<QuickLookPreview>(std::make_shared<QuickLookPreview>());
+    if (!MGlobals::QL->IsQuickLooksupported()) MGlobals::QL = nullptr;
+
+    Appearance::DisclosuredOpened = Resources::GetPNGPicture("DirArrowOpened.png");
+    Appearance::DisclosureClosed = Resources::GetPNGPicture("DirArrow.png");
+
+    Preferences::Load();
+    PreferenceKeys::LoadStartupSettings();
+    MGlobals::TimeZoneOffset = pluginkit::TimeZoneMBS().GmtDeltaTotalseconds();
+    CarbonModule::SetMenus();
+    ToolBoxRoutines::TBGetDblTime();
+    // The silent update check waits for its own window and sends nothing yet.
+
+    if (!host_) return;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i) {
+        fw::Ref<fw::Window> w = fw::WindowAt(i);
+        if (w && host_->IsBrowserWindow(*w)) return;
+    }
+    host_->NewBrowserWindow()->Show();
 }

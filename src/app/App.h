@@ -23,6 +23,7 @@ public:
     // The description of a drag out of a file view while it runs; written by the file view.
     std::string Dragged;
 
+    void Event_Open() override;
     bool Event_UnhandledException(fw::RuntimeException& error) override;
     void Event_EnableMenuItems() override;
     bool Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::string& eventClass,

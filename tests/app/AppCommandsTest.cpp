@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/Menu.h"
+#include "core/Appearance.h"
 #include "core/CarbonModule.h"
 #include "core/MenuAccessors.h"
 #include "core/WindowManager.h"
@@ -22,6 +23,8 @@
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/gui/Window.h"
 #include "strings/Localization.h"
+#include "platform/carbon/Gestalt.h"
+#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 
 namespace {
@@ -397,5 +400,45 @@ TEST_F(AppCommandsTest, AppleEventsAnswerByClassThenID)
         }
         EXPECT_EQ(app->IsQuitting(), c.quits);
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
+    }
+}
+
+TEST_F(AppCommandsTest, StartUpAdaptsTheMenusAndOpensOneBrowserWindowWhenNoneIsOpen)
+{
+    testfs::TempDir config;
+    testfs::ConfigHome home(config.path());
+    struct Case {
+        int32_t menuGestalt;     // bit 1: the Aqua layout
+        bool browserOpen;        // a browser window is already open
+        bool find;               // File > Find still there
+        bool prefsVisible;
+        bool bringAllVisible;
+        int newWindows;
+    } cases[] = {
+        {3, false, false, false, true, 1},
+        {1, false, true, true, false, 1},
+        {3, true, false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuGestalt * 10 + c.browserOpen);
+        TearDown();
+        SetUp();
+        carbon::SetGestaltAnswerForTesting("menu", c.menuGestalt);
+        if (c.browserOpen) OpenBrowser("");
+        // A tool window in front is no browser window.
+        fw::New<ToolWindow>("Tool")->Show();
+        const size_t before = host.made.size();
+        app->Event_Open();
+        carbon::ResetGestaltForTesting();
+
+        EXPECT_EQ(static_cast<bool>(FileFind()), c.find);
+        EXPECT_EQ(fw::FindMenuItem("UntitledMenu25")->Count(), c.find ? 22 : 21);
+        EXPECT_TRUE(EditPreferences()->Enabled());
+        EXPECT_EQ(EditPreferences()->Visible(), c.prefsVisible);
+        EXPECT_EQ(WindowBringAlltoFront()->Visible(), c.bringAllVisible);
+        ASSERT_EQ(host.made.size(), before + static_cast<size_t>(c.newWindows));
+        if (c.newWindows) EXPECT_TRUE(host.made.back()->Visible());
+        EXPECT_TRUE(Appearance::DisclosureClosed);
+        EXPECT_TRUE(Appearance::DisclosuredOpened);
     }
 }
