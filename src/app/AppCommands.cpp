@@ -19,6 +19,12 @@ namespace {
 constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex", "EditPreferences",
                                             "AppleCheckForUpdateNow"};
 
+bool NotYetAvailable()
+{
+    fw::Beep();
+    return false;
+}
+
 }  // namespace
 
 void _ApplicationAddMenuHandlers()
@@ -157,29 +163,10 @@ bool App::_WindowBringAlltoFront_Action()
 bool App::_FileQuit_Action() { return false; }
 
 // About, Preferences and Check For Update have no window yet.
-bool App::_EditPreferences_Action()
-{
-    fw::Beep();
-    return false;
-}
-
-bool App::_AppleAboutTrovex_Action()
-{
-    fw::Beep();
-    return false;
-}
-
-bool App::_HelpAboutTrovex_Action()
-{
-    fw::Beep();
-    return false;
-}
-
-bool App::_AppleCheckForUpdateNow_Action()
-{
-    fw::Beep();
-    return false;
-}
+bool App::_EditPreferences_Action() { return NotYetAvailable(); }
+bool App::_AppleAboutTrovex_Action() { return NotYetAvailable(); }
+bool App::_HelpAboutTrovex_Action() { return NotYetAvailable(); }
+bool App::_AppleCheckForUpdateNow_Action() { return NotYetAvailable(); }
 
 bool App::_HelpKnowledgeBase_Action()
 {
@@ -202,7 +189,7 @@ bool App::Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::strin
             return true;
         }
         if (eventID == "pref") {
-            fw::Beep();   // no preferences window yet
+            NotYetAvailable();
             return true;
         }
         if (eventID == "rapp") {

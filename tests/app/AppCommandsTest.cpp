@@ -26,6 +26,7 @@
 #include "platform/carbon/Gestalt.h"
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
+#include "support/GuiFixture.h"
 
 namespace {
 
@@ -47,21 +48,14 @@ protected:
     }
 };
 
-class ToolWindow : public fw::Window {
-public:
-    explicit ToolWindow(const std::string& title) : title_(title) { Construct(); }
-
-protected:
-    void Layout() override
-    {
-        Title = title_;
-        Width = 200;
-        Height = 100;
-    }
-
-private:
-    std::string title_;
-};
+// A window the program does not list (an About box, a tool window).
+fw::Ref<fw::Window> ShowToolWindow()
+{
+    fw::Ref<EmptyWindow> w = fw::New<EmptyWindow>(200, 100);
+    w->Title = "Tool";
+    w->Show();
+    return w;
+}
 
 class FakeHost : public BrowserWindowHost {
 public:
@@ -199,8 +193,7 @@ TEST_F(AppCommandsTest, EntriesShrinkWhenAWindowClosesAndAnUnlistedFrontWindowCh
     EXPECT_TRUE(WinList(1)->Checked());
 
     // A window that never joined the program's list (an About box) in front.
-    fw::Ref<ToolWindow> about = fw::New<ToolWindow>("About");
-    about->Show();
+    ShowToolWindow();
     fw::RunMenuEnabling();
     EXPECT_EQ(WinListCount(), 2);
     EXPECT_FALSE(WinList(0)->Checked());
@@ -426,7 +419,7 @@ TEST_F(AppCommandsTest, StartUpAdaptsTheMenusAndOpensOneBrowserWindowWhenNoneIsO
         carbon::SetGestaltAnswerForTesting("menu", c.menuGestalt);
         if (c.browserOpen) OpenBrowser("");
         // A tool window in front is no browser window.
-        fw::New<ToolWindow>("Tool")->Show();
+        ShowToolWindow();
         const size_t before = host.made.size();
         app->Event_Open();
         carbon::ResetGestaltForTesting();
@@ -441,4 +434,19 @@ TEST_F(AppCommandsTest, StartUpAdaptsTheMenusAndOpensOneBrowserWindowWhenNoneIsO
         EXPECT_TRUE(Appearance::DisclosureClosed);
         EXPECT_TRUE(Appearance::DisclosuredOpened);
     }
+}
+
+TEST_F(AppCommandsTest, AFailureNobodyCaughtIsShownOnceAndTheProgramRunsOn)
+{
+    testfs::DialogRecorder dialogs;
+    EXPECT_FALSE(fw::Guarded([] {
+        fw::OutOfBoundsException e("index 7");
+        e.Trail = "\rDragCanvas.SetView";
+        throw e;
+    }));
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    const std::string& text = dialogs.texts[0];
+    for (const char* part : {"OutOfBoundsException", "index 7", "DragCanvas.SetView", "Unknown Source"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    EXPECT_FALSE(app->IsQuitting());
 }
