@@ -1,0 +1,69 @@
+#pragma once
+
+// The application object: the menu bar, the application-wide menu commands (AppCommands.cpp),
+// the Apple events and the reporting of failures nobody caught. Browser windows are made and
+// described through a BrowserWindowHost.
+
+#include <cstdint>
+#include <string>
+
+#include "app/BrowserWindowHost.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/values/Ref.h"
+
+class App : public fw::Application {
+public:
+    App();
+    ~App() override;
+
+    // The browser window activated last; set and cleared by the browser windows. Nil until one
+    // was activated.
+    fw::Ref<fw::Window> MainWin;
+    // The description of a drag out of a file view while it runs; written by the file view.
+    std::string Dragged;
+
+    void Event_Open() override;
+    bool Event_UnhandledException(fw::RuntimeException& error) override;
+    void Event_EnableMenuItems() override;
+    bool Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::string& eventClass,
+                                const std::string& eventID) override;
+    void Event_NewDocument() override {}
+
+    // Menu handlers; each answers False so that the command goes on to the framework.
+    virtual bool _FileNewBrowser_Action();
+    virtual bool _FileCloseWindow_Action();
+    virtual bool _EditPreferences_Action();
+    virtual bool _WindowShowNext_Action();
+    virtual bool _WinList_Action(int32_t index);
+    virtual bool _WindowCollapseWindow_Action();
+    virtual bool _SpecialEmptyTrash_Action();
+    virtual bool _AppleAboutTrovex_Action();
+    virtual bool _WindowBringAlltoFront_Action();
+    virtual bool _FileQuit_Action();
+    virtual bool _HelpAboutTrovex_Action();
+    virtual bool _AppleCheckForUpdateNow_Action();
+    virtual bool _HelpKnowledgeBase_Action();
+    virtual bool _HelpOnlineDiscussionForum_Action();
+
+    // Opens a browser window with the frame (left, top, width, height); -1 everywhere keeps the
+    // frame the window gave itself.
+    virtual void NewBrowser(int32_t left, int32_t top, int32_t width, int32_t height);
+    virtual std::string ApplicationIdentifier() const { return "com.quenbrook.trovex"; }
+
+    void SetBrowserWindowHost(BrowserWindowHost* host) { host_ = host; }
+    BrowserWindowHost* BrowserWindows() const { return host_; }
+
+private:
+    BrowserWindowHost* host_ = nullptr;
+};
+
+// The running application object; raises NilObjectException when there is none or it is not
+// an App.
+class App& App();
+
+// Binds the application-wide menu item names to App's handlers (once, after the menu bar).
+void _ApplicationAddMenuHandlers();
+
+// The maker's web site, under which the help pages are opened.
+inline constexpr const char* kWebSiteHost = "https://www.quenbrook.com";

@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/Menu.h"
+#include "core/Appearance.h"
+#include "core/CarbonModule.h"
+#include "core/MenuAccessors.h"
+#include "core/WindowManager.h"
+#include "fs/FileCommands.h"
+#include "platform/finder/Trash.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/gui/Screen.h"
+#include "platform/fw/gui/Window.h"
+#include "strings/Localization.h"
+#include "platform/carbon/Gestalt.h"
+#include "support/ConfigHome.h"
+#include "support/FileFixture.h"
+#include "support/GuiFixture.h"
+
+namespace {
+
+// Stands in for the browser window: its title is a single space and it lists itself, as the
+// browser window does when it is made.
+class FakeBrowser : public fw::Window {
+public:
+    FakeBrowser() { Construct(); }
+    void Event_Close() override { WindowManager::RemoveWindow(*this); }
+
+protected:
+    void Layout() override
+    {
+        Title = " ";
+        Left = 50;
+        Top = 60;
+        Width = 694;
+        Height = 543;
+    }
+};
+
+// A window the program does not list (an About box, a tool window).
+fw::Ref<fw::Window> ShowToolWindow()
+{
+    fw::Ref<EmptyWindow> w = fw::New<EmptyWindow>(200, 100);
+    w->Title = "Tool";
+    w->Show();
+    return w;
+}
+
+class FakeHost : public BrowserWindowHost {
+public:
+    fw::Ref<fw::Window> NewBrowserWindow() override
+    {
+        fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>();
+        WindowManager::AppendWindow(*w);
+        made.push_back(w);
+        return w;
+    }
+    bool IsBrowserWindow(const fw::Window& window) const override
+    {
+        return dynamic_cast<const FakeBrowser*>(&window) != nullptr;
+    }
+    fw::Ref<pluginkit::MacAliasMBS> CurrFolder(const fw::Window& window) const override
+    {
+        auto it = folders.find(&window);
+        return it == folders.end() ? nullptr : it->second;
+    }
+    void SetFolder(const fw::Window& window, const std::string& path)
+    {
+        folders[&window] = FileCommands::CreateAliasRecord(fw::FolderItem::FromPath(path));
+    }
+
+    std::vector<fw::Ref<fw::Window>> made;
+    std::map<const fw::Window*, fw::Ref<pluginkit::MacAliasMBS>> folders;
+};
+
+class AppCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedAqua_ = CarbonModule::IsOSX;
+        WindowManager::ResetForTesting();
+        app = std::make_unique<class App>();
+        app->MenuBar = fw::New<class Menu>();
+        app->SetBrowserWindowHost(&host);
+        _ApplicationAddMenuHandlers();
+    }
+    void TearDown() override
+    {
+        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
+            if (auto w = fw::WindowAt(i)) w->Close();
+        QCoreApplication::processEvents();
+        host.made.clear();
+        app.reset();
+        WindowManager::ResetForTesting();
+        CarbonModule::IsOSX = savedAqua_;
+    }
+
+    // A browser window shown on `folder` (no folder when empty).
+    fw::Ref<fw::Window> OpenBrowser(const std::string& folder)
+    {
+        fw::Ref<fw::Window> w = host.NewBrowserWindow();
+        if (!folder.empty()) host.SetFolder(*w, folder);
+        w->Show();
+        return w;
+    }
+
+    static bool Enabled(const fw::Ref<fw::MenuItem>& item) { return item && item->Enabled(); }
+
+    FakeHost host;
+    std::unique_ptr<class App> app;
+    bool savedAqua_ = false;
+};
+
+int32_t WinListCount()
+{
+    int32_t n = 0;
+    while (WinList(n)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(AppCommandsTest, EnablingFollowsTheOpenWindows)
+{
+    testfs::TempDir dir;
+    dir.Dir("alpha");
+    dir.Dir("beta");
+    dir.Dir("gamma");
+    const std::vector<std::string> names = {"alpha", "beta", "gamma"};
+    struct Case {
+        int windows;
+        bool aqua;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        CarbonModule::IsOSX = c.aqua;
+        std::vector<fw::Ref<fw::Window>> opened;
+        for (int i = 0; i < c.windows; ++i) opened.push_back(OpenBrowser(dir / names[static_cast<size_t>(i)]));
+        fw::RunMenuEnabling();
+
+        EXPECT_TRUE(Enabled(FileNewBrowser()));
+        EXPECT_TRUE(Enabled(SpecialEmptyTrash()));
+        EXPECT_EQ(Enabled(WindowBringAlltoFront()), c.aqua);
+        EXPECT_EQ(Enabled(WindowShowNext()), c.windows >= 2);
+        EXPECT_EQ(Enabled(WindowCollapseWindow()), c.windows >= 1);
+        EXPECT_EQ(Enabled(FileCloseWindow()), c.windows >= 1);
+        // Their windows do not exist yet.
+        EXPECT_FALSE(Enabled(HelpAboutTrovex()));
+        EXPECT_FALSE(Enabled(AppleAboutTrovex()));
+        EXPECT_FALSE(Enabled(EditPreferences()));
+        EXPECT_FALSE(Enabled(fw::FindMenuItem("AppleCheckForUpdateNow")));
+
+        EXPECT_EQ(WinListCount(), std::max(1, c.windows));
+        for (int i = 0; i < c.windows; ++i) {
+            fw::Ref<fw::MenuItem> entry = WinList(i);
+            EXPECT_EQ(entry->Text(), " : " + names[static_cast<size_t>(i)]);
+            EXPECT_TRUE(entry->Enabled());
+            // The window shown last is in front.
+            EXPECT_EQ(entry->Checked(), i == c.windows - 1) << i;
+        }
+        if (c.windows == 0) EXPECT_FALSE(WinList(0)->Enabled());
+
+        for (auto& w : opened) w->Close();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(AppCommandsTest, EntriesShrinkWhenAWindowClosesAndAnUnlistedFrontWindowChecksNone)
+{
+    testfs::TempDir dir;
+    dir.Dir("a");
+    fw::Ref<fw::Window> first = OpenBrowser(dir / "a");
+    fw::Ref<fw::Window> second = OpenBrowser(dir / "a");
+    fw::Ref<fw::Window> third = OpenBrowser(dir / "a");
+    fw::RunMenuEnabling();
+    ASSERT_EQ(WinListCount(), 3);
+
+    second->Close();
+    QCoreApplication::processEvents();
+    fw::RunMenuEnabling();
+    EXPECT_EQ(WinListCount(), 2);
+    EXPECT_TRUE(WinList(1)->Checked());
+
+    // A window that never joined the program's list (an About box) in front.
+    ShowToolWindow();
+    fw::RunMenuEnabling();
+    EXPECT_EQ(WinListCount(), 2);
+    EXPECT_FALSE(WinList(0)->Checked());
+    EXPECT_FALSE(WinList(1)->Checked());
+    EXPECT_TRUE(WindowShowNext()->Enabled());
+}
+
+TEST_F(AppCommandsTest, EntryTextsShowFolderNamesAsPlainText)
+{
+    testfs::TempDir dir;
+    dir.Dir("caf\xff");
+    dir.Dir("<b>x<br>");
+    dir.Dir("gone");
+    struct Case {
+        std::string folder;
+        std::string text;   // the entry's text
+        QString shown;      // what the menu shows
+    } cases[] = {
+        {dir / "caf\xff", " : caf\xEF\xBF\xBD", QStringLiteral(" : caf") + QChar(0xFFFD)},
+        {dir / "<b>x<br>", " : <b>x<br>", QStringLiteral(" : <b>x<br>")},
+        {dir / "gone", " ", QStringLiteral(" ")},
+        {"", " ", QStringLiteral(" ")},
+    };
+    for (const Case& c : cases) OpenBrowser(c.folder);
+    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
+    fw::RunMenuEnabling();
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        fw::Ref<fw::MenuItem> entry = WinList(i);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->Text(), cases[i].text);
+        EXPECT_EQ(entry->qaction()->text(), cases[i].shown);
+    }
+}
+
+TEST_F(AppCommandsTest, NewBrowserTakesTheSizeOfTheLastActiveWindow)
+{
+    struct Case {
+        const char* what;
+        int32_t mainWidth, mainHeight;   // 0: no main window
+        int32_t width, height;
+    } cases[] = {
+        {"no window activated yet", 0, 0, 694, 543},
+        {"a main window", 820, 610, 820, 610},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->MainWin = nullptr;
+        if (c.mainWidth > 0) {
+            fw::Ref<fw::Window> main = OpenBrowser("");
+            main->Width = c.mainWidth;
+            main->Height = c.mainHeight;
+            app->MainWin = main;
+        }
+        const size_t before = host.made.size();
+        EXPECT_FALSE(fw::DispatchMenuCommand(FileNewBrowser()));
+        ASSERT_EQ(host.made.size(), before + 1);
+        fw::Ref<fw::Window> made = host.made.back();
+        EXPECT_TRUE(made->Visible());
+        EXPECT_EQ(made->Width(), c.width);
+        EXPECT_EQ(made->Height(), c.height);
+        EXPECT_EQ(made->Left(), 50);
+        EXPECT_EQ(made->Top(), 60);
+    }
+    app->MainWin = nullptr;
+}
+
+TEST_F(AppCommandsTest, WindowCommandsWorkOnTheFrontWindows)
+{
+    // Without windows they do nothing.
+    for (const char* name : {"FileCloseWindow", "WindowShowNext", "WindowCollapseWindow"})
+        EXPECT_FALSE(app->RunMenuHandler(name, -1)) << name;
+
+    fw::Ref<fw::Window> back = OpenBrowser("");
+    fw::Ref<fw::Window> front = OpenBrowser("");
+    ASSERT_EQ(fw::WindowAt(0).get(), front.get());
+    EXPECT_FALSE(app->RunMenuHandler("WindowShowNext", -1));
+    EXPECT_EQ(fw::WindowAt(0).get(), back.get());
+    EXPECT_FALSE(app->RunMenuHandler("WinList", 1));
+    EXPECT_EQ(fw::WindowAt(0).get(), front.get());
+    EXPECT_FALSE(app->RunMenuHandler("FileCloseWindow", -1));
+    EXPECT_FALSE(front->IsOpen());
+    EXPECT_TRUE(back->IsOpen());
+}
+
+TEST_F(AppCommandsTest, HandlersAnswerFalseAndTheMissingWindowsBeep)
+{
+    struct Case {
+        const char* name;
+        bool beeps;
+    } cases[] = {
+        {"EditPreferences", true},        {"AppleAboutTrovex", true}, {"HelpAboutTrovex", true},
+        {"AppleCheckForUpdateNow", true}, {"FileQuit", false},
+        // Nothing of ours is in front, so the window system refuses to raise us.
+        {"WindowBringAlltoFront", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t beeps = fw::BeepCount();
+        EXPECT_FALSE(app->RunMenuHandler(c.name, -1));
+        EXPECT_EQ(fw::BeepCount() - beeps, c.beeps ? 1 : 0);
+    }
+    EXPECT_FALSE(app->IsQuitting());
+}
+
+TEST_F(AppCommandsTest, HelpPagesOpenOnTheMakersSite)
+{
+    std::vector<std::string> opened;
+    fw::URLOpener old = fw::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_FALSE(fw::DispatchMenuCommand(fw::FindMenuItem("HelpKnowledgeBase")));
+    EXPECT_FALSE(fw::DispatchMenuCommand(fw::FindMenuItem("HelpOnlineDiscussionForum")));
+    fw::SetURLOpener(old);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.quenbrook.com/knowledgebase/trovex/",
+                                                "https://www.quenbrook.com/forums/"}));
+}
+
+TEST_F(AppCommandsTest, EmptyTrashTellsTheUserWhenItFails)
+{
+    testfs::TempDir data;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    finder::SetMountListerForTesting([] { return std::vector<std::string>{}; });
+    data.Dir("Trash", 0700);
+    data.Dir("Trash/files", 0700);
+    data.Dir("Trash/info", 0700);
+    data.File("Trash/files/x", "x");
+    data.File("Trash/info/x.trashinfo", "[Trash Info]\nPath=/x\n");
+    {
+        testfs::DialogRecorder dialogs;
+        EXPECT_FALSE(app->RunMenuHandler("SpecialEmptyTrash", -1));
+        EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+        EXPECT_EQ(data.Read("Trash/files/x"), "<missing>");
+    }
+    // A folder where the size cache file belongs cannot be removed as a file: the Trash is
+    // not emptied completely, and the user hears of it.
+    data.File("Trash/files/y", "y");
+    data.Dir("Trash/directorysizes");
+    data.File("Trash/directorysizes/keep", "k");
+    {
+        testfs::DialogRecorder dialogs;
+        EXPECT_FALSE(app->RunMenuHandler("SpecialEmptyTrash", -1));
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_NE(dialogs.texts[0].find("An Apple Event error occured and Trovex was not able to complete the process."),
+                  std::string::npos)
+            << dialogs.texts[0];
+    }
+    finder::SetMountListerForTesting(nullptr);
+    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(AppCommandsTest, AppleEventsAnswerByClassThenID)
+{
+    const int32_t availTop = fw::Screen(0)->AvailableTop();
+    struct Case {
+        const char* cls;
+        const char* id;
+        bool windowOpen;
+        bool answer;
+        int newWindows;
+        int32_t left, top, width, height;   // of the new window
+        bool quits;
+        int beeps;
+    } cases[] = {
+        {"aevt", "rapp", false, true, 1, 20, availTop + 100, 614, 533, false, 0},
+        {"aevt", "rapp", true, true, 0, 0, 0, 0, 0, false, 0},
+        {"TRVX", "wind", false, false, 1, 50, 60, 694, 543, false, 0},
+        {"TRVX", "wind", true, false, 1, 50, 60, 694, 543, false, 0},
+        {"aevt", "pref", false, true, 0, 0, 0, 0, 0, false, 1},
+        {"aevt", "odoc", false, false, 0, 0, 0, 0, 0, false, 0},
+        {"TRVX", "quit", false, false, 0, 0, 0, 0, 0, false, 0},
+        {"misc", "rapp", false, false, 0, 0, 0, 0, 0, false, 0},
+        {"aevt", "quit", false, true, 0, 0, 0, 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + "/" + c.id + (c.windowOpen ? " with a window" : ""));
+        // Each row gets an application object of its own, as a quit cannot be taken back.
+        TearDown();
+        SetUp();
+        if (c.windowOpen) OpenBrowser("");
+        const size_t before = host.made.size();
+        const int32_t beeps = fw::BeepCount();
+        EXPECT_EQ(app->DeliverAppleEvent(fw::Ref<fw::AppleEvent>(std::make_shared<fw::AppleEvent>(c.cls, c.id))),
+                  c.answer);
+        ASSERT_EQ(host.made.size(), before + static_cast<size_t>(c.newWindows));
+        if (c.newWindows) {
+            fw::Ref<fw::Window> w = host.made.back();
+            EXPECT_TRUE(w->Visible());
+            EXPECT_EQ(w->Left(), c.left);
+            EXPECT_EQ(w->Top(), c.top);
+            EXPECT_EQ(w->Width(), c.width);
+            EXPECT_EQ(w->Height(), c.height);
+        }
+        EXPECT_EQ(app->IsQuitting(), c.quits);
+        EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
+    }
+}
+
+TEST_F(AppCommandsTest, StartUpAdaptsTheMenusAndOpensOneBrowserWindowWhenNoneIsOpen)
+{
+    testfs::TempDir config;
+    testfs::ConfigHome home(config.path());
+    struct Case {
+        int32_t menuGestalt;     // bit 1: the Aqua layout
+        bool browserOpen;        // a browser window is already open
+        bool find;               // File > Find still there
+        bool prefsVisible;
+        bool bringAllVisible;
+        int newWindows;
+    } cases[] = {
+        {3, false, false, false, true, 1},
+        {1, false, true, true, false, 1},
+        {3, true, false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuGestalt * 10 + c.browserOpen);
+        TearDown();
+        SetUp();
+        carbon::SetGestaltAnswerForTesting("menu", c.menuGestalt);
+        if (c.browserOpen) OpenBrowser("");
+        // A tool window in front is no browser window.
+        ShowToolWindow();
+        const size_t before = host.made.size();
+        app->Event_Open();
+        carbon::ResetGestaltForTesting();
+
+        EXPECT_EQ(static_cast<bool>(FileFind()), c.find);
+        EXPECT_EQ(fw::FindMenuItem("UntitledMenu25")->Count(), c.find ? 22 : 21);
+        EXPECT_TRUE(EditPreferences()->Enabled());
+        EXPECT_EQ(EditPreferences()->Visible(), c.prefsVisible);
+        EXPECT_EQ(WindowBringAlltoFront()->Visible(), c.bringAllVisible);
+        ASSERT_EQ(host.made.size(), before + static_cast<size_t>(c.newWindows));
+        if (c.newWindows) EXPECT_TRUE(host.made.back()->Visible());
+        EXPECT_TRUE(Appearance::DisclosureClosed);
+        EXPECT_TRUE(Appearance::DisclosuredOpened);
+    }
+}
+
+TEST_F(AppCommandsTest, AFailureNobodyCaughtIsShownOnceAndTheProgramRunsOn)
+{
+    testfs::DialogRecorder dialogs;
+    EXPECT_FALSE(fw::Guarded([] {
+        fw::OutOfBoundsException e("index 7");
+        e.Trail = "\rDragCanvas.SetView";
+        throw e;
+    }));
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    const std::string& text = dialogs.texts[0];
+    for (const char* part : {"OutOfBoundsException", "index 7", "DragCanvas.SetView", "Unknown Source"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    EXPECT_FALSE(app->IsQuitting());
+}
