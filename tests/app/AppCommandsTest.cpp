@@ -169,7 +169,9 @@ TEST_F(AppCommandsTest, EnablingFollowsTheOpenWindows)
             // The window shown last is in front.
             EXPECT_EQ(entry->Checked(), i == c.windows - 1) << i;
         }
-        if (c.windows == 0) EXPECT_FALSE(WinList(0)->Enabled());
+        if (c.windows == 0) {
+            EXPECT_FALSE(WinList(0)->Enabled());
+        }
 
         for (auto& w : opened) w->Close();
         QCoreApplication::processEvents();
@@ -430,7 +432,9 @@ TEST_F(AppCommandsTest, StartUpAdaptsTheMenusAndOpensOneBrowserWindowWhenNoneIsO
         EXPECT_EQ(EditPreferences()->Visible(), c.prefsVisible);
         EXPECT_EQ(WindowBringAlltoFront()->Visible(), c.bringAllVisible);
         ASSERT_EQ(host.made.size(), before + static_cast<size_t>(c.newWindows));
-        if (c.newWindows) EXPECT_TRUE(host.made.back()->Visible());
+        if (c.newWindows) {
+            EXPECT_TRUE(host.made.back()->Visible());
+        }
         EXPECT_TRUE(Appearance::DisclosureClosed);
         EXPECT_TRUE(Appearance::DisclosuredOpened);
     }
