@@ -31,14 +31,24 @@ const int kReadTimeoutMs = 2000;
 QPointer<QLocalServer> g_server;
 std::string g_socketPath;
 
+// <runtime folder>/<appId>; empty without an absolute runtime folder or a plain id.
+std::string FolderPath(const std::string& appId)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/' || appId.empty() || appId == "." || appId == ".." ||
+        appId.find('/') != std::string::npos)
+        return {};
+    return std::string(runtime) + "/" + appId;
+}
+
 // The folder for our socket, made 0700; empty when it is not a folder of ours.
 std::string InstanceFolder(const std::string& appId)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/' || appId.empty() || appId.find('/') != std::string::npos) return {};
+    const std::string folder = FolderPath(appId);
+    if (folder.empty()) return {};
     struct stat st{};
-    if (::stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    const std::string folder = std::string(runtime) + "/" + appId;
+    const std::string runtime = folder.substr(0, folder.size() - appId.size() - 1);
+    if (::stat(runtime.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     // Never a link, never someone else's folder.
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
@@ -105,9 +115,8 @@ bool Forward(const std::string& path, int32_t answerTimeoutMs)
 
 std::string SocketPath(const std::string& appId)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/' || appId.empty() || appId.find('/') != std::string::npos) return {};
-    return std::string(runtime) + "/" + appId + "/instance";
+    const std::string folder = FolderPath(appId);
+    return folder.empty() ? folder : folder + "/instance";
 }
 
 InstanceClaim Claim(const std::string& appId, int32_t answerTimeoutMs)
