@@ -299,3 +299,23 @@ TEST(QuitSignals, EachSignalDeliversQuitOnTheEventLoop)
         EXPECT_EQ(WaitForChild(child), 0) << "signal " << sig;
     }
 }
+
+TEST(QuitSignals, AQuitNobodyHandlesStillQuits)
+{
+    struct Case { bool handled; bool quits; } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        struct App : Application {
+            bool handles = false, closed = false;
+            bool Event_HandleAppleEvent(Ref<AppleEvent>, const std::string&, const std::string& id) override
+            {
+                return handles && id == "quit";
+            }
+            void Event_Close() override { closed = true; }
+        } app;
+        app.handles = c.handled;
+        DeliverQuit();
+        // A handler that takes the event quits in its own way (here: not at all).
+        EXPECT_EQ(app.closed, c.quits) << c.handled;
+        EXPECT_EQ(app.IsQuitting(), c.quits) << c.handled;
+    }
+}
