@@ -1,13 +1,19 @@
-// Draws the application bundle's PNG artwork into the folder given as the only argument.
-// Every picture is made of plain shapes on a transparent background, so the program's
-// look does not depend on fonts or on any file outside this program.
+// Draws the application bundle's PNG artwork into the folder given as the only argument,
+// and writes its short sounds. Every picture is made of plain shapes on a transparent
+// background, so the program's look does not depend on fonts or on any file outside this
+// program. Pictures are PNG data whatever their file name says (".tiff", ".pct", ".jpg"):
+// the names are the ones the program asks for, and the picture reader goes by content.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include <QColor>
+#include <QDataStream>
+#include <QFile>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -392,6 +398,179 @@ void OverflowArrowMask(QPainter& p, int w, int h)
     p.drawPath(Chevrons(w - 2, h));
 }
 
+// ---- the search field, the clear button, the add/remove and field buttons ----
+// Their sizes are the ones the shared controls lay out: the left end 24 x 22 (the
+// magnifier with the scope arrow), the right end 12 x 22, the middle 4 x 22 (tiled), the
+// clear button 14 x 14, the button halves 23 and 22 x 20.
+
+const QColor kFieldFrame(142, 142, 142);
+
+// A rounded end of the search box: part of a 22-pixel circle, joined to the middle.
+QPainterPath SearchEndShape(bool left, int w, int h)
+{
+    QPainterPath path;
+    const double ox = left ? 0 : w - 22;
+    path.addEllipse(QRectF(ox + 0.5, 0.5, h - 1, h - 1));
+    path.addRect(left ? QRectF(11, 0.5, w - 11, h - 1) : QRectF(0, 0.5, w - 11, h - 1));
+    return path.simplified();
+}
+
+void SearchEnd(QPainter& p, int w, int h, bool left)
+{
+    p.setPen(QPen(kFieldFrame, 1));
+    p.setBrush(Qt::white);
+    p.drawPath(SearchEndShape(left, w, h));
+    // the joins to the middle piece stay open
+    p.setPen(Qt::NoPen);
+    p.drawRect(left ? QRectF(w - 2, 1, 2, h - 2) : QRectF(0, 1, 2, h - 2));
+    if (!left) return;
+    p.setPen(Pen(QColor(90, 90, 90), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(5, 5, 8, 8));
+    p.drawLine(QPointF(12, 12), QPointF(15, 15));
+    Triangle(p, QPointF(17, 10), QPointF(22, 10), QPointF(19.5, 13), QColor(90, 90, 90));
+}
+
+void SearchEndMask(QPainter& p, int w, int h, bool left)
+{
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(SearchEndShape(left, w, h));
+}
+
+void MiddleSearch(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 1, w, h - 2), Qt::white);
+    p.fillRect(QRect(0, 0, w, 1), kFieldFrame);
+    p.fillRect(QRect(0, h - 1, w, 1), kFieldFrame);
+}
+
+// The clear button: a grey disc with a white cross; its mask is the disc.
+void ClearButton(QPainter& p, int w, int h, int grey)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(grey, grey, grey));
+    p.drawEllipse(QRectF(0, 0, w, h));
+    p.setPen(Pen(Qt::white, 1.8));
+    p.drawLine(QPointF(4.5, 4.5), QPointF(w - 4.5, h - 4.5));
+    p.drawLine(QPointF(w - 4.5, 4.5), QPointF(4.5, h - 4.5));
+}
+
+void ClearButtonMask(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QRectF(0, 0, w, h));
+}
+
+// One half of a segmented button: 0 normal, 1 disabled, 2 pressed, with its glyph drawn
+// by `glyph` in the ink of that look.
+void ButtonHalf(QPainter& p, int w, int h, int look, const std::function<void(QPainter&, int, int, const QColor&)>& glyph)
+{
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, look == 2 ? QColor(170, 170, 174) : QColor(252, 252, 252));
+    g.setColorAt(1, look == 2 ? QColor(150, 150, 156) : QColor(226, 226, 230));
+    p.fillRect(QRect(0, 0, w, h), g);
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+    glyph(p, w, h, look == 1 ? QColor(190, 190, 190) : QColor(50, 50, 50));
+}
+
+void PlusGlyph(QPainter& p, int w, int h, const QColor& ink)
+{
+    p.setPen(Pen(ink, 2));
+    p.drawLine(QPointF(w / 2.0 - 4, h / 2.0), QPointF(w / 2.0 + 4, h / 2.0));
+    p.drawLine(QPointF(w / 2.0, h / 2.0 - 4), QPointF(w / 2.0, h / 2.0 + 4));
+}
+
+void MinusGlyph(QPainter& p, int w, int h, const QColor& ink)
+{
+    p.setPen(Pen(ink, 2));
+    p.drawLine(QPointF(w / 2.0 - 4, h / 2.0), QPointF(w / 2.0 + 4, h / 2.0));
+}
+
+// The filter's edit button: a small text field with a pencil.
+void FieldGlyph(QPainter& p, int w, int h, const QColor& ink)
+{
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(4.5, 6.5, w - 9, h - 13));
+    p.setPen(Pen(ink, 2));
+    p.drawLine(QPointF(w / 2.0 - 1, h - 5), QPointF(w - 5, 4));
+}
+
+// ---- the puzzle's tile picture (a die on each tile) and its mask ----
+
+void DiceImage(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), QColor(236, 238, 242));
+    const int n = 4, s = w / n;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const QRectF tile(c * s + 3, r * s + 3, s - 6, s - 6);
+            p.setPen(QPen(QColor(120, 124, 132), 1.5));
+            p.setBrush(QColor(252, 252, 250));
+            p.drawRoundedRect(tile, 6, 6);
+            const int face = (r * n + c) % 6 + 1;
+            const double d = tile.width() / 4.0;
+            const QPointF m = tile.center();
+            std::vector<QPointF> pips;
+            if (face % 2 == 1) pips.push_back(m);
+            if (face >= 2) pips.insert(pips.end(), {m + QPointF(-d, -d), m + QPointF(d, d)});
+            if (face >= 4) pips.insert(pips.end(), {m + QPointF(d, -d), m + QPointF(-d, d)});
+            if (face == 6) pips.insert(pips.end(), {m + QPointF(-d, 0), m + QPointF(d, 0)});
+            p.setPen(Qt::NoPen);
+            p.setBrush(face == 1 ? QColor(200, 40, 40) : QColor(40, 40, 46));
+            for (const QPointF& at : pips) p.drawEllipse(at, d / 2.6, d / 2.6);
+        }
+}
+
+void DiceMask(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    const int n = 4, s = w / n;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) p.drawRoundedRect(QRectF(c * s + 3, r * s + 3, s - 6, s - 6), 6, 6);
+}
+
+// ---- sounds: short tones as 16-bit mono PCM WAV ----
+
+struct Tone {
+    double hz;
+    double seconds;
+};
+
+bool WriteWav(const QString& path, const std::vector<Tone>& tones)
+{
+    const int rate = 22050;
+    std::vector<int16_t> samples;
+    for (const Tone& t : tones) {
+        const int n = int(t.seconds * rate);
+        for (int i = 0; i < n; ++i) {
+            const double fade = std::min(1.0, std::min(i, n - i) / (0.005 * rate));   // no clicks
+            samples.push_back(int16_t(9000 * fade * std::sin(2 * M_PI * t.hz * i / rate)));
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QDataStream s(&f);
+    s.setByteOrder(QDataStream::LittleEndian);
+    const quint32 data = quint32(samples.size() * 2);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + data);
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    s.writeRawData("data", 4);
+    s << data;
+    for (int16_t v : samples) s << v;
+    return s.status() == QDataStream::Ok && f.flush();
+}
+
 // The mask of a drawing: black where it covers, white elsewhere.
 std::function<void(QPainter&, int, int)> MaskOf(std::function<void(QPainter&, int, int)> draw)
 {
@@ -471,6 +650,31 @@ int main(int argc, char** argv)
         // the tab bar's overflow arrow: a dark picture shaped by its mask
         {"arrow.png", 11, 9, OverflowArrow},
         {"arrowmask.png", 11, 9, OverflowArrowMask},
+        // the tab bar's arrow once more under the names its project accessors load
+        {"arrow.pct", 11, 9, OverflowArrow},
+        {"arrowmask.pct", 11, 9, OverflowArrowMask},
+        // the search field's pieces, the clear button (pictures 254 and 255 too)
+        {"LeftSearchCap.tiff", 24, 22, [](QPainter& p, int w, int h) { SearchEnd(p, w, h, true); }},
+        {"LeftSearchCapMask.tiff", 24, 22, [](QPainter& p, int w, int h) { SearchEndMask(p, w, h, true); }},
+        {"MiddleSearch.tiff", 4, 22, MiddleSearch},
+        {"RightSearchCap.tiff", 12, 22, [](QPainter& p, int w, int h) { SearchEnd(p, w, h, false); }},
+        {"RightSearchCapMask.tiff", 12, 22, [](QPainter& p, int w, int h) { SearchEndMask(p, w, h, false); }},
+        {"254.png", 14, 14, [](QPainter& p, int w, int h) { ClearButton(p, w, h, 160); }},
+        {"255.png", 14, 14, ClearButtonMask},
+        {"clearPressed.tiff", 14, 14, [](QPainter& p, int w, int h) { ClearButton(p, w, h, 100); }},
+        // the add, remove and edit-field buttons: normal, disabled, pressed
+        {"PicAdd.pct", 23, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 0, PlusGlyph); }},
+        {"PicAddDisabled.pct", 23, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 1, PlusGlyph); }},
+        {"PicAddPressed.pct", 23, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 2, PlusGlyph); }},
+        {"PicRemove.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 0, MinusGlyph); }},
+        {"PicRemoveDisabled.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 1, MinusGlyph); }},
+        {"PicRemovePressed.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 2, MinusGlyph); }},
+        {"PicField.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 0, FieldGlyph); }},
+        {"PicFieldDisabled.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 1, FieldGlyph); }},
+        {"PicFieldPressed.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 2, FieldGlyph); }},
+        // the puzzle's tiles and their mask
+        {"diceimage.jpg", 256, 256, DiceImage},
+        {"dice mask.jpg", 256, 256, DiceMask},
     };
     int failures = 0;
     for (const Art& a : art) {
@@ -483,6 +687,20 @@ int main(int argc, char** argv)
         }
         const QString path = out + QLatin1Char('/') + QLatin1String(a.name);
         if (!img.convertToFormat(QImage::Format_ARGB32).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ++failures;
+        }
+    }
+    // The puzzle's sounds: a rising run when the board is scrambled, a chord when it is
+    // solved, a tick when tiles slide.
+    const std::vector<std::pair<const char*, std::vector<Tone>>> sounds = {
+        {"sndScramble", {{523, 0.06}, {659, 0.06}, {784, 0.06}, {1047, 0.08}}},
+        {"sndSolved", {{784, 0.12}, {988, 0.12}, {1175, 0.25}}},
+        {"moved.wav", {{1400, 0.03}}},
+    };
+    for (const auto& s : sounds) {
+        const QString path = out + QLatin1Char('/') + QLatin1String(s.first);
+        if (!WriteWav(path, s.second)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ++failures;
         }

@@ -17,8 +17,6 @@
 #include <QWidget>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/controls/RectControl.h"
@@ -370,75 +368,5 @@ void DragOverTracker::Ended()
 }
 
 Ref<Cursor> DragCursorShown() { return g_shownCursor; }
-
-// ---- file types ----
-
-namespace FileTypes {
-namespace {
-struct TypeDef {
-    std::string macType;
-    std::string macCreator;
-    std::vector<std::string> extensions;
-};
-std::map<std::string, TypeDef, LessCI>& Types()
-{
-    static std::map<std::string, TypeDef, LessCI> types{{"any", TypeDef{"????", "????", {}}}};
-    return types;
-}
-std::string LowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-}  // namespace
-
-void Define(const std::string& name, const std::string& macType, const std::string& macCreator,
-            const std::vector<std::string>& extensions)
-{
-    TypeDef t{macType, macCreator, {}};
-    for (std::string e : extensions) {
-        if (!e.empty() && e[0] == '.') e.erase(0, 1);
-        t.extensions.push_back(LowerAscii(e));
-    }
-    Types()[name] = t;
-}
-
-bool Known(const std::string& name) { return Types().count(name) > 0; }
-
-bool Matches(const std::string& name, const std::string& pathBytes)
-{
-    auto it = Types().find(name);
-    if (it == Types().end()) return false;
-    const TypeDef& t = it->second;
-    if (t.macType == "????") return true;
-    struct stat st{};
-    bool isDir = ::stat(pathBytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    std::string base = pathBytes;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    size_t slash = base.rfind('/');
-    std::string leaf = slash == std::string::npos ? base : base.substr(slash + 1);
-    size_t dot = leaf.rfind('.');
-    std::string ext = dot == std::string::npos || dot == 0 ? std::string() : LowerAscii(leaf.substr(dot + 1));
-    if (!ext.empty())
-        for (const auto& e : t.extensions)
-            if (e == ext) return true;
-    if (isDir) return t.macType == "fold";
-    if (!t.macType.empty()) {
-        fw::FolderItem f(pathBytes);
-        if (f.MacType() == t.macType) return true;
-    }
-    return false;
-}
-
-std::vector<std::string> Patterns(const std::string& name)
-{
-    std::vector<std::string> out;
-    auto it = Types().find(name);
-    if (it == Types().end()) return out;
-    for (const auto& e : it->second.extensions) out.push_back("*." + e);
-    return out;
-}
-}  // namespace FileTypes
 
 }  // namespace fw

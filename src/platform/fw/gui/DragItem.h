@@ -9,6 +9,7 @@
 
 #include <QRect>
 
+#include "platform/fw/files/FileTypes.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Property.h"
@@ -136,18 +137,5 @@ private:
 // the drag, else the one its source set; nil for the system's cursor of the action.
 // A drag that comes from another program shows that program's cursor.
 Ref<Cursor> DragCursorShown();
-
-// The file types that controls accept by name (AcceptFileDrop) and dialogs filter by.
-// "any" (Mac type "????") is built in and matches every file and folder.
-namespace FileTypes {
-void Define(const std::string& name, const std::string& macType, const std::string& macCreator,
-            const std::vector<std::string>& extensions);
-bool Known(const std::string& name);
-// Whether the item at the raw-byte path is of the named type (folders match "any", a type
-// whose Mac type is "fold", or one whose extensions name the folder, as ".app").
-bool Matches(const std::string& name, const std::string& pathBytes);
-// Glob patterns for a file dialog ("*.txt"); empty for "any".
-std::vector<std::string> Patterns(const std::string& name);
-}  // namespace FileTypes
 
 }  // namespace fw
