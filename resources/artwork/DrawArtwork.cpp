@@ -517,14 +517,17 @@ void DiceImage(QPainter& p, int w, int h)
             const int face = (r * n + c) % 6 + 1;
             const double d = tile.width() / 4.0;
             const QPointF m = tile.center();
-            std::vector<QPointF> pips;
-            if (face % 2 == 1) pips.push_back(m);
-            if (face >= 2) pips.insert(pips.end(), {m + QPointF(-d, -d), m + QPointF(d, d)});
-            if (face >= 4) pips.insert(pips.end(), {m + QPointF(d, -d), m + QPointF(-d, d)});
-            if (face == 6) pips.insert(pips.end(), {m + QPointF(-d, 0), m + QPointF(d, 0)});
             p.setPen(Qt::NoPen);
             p.setBrush(face == 1 ? QColor(200, 40, 40) : QColor(40, 40, 46));
-            for (const QPointF& at : pips) p.drawEllipse(at, d / 2.6, d / 2.6);
+            // A pair of pips mirrored through the middle.
+            const auto pair = [&](double dx, double dy) {
+                p.drawEllipse(m + QPointF(dx, dy), d / 2.6, d / 2.6);
+                p.drawEllipse(m - QPointF(dx, dy), d / 2.6, d / 2.6);
+            };
+            if (face % 2 == 1) p.drawEllipse(m, d / 2.6, d / 2.6);
+            if (face >= 2) pair(-d, -d);
+            if (face >= 4) pair(d, -d);
+            if (face == 6) pair(-d, 0);
         }
 }
 
