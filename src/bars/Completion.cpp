@@ -1,8 +1,5 @@
 #include "bars/Completion.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
@@ -30,17 +27,9 @@ std::vector<std::string> ListSubfolders(const std::string& folderPath, bool show
     } catch (const fw::NilObjectException&) {
         return {};   // gone before it could be read
     }
-    // The catalogue this stands in for gave a folder's items in name order; the file view's
-    // comparison of names (case-blind, then the bytes) keeps the two lists alike.
-    std::vector<std::pair<std::string, size_t>> keys(names.size());
-    for (size_t i = 0; i < names.size(); ++i) keys[i] = {fw::FoldedKey(names[i]), i};
-    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const auto& k : keys) sorted.push_back(std::move(names[k.second]));
-    return sorted;
+    // The catalogue this stands in for gave a folder's items in name order.
+    fw::SortNames(names);
+    return names;
 }
 
 bool BeginsWith(const std::string& name, const std::string& prefix)

@@ -1,8 +1,6 @@
 #include "controls/FolderList.h"
 
-#include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/CarbonModule.h"
@@ -90,10 +88,9 @@ void ListFolders::ListFolder(const Ref<FolderItem>& folder, int32_t row)
         int32_t k = 0;
         // One read of the folder; an unreadable one gives no names and so no rows. The rows
         // come in name order, as the file view sorts names (the catalogue order this stands in for).
-        std::vector<std::pair<std::string, std::string>> keyed;
-        for (std::string& name : folder->EntryNames()) keyed.emplace_back(FoldedKey(name), std::move(name));
-        std::sort(keyed.begin(), keyed.end());
-        for (const auto& [key, name] : keyed) {
+        std::vector<std::string> names = folder->EntryNames();
+        SortNames(names);
+        for (const std::string& name : names) {
             Ref<FolderItem> item = New<FolderItem>(fsys::JoinPath(path, name));
             if (!item->Exists() || !IsFolderLike(item) || FileCommands::IsPackage(item)) continue;
             if (!MGlobals::ShowInvisibles && FileCommands::IsInvisibleFile(item, hiddenNames)) continue;

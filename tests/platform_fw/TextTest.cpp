@@ -170,6 +170,14 @@ TEST(TextCompare, FoldedKeysOrderAsCompareCI)
     EXPECT_EQ(FoldedKey("MiXeD.TXT"), "mixed.txt");
 }
 
+// Names sort without regard to case; names equal but for case keep one order by their bytes.
+TEST(TextCompare, SortNamesIsCaseBlindThenByBytes)
+{
+    std::vector<std::string> names = {"beta", "Zeta", "alpha", "BETA", "\xFF", "Alpha", "a"};
+    SortNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "Alpha", "alpha", "BETA", "beta", "Zeta", "\xFF"}));
+}
+
 TEST(TextCase, UpperLowerTitleIncludingNonAscii)
 {
     struct Case { std::string in; std::string upper; std::string lower; std::string title; } cases[] = {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/fw/values/Numbers.h"
@@ -369,6 +370,19 @@ std::string FoldedKey(const std::string& s)
         out.push_back(static_cast<char>(0x80 | (f & 0x3F)));
     }
     return out;
+}
+
+void SortNames(std::vector<std::string>& names)
+{
+    std::vector<std::pair<std::string, size_t>> keys(names.size());
+    for (size_t i = 0; i < names.size(); ++i) keys[i] = {FoldedKey(names[i]), i};
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const auto& k : keys) sorted.push_back(std::move(names[k.second]));
+    names = std::move(sorted);
 }
 
 int32_t StrComp(const std::string& a, const std::string& b, int32_t mode)

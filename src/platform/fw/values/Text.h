@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/fw/values/Array.h"
 
@@ -47,6 +48,9 @@ int32_t CompareCI(const std::string& a, const std::string& b);
 // A sort key for text without regard to case: two keys compared byte by byte order as
 // CompareCI orders their texts, so a list can fold each text once before sorting.
 std::string FoldedKey(const std::string& s);
+// Puts names in the order the file view sorts names: without regard to case, then by their
+// bytes, so the order is the same every time. Each name is folded once.
+void SortNames(std::vector<std::string>& names);
 // Functor for ordered containers keyed by text without regard to case.
 struct LessCI {
     bool operator()(const std::string& a, const std::string& b) const { return CompareCI(a, b) < 0; }
