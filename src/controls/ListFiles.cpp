@@ -56,12 +56,12 @@ bool ListFiles::AddVisibleItems(const Ref<FolderItem>& folder, const std::string
 void ListFiles::ListFolderContents(const Ref<FolderItem>& folder)
 {
     if (!FileCommands::FileIsOK(folder)) return;
-    const std::string hiddenNames = FileCommands::GetInvisibleFileNames(folder);
     if (!CarbonModule::IsAquaPresent() &&
         (IsSpecialFolder(folder, SpecialFolder::Trash()) || IsSpecialFolder(folder, SpecialFolder::Desktop()))) {
         ListSpecialFolder(folder);
         return;
     }
+    const std::string hiddenNames = FileCommands::GetInvisibleFileNames(folder);
     {
         NoUpdateScope busy(*this);
         DeleteAllFiles();
