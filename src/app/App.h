@@ -8,20 +8,17 @@
 #include <string>
 
 #include "app/BrowserWindowHost.h"
+#include "core/AppShell.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/values/Ref.h"
 
-class App : public fw::Application {
+class App : public fw::Application, public AppShell {
 public:
     App();
     ~App() override;
 
-    // The browser window activated last; set and cleared by the browser windows. Nil until one
-    // was activated.
-    fw::Ref<fw::Window> MainWin;
-    // The description of a drag out of a file view while it runs; written by the file view.
-    std::string Dragged;
+    // MainWin and Dragged come from AppShell, where the windows below this layer reach them.
 
     void Event_Open() override;
     bool Event_UnhandledException(fw::RuntimeException& error) override;

@@ -1,0 +1,341 @@
+#pragma once
+
+// The browser window: folder tree, file view, path and search fields, shelf, tab bar, preview
+// pane, splitters, scroll bars and toolbar. One class whose members are split over several
+// files by responsibility (TrovexWND*.cpp, each says which part it holds). The application
+// makes and restores windows through the two constructors and reaches the front one through
+// AppShell::MainWin; the preferences store writes each through TransportableItem.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/Timer.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Ref.h"
+#include "prefs/TransportableItem.h"
+
+namespace fw {
+class Canvas;
+class DragItem;
+class FolderItem;
+class Graphics;
+class MoviePlayer;
+class PagePanel;
+class Picture;
+class ProgressWheel;
+class ScrollBar;
+class XmlElement;
+class XmlNode;
+}  // namespace fw
+namespace pluginkit {
+class MacAliasMBS;
+}
+class cFileLister;
+class cFolderLister;
+class dragRect;
+class DragPic;
+class EditableCell;
+class HIToolbar;
+class HIToolbarItem;
+class LinksMenuTimer;
+class MyCarbonAppevents;
+class NavLink;
+class NotifyingEditField;
+class SearchFieldCanvas;
+class SearchTask;
+class TabData;
+class TabPicture;
+class Tabs;
+class ToolbarButton;
+class cPathField;
+class windowSplitter;
+
+class TrovexWND : public fw::Window, public TransportableItem {
+public:
+    // A new window showing the start folder of the preferences; True also applies the
+    // preferred theme, shelf size and first tab. Make windows with fw::New.
+    explicit TrovexWND(bool newWindow);
+    // A window restored from a saved "TrovexWindow" element (runs the constructor above with
+    // False first).
+    explicit TrovexWND(const fw::Ref<fw::XmlNode>& node);
+    ~TrovexWND() override;
+
+    // ---- Properties (initial values as a new window has them) ----
+    fw::Ref<pluginkit::MacAliasMBS> CurrFolder;                          // the folder shown
+    fw::Array<fw::Ref<pluginkit::MacAliasMBS>> SelectedFiles;            // never nil
+    int32_t LinksSize = 0;               // shelf height: 0 hidden, 20/48/63 small/medium/large
+    bool FilterWindowVisible = false;
+    bool DontRemoveFilterColumnFiles = false;
+    int32_t cFlavor = -1;                // colour theme applied, -1 the built-in one
+
+    // ---- Controls (looked up by name on every call; nil when absent) ----
+    fw::Ref<HIToolbar> HIToolbar1() const;
+    fw::Ref<fw::PagePanel> PagePanel1() const;
+    fw::Ref<fw::Canvas> CnvsPreview() const;
+    fw::Ref<fw::MoviePlayer> MoviePlayer1() const;
+    fw::Ref<cFolderLister> List1() const;
+    fw::Ref<cFileLister> CanvFileList() const;
+    fw::Ref<SearchFieldCanvas> CNVRoundField() const;
+    fw::Ref<NotifyingEditField> EdiRoundField() const;
+    fw::Ref<fw::ProgressWheel> ArrowsSearch() const;
+    fw::Ref<NavLink> FileLink(int32_t index) const;
+    fw::Ref<cPathField> PathField() const;
+    fw::Ref<fw::Timer> Timer1() const;
+    fw::Ref<fw::Timer> EditCellTimer() const;
+    fw::Ref<fw::ScrollBar> ScrollBar1() const;
+    fw::Ref<fw::ScrollBar> ScrollBar2() const;
+    fw::Ref<windowSplitter> HorizontalResize() const;
+    fw::Ref<fw::ScrollBar> FolderListvScroll() const;
+    fw::Ref<EditableCell> EditableCell1() const;
+    fw::Ref<dragRect> cDragger() const;
+    fw::Ref<windowSplitter> Splitter1() const;
+    fw::Ref<Tabs> TabBar() const;
+    fw::Ref<ToolbarButton> btnSnapBAck() const;
+    fw::Ref<windowSplitter> RBar() const;
+
+    // ---- Control-event handlers ----
+    void HIToolbar1_Error(int32_t error);
+    void HIToolbar1_ItemClicked(const std::string& identifier);
+    void HIToolbar1_DefaultItems(fw::Array<std::string>& identifiers);
+    bool HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item);
+    void CnvsPreview_Paint(fw::Ref<fw::Graphics> g);
+    void List1_FileDroppingDone();
+    void List1_GoUpDir(fw::Ref<fw::FolderItem> folder);
+    void List1_OpenTab(fw::Ref<fw::FolderItem> folder);
+    void List1_RowBackGroundPaint(fw::Ref<fw::Graphics> g, fw::Ref<DragPic> item, int32_t x, int32_t y);
+    void List1_DropFile(fw::Ref<fw::FolderItem> file, int32_t index, fw::Ref<fw::FolderItem> dest, int32_t unused);
+    bool List1_MouseDown(int32_t index, fw::Ref<DragPic> item, int32_t x, int32_t y);
+    void List1_Change(fw::Ref<fw::FolderItem> folder);
+    void List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool flag);
+    void List1_StartEditableCell();
+    void List1_HideEditableCell();
+    void List1_FileDoubleClicked(fw::Ref<fw::FolderItem> folder);
+    void List1_ExpandRow(int32_t row);
+    void List1_Open();
+    bool List1_FileClicked(fw::Ref<fw::FolderItem> folder);
+    void CanvFileList_NewDirectoryAdded(fw::Ref<fw::FolderItem> folder, fw::Ref<fw::FolderItem> added);
+    void CanvFileList_DirectoryRemoved(fw::Ref<fw::FolderItem> folder);
+    void CanvFileList_ViewDataChanged();
+    void CanvFileList_OpenTab(fw::Ref<fw::FolderItem> folder);
+    bool CanvFileList_MouseDown(int32_t index, fw::Ref<DragPic> item, int32_t x, int32_t y);
+    void CanvFileList_Open();
+    void CanvFileList_HideEditableCell();
+    void CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem> folder);
+    void CanvFileList_Change(fw::Ref<fw::FolderItem> file);
+    void CanvFileList_StartEditableCell();
+    void CanvFileList_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool flag);
+    void CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem> folder);
+    bool CNVRoundField_ClearClicked();
+    void CNVRoundField_ToolboxError(const std::string& message, int32_t code);
+    void CNVRoundField_Open();
+    bool EdiRoundField_KeyDown(const std::string& key);
+    void FileLink_MouseExit(int32_t index);
+    void FileLink_MouseDown(int32_t index);
+    void FileLink_MouseMove(int32_t index, int32_t x, int32_t y);
+    void FileLink_Open(int32_t index);
+    void FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem> drag, int32_t action);
+    void FileLink_MouseUp(int32_t index, int32_t x, int32_t y);
+    void FileLink_Action(int32_t index);
+    void PathField_GoToFolder(fw::Ref<fw::FolderItem> folder);
+    void PathField_Open();
+    void Timer1_Action();
+    void EditCellTimer_Action();
+    bool ScrollBar1_MouseDown(int32_t x, int32_t y);
+    void ScrollBar1_Open();
+    void ScrollBar1_ValueChanged();
+    bool ScrollBar2_MouseDown(int32_t x, int32_t y);
+    void ScrollBar2_Open();
+    void ScrollBar2_ValueChanged();
+    void HorizontalResize_startSplit(bool byCall);
+    void HorizontalResize_windowSplit(int32_t dx, int32_t dy, bool final);
+    void HorizontalResize_Open();
+    void HorizontalResize_MouseExit();
+    void HorizontalResize_MouseEnter();
+    bool FolderListvScroll_MouseDown(int32_t x, int32_t y);
+    void FolderListvScroll_Open();
+    void FolderListvScroll_ValueChanged();
+    void EditableCell1_LostFocus();
+    bool EditableCell1_KeyDown(const std::string& key);
+    void Splitter1_startSplit(bool byCall);
+    void Splitter1_MouseEnter();
+    void Splitter1_MouseExit();
+    void Splitter1_Open();
+    void Splitter1_windowSplit(int32_t dx, int32_t dy, bool final);
+    void TabBar_HideTabs();
+    void TabBar_CreateNewTab();
+    void TabBar_PictureAction(int32_t tabIndex, fw::Ref<TabPicture> badge);
+    void TabBar_TabAction(fw::Ref<TabData> tab);
+    void TabBar_Open();
+    void btnSnapBAck_Open();
+    void btnSnapBAck_Action();
+    void RBar_startSplit(bool byCall);
+    void RBar_Open();
+    void RBar_MouseExit();
+    void RBar_MouseEnter();
+    void RBar_windowSplit(int32_t dx, int32_t dy, bool final);
+
+    // ---- Window events ----
+    void Event_Minimize() override;
+    void Event_Maximize() override;
+    bool Event_KeyDown(const std::string& key) override;
+    void Event_Paint(fw::Ref<fw::Graphics> g) override;
+    void Event_Close() override;
+    void Event_Deactivate() override;
+    void Event_EnableMenuItems() override;
+    bool Event_MouseDown(int32_t x, int32_t y) override;
+    void Event_Activate() override;
+    void Event_Moved() override;
+    void Event_DropObject(fw::Ref<fw::DragItem> drag, int32_t action) override;
+    void Event_Resizing() override;
+    void Event_Resized() override;
+    void Event_Open() override;
+    bool Event_CancelClose(bool appQuitting) override { return false; }
+
+    // ---- Menu handlers ----
+    bool _FileNewFolder_Action();
+    bool _FileOpen_Action();
+    bool _FileMoveToTrash_Action();
+    bool _FileGetInfo_Action();
+    bool _FileDuplicate_Action();
+    bool _FileMakeAlias_Action();
+    bool _ToolsBatchInfoChanger_Action();
+    bool _ToolsPermanentlyDelete_Action();
+    bool _FileOpenIn_Action();
+    bool _links_Action(int32_t index);
+    bool _FileRevealInFinder_Action();
+    bool _ToolsSaveFileList_Action();
+    bool _ToolsPreviewFile_Action();
+    bool _GoParentDirectory_Action();
+    bool _MGoBack_Action();
+    bool _MGoForward_Action();
+    bool _ViewAsList_Action();
+    bool _ViewDetails_Action();
+    bool _subRecentFiles_Action(int32_t index);
+    bool _iconsize16_Action();
+    bool _iconsize24_Action();
+    bool _iconsize32_Action();
+    bool _iconsize48_Action();
+    bool _iconsize64_Action();
+    bool _iconsize128_Action();
+    bool _ViewShowFolderBanks_Action();
+    bool _ViewShowFilterColumn_Action();
+    bool _GoRefreshList_Action();
+    bool _GoHome_Action();
+    bool _ArrangeByName_Action();
+    bool _ArrangeByDateModified_Action();
+    bool _ArrangeByDateCreated_Action();
+    bool _ArrangeBySize_Action();
+    bool _ArrangeByReverse_Action();
+    bool _ViewAsicons_Action();
+    bool _ArrangeByKind_Action();
+    bool _FileAddToShelf_Action();
+    bool _FileShowOriginal_Action();
+    bool _FolderIconSize16_Action();
+    bool _FolderIconSize24_Action();
+    bool _FolderIconSize48_Action();
+    bool _FolderIconSize64_Action();
+    bool _FolderIconSize128_Action();
+    bool _FolderIconSize32_Action();
+    bool _ViewShowInvisibleFiles_Action();
+    bool _IconViewColumnsBestFit_Action();
+    bool _IconViewColumns10_Action();
+    bool _iconViewColumns2_Action();
+    bool _IconViewColumns3_Action();
+    bool _IconViewColumns4_Action();
+    bool _IconViewColumns5_Action();
+    bool _FileNewTab_Action();
+    bool _FileCLoseTab_Action();
+    bool _ThemesDefault_Action();
+    bool _MenuThemes_Action(int32_t index);
+    bool _ShelfSizeHide_Action();
+    bool _ShelfSizeLarge_Action();
+    bool _ShelfSizeMedium_Action();
+    bool _ShelfSizeSmall_Action();
+    bool _FindFindFile_Action();
+    bool _ViewShowTabBar_Action();
+    bool _FlavorsAddTheme_Action();
+    bool _GoGoToSnapBack_Action();
+    bool _GoMarkFolderAsSnapBack_Action();
+    bool _GoApplications_Action();
+    bool _GoComputer_Action();
+    bool _GoDocuments_Action();
+    bool _ViewAsThumbnails_Action();
+    bool _WindowNextTab_Action();
+    bool _WIndowPreviousTab_Action();
+    bool _ViewAsCompactList_Action();
+
+    // ---- Methods ----
+    void GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
+    void Reload();
+    void SetCurrFolder(fw::Ref<fw::FolderItem> folder);
+    void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index);
+    void DeleteSelectedFiles();
+    void ToPasteFiles(bool cut);
+    void PasteFiles(fw::Ref<fw::FolderItem> destination);
+    void InitWindow();
+    void StopSearch();
+    void SetTheme(int32_t theme, bool allWindows);
+    void CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select);
+    void CreateNewTextFile();
+
+    // TransportableItem: the kind of a composite value (0) and the "TrovexWindow" element.
+    int32_t Type() const override { return 0; }
+    fw::Ref<fw::XmlElement> AsXMLElement() override;
+
+protected:
+    // Build steps run by fw::Window::Construct.
+    void Layout() override;
+    void CreateControls() override;
+    void BindEvents() override;
+    void AddMenuHandlers() override;
+    void _CreateControls0();
+
+    void SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow, bool addToHistory);
+    void GoBack(int32_t steps);
+    void GoUp();
+    void GoForward(int32_t steps);
+    void DeleteMe(int32_t index, bool allWindows);
+    void GetSelectedFiles(bool removeFromView);
+    void GetSelectedFiles();
+    void GetSelectedInfo();
+    void PreviewFile(fw::Ref<fw::FolderItem> file);
+    void OpenItem(fw::Ref<fw::FolderItem> application, bool unused);
+    void AddFileToHistory(fw::Ref<fw::FolderItem> folder);
+    void ResetPreview();
+    void CreateNewFolder();
+    void PositionDrawers();
+    void ShowFilterWindow();
+    void GoToNextTab();
+
+    fw::Array<fw::Ref<pluginkit::MacAliasMBS>> HistoryList;
+    int32_t OldLW = 0;
+    fw::Ref<MyCarbonAppevents> aevents;
+    fw::Ref<fw::Picture> ThePicture;
+    bool StacksVisible = false;
+
+private:
+    // The body both constructors share (the Boolean constructor's own work).
+    void ConstructNew(bool newWindow);
+    // The saved state of a "TrovexWindow" element, applied after ConstructNew(false).
+    void RestoreFrom(const fw::Ref<fw::XmlNode>& node);
+
+    void ShowLinksBar(int32_t size);
+    void ShowHideTabBar(bool show);
+    void ResizeWindow();
+    void GoToPreviousTab();
+
+    int32_t HistoryListPos = 0;
+    fw::Ref<SearchTask> Searcher;
+    fw::Ref<LinksMenuTimer> MenuTimer;
+
+    fw::Ref<HIToolbar> toolbar_;
+    fw::Ref<fw::Timer> timer1_;
+    fw::Ref<fw::Timer> editCellTimer_;
+
+    // ---- Layout and controls (TrovexWNDLayout.cpp, TrovexWNDScroll.cpp) ----
+
+    // ---- Construction, saved state, themes, navigation, tabs ----
+
+    // ---- Search field (TrovexWNDSearch.cpp) ----
+};

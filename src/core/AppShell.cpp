@@ -1,0 +1,8 @@
+#include "core/AppShell.h"
+
+#include "platform/fw/runtime/Application.h"
+
+AppShell* TheAppShell()
+{
+    return fw::AppExists() ? dynamic_cast<AppShell*>(&fw::App()) : nullptr;
+}
