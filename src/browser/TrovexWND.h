@@ -13,6 +13,7 @@
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Ref.h"
+#include "fileview/input/FileViewOwner.h"
 #include "prefs/TransportableItem.h"
 
 namespace fw {
@@ -51,7 +52,7 @@ class ToolbarButton;
 class cPathField;
 class windowSplitter;
 
-class TrovexWND : public fw::Window, public TransportableItem {
+class TrovexWND : public fw::Window, public TransportableItem, public FileViewOwner {
 public:
     // A new window showing the start folder of the preferences; True also applies the
     // preferred theme, shelf size and first tab. Make windows with fw::New.
@@ -269,10 +270,11 @@ public:
     void GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
     void Reload();
     void SetCurrFolder(fw::Ref<fw::FolderItem> folder);
-    void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index);
+    void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index) override;
     void DeleteSelectedFiles();
-    void ToPasteFiles(bool cut);
-    void PasteFiles(fw::Ref<fw::FolderItem> destination);
+    void ToPasteFiles(bool cut) override;
+    void PasteFiles(fw::Ref<fw::FolderItem> destination) override;
+    fw::Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const override { return CurrFolder; }
     void InitWindow();
     void StopSearch();
     void SetTheme(int32_t theme, bool allWindows);
