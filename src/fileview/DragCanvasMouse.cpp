@@ -9,10 +9,10 @@
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/input/MouseRules.h"
+#include "fileview/input/WalkYield.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Time.h"
 #include "platform/fw/values/Exceptions.h"
 
@@ -112,10 +112,12 @@ void DragCanvas::AddShiftRange(const Ref<DragPic>& target)
     if (!anchor) return;
     {
         NoUpdateRaised quiet(*this);
-        MouseRules::ShiftRange(mPics, ListCount(), View, anchor->SortOrder, target->SortOrder, [this](int32_t i) {
-            SelectFile(mPics[i], true);
-            YieldToEventLoop();
-        });
+        WalkYield yield;
+        MouseRules::ShiftRange(mPics, ListCount(), View, anchor->SortOrder, target->SortOrder,
+                               [this, &yield](int32_t i) {
+                                   SelectFile(mPics[i], true);
+                                   yield.Step();
+                               });
     }
     Refresh(false);
 }

@@ -1,7 +1,7 @@
 #include "fileview/input/TypeAhead.h"
 
 #include "fileview/model/DragPic.h"
-#include "platform/fw/runtime/EventLoop.h"
+#include "fileview/input/WalkYield.h"
 #include "platform/fw/values/Text.h"
 
 using namespace fw;
@@ -17,23 +17,29 @@ void TypeAhead::Type(const std::string& key, int32_t now)
 
 bool TypeAhead::Begins(const std::string& name, const std::string& prefix, int64_t prefixChars)
 {
-    // Most names differ from the prefix in their first byte already: skip the folding then.
-    if (!name.empty() && !prefix.empty()) {
-        const unsigned char a = static_cast<unsigned char>(name[0]);
-        const unsigned char b = static_cast<unsigned char>(prefix[0]);
-        if (a < 0x80 && b < 0x80 && (a | 0x20) != (b | 0x20)) return false;
+    // ASCII is compared here byte by byte; from the first other byte on, the framework's
+    // case-blind comparison decides over the prefix's length in characters.
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (i >= name.size()) return false;
+        unsigned char a = static_cast<unsigned char>(name[i]);
+        unsigned char b = static_cast<unsigned char>(prefix[i]);
+        if (a >= 0x80 || b >= 0x80) return EqualsCI(Left(name, prefixChars), prefix);
+        if (a >= 'A' && a <= 'Z') a += 32;
+        if (b >= 'A' && b <= 'Z') b += 32;
+        if (a != b) return false;
     }
-    return EqualsCI(Left(name, prefixChars), prefix);
+    return true;
 }
 
 int32_t TypeAhead::Find(const ItemList::Items& items, int32_t last) const
 {
     const int64_t chars = Len(lastKeyPressed);
+    WalkYield yield;
     for (int32_t i = 0; i <= last && i <= static_cast<int32_t>(items.Ubound()); ++i) {
         auto record = items[i] ? items[i]->GetNativeFileRecord() : nullptr;
         const bool found = record && Begins(record->Name, lastKeyPressed, chars);
-        YieldToEventLoop();
         if (found) return i;
+        yield.Step();
     }
     return -1;
 }
