@@ -290,6 +290,7 @@ TEST_F(InputKeysTest, SpaceShowsQuickLook)
     auto w = Pane(0);
     auto& v = *w->View;
     w->Select({"f13", "f11"}, true);
+    finder::PreviewWindow::Close();
     MGlobals::QL = New<QuickLookPreview>();
     EXPECT_TRUE(v.DoKeyDown(K(Keys::Space)));
     for (int i = 0; i < 50 && !finder::PreviewWindow::IsOpen(); ++i) QCoreApplication::processEvents();
