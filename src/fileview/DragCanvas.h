@@ -277,6 +277,8 @@ private:
     // The common ending of a navigation key: select T (or drop it when its file is gone).
     bool SelectKeyTarget(int32_t target, char key);
     void ScrollToKeyTarget(const DragPic& target, char key);
+    // Copy (False) or Cut (True) through the browser window that takes them.
+    bool PutOnClipboard(bool cut);
     // Focus marks every selected item and repaints the selection.
     void MarkFocus(bool focused);
     // The framework's input events of the canvas, bound as the view is made (before the

@@ -84,21 +84,16 @@ bool DragCanvas::_EditSelectAll_Action()
     return true;
 }
 
-bool DragCanvas::_EditCopy_Action()
-{
-    if (!HasFocus) return false;
-    FileViewOwner* owner = EditOwner(Window());
-    if (!owner) return false;
-    owner->ToPasteFiles(false);
-    return true;
-}
+bool DragCanvas::_EditCopy_Action() { return PutOnClipboard(false); }
 
-bool DragCanvas::_EditCut_Action()
+bool DragCanvas::_EditCut_Action() { return PutOnClipboard(true); }
+
+bool DragCanvas::PutOnClipboard(bool cut)
 {
     if (!HasFocus) return false;
     FileViewOwner* owner = EditOwner(Window());
     if (!owner) return false;
-    owner->ToPasteFiles(true);
+    owner->ToPasteFiles(cut);
     return true;
 }
 

@@ -247,12 +247,7 @@ TEST_F(InputKeysTest, TreeRowsOpenAndClose)
 {
     dir.Dir("d-folder/inner");
     EmptyWindow w(400, 300);
-    auto tree = Put<cFolderLister>(w, 0, 0, 400, 300);
-    tree->IconSize = 16;
-    tree->SetView(0);
-    tree->ExpandRow = [&](int32_t row) { tree->ListFolder(tree->GetFileRef(row), row, -1); };
-    tree->AddFile(New<FastFolderItem>(dir.Item("d-folder")), 1);
-    inputtest::Record(*tree, log);
+    auto tree = inputtest::Tree(w, dir, {"d-folder"}, log);
     tree->SetFocus();
     tree->Selected(0, true);
 

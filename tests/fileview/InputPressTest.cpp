@@ -315,13 +315,7 @@ TEST_F(InputPressTest, TriangleExpandsWithoutSelecting)
 {
     dir.Dir("d-folder/inner");
     EmptyWindow w(400, 300);
-    auto tree = Put<cFolderLister>(w, 0, 0, 400, 300);
-    tree->IconSize = 16;
-    tree->SetView(0);
-    tree->ExpandRow = [&](int32_t row) { tree->ListFolder(tree->GetFileRef(row), row, -1); };
-    tree->AddFile(New<FastFolderItem>(dir.Item("d-folder")), 1);
-    tree->AddFile(New<FastFolderItem>(dir.Item("f10")), 1);
-    inputtest::Record(*tree, log);
+    auto tree = inputtest::Tree(w, dir, {"d-folder", "f10"}, log);
     tree->Selected(1, true);
     const int32_t y = tree->Item(0)->y + 8;
     ft::Click(w, 8, y);

@@ -12,6 +12,9 @@
 
 #include "core/MGlobals.h"
 #include "fileview/DragCanvas.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FastFolderItem.h"
+#include "support/GuiFixture.h"
 #include "platform/fw/runtime/Time.h"
 #include "platform/fw/values/Ref.h"
 #include "support/FileFixture.h"
@@ -82,6 +85,20 @@ inline fw::Ref<fw::test::FileViewHarness> Pane(const testfs::TempDir& dir, int32
     w->List(dir.Item());
     Record(*w->View, log);
     return w;
+}
+
+// A folder tree filling the window, whose rows expand as a browser window expands them,
+// with one root row (depth 1) for each of `roots` below `dir`; its events logged into `log`.
+inline fw::Ref<cFolderLister> Tree(fw::Window& w, const testfs::TempDir& dir, const Names& roots, Names& log)
+{
+    auto tree = Put<cFolderLister>(w, 0, 0, w.Width, w.Height);
+    tree->IconSize = 16;
+    tree->SetView(0);
+    cFolderLister* t = tree.get();
+    tree->ExpandRow = [t](int32_t row) { t->ListFolder(t->GetFileRef(row), row, -1); };
+    for (const auto& name : roots) tree->AddFile(fw::New<FastFolderItem>(dir.Item(name)), 1);
+    Record(*tree, log);
+    return tree;
 }
 
 // Points on item i in window coordinates (the view sits at the window's origin).
