@@ -4,9 +4,9 @@
 #include "core/AppShell.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/input/FileViewOwner.h"
+#include "fileview/input/WalkYield.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/EventLoop.h"
 
 using namespace fw;
 
@@ -45,9 +45,10 @@ bool DragCanvas::BindInput()
 void DragCanvas::MarkFocus(bool focused)
 {
     const auto selected = SelectedItems();
+    WalkYield yield;
     for (const auto& item : selected) {
         item->NotHasFocus = !focused;
-        YieldToEventLoop();
+        yield.Step();
     }
     if (selected.Count() == 1) {
         const int32_t index = selected[0]->SortOrder;
