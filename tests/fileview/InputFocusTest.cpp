@@ -119,6 +119,7 @@ protected:
         return w;
     }
 
+    inputtest::FreshSettings settings;
     TempDir dir;
     std::unique_ptr<ShellApp> app;
 };

@@ -50,6 +50,7 @@ protected:
         return w;
     }
 
+    inputtest::FreshSettings settings;
     TempDir dir;
     inputtest::TickClock clock;
     Names log;

@@ -43,6 +43,7 @@ protected:
     }
     ~InputPressTest() override { fw::SetLaunchHandler(nullptr); }
 
+    inputtest::FreshSettings settings;
     TempDir dir;
     inputtest::TickClock clock;
     Names log;

@@ -17,6 +17,7 @@
 #include "support/GuiFixture.h"
 #include "platform/fw/runtime/Time.h"
 #include "platform/fw/values/Ref.h"
+#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
 #include "support/TestHarness.h"
@@ -24,6 +25,12 @@
 namespace inputtest {
 
 using Names = std::vector<std::string>;
+
+// Settings read from an empty folder of their own, never the user's.
+struct FreshSettings {
+    testfs::TempDir folder;
+    testfs::ConfigHome home{folder.path()};
+};
 
 // Ticks stand still at `now` until the test moves them; the double-click time is 30 ticks.
 class TickClock {
