@@ -360,7 +360,7 @@ bool TrovexWND::_FileNewTab_Action()
 bool TrovexWND::_FileCLoseTab_Action()
 {
     const fw::Ref<Tabs> tabs = TabBar();
-    if (const int32_t active = tabs->ActiveTabIndex(); active > 0) tabs->RemoveTab(active);
+    if (tabs->ActiveTab()) tabs->RemoveTab(tabs->ActiveTabIndex());
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "bars/HIToolbar.h"
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
+#include "bars/TabData.h"
 #include "bars/Tabs.h"
 #include "bars/ToolbarButton.h"
 #include "bars/windowSplitter.h"
@@ -242,6 +243,191 @@ TEST_F(TrovexWNDBindingsTest, EventsOfTheOtherPartsAreBound)
         {"FileLink.Paint", w->FileLink(0)->Paint.IsBound()},
     };
     for (const auto& [name, isBound] : unbound) EXPECT_FALSE(isBound) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The menu items a browser window serves, spelled as the menu bar names them.
+const char* const kServedItems[] = {
+    "FileNewTab", "FileNewFolder", "FileOpen", "FileOpenIn", "FileCloseTab", "FileGetInfo", "FileDuplicate",
+    "FileMakeAlias", "FileShowOriginal", "FileAddToShelf", "FileRevealInFinder", "FileMoveToTrash", "FindFindFile",
+    "ViewAsicons", "ViewDetails", "ViewAsList", "ViewAsCompactList", "ViewAsThumbnails", "ViewShowInvisibleFiles",
+    "FolderIconSize16", "FolderIconSize24", "FolderIconSize32", "FolderIconSize48", "FolderIconSize64",
+    "FolderIconSize128", "iconsize16", "iconsize24", "iconsize32", "iconsize48", "iconsize64", "iconsize128",
+    "ArrangeByName", "ArrangeByDateModified", "ArrangeByDateCreated", "ArrangeBySize", "ArrangeByKind",
+    "ArrangeByReverse", "IconViewColumns2", "IconViewColumns3", "IconViewColumns4", "IconViewColumns5",
+    "IconViewColumns10", "IconViewColumnsBestFit", "ShelfSizeHide", "ShelfSizeSmall", "ShelfSizeMedium",
+    "ShelfSizeLarge", "ViewShowTabBar", "ViewShowFolderBanks", "ViewShowFilterColumn", "ThemesDefault", "MenuThemes",
+    "FlavorsAddTheme", "MGoBack", "GoParentDirectory", "MGoForward", "GoRefreshList", "GoComputer", "GoHome",
+    "GoApplications", "GoDocuments", "GoMarkFolderAsSnapBack", "GoGoToSnapBack", "subRecentFiles", "links",
+    "ToolsPreviewFile", "ToolsPermanentlyDelete", "ToolsBatchInfoChanger", "ToolsSaveFileList", "WindowNextTab",
+    "WindowPreviousTab"};
+
+TEST_F(TrovexWNDBindingsTest, TheWindowServesItsMenuItemsAndNoOthers)
+{
+    EXPECT_EQ(std::size(kServedItems), 71u);
+    for (const char* item : kServedItems) EXPECT_TRUE(w->HasMenuHandler(item)) << item;
+    // Find File went; the application and the focused control serve these.
+    for (const char* item : {"FileFind", "FileNewBrowser", "FileCloseWindow", "FileQuit", "EditSelectAll", "EditCopy",
+                             "SpecialEmptyTrash", "WinList"})
+        EXPECT_FALSE(w->HasMenuHandler(item)) << item;
+}
+
+// Commands whose work comes later: each reaches its own handler, which lets the command go on.
+TEST_F(TrovexWNDBindingsTest, MenuCommandsReachTheirHandlers)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"FileOpen", "_FileOpen_Action"},
+        {"FileMoveToTrash", "_FileMoveToTrash_Action"},
+        {"FileGetInfo", "GetSelectedInfo"},
+        {"FileDuplicate", "_FileDuplicate_Action"},
+        {"FileMakeAlias", "_FileMakeAlias_Action"},
+        {"ToolsBatchInfoChanger", "_ToolsBatchInfoChanger_Action"},
+        {"ToolsPermanentlyDelete", "DeleteSelectedFiles"},
+        {"FileOpenIn", "_FileOpenIn_Action"},
+        {"FileNewFolder", "CreateNewFolder"},
+        {"FileRevealInFinder", "_FileRevealInFinder_Action"},
+        {"ToolsSaveFileList", "_ToolsSaveFileList_Action"},
+        {"ToolsPreviewFile", "_ToolsPreviewFile_Action"},
+        {"FileAddToShelf", "_FileAddToShelf_Action"},
+        {"FileShowOriginal", "_FileShowOriginal_Action"},
+        {"ViewShowFolderBanks", "_ViewShowFolderBanks_Action"},
+        {"ViewShowFilterColumn", "_ViewShowFilterColumn_Action"},
+        {"FlavorsAddTheme", "_FlavorsAddTheme_Action"},
+        {"GoApplications", "_GoApplications_Action"},
+        {"GoComputer", "_GoComputer_Action"},
+        {"GoDocuments", "_GoDocuments_Action"},
+        {"subRecentFiles", "_subRecentFiles_Action"},
+    };
+    for (const auto& [item, handler] : rows) {
+        SCOPED_TRACE(item);
+        BrowserStandIns::ResetForTesting();
+        const int32_t beeps = fw::BeepCount();
+        EXPECT_FALSE(w->RunMenuHandler(item, 1));
+        EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{handler});
+        EXPECT_EQ(fw::BeepCount(), beeps + 1) << "the user hears that nothing was done";
+    }
+}
+
+// The three handlers spelled differently from their items still serve them.
+TEST_F(TrovexWNDBindingsTest, CaseDifferentHandlerNamesServeTheirItems)
+{
+    const auto tabs = w->TabBar();
+    tabs->mCreateNewTab();
+    tabs->mCreateNewTab();
+    ASSERT_GE(tabs->TabCount(), 2);
+    const int32_t count = tabs->TabCount();
+    tabs->SelectTab(count - 1, true);
+    const int32_t active = tabs->ActiveTabIndex();
+    ASSERT_EQ(active, count - 1);
+
+    EXPECT_FALSE(w->RunMenuHandler("WindowPreviousTab", -1));
+    EXPECT_EQ(tabs->ActiveTabIndex(), active - 1);
+    const Ref<TabData> closing = tabs->ActiveTab();
+    EXPECT_FALSE(w->RunMenuHandler("FileCloseTab", -1));
+    EXPECT_EQ(tabs->TabCount(), count - 1);
+    EXPECT_FALSE(tabs->Contains(closing));
+
+    const auto pane = w->CanvFileList();
+    pane->SetView(1);
+    pane->SetColumnWidths(4);
+    ASSERT_EQ(pane->Layout().ColumnsPerRow(), 4);
+    EXPECT_FALSE(w->RunMenuHandler("IconViewColumns2", -1));
+    EXPECT_EQ(pane->Layout().ColumnsPerRow(), 2);
+}
+
+TEST_F(TrovexWNDBindingsTest, ViewMenuCommandsChangeTheViews)
+{
+    const auto pane = w->CanvFileList();
+    const auto tree = w->List1();
+    struct Row {
+        const char* item;
+        std::function<bool()> holds;
+    };
+    const Row rows[] = {
+        {"iconsize48", [&] { return pane->IconSize == 48 && PreferenceKeys::FileIconSize() == 48; }},
+        {"FolderIconSize24", [&] { return tree->IconSize == 24 && PreferenceKeys::FolderIconSize() == 24; }},
+        {"ViewAsicons", [&] { return pane->View == 1; }},
+        {"ViewDetails", [&] { return pane->View == 2; }},
+        {"ViewAsThumbnails", [&] { return pane->View == 3 && pane->IconSize == 128; }},
+        {"ViewAsCompactList", [&] { return pane->View == 4; }},
+        {"ViewAsList", [&] { return pane->View == 0; }},
+        {"ArrangeBySize", [&] { return pane->HeadingIndex == 3; }},
+        {"ArrangeByKind", [&] { return pane->HeadingIndex == 4; }},
+        {"ArrangeByName", [&] { return pane->HeadingIndex == 0 && !pane->DescendingSort; }},
+        {"ArrangeByReverse", [&] { return pane->HeadingIndex == 0 && pane->DescendingSort; }},
+        {"ShelfSizeMedium", [&] { return w->LinksSize == 48; }},
+        {"ShelfSizeSmall", [&] { return w->LinksSize == 20; }},
+        {"ShelfSizeLarge", [&] { return w->LinksSize == 63; }},
+        {"ShelfSizeHide", [&] { return w->LinksSize == 0; }},
+        {"ThemesDefault", [&] { return w->cFlavor == -1; }},
+    };
+    for (const Row& row : rows) {
+        EXPECT_FALSE(w->RunMenuHandler(row.item, -1)) << row.item;
+        EXPECT_TRUE(row.holds()) << row.item;
+    }
+
+    const bool invisibles = MGlobals::ShowInvisibles;
+    w->RunMenuHandler("ViewShowInvisibleFiles", -1);
+    EXPECT_NE(MGlobals::ShowInvisibles, invisibles);
+    w->RunMenuHandler("ViewShowInvisibleFiles", -1);
+    EXPECT_EQ(MGlobals::ShowInvisibles, invisibles);
+
+    const bool tabBar = w->TabBar()->Visible();
+    w->RunMenuHandler("ViewShowTabBar", -1);
+    EXPECT_NE(w->TabBar()->Visible(), tabBar);
+}
+
+TEST_F(TrovexWNDBindingsTest, GoMenuCommandsMoveTheWindow)
+{
+    const Ref<FolderItem> beta = FolderItem::FromPath(FixturePath() + "/beta");
+    TrovexWNDTestAccess::SetCurrFolder(*w, folder, true, true);
+    TrovexWNDTestAccess::SetCurrFolder(*w, beta, true, true);
+    w->RunMenuHandler("MGoBack", -1);
+    EXPECT_EQ(Shown(), FixturePath());
+    w->RunMenuHandler("MGoForward", -1);
+    EXPECT_EQ(Shown(), FixturePath() + "/beta");
+    w->RunMenuHandler("GoParentDirectory", -1);
+    EXPECT_EQ(Shown(), FixturePath());
+
+    // Mark As Snap Back takes the path field's text, even unconfirmed, and enables the button.
+    w->PathField()->Text = FixturePath() + "/beta";
+    EXPECT_FALSE(w->btnSnapBAck()->Enabled());
+    w->RunMenuHandler("GoMarkFolderAsSnapBack", -1);
+    EXPECT_TRUE(w->btnSnapBAck()->Enabled());
+    ASSERT_TRUE(w->PathField()->GetSnapBack());
+    EXPECT_EQ(w->PathField()->GetSnapBack()->NativePath(), FixturePath() + "/beta");
+    w->RunMenuHandler("GoGoToSnapBack", -1);
+    EXPECT_EQ(Shown(), FixturePath() + "/beta");
+
+    const int32_t tabs = w->TabBar()->TabCount();
+    w->RunMenuHandler("FileNewTab", -1);
+    EXPECT_EQ(w->TabBar()->TabCount(), tabs + 1);
+}
+
+// A favourite runs the action of the shelf button after it, when that button is shown.
+TEST_F(TrovexWNDBindingsTest, FavouritesRunTheShelfButtonAfterThem)
+{
+    w->RunMenuHandler("links", 0);
+    EXPECT_TRUE(BrowserStandIns::Noted().empty()) << "no button 1 yet";
+    const Ref<NavLink> first = w->NewFileLink(1);
+    first->Visible = true;
+    BrowserStandIns::ResetForTesting();
+    EXPECT_FALSE(w->RunMenuHandler("links", 0));
+    EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{"FileLink_Action(1)"});
+    first->Visible = false;
+    BrowserStandIns::ResetForTesting();
+    w->RunMenuHandler("links", 0);
+    EXPECT_TRUE(BrowserStandIns::Noted().empty());
+}
+
+TEST_F(TrovexWNDBindingsTest, FindFilePutsTheFocusInTheSearchText)
+{
+    w->CanvFileList()->SetFocus();
+    w->RunMenuHandler("FindFindFile", -1);
+    EXPECT_TRUE(w->EdiRoundField()->HasFocus());
 }
 
 }  // namespace
