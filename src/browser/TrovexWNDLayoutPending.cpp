@@ -5,32 +5,6 @@
 
 #define PENDING [[gnu::weak]]
 
-PENDING void TrovexWND::CNVRoundField_Open() {}
-PENDING bool TrovexWND::CNVRoundField_ClearClicked() { return false; }
-PENDING void TrovexWND::CNVRoundField_ToolboxError(const std::string&, int32_t) {}
-PENDING bool TrovexWND::EdiRoundField_KeyDown(const std::string&) { return false; }
-PENDING void TrovexWND::PathField_GoToFolder(fw::Ref<fw::FolderItem>) {}
-PENDING void TrovexWND::PathField_Open() {}
-PENDING void TrovexWND::btnSnapBAck_Open() {}
-PENDING void TrovexWND::btnSnapBAck_Action() {}
-PENDING void TrovexWND::RBar_startSplit(bool) {}
-PENDING void TrovexWND::RBar_Open() {}
-PENDING void TrovexWND::RBar_MouseExit() {}
-PENDING void TrovexWND::RBar_MouseEnter() {}
-PENDING void TrovexWND::RBar_windowSplit(int32_t, int32_t, bool) {}
-PENDING void TrovexWND::Splitter1_startSplit(bool) {}
-PENDING void TrovexWND::Splitter1_MouseEnter() {}
-PENDING void TrovexWND::Splitter1_MouseExit() {}
-PENDING void TrovexWND::Splitter1_Open() {}
-PENDING void TrovexWND::Splitter1_windowSplit(int32_t, int32_t, bool) {}
-PENDING void TrovexWND::HorizontalResize_startSplit(bool) {}
-PENDING void TrovexWND::HorizontalResize_windowSplit(int32_t, int32_t, bool) {}
-PENDING void TrovexWND::HorizontalResize_Open() {}
-PENDING void TrovexWND::HorizontalResize_MouseExit() {}
-PENDING void TrovexWND::HorizontalResize_MouseEnter() {}
-PENDING void TrovexWND::ResizeWindow() {}
-PENDING void TrovexWND::PositionDrawers() {}
-
 PENDING void TrovexWND::HIToolbar1_DefaultItems(fw::Array<std::string>&) {}
 PENDING bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem>) { return false; }
 PENDING void TrovexWND::TabBar_HideTabs() {}

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "BrowserFixture.h"
+#include "OneWindowTest.h"
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "browser/TrovexWND.h"
@@ -18,11 +18,11 @@
 
 namespace {
 
-class PathFieldTest : public BrowserTest {
+class PathFieldTest : public OneWindowTest {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        OneWindowTest::SetUp();
         dir.Dir("a");
         dir.Dir("a/b");
         dir.File("a/note.txt", "x");
@@ -72,7 +72,7 @@ TEST_F(PathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
         EXPECT_TRUE(win->btnSnapBAck()->Enabled()) << c.typed;
         ASSERT_TRUE(win->PathField()->GetSnapBack()) << c.typed;
         EXPECT_EQ(win->PathField()->GetSnapBack()->NativePath(), dir / c.shown);
-        EXPECT_TRUE(win->List1()->HasFocus()) << "the tree takes the focus, not the path field";
+        EXPECT_EQ(win->Focus().get(), win->List1().get()) << "the tree takes the focus, not the path field";
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BrowserFixture.h"
+#include "OneWindowTest.h"
 #include "browser/SearchTask.h"
 #include "browser/TrovexWND.h"
 #include "controls/NotifyingEditField.h"
@@ -55,7 +55,7 @@ private:
     SearchTaskFactory old_;
 };
 
-class SearchFieldTest : public BrowserTest {
+class SearchFieldTest : public OneWindowTest {
 protected:
     // Types the text into the search field, picks the scope and presses the key there.
     void Search(const std::string& text, int32_t scope, const std::string& key)
@@ -160,7 +160,7 @@ TEST_F(SearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
     for (const char* name : {"alpha", "beta", "gamma", "gone"}) dir.Dir(name);
     auto pane = win->CanvFileList();
     pane->ListFolderContents(dir.Item());
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 3;   // the last index }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 3; }));   // the last index
     win->SelectedFiles = fw::Array<fw::Ref<pluginkit::MacAliasMBS>>();
     for (const char* name : {"gamma", "gone", "alpha"}) {
         pane->Selected(pane->FindFileInList(0, dir.Item(name)), true);

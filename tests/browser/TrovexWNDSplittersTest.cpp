@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "BrowserFixture.h"
+#include "OneWindowTest.h"
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "bars/windowSplitter.h"
@@ -20,7 +20,17 @@
 
 namespace {
 
-class SplitterTest : public BrowserTest {
+struct Locks { std::string control; bool left; bool right; };
+bool operator==(const Locks& a, const Locks& b)
+{
+    return a.control == b.control && a.left == b.left && a.right == b.right;
+}
+void PrintTo(const Locks& l, std::ostream* os)
+{
+    *os << l.control << (l.left ? " L" : " -") << (l.right ? "R" : "-");
+}
+
+class SplitterTest : public OneWindowTest {
 protected:
     // A press on the bar, one drag step moving the pointer by (dx, dy), and the release.
     static void Drag(windowSplitter& bar, int32_t dx, int32_t dy)
@@ -36,7 +46,6 @@ protected:
         Drag(*win->HorizontalResize(), 0, top - win->HorizontalResize()->Top());
     }
 
-    struct Locks { std::string control; bool left; bool right; };
     std::vector<Locks> ActualLocks(const std::vector<Locks>& expected)
     {
         std::vector<Locks> actual;
@@ -47,15 +56,6 @@ protected:
         return actual;
     }
 };
-
-bool operator==(const SplitterTest::Locks& a, const SplitterTest::Locks& b)
-{
-    return a.control == b.control && a.left == b.left && a.right == b.right;
-}
-void PrintTo(const SplitterTest::Locks& l, std::ostream* os)
-{
-    *os << l.control << (l.left ? " L" : " -") << (l.right ? "R" : "-");
-}
 
 }  // namespace
 
