@@ -60,9 +60,11 @@ void SetUpSplitter(windowSplitter& bar, bool sideways, const fw::Ref<dragRect>& 
 
 void TrovexWND::ResizeWindow()
 {
+    // The window's design size is set, and resizes it, before its controls are made.
+    auto path = PathField();
+    if (!path) return;
     NoAutoWaitCursor noWait;
 
-    auto path = PathField();
     auto search = CNVRoundField();
     const bool searchTakesWidth = path->Width() < search->Width();
     path->LockRight = !searchTakesWidth;

@@ -1,41 +1,24 @@
 #pragma once
 
-// One new browser window per test, under a temporary HOME and XDG_CONFIG_HOME so that no
-// setting or folder of the machine's user takes part.
+// One new browser window per test, in the temporary world of BrowserStateTest (HOME,
+// XDG_CONFIG_HOME and the settings store of the test's own).
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
+#include "TrovexWNDStateFixture.h"
 #include "browser/TrovexWND.h"
-#include "support/ConfigHome.h"
-#include "support/FileFixture.h"
-#include "support/GuiFixture.h"
+#include "platform/fw/gui/Window.h"
 
-class OneWindowTest : public GuiTest {
+class OneWindowTest : public BrowserStateTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        if (const char* old = std::getenv("HOME")) oldHome_ = old;
-        home_.Dir("config");
-        setenv("HOME", home_.path().c_str(), 1);
-        config_.emplace(home_ / "config");
+        BrowserStateTest::SetUp();
         win = fw::New<TrovexWND>(false);
     }
     void TearDown() override
     {
         win = nullptr;
-        GuiTest::TearDown();
-        config_.reset();
-        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
-        else unsetenv("HOME");
+        BrowserStateTest::TearDown();
     }
 
     fw::Ref<TrovexWND> win;
-
-private:
-    testfs::TempDir home_;
-    std::optional<testfs::ConfigHome> config_;
-    std::optional<std::string> oldHome_;
 };
