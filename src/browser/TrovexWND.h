@@ -338,6 +338,8 @@ private:
     // under "FileLink" with that index (member 0 at construction, the shelf adds the rest).
     fw::Ref<NavLink> NewFileLink(int32_t index);
     void BindFileLink(NavLink& link);
+    // Whether the controls are all made: size events come already while Layout runs.
+    bool HasControls() const;
     // Closes the path field's completion list when it is open.
     void CloseCompletionList();
     // The two views recompute their scroll bars' ranges.

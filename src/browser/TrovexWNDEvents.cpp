@@ -101,24 +101,28 @@ void TrovexWND::Event_Minimize() { CloseCompletionList(); }
 
 void TrovexWND::Event_Moved()
 {
+    if (!HasControls()) return;
     PositionDrawers();
     CloseCompletionList();
 }
 
 void TrovexWND::Event_Maximize()
 {
-    if (const fw::Ref<cFileLister> pane = CanvFileList()) pane->Resized(false);
+    if (!HasControls()) return;
+    CanvFileList()->Resized(false);
     AdjustViewBars();
 }
 
 void TrovexWND::Event_Resizing()
 {
+    if (!HasControls()) return;
     ResizeWindow();
     AdjustViewBars();
 }
 
 void TrovexWND::Event_Resized()
 {
+    if (!HasControls()) return;
     const bool waitCursor = fw::AutoWaitCursorEnabled();
     fw::DisableAutoWaitCursor();
     AdjustViewBars();
@@ -164,6 +168,8 @@ void TrovexWND::StopSearch()
 }
 
 void TrovexWND::ShowFilterWindow() { BrowserStandIns::Note("ShowFilterWindow", true); }
+
+bool TrovexWND::HasControls() const { return RBar() != nullptr; }
 
 bool TrovexWND::InShelfRow(int32_t y, int32_t viewTop) const
 {

@@ -558,4 +558,3 @@ void TrovexWND::GetSelectedInfo() { Note("GetSelectedInfo", kUser); }
 void TrovexWND::PreviewFile(fw::Ref<fw::FolderItem>) { Note("PreviewFile", kQuiet); }
 void TrovexWND::ResetPreview() { Note("ResetPreview", kQuiet); }
 void TrovexWND::CreateNewFolder() { Note("CreateNewFolder", kUser); }
-void TrovexWND::ShowLinksBar(int32_t) { Note("ShowLinksBar", kUser); }
