@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -7,7 +9,9 @@
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "bars/windowSplitter.h"
+#include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
+#include "controls/RenameCell.h"
 #include "controls/SearchFieldCanvas.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -184,6 +188,7 @@ TEST_F(SplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
     };
     for (const auto& c : cases) {
         preview->Value = c.pageBefore;
+        BrowserStandIns::ResetForTesting();
         DragHorizontalResizeTo(c.dragTo);
         const int32_t t = bar->Top();
         ASSERT_EQ(t, c.top) << c.dragTo;
@@ -194,7 +199,26 @@ TEST_F(SplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
         EXPECT_EQ(preview->Top() + preview->Height(), height) << t;
         EXPECT_EQ(win->CnvsPreview()->Height(), preview->Height() - 2) << t;
         EXPECT_EQ(win->MoviePlayer1()->Top(), preview->Top() - 5) << t;
+        const auto& noted = BrowserStandIns::Noted();
+        const bool emptied = std::find(noted.begin(), noted.end(), "ResetPreview") != noted.end();
+        EXPECT_EQ(emptied, c.pageAfter == 0) << "a closed preview lets its picture go";
     }
+}
+
+// A resize moves the focus out of the path field (and its completion list) into the tree;
+// moving RBar during a rename moves it into the file pane, which commits the name.
+TEST_F(SplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
+{
+    win->PathField()->SetFocus();
+    ASSERT_TRUE(win->PathField()->HasFocus);
+    win->ContentResized(win->Width() + 10, win->Height(), true);
+    EXPECT_EQ(win->Focus().get(), win->List1().get());
+
+    auto cell = win->EditableCell1();
+    cell->Visible = true;
+    cell->SetFocus();
+    DragRBarTo(260);
+    EXPECT_EQ(win->Focus().get(), win->CanvFileList().get());
 }
 
 TEST_F(SplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverThem)
