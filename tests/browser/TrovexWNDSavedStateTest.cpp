@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "TrovexWNDStateFixture.h"
+#include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
+#include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/values/Base64.h"
 #include "platform/fw/values/Xml.h"
@@ -221,4 +223,23 @@ TEST_F(SavedState, UnreadableTabFolderIsSkipped)
     auto w = fw::New<TrovexWND>(Element(xml));
     EXPECT_EQ(TabPaths(*w), (std::vector<std::string>{temp / "A*"}));
     w->Close();
+}
+
+// The tree's width and the shelf come back: a width past the window's less 20 gives 220, and
+// a shelf height in pixels gives the size it was made with.
+TEST_F(SavedState, TreeWidthAndShelfTable)
+{
+    struct Case { std::string folderWidth; std::string links; int32_t divider; int32_t linksSize; } cases[] = {
+        {"180", "20", 180, 20}, {"480", "48", 480, 48}, {"481", "48", 220, 48}, {"9999", "63", 220, 63},
+        {"-5", "0", 1, 0},      {"150", "30", 150, 20}, {"150", "70", 150, 63},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folderWidth + " " + c.links);
+        auto w = fw::New<TrovexWND>(Element("<TrovexWindow><width>500</width><FolderWidth>" + c.folderWidth +
+                                            "</FolderWidth><Links_Size>" + c.links + "</Links_Size></TrovexWindow>"));
+        EXPECT_EQ(w->RBar()->Left(), c.divider);
+        EXPECT_EQ(w->LinksSize, c.linksSize);
+        EXPECT_EQ(w->List1()->Top(), w->PathField()->Top() + w->PathField()->Height() + (c.linksSize ? c.linksSize + 2 : 5));
+        w->Close();
+    }
 }
