@@ -376,6 +376,9 @@ private:
     static void ApplyBuiltInTheme();
     // Path field colours of a theme refresh; the background is the even or odd rows colour.
     void RefreshThemeColours(bool evenRowsBackground);
+    // Puts the tree, the pane, their bars and the divider at `top`, the tree down to the
+    // preview splitter and the pane `paneHeight` high.
+    void PlacePanes(int32_t top, int32_t paneHeight);
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
 
