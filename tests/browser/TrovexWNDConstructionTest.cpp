@@ -192,3 +192,21 @@ TEST_F(Construction, ToolbarDefaultSetAndItemNames)
     }
     w->Close();
 }
+
+// "Start_At_Loc" 0 starts where the last closed window was; a folder gone since starts at home.
+TEST_F(Construction, LastPlaceAcrossAClose)
+{
+    struct Case { bool removeBeforeNext; std::string shown; } cases[] = {{false, "A"}, {true, "home"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PreferenceKeys::StartAtLoc.Set(0);
+        ::mkdir((temp / "A").c_str(), 0755);
+        auto first = fw::New<TrovexWND>(true);
+        TrovexWNDTestAccess::SetCurrFolder(*first, Item(temp / "A"), true, true);
+        first->Close();
+        if (c.removeBeforeNext) ::rmdir((temp / "A").c_str());
+        auto next = fw::New<TrovexWND>(true);
+        EXPECT_EQ(Shown(*next), c.shown == "A" ? temp / "A" : home);
+        next->Close();
+    }
+}
