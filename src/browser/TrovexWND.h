@@ -359,6 +359,12 @@ private:
     // (TrovexWNDConstruction.cpp, TrovexWNDToolbar.cpp, TrovexWNDSavedState.cpp,
     // TrovexWNDThemes.cpp, TrovexWNDNavigation.cpp, TrovexWNDTabs.cpp, TrovexWNDShelf.cpp)
     friend struct TrovexWNDTestAccess;   // tests reach the history and the private tab steps
+    fw::Ref<fw::Timer> updateFiles_;
+public:
+    // The third timer of the window (off, 500 ms); nothing starts it and its Action does nothing.
+    fw::Ref<fw::Timer> UpdateFiles() const { return updateFiles_; }
+    void UpdateFiles_Action() {}
+private:
     // The folder "the Desktop" stands for when it is shown: the home folder, else "/".
     static fw::Ref<fw::FolderItem> HomeOrRoot();
     // Whether the folder is the Desktop (the tree's special top level); an invalid one is.

@@ -138,6 +138,11 @@ TEST_F(Construction, SharedStateEveryWindowWrites)
     PreferenceKeys::SpringLoading.Set(20);
     auto w = fw::New<TrovexWND>(false);
     EXPECT_EQ(MGlobals::HowLongTillSpring, 20);
+    for (const auto& timer : {w->Timer1(), w->EditCellTimer(), w->UpdateFiles()}) {
+        ASSERT_TRUE(timer);
+        EXPECT_EQ(timer->Mode(), fw::Timer::ModeOff);
+        EXPECT_EQ(timer->Period(), 500);
+    }
     auto list = WindowManager::WindowList();
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0].get(), w.get());
