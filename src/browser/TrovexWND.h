@@ -336,8 +336,59 @@ private:
     fw::Ref<fw::Timer> editCellTimer_;
 
     // ---- Layout and controls (TrovexWNDLayout.cpp, TrovexWNDScroll.cpp) ----
+public:
+    // Test seam: called with each new window once its controls are made, before its own
+    // construction moves any of them; nil for none.
+    static void SetControlsMadeHookForTesting(std::function<void(TrovexWND&)> hook);
+    // A shelf button with member 0's settings and the shared FileLink handlers, registered
+    // under "FileLink" with that index (member 0 at construction, the shelf adds the rest).
+    fw::Ref<NavLink> NewFileLink(int32_t index);
+
+private:
+    void BindFileLink(NavLink& link);
+    // Whether the controls are all made: size events come already while Layout runs.
+    bool HasControls() const;
+    // Closes the path field's completion list when it is open.
+    void CloseCompletionList();
+    // The two views recompute their scroll bars' ranges.
+    void AdjustViewBars();
+    // A shelf-row drop or contextual click reaches the shelf only between the path field's
+    // bottom and the view's top (window coordinates).
+    bool InShelfRow(int32_t y, int32_t viewTop) const;
+
 
     // ---- Construction, saved state, themes, navigation, tabs ----
+    // (TrovexWNDConstruction.cpp, TrovexWNDToolbar.cpp, TrovexWNDSavedState.cpp,
+    // TrovexWNDThemes.cpp, TrovexWNDNavigation.cpp, TrovexWNDTabs.cpp, TrovexWNDShelf.cpp)
+    friend struct TrovexWNDTestAccess;   // tests reach the history and the private tab steps
+    fw::Ref<fw::Timer> updateFiles_;
+public:
+    // The third timer of the window (off, 500 ms); nothing starts it and its Action does nothing.
+    fw::Ref<fw::Timer> UpdateFiles() const { return updateFiles_; }
+    void UpdateFiles_Action() {}
+private:
+    // The folder "the Desktop" stands for when it is shown: the home folder, else "/".
+    static fw::Ref<fw::FolderItem> HomeOrRoot();
+    // Whether the folder is the Desktop (the tree's special top level); an invalid one is.
+    static bool IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder);
+    fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
+    // Applies the saved bounds, divider, shelf and tabs of a "TrovexWindow" element.
+    void RestoreBounds(const fw::Ref<fw::XmlNode>& node);
+    void RestoreTabs(const fw::Ref<fw::XmlNode>& tabs, int32_t activeTab, bool hasActiveTab);
+    // Moves a window that meets no screen onto the nearest one.
+    void KeepOnScreen();
+    // The toolbar's allowed identifiers, and the items a toolbar without any is given.
+    static fw::Array<std::string> ToolbarIdentifiers();
+    static fw::Array<std::string> FirstToolbarItems();
+    // The five colour globals of the built-in theme.
+    static void ApplyBuiltInTheme();
+    // Path field colours of a theme refresh; the background is the even or odd rows colour.
+    void RefreshThemeColours(bool evenRowsBackground);
+    // Puts the tree, the pane, their bars and the divider at `top`, the tree down to the
+    // preview splitter and the pane `paneHeight` high.
+    void PlacePanes(int32_t top, int32_t paneHeight);
+    // Shows the folder in both views and the tree as one navigation step.
+    void ShowHistoryFolder(int32_t position);
 
     // ---- Search field (TrovexWNDSearch.cpp) ----
 };
