@@ -150,13 +150,21 @@ void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem>)
 
 // ---- Shelf buttons ----
 
-void TrovexWND::FileLink_MouseExit(int32_t) { Note("FileLink_MouseExit", kQuiet); }
-void TrovexWND::FileLink_MouseDown(int32_t) { Note("FileLink_MouseDown", kQuiet); }
-void TrovexWND::FileLink_MouseMove(int32_t, int32_t, int32_t) { Note("FileLink_MouseMove", kQuiet); }
-void TrovexWND::FileLink_Open(int32_t) { Note("FileLink_Open", kQuiet); }
-void TrovexWND::FileLink_DropObject(int32_t, fw::Ref<fw::DragItem>, int32_t) { Note("FileLink_DropObject", kUser); }
-void TrovexWND::FileLink_MouseUp(int32_t, int32_t, int32_t) { Note("FileLink_MouseUp", kQuiet); }
-void TrovexWND::FileLink_Action(int32_t) { Note("FileLink_Action", kUser); }
+namespace {
+// The member that raised the event, for the record.
+std::string Member(const char* handler, int32_t index) { return std::string(handler) + "(" + std::to_string(index) + ")"; }
+}  // namespace
+
+void TrovexWND::FileLink_MouseExit(int32_t index) { Note(Member("FileLink_MouseExit", index), kQuiet); }
+void TrovexWND::FileLink_MouseDown(int32_t index) { Note(Member("FileLink_MouseDown", index), kQuiet); }
+void TrovexWND::FileLink_MouseMove(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseMove", index), kQuiet); }
+void TrovexWND::FileLink_Open(int32_t index) { Note(Member("FileLink_Open", index), kQuiet); }
+void TrovexWND::FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem>, int32_t)
+{
+    Note(Member("FileLink_DropObject", index), kUser);
+}
+void TrovexWND::FileLink_MouseUp(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseUp", index), kQuiet); }
+void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", index), kUser); }
 
 // ---- Timers and the rename field ----
 
@@ -352,7 +360,7 @@ bool TrovexWND::_FileNewTab_Action()
 bool TrovexWND::_FileCLoseTab_Action()
 {
     const fw::Ref<Tabs> tabs = TabBar();
-    if (const int32_t active = tabs->ActiveTabIndex(); active > 0) tabs->RemoveTab(active);
+    if (tabs->ActiveTab()) tabs->RemoveTab(tabs->ActiveTabIndex());
     return false;
 }
 

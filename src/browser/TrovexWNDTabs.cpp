@@ -115,16 +115,17 @@ void TrovexWND::ShowHideTabBar(bool show)
         bar->Visible = true;
         field->Top = field->Top + 16;
         pane->Height = Height - pane->Top - hBarHeight - 15;
-        ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top - 78, Width, Height + 81));
-        Height = Height + 20;
     } else {
         bar->Visible = false;
         bar->RemoveAllTabs();
         field->Top = field->Top - 16;
         pane->Height = Height - pane->Top - hBarHeight + 20;
-        ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top - 78, Width, Height + 61));
-        Height = Height - 20;
     }
+    // The window slides to its new height; the transition takes the content's bounds, so the
+    // window keeps its place and ends 20 pixels taller or shorter.
+    const int32_t height = Height + (show ? 20 : -20);
+    ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top, Width, height));
+    Height = height;
 
     const int32_t rowTop = field->Top;
     if (auto c = Splitter1()) c->Top = rowTop;
@@ -132,19 +133,9 @@ void TrovexWND::ShowHideTabBar(bool show)
     if (auto c = btnSnapBAck()) c->Top = rowTop;
     if (auto c = CNVRoundField()) c->Top = rowTop;
     for (int32_t i = 0; auto link = FileLink(i); ++i) link->Top = field->Top + field->Height + 1;
-    auto tree = List1();
     auto template0 = FileLink(0);
-    if (tree) {
-        tree->Top = (template0 ? static_cast<int32_t>(template0->Top) : field->Top + field->Height + 1) + LinksSize + 2;
-        if (auto c = FolderListvScroll()) c->Top = tree->Top;
-        if (auto c = RBar()) c->Top = tree->Top;
-        pane->Top = tree->Top;
-        if (auto c = ScrollBar1()) c->Top = tree->Top;
-        if (auto split = HorizontalResize()) tree->Height = split->Top - tree->Top;
-        if (auto c = FolderListvScroll()) c->Height = tree->Height;
-    }
-    if (auto c = ScrollBar1()) c->Height = pane->Height;
-    if (auto c = RBar()) c->Height = pane->Height + hBarHeight;
+    const int32_t linksTop = template0 ? static_cast<int32_t>(template0->Top) : field->Top + field->Height + 1;
+    PlacePanes(linksTop + LinksSize + 2, pane->Height);
     Refresh(true);
 }
 
