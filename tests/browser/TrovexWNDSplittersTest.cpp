@@ -12,6 +12,8 @@
 #include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
 #include "controls/RenameCell.h"
+#include "core/CarbonModule.h"
+#include "platform/carbon/Gestalt.h"
 #include "controls/SearchFieldCanvas.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -34,7 +36,7 @@ void PrintTo(const Locks& l, std::ostream* os)
     *os << l.control << (l.left ? " L" : " -") << (l.right ? "R" : "-");
 }
 
-class SplitterTest : public OneWindowTest {
+class BrowserSplitterTest : public OneWindowTest {
 protected:
     // A press on the bar, one drag step moving the pointer by (dx, dy), and the release.
     static void Drag(windowSplitter& bar, int32_t dx, int32_t dy)
@@ -64,7 +66,7 @@ protected:
 }  // namespace
 
 // Which controls take up a change of width, by the widths at the resize step.
-TEST_F(SplitterTest, LocksFollowTheNarrowerFieldAndPane)
+TEST_F(BrowserSplitterTest, LocksFollowTheNarrowerFieldAndPane)
 {
     const std::vector<Locks> pathTakes = {
         {"PathField", true, true}, {"CNVRoundField", false, true}, {"btnSnapBAck", false, true}, {"Splitter1", false, true}};
@@ -99,7 +101,7 @@ TEST_F(SplitterTest, LocksFollowTheNarrowerFieldAndPane)
     }
 }
 
-TEST_F(SplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
+TEST_F(BrowserSplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
 {
     DragRBarTo(400);
     auto pane = win->CanvFileList();
@@ -120,7 +122,7 @@ TEST_F(SplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
     }
 }
 
-TEST_F(SplitterTest, RBarStaysInItsBoundsAndHidesTheTreeAtTwenty)
+TEST_F(BrowserSplitterTest, RBarStaysInItsBoundsAndHidesTheTreeAtTwenty)
 {
     const int32_t width = win->Width();
     struct Case { int32_t dragTo; int32_t left; bool treeShown; } cases[] = {
@@ -152,7 +154,7 @@ TEST_F(SplitterTest, RBarStaysInItsBoundsAndHidesTheTreeAtTwenty)
     }
 }
 
-TEST_F(SplitterTest, Splitter1DividesThePathAndSearchFieldsWithinItsBounds)
+TEST_F(BrowserSplitterTest, Splitter1DividesThePathAndSearchFieldsWithinItsBounds)
 {
     const int32_t width = win->Width();
     const int32_t upper = width - win->Splitter1()->Width() - 5;
@@ -172,7 +174,7 @@ TEST_F(SplitterTest, Splitter1DividesThePathAndSearchFieldsWithinItsBounds)
     }
 }
 
-TEST_F(SplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
+TEST_F(BrowserSplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
 {
     const int32_t height = win->Height();
     auto bar = win->HorizontalResize();
@@ -207,7 +209,7 @@ TEST_F(SplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
 
 // A resize moves the focus out of the path field (and its completion list) into the tree;
 // moving RBar during a rename moves it into the file pane, which commits the name.
-TEST_F(SplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
+TEST_F(BrowserSplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
 {
     win->PathField()->SetFocus();
     ASSERT_TRUE(win->PathField()->HasFocus);
@@ -221,7 +223,7 @@ TEST_F(SplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
     EXPECT_EQ(win->Focus().get(), win->CanvFileList().get());
 }
 
-TEST_F(SplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverThem)
+TEST_F(BrowserSplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverThem)
 {
     struct Case { std::string bar; std::string cursor; } cases[] = {
         {"RBar", "resource:304"}, {"Splitter1", "resource:304"}, {"HorizontalResize", "resource:305"},
@@ -234,4 +236,37 @@ TEST_F(SplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverThem)
         bar->MouseExit();
         EXPECT_EQ(fw::App().MouseCursor().get(), win->MouseCursor().get()) << c.bar;
     }
+}
+
+// Without Aqua the search field is hidden and the splitters drag an outline: only the bar
+// above the preview moves, once, at the release.
+TEST_F(BrowserSplitterTest, WithoutAquaTheSearchFieldHidesAndSplittersDragAnOutline)
+{
+    struct ClassicInterface {
+        ClassicInterface()
+        {
+            carbon::SetGestaltAnswerForTesting("menu", 0);
+            CarbonModule::SetAquaVar();
+        }
+        ~ClassicInterface()
+        {
+            carbon::ResetGestaltForTesting();
+            CarbonModule::SetAquaVar();
+        }
+    } classic;
+    ASSERT_FALSE(CarbonModule::IsAquaPresent());
+    win = fw::New<TrovexWND>(false);
+    EXPECT_FALSE(win->CNVRoundField()->Visible());
+    for (const char* name : {"RBar", "Splitter1", "HorizontalResize"})
+        EXPECT_FALSE(win->ControlAs<windowSplitter>(name)->liveSplit) << name;
+
+    const int32_t rbarLeft = win->RBar()->Left();
+    DragRBarTo(rbarLeft + 100);
+    EXPECT_EQ(win->RBar()->Left(), rbarLeft);
+    EXPECT_EQ(win->CanvFileList()->Left(), rbarLeft + 5) << "the panes stay around the bar";
+
+    DragHorizontalResizeTo(300);
+    EXPECT_EQ(win->HorizontalResize()->Top(), 300);
+    EXPECT_EQ(win->PagePanel1()->Top(), 300 + win->HorizontalResize()->Height());
+    EXPECT_EQ(win->PagePanel1()->Value(), 1);
 }
