@@ -1,7 +1,8 @@
 #pragma once
 
-// The application object: the menu bar, the application-wide menu commands (AppCommands.cpp),
-// the Apple events and the reporting of failures nobody caught. Browser windows are made and
+// The application object: start-up and the browser windows of the last run, saving them at
+// quit, the menu bar, the application-wide menu commands (AppCommands.cpp), the Apple events
+// and the reporting of failures nobody caught. Browser windows are made, restored and
 // described through a BrowserWindowHost.
 
 #include <cstdint>
@@ -25,6 +26,7 @@ public:
     void Event_EnableMenuItems() override;
     bool Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::string& eventClass,
                                 const std::string& eventID) override;
+    bool Event_CancelClose() override;
     void Event_NewDocument() override {}
 
     // Menu handlers; each answers False so that the command goes on to the framework.

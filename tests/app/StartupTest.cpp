@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "core/MGlobals.h"
+#include "platform/fw/runtime/Application.h"
+#include "prefs/TransportManager.h"
+
+namespace {
+
+using apptest::ShellTest;
+
+using Labels = std::vector<std::string>;
+
+enum class Settings { None, Saved, Broken };
+
+struct StartCase {
+    const char* name;
+    Settings settings;
+    Labels saved;                     // the saved set, front first
+    std::optional<int32_t> theme;     // "Selected_Theme" as stored
+    std::optional<bool> tabs;         // tabbed browsing as stored
+    std::string failOn;               // the saved window whose restoring raises
+    // Expected:
+    Labels restored;                  // restoring order
+    Labels windows;                   // browser windows, front to back
+    Labels themes;                    // SetTheme calls: window, theme, all
+    size_t messages;                  // alerts shown
+    bool useTabs;
+};
+
+const StartCase kStartCases[] = {
+    {"no settings file", Settings::None, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
+    {"three saved windows", Settings::Saved, {"A", "B", "C"}, {}, {}, "", {"C", "B", "A"}, {"A", "B", "C"},
+     {"A:0:all"}, 0, true},
+    {"an empty set", Settings::Saved, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
+    {"built-in colours stored", Settings::Saved, {"A"}, -1, false, "", {"A"}, {"A"}, {}, 0, false},
+    {"a stored theme", Settings::Saved, {"A", "B"}, 2, {}, "", {"B", "A"}, {"A", "B"}, {"A:2:all"}, 0, true},
+    {"a broken file", Settings::Broken, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 1, true},
+    {"the second of three restores failing", Settings::Saved, {"A", "B", "C"}, {}, {}, "B", {"C", "B"}, {"C"}, {},
+     1, true},
+};
+
+const char kBrokenDocument[] = "<?xml version=\"1.0\"?><TransportableItem><Dictionary><Key";
+
+TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
+{
+    for (const StartCase& c : kStartCases) {
+        SCOPED_TRACE(c.name);
+        if (c.settings == Settings::Saved) WriteSettings(c.saved, c.theme, c.tabs);
+        if (c.settings == Settings::Broken) testfs::WriteFile(DocPath(), kBrokenDocument);
+        MGlobals::pUseTabs = !c.useTabs;
+        host.failOn = c.failOn;
+        testfs::DialogRecorder dialogs;
+
+        Open();
+
+        EXPECT_EQ(host.restored, c.restored);
+        EXPECT_EQ(BrowserLabels(), c.windows);
+        EXPECT_EQ(host.themes, c.themes);
+        EXPECT_EQ(MGlobals::pUseTabs, c.useTabs);
+        ASSERT_EQ(dialogs.texts.size(), c.messages) << dialogs.All();
+        if (c.settings == Settings::Broken) {
+            EXPECT_EQ(testfs::ReadFile(DocPath() + ".bad"), kBrokenDocument);
+            EXPECT_FALSE(testfs::Exists(DocPath()));
+        }
+        if (!c.failOn.empty()) {
+            // One plain alert naming the failure; the program runs on and its commands work.
+            EXPECT_NE(dialogs.texts[0].find("cannot restore " + c.failOn), std::string::npos) << dialogs.All();
+            EXPECT_NE(dialogs.texts[0].find("Unknown Source"), std::string::npos);
+            EXPECT_FALSE(app->IsQuitting());
+            EXPECT_TRUE(host.made.empty());
+            app->RunMenuHandler("FileNewBrowser", 0);
+            EXPECT_EQ(host.made.size(), 1u);
+        }
+
+        CloseAllWindows();
+        Preferences::ResetForTesting();
+        testfs::RunProgram({"rm", "-rf", dir / "config"});
+        testfs::MakeDir(dir / "config");
+        host.restored.clear();
+        host.themes.clear();
+        host.made.clear();
+        MakeApp();
+    }
+}
+
+}  // namespace
