@@ -1,16 +1,65 @@
 #pragma once
 
-// What the browser window's search field needs of a search by name: the engine (a thread that
-// fills the filter column's list) comes with the browser tools.
+// What the browser window's search field needs of a search by name: the window fills in what
+// to look for and where, then runs it. The engine (a thread that fills the filter column's
+// list) comes with the browser tools and installs itself through SetSearchTaskFactory; until
+// then no search can be made and the window says so with a beep.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Ref.h"
+
+namespace fw {
+class ProgressWheel;
+}
+class cFileLister;
 
 class SearchTask {
 public:
     virtual ~SearchTask() = default;
+
+    // Search modes, as the scope menu numbers them.
+    static constexpr int32_t kLocalDisks = 1;   // every volume not on a remote server
+    static constexpr int32_t kHome = 2;         // the Users folder of the system disk
+    static constexpr int32_t kSelection = 3;    // the folders in searchFolders
+    static constexpr int32_t kEverywhere = 4;   // every volume
+
+    std::string FileName;                              // the text to find in names
+    fw::Ref<cFileLister> theList;                      // receives the hits; emptied when the search starts
+    int32_t searchMode = 0;
+    fw::Array<fw::Ref<fw::FolderItem>> searchFolders;  // for kSelection
+    fw::Ref<fw::ProgressWheel> Arrows;                 // shown while a volume or folder is searched
+
+    // Starts the search thread.
+    virtual void Run() = 0;
+    // Asks the thread to stop and hides Arrows; harmless on a search that has ended.
     virtual void Stop() = 0;
 };
+
+using SearchTaskFactory = std::function<fw::Ref<SearchTask>()>;
+
+namespace SearchTaskDetail {
+inline SearchTaskFactory& Factory()
+{
+    static SearchTaskFactory factory;
+    return factory;
+}
+}  // namespace SearchTaskDetail
+
+// Installs the maker of new searches (nil: none); answers the one it replaces.
+inline SearchTaskFactory SetSearchTaskFactory(SearchTaskFactory factory)
+{
+    return std::exchange(SearchTaskDetail::Factory(), std::move(factory));
+}
+
+// A new search, or nil while no engine is installed.
+inline fw::Ref<SearchTask> NewSearchTask()
+{
+    const SearchTaskFactory& factory = SearchTaskDetail::Factory();
+    return factory ? factory() : nullptr;
+}

@@ -336,6 +336,28 @@ private:
     // ---- Layout and controls (TrovexWNDLayout.cpp, TrovexWNDScroll.cpp) ----
 
     // ---- Construction, saved state, themes, navigation, tabs ----
+    // (TrovexWNDConstruction.cpp, TrovexWNDToolbar.cpp, TrovexWNDSavedState.cpp,
+    // TrovexWNDThemes.cpp, TrovexWNDNavigation.cpp, TrovexWNDTabs.cpp, TrovexWNDShelf.cpp)
+    friend struct TrovexWNDTestAccess;   // tests reach the history and the private tab steps
+    // The folder "the Desktop" stands for when it is shown: the home folder, else "/".
+    static fw::Ref<fw::FolderItem> HomeOrRoot();
+    // Whether the folder is the Desktop (the tree's special top level); an invalid one is.
+    static bool IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder);
+    fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
+    // Applies the saved bounds, divider, shelf and tabs of a "TrovexWindow" element.
+    void RestoreBounds(const fw::Ref<fw::XmlNode>& node);
+    void RestoreTabs(const fw::Ref<fw::XmlNode>& tabs, int32_t activeTab, bool hasActiveTab);
+    // Moves a window that meets no screen onto the nearest one.
+    void KeepOnScreen();
+    // The toolbar's allowed identifiers, and the items a toolbar without any is given.
+    static fw::Array<std::string> ToolbarIdentifiers();
+    static fw::Array<std::string> FirstToolbarItems();
+    // The five colour globals of the built-in theme.
+    static void ApplyBuiltInTheme();
+    // Path field colours of a theme refresh; the background is the even or odd rows colour.
+    void RefreshThemeColours(bool evenRowsBackground);
+    // Shows the folder in both views and the tree as one navigation step.
+    void ShowHistoryFolder(int32_t position);
 
     // ---- Search field (TrovexWNDSearch.cpp) ----
 };

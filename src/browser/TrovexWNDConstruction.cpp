@@ -3,5 +3,79 @@
 
 #include "browser/TrovexWND.h"
 
-void TrovexWND::ConstructNew(bool newWindow) {}
-void TrovexWND::Event_Open() {}
+#include "bars/HIToolbar.h"
+#include "bars/MyCarbonAppevents.h"
+#include "bars/Tabs.h"
+#include "core/CarbonModule.h"
+#include "core/MGlobals.h"
+#include "core/MenuAccessors.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "core/WindowManager.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+
+void TrovexWND::Event_Open() { ApplyBuiltInTheme(); }
+
+void TrovexWND::InitWindow()
+{
+    if (auto tree = List1()) tree->UpdateProperties();
+    if (auto pane = CanvFileList()) pane->UpdateProperties();
+}
+
+void TrovexWND::ConstructNew(bool newWindow)
+{
+    try {
+        auto pane = CanvFileList();
+        auto tree = List1();
+        if (pane) pane->NoUpdate = true;
+        if (tree) tree->NoUpdate = true;
+
+        const std::string appId = Preferences::ApplicationIdentifier();
+        auto toolbar = HIToolbar1();
+        if (toolbar && toolbar->Create(shared_from_this(), appId + ".mainbar", appId)) {
+            toolbar->IsCustomizable(true);
+            for (const auto& id : ToolbarIdentifiers()) toolbar->RegisterToolbarItem(id);
+            if (toolbar->Items().Count() == 0)
+                for (const auto& id : FirstToolbarItems()) toolbar->AppendItem(id);
+        }
+
+        aevents = fw::New<MyCarbonAppevents>();
+        aevents->w = this;
+        for (const char* type : {"any", "APPL", "PrefsFile", "TextFile"}) AcceptFileDrop(type);
+
+        const int32_t spring = PreferenceKeys::SpringLoading();
+        MGlobals::HowLongTillSpring = CarbonModule::IsAquaPresent() ? spring : spring * 5;
+        if (auto trash = FileMoveToTrash()) trash->CommandKey = std::string(1, '\x08');
+        WindowManager::AppendWindow(*this);
+        InitWindow();
+
+        // The start folder; a rule outside 0 to 2 is taken as 1 (home), so the views
+        // never stay blank with drawing off.
+        int32_t rule = PreferenceKeys::StartAtLoc();
+        if (rule < 0 || rule > 2) rule = 1;
+        fw::Ref<fw::FolderItem> start = fw::SpecialFolder::Desktop();
+        if (rule != 1) {
+            auto saved = PreferenceKeys::DefaultFolder();
+            if (FileCommands::FileIsOK(saved)) start = saved;
+        }
+        GoHome(start, fw::SpecialFolder::Desktop());
+
+        if (newWindow) {
+            const int32_t theme = PreferenceKeys::SelectedTheme();
+            if (theme > -1) SetTheme(theme, false);
+            else ApplyBuiltInTheme();
+            ShowLinksBar(PreferenceKeys::LinksSize());
+            if (MGlobals::pUseTabs) CreateNewTab(IsDesktopFolder(start) ? HomeOrRoot() : start, true);
+            else ShowHideTabBar(false);
+        }
+
+        if (tree && tree->Width > 25) tree->Resized(false);
+        aevents->Listen();
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "TrovexWND.Open");
+    }
+}

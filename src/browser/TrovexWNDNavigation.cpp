@@ -1,0 +1,217 @@
+// Navigation: the current folder, the window's back/forward history, home, enclosing
+// folder, reload and opening the selected items. Recording a folder lists nothing; each
+// navigation lists the pane, opens the tree and records the folder as one step.
+
+#include "browser/TrovexWND.h"
+
+#include "bars/PathField.h"
+#include "bars/Tabs.h"
+#include "core/MGlobals.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+
+#include <algorithm>
+
+namespace {
+
+// The automatic wait cursor stays off while a navigation step runs, on every path.
+class NoWaitCursor {
+public:
+    NoWaitCursor() { fw::DisableAutoWaitCursor(); }
+    ~NoWaitCursor() { fw::EnableAutoWaitCursor(); }
+    NoWaitCursor(const NoWaitCursor&) = delete;
+    NoWaitCursor& operator=(const NoWaitCursor&) = delete;
+};
+
+// Marks the selection changes of a history step as the program's own.
+class ProgramChange {
+public:
+    ProgramChange() { MGlobals::DontChange = true; }
+    ~ProgramChange() { MGlobals::DontChange = false; }
+    ProgramChange(const ProgramChange&) = delete;
+    ProgramChange& operator=(const ProgramChange&) = delete;
+};
+
+bool IsShowableFolder(const fw::Ref<fw::FolderItem>& folder)
+{
+    return FileCommands::FileIsOK(folder) && folder->Directory();
+}
+
+}  // namespace
+
+fw::Ref<fw::FolderItem> TrovexWND::HomeOrRoot()
+{
+    auto home = FileCommands::GetUserHomeDir();
+    if (IsShowableFolder(home)) return home;
+    return fw::Volume(0);
+}
+
+bool TrovexWND::IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder)
+{
+    if (!FileCommands::FileIsOK(folder)) return true;
+    return FileCommands::EqualMBS(folder, fw::SpecialFolder::Desktop());
+}
+
+fw::Ref<fw::FolderItem> TrovexWND::ResolvedCurrFolder() const { return FileCommands::ResolveAlias(CurrFolder); }
+
+void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder) { SetCurrFolder(folder, true, true); }
+
+void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow, bool addToHistory)
+{
+    NoWaitCursor cursor;
+    if (!FileCommands::FileIsOK(folder)) return;
+    CurrFolder = FileCommands::CreateAliasRecord(folder);
+    if (updateWindow) {
+        if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
+        auto bar = TabBar();
+        if (bar && bar->Visible) {
+            if (auto tab = bar->ActiveTab()) {
+                tab->SetFile(folder);
+                bar->RedrawTab(tab);
+            }
+        }
+        // The filter column's list is emptied here once the filter drawer exists.
+    }
+    if (addToHistory) AddFileToHistory(folder);
+}
+
+void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder)
+{
+    if (FileCommands::IsVolume(folder)) return;
+    while (HistoryList.Count() > HistoryListPos) HistoryList.Remove(HistoryList.Ubound());
+    auto record = FileCommands::CreateAliasRecord(folder);
+    if (!record) return;
+    for (int32_t i = HistoryList.Ubound(); i >= 0; --i) {
+        if (FileCommands::EqualMBS(FileCommands::ResolveAlias(HistoryList[i]), folder)) {
+            HistoryList.Remove(i);
+            --HistoryListPos;
+            break;
+        }
+    }
+    ++HistoryListPos;
+    HistoryList.Append(record);
+}
+
+void TrovexWND::ShowHistoryFolder(int32_t position)
+{
+    // An entry whose folder is gone is not shown: the pane, the tree, the current folder
+    // and the position stay together on the folder shown now.
+    auto folder = FileCommands::ResolveAlias(HistoryList[position - 1]);
+    if (!IsShowableFolder(folder)) {
+        fw::Beep();
+        return;
+    }
+    ProgramChange change;
+    HistoryListPos = position;
+    if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+    if (auto tree = List1()) tree->ExpandParents(folder);
+    SetCurrFolder(folder, true, false);
+}
+
+void TrovexWND::GoBack(int32_t steps)
+{
+    NoWaitCursor cursor;
+    // 0 is one step; a negative count goes back that many entries, at most to the first.
+    const int64_t count = steps == 0 ? 1 : -static_cast<int64_t>(steps);
+    if (HistoryListPos < 2 || count < 1) {
+        fw::Beep();
+        return;
+    }
+    ShowHistoryFolder(static_cast<int32_t>(std::max<int64_t>(1, HistoryListPos - count)));
+}
+
+void TrovexWND::GoForward(int32_t)
+{
+    NoWaitCursor cursor;
+    if (HistoryListPos < 0 || HistoryList.Count() <= HistoryListPos) {
+        fw::Beep();
+        return;
+    }
+    ShowHistoryFolder(HistoryListPos + 1);
+}
+
+void TrovexWND::GoUp()
+{
+    NoWaitCursor cursor;
+    auto current = ResolvedCurrFolder();
+    if (!FileCommands::FileIsOK(current)) return;
+    auto parent = current->Parent();
+    if (!FileCommands::FileIsOK(parent)) {
+        fw::Beep();
+        return;
+    }
+    auto tree = List1();
+    const int32_t row = tree ? tree->FindRevItem(tree->ListIndex(), parent) : -1;
+    if (tree) tree->NoUpdate = true;
+    SetCurrFolder(parent, true, true);
+    if (auto pane = CanvFileList()) pane->ListFolderContents(parent);
+    if (tree) {
+        tree->ListIndex(row);
+        tree->NoUpdate = false;
+        tree->Update();
+    }
+}
+
+void TrovexWND::GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root)
+{
+    auto tree = List1();
+    auto pane = CanvFileList();
+    if (pane) pane->DeleteAllFiles();
+    if (tree) {
+        tree->NoUpdate = true;
+        tree->DeleteAllFiles();
+    }
+    const bool desktopRoot = IsDesktopFolder(root);
+    auto heading = desktopRoot ? fw::SpecialFolder::Desktop() : root;
+    if (tree && heading && tree->Heading.Count() > 0) tree->Heading[0] = heading->DisplayName();
+
+    // The Desktop stands for the tree's top level (volumes, then the Trash), with the home
+    // folder shown in its place; a home that is gone shows "/".
+    auto target = desktopRoot ? (IsDesktopFolder(show) ? HomeOrRoot() : show) : root;
+    if (tree) {
+        if (desktopRoot) tree->ListSpecialFolder();
+        else tree->InsertFolderContents(-1, 1, root, 1);
+        tree->ExpandParents(target);
+    }
+    if (pane) pane->ListFolderContents(target);
+    SetCurrFolder(target);
+
+    if (tree) {
+        tree->NoUpdate = false;
+        if (tree->Width > 25) tree->Update();
+    }
+}
+
+void TrovexWND::Reload()
+{
+    auto current = ResolvedCurrFolder();
+    if (!FileCommands::FileIsOK(current)) return;
+    if (auto pane = CanvFileList()) pane->ListFolderContents(current);
+}
+
+void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
+{
+    GetSelectedFiles();
+    // A snapshot: a yield below may run another command that refills the selection.
+    auto selection = SelectedFiles;
+    for (int32_t i = 0; i < selection.Count(); ++i) {
+        auto item = FileCommands::ResolveAlias(selection[i]);
+        if (!FileCommands::FileIsOK(item)) continue;
+        const bool folder = item->Directory() || FileCommands::IsAliasDir(item);
+        if (!folder || FileCommands::IsPackage(item)) {
+            FileCommands::LaunchApp(item, application, unused);
+        } else {
+            if (auto tree = List1()) tree->ExpandParents(item);
+            auto pane = CanvFileList();
+            if (pane && pane->HasFocus) {
+                SetCurrFolder(item, true, true);
+                pane->ListFolderContents(item);
+            }
+        }
+        fw::YieldToEventLoop();
+    }
+}

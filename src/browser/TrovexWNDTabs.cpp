@@ -1,0 +1,224 @@
+// Tabs of the browser window: making a tab, stepping between tabs, showing and hiding the
+// tab bar, and the bar's events (switching to a tab's folder with its view settings).
+
+#include "browser/TrovexWND.h"
+
+#include "bars/PathField.h"
+#include "bars/ShelfLink.h"
+#include "bars/Tabs.h"
+#include "bars/ToolbarButton.h"
+#include "bars/windowSplitter.h"
+#include "cf/Resources.h"
+#include "controls/SearchFieldCanvas.h"
+#include "core/MGlobals.h"
+#include "core/ToolBoxRoutines.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/controls/ProgressWheel.h"
+#include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "prefs/PreferenceKeys.h"
+#include "strings/Localization.h"
+
+namespace {
+
+int32_t IntOption(const fw::Ref<TabData>& tab, const std::string& name)
+{
+    const fw::Variant v = tab->GetTabOption(name);
+    return v.IntegerValue();
+}
+
+}  // namespace
+
+void TrovexWND::CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select)
+{
+    auto bar = TabBar();
+    if (!bar) return;
+    // An alias stands for the item it leads to, looked up again in its own folder.
+    if (folder && folder->Alias()) {
+        auto parent = folder->Parent();
+        folder = parent ? parent->Child(folder->Name()) : nullptr;
+    }
+    // A folder that no longer resolves gives a tab on the home folder, or no tab at all.
+    if (!FileCommands::FileIsOK(folder)) folder = FileCommands::GetUserHomeDir();
+    if (!FileCommands::FileIsOK(folder)) {
+        fw::Beep();
+        return;
+    }
+
+    auto tab = fw::New<TabData>();
+    tab->SetFile(folder);
+    if (auto pane = CanvFileList()) {
+        tab->AddTabOption("View", fw::Variant(pane->View));
+        tab->AddTabOption("Size", fw::Variant(pane->IconSize));
+    }
+    if (bar->TabCount() > 0) {
+        auto badge = fw::New<TabPicture>();
+        badge->Image = Resources::GetPNGPicture("TabClose.png");
+        badge->Data = Localization::kRemove();
+        tab->CustomPictures.Append(badge);
+    }
+    bar->AppendTab(tab);
+    bar->SelectTab(tab, true, select);
+}
+
+void TrovexWND::GoToNextTab()
+{
+    auto bar = TabBar();
+    if (!bar || bar->TabCount() == 0) return;
+    const int32_t last = bar->TabCount() - 1;
+    if (!bar->ActiveTab() || bar->TData[last]->Selected) {
+        bar->SelectTab(bar->TData[0], true, true);
+        return;
+    }
+    for (int32_t i = 0; i < last; ++i) {
+        if (bar->TData[i]->Selected) {
+            bar->SelectTab(bar->TData[i + 1], true, true);
+            return;
+        }
+    }
+}
+
+void TrovexWND::GoToPreviousTab()
+{
+    auto bar = TabBar();
+    if (!bar || bar->TabCount() == 0) return;
+    const int32_t last = bar->TabCount() - 1;
+    if (!bar->ActiveTab() || bar->TData[0]->Selected) {
+        bar->SelectTab(bar->TData[last], true, true);
+        return;
+    }
+    for (int32_t i = last; i >= 1; --i) {
+        if (bar->TData[i]->Selected) {
+            bar->SelectTab(bar->TData[i - 1], true, true);
+            return;
+        }
+    }
+}
+
+void TrovexWND::ShowHideTabBar(bool show)
+{
+    auto bar = TabBar();
+    auto field = PathField();
+    auto pane = CanvFileList();
+    auto hBar = ScrollBar2();
+    if (!bar || !field || !pane || !hBar) return;
+    const int32_t hBarHeight = hBar->Height;
+    if (show) {
+        if (bar->TabCount() == 0) {
+            // Shown only with a tab: the current folder's, else the home folder's.
+            CreateNewTab(ResolvedCurrFolder(), true);
+            if (bar->TabCount() == 0) return;
+        }
+        bar->Visible = true;
+        field->Top = field->Top + 16;
+        pane->Height = Height - pane->Top - hBarHeight - 15;
+        ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top - 78, Width, Height + 81));
+        Height = Height + 20;
+    } else {
+        bar->Visible = false;
+        bar->RemoveAllTabs();
+        field->Top = field->Top - 16;
+        pane->Height = Height - pane->Top - hBarHeight + 20;
+        ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top - 78, Width, Height + 61));
+        Height = Height - 20;
+    }
+
+    const int32_t rowTop = field->Top;
+    if (auto c = Splitter1()) c->Top = rowTop;
+    if (auto c = ArrowsSearch()) c->Top = rowTop;
+    if (auto c = btnSnapBAck()) c->Top = rowTop;
+    if (auto c = CNVRoundField()) c->Top = rowTop;
+    for (int32_t i = 0; auto link = FileLink(i); ++i) link->Top = field->Top + field->Height + 1;
+    auto tree = List1();
+    auto template0 = FileLink(0);
+    if (tree) {
+        tree->Top = (template0 ? static_cast<int32_t>(template0->Top) : field->Top + field->Height + 1) + LinksSize + 2;
+        if (auto c = FolderListvScroll()) c->Top = tree->Top;
+        if (auto c = RBar()) c->Top = tree->Top;
+        pane->Top = tree->Top;
+        if (auto c = ScrollBar1()) c->Top = tree->Top;
+        if (auto split = HorizontalResize()) tree->Height = split->Top - tree->Top;
+        if (auto c = FolderListvScroll()) c->Height = tree->Height;
+    }
+    if (auto c = ScrollBar1()) c->Height = pane->Height;
+    if (auto c = RBar()) c->Height = pane->Height + hBarHeight;
+    Refresh(true);
+}
+
+void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
+{
+    if (!tab) return;
+    auto folder = tab->GetFile();
+    if (!FileCommands::FileIsOK(folder)) return;
+    if (!folder->Directory() && !FileCommands::IsAliasDir(folder)) folder = folder->Parent();
+    if (!FileCommands::FileIsOK(folder)) return;
+    auto tree = List1();
+    auto pane = CanvFileList();
+
+    if (tree && !FileCommands::EqualMBS(folder, ResolvedCurrFolder()) && PreferenceKeys::CollapseAll()) {
+        tree->NoUpdate = true;
+        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
+            tree->Expanded(i, false);
+            tree->SetSubDirs(i, "");
+            fw::YieldToEventLoop();
+        }
+    }
+    if (pane) {
+        pane->NoUpdate = true;
+        const int32_t view = IntOption(tab, "View");
+        if (view >= 0 && view != pane->View) pane->SetView(view);
+        const int32_t size = IntOption(tab, "Size");
+        if (size >= 0 && size != pane->IconSize) pane->ChangeIconSize(size);
+        pane->ListFolderContents(folder);
+    }
+    SetCurrFolder(folder, true, true);
+    if (tree) tree->ExpandParents(folder);
+    if (pane) pane->NoUpdate = false;
+    if (tree) {
+        tree->NoUpdate = false;
+        tree->Update();
+    }
+}
+
+void TrovexWND::TabBar_CreateNewTab()
+{
+    auto current = ResolvedCurrFolder();
+    // A current folder that is gone gives no tab.
+    if (!FileCommands::FileIsOK(current)) {
+        fw::Beep();
+        return;
+    }
+    CreateNewTab(current, true);
+    auto bar = TabBar();
+    auto pane = CanvFileList();
+    if (!bar || !pane) return;
+    if (auto tab = bar->ActiveTab()) {
+        tab->AddTabOption("View", fw::Variant(pane->View));
+        tab->AddTabOption("Size", fw::Variant(pane->IconSize));
+    }
+}
+
+void TrovexWND::TabBar_PictureAction(int32_t tabIndex, fw::Ref<TabPicture> badge)
+{
+    if (!badge || badge->Data != Localization::kRemove()) return;
+    if (auto bar = TabBar()) bar->RemoveTab(tabIndex);
+}
+
+void TrovexWND::TabBar_HideTabs() { ShowHideTabBar(false); }
+
+void TrovexWND::TabBar_Open()
+{
+    auto bar = TabBar();
+    if (!bar) return;
+    bar->TabWidth = 150;
+    bar->TabBack = Resources::GetPNGPicture("Tabback.png");
+    const auto active = [] (const char* part) { return Resources::GetPNGPicture(std::string("TabActive") + part + ".png"); };
+    const auto inactive = [] (const char* part) { return Resources::GetPNGPicture(std::string("TabInactive") + part + ".png"); };
+    bar->MakeTabPictures(0, active("Left"), active("Mid"), active("Right"));
+    bar->MakeTabPictures(1, inactive("Left"), inactive("Mid"), inactive("Right"));
+    bar->MakeTabPictures(2, inactive("Left"), inactive("Mid"), inactive("Right"));
+    bar->MakeTabPictures(3, active("Left"), active("Mid"), active("Right"));
+}

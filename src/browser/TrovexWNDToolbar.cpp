@@ -1,0 +1,121 @@
+// The window's system toolbar: its identifiers, the default set of items, and how each item
+// is dressed (label and picture) when the toolbar makes it.
+
+#include "browser/TrovexWND.h"
+
+#include <array>
+
+#include "bars/HIToolbar.h"
+#include "bars/HIToolbarItem.h"
+#include "cf/Resources.h"
+#include "platform/fw/files/ResourceFork.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/runtime/Application.h"
+#include "prefs/Preferences.h"
+#include "strings/Localization.h"
+
+namespace {
+
+constexpr const char* kSpaceIdentifier = "com.apple.hitoolbox.toolbar.space";
+constexpr const char* kCustomizeIdentifier = "com.apple.hitoolbox.toolbar.customize";
+
+// The application identifier and ".", in front of each of the window's own items.
+std::string ItemPrefix() { return Preferences::ApplicationIdentifier() + "."; }
+
+// A picture of the application's resources with the next number as its mask; nil when the
+// picture is missing.
+fw::Ref<fw::Picture> MaskedResourcePicture(int32_t id)
+{
+    if (!fw::AppExists()) return nullptr;
+    auto resources = fw::App().ResourceFork();
+    if (!resources) return nullptr;
+    auto picture = resources->GetPicture(id);
+    if (!picture) return nullptr;
+    if (auto mask = resources->GetPicture(id + 1)) picture->Mask(true)->Graphics()->DrawPicture(mask, 0, 0);
+    return picture;
+}
+
+struct ToolbarItemLook {
+    const char* name;
+    std::string (*label)();
+    int32_t resource;    // picture and mask of the application's resources, or 0
+    const char* png;     // a picture of the bundle, or nullptr
+};
+
+std::string ViewsLabel() { return "Views"; }
+
+const std::array<ToolbarItemLook, 11> kItemLooks = {{
+    {"mainbar.goback", Localization::kBack, 130, nullptr},
+    {"mainbar.goup", Localization::kParent, 150, nullptr},
+    {"mainbar.forward", Localization::kForward, 138, nullptr},
+    {"mainbar.home", Localization::kHome, 136, nullptr},
+    {"mainbar.reload", Localization::kReload, 0, "Reload.png"},
+    {"mainbar.cut", Localization::kEditCut, 0, "Cut.png"},
+    {"mainbar.copy", kCommonStrings::kCopy, 0, "Copy.png"},
+    {"mainbar.paste", Localization::kEditPaste, 0, "Paste.png"},
+    {"mainbar.info", Localization::kFileGetInfo, 0, "Info.png"},
+    {"mainbar.prefs", kCommonStrings::kPreferences, 0, "Preferences.png"},
+    {"mainbar.views", ViewsLabel, 0, "trovex_views.png"},
+}};
+
+}  // namespace
+
+fw::Array<std::string> TrovexWND::ToolbarIdentifiers()
+{
+    const std::string p = ItemPrefix();
+    fw::Array<std::string> ids;
+    for (const char* id : {kCustomizeIdentifier, HIToolbarItem::kSeparatorIdentifier, kSpaceIdentifier,
+                           HIToolbarItem::kFlexibleSpaceIdentifier})
+        ids.Append(id);
+    for (const char* name : {"mainbar.goback", "mainbar.goup", "mainbar.forward", "mainbar.home", "mainbar.reload",
+                             "mainbar.cut", "mainbar.copy", "mainbar.paste", "mainbar.info", "mainbar.prefs",
+                             "mainbar.views"})
+        ids.Append(p + name);
+    return ids;
+}
+
+fw::Array<std::string> TrovexWND::FirstToolbarItems()
+{
+    const std::string p = ItemPrefix();
+    fw::Array<std::string> ids;
+    for (const char* name : {"mainbar.goback", "mainbar.goup", "mainbar.forward", "mainbar.home", "mainbar.reload"})
+        ids.Append(p + name);
+    ids.Append(HIToolbarItem::kSeparatorIdentifier);
+    for (const char* name : {"mainbar.cut", "mainbar.copy", "mainbar.paste", "mainbar.info"}) ids.Append(p + name);
+    ids.Append(HIToolbarItem::kSeparatorIdentifier);
+    for (const char* name : {"mainbar.prefs", "mainbar.views"}) ids.Append(p + name);
+    ids.Append(HIToolbarItem::kFlexibleSpaceIdentifier);
+    return ids;
+}
+
+void TrovexWND::HIToolbar1_DefaultItems(fw::Array<std::string>& identifiers)
+{
+    const std::string p = ItemPrefix();
+    for (const char* name : {"mainbar.goback", "mainbar.goup", "mainbar.forward", "mainbar.home", "mainbar.reload"})
+        identifiers.Append(p + name);
+    identifiers.Append(HIToolbarItem::kSeparatorIdentifier);
+    for (const char* name : {"mainbar.cut", "mainbar.copy", "mainbar.paste"}) identifiers.Append(p + name);
+    identifiers.Append(HIToolbarItem::kSeparatorIdentifier);
+    for (const char* name : {"mainbar.info", "mainbar.prefs", "mainbar.views"}) identifiers.Append(p + name);
+    identifiers.Append(HIToolbarItem::kFlexibleSpaceIdentifier);
+}
+
+bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
+{
+    if (!item) return false;
+    std::string name = item->Identifier();
+    const std::string p = ItemPrefix();
+    if (const auto at = name.find(p); at != std::string::npos) name.erase(at, p.size());
+    for (const auto& look : kItemLooks) {
+        if (name != look.name) continue;
+        item->Enabled(true);
+        item->Caption(look.label());
+        auto picture = look.resource ? MaskedResourcePicture(look.resource) : Resources::GetPNGPicture(look.png);
+        if (picture) item->SetImage(picture);
+        return true;
+    }
+    if (name.compare(0, 7, "mainbar") == 0) return true;
+    fw::Beep();
+    return false;
+}
