@@ -334,6 +334,18 @@ private:
     fw::Ref<fw::Timer> editCellTimer_;
 
     // ---- Layout and controls (TrovexWNDLayout.cpp, TrovexWNDScroll.cpp) ----
+    // A shelf button with member 0's settings and the shared FileLink handlers, registered
+    // under "FileLink" with that index (member 0 at construction, the shelf adds the rest).
+    fw::Ref<NavLink> NewFileLink(int32_t index);
+    void BindFileLink(NavLink& link);
+    // Closes the path field's completion list when it is open.
+    void CloseCompletionList();
+    // The two views recompute their scroll bars' ranges.
+    void AdjustViewBars();
+    // A shelf-row drop or contextual click reaches the shelf only between the path field's
+    // bottom and the view's top (window coordinates).
+    bool InShelfRow(int32_t y, int32_t viewTop) const;
+
 
     // ---- Construction, saved state, themes, navigation, tabs ----
     // (TrovexWNDConstruction.cpp, TrovexWNDToolbar.cpp, TrovexWNDSavedState.cpp,

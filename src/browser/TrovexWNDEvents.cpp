@@ -1,18 +1,180 @@
 // The browser window's own events: keys, painting, closing, activation, moving, resizing,
-// clicks and drops on its background.
+// clicks and drops on its background; with them stopping the search and the filter drawer.
 
 #include "browser/TrovexWND.h"
 
-void TrovexWND::Event_Minimize() {}
-void TrovexWND::Event_Maximize() {}
-bool TrovexWND::Event_KeyDown(const std::string& key) { return false; }
-void TrovexWND::Event_Paint(fw::Ref<fw::Graphics> g) {}
-void TrovexWND::Event_Close() {}
-void TrovexWND::Event_Deactivate() {}
-void TrovexWND::Event_EnableMenuItems() {}
-bool TrovexWND::Event_MouseDown(int32_t x, int32_t y) { return false; }
-void TrovexWND::Event_Activate() {}
-void TrovexWND::Event_Moved() {}
-void TrovexWND::Event_DropObject(fw::Ref<fw::DragItem> drag, int32_t action) {}
-void TrovexWND::Event_Resizing() {}
-void TrovexWND::Event_Resized() {}
+#include "bars/AutoCompleteWindow.h"
+#include "bars/HIToolbar.h"
+#include "bars/PathField.h"
+#include "bars/ShelfLink.h"
+#include "bars/windowSplitter.h"
+#include "browser/BrowserStandIns.h"
+#include "browser/SearchTask.h"
+#include "core/AppShell.h"
+#include "core/WindowManager.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/carbon/WindowServices.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "prefs/PreferenceKeys.h"
+#include "strings/Localization.h"
+
+namespace {
+// Unified title and toolbar, no content separator, opaque for events.
+constexpr uint32_t kBrowserWindowAttributes = 0x40880;
+
+char KeyCode(const std::string& key) { return key.size() == 1 ? key[0] : 0; }
+}  // namespace
+
+bool TrovexWND::Event_KeyDown(const std::string& key)
+{
+    const char k = KeyCode(key);
+    const bool command = fw::Keyboard::CommandKey();
+    const bool shift = fw::Keyboard::ShiftKey();
+    if (fw::Keyboard::ControlKey() && k == fw::Keys::Tab) {
+        GoToNextTab();
+        return true;
+    }
+    if (!command) return false;
+    switch (k) {
+    case fw::Keys::Right:
+        if (shift) GoToNextTab();
+        else GoForward(0);
+        return true;
+    case fw::Keys::Left:
+        if (shift) GoToPreviousTab();
+        else GoBack(0);
+        return true;
+    case fw::Keys::Up:
+        GoUp();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TrovexWND::Event_Paint(fw::Ref<fw::Graphics> g)
+{
+    // The hint for an empty shelf, centred below the path field.
+    if (LinksSize <= 5) return;
+    if (const fw::Ref<NavLink> first = FileLink(1); first && !first->Caption.empty()) return;
+    const fw::Ref<cPathField> path = PathField();
+    const std::string hint = Localization::kDragToAddToShelf();
+    const int32_t x = (Width() - g->StringWidth(hint)) / 2;
+    const int32_t y = path->Top() + path->Height() + g->TextAscent() + 4;
+    g->DrawString(hint, x, y);
+}
+
+void TrovexWND::Event_Close()
+{
+    WindowManager::RemoveWindow(*this);
+    if (toolbar_) toolbar_->Destroy();
+    if (PreferenceKeys::StartAtLoc() == 0) {
+        const fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
+        PreferenceKeys::DefaultFolder.Set(FileCommands::FileIsOK(current) ? current : fw::SpecialFolder::Desktop());
+    }
+    if (const fw::Ref<windowSplitter> divider = RBar()) PreferenceKeys::FolderListWidth.Set(divider->Left());
+    CloseCompletionList();
+    // Only the window held as the main one lets go of it: a background window that closes
+    // leaves the front window in place.
+    if (AppShell* shell = TheAppShell(); shell && shell->MainWin.get() == this) shell->MainWin = nullptr;
+}
+
+void TrovexWND::Event_Activate()
+{
+    carbon::ChangeWindowAttributes(Handle(), kBrowserWindowAttributes, 0);
+    Refresh(true);
+    if (AppShell* shell = TheAppShell())
+        if (auto self = weak_from_this().lock()) shell->MainWin = fw::Ref<fw::Window>(self);
+}
+
+void TrovexWND::Event_Deactivate() { CloseCompletionList(); }
+
+void TrovexWND::Event_Minimize() { CloseCompletionList(); }
+
+void TrovexWND::Event_Moved()
+{
+    PositionDrawers();
+    CloseCompletionList();
+}
+
+void TrovexWND::Event_Maximize()
+{
+    if (const fw::Ref<cFileLister> pane = CanvFileList()) pane->Resized(false);
+    AdjustViewBars();
+}
+
+void TrovexWND::Event_Resizing()
+{
+    ResizeWindow();
+    AdjustViewBars();
+}
+
+void TrovexWND::Event_Resized()
+{
+    const bool waitCursor = fw::AutoWaitCursorEnabled();
+    fw::DisableAutoWaitCursor();
+    AdjustViewBars();
+    PositionDrawers();
+    ResizeWindow();
+    if (waitCursor) fw::EnableAutoWaitCursor();
+}
+
+void TrovexWND::Event_EnableMenuItems() { BrowserStandIns::Note("Event_EnableMenuItems", false); }
+
+bool TrovexWND::Event_MouseDown(int32_t x, int32_t y)
+{
+    const fw::Ref<cFileLister> pane = CanvFileList();
+    if (!pane || !InShelfRow(y, pane->Top())) return false;
+    if (!fw::IsContextualClick()) return false;
+    auto menu = fw::New<fw::MenuItem>();
+    const std::string sizes[] = {Localization::kShelfSizeHide(), Localization::kShelfSizeSmall(),
+                                 Localization::kShelfSizeMedium(), Localization::kShelfSizeLarge()};
+    for (const std::string& text : sizes) menu->Append(fw::New<fw::MenuItem>(text));
+    const fw::Ref<fw::MenuItem> chosen = menu->PopUp();
+    if (!chosen) return false;
+    for (int32_t size = 0; size < 4; ++size)
+        if (chosen->Text() == sizes[size]) {
+            ShowLinksBar(size);
+            return true;
+        }
+    return false;
+}
+
+void TrovexWND::Event_DropObject(fw::Ref<fw::DragItem> drag, int32_t)
+{
+    const fw::Ref<cFolderLister> tree = List1();
+    if (!drag || !tree || !InShelfRow(MouseY(), tree->Top())) return;
+    do {
+        AddLink(drag->FolderItem(), true, -1);
+        fw::YieldToEventLoop();
+    } while (drag->NextItem());
+}
+
+void TrovexWND::StopSearch()
+{
+    if (Searcher) Searcher->Stop();
+}
+
+void TrovexWND::ShowFilterWindow() { BrowserStandIns::Note("ShowFilterWindow", true); }
+
+bool TrovexWND::InShelfRow(int32_t y, int32_t viewTop) const
+{
+    const fw::Ref<cPathField> path = PathField();
+    return path && y > path->Top() + path->Height() && y < viewTop;
+}
+
+void TrovexWND::CloseCompletionList()
+{
+    const fw::Ref<cPathField> path = PathField();
+    if (!path || !path->pAutoCompleteVisible) return;
+    path->pAutoCompleteVisible = false;
+    if (const fw::Ref<WNDAutoComplete> list = WNDAutoComplete::OpenInstance()) list->Close();
+}

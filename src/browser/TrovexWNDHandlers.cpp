@@ -1,0 +1,561 @@
+// The browser window's handlers of its controls' events and of its menu items, as far as they
+// are built: the rest record that they were reached (BrowserStandIns) and give the answer the
+// framework expects of them.
+
+#include "browser/TrovexWND.h"
+
+#include "bars/HIToolbar.h"
+#include "bars/PathField.h"
+#include "bars/ShelfLink.h"
+#include "bars/Tabs.h"
+#include "bars/ToolbarButton.h"
+#include "browser/BrowserStandIns.h"
+#include "controls/NotifyingEditField.h"
+#include "controls/RenameCell.h"
+#include "core/MGlobals.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Graphics.h"
+#include "prefs/PreferenceKeys.h"
+
+using BrowserStandIns::Note;
+
+namespace {
+constexpr bool kUser = true;     // a command the user gave: the stand-in beeps
+constexpr bool kQuiet = false;   // a notification: the stand-in stays silent
+
+bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
+}  // namespace
+
+// ---- Toolbar and preview ----
+
+void TrovexWND::HIToolbar1_Error(int32_t) { Note("HIToolbar1_Error", kUser); }
+void TrovexWND::HIToolbar1_ItemClicked(const std::string&) { Note("HIToolbar1_ItemClicked", kUser); }
+void TrovexWND::CnvsPreview_Paint(fw::Ref<fw::Graphics>) { Note("CnvsPreview_Paint", kQuiet); }
+
+// ---- Folder tree ----
+
+void TrovexWND::List1_FileDroppingDone() { Note("List1_FileDroppingDone", kQuiet); }
+
+void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
+{
+    if (FileCommands::FileIsOK(folder)) GoUp();
+}
+
+void TrovexWND::List1_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
+
+void TrovexWND::List1_RowBackGroundPaint(fw::Ref<fw::Graphics>, fw::Ref<DragPic>, int32_t, int32_t)
+{
+    Note("List1_RowBackGroundPaint", kQuiet);
+}
+
+void TrovexWND::List1_DropFile(fw::Ref<fw::FolderItem>, int32_t, fw::Ref<fw::FolderItem>, int32_t)
+{
+    Note("List1_DropFile", kQuiet);
+}
+
+bool TrovexWND::List1_MouseDown(int32_t, fw::Ref<DragPic>, int32_t, int32_t)
+{
+    // No eject badge is drawn yet, so no click hits one.
+    Note("List1_MouseDown", kQuiet);
+    return false;
+}
+
+void TrovexWND::List1_Change(fw::Ref<fw::FolderItem>) { Note("List1_Change", kQuiet); }
+
+void TrovexWND::List1_EditCell(fw::Ref<DragPic>, int32_t, int32_t, int32_t, bool) { Note("List1_EditCell", kQuiet); }
+
+void TrovexWND::List1_StartEditableCell() { Note("List1_StartEditableCell", kQuiet); }
+
+void TrovexWND::List1_HideEditableCell()
+{
+    const fw::Ref<EditableCell> cell = EditableCell1();
+    if (cell && cell->Visible()) {
+        cell->Visible = false;
+        cell->Top = -50;
+        cell->Left = -50;
+    } else {
+        editCellTimer_->Mode = fw::Timer::ModeOff;
+    }
+}
+
+void TrovexWND::List1_FileDoubleClicked(fw::Ref<fw::FolderItem>) { Note("List1_FileDoubleClicked", kUser); }
+
+void TrovexWND::List1_ExpandRow(int32_t) { Note("List1_ExpandRow", kQuiet); }
+
+void TrovexWND::List1_Open()
+{
+    const fw::Ref<cFolderLister> tree = List1();
+    tree->ScrollBarV = FolderListvScroll();
+    tree->IconSize = PreferenceKeys::FolderIconSize();
+    tree->SetView(0);
+}
+
+bool TrovexWND::List1_FileClicked(fw::Ref<fw::FolderItem>)
+{
+    Note("List1_FileClicked", kQuiet);
+    return true;
+}
+
+// ---- File pane ----
+
+void TrovexWND::CanvFileList_NewDirectoryAdded(fw::Ref<fw::FolderItem>, fw::Ref<fw::FolderItem>)
+{
+    Note("CanvFileList_NewDirectoryAdded", kQuiet);
+}
+
+void TrovexWND::CanvFileList_DirectoryRemoved(fw::Ref<fw::FolderItem>) { List1()->Update(); }
+
+void TrovexWND::CanvFileList_ViewDataChanged() { Note("CanvFileList_ViewDataChanged", kQuiet); }
+
+void TrovexWND::CanvFileList_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
+
+bool TrovexWND::CanvFileList_MouseDown(int32_t, fw::Ref<DragPic>, int32_t, int32_t)
+{
+    // True lets the pane report the newly clicked item through Change.
+    return true;
+}
+
+void TrovexWND::CanvFileList_Open()
+{
+    const fw::Ref<cFileLister> pane = CanvFileList();
+    pane->ScrollBarV = ScrollBar1();
+    pane->ScrollBarH = ScrollBar2();
+    pane->IconSize = PreferenceKeys::FileIconSize();
+    pane->SetView(PreferenceKeys::FileView());
+    pane->SetColumnWidths(0);
+}
+
+void TrovexWND::CanvFileList_HideEditableCell() { List1_HideEditableCell(); }
+
+void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem>) { Note("CanvFileList_NoFileCMMClick", kUser); }
+
+void TrovexWND::CanvFileList_Change(fw::Ref<fw::FolderItem>) { Note("CanvFileList_Change", kQuiet); }
+
+void TrovexWND::CanvFileList_StartEditableCell() { Note("CanvFileList_StartEditableCell", kQuiet); }
+
+void TrovexWND::CanvFileList_EditCell(fw::Ref<DragPic>, int32_t, int32_t, int32_t, bool)
+{
+    Note("CanvFileList_EditCell", kQuiet);
+}
+
+void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem>)
+{
+    Note("CanvFileList_FileDoubleClicked", kUser);
+}
+
+// ---- Shelf buttons ----
+
+void TrovexWND::FileLink_MouseExit(int32_t) { Note("FileLink_MouseExit", kQuiet); }
+void TrovexWND::FileLink_MouseDown(int32_t) { Note("FileLink_MouseDown", kQuiet); }
+void TrovexWND::FileLink_MouseMove(int32_t, int32_t, int32_t) { Note("FileLink_MouseMove", kQuiet); }
+void TrovexWND::FileLink_Open(int32_t) { Note("FileLink_Open", kQuiet); }
+void TrovexWND::FileLink_DropObject(int32_t, fw::Ref<fw::DragItem>, int32_t) { Note("FileLink_DropObject", kUser); }
+void TrovexWND::FileLink_MouseUp(int32_t, int32_t, int32_t) { Note("FileLink_MouseUp", kQuiet); }
+void TrovexWND::FileLink_Action(int32_t) { Note("FileLink_Action", kUser); }
+
+// ---- Timers and the rename field ----
+
+void TrovexWND::Timer1_Action() { Note("Timer1_Action", kQuiet); }
+void TrovexWND::EditCellTimer_Action() { Note("EditCellTimer_Action", kQuiet); }
+void TrovexWND::EditableCell1_LostFocus() { Note("EditableCell1_LostFocus", kQuiet); }
+
+bool TrovexWND::EditableCell1_KeyDown(const std::string& key)
+{
+    // Return or Enter ends the rename: the field's loss of focus commits it. The key goes on
+    // to the field in every case.
+    if (IsReturnOrEnter(key)) CanvFileList()->SetFocus();
+    return false;
+}
+
+// ---- Menu handlers: File and Tools ----
+// Every menu handler answers False so the command may go on to the application.
+
+bool TrovexWND::_FileNewFolder_Action()
+{
+    CreateNewFolder();
+    return false;
+}
+
+bool TrovexWND::_FileOpen_Action()
+{
+    Note("_FileOpen_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_FileMoveToTrash_Action()
+{
+    Note("_FileMoveToTrash_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_FileGetInfo_Action()
+{
+    GetSelectedInfo();
+    return false;
+}
+
+bool TrovexWND::_FileDuplicate_Action()
+{
+    Note("_FileDuplicate_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_FileMakeAlias_Action()
+{
+    Note("_FileMakeAlias_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_ToolsBatchInfoChanger_Action()
+{
+    Note("_ToolsBatchInfoChanger_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_ToolsPermanentlyDelete_Action()
+{
+    DeleteSelectedFiles();
+    return false;
+}
+
+bool TrovexWND::_FileOpenIn_Action()
+{
+    Note("_FileOpenIn_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_links_Action(int32_t index)
+{
+    if (const fw::Ref<NavLink> link = FileLink(index + 1); link && link->Visible()) link->doAction();
+    return false;
+}
+
+bool TrovexWND::_FileRevealInFinder_Action()
+{
+    Note("_FileRevealInFinder_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_ToolsSaveFileList_Action()
+{
+    Note("_ToolsSaveFileList_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_ToolsPreviewFile_Action()
+{
+    Note("_ToolsPreviewFile_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_FileAddToShelf_Action()
+{
+    Note("_FileAddToShelf_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_FileShowOriginal_Action()
+{
+    Note("_FileShowOriginal_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_FindFindFile_Action()
+{
+    // Aqua always: the focus goes to the search text.
+    if (const auto field = EdiRoundField()) field->SetFocus();
+    return false;
+}
+
+// ---- Menu handlers: Go, Favorites, Window ----
+
+bool TrovexWND::_GoParentDirectory_Action()
+{
+    GoUp();
+    return false;
+}
+
+bool TrovexWND::_MGoBack_Action()
+{
+    GoBack(0);
+    return false;
+}
+
+bool TrovexWND::_MGoForward_Action()
+{
+    GoForward(0);
+    return false;
+}
+
+bool TrovexWND::_subRecentFiles_Action(int32_t)
+{
+    Note("_subRecentFiles_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_GoRefreshList_Action()
+{
+    Reload();
+    return false;
+}
+
+bool TrovexWND::_GoHome_Action()
+{
+    const fw::Ref<fw::FolderItem> desktop = fw::SpecialFolder::Desktop();
+    GoHome(desktop, desktop);
+    return false;
+}
+
+bool TrovexWND::_GoGoToSnapBack_Action()
+{
+    if (const auto button = btnSnapBAck()) button->doAction();
+    return false;
+}
+
+bool TrovexWND::_GoMarkFolderAsSnapBack_Action()
+{
+    const fw::Ref<cPathField> field = PathField();
+    field->SetSnapBack(fw::GetTrueFolderItem(field->Text(), fw::PathTypeNative));
+    btnSnapBAck()->Enabled = true;
+    return false;
+}
+
+bool TrovexWND::_GoApplications_Action()
+{
+    Note("_GoApplications_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_GoComputer_Action()
+{
+    Note("_GoComputer_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_GoDocuments_Action()
+{
+    Note("_GoDocuments_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_FileNewTab_Action()
+{
+    TabBar()->mCreateNewTab();
+    return false;
+}
+
+bool TrovexWND::_FileCLoseTab_Action()
+{
+    const fw::Ref<Tabs> tabs = TabBar();
+    if (const int32_t active = tabs->ActiveTabIndex(); active > 0) tabs->RemoveTab(active);
+    return false;
+}
+
+bool TrovexWND::_WindowNextTab_Action()
+{
+    GoToNextTab();
+    return false;
+}
+
+bool TrovexWND::_WIndowPreviousTab_Action()
+{
+    GoToPreviousTab();
+    return false;
+}
+
+// ---- Menu handlers: View ----
+
+namespace {
+void ShowAs(cFileLister& pane, int32_t mode, int32_t size)
+{
+    pane.SetView(mode);
+    pane.ChangeIconSize(size);
+}
+}  // namespace
+
+bool TrovexWND::_ViewAsList_Action()
+{
+    ShowAs(*CanvFileList(), 0, CanvFileList()->IconSize);
+    return false;
+}
+
+bool TrovexWND::_ViewAsicons_Action()
+{
+    ShowAs(*CanvFileList(), 1, CanvFileList()->IconSize);
+    return false;
+}
+
+bool TrovexWND::_ViewDetails_Action()
+{
+    ShowAs(*CanvFileList(), 2, CanvFileList()->IconSize);
+    return false;
+}
+
+bool TrovexWND::_ViewAsThumbnails_Action()
+{
+    ShowAs(*CanvFileList(), 3, 128);
+    return false;
+}
+
+bool TrovexWND::_ViewAsCompactList_Action()
+{
+    ShowAs(*CanvFileList(), 4, CanvFileList()->IconSize);
+    return false;
+}
+
+namespace {
+bool FileIconSize(TrovexWND& w, int32_t size)
+{
+    w.CanvFileList()->ChangeIconSize(size);
+    PreferenceKeys::FileIconSize.Set(size);
+    return false;
+}
+
+bool FolderIconSize(TrovexWND& w, int32_t size)
+{
+    w.List1()->ChangeIconSize(size);
+    PreferenceKeys::FolderIconSize.Set(size);
+    return false;
+}
+}  // namespace
+
+bool TrovexWND::_iconsize16_Action() { return FileIconSize(*this, 16); }
+bool TrovexWND::_iconsize24_Action() { return FileIconSize(*this, 24); }
+bool TrovexWND::_iconsize32_Action() { return FileIconSize(*this, 32); }
+bool TrovexWND::_iconsize48_Action() { return FileIconSize(*this, 48); }
+bool TrovexWND::_iconsize64_Action() { return FileIconSize(*this, 64); }
+bool TrovexWND::_iconsize128_Action() { return FileIconSize(*this, 128); }
+bool TrovexWND::_FolderIconSize16_Action() { return FolderIconSize(*this, 16); }
+bool TrovexWND::_FolderIconSize24_Action() { return FolderIconSize(*this, 24); }
+bool TrovexWND::_FolderIconSize48_Action() { return FolderIconSize(*this, 48); }
+bool TrovexWND::_FolderIconSize64_Action() { return FolderIconSize(*this, 64); }
+bool TrovexWND::_FolderIconSize128_Action() { return FolderIconSize(*this, 128); }
+bool TrovexWND::_FolderIconSize32_Action() { return FolderIconSize(*this, 32); }
+
+namespace {
+// Sorts by the column in ascending order, then reverses when the pane sorts descending.
+bool ArrangeBy(cFileLister& pane, int32_t column, int32_t kind)
+{
+    pane.HeadingIndex = column;
+    pane.Sort(column, kind, false, false);
+    if (pane.DescendingSort) pane.Sort(column, kind, true, false);
+    return false;
+}
+}  // namespace
+
+bool TrovexWND::_ArrangeByName_Action() { return ArrangeBy(*CanvFileList(), 0, 0); }
+bool TrovexWND::_ArrangeByDateModified_Action() { return ArrangeBy(*CanvFileList(), 1, 2); }
+bool TrovexWND::_ArrangeByDateCreated_Action() { return ArrangeBy(*CanvFileList(), 2, 2); }
+bool TrovexWND::_ArrangeBySize_Action() { return ArrangeBy(*CanvFileList(), 3, 1); }
+bool TrovexWND::_ArrangeByKind_Action() { return ArrangeBy(*CanvFileList(), 4, 0); }
+
+bool TrovexWND::_ArrangeByReverse_Action()
+{
+    const fw::Ref<cFileLister> pane = CanvFileList();
+    pane->DescendingSort = !pane->DescendingSort;
+    pane->Sort(pane->HeadingIndex, 0, pane->DescendingSort, false);
+    return false;
+}
+
+namespace {
+bool IconColumns(cFileLister& pane, int32_t columns)
+{
+    pane.SetColumnWidths(columns);
+    return false;
+}
+}  // namespace
+
+bool TrovexWND::_IconViewColumnsBestFit_Action() { return IconColumns(*CanvFileList(), 0); }
+bool TrovexWND::_IconViewColumns10_Action() { return IconColumns(*CanvFileList(), 10); }
+bool TrovexWND::_iconViewColumns2_Action() { return IconColumns(*CanvFileList(), 2); }
+bool TrovexWND::_IconViewColumns3_Action() { return IconColumns(*CanvFileList(), 3); }
+bool TrovexWND::_IconViewColumns4_Action() { return IconColumns(*CanvFileList(), 4); }
+bool TrovexWND::_IconViewColumns5_Action() { return IconColumns(*CanvFileList(), 5); }
+
+bool TrovexWND::_ViewShowFolderBanks_Action()
+{
+    Note("_ViewShowFolderBanks_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_ViewShowFilterColumn_Action()
+{
+    Note("_ViewShowFilterColumn_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_ViewShowInvisibleFiles_Action()
+{
+    MGlobals::ShowInvisibles = !MGlobals::ShowInvisibles;
+    Reload();
+    return false;
+}
+
+bool TrovexWND::_ViewShowTabBar_Action()
+{
+    ShowHideTabBar(!TabBar()->Visible());
+    return false;
+}
+
+bool TrovexWND::_ThemesDefault_Action()
+{
+    SetTheme(-1, true);
+    return false;
+}
+
+bool TrovexWND::_MenuThemes_Action(int32_t index)
+{
+    SetTheme(index, true);
+    return false;
+}
+
+bool TrovexWND::_FlavorsAddTheme_Action()
+{
+    Note("_FlavorsAddTheme_Action", kUser);
+    return false;
+}
+
+bool TrovexWND::_ShelfSizeHide_Action()
+{
+    ShowLinksBar(0);
+    return false;
+}
+
+bool TrovexWND::_ShelfSizeSmall_Action()
+{
+    ShowLinksBar(1);
+    return false;
+}
+
+bool TrovexWND::_ShelfSizeMedium_Action()
+{
+    ShowLinksBar(2);
+    return false;
+}
+
+bool TrovexWND::_ShelfSizeLarge_Action()
+{
+    ShowLinksBar(3);
+    return false;
+}
+
+// ---- Methods of the later command work ----
+
+void TrovexWND::AddLink(fw::Ref<fw::FolderItem>, bool, int32_t) { Note("AddLink", kUser); }
+void TrovexWND::DeleteSelectedFiles() { Note("DeleteSelectedFiles", kUser); }
+void TrovexWND::ToPasteFiles(bool cut) { Note(cut ? "ToPasteFiles(cut)" : "ToPasteFiles(copy)", kUser); }
+void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem>) { Note("PasteFiles", kUser); }
+void TrovexWND::CreateNewTextFile() { Note("CreateNewTextFile", kUser); }
+void TrovexWND::DeleteMe(int32_t, bool) { Note("DeleteMe", kUser); }
+void TrovexWND::GetSelectedFiles(bool) { Note("GetSelectedFiles", kQuiet); }
+void TrovexWND::GetSelectedFiles() { GetSelectedFiles(false); }
+void TrovexWND::GetSelectedInfo() { Note("GetSelectedInfo", kUser); }
+void TrovexWND::PreviewFile(fw::Ref<fw::FolderItem>) { Note("PreviewFile", kQuiet); }
+void TrovexWND::ResetPreview() { Note("ResetPreview", kQuiet); }
+void TrovexWND::CreateNewFolder() { Note("CreateNewFolder", kUser); }
+void TrovexWND::ShowLinksBar(int32_t) { Note("ShowLinksBar", kUser); }

@@ -1,0 +1,102 @@
+#pragma once
+
+// The world of a browser window test: an application object that is also the AppShell, HOME
+// and XDG_CONFIG_HOME in a temporary folder that holds a small folder to show, a menu bar with
+// the Edit items, and the window list and handler record empty. Windows left open are closed
+// at the end.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "browser/BrowserStandIns.h"
+#include "browser/TrovexWND.h"
+#include "core/AppShell.h"
+#include "core/WindowManager.h"
+#include "platform/fw/gui/Menu.h"
+#include "support/ConfigHome.h"
+#include "support/FileFixture.h"
+#include "support/GuiFixture.h"
+
+class BrowserTestApp : public TestApp, public AppShell {};
+
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv("HOME")) oldHome_ = old, hadHome_ = true;
+        home_ = std::make_unique<testfs::TempDir>();
+        home_->Dir(".config");
+        home_->Dir("fixture");
+        home_->Dir("fixture/beta");
+        home_->File("fixture/alpha.txt", "alpha");
+        home_->File("fixture/gamma.txt", "gamma");
+        setenv("HOME", home_->path().c_str(), 1);
+        config_ = std::make_unique<testfs::ConfigHome>(*home_ / ".config");
+        WindowManager::ResetForTesting();
+        BrowserStandIns::ResetForTesting();
+        app = std::make_unique<BrowserTestApp>();
+        app->MenuBar = EditMenuBar();
+    }
+
+    void TearDown() override
+    {
+        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
+            if (auto w = fw::WindowAt(i)) w->Close();
+        QCoreApplication::processEvents();
+        app.reset();
+        WindowManager::ResetForTesting();
+        config_.reset();
+        if (hadHome_) setenv("HOME", oldHome_.c_str(), 1);
+        else unsetenv("HOME");
+        home_.reset();
+    }
+
+    // A browser window as the application makes one for a new window.
+    static fw::Ref<TrovexWND> NewWindow() { return fw::New<TrovexWND>(false); }
+
+    // The folder under the temporary home that tests show.
+    std::string FixturePath() const { return *home_ / "fixture"; }
+
+    // Whether the handler was reached since the record was last cleared.
+    static bool Reached(const std::string& handler)
+    {
+        for (const std::string& h : BrowserStandIns::Noted())
+            if (h == handler) return true;
+        return false;
+    }
+
+    std::unique_ptr<BrowserTestApp> app;
+
+private:
+    // Edit with Select All, Copy, Cut and Paste and their shortcuts.
+    static fw::Ref<fw::MenuBar> EditMenuBar()
+    {
+        auto bar = fw::New<fw::MenuBar>();
+        auto edit = fw::New<fw::MenuItem>("Edit");
+        edit->Name = "EditMenu";
+        bar->Append(edit);
+        const char* items[][3] = {{"EditCut", "Cut", "Cmd+X"},
+                                  {"EditCopy", "Copy", "Cmd+C"},
+                                  {"EditPaste", "Paste", "Cmd+V"},
+                                  {"EditSelectAll", "Select All", "Cmd+A"}};
+        for (const auto& [name, text, shortcut] : items) {
+            auto item = fw::New<fw::MenuItem>();
+            item->Name = name;
+            item->Text = text;
+            item->KeyboardShortcut = shortcut;
+            item->AutoEnable = true;
+            edit->Append(item);
+        }
+        return bar;
+    }
+
+    std::unique_ptr<testfs::TempDir> home_;
+    std::unique_ptr<testfs::ConfigHome> config_;
+    std::string oldHome_;
+    bool hadHome_ = false;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+// A browser window's world for one test: a temporary HOME (without ~/Desktop unless the test
+// makes one), XDG_CONFIG_HOME and XDG_DATA_HOME, an empty settings store, tabbed browsing on,
+// and a way into the window's private history and tab steps.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "browser/TrovexWND.h"
+#include "core/MGlobals.h"
+#include "core/WindowManager.h"
+#include "fs/FileCommands.h"
+#include "platform/corefoundation/CFPreferences.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "prefs/Preferences.h"
+#include "support/FileFixture.h"
+#include "support/GuiFixture.h"
+
+struct TrovexWNDTestAccess {
+    static int32_t Position(const TrovexWND& w) { return w.HistoryListPos; }
+    static int64_t Entries(const TrovexWND& w) { return w.HistoryList.Count(); }
+    static std::string EntryPath(const TrovexWND& w, int32_t i)
+    {
+        auto item = FileCommands::ResolveAlias(w.HistoryList[i]);
+        return item ? item->NativePath() : std::string("<gone>");
+    }
+    static void SetCurrFolder(TrovexWND& w, const fw::Ref<fw::FolderItem>& f, bool ui, bool history)
+    {
+        w.SetCurrFolder(f, ui, history);
+    }
+    static void GoBack(TrovexWND& w) { w.GoBack(0); }
+    static void GoForward(TrovexWND& w) { w.GoForward(0); }
+    static void GoUp(TrovexWND& w) { w.GoUp(); }
+    static void NextTab(TrovexWND& w) { w.GoToNextTab(); }
+    static void PreviousTab(TrovexWND& w) { w.GoToPreviousTab(); }
+    static void ShowHideTabBar(TrovexWND& w, bool show) { w.ShowHideTabBar(show); }
+    static void ShowLinksBar(TrovexWND& w, int32_t size) { w.ShowLinksBar(size); }
+};
+
+class BrowserStateTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        home = temp / "home";
+        testfs::MakeDir(home);
+        testfs::MakeDir(temp / "config");
+        testfs::MakeDir(temp / "data");
+        SetEnv("HOME", home);
+        SetEnv("XDG_CONFIG_HOME", temp / "config");
+        SetEnv("XDG_DATA_HOME", temp / "data");
+        CFPreferencesResetForTesting();
+        Preferences::ResetForTesting();
+        Preferences::TestSetup();
+        WindowManager::ResetForTesting();
+        MGlobals::pUseTabs = true;
+    }
+    void TearDown() override
+    {
+        GuiTest::TearDown();
+        Preferences::ResetForTesting();
+        WindowManager::ResetForTesting();
+        for (const auto& [name, value] : saved_) {
+            if (value.first) ::setenv(name.c_str(), value.second.c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+        CFPreferencesResetForTesting();
+    }
+    void SetEnv(const std::string& name, const std::string& value)
+    {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = {old != nullptr, old ? old : ""};
+        }
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    // The folder a window shows now, by its current folder record.
+    static std::string Shown(const TrovexWND& w)
+    {
+        auto f = FileCommands::ResolveAlias(w.CurrFolder);
+        return f ? f->NativePath() : std::string("<none>");
+    }
+    static fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
+
+    testfs::TempDir temp;
+    std::string home;
+
+private:
+    std::map<std::string, std::pair<bool, std::string>> saved_;
+};
