@@ -36,7 +36,14 @@ std::string HIToolbar::Identifier()
     return CFString(id, false).Value();
 }
 
-fw::Ref<fw::Window> HIToolbar::Parent() const { return fw::Ref<fw::Window>(pWindow.lock()); }
+fw::Ref<fw::Window> HIToolbar::Parent() const { return fw::Ref<fw::Window>(LiveWindow()); }
+
+std::shared_ptr<fw::Window> HIToolbar::LiveWindow() const
+{
+    if (std::shared_ptr<fw::Window> w = pWindow.lock()) return w;
+    if (fw::Window* w = fw::Window::FromHandle(pWindowHandle)) return w->weak_from_this().lock();
+    return nullptr;
+}
 
 void HIToolbar::DisplayMode(int32_t mode)
 {
@@ -95,6 +102,7 @@ bool HIToolbar::Create(const fw::Ref<fw::Window>& window, const std::string& ide
 {
     const WindowRef windowRef = window->Handle();
     pWindow = window.shared();
+    pWindowHandle = windowRef;
     pApplicationIdentifier = applicationIdentifier;
 
     CFString id(identifier);
@@ -188,13 +196,13 @@ std::string HIToolbar::Item(int32_t index) const { return pIdentifiers[index]; }
 
 void HIToolbar::Visible(bool value)
 {
-    if (std::shared_ptr<fw::Window> w = pWindow.lock())
+    if (std::shared_ptr<fw::Window> w = LiveWindow())
         if (OSStatus err = ShowHideWindowToolbar(w->Handle(), value, true)) HandleError(err);
 }
 
 bool HIToolbar::Visible()
 {
-    std::shared_ptr<fw::Window> w = pWindow.lock();
+    std::shared_ptr<fw::Window> w = LiveWindow();
     return w && IsWindowToolbarVisible(w->Handle());
 }
 

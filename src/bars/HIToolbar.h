@@ -93,6 +93,10 @@ private:
     // Held weakly: the window owns its toolbar, and a strong reference back would keep a
     // closed window alive.
     std::weak_ptr<fw::Window> pWindow;
+    // The window's handle: a window that attaches its toolbar while it is being made holds
+    // no reference to itself yet, and is found again by its handle while it exists.
+    intptr_t pWindowHandle = 0;
+    std::shared_ptr<fw::Window> LiveWindow() const;
     fw::Array<std::string> pIdentifiers;
     std::string pApplicationIdentifier;
     bool pDestroying = false;

@@ -36,7 +36,10 @@ void TrovexWND::ConstructNew(bool newWindow)
 
         const std::string appId = Preferences::ApplicationIdentifier();
         auto toolbar = HIToolbar1();
-        if (toolbar && toolbar->Create(shared_from_this(), appId + ".mainbar", appId)) {
+        // The window owns no reference to itself while it is being made; the toolbar
+        // finds it again by its handle.
+        const fw::Ref<fw::Window> self(std::shared_ptr<fw::Window>(std::shared_ptr<fw::Window>(), this));
+        if (toolbar && toolbar->Create(self, appId + ".mainbar", appId)) {
             toolbar->IsCustomizable(true);
             for (const auto& id : ToolbarIdentifiers()) toolbar->RegisterToolbarItem(id);
             if (toolbar->Items().Count() == 0)
