@@ -26,7 +26,11 @@
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableTrovexWindows.h"
 
-App::App() { MenuBar = Menu(); }
+App::App()
+{
+    MenuBar = Menu();
+    deferredTimer_.Action = [this] { DeliverDeferredEvents(); };
+}
 
 App::~App() = default;
 
@@ -63,6 +67,8 @@ bool App::Event_UnhandledException(fw::RuntimeException& error)
 // the windows opened so far.
 void App::Event_Open()
 {
+    AppleEventsHeld held(*this);
+
     CarbonModule::SetAquaVar();
     if (CarbonModule::IsAquaPresent())
         if (fw::Ref<fw::MenuItem> find = FileFind()) find->Close();
@@ -109,6 +115,13 @@ void App::Event_Open()
 
     const int32_t theme = PreferenceKeys::SelectedThemeAtStartUp();
     if (theme >= 0) host_->SetTheme(*taken, theme, true);
+}
+
+App::AppleEventsHeld::AppleEventsHeld(class App& app) : app_(app) { ++app_.eventsHeld_; }
+
+App::AppleEventsHeld::~AppleEventsHeld()
+{
+    if (--app_.eventsHeld_ == 0 && !app_.deferred_.empty()) app_.deferredTimer_.Mode = fw::Timer::ModeSingle;
 }
 
 // The browser windows, front first, become the set the next start reopens; then the whole

@@ -3,6 +3,7 @@
 // A stand-in for the browser windows that the application object makes, restores, lists and
 // saves, for tests of the application layer without the browser window class.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -82,6 +83,7 @@ public:
     {
         const std::string label = LabelOf(node);
         restored.push_back(label);
+        if (onRestore) onRestore(label);
         if (label == failOn) throw fw::OutOfBoundsException("cannot restore " + label);
         fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>(label);
         WindowManager::AppendWindow(*w);
@@ -116,6 +118,7 @@ public:
     std::vector<std::string> restored;
     std::vector<std::string> themes;
     std::string failOn;
+    std::function<void(const std::string& label)> onRestore;   // runs as each restore begins
     std::map<const fw::Window*, fw::Ref<pluginkit::MacAliasMBS>> folders;
 };
 

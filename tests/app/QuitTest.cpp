@@ -22,18 +22,6 @@ fw::Ref<fw::Window> ShowBrowser(const std::string& label)
     return w;
 }
 
-// The window set of the document on disk, front first.
-Labels SavedLabels()
-{
-    Preferences::ResetForTesting();
-    Preferences::Load();
-    Labels labels;
-    for (int64_t i = 0; i <= TransportManager::TrovexWindowSets.Ubound(); ++i)
-        labels.push_back(apptest::LabelOf(TransportManager::TrovexWindowSets[i]));
-    Preferences::ResetForTesting();
-    return labels;
-}
-
 struct QuitCase {
     const char* name;
     const char* shown;   // shown in this order (the last in front); 'T' is a tool window
@@ -106,6 +94,38 @@ TEST_F(ShellTest, AReadOnlySettingsFolderAtQuitLeavesTheOldDocumentWhole)
     EXPECT_TRUE(app->IsQuitting());
     EXPECT_EQ(testfs::ReadFile(DocPath()), before);
     EXPECT_EQ(SavedLabels(), (Labels{"A", "B"}));
+}
+
+// A signal or a second launch seen at one of Open's yields is answered once Open is over.
+TEST_F(ShellTest, AQuitOrReopenThatComesWhileWindowsComeBackWaitsForThem)
+{
+    struct Case {
+        const char* eventID;
+        bool quits;
+    } cases[] = {{"quit", true}, {"rapp", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eventID);
+        WriteSettings({"A", "B", "C"});
+        host.onRestore = [&](const std::string& label) {
+            if (label == "B") app->DeliverAppleEvent(fw::New<fw::AppleEvent>("aevt", c.eventID));
+        };
+        Open();
+        host.onRestore = nullptr;
+        EXPECT_FALSE(app->IsQuitting());
+        EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
+
+        for (int i = 0; i < 100 && !app->IsQuitting(); ++i) app->DoEvents(10);
+        EXPECT_EQ(app->IsQuitting(), c.quits);
+        EXPECT_EQ(host.made.size(), 0u);
+        if (c.quits) {
+            EXPECT_EQ(SavedLabels(), (Labels{"A", "B", "C"}));
+        } else {
+            EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
+        }
+        CloseAllWindows();
+        host.restored.clear();
+        MakeApp();
+    }
 }
 
 }  // namespace

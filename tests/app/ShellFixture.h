@@ -21,6 +21,7 @@
 #include "platform/fw/gui/Window.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "prefs/TransportManager.h"
 #include "prefs/TransportableTrovexWindows.h"
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
@@ -97,6 +98,18 @@ protected:
         if (tabs) PreferenceKeys::UseTabs.Set(*tabs);
         ASSERT_TRUE(Preferences::Save()) << Preferences::LastSaveError();
         Preferences::ResetForTesting();
+    }
+
+    // The window set of the document on disk, front first (the store in memory is forgotten).
+    static std::vector<std::string> SavedLabels()
+    {
+        Preferences::ResetForTesting();
+        Preferences::Load();
+        std::vector<std::string> labels;
+        for (int64_t i = 0; i <= TransportManager::TrovexWindowSets.Ubound(); ++i)
+            labels.push_back(LabelOf(TransportManager::TrovexWindowSets[i]));
+        Preferences::ResetForTesting();
+        return labels;
     }
 
     std::string DocPath() const { return dir / ("config/" + Preferences::FileName()); }

@@ -130,16 +130,24 @@ private:
     std::vector<pid_t> started_;
 };
 
+// A signal that comes while start-up still opens windows waits until it is over.
 TEST_F(ShellProcessTest, EachQuitSignalSavesTheWindowAndEndsWithZero)
 {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(sig);
+    struct Case {
+        int sig;
+        bool running;   // sent once the event loop serves, else as soon as the instance listens
+    } cases[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.sig << (c.running ? " running" : " at start"));
         testfs::RunProgram({"rm", "-f", dir / "config/com.quenbrook.trovex.xml"});
         const pid_t pid = Start();
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitForInstance(pid));
+        if (c.running) {
+            ASSERT_TRUE(WaitUntilServing());
+        }
 
-        ASSERT_EQ(::kill(pid, sig), 0);
+        ASSERT_EQ(::kill(pid, c.sig), 0);
         EXPECT_EQ(WaitForExit(pid), 0);
         EXPECT_EQ(SavedWindows(), 1);
         // The socket goes with the instance.
@@ -159,13 +167,13 @@ TEST_F(ShellProcessTest, ASecondLaunchEndsAndTheRunningInstanceWithoutWindowsOpe
         const pid_t first = Start(true);
         ASSERT_GT(first, 0);
         ASSERT_TRUE(WaitForInstance(first));
-        // The windows of the start close as soon as the event loop runs.
-        ASSERT_TRUE(WaitUntilServing());
         if (c.secondLaunch) {
             const pid_t second = Start();
             ASSERT_GT(second, 0);
             EXPECT_EQ(WaitForExit(second), 0);
         }
+        // The request the first instance took is handled before the quit comes.
+        ASSERT_TRUE(WaitUntilServing());
         EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
 
         ::kill(first, SIGTERM);
