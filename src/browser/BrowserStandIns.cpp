@@ -11,7 +11,7 @@ std::vector<std::string>& Record()
 }
 }  // namespace
 
-void Note(const char* handler, bool userCommand)
+void Note(const std::string& handler, bool userCommand)
 {
     // Only the recent past matters; paints and mouse moves would grow it without end.
     std::vector<std::string>& record = Record();

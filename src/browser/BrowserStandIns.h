@@ -10,7 +10,7 @@
 namespace BrowserStandIns {
 
 // Notes the handler; `userCommand` beeps (nothing was done for the user).
-void Note(const char* handler, bool userCommand);
+void Note(const std::string& handler, bool userCommand);
 // The handlers noted since the last reset, oldest first.
 const std::vector<std::string>& Noted();
 void ResetForTesting();

@@ -334,10 +334,18 @@ private:
     fw::Ref<fw::Timer> editCellTimer_;
 
     // ---- Layout and controls (TrovexWNDLayout.cpp, TrovexWNDScroll.cpp) ----
+public:
+    // Test seam: called with each new window once its controls are made, before its own
+    // construction moves any of them; nil for none.
+    static void SetControlsMadeHookForTesting(std::function<void(TrovexWND&)> hook);
     // A shelf button with member 0's settings and the shared FileLink handlers, registered
     // under "FileLink" with that index (member 0 at construction, the shelf adds the rest).
     fw::Ref<NavLink> NewFileLink(int32_t index);
+
+private:
     void BindFileLink(NavLink& link);
+    // Whether the controls are all made: size events come already while Layout runs.
+    bool HasControls() const;
     // Closes the path field's completion list when it is open.
     void CloseCompletionList();
     // The two views recompute their scroll bars' ranges.

@@ -77,8 +77,9 @@ void TrovexWND::Event_Close()
     WindowManager::RemoveWindow(*this);
     if (toolbar_) toolbar_->Destroy();
     if (PreferenceKeys::StartAtLoc() == 0) {
-        const fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
-        PreferenceKeys::DefaultFolder.Set(FileCommands::FileIsOK(current) ? current : fw::SpecialFolder::Desktop());
+        fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
+        if (!FileCommands::FileIsOK(current)) current = fw::SpecialFolder::Desktop();
+        if (current) PreferenceKeys::DefaultFolder.Set(current);
     }
     if (const fw::Ref<windowSplitter> divider = RBar()) PreferenceKeys::FolderListWidth.Set(divider->Left());
     CloseCompletionList();
@@ -101,24 +102,28 @@ void TrovexWND::Event_Minimize() { CloseCompletionList(); }
 
 void TrovexWND::Event_Moved()
 {
+    if (!HasControls()) return;
     PositionDrawers();
     CloseCompletionList();
 }
 
 void TrovexWND::Event_Maximize()
 {
-    if (const fw::Ref<cFileLister> pane = CanvFileList()) pane->Resized(false);
+    if (!HasControls()) return;
+    CanvFileList()->Resized(false);
     AdjustViewBars();
 }
 
 void TrovexWND::Event_Resizing()
 {
+    if (!HasControls()) return;
     ResizeWindow();
     AdjustViewBars();
 }
 
 void TrovexWND::Event_Resized()
 {
+    if (!HasControls()) return;
     const bool waitCursor = fw::AutoWaitCursorEnabled();
     fw::DisableAutoWaitCursor();
     AdjustViewBars();
@@ -127,7 +132,9 @@ void TrovexWND::Event_Resized()
     if (waitCursor) fw::EnableAutoWaitCursor();
 }
 
-void TrovexWND::Event_EnableMenuItems() { BrowserStandIns::Note("Event_EnableMenuItems", false); }
+// The window's own enabling, checking and filling of its items comes with its commands; until
+// then the framework's auto-enabling lights the items it serves.
+void TrovexWND::Event_EnableMenuItems() {}
 
 bool TrovexWND::Event_MouseDown(int32_t x, int32_t y)
 {
@@ -164,6 +171,8 @@ void TrovexWND::StopSearch()
 }
 
 void TrovexWND::ShowFilterWindow() { BrowserStandIns::Note("ShowFilterWindow", true); }
+
+bool TrovexWND::HasControls() const { return RBar() != nullptr; }
 
 bool TrovexWND::InShelfRow(int32_t y, int32_t viewTop) const
 {

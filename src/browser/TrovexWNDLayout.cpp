@@ -147,6 +147,12 @@ void BindViewEditCommands(TrovexWND& w, DragCanvas& v)
     });
 }
 
+std::function<void(TrovexWND&)>& ControlsMadeHook()
+{
+    static std::function<void(TrovexWND&)> hook;
+    return hook;
+}
+
 void BindSelectAll(SelectAllField& f)
 {
     f.AddMenuHandler("EditSelectAll", [&f] { return f._EditSelectAll_Action(); });
@@ -177,7 +183,16 @@ void TrovexWND::Layout()
     MacProcID = 0;
 }
 
-void TrovexWND::CreateControls() { _CreateControls0(); }
+void TrovexWND::CreateControls()
+{
+    _CreateControls0();
+    if (ControlsMadeHook()) ControlsMadeHook()(*this);
+}
+
+void TrovexWND::SetControlsMadeHookForTesting(std::function<void(TrovexWND&)> hook)
+{
+    ControlsMadeHook() = std::move(hook);
+}
 
 void TrovexWND::_CreateControls0()
 {

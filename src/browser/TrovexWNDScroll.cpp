@@ -73,9 +73,8 @@ void TrovexWND::ScrollBar2_ValueChanged()
     pane->Redraw(pane->ScrollPositionX, pane->ScrollPositionY, Width(), Height());
 }
 
-// Size events come already while the window is laid out, before the views exist.
 void TrovexWND::AdjustViewBars()
 {
-    if (const fw::Ref<cFileLister> pane = CanvFileList()) pane->AdjustBars();
-    if (const fw::Ref<cFolderLister> tree = List1()) tree->AdjustBars();
+    CanvFileList()->AdjustBars();
+    List1()->AdjustBars();
 }

@@ -4,6 +4,8 @@
 
 #include "browser/TrovexWND.h"
 
+#include <algorithm>
+
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "bars/dragRect.h"
@@ -58,9 +60,11 @@ void SetUpSplitter(windowSplitter& bar, bool sideways, const fw::Ref<dragRect>& 
 
 void TrovexWND::ResizeWindow()
 {
+    // The window's design size is set, and resizes it, before its controls are made.
+    auto path = PathField();
+    if (!path) return;
     NoAutoWaitCursor noWait;
 
-    auto path = PathField();
     auto search = CNVRoundField();
     const bool searchTakesWidth = path->Width() < search->Width();
     path->LockRight = !searchTakesWidth;
@@ -178,7 +182,8 @@ void TrovexWND::Splitter1_windowSplit(int32_t /*dx*/, int32_t /*dy*/, bool /*fin
     path->Width = barLeft - 28;
     btnSnapBAck()->Left = path->Left() + path->Width() + 4;
     search->Left = barLeft + bar->Width() + 1;
-    search->Width = Width() - search->Left() - 22;
+    // Near the bar's upper bound no room is left for the search field.
+    search->Width = std::max(0, Width() - search->Left() - 22);
 }
 
 void TrovexWND::Splitter1_MouseEnter()

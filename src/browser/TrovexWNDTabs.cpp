@@ -115,16 +115,17 @@ void TrovexWND::ShowHideTabBar(bool show)
         bar->Visible = true;
         field->Top = field->Top + 16;
         pane->Height = Height - pane->Top - hBarHeight - 15;
-        ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top - 78, Width, Height + 81));
-        Height = Height + 20;
     } else {
         bar->Visible = false;
         bar->RemoveAllTabs();
         field->Top = field->Top - 16;
         pane->Height = Height - pane->Top - hBarHeight + 20;
-        ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top - 78, Width, Height + 61));
-        Height = Height - 20;
     }
+    // The window slides to its new height; the transition takes the content's bounds, so the
+    // window keeps its place and ends 20 pixels taller or shorter.
+    const int32_t height = Height + (show ? 20 : -20);
+    ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top, Width, height));
+    Height = height;
 
     const int32_t rowTop = field->Top;
     if (auto c = Splitter1()) c->Top = rowTop;

@@ -16,8 +16,10 @@
 #include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
+#include "core/MGlobals.h"
 #include "core/WindowManager.h"
 #include "platform/fw/gui/Menu.h"
+#include "prefs/Preferences.h"
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
@@ -35,8 +37,15 @@ protected:
         home_->Dir("fixture/beta");
         home_->File("fixture/alpha.txt", "alpha");
         home_->File("fixture/gamma.txt", "gamma");
+        home_->Dir(".local");
+        home_->Dir(".local/share");
         setenv("HOME", home_->path().c_str(), 1);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldData_ = old, hadData_ = true;
+        setenv("XDG_DATA_HOME", (*home_ / ".local/share").c_str(), 1);
         config_ = std::make_unique<testfs::ConfigHome>(*home_ / ".config");
+        Preferences::ResetForTesting();
+        Preferences::TestSetup();
+        MGlobals::pUseTabs = true;
         WindowManager::ResetForTesting();
         BrowserStandIns::ResetForTesting();
         app = std::make_unique<BrowserTestApp>();
@@ -50,7 +59,10 @@ protected:
         QCoreApplication::processEvents();
         app.reset();
         WindowManager::ResetForTesting();
+        Preferences::ResetForTesting();
         config_.reset();
+        if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
         if (hadHome_) setenv("HOME", oldHome_.c_str(), 1);
         else unsetenv("HOME");
         home_.reset();
@@ -59,6 +71,7 @@ protected:
     // A browser window as the application makes one for a new window.
     static fw::Ref<TrovexWND> NewWindow() { return fw::New<TrovexWND>(false); }
 
+    std::string HomePath() const { return home_->path(); }
     // The folder under the temporary home that tests show.
     std::string FixturePath() const { return *home_ / "fixture"; }
 
@@ -97,6 +110,6 @@ private:
 
     std::unique_ptr<testfs::TempDir> home_;
     std::unique_ptr<testfs::ConfigHome> config_;
-    std::string oldHome_;
-    bool hadHome_ = false;
+    std::string oldHome_, oldData_;
+    bool hadHome_ = false, hadData_ = false;
 };

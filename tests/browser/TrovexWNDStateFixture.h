@@ -14,6 +14,7 @@
 #include <string>
 
 #include "browser/TrovexWND.h"
+#include "core/CarbonModule.h"
 #include "core/MGlobals.h"
 #include "core/WindowManager.h"
 #include "fs/FileCommands.h"
@@ -62,6 +63,7 @@ protected:
         Preferences::TestSetup();
         WindowManager::ResetForTesting();
         MGlobals::pUseTabs = true;
+        CarbonModule::SetAquaVar();
     }
     void TearDown() override
     {

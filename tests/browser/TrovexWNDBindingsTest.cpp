@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bars/HIToolbar.h"
+#include "bars/PathField.h"
+#include "bars/ShelfLink.h"
+#include "bars/TabData.h"
+#include "bars/Tabs.h"
+#include "bars/ToolbarButton.h"
+#include "bars/windowSplitter.h"
+#include "browser/BrowserFixture.h"
+#include "browser/TrovexWNDStateFixture.h"
+#include "controls/NotifyingEditField.h"
+#include "controls/RenameCell.h"
+#include "controls/SearchFieldCanvas.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "platform/fw/controls/Canvas.h"
+#include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "prefs/PreferenceKeys.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+using fw::Ref;
+using fw::FolderItem;
+
+class TrovexWNDBindingsTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        w = NewWindow();
+        folder = FolderItem::FromPath(FixturePath());
+        BrowserStandIns::ResetForTesting();
+    }
+    std::string Shown() const
+    {
+        auto f = FileCommands::ResolveAlias(w->CurrFolder);
+        return f ? f->NativePath() : std::string("<none>");
+    }
+    Ref<TrovexWND> w;
+    Ref<FolderItem> folder;
+};
+
+// Events whose handlers are not built yet: raising each reaches the handler of the same name
+// and the control gets the answer the handler gives.
+TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
+{
+    struct Row {
+        const char* handler;
+        std::function<void(TrovexWND&, const Ref<FolderItem>&)> raise;
+    };
+    const Row rows[] = {
+        {"HIToolbar1_Error", [](TrovexWND& w, auto&) { w.HIToolbar1()->Error(-50); }},
+        {"HIToolbar1_ItemClicked", [](TrovexWND& w, auto&) { w.HIToolbar1()->ItemClicked("mainbar.back"); }},
+        {"CnvsPreview_Paint", [](TrovexWND& w, auto&) { w.CnvsPreview()->Paint(nullptr); }},
+        {"List1_FileDroppingDone", [](TrovexWND& w, auto&) { w.List1()->FileDroppingDone(); }},
+        {"List1_RowBackGroundPaint", [](TrovexWND& w, auto&) { w.List1()->RowBackGroundPaint(nullptr, nullptr, 1, 2); }},
+        {"List1_DropFile", [](TrovexWND& w, auto& f) { w.List1()->DropFile(f, 0, f, 0); }},
+        {"List1_MouseDown", [](TrovexWND& w, auto&) { EXPECT_FALSE(w.List1()->MouseDown(0, nullptr, 3, 4)); }},
+        {"List1_Change", [](TrovexWND& w, auto& f) { w.List1()->Change(f); }},
+        {"List1_EditCell", [](TrovexWND& w, auto&) { w.List1()->EditCell(nullptr, 1, 2, 3, true); }},
+        {"List1_StartEditableCell", [](TrovexWND& w, auto&) { w.List1()->StartEditableCell(); }},
+        {"List1_FileDoubleClicked", [](TrovexWND& w, auto& f) { w.List1()->FileDoubleClicked(f); }},
+        {"List1_ExpandRow", [](TrovexWND& w, auto&) { w.List1()->ExpandRow(1); }},
+        {"List1_FileClicked", [](TrovexWND& w, auto& f) { EXPECT_TRUE(w.List1()->FileClicked(f)); }},
+        {"CanvFileList_NewDirectoryAdded", [](TrovexWND& w, auto& f) { w.CanvFileList()->NewDirectoryAdded(f, f); }},
+        {"CanvFileList_ViewDataChanged", [](TrovexWND& w, auto&) { w.CanvFileList()->ViewDataChanged(); }},
+        {"CanvFileList_NoFileCMMClick", [](TrovexWND& w, auto& f) { w.CanvFileList()->NoFileCMMClick(f); }},
+        {"CanvFileList_Change", [](TrovexWND& w, auto& f) { w.CanvFileList()->Change(f); }},
+        {"CanvFileList_StartEditableCell", [](TrovexWND& w, auto&) { w.CanvFileList()->StartEditableCell(); }},
+        {"CanvFileList_EditCell", [](TrovexWND& w, auto&) { w.CanvFileList()->EditCell(nullptr, 1, 2, 3, false); }},
+        {"CanvFileList_FileDoubleClicked", [](TrovexWND& w, auto& f) { w.CanvFileList()->FileDoubleClicked(f); }},
+        {"Timer1_Action", [](TrovexWND& w, auto&) { w.Timer1()->Action(); }},
+        {"EditCellTimer_Action", [](TrovexWND& w, auto&) { w.EditCellTimer()->Action(); }},
+        {"EditableCell1_LostFocus", [](TrovexWND& w, auto&) { w.EditableCell1()->LostFocus(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.handler);
+        BrowserStandIns::ResetForTesting();
+        row.raise(*w, folder);
+        EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{row.handler});
+    }
+}
+
+// The file view's MouseDown answer decides whether the view reports the clicked item.
+TEST_F(TrovexWNDBindingsTest, FilePaneMouseDownAnswersTrue)
+{
+    EXPECT_TRUE(w->CanvFileList()->MouseDown(0, nullptr, 5, 5));
+}
+
+// Every shelf button reports its own index through the shared handlers.
+TEST_F(TrovexWNDBindingsTest, ShelfButtonEventsCarryTheRaisingMembersIndex)
+{
+    const Ref<NavLink> second = w->NewFileLink(1);
+    for (const auto& link : {w->FileLink(0), second}) {
+        const std::string index = "(" + std::to_string(link->Index()) + ")";
+        BrowserStandIns::ResetForTesting();
+        link->MouseExit();
+        link->MouseDown();
+        link->MouseMove(1, 2);
+        link->Open();
+        link->DropObject(nullptr, 0);
+        link->MouseUp(1, 2);
+        link->Action();
+        const std::vector<std::string> expected = {
+            "FileLink_MouseExit" + index, "FileLink_MouseDown" + index, "FileLink_MouseMove" + index,
+            "FileLink_Open" + index,      "FileLink_DropObject" + index, "FileLink_MouseUp" + index,
+            "FileLink_Action" + index};
+        EXPECT_EQ(BrowserStandIns::Noted(), expected);
+    }
+}
+
+// Both views' HideEditableCell hide a shown rename field, or cancel a pending slow click.
+TEST_F(TrovexWNDBindingsTest, HideEditableCellHidesTheFieldOrStopsTheSlowClick)
+{
+    const std::function<void()> raisers[] = {[&] { w->List1()->HideEditableCell(); },
+                                             [&] { w->CanvFileList()->HideEditableCell(); }};
+    for (const auto& raise : raisers) {
+        const auto cell = w->EditableCell1();
+        cell->Left = 240;
+        cell->Top = 60;
+        cell->Visible = true;
+        w->EditCellTimer()->Mode = fw::Timer::ModeSingle;
+        raise();
+        EXPECT_FALSE(cell->Visible());
+        EXPECT_EQ(cell->Left(), -50);
+        EXPECT_EQ(cell->Top(), -50);
+        // A shown field is only hidden; the pending timer is the other case.
+        EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeSingle);
+        raise();
+        EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
+    }
+}
+
+TEST_F(TrovexWNDBindingsTest, ReturnOrEnterInTheRenameFieldGivesTheFilePaneTheFocus)
+{
+    for (const char key : {fw::Keys::Return, fw::Keys::Enter}) {
+        const auto cell = w->EditableCell1();
+        cell->Left = 240;
+        cell->Top = 60;
+        cell->Visible = true;
+        cell->SetFocus();
+        ASSERT_TRUE(cell->HasFocus());
+        EXPECT_FALSE(cell->KeyDown(std::string(1, key)));
+        EXPECT_TRUE(w->CanvFileList()->fw::RectControl::HasFocus());
+    }
+    w->EditableCell1()->SetFocus();
+    EXPECT_FALSE(w->EditableCell1()->KeyDown("x"));
+    EXPECT_TRUE(w->EditableCell1()->HasFocus());
+}
+
+TEST_F(TrovexWNDBindingsTest, ViewsGetTheirBarsAndSizesWhenTheyOpen)
+{
+    PreferenceKeys::FolderIconSize.Set(24);
+    PreferenceKeys::FileIconSize.Set(48);
+    PreferenceKeys::FileView.Set(1);
+    w->List1()->ScrollBarV = nullptr;
+    w->CanvFileList()->ScrollBarV = nullptr;
+    w->CanvFileList()->ScrollBarH = nullptr;
+    w->List1()->Open();
+    w->CanvFileList()->Open();
+    EXPECT_EQ(w->List1()->ScrollBarV.get(), w->FolderListvScroll().get());
+    EXPECT_EQ(w->List1()->IconSize, 24);
+    EXPECT_EQ(w->List1()->View, 0);
+    EXPECT_EQ(w->CanvFileList()->ScrollBarV.get(), w->ScrollBar1().get());
+    EXPECT_EQ(w->CanvFileList()->ScrollBarH.get(), w->ScrollBar2().get());
+    EXPECT_EQ(w->CanvFileList()->IconSize, 48);
+    EXPECT_EQ(w->CanvFileList()->View, 1);
+}
+
+// The tree's and the pane's navigation events act on the window.
+TEST_F(TrovexWNDBindingsTest, NavigationEventsOfTheViews)
+{
+    const int32_t tabs = w->TabBar()->TabCount();
+    w->List1()->OpenTab(folder);
+    EXPECT_EQ(w->TabBar()->TabCount(), tabs + 1);
+    w->CanvFileList()->OpenTab(folder);
+    EXPECT_EQ(w->TabBar()->TabCount(), tabs + 2);
+
+    const Ref<FolderItem> beta = FolderItem::FromPath(FixturePath() + "/beta");
+    TrovexWNDTestAccess::SetCurrFolder(*w, beta, true, true);
+    ASSERT_EQ(Shown(), FixturePath() + "/beta");
+    w->List1()->GoUpDir(FolderItem::FromPath(FixturePath() + "/missing"));
+    EXPECT_EQ(Shown(), FixturePath() + "/beta");
+    w->List1()->GoUpDir(beta);
+    EXPECT_EQ(Shown(), FixturePath());
+}
+
+// Handlers of the search field, path field, splitters, snap-back button, tab bar and toolbar
+// are bound to the window by name as well.
+TEST_F(TrovexWNDBindingsTest, EventsOfTheOtherPartsAreBound)
+{
+    const std::pair<const char*, bool> bound[] = {
+        {"CNVRoundField.ClearClicked", w->CNVRoundField()->ClearClicked.IsBound()},
+        {"CNVRoundField.ToolboxError", w->CNVRoundField()->ToolboxError.IsBound()},
+        {"CNVRoundField.Open", w->CNVRoundField()->Open.IsBound()},
+        {"EdiRoundField.KeyDown", w->EdiRoundField()->KeyDown.IsBound()},
+        {"PathField.GoToFolder", w->PathField()->GoToFolder.IsBound()},
+        {"PathField.Open", w->PathField()->Open.IsBound()},
+        {"HorizontalResize.startSplit", w->HorizontalResize()->startSplit.IsBound()},
+        {"HorizontalResize.windowSplit", w->HorizontalResize()->windowSplit.IsBound()},
+        {"HorizontalResize.Open", w->HorizontalResize()->Open.IsBound()},
+        {"HorizontalResize.MouseExit", w->HorizontalResize()->MouseExit.IsBound()},
+        {"HorizontalResize.MouseEnter", w->HorizontalResize()->MouseEnter.IsBound()},
+        {"Splitter1.startSplit", w->Splitter1()->startSplit.IsBound()},
+        {"Splitter1.MouseEnter", w->Splitter1()->MouseEnter.IsBound()},
+        {"Splitter1.MouseExit", w->Splitter1()->MouseExit.IsBound()},
+        {"Splitter1.Open", w->Splitter1()->Open.IsBound()},
+        {"Splitter1.windowSplit", w->Splitter1()->windowSplit.IsBound()},
+        {"RBar.startSplit", w->RBar()->startSplit.IsBound()},
+        {"RBar.Open", w->RBar()->Open.IsBound()},
+        {"RBar.MouseExit", w->RBar()->MouseExit.IsBound()},
+        {"RBar.MouseEnter", w->RBar()->MouseEnter.IsBound()},
+        {"RBar.windowSplit", w->RBar()->windowSplit.IsBound()},
+        {"TabBar.HideTabs", w->TabBar()->HideTabs.IsBound()},
+        {"TabBar.CreateNewTab", w->TabBar()->CreateNewTab.IsBound()},
+        {"TabBar.PictureAction", w->TabBar()->PictureAction.IsBound()},
+        {"TabBar.TabAction", w->TabBar()->TabAction.IsBound()},
+        {"TabBar.Open", w->TabBar()->Open.IsBound()},
+        {"btnSnapBAck.Open", w->btnSnapBAck()->Open.IsBound()},
+        {"btnSnapBAck.Action", w->btnSnapBAck()->Action.IsBound()},
+        {"HIToolbar1.DefaultItems", w->HIToolbar1()->DefaultItems.IsBound()},
+        {"HIToolbar1.ItemCreated", w->HIToolbar1()->ItemCreated.IsBound()},
+        {"CanvFileList.DirectoryRemoved", w->CanvFileList()->DirectoryRemoved.IsBound()},
+    };
+    for (const auto& [name, isBound] : bound) EXPECT_TRUE(isBound) << name;
+    // Events the window leaves alone stay unbound, so the controls keep their own behaviour.
+    const std::pair<const char*, bool> unbound[] = {
+        {"List1.NoFileCMMClick", w->List1()->NoFileCMMClick.IsBound()},
+        {"List1.SelectionChanged", w->List1()->SelectionChanged.IsBound()},
+        {"CanvFileList.FileClicked", w->CanvFileList()->FileClicked.IsBound()},
+        {"CanvFileList.GoUpDir", w->CanvFileList()->GoUpDir.IsBound()},
+        {"CanvFileList.RowBackGroundPaint", w->CanvFileList()->RowBackGroundPaint.IsBound()},
+        {"CNVRoundField.Change", w->CNVRoundField()->Change.IsBound()},
+        {"EdiRoundField.TextChange", w->EdiRoundField()->TextChange.IsBound()},
+        {"TabBar.MouseOverTab", w->TabBar()->MouseOverTab.IsBound()},
+        {"FileLink.Paint", w->FileLink(0)->Paint.IsBound()},
+    };
+    for (const auto& [name, isBound] : unbound) EXPECT_FALSE(isBound) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The menu items a browser window serves, spelled as the menu bar names them.
+const char* const kServedItems[] = {
+    "FileNewTab", "FileNewFolder", "FileOpen", "FileOpenIn", "FileCloseTab", "FileGetInfo", "FileDuplicate",
+    "FileMakeAlias", "FileShowOriginal", "FileAddToShelf", "FileRevealInFinder", "FileMoveToTrash", "FindFindFile",
+    "ViewAsicons", "ViewDetails", "ViewAsList", "ViewAsCompactList", "ViewAsThumbnails", "ViewShowInvisibleFiles",
+    "FolderIconSize16", "FolderIconSize24", "FolderIconSize32", "FolderIconSize48", "FolderIconSize64",
+    "FolderIconSize128", "iconsize16", "iconsize24", "iconsize32", "iconsize48", "iconsize64", "iconsize128",
+    "ArrangeByName", "ArrangeByDateModified", "ArrangeByDateCreated", "ArrangeBySize", "ArrangeByKind",
+    "ArrangeByReverse", "IconViewColumns2", "IconViewColumns3", "IconViewColumns4", "IconViewColumns5",
+    "IconViewColumns10", "IconViewColumnsBestFit", "ShelfSizeHide", "ShelfSizeSmall", "ShelfSizeMedium",
+    "ShelfSizeLarge", "ViewShowTabBar", "ViewShowFolderBanks", "ViewShowFilterColumn", "ThemesDefault", "MenuThemes",
+    "FlavorsAddTheme", "MGoBack", "GoParentDirectory", "MGoForward", "GoRefreshList", "GoComputer", "GoHome",
+    "GoApplications", "GoDocuments", "GoMarkFolderAsSnapBack", "GoGoToSnapBack", "subRecentFiles", "links",
+    "ToolsPreviewFile", "ToolsPermanentlyDelete", "ToolsBatchInfoChanger", "ToolsSaveFileList", "WindowNextTab",
+    "WindowPreviousTab"};
+
+TEST_F(TrovexWNDBindingsTest, TheWindowServesItsMenuItemsAndNoOthers)
+{
+    EXPECT_EQ(std::size(kServedItems), 71u);
+    for (const char* item : kServedItems) EXPECT_TRUE(w->HasMenuHandler(item)) << item;
+    // Find File went; the application and the focused control serve these.
+    for (const char* item : {"FileFind", "FileNewBrowser", "FileCloseWindow", "FileQuit", "EditSelectAll", "EditCopy",
+                             "SpecialEmptyTrash", "WinList"})
+        EXPECT_FALSE(w->HasMenuHandler(item)) << item;
+}
+
+// Commands whose work comes later: each reaches its own handler, which lets the command go on.
+TEST_F(TrovexWNDBindingsTest, MenuCommandsReachTheirHandlers)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"FileOpen", "_FileOpen_Action"},
+        {"FileMoveToTrash", "_FileMoveToTrash_Action"},
+        {"FileGetInfo", "GetSelectedInfo"},
+        {"FileDuplicate", "_FileDuplicate_Action"},
+        {"FileMakeAlias", "_FileMakeAlias_Action"},
+        {"ToolsBatchInfoChanger", "_ToolsBatchInfoChanger_Action"},
+        {"ToolsPermanentlyDelete", "DeleteSelectedFiles"},
+        {"FileOpenIn", "_FileOpenIn_Action"},
+        {"FileNewFolder", "CreateNewFolder"},
+        {"FileRevealInFinder", "_FileRevealInFinder_Action"},
+        {"ToolsSaveFileList", "_ToolsSaveFileList_Action"},
+        {"ToolsPreviewFile", "_ToolsPreviewFile_Action"},
+        {"FileAddToShelf", "_FileAddToShelf_Action"},
+        {"FileShowOriginal", "_FileShowOriginal_Action"},
+        {"ViewShowFolderBanks", "_ViewShowFolderBanks_Action"},
+        {"ViewShowFilterColumn", "_ViewShowFilterColumn_Action"},
+        {"FlavorsAddTheme", "_FlavorsAddTheme_Action"},
+        {"GoApplications", "_GoApplications_Action"},
+        {"GoComputer", "_GoComputer_Action"},
+        {"GoDocuments", "_GoDocuments_Action"},
+        {"subRecentFiles", "_subRecentFiles_Action"},
+    };
+    for (const auto& [item, handler] : rows) {
+        SCOPED_TRACE(item);
+        BrowserStandIns::ResetForTesting();
+        const int32_t beeps = fw::BeepCount();
+        EXPECT_FALSE(w->RunMenuHandler(item, 1));
+        EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{handler});
+        EXPECT_EQ(fw::BeepCount(), beeps + 1) << "the user hears that nothing was done";
+    }
+}
+
+// The three handlers spelled differently from their items still serve them.
+TEST_F(TrovexWNDBindingsTest, CaseDifferentHandlerNamesServeTheirItems)
+{
+    const auto tabs = w->TabBar();
+    tabs->mCreateNewTab();
+    tabs->mCreateNewTab();
+    ASSERT_GE(tabs->TabCount(), 2);
+    const int32_t count = tabs->TabCount();
+    tabs->SelectTab(count - 1, true);
+    const int32_t active = tabs->ActiveTabIndex();
+    ASSERT_EQ(active, count - 1);
+
+    EXPECT_FALSE(w->RunMenuHandler("WindowPreviousTab", -1));
+    EXPECT_EQ(tabs->ActiveTabIndex(), active - 1);
+    const Ref<TabData> closing = tabs->ActiveTab();
+    EXPECT_FALSE(w->RunMenuHandler("FileCloseTab", -1));
+    EXPECT_EQ(tabs->TabCount(), count - 1);
+    EXPECT_FALSE(tabs->Contains(closing));
+
+    const auto pane = w->CanvFileList();
+    pane->SetView(1);
+    pane->SetColumnWidths(4);
+    ASSERT_EQ(pane->Layout().ColumnsPerRow(), 4);
+    EXPECT_FALSE(w->RunMenuHandler("IconViewColumns2", -1));
+    EXPECT_EQ(pane->Layout().ColumnsPerRow(), 2);
+}
+
+TEST_F(TrovexWNDBindingsTest, ViewMenuCommandsChangeTheViews)
+{
+    const auto pane = w->CanvFileList();
+    const auto tree = w->List1();
+    struct Row {
+        const char* item;
+        std::function<bool()> holds;
+    };
+    const Row rows[] = {
+        {"iconsize48", [&] { return pane->IconSize == 48 && PreferenceKeys::FileIconSize() == 48; }},
+        {"FolderIconSize24", [&] { return tree->IconSize == 24 && PreferenceKeys::FolderIconSize() == 24; }},
+        {"ViewAsicons", [&] { return pane->View == 1; }},
+        {"ViewDetails", [&] { return pane->View == 2; }},
+        {"ViewAsThumbnails", [&] { return pane->View == 3 && pane->IconSize == 128; }},
+        {"ViewAsCompactList", [&] { return pane->View == 4; }},
+        {"ViewAsList", [&] { return pane->View == 0; }},
+        {"ArrangeBySize", [&] { return pane->HeadingIndex == 3; }},
+        {"ArrangeByKind", [&] { return pane->HeadingIndex == 4; }},
+        {"ArrangeByName", [&] { return pane->HeadingIndex == 0 && !pane->DescendingSort; }},
+        {"ArrangeByReverse", [&] { return pane->HeadingIndex == 0 && pane->DescendingSort; }},
+        {"ShelfSizeMedium", [&] { return w->LinksSize == 48; }},
+        {"ShelfSizeSmall", [&] { return w->LinksSize == 20; }},
+        {"ShelfSizeLarge", [&] { return w->LinksSize == 63; }},
+        {"ShelfSizeHide", [&] { return w->LinksSize == 0; }},
+        {"ThemesDefault", [&] { return w->cFlavor == -1; }},
+    };
+    for (const Row& row : rows) {
+        EXPECT_FALSE(w->RunMenuHandler(row.item, -1)) << row.item;
+        EXPECT_TRUE(row.holds()) << row.item;
+    }
+
+    const bool invisibles = MGlobals::ShowInvisibles;
+    w->RunMenuHandler("ViewShowInvisibleFiles", -1);
+    EXPECT_NE(MGlobals::ShowInvisibles, invisibles);
+    w->RunMenuHandler("ViewShowInvisibleFiles", -1);
+    EXPECT_EQ(MGlobals::ShowInvisibles, invisibles);
+
+    const bool tabBar = w->TabBar()->Visible();
+    w->RunMenuHandler("ViewShowTabBar", -1);
+    EXPECT_NE(w->TabBar()->Visible(), tabBar);
+}
+
+TEST_F(TrovexWNDBindingsTest, GoMenuCommandsMoveTheWindow)
+{
+    const Ref<FolderItem> beta = FolderItem::FromPath(FixturePath() + "/beta");
+    TrovexWNDTestAccess::SetCurrFolder(*w, folder, true, true);
+    TrovexWNDTestAccess::SetCurrFolder(*w, beta, true, true);
+    w->RunMenuHandler("MGoBack", -1);
+    EXPECT_EQ(Shown(), FixturePath());
+    w->RunMenuHandler("MGoForward", -1);
+    EXPECT_EQ(Shown(), FixturePath() + "/beta");
+    w->RunMenuHandler("GoParentDirectory", -1);
+    EXPECT_EQ(Shown(), FixturePath());
+
+    // Mark As Snap Back takes the path field's text, even unconfirmed, and enables the button.
+    w->PathField()->Text = FixturePath() + "/beta";
+    EXPECT_FALSE(w->btnSnapBAck()->Enabled());
+    w->RunMenuHandler("GoMarkFolderAsSnapBack", -1);
+    EXPECT_TRUE(w->btnSnapBAck()->Enabled());
+    ASSERT_TRUE(w->PathField()->GetSnapBack());
+    EXPECT_EQ(w->PathField()->GetSnapBack()->NativePath(), FixturePath() + "/beta");
+    w->RunMenuHandler("GoGoToSnapBack", -1);
+    EXPECT_EQ(Shown(), FixturePath() + "/beta");
+
+    const int32_t tabs = w->TabBar()->TabCount();
+    w->RunMenuHandler("FileNewTab", -1);
+    EXPECT_EQ(w->TabBar()->TabCount(), tabs + 1);
+}
+
+// A favourite runs the action of the shelf button after it, when that button is shown.
+TEST_F(TrovexWNDBindingsTest, FavouritesRunTheShelfButtonAfterThem)
+{
+    w->RunMenuHandler("links", 0);
+    EXPECT_TRUE(BrowserStandIns::Noted().empty()) << "no button 1 yet";
+    const Ref<NavLink> first = w->NewFileLink(1);
+    first->Visible = true;
+    BrowserStandIns::ResetForTesting();
+    EXPECT_FALSE(w->RunMenuHandler("links", 0));
+    EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{"FileLink_Action(1)"});
+    first->Visible = false;
+    BrowserStandIns::ResetForTesting();
+    w->RunMenuHandler("links", 0);
+    EXPECT_TRUE(BrowserStandIns::Noted().empty());
+}
+
+TEST_F(TrovexWNDBindingsTest, FindFilePutsTheFocusInTheSearchText)
+{
+    w->CanvFileList()->SetFocus();
+    w->RunMenuHandler("FindFindFile", -1);
+    EXPECT_TRUE(w->EdiRoundField()->HasFocus());
+}
+
+}  // namespace

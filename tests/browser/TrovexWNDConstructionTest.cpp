@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TrovexWNDStateFixture.h"
+#include "bars/HIToolbar.h"
+#include "bars/HIToolbarItem.h"
+#include "bars/PathField.h"
+#include "bars/Tabs.h"
+#include "core/Appearance.h"
+#include "core/MenuAccessors.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "prefs/PreferenceKeys.h"
+
+namespace {
+
+class Construction : public BrowserStateTest {};
+
+std::vector<std::string> Names(const fw::Ref<cFileLister>& pane)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i <= pane->ListCount(); ++i) names.push_back(pane->GetFileRef(i)->Name());
+    return names;
+}
+
+}  // namespace
+
+// The start folder by "Start_At_Loc" and "Default_Folder"; a rule outside 0 to 2 is home, and
+// no rule leaves the views blank with drawing off.
+TEST_F(Construction, StartFolderByRuleAndDefaultFolder)
+{
+    testfs::MakeDir(home + "/inhome");
+    const std::string chosen = temp / "chosen";
+    struct Case { int32_t rule; const char* stored; std::string shown; } cases[] = {
+        {0, "present", chosen}, {0, "deleted", home}, {0, "none", home},
+        {1, "present", home},   {1, "deleted", home},
+        {2, "present", chosen}, {2, "deleted", home},
+        {7, "present", home},   {-3, "present", home},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rule) + " " + c.stored);
+        Preferences::ResetForTesting();
+        Preferences::TestSetup();
+        ::mkdir(chosen.c_str(), 0755);
+        testfs::WriteFile(chosen + "/file.txt", "x");
+        PreferenceKeys::StartAtLoc.Set(c.rule);
+        if (std::string(c.stored) != "none") PreferenceKeys::DefaultFolder.Set(Item(chosen));
+        if (std::string(c.stored) == "deleted") {
+            ::unlink((chosen + "/file.txt").c_str());
+            ::rmdir(chosen.c_str());
+        }
+        auto w = fw::New<TrovexWND>(true);
+        EXPECT_EQ(Shown(*w), c.shown);
+        EXPECT_EQ(w->PathField()->Text(), c.shown);
+        EXPECT_FALSE(w->CanvFileList()->NoUpdate);
+        EXPECT_FALSE(w->List1()->NoUpdate);
+        EXPECT_EQ(Names(w->CanvFileList()),
+                  c.shown == home ? std::vector<std::string>{"inhome"} : std::vector<std::string>{"file.txt"});
+        ASSERT_EQ(w->TabBar()->TabCount(), 1);
+        EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), c.shown);
+        EXPECT_TRUE(w->TabBar()->TData[0]->Selected);
+        w->Close();
+        ::unlink((chosen + "/file.txt").c_str());
+        ::rmdir(chosen.c_str());
+    }
+}
+
+// The Desktop stands for the tree's top level: without ~/Desktop, with it, and chosen as the
+// default folder, the window shows home inside the volumes and the Trash.
+TEST_F(Construction, DesktopShowsHomeUnderTheVolumes)
+{
+    struct Case { bool makeDesktop; int32_t rule; } cases[] = {{false, 1}, {true, 1}, {true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.makeDesktop) + " " + std::to_string(c.rule));
+        if (c.makeDesktop) ::mkdir((home + "/Desktop").c_str(), 0755);
+        PreferenceKeys::StartAtLoc.Set(c.rule);
+        if (c.makeDesktop) PreferenceKeys::DefaultFolder.Set(Item(home + "/Desktop"));
+        auto w = fw::New<TrovexWND>(true);
+        EXPECT_EQ(Shown(*w), home);
+        EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), home);
+        auto tree = w->List1();
+        ASSERT_GE(tree->ListCount(), 1);
+        EXPECT_EQ(tree->GetFileRef(0)->NativePath(), "/");
+        EXPECT_EQ(tree->GetItemDepth(0), 1);
+        w->Close();
+    }
+}
+
+// A home folder that is gone opens the window on "/", with its tab there too.
+TEST_F(Construction, MissingHomeOpensOnRoot)
+{
+    SetEnv("HOME", temp / "no-such-home");
+    auto w = fw::New<TrovexWND>(true);
+    EXPECT_EQ(Shown(*w), "/");
+    EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), "/");
+    EXPECT_FALSE(w->CanvFileList()->NoUpdate);
+    w->Close();
+}
+
+// Only a new window takes the theme, shelf size and first tab; tabbed browsing off hides the
+// bar and leaves no tab.
+TEST_F(Construction, NewAndRestoredWindowsDiffer)
+{
+    struct Case { bool newWindow; bool tabs; int32_t linksSize; int32_t expectedLinks; int32_t tabCount; bool barVisible; }
+        cases[] = {
+            {true, true, 1, 20, 1, true},   {true, true, 0, 0, 1, true}, {true, false, 3, 63, 0, false},
+            {false, true, 2, 0, 0, true},
+        };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.newWindow) + " " + std::to_string(c.tabs));
+        MGlobals::pUseTabs = c.tabs;
+        PreferenceKeys::LinksSize.Set(c.linksSize);
+        auto w = fw::New<TrovexWND>(c.newWindow);
+        EXPECT_EQ(w->LinksSize, c.expectedLinks);
+        EXPECT_EQ(w->TabBar()->TabCount(), c.tabCount);
+        EXPECT_EQ(static_cast<bool>(w->TabBar()->Visible), c.barVisible);
+        EXPECT_EQ(Shown(*w), home);
+        w->Close();
+    }
+}
+
+// A stored theme 0 names no theme: the new window applies the built-in colours and stores -1.
+TEST_F(Construction, StoredThemeZeroBecomesBuiltIn)
+{
+    PreferenceKeys::SelectedTheme.Set(0);
+    auto w = fw::New<TrovexWND>(true);
+    EXPECT_EQ(PreferenceKeys::SelectedTheme(), -1);
+    EXPECT_EQ(w->cFlavor, -1);
+    EXPECT_EQ(Appearance::EvenRowsColor, fw::Color::FromValue(0xEDF3FE));
+    w->Close();
+}
+
+// Spring-loading delay, the Move To Trash key and the window list.
+TEST_F(Construction, SharedStateEveryWindowWrites)
+{
+    PreferenceKeys::SpringLoading.Set(20);
+    auto w = fw::New<TrovexWND>(false);
+    EXPECT_EQ(MGlobals::HowLongTillSpring, 20);
+    auto list = WindowManager::WindowList();
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0].get(), w.get());
+    w->Close();
+}
+
+// With no arrangement kept for it, the toolbar shows the first items in order, each dressed
+// (the toolbar lists its own items, not separators and spaces).
+TEST_F(Construction, ToolbarShowsItsItems)
+{
+    auto w = fw::New<TrovexWND>(true);
+    auto items = w->HIToolbar1()->Items();
+    std::vector<std::string> ids, captions;
+    for (const auto& item : items) {
+        std::string id = item->Identifier();
+        const std::string p = "com.quenbrook.trovex.";
+        if (id.compare(0, p.size(), p) == 0) id = id.substr(p.size());
+        ids.push_back(id);
+        captions.push_back(item->Caption());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"mainbar.goback", "mainbar.goup", "mainbar.forward", "mainbar.home",
+                                             "mainbar.reload", "mainbar.cut", "mainbar.copy", "mainbar.paste",
+                                             "mainbar.info", "mainbar.prefs", "mainbar.views"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Back", "Parent", "Forward", "Home", "Reload", "Cut", "Copy",
+                                                  "Paste", "Get Info", "Preferences", "Views"}));
+    w->Close();
+}
+
+// The handlers of the toolbar's own requests: the default set, and items by name.
+TEST_F(Construction, ToolbarDefaultSetAndItemNames)
+{
+    auto w = fw::New<TrovexWND>(false);
+    fw::Array<std::string> defaults;
+    w->HIToolbar1_DefaultItems(defaults);
+    ASSERT_EQ(defaults.Count(), 14);
+    EXPECT_EQ(defaults[9], HIToolbarItem::kSeparatorIdentifier);   // between Paste and Get Info
+    EXPECT_EQ(defaults[10], "com.quenbrook.trovex.mainbar.info");
+
+    struct Case { std::string id; bool used; std::string caption; int32_t beeps; } cases[] = {
+        {"com.quenbrook.trovex.mainbar.reload", true, "Reload", 0},
+        {"com.quenbrook.trovex.mainbar.copy", true, "Copy", 0},
+        {"com.quenbrook.trovex.mainbar.filterwindow", true, "", 0},
+        {"com.quenbrook.trovex.other", false, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto item = fw::New<HIToolbarItem>(c.id);
+        const int32_t beeps = fw::BeepCount();
+        EXPECT_EQ(w->HIToolbar1_ItemCreated(item), c.used);
+        EXPECT_EQ(item->Caption(), c.caption);
+        EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
+    }
+    w->Close();
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TrovexWNDStateFixture.h"
+#include "bars/PathField.h"
+#include "bars/Tabs.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "platform/fw/runtime/Application.h"
+
+namespace {
+
+class Navigation : public BrowserStateTest {
+protected:
+    void SetUp() override
+    {
+        BrowserStateTest::SetUp();
+        for (const char* name : {"A", "B", "C", "D"}) {
+            testfs::MakeDir(temp / name);
+            testfs::WriteFile(temp / name + "/in" + name, "x");
+        }
+        testfs::MakeDir(temp / "caf\xE9");   // a name that is not UTF-8
+        testfs::MakeDir(temp / "A/sub");
+        folders = {{"H", home}, {"A", temp / "A"}, {"B", temp / "B"}, {"C", temp / "C"}, {"D", temp / "D"},
+                   {"N", temp / "caf\xE9"}, {"S", temp / "A/sub"}, {"/", "/"}};
+    }
+
+    // Runs steps: a letter visits that folder, "<" is Back, ">" Forward, "^" Enclosing Folder,
+    // "x" followed by a letter deletes that folder. Answers the beeps.
+    int32_t Run(TrovexWND& w, const std::string& steps)
+    {
+        const int32_t beeps = fw::BeepCount();
+        std::istringstream in(steps);
+        std::string step;
+        while (in >> step) {
+            if (step == "<") TrovexWNDTestAccess::GoBack(w);
+            else if (step == ">") TrovexWNDTestAccess::GoForward(w);
+            else if (step == "^") TrovexWNDTestAccess::GoUp(w);
+            else if (step[0] == 'x') {
+                const std::string path = folders.at(step.substr(1));
+                ::unlink((path + "/in" + step.substr(1)).c_str());
+                EXPECT_EQ(::rmdir(path.c_str()), 0) << path;
+            } else {
+                auto f = Item(folders.at(step));
+                w.CanvFileList()->ListFolderContents(f);
+                TrovexWNDTestAccess::SetCurrFolder(w, f, true, true);
+            }
+        }
+        return fw::BeepCount() - beeps;
+    }
+
+    // The history as letters, oldest first.
+    std::string History(const TrovexWND& w)
+    {
+        std::string out;
+        for (int32_t i = 0; i < TrovexWNDTestAccess::Entries(w); ++i) {
+            const std::string path = TrovexWNDTestAccess::EntryPath(w, i);
+            std::string letter = "?";
+            for (const auto& [k, v] : folders)
+                if (v == path) letter = k;
+            out += (out.empty() ? "" : " ") + letter;
+        }
+        return out;
+    }
+
+    std::map<std::string, std::string> folders;
+};
+
+}  // namespace
+
+// The history table: each visit drops the forward part and the folder's older entry; a volume
+// root is never recorded; both ends beep; an entry whose folder vanished beeps and changes
+// nothing, so the pane, the current folder and the position stay together.
+TEST_F(Navigation, HistoryTable)
+{
+    struct Case { std::string steps; std::string history; int32_t position; std::string shown; int32_t beeps; } cases[] = {
+        {"A B C", "H A B C", 4, "C", 0},
+        {"A B C < <", "H A B C", 2, "A", 0},
+        {"A B C < < D", "H A D", 3, "D", 0},
+        {"A B C < < D >", "H A D", 3, "D", 1},
+        {"A B C A", "H B C A", 4, "A", 0},
+        {"A B C A <", "H B C A", 3, "C", 0},
+        {"A B /", "H A B", 3, "/", 0},
+        {"A B / <", "H A B", 2, "A", 0},
+        {"<", "H", 1, "H", 1},
+        {"A >", "H A", 2, "A", 1},
+        {"A B < < <", "H A B", 1, "H", 1},
+        {"A B < < > >", "H A B", 3, "B", 0},
+        {"A B C xB <", "H A ? C", 4, "C", 1},
+        {"A B C < < xC >", "H A B ?", 3, "B", 0},
+        {"A B C < < xC > >", "H A B ?", 3, "B", 1},
+        {"N A <", "H N A", 2, "N", 0},
+        {"S ^", "H S A", 3, "A", 0},
+        {"/ ^", "H", 1, "/", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        for (const char* name : {"A", "B", "C"}) {
+            ::mkdir((temp / name).c_str(), 0755);
+            testfs::WriteFile(temp / name + "/in" + name, "x");
+        }
+        auto w = fw::New<TrovexWND>(false);
+        EXPECT_EQ(Run(*w, c.steps), c.beeps);
+        EXPECT_EQ(History(*w), c.history);
+        EXPECT_EQ(TrovexWNDTestAccess::Position(*w), c.position);
+        const std::string shown = folders.at(c.shown);
+        EXPECT_EQ(Shown(*w), shown);
+        EXPECT_EQ(w->PathField()->Text(), shown);
+        ASSERT_TRUE(w->CanvFileList()->Folder);
+        EXPECT_EQ(FileCommands::ResolveAlias(w->CanvFileList()->Folder)->NativePath(), shown);
+        EXPECT_FALSE(MGlobals::DontChange);
+        w->Close();
+    }
+}
+
+// Recording without the window or without the history: the flags of SetCurrFolder.
+TEST_F(Navigation, SetCurrFolderFlags)
+{
+    struct Case { bool ui; bool history; bool pathChanges; bool tabChanges; int64_t entries; } cases[] = {
+        {true, true, true, true, 2}, {true, false, true, true, 1}, {false, true, false, false, 2},
+        {false, false, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ui) + std::to_string(c.history));
+        auto w = fw::New<TrovexWND>(true);
+        TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / "A"), c.ui, c.history);
+        EXPECT_EQ(Shown(*w), temp / "A");
+        EXPECT_EQ(w->PathField()->Text() == temp / "A", c.pathChanges);
+        EXPECT_EQ(w->TabBar()->ActiveTab()->GetFile()->NativePath() == temp / "A", c.tabChanges);
+        EXPECT_EQ(TrovexWNDTestAccess::Entries(*w), c.entries);
+        w->Close();
+    }
+}
+
+// A folder that does not exist changes nothing; Reload of a deleted folder does nothing.
+TEST_F(Navigation, MissingFoldersChangeNothing)
+{
+    auto w = fw::New<TrovexWND>(false);
+    TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / "A"), true, true);
+    TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / "gone"), true, true);
+    TrovexWNDTestAccess::SetCurrFolder(*w, nullptr, true, true);
+    EXPECT_EQ(Shown(*w), temp / "A");
+    EXPECT_EQ(TrovexWNDTestAccess::Entries(*w), 2);
+
+    w->CanvFileList()->ListFolderContents(Item(temp / "A"));
+    ASSERT_EQ(w->CanvFileList()->ListCount(), 1);   // "sub" and "inA"
+    ::unlink((temp / "A/inA").c_str());
+    w->Reload();
+    EXPECT_EQ(w->CanvFileList()->ListCount(), 0);
+    w->Close();
+}
+
+// Home: the tree's top level is the volumes and the Trash, with home shown; a home that is
+// gone shows "/", and the one history gets the visit.
+TEST_F(Navigation, GoHomeShowsHomeOrRoot)
+{
+    struct Case { bool homeExists; std::string shown; } cases[] = {{true, "home"}, {false, "/"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SetEnv("HOME", c.homeExists ? home : temp / "no-such-home");
+        auto w = fw::New<TrovexWND>(false);
+        TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / "A"), true, true);
+        w->GoHome(nullptr, nullptr);
+        const std::string expected = c.homeExists ? home : "/";
+        EXPECT_EQ(Shown(*w), expected);
+        EXPECT_EQ(FileCommands::ResolveAlias(w->CanvFileList()->Folder)->NativePath(), expected);
+        EXPECT_EQ(w->List1()->GetFileRef(0)->NativePath(), "/");
+        EXPECT_EQ(w->List1()->GetItemDepth(0), 1);
+        EXPECT_FALSE(w->List1()->NoUpdate);
+        w->Close();
+    }
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "OneWindowTest.h"
+#include "bars/PathField.h"
+#include "bars/ToolbarButton.h"
+#include "browser/TrovexWND.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "support/FileFixture.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+class PathFieldTest : public OneWindowTest {
+protected:
+    void SetUp() override
+    {
+        OneWindowTest::SetUp();
+        dir.Dir("a");
+        dir.Dir("a/b");
+        dir.File("a/note.txt", "x");
+        dir.Dir("elsewhere");
+    }
+
+    // The folder the file pane lists ("" when none); a listing is in when its call returns.
+    std::string PaneFolder()
+    {
+        auto record = win->CanvFileList()->Folder;
+        auto folder = record ? record->Resolve() : nullptr;
+        return folder ? folder->NativePath() : "";
+    }
+
+    void TypePath(const std::string& path)
+    {
+        auto field = win->PathField();
+        field->SetFocus();
+        field->Text = path;
+        fw::test::KeyPress(*win, "\r");
+    }
+
+    // Browses without the path field, as the folder tree does.
+    void ShowWithoutPathField(const std::string& path)
+    {
+        win->CanvFileList()->ListFolderContents(fw::FolderItem::FromPath(path));
+        ASSERT_EQ(PaneFolder(), path);
+    }
+
+    testfs::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(PathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
+{
+    struct Case { std::string typed; std::string shown; } cases[] = {
+        {"a/b", "a/b"},
+        {"a/note.txt", "a"},   // a file: its folder
+        {"a", "a"},
+    };
+    for (const auto& c : cases) {
+        ShowWithoutPathField(dir / "elsewhere");
+        win->btnSnapBAck()->enable(false);
+        TypePath(dir / c.typed);
+        EXPECT_EQ(PaneFolder(), dir / c.shown) << c.typed;
+        EXPECT_TRUE(win->btnSnapBAck()->Enabled()) << c.typed;
+        ASSERT_TRUE(win->PathField()->GetSnapBack()) << c.typed;
+        EXPECT_EQ(win->PathField()->GetSnapBack()->NativePath(), dir / c.shown);
+        EXPECT_EQ(win->Focus().get(), win->List1().get()) << "the tree takes the focus, not the path field";
+    }
+}
+
+TEST_F(PathFieldTest, APathThatNamesNothingChangesNothing)
+{
+    ShowWithoutPathField(dir / "elsewhere");
+    const int32_t beeps = fw::BeepCount();
+    TypePath(dir / "missing");
+    EXPECT_EQ(PaneFolder(), dir / "elsewhere");
+    EXPECT_EQ(win->PathField()->Text(), dir / "missing") << "the typed text stays";
+    EXPECT_FALSE(win->btnSnapBAck()->Enabled());
+    EXPECT_FALSE(win->PathField()->GetSnapBack());
+    EXPECT_EQ(fw::BeepCount(), beeps);
+}
+
+TEST_F(PathFieldTest, SnapBackReturnsOnceAndKeepsTheFolder)
+{
+    auto button = win->btnSnapBAck();
+    EXPECT_TRUE(button->icon && button->mask) << "the button has its pictures";
+    TypePath(dir / "a/b");
+    ShowWithoutPathField(dir / "elsewhere");
+
+    button->doAction();
+    EXPECT_EQ(PaneFolder(), dir / "a/b");
+    EXPECT_FALSE(button->Enabled()) << "used once";
+    ASSERT_TRUE(win->PathField()->GetSnapBack());
+    EXPECT_EQ(win->PathField()->GetSnapBack()->NativePath(), dir / "a/b");
+
+    // The Go menu's command raises the action whatever the button's state: the folder is still there.
+    ShowWithoutPathField(dir / "elsewhere");
+    button->doAction();
+    EXPECT_EQ(PaneFolder(), dir / "a/b");
+    EXPECT_FALSE(button->Enabled());
+}
+
+TEST_F(PathFieldTest, SnapBackToAVanishedFolderOnlyDisablesTheButton)
+{
+    TypePath(dir / "a/b");
+    ShowWithoutPathField(dir / "elsewhere");
+    ASSERT_EQ(rmdir((dir / "a/b").c_str()), 0);
+
+    win->btnSnapBAck()->doAction();
+    EXPECT_EQ(PaneFolder(), dir / "elsewhere");
+    EXPECT_FALSE(win->btnSnapBAck()->Enabled());
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "OneWindowTest.h"
+#include "browser/SearchTask.h"
+#include "browser/TrovexWND.h"
+#include "controls/NotifyingEditField.h"
+#include "controls/SearchFieldCanvas.h"
+#include "fileview/listers/cFileLister.h"
+#include "platform/fw/controls/ProgressWheel.h"
+#include "platform/fw/runtime/Application.h"
+#include "fs/FileCommands.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+// A search that only records what the window asked of it, in one log shared by all.
+class FakeSearch : public SearchTask {
+public:
+    FakeSearch(std::vector<std::string>& log, int number) : log_(log), name_(std::to_string(number)) {}
+    void Run() override { log_.push_back("run " + name_); }
+    void Stop() override { log_.push_back("stop " + name_); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+// Installs a maker of fake searches for one test.
+class FakeEngine {
+public:
+    FakeEngine()
+    {
+        old_ = SetSearchTaskFactory([this] {
+            auto search = std::make_shared<FakeSearch>(log, static_cast<int>(made.size()));
+            made.push_back(search);
+            return fw::Ref<SearchTask>(search);
+        });
+    }
+    ~FakeEngine() { SetSearchTaskFactory(old_); }
+    FakeEngine(const FakeEngine&) = delete;
+    FakeEngine& operator=(const FakeEngine&) = delete;
+
+    std::vector<std::string> log;
+    std::vector<fw::Ref<SearchTask>> made;
+
+private:
+    SearchTaskFactory old_;
+};
+
+class SearchFieldTest : public OneWindowTest {
+protected:
+    // Types the text into the search field, picks the scope and presses the key there.
+    void Search(const std::string& text, int32_t scope, const std::string& key)
+    {
+        win->CNVRoundField()->ListIndex(scope);
+        win->EdiRoundField()->SetFocus();
+        win->EdiRoundField()->Text = text;
+        fw::test::KeyPress(*win, key);
+    }
+};
+
+}  // namespace
+
+TEST_F(SearchFieldTest, ScopeMenuHasAHeaderAndFourIndentedScopes)
+{
+    struct Row { std::string text; bool enabled; int32_t indent; } rows[] = {
+        {"Search", false, 0},
+        {"Local Disks", true, 1},
+        {"Home", true, 1},
+        {"Selection", true, 1},
+        {"Everywhere", true, 1},
+    };
+    auto field = win->CNVRoundField();
+    ASSERT_EQ(field->ListCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(field->ListText(i), rows[i].text) << i;
+        EXPECT_EQ(field->ListItemEnabled(i), rows[i].enabled) << i;
+        EXPECT_EQ(field->ListItemIndent(i), rows[i].indent) << i;
+    }
+    EXPECT_EQ(field->ListIndex(), 1);
+    EXPECT_TRUE(field->Visible());
+}
+
+TEST_F(SearchFieldTest, ReturnAndEnterHandTheSearchItsTextScopeAndWheel)
+{
+    FakeEngine engine;
+    struct Case { std::string key; int32_t scope; std::string text; } cases[] = {
+        {"\r", 1, "report"},
+        {"\x03", 2, "caf\xC3\xA9"},
+        {"\r", 4, "a b"},
+        {"\x03", 1, "\xFFraw"},
+    };
+    for (const auto& c : cases) {
+        const size_t before = engine.made.size();
+        Search(c.text, c.scope, c.key);
+        ASSERT_EQ(engine.made.size(), before + 1) << c.text;
+        const auto& search = engine.made.back();
+        EXPECT_EQ(search->FileName, c.text);
+        EXPECT_EQ(search->searchMode, c.scope);
+        EXPECT_EQ(search->Arrows.get(), win->ArrowsSearch().get());
+        EXPECT_EQ(search->searchFolders.Count(), 0);
+        EXPECT_EQ(engine.log.back(), "run " + std::to_string(before));
+        EXPECT_EQ(win->EdiRoundField()->Text(), c.text) << "the typed text stays";
+        EXPECT_TRUE(win->FilterWindowVisible);
+    }
+}
+
+TEST_F(SearchFieldTest, OtherKeysAndAnEmptyFieldStartNothing)
+{
+    FakeEngine engine;
+    struct Case { std::string key; std::string text; } cases[] = {
+        {"a", "report"}, {"\t", "report"}, {" ", "report"}, {"\r", ""}, {"\x03", ""},
+    };
+    for (const auto& c : cases) Search(c.text, 1, c.key);
+    EXPECT_TRUE(engine.made.empty());
+    EXPECT_FALSE(win->FilterWindowVisible);
+}
+
+TEST_F(SearchFieldTest, WithoutASearchEngineReturnBeepsAndKeepsTheText)
+{
+    const int32_t beeps = fw::BeepCount();
+    Search("report", 1, "\r");
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+    EXPECT_EQ(win->EdiRoundField()->Text(), "report");
+    EXPECT_FALSE(win->FilterWindowVisible) << "nothing to show results of";
+}
+
+TEST_F(SearchFieldTest, ANewSearchStopsTheRunningOneFirst)
+{
+    FakeEngine engine;
+    Search("first", 1, "\r");
+    Search("second", 4, "\x03");
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"run 0", "stop 0", "run 1"}));
+}
+
+TEST_F(SearchFieldTest, ClearButtonStopsTheSearchAndLetsTheFieldEmptyItself)
+{
+    FakeEngine engine;
+    EXPECT_FALSE(win->CNVRoundField()->ClearClicked()) << "no search yet: nothing to stop";
+    Search("report", 1, "\r");
+    EXPECT_FALSE(win->CNVRoundField()->ClearClicked());
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"run 0", "stop 0"}));
+    EXPECT_TRUE(win->FilterWindowVisible) << "the drawer with the hits stays";
+}
+
+// The selection is taken from the pane and, as the window's snapshot of it, from SelectedFiles;
+// a record whose folder has gone is no folder to search.
+TEST_F(SearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
+{
+    FakeEngine engine;
+    testfs::TempDir dir;
+    for (const char* name : {"alpha", "beta", "gamma", "gone"}) dir.Dir(name);
+    auto pane = win->CanvFileList();
+    pane->ListFolderContents(dir.Item());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 3; }));   // the last index
+    win->SelectedFiles = fw::Array<fw::Ref<pluginkit::MacAliasMBS>>();
+    for (const char* name : {"gamma", "gone", "alpha"}) {
+        pane->Selected(pane->FindFileInList(0, dir.Item(name)), true);
+        win->SelectedFiles.Append(FileCommands::CreateAliasRecord(dir.Item(name)));
+    }
+    ASSERT_EQ(rmdir((dir / "gone").c_str()), 0);
+
+    Search("report", SearchTask::kSelection, "\r");
+    ASSERT_EQ(engine.made.size(), 1u);
+    const auto& folders = engine.made[0]->searchFolders;
+    ASSERT_EQ(folders.Count(), 2);
+    EXPECT_EQ(folders[0]->NativePath(), dir / "gamma");
+    EXPECT_EQ(folders[1]->NativePath(), dir / "alpha");
+    EXPECT_EQ(engine.made[0]->searchMode, SearchTask::kSelection);
+}
+
+TEST_F(SearchFieldTest, AFailedCallInTheFieldIsShownWithItsCode)
+{
+    testfs::DialogRecorder dialogs;
+    win->CNVRoundField()->ToolboxError("PopUpMenuSelect", -5620);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(dialogs.texts[0].substr(0, dialogs.texts[0].find('\n')),
+              "A toolbox error occurred.\r\rPopUpMenuSelect: -5620");
+}
