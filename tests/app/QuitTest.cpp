@@ -4,6 +4,12 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "bars/TabData.h"
+#include "bars/Tabs.h"
+#include "browser/TrovexWND.h"
+#include "core/MGlobals.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/runtime/Application.h"
 #include "prefs/TransportManager.h"
 
@@ -129,3 +135,76 @@ TEST_F(ShellTest, AQuitOrReopenThatComesWhileWindowsComeBackWaitsForThem)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<fw::Ref<TrovexWND>> BrowserWindowsFrontToBack()
+{
+    std::vector<fw::Ref<TrovexWND>> found;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        if (auto w = fw::WindowAt(i).As<TrovexWND>()) found.push_back(w);
+    return found;
+}
+
+std::vector<std::string> TabFolders(TrovexWND& w)
+{
+    std::vector<std::string> names;
+    fw::Ref<Tabs> bar = w.TabBar();
+    for (int32_t i = 0; i < bar->TabCount(); ++i) names.push_back(bar->GetTab(i)->GetFile()->Name());
+    return names;
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, BrowserWindowsComeBackAfterQuitWithTheirPlaceAndTabs)
+{
+    dir.Dir("home/alpha");
+    dir.Dir("home/beta");
+    UseRealWindows();
+    MakeApp();
+
+    // The first start: one window on the home folder, tabs on, the built-in colours stored.
+    Open();
+    std::vector<fw::Ref<TrovexWND>> first = BrowserWindowsFrontToBack();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(FileCommands::ResolveAlias(first[0]->CurrFolder)->NativePath(), dir / "home");
+    EXPECT_TRUE(MGlobals::pUseTabs);
+    EXPECT_EQ(PreferenceKeys::SelectedThemeAtStartUp(), -1);
+
+    // Three tabs, the second closed, the last selected; a second window in front of it and a
+    // tool window in front of both.
+    fw::Ref<TrovexWND> back = first[0];
+    back->Left = 100;
+    back->CreateNewTab(fw::FolderItem::FromPath(dir / "home/alpha"), false);
+    back->CreateNewTab(fw::FolderItem::FromPath(dir / "home/beta"), false);
+    ASSERT_EQ(TabFolders(*back), (std::vector<std::string>{"home", "alpha", "beta"}));
+    back->TabBar()->RemoveTab(1);
+    back->TabBar()->SelectTab(1, true);
+    fw::Ref<fw::Window> front = realWindows.NewBrowserWindow();
+    front->Left = 300;
+    front->Show();
+    apptest::ShowToolWindow();
+    first.clear();
+    back = nullptr;
+    front = nullptr;
+
+    QuitAndRestart();
+    EXPECT_EQ(CountOf(testfs::ReadFile(DocPath()), "<TrovexWindow>"), 2);
+
+    Open();
+    std::vector<fw::Ref<TrovexWND>> again = BrowserWindowsFrontToBack();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(fw::WindowCount(), 2);
+    EXPECT_EQ(again[0]->Left(), 300);
+    EXPECT_EQ(again[1]->Left(), 100);
+    EXPECT_EQ(TabFolders(*again[1]), (std::vector<std::string>{"home", "beta"}));
+    EXPECT_EQ(again[1]->TabBar()->ActiveTabIndex(), 1);
+    EXPECT_EQ(FileCommands::ResolveAlias(again[1]->CurrFolder)->NativePath(), dir / "home/beta");
+}

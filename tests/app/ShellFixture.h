@@ -15,6 +15,7 @@
 
 #include "FakeBrowserHost.h"
 #include "app/App.h"
+#include "app/BrowserWindows.h"
 #include "app/Menu.h"
 #include "core/CarbonModule.h"
 #include "core/WindowManager.h"
@@ -36,7 +37,10 @@ protected:
         if (const char* home = std::getenv("HOME")) oldHome_ = home;
         dir.Dir("home");
         dir.Dir("config");
+        dir.Dir("data");
+        if (const char* data = std::getenv("XDG_DATA_HOME")) oldData_ = data;
         setenv("HOME", (dir / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         config_ = std::make_unique<testfs::ConfigHome>(dir / "config");
         WindowManager::ResetForTesting();
         Preferences::ResetForTesting();
@@ -51,6 +55,8 @@ protected:
         config_.reset();
         if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
         else unsetenv("HOME");
+        if (oldData_) setenv("XDG_DATA_HOME", oldData_->c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
         CarbonModule::IsOSX = savedAqua_;
     }
 
@@ -60,7 +66,7 @@ protected:
         app.reset();
         app = std::make_unique<class App>();
         app->MenuBar = fw::New<class Menu>();
-        app->SetBrowserWindowHost(&host);
+        app->SetBrowserWindowHost(windowHost);
         _ApplicationAddMenuHandlers();
     }
     // Open as the event loop raises it: a failure goes to UnhandledException.
@@ -123,13 +129,19 @@ protected:
         return labels;
     }
 
+    // The program's own browser windows instead of the fake ones, from the next MakeApp on.
+    void UseRealWindows() { windowHost = &realWindows; }
+
     testfs::TempDir dir;
     FakeHost host;
+    BrowserWindows realWindows;
+    BrowserWindowHost* windowHost = &host;
     std::unique_ptr<class App> app;
 
 private:
     std::unique_ptr<testfs::ConfigHome> config_;
     std::optional<std::string> oldHome_;
+    std::optional<std::string> oldData_;
     bool savedAqua_ = false;
 };
 
