@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ShellFixture.h"
+#include "bars/Tabs.h"
+#include "browser/TrovexWND.h"
 #include "core/MGlobals.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
 #include "platform/fw/runtime/Application.h"
 #include "prefs/TransportManager.h"
+#include "support/EventWait.h"
+#include "support/TestHarness.h"
 
 namespace {
 
@@ -86,6 +94,30 @@ TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
         host.made.clear();
         MakeApp();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first window of a first start, on a home folder with a few items, for a person to look
+// at: the tree's roots, the home folder listed, one tab, the path and search fields, the toolbar.
+TEST_F(ShellTest, TheFirstWindowAfterAFirstStart)
+{
+    dir.Dir("home/Documents");
+    dir.Dir("home/Pictures");
+    dir.File("home/notes.txt", "notes");
+    UseRealWindows();
+    MakeApp();
+    Open();
+    ASSERT_EQ(fw::WindowCount(), 1);
+    fw::Ref<TrovexWND> w = fw::WindowAt(0).As<TrovexWND>();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->CanvFileList()->ListCount() == 2; }));
+    EXPECT_GE(w->List1()->ListCount(), 1);   // the volumes, then the Trash
+    EXPECT_EQ(w->TabBar()->TabCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexFirstStart")));
 }
 
 }  // namespace
