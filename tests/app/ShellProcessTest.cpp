@@ -73,18 +73,26 @@ protected:
 
     std::string SocketPath() const { return dir / "runtime/com.quenbrook.trovex/instance"; }
 
-    // Waits until a socket other than `staleInode` lies at the instance path: the program
-    // listens there.
-    bool WaitForInstance(pid_t pid, ino_t staleInode = 0) const
+    // Waits until the program listens at the instance path (a stale socket refuses).
+    bool WaitForInstance(pid_t pid) const
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (::waitpid(pid, nullptr, WNOHANG) != 0) return false;
-            struct stat st = testfs::LStat(SocketPath());
-            if (S_ISSOCK(st.st_mode) && st.st_ino != staleInode) return true;
+            if (S_ISSOCK(testfs::LStat(SocketPath()).st_mode) && Listening()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    bool Listening() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_un addr = Address(SocketPath());
+        const bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return listening;
     }
 
     // Waits until the program's event loop serves its socket: a message it does not take is
@@ -201,12 +209,11 @@ TEST_F(ShellProcessTest, AStaleInstanceSocketIsReplaced)
         } else {
             testfs::WriteFile(SocketPath(), "left over");
         }
-        const ino_t stale = testfs::LStat(SocketPath()).st_ino;
-        ASSERT_NE(stale, 0u);
+        ASSERT_TRUE(testfs::Exists(SocketPath()));
 
         const pid_t first = Start();
         ASSERT_GT(first, 0);
-        ASSERT_TRUE(WaitForInstance(first, stale));
+        ASSERT_TRUE(WaitForInstance(first));
         const pid_t second = Start();
         ASSERT_GT(second, 0);
         EXPECT_EQ(WaitForExit(second), 0);

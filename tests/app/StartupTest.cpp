@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/Startup.h"
 #include "bars/Tabs.h"
 #include "browser/TrovexWND.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "platform/fw/files/FileTypes.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/QuitSignals.h"
+#include "platform/fw/runtime/SingleInstance.h"
 #include "prefs/TransportManager.h"
 #include "support/EventWait.h"
 #include "support/TestHarness.h"
@@ -118,6 +124,45 @@ TEST_F(ShellTest, TheFirstWindowAfterAFirstStart)
     EXPECT_EQ(w->TabBar()->TabCount(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexFirstStart")));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's chain in a test process of its own (it installs signal handlers and releases
+// the sounds for good), with the fake windows: a run that reopens the saved set, listens for
+// later launches and, asked to quit, saves and ends with 0 and leaves nothing registered behind.
+TEST_F(ShellTest, TheWholeChainRunsReopensListensAndEndsClean)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({}, {}, false);
+    app.reset();
+    dir.Dir("runtime", 0700);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime =
+        oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    WriteSettings({"A", "B"});
+
+    bool listened = false;
+    std::vector<std::string> typesDuringRun;
+    QTimer::singleShot(0, [&] {
+        listened = testfs::Exists(fw::SingleInstance::SocketPath("com.quenbrook.trovex"));
+        for (const fw::FileType& t : fw::FileTypes::List()) typesDuringRun.push_back(t.Name);
+        fw::DeliverQuit();
+    });
+    const int code = RunTrovex(&host);
+
+    if (savedRuntime) setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.restored, (Labels{"B", "A"}));
+    EXPECT_TRUE(listened);
+    EXPECT_EQ(typesDuringRun.size(), 7u);
+    EXPECT_TRUE(fw::FileTypes::List().empty());
+    EXPECT_FALSE(fw::AppExists());
+    EXPECT_FALSE(testfs::Exists(dir / "runtime/com.quenbrook.trovex/instance"));
+    EXPECT_EQ(SavedLabels(), (Labels{"A", "B"}));
 }
 
 }  // namespace
