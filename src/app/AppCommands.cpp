@@ -15,7 +15,7 @@
 
 namespace {
 
-// The windows whose own issues have not landed yet: their commands stay disabled and beep.
+// The windows not built yet: their commands stay disabled and beep.
 constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex", "EditPreferences",
                                             "AppleCheckForUpdateNow"};
 
