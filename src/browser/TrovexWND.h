@@ -359,6 +359,12 @@ private:
     // (TrovexWNDConstruction.cpp, TrovexWNDToolbar.cpp, TrovexWNDSavedState.cpp,
     // TrovexWNDThemes.cpp, TrovexWNDNavigation.cpp, TrovexWNDTabs.cpp, TrovexWNDShelf.cpp)
     friend struct TrovexWNDTestAccess;   // tests reach the history and the private tab steps
+    fw::Ref<fw::Timer> updateFiles_;
+public:
+    // The third timer of the window (off, 500 ms); nothing starts it and its Action does nothing.
+    fw::Ref<fw::Timer> UpdateFiles() const { return updateFiles_; }
+    void UpdateFiles_Action() {}
+private:
     // The folder "the Desktop" stands for when it is shown: the home folder, else "/".
     static fw::Ref<fw::FolderItem> HomeOrRoot();
     // Whether the folder is the Desktop (the tree's special top level); an invalid one is.
@@ -376,6 +382,9 @@ private:
     static void ApplyBuiltInTheme();
     // Path field colours of a theme refresh; the background is the even or odd rows colour.
     void RefreshThemeColours(bool evenRowsBackground);
+    // Puts the tree, the pane, their bars and the divider at `top`, the tree down to the
+    // preview splitter and the pane `paneHeight` high.
+    void PlacePanes(int32_t top, int32_t paneHeight);
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
 

@@ -28,6 +28,10 @@ void TrovexWND::InitWindow()
 
 void TrovexWND::ConstructNew(bool newWindow)
 {
+    updateFiles_ = fw::New<fw::Timer>();
+    updateFiles_->Mode = fw::Timer::ModeOff;
+    updateFiles_->Period = 500;
+    updateFiles_->Action = [this] { UpdateFiles_Action(); };
     try {
         auto pane = CanvFileList();
         auto tree = List1();

@@ -30,14 +30,23 @@ void TrovexWND::ShowLinksBar(int32_t size)
             link->Height = LinksSize - 4;
         }
     }
-    if (auto c = FolderListvScroll()) c->Top = tree->Top;
-    if (auto c = RBar()) c->Top = tree->Top;
-    pane->Top = tree->Top;
-    if (auto c = ScrollBar1()) c->Top = tree->Top;
-    if (auto split = HorizontalResize()) tree->Height = split->Top - tree->Top;
-    if (auto c = FolderListvScroll()) c->Height = tree->Height;
     const int32_t hBarHeight = ScrollBar2() ? static_cast<int32_t>(ScrollBar2()->Height) : 0;
-    pane->Height = Height - pane->Top - hBarHeight;
-    if (auto c = ScrollBar1()) c->Height = pane->Height;
-    if (auto c = RBar()) c->Height = pane->Height + hBarHeight;
+    PlacePanes(tree->Top, Height - tree->Top - hBarHeight);
+}
+
+void TrovexWND::PlacePanes(int32_t top, int32_t paneHeight)
+{
+    auto tree = List1();
+    auto pane = CanvFileList();
+    if (!tree || !pane) return;
+    tree->Top = top;
+    for (const fw::Ref<fw::RectControl>& c : {fw::Ref<fw::RectControl>(FolderListvScroll()), fw::Ref<fw::RectControl>(RBar()),
+                                              fw::Ref<fw::RectControl>(pane), fw::Ref<fw::RectControl>(ScrollBar1())})
+        if (c) c->Top = top;
+    if (auto split = HorizontalResize()) tree->Height = split->Top - top;
+    if (auto c = FolderListvScroll()) c->Height = tree->Height;
+    pane->Height = paneHeight;
+    const int32_t hBarHeight = ScrollBar2() ? static_cast<int32_t>(ScrollBar2()->Height) : 0;
+    if (auto c = ScrollBar1()) c->Height = paneHeight;
+    if (auto c = RBar()) c->Height = paneHeight + hBarHeight;
 }

@@ -133,19 +133,9 @@ void TrovexWND::ShowHideTabBar(bool show)
     if (auto c = btnSnapBAck()) c->Top = rowTop;
     if (auto c = CNVRoundField()) c->Top = rowTop;
     for (int32_t i = 0; auto link = FileLink(i); ++i) link->Top = field->Top + field->Height + 1;
-    auto tree = List1();
     auto template0 = FileLink(0);
-    if (tree) {
-        tree->Top = (template0 ? static_cast<int32_t>(template0->Top) : field->Top + field->Height + 1) + LinksSize + 2;
-        if (auto c = FolderListvScroll()) c->Top = tree->Top;
-        if (auto c = RBar()) c->Top = tree->Top;
-        pane->Top = tree->Top;
-        if (auto c = ScrollBar1()) c->Top = tree->Top;
-        if (auto split = HorizontalResize()) tree->Height = split->Top - tree->Top;
-        if (auto c = FolderListvScroll()) c->Height = tree->Height;
-    }
-    if (auto c = ScrollBar1()) c->Height = pane->Height;
-    if (auto c = RBar()) c->Height = pane->Height + hBarHeight;
+    const int32_t linksTop = template0 ? static_cast<int32_t>(template0->Top) : field->Top + field->Height + 1;
+    PlacePanes(linksTop + LinksSize + 2, pane->Height);
     Refresh(true);
 }
 

@@ -138,6 +138,11 @@ TEST_F(Construction, SharedStateEveryWindowWrites)
     PreferenceKeys::SpringLoading.Set(20);
     auto w = fw::New<TrovexWND>(false);
     EXPECT_EQ(MGlobals::HowLongTillSpring, 20);
+    for (const auto& timer : {w->Timer1(), w->EditCellTimer(), w->UpdateFiles()}) {
+        ASSERT_TRUE(timer);
+        EXPECT_EQ(timer->Mode(), fw::Timer::ModeOff);
+        EXPECT_EQ(timer->Period(), 500);
+    }
     auto list = WindowManager::WindowList();
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0].get(), w.get());
@@ -191,4 +196,22 @@ TEST_F(Construction, ToolbarDefaultSetAndItemNames)
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
     }
     w->Close();
+}
+
+// "Start_At_Loc" 0 starts where the last closed window was; a folder gone since starts at home.
+TEST_F(Construction, LastPlaceAcrossAClose)
+{
+    struct Case { bool removeBeforeNext; std::string shown; } cases[] = {{false, "A"}, {true, "home"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PreferenceKeys::StartAtLoc.Set(0);
+        ::mkdir((temp / "A").c_str(), 0755);
+        auto first = fw::New<TrovexWND>(true);
+        TrovexWNDTestAccess::SetCurrFolder(*first, Item(temp / "A"), true, true);
+        first->Close();
+        if (c.removeBeforeNext) ::rmdir((temp / "A").c_str());
+        auto next = fw::New<TrovexWND>(true);
+        EXPECT_EQ(Shown(*next), c.shown == "A" ? temp / "A" : home);
+        next->Close();
+    }
 }
