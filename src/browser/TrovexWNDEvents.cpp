@@ -77,8 +77,9 @@ void TrovexWND::Event_Close()
     WindowManager::RemoveWindow(*this);
     if (toolbar_) toolbar_->Destroy();
     if (PreferenceKeys::StartAtLoc() == 0) {
-        const fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
-        PreferenceKeys::DefaultFolder.Set(FileCommands::FileIsOK(current) ? current : fw::SpecialFolder::Desktop());
+        fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
+        if (!FileCommands::FileIsOK(current)) current = fw::SpecialFolder::Desktop();
+        if (current) PreferenceKeys::DefaultFolder.Set(current);
     }
     if (const fw::Ref<windowSplitter> divider = RBar()) PreferenceKeys::FolderListWidth.Set(divider->Left());
     CloseCompletionList();
@@ -131,7 +132,9 @@ void TrovexWND::Event_Resized()
     if (waitCursor) fw::EnableAutoWaitCursor();
 }
 
-void TrovexWND::Event_EnableMenuItems() { BrowserStandIns::Note("Event_EnableMenuItems", false); }
+// The window's own enabling, checking and filling of its items comes with its commands; until
+// then the framework's auto-enabling lights the items it serves.
+void TrovexWND::Event_EnableMenuItems() {}
 
 bool TrovexWND::Event_MouseDown(int32_t x, int32_t y)
 {

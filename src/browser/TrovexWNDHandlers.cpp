@@ -28,6 +28,13 @@ namespace {
 constexpr bool kUser = true;     // a command the user gave: the stand-in beeps
 constexpr bool kQuiet = false;   // a notification: the stand-in stays silent
 
+// A menu command whose work is not built yet: the user hears it, and the command goes on.
+bool CommandNotBuilt(const char* handler)
+{
+    Note(handler, kUser);
+    return false;
+}
+
 bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
 }  // namespace
 
@@ -189,17 +196,9 @@ bool TrovexWND::_FileNewFolder_Action()
     return false;
 }
 
-bool TrovexWND::_FileOpen_Action()
-{
-    Note("_FileOpen_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileOpen_Action() { return CommandNotBuilt("_FileOpen_Action"); }
 
-bool TrovexWND::_FileMoveToTrash_Action()
-{
-    Note("_FileMoveToTrash_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileMoveToTrash_Action() { return CommandNotBuilt("_FileMoveToTrash_Action"); }
 
 bool TrovexWND::_FileGetInfo_Action()
 {
@@ -207,23 +206,11 @@ bool TrovexWND::_FileGetInfo_Action()
     return false;
 }
 
-bool TrovexWND::_FileDuplicate_Action()
-{
-    Note("_FileDuplicate_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileDuplicate_Action() { return CommandNotBuilt("_FileDuplicate_Action"); }
 
-bool TrovexWND::_FileMakeAlias_Action()
-{
-    Note("_FileMakeAlias_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileMakeAlias_Action() { return CommandNotBuilt("_FileMakeAlias_Action"); }
 
-bool TrovexWND::_ToolsBatchInfoChanger_Action()
-{
-    Note("_ToolsBatchInfoChanger_Action", kUser);
-    return false;
-}
+bool TrovexWND::_ToolsBatchInfoChanger_Action() { return CommandNotBuilt("_ToolsBatchInfoChanger_Action"); }
 
 bool TrovexWND::_ToolsPermanentlyDelete_Action()
 {
@@ -231,11 +218,7 @@ bool TrovexWND::_ToolsPermanentlyDelete_Action()
     return false;
 }
 
-bool TrovexWND::_FileOpenIn_Action()
-{
-    Note("_FileOpenIn_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileOpenIn_Action() { return CommandNotBuilt("_FileOpenIn_Action"); }
 
 bool TrovexWND::_links_Action(int32_t index)
 {
@@ -243,35 +226,15 @@ bool TrovexWND::_links_Action(int32_t index)
     return false;
 }
 
-bool TrovexWND::_FileRevealInFinder_Action()
-{
-    Note("_FileRevealInFinder_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileRevealInFinder_Action() { return CommandNotBuilt("_FileRevealInFinder_Action"); }
 
-bool TrovexWND::_ToolsSaveFileList_Action()
-{
-    Note("_ToolsSaveFileList_Action", kUser);
-    return false;
-}
+bool TrovexWND::_ToolsSaveFileList_Action() { return CommandNotBuilt("_ToolsSaveFileList_Action"); }
 
-bool TrovexWND::_ToolsPreviewFile_Action()
-{
-    Note("_ToolsPreviewFile_Action", kUser);
-    return false;
-}
+bool TrovexWND::_ToolsPreviewFile_Action() { return CommandNotBuilt("_ToolsPreviewFile_Action"); }
 
-bool TrovexWND::_FileAddToShelf_Action()
-{
-    Note("_FileAddToShelf_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileAddToShelf_Action() { return CommandNotBuilt("_FileAddToShelf_Action"); }
 
-bool TrovexWND::_FileShowOriginal_Action()
-{
-    Note("_FileShowOriginal_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FileShowOriginal_Action() { return CommandNotBuilt("_FileShowOriginal_Action"); }
 
 bool TrovexWND::_FindFindFile_Action()
 {
@@ -300,11 +263,7 @@ bool TrovexWND::_MGoForward_Action()
     return false;
 }
 
-bool TrovexWND::_subRecentFiles_Action(int32_t)
-{
-    Note("_subRecentFiles_Action", kUser);
-    return false;
-}
+bool TrovexWND::_subRecentFiles_Action(int32_t) { return CommandNotBuilt("_subRecentFiles_Action"); }
 
 bool TrovexWND::_GoRefreshList_Action()
 {
@@ -333,23 +292,11 @@ bool TrovexWND::_GoMarkFolderAsSnapBack_Action()
     return false;
 }
 
-bool TrovexWND::_GoApplications_Action()
-{
-    Note("_GoApplications_Action", kUser);
-    return false;
-}
+bool TrovexWND::_GoApplications_Action() { return CommandNotBuilt("_GoApplications_Action"); }
 
-bool TrovexWND::_GoComputer_Action()
-{
-    Note("_GoComputer_Action", kUser);
-    return false;
-}
+bool TrovexWND::_GoComputer_Action() { return CommandNotBuilt("_GoComputer_Action"); }
 
-bool TrovexWND::_GoDocuments_Action()
-{
-    Note("_GoDocuments_Action", kUser);
-    return false;
-}
+bool TrovexWND::_GoDocuments_Action() { return CommandNotBuilt("_GoDocuments_Action"); }
 
 bool TrovexWND::_FileNewTab_Action()
 {
@@ -485,17 +432,9 @@ bool TrovexWND::_IconViewColumns3_Action() { return IconColumns(*CanvFileList(),
 bool TrovexWND::_IconViewColumns4_Action() { return IconColumns(*CanvFileList(), 4); }
 bool TrovexWND::_IconViewColumns5_Action() { return IconColumns(*CanvFileList(), 5); }
 
-bool TrovexWND::_ViewShowFolderBanks_Action()
-{
-    Note("_ViewShowFolderBanks_Action", kUser);
-    return false;
-}
+bool TrovexWND::_ViewShowFolderBanks_Action() { return CommandNotBuilt("_ViewShowFolderBanks_Action"); }
 
-bool TrovexWND::_ViewShowFilterColumn_Action()
-{
-    Note("_ViewShowFilterColumn_Action", kUser);
-    return false;
-}
+bool TrovexWND::_ViewShowFilterColumn_Action() { return CommandNotBuilt("_ViewShowFilterColumn_Action"); }
 
 bool TrovexWND::_ViewShowInvisibleFiles_Action()
 {
@@ -522,11 +461,7 @@ bool TrovexWND::_MenuThemes_Action(int32_t index)
     return false;
 }
 
-bool TrovexWND::_FlavorsAddTheme_Action()
-{
-    Note("_FlavorsAddTheme_Action", kUser);
-    return false;
-}
+bool TrovexWND::_FlavorsAddTheme_Action() { return CommandNotBuilt("_FlavorsAddTheme_Action"); }
 
 bool TrovexWND::_ShelfSizeHide_Action()
 {

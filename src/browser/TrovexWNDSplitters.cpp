@@ -40,15 +40,6 @@ void SetLocks(fw::RectControl& control, bool left, bool right)
     control.LockRight = right;
 }
 
-// The automatic wait cursor stays off for a scope, and comes back on every path.
-class NoAutoWaitCursor {
-public:
-    NoAutoWaitCursor() { fw::DisableAutoWaitCursor(); }
-    ~NoAutoWaitCursor() { fw::EnableAutoWaitCursor(); }
-    NoAutoWaitCursor(const NoAutoWaitCursor&) = delete;
-    NoAutoWaitCursor& operator=(const NoAutoWaitCursor&) = delete;
-};
-
 void SetUpSplitter(windowSplitter& bar, bool sideways, const fw::Ref<dragRect>& outline)
 {
     bar.liveSplit = CarbonModule::IsAquaPresent();
@@ -63,7 +54,7 @@ void TrovexWND::ResizeWindow()
     // The window's design size is set, and resizes it, before its controls are made.
     auto path = PathField();
     if (!path) return;
-    NoAutoWaitCursor noWait;
+    fw::AutoWaitCursorOff noWait;
 
     auto search = CNVRoundField();
     const bool searchTakesWidth = path->Width() < search->Width();

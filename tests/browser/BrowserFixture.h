@@ -71,6 +71,7 @@ protected:
     // A browser window as the application makes one for a new window.
     static fw::Ref<TrovexWND> NewWindow() { return fw::New<TrovexWND>(false); }
 
+    std::string HomePath() const { return home_->path(); }
     // The folder under the temporary home that tests show.
     std::string FixturePath() const { return *home_ / "fixture"; }
 

@@ -405,6 +405,10 @@ TEST_F(TrovexWNDBindingsTest, GoMenuCommandsMoveTheWindow)
     const int32_t tabs = w->TabBar()->TabCount();
     w->RunMenuHandler("FileNewTab", -1);
     EXPECT_EQ(w->TabBar()->TabCount(), tabs + 1);
+
+    // Home shows the home folder (there is no Desktop folder here).
+    w->RunMenuHandler("GoHome", -1);
+    EXPECT_EQ(Shown(), HomePath());
 }
 
 // A favourite runs the action of the shelf button after it, when that button is shown.

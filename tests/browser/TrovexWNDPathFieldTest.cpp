@@ -18,7 +18,7 @@
 
 namespace {
 
-class PathFieldTest : public OneWindowTest {
+class BrowserPathFieldTest : public OneWindowTest {
 protected:
     void SetUp() override
     {
@@ -57,7 +57,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
+TEST_F(BrowserPathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
 {
     struct Case { std::string typed; std::string shown; } cases[] = {
         {"a/b", "a/b"},
@@ -76,7 +76,7 @@ TEST_F(PathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
     }
 }
 
-TEST_F(PathFieldTest, APathThatNamesNothingChangesNothing)
+TEST_F(BrowserPathFieldTest, APathThatNamesNothingChangesNothing)
 {
     ShowWithoutPathField(dir / "elsewhere");
     const int32_t beeps = fw::BeepCount();
@@ -88,7 +88,7 @@ TEST_F(PathFieldTest, APathThatNamesNothingChangesNothing)
     EXPECT_EQ(fw::BeepCount(), beeps);
 }
 
-TEST_F(PathFieldTest, SnapBackReturnsOnceAndKeepsTheFolder)
+TEST_F(BrowserPathFieldTest, SnapBackReturnsOnceAndKeepsTheFolder)
 {
     auto button = win->btnSnapBAck();
     EXPECT_TRUE(button->icon && button->mask) << "the button has its pictures";
@@ -108,7 +108,7 @@ TEST_F(PathFieldTest, SnapBackReturnsOnceAndKeepsTheFolder)
     EXPECT_FALSE(button->Enabled());
 }
 
-TEST_F(PathFieldTest, SnapBackToAVanishedFolderOnlyDisablesTheButton)
+TEST_F(BrowserPathFieldTest, SnapBackToAVanishedFolderOnlyDisablesTheButton)
 {
     TypePath(dir / "a/b");
     ShowWithoutPathField(dir / "elsewhere");

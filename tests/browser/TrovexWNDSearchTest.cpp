@@ -55,7 +55,7 @@ private:
     SearchTaskFactory old_;
 };
 
-class SearchFieldTest : public OneWindowTest {
+class BrowserSearchFieldTest : public OneWindowTest {
 protected:
     // Types the text into the search field, picks the scope and presses the key there.
     void Search(const std::string& text, int32_t scope, const std::string& key)
@@ -69,7 +69,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SearchFieldTest, ScopeMenuHasAHeaderAndFourIndentedScopes)
+TEST_F(BrowserSearchFieldTest, ScopeMenuHasAHeaderAndFourIndentedScopes)
 {
     struct Row { std::string text; bool enabled; int32_t indent; } rows[] = {
         {"Search", false, 0},
@@ -89,7 +89,7 @@ TEST_F(SearchFieldTest, ScopeMenuHasAHeaderAndFourIndentedScopes)
     EXPECT_TRUE(field->Visible());
 }
 
-TEST_F(SearchFieldTest, ReturnAndEnterHandTheSearchItsTextScopeAndWheel)
+TEST_F(BrowserSearchFieldTest, ReturnAndEnterHandTheSearchItsTextScopeAndWheel)
 {
     FakeEngine engine;
     struct Case { std::string key; int32_t scope; std::string text; } cases[] = {
@@ -113,7 +113,7 @@ TEST_F(SearchFieldTest, ReturnAndEnterHandTheSearchItsTextScopeAndWheel)
     }
 }
 
-TEST_F(SearchFieldTest, OtherKeysAndAnEmptyFieldStartNothing)
+TEST_F(BrowserSearchFieldTest, OtherKeysAndAnEmptyFieldStartNothing)
 {
     FakeEngine engine;
     struct Case { std::string key; std::string text; } cases[] = {
@@ -124,7 +124,7 @@ TEST_F(SearchFieldTest, OtherKeysAndAnEmptyFieldStartNothing)
     EXPECT_FALSE(win->FilterWindowVisible);
 }
 
-TEST_F(SearchFieldTest, WithoutASearchEngineReturnBeepsAndKeepsTheText)
+TEST_F(BrowserSearchFieldTest, WithoutASearchEngineReturnBeepsAndKeepsTheText)
 {
     const int32_t beeps = fw::BeepCount();
     Search("report", 1, "\r");
@@ -133,7 +133,7 @@ TEST_F(SearchFieldTest, WithoutASearchEngineReturnBeepsAndKeepsTheText)
     EXPECT_FALSE(win->FilterWindowVisible) << "nothing to show results of";
 }
 
-TEST_F(SearchFieldTest, ANewSearchStopsTheRunningOneFirst)
+TEST_F(BrowserSearchFieldTest, ANewSearchStopsTheRunningOneFirst)
 {
     FakeEngine engine;
     Search("first", 1, "\r");
@@ -141,7 +141,7 @@ TEST_F(SearchFieldTest, ANewSearchStopsTheRunningOneFirst)
     EXPECT_EQ(engine.log, (std::vector<std::string>{"run 0", "stop 0", "run 1"}));
 }
 
-TEST_F(SearchFieldTest, ClearButtonStopsTheSearchAndLetsTheFieldEmptyItself)
+TEST_F(BrowserSearchFieldTest, ClearButtonStopsTheSearchAndLetsTheFieldEmptyItself)
 {
     FakeEngine engine;
     EXPECT_FALSE(win->CNVRoundField()->ClearClicked()) << "no search yet: nothing to stop";
@@ -153,7 +153,7 @@ TEST_F(SearchFieldTest, ClearButtonStopsTheSearchAndLetsTheFieldEmptyItself)
 
 // The selection is taken from the pane and, as the window's snapshot of it, from SelectedFiles;
 // a record whose folder has gone is no folder to search.
-TEST_F(SearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
+TEST_F(BrowserSearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
 {
     FakeEngine engine;
     testfs::TempDir dir;
@@ -177,7 +177,7 @@ TEST_F(SearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
     EXPECT_EQ(engine.made[0]->searchMode, SearchTask::kSelection);
 }
 
-TEST_F(SearchFieldTest, AFailedCallInTheFieldIsShownWithItsCode)
+TEST_F(BrowserSearchFieldTest, AFailedCallInTheFieldIsShownWithItsCode)
 {
     testfs::DialogRecorder dialogs;
     win->CNVRoundField()->ToolboxError("PopUpMenuSelect", -5620);

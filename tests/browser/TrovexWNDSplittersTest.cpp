@@ -34,7 +34,7 @@ void PrintTo(const Locks& l, std::ostream* os)
     *os << l.control << (l.left ? " L" : " -") << (l.right ? "R" : "-");
 }
 
-class SplitterTest : public OneWindowTest {
+class BrowserSplitterTest : public OneWindowTest {
 protected:
     // A press on the bar, one drag step moving the pointer by (dx, dy), and the release.
     static void Drag(windowSplitter& bar, int32_t dx, int32_t dy)
@@ -64,7 +64,7 @@ protected:
 }  // namespace
 
 // Which controls take up a change of width, by the widths at the resize step.
-TEST_F(SplitterTest, LocksFollowTheNarrowerFieldAndPane)
+TEST_F(BrowserSplitterTest, LocksFollowTheNarrowerFieldAndPane)
 {
     const std::vector<Locks> pathTakes = {
         {"PathField", true, true}, {"CNVRoundField", false, true}, {"btnSnapBAck", false, true}, {"Splitter1", false, true}};
@@ -99,7 +99,7 @@ TEST_F(SplitterTest, LocksFollowTheNarrowerFieldAndPane)
     }
 }
 
-TEST_F(SplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
+TEST_F(BrowserSplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
 {
     DragRBarTo(400);
     auto pane = win->CanvFileList();
@@ -120,7 +120,7 @@ TEST_F(SplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
     }
 }
 
-TEST_F(SplitterTest, RBarStaysInItsBoundsAndHidesTheTreeAtTwenty)
+TEST_F(BrowserSplitterTest, RBarStaysInItsBoundsAndHidesTheTreeAtTwenty)
 {
     const int32_t width = win->Width();
     struct Case { int32_t dragTo; int32_t left; bool treeShown; } cases[] = {
@@ -152,7 +152,7 @@ TEST_F(SplitterTest, RBarStaysInItsBoundsAndHidesTheTreeAtTwenty)
     }
 }
 
-TEST_F(SplitterTest, Splitter1DividesThePathAndSearchFieldsWithinItsBounds)
+TEST_F(BrowserSplitterTest, Splitter1DividesThePathAndSearchFieldsWithinItsBounds)
 {
     const int32_t width = win->Width();
     const int32_t upper = width - win->Splitter1()->Width() - 5;
@@ -172,7 +172,7 @@ TEST_F(SplitterTest, Splitter1DividesThePathAndSearchFieldsWithinItsBounds)
     }
 }
 
-TEST_F(SplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
+TEST_F(BrowserSplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
 {
     const int32_t height = win->Height();
     auto bar = win->HorizontalResize();
@@ -207,7 +207,7 @@ TEST_F(SplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBottom)
 
 // A resize moves the focus out of the path field (and its completion list) into the tree;
 // moving RBar during a rename moves it into the file pane, which commits the name.
-TEST_F(SplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
+TEST_F(BrowserSplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
 {
     win->PathField()->SetFocus();
     ASSERT_TRUE(win->PathField()->HasFocus);
@@ -221,7 +221,7 @@ TEST_F(SplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
     EXPECT_EQ(win->Focus().get(), win->CanvFileList().get());
 }
 
-TEST_F(SplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverThem)
+TEST_F(BrowserSplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverThem)
 {
     struct Case { std::string bar; std::string cursor; } cases[] = {
         {"RBar", "resource:304"}, {"Splitter1", "resource:304"}, {"HorizontalResize", "resource:305"},

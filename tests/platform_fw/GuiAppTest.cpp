@@ -126,6 +126,21 @@ TEST_F(GuiAppTest, ApplicationCursorAndAutomaticWaitCursor)
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
+TEST_F(GuiAppTest, AutoWaitCursorOffNestsAndComesBackWhenAnExceptionLeaves)
+{
+    ASSERT_TRUE(AutoWaitCursorEnabled());
+    try {
+        AutoWaitCursorOff outer;
+        {
+            AutoWaitCursorOff inner;
+        }
+        EXPECT_FALSE(AutoWaitCursorEnabled()) << "the outer scope still holds it off";
+        throw RuntimeException("step failed");
+    } catch (const RuntimeException&) {
+    }
+    EXPECT_TRUE(AutoWaitCursorEnabled());
+}
+
 TEST_F(GuiAppTest, ShowURLOpensOnlyWebMailAndFileAddresses)
 {
     std::vector<std::string> opened;

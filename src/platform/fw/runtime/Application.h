@@ -112,6 +112,16 @@ void EnableAutoWaitCursor();
 void DisableAutoWaitCursor();
 bool AutoWaitCursorEnabled();
 
+// Keeps the automatic wait cursor off for a scope and switches it on again on every way out,
+// an exception included.
+class AutoWaitCursorOff {
+public:
+    AutoWaitCursorOff() { DisableAutoWaitCursor(); }
+    ~AutoWaitCursorOff() { EnableAutoWaitCursor(); }
+    AutoWaitCursorOff(const AutoWaitCursorOff&) = delete;
+    AutoWaitCursorOff& operator=(const AutoWaitCursorOff&) = delete;
+};
+
 // Sounds the alert beep (QApplication::beep; counted for tests).
 void Beep();
 int32_t BeepCount();
