@@ -12,6 +12,8 @@
 #include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
 #include "controls/RenameCell.h"
+#include "core/CarbonModule.h"
+#include "platform/carbon/Gestalt.h"
 #include "controls/SearchFieldCanvas.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -234,4 +236,37 @@ TEST_F(BrowserSplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverT
         bar->MouseExit();
         EXPECT_EQ(fw::App().MouseCursor().get(), win->MouseCursor().get()) << c.bar;
     }
+}
+
+// Without Aqua the search field is hidden and the splitters drag an outline: only the bar
+// above the preview moves, once, at the release.
+TEST_F(BrowserSplitterTest, WithoutAquaTheSearchFieldHidesAndSplittersDragAnOutline)
+{
+    struct ClassicInterface {
+        ClassicInterface()
+        {
+            carbon::SetGestaltAnswerForTesting("menu", 0);
+            CarbonModule::SetAquaVar();
+        }
+        ~ClassicInterface()
+        {
+            carbon::ResetGestaltForTesting();
+            CarbonModule::SetAquaVar();
+        }
+    } classic;
+    ASSERT_FALSE(CarbonModule::IsAquaPresent());
+    win = fw::New<TrovexWND>(false);
+    EXPECT_FALSE(win->CNVRoundField()->Visible());
+    for (const char* name : {"RBar", "Splitter1", "HorizontalResize"})
+        EXPECT_FALSE(win->ControlAs<windowSplitter>(name)->liveSplit) << name;
+
+    const int32_t rbarLeft = win->RBar()->Left();
+    DragRBarTo(rbarLeft + 100);
+    EXPECT_EQ(win->RBar()->Left(), rbarLeft);
+    EXPECT_EQ(win->CanvFileList()->Left(), rbarLeft + 5) << "the panes stay around the bar";
+
+    DragHorizontalResizeTo(300);
+    EXPECT_EQ(win->HorizontalResize()->Top(), 300);
+    EXPECT_EQ(win->PagePanel1()->Top(), 300 + win->HorizontalResize()->Height());
+    EXPECT_EQ(win->PagePanel1()->Value(), 1);
 }
