@@ -9,7 +9,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core adwaita-icon-theme shared-mime-info
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
-  strace util-linux attr xvfb
+  strace util-linux attr
+  # A virtual display for machines without one: xvfb-run -a scripts/run.sh
+  xvfb xauth
   # The unmount tests stand a private message bus in for the system one.
   dbus-daemon
   # Playback uses Qt Multimedia's FFmpeg backend (in libqt6multimedia6, needs no GStreamer

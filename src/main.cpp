@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "platform/fw/runtime/Application.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv)
 {
@@ -9,6 +9,5 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));
     // The program decides when to quit (its Quit item, the last window is no reason).
     QApplication::setQuitOnLastWindowClosed(false);
-    fw::Application app;
-    return app.Run();
+    return RunTrovex();
 }

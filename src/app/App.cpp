@@ -19,11 +19,18 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/pluginkit/TimeZoneMBS.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "prefs/TransportManager.h"
+#include "prefs/TransportableTrovexWindows.h"
 
-App::App() { MenuBar = Menu(); }
+App::App()
+{
+    MenuBar = Menu();
+    deferredTimer_.Action = [this] { DeliverDeferredEvents(); };
+}
 
 App::~App() = default;
 
@@ -55,10 +62,13 @@ bool App::Event_UnhandledException(fw::RuntimeException& error)
     return true;
 }
 
-// Everything here runs once, when the event loop starts. The saved windows are not reopened
-// yet: a window comes from the browser layer whenever none is open at the end.
+// Everything here runs once, when the event loop starts. Nothing is caught: a failure ends
+// Open where it happens and reaches Event_UnhandledException, and the program runs on with
+// the windows opened so far.
 void App::Event_Open()
 {
+    AppleEventsHeld held(*this);
+
     CarbonModule::SetAquaVar();
     if (CarbonModule::IsAquaPresent())
         if (fw::Ref<fw::MenuItem> find = FileFind()) find->Close();
@@ -84,9 +94,50 @@ void App::Event_Open()
     // The silent update check waits for its own window and sends nothing yet.
 
     if (!host_) return;
-    for (int32_t i = 0; i < fw::WindowCount(); ++i) {
-        fw::Ref<fw::Window> w = fw::WindowAt(i);
-        if (w && host_->IsBrowserWindow(*w)) return;
+    // The set lists the windows front first: showing the last one first puts the window that
+    // was in front at quit in front again.
+    const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
+    for (int64_t n = saved.Ubound(); n >= 0; --n) {
+        host_->RestoreBrowserWindow(saved[n])->Show();
+        fw::YieldToEventLoop();
     }
-    host_->NewBrowserWindow()->Show();
+
+    fw::Ref<fw::Window> taken;
+    for (int32_t i = 0; i < fw::WindowCount() && !taken; ++i) {
+        fw::Ref<fw::Window> w = fw::WindowAt(i);
+        if (w && host_->IsBrowserWindow(*w)) taken = w;
+        else fw::YieldToEventLoop();
+    }
+    if (!taken) {
+        taken = host_->NewBrowserWindow();
+        taken->Show();
+    }
+
+    const int32_t theme = PreferenceKeys::SelectedThemeAtStartUp();
+    if (theme >= 0) host_->SetTheme(*taken, theme, true);
+}
+
+App::AppleEventsHeld::AppleEventsHeld(class App& app) : app_(app) { ++app_.eventsHeld_; }
+
+App::AppleEventsHeld::~AppleEventsHeld()
+{
+    if (--app_.eventsHeld_ == 0 && !app_.deferred_.empty()) app_.deferredTimer_.Mode = fw::Timer::ModeSingle;
+}
+
+// The browser windows, front first, become the set the next start reopens; then the whole
+// store is written. The quit always goes on: a store that cannot be written keeps the
+// document of the last run as it was.
+bool App::Event_CancelClose()
+{
+    auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
+    if (host_) {
+        for (int32_t i = 0; i < fw::WindowCount(); ++i) {
+            fw::Ref<fw::Window> w = fw::WindowAt(i);
+            if (w && host_->IsBrowserWindow(*w)) windows->Append(host_->SavedState(w));
+            fw::YieldToEventLoop();
+        }
+    }
+    PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
+    Preferences::Save();
+    return false;
 }

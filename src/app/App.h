@@ -1,15 +1,18 @@
 #pragma once
 
-// The application object: the menu bar, the application-wide menu commands (AppCommands.cpp),
-// the Apple events and the reporting of failures nobody caught. Browser windows are made and
+// The application object: start-up and the browser windows of the last run, saving them at
+// quit, the menu bar, the application-wide menu commands (AppCommands.cpp), the Apple events
+// and the reporting of failures nobody caught. Browser windows are made, restored and
 // described through a BrowserWindowHost.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/BrowserWindowHost.h"
 #include "core/AppShell.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/Timer.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/values/Ref.h"
 
@@ -25,6 +28,7 @@ public:
     void Event_EnableMenuItems() override;
     bool Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::string& eventClass,
                                 const std::string& eventID) override;
+    bool Event_CancelClose() override;
     void Event_NewDocument() override {}
 
     // Menu handlers; each answers False so that the command goes on to the framework.
@@ -51,8 +55,30 @@ public:
     void SetBrowserWindowHost(BrowserWindowHost* host) { host_ = host; }
     BrowserWindowHost* BrowserWindows() const { return host_; }
 
+protected:
+    // Quit and reopen requests are answered one at a time, in the order they came: one that
+    // comes while one of these lives (Open makes one, and so does answering a request) waits
+    // until the last one goes. A signal seen at one of Open's yields thus saves every window
+    // that came back, and a reopen sees the windows Open made.
+    class AppleEventsHeld {
+    public:
+        explicit AppleEventsHeld(class App& app);
+        ~AppleEventsHeld();
+        AppleEventsHeld(const AppleEventsHeld&) = delete;
+        AppleEventsHeld& operator=(const AppleEventsHeld&) = delete;
+
+    private:
+        class App& app_;
+    };
+
 private:
+    void AnswerQueuedEvent(const std::string& eventID);
+    void DeliverDeferredEvents();
+
     BrowserWindowHost* host_ = nullptr;
+    int32_t eventsHeld_ = 0;
+    std::vector<std::string> deferred_;
+    fw::Timer deferredTimer_{fw::Timer::ModeOff, 1};
 };
 
 // The running application object; raises NilObjectException when there is none or it is not

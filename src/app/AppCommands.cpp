@@ -15,7 +15,7 @@
 
 namespace {
 
-// The windows whose own issues have not landed yet: their commands stay disabled and beep.
+// The windows not built yet: their commands stay disabled and beep.
 constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex", "EditPreferences",
                                             "AppleCheckForUpdateNow"};
 
@@ -184,20 +184,38 @@ bool App::Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::strin
                                  const std::string& eventID)
 {
     if (eventClass == "aevt") {
-        if (eventID == "quit") {
-            Quit();
+        if (eventID == "quit" || eventID == "rapp") {
+            if (eventsHeld_ > 0 || !deferred_.empty()) {
+                deferred_.push_back(eventID);
+            } else {
+                AppleEventsHeld held(*this);
+                AnswerQueuedEvent(eventID);
+            }
             return true;
         }
         if (eventID == "pref") {
             NotYetAvailable();
             return true;
         }
-        if (eventID == "rapp") {
-            if (fw::WindowCount() == 0) NewBrowser(20, fw::Screen(0)->AvailableTop() + 100, 614, 533);
-            return true;
-        }
         return false;
     }
     if (eventClass == "TRVX" && eventID == "wind") NewBrowser(-1, -1, -1, -1);
     return false;
+}
+
+void App::AnswerQueuedEvent(const std::string& eventID)
+{
+    if (eventID == "quit") Quit();
+    else if (eventID == "rapp" && fw::WindowCount() == 0) NewBrowser(20, fw::Screen(0)->AvailableTop() + 100, 614, 533);
+}
+
+void App::DeliverDeferredEvents()
+{
+    AppleEventsHeld held(*this);
+    while (!deferred_.empty() && !IsQuitting()) {
+        const std::string eventID = deferred_.front();
+        deferred_.erase(deferred_.begin());
+        AnswerQueuedEvent(eventID);
+    }
+    if (IsQuitting()) deferred_.clear();
 }

@@ -205,6 +205,12 @@ void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
         if (!folder || FileCommands::IsPackage(item)) {
             FileCommands::LaunchApp(item, application, unused);
         } else {
+            // A link to a folder is shown as the folder it leads to.
+            if (item->Alias()) {
+                auto parent = item->Parent();
+                item = parent ? parent->Child(item->Name()) : nullptr;
+                if (!FileCommands::FileIsOK(item)) continue;
+            }
             if (auto tree = List1()) tree->ExpandParents(item);
             auto pane = CanvFileList();
             if (pane && pane->HasFocus) {

@@ -27,62 +27,12 @@
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "FakeBrowserHost.h"
 
 namespace {
 
-// Stands in for the browser window: its title is a single space and it lists itself, as the
-// browser window does when it is made.
-class FakeBrowser : public fw::Window {
-public:
-    FakeBrowser() { Construct(); }
-    void Event_Close() override { WindowManager::RemoveWindow(*this); }
-
-protected:
-    void Layout() override
-    {
-        Title = " ";
-        Left = 50;
-        Top = 60;
-        Width = 694;
-        Height = 543;
-    }
-};
-
-// A window the program does not list (an About box, a tool window).
-fw::Ref<fw::Window> ShowToolWindow()
-{
-    fw::Ref<EmptyWindow> w = fw::New<EmptyWindow>(200, 100);
-    w->Title = "Tool";
-    w->Show();
-    return w;
-}
-
-class FakeHost : public BrowserWindowHost {
-public:
-    fw::Ref<fw::Window> NewBrowserWindow() override
-    {
-        fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>();
-        WindowManager::AppendWindow(*w);
-        made.push_back(w);
-        return w;
-    }
-    bool IsBrowserWindow(const fw::Window& window) const override
-    {
-        return dynamic_cast<const FakeBrowser*>(&window) != nullptr;
-    }
-    fw::Ref<pluginkit::MacAliasMBS> CurrFolder(const fw::Window& window) const override
-    {
-        auto it = folders.find(&window);
-        return it == folders.end() ? nullptr : it->second;
-    }
-    void SetFolder(const fw::Window& window, const std::string& path)
-    {
-        folders[&window] = FileCommands::CreateAliasRecord(fw::FolderItem::FromPath(path));
-    }
-
-    std::vector<fw::Ref<fw::Window>> made;
-    std::map<const fw::Window*, fw::Ref<pluginkit::MacAliasMBS>> folders;
-};
+using apptest::FakeHost;
+using apptest::ShowToolWindow;
 
 class AppCommandsTest : public ::testing::Test {
 protected:

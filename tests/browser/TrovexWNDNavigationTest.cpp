@@ -177,3 +177,52 @@ TEST_F(Navigation, GoHomeShowsHomeOrRoot)
         w->Close();
     }
 }
+
+// Opening the selection: folders are shown (recorded only while the pane has the focus),
+// files and packages are launched, items that are gone are passed over.
+TEST_F(Navigation, OpenItemTable)
+{
+    const std::string p = temp / "P";
+    testfs::MakeDir(p);
+    testfs::MakeDir(p + "/sub");
+    testfs::MakeDir(p + "/Tool.app");
+    testfs::MakeDir(p + "/Tool.app/Contents");
+    testfs::WriteFile(p + "/file.txt", "x");
+    testfs::MakeLink(p + "/sub", p + "/link");
+    std::vector<std::vector<std::string>> launched;
+    fw::SetLaunchHandler([&launched](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return 0;
+    });
+    struct Case { std::vector<std::string> selected; bool paneFocus; std::string shown; size_t launches; } cases[] = {
+        {{"file.txt"}, true, p, 1},
+        {{"sub"}, true, p + "/sub", 0},
+        {{"sub"}, false, p, 0},
+        {{"Tool.app"}, true, p, 1},
+        {{"link"}, true, p + "/sub", 0},
+        {{"gone", "sub"}, true, p + "/sub", 0},
+        {{"file.txt", "Tool.app", "sub"}, true, p + "/sub", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected.front() + (c.paneFocus ? " focus" : ""));
+        testfs::MakeDir(p + "/gone");
+        auto w = fw::New<TrovexWND>(false);
+        auto pane = w->CanvFileList();
+        pane->ListFolderContents(Item(p));
+        TrovexWNDTestAccess::SetCurrFolder(*w, Item(p), true, true);
+        w->SelectedFiles = {};
+        for (const auto& name : c.selected) {
+            w->SelectedFiles.Append(FileCommands::CreateAliasRecord(Item(p + "/" + name)));
+            const int32_t row = pane->FindFileInList(0, Item(p + "/" + name));
+            if (row >= 0) pane->Selected(row, true);
+        }
+        ::rmdir((p + "/gone").c_str());
+        pane->HasFocus = c.paneFocus;
+        launched.clear();
+        TrovexWNDTestAccess::OpenItem(*w);
+        EXPECT_EQ(Shown(*w), c.shown);
+        EXPECT_EQ(launched.size(), c.launches);
+        w->Close();
+    }
+    fw::SetLaunchHandler(nullptr);
+}

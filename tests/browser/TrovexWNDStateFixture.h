@@ -40,6 +40,7 @@ struct TrovexWNDTestAccess {
     static void GoBack(TrovexWND& w) { w.GoBack(0); }
     static void GoForward(TrovexWND& w) { w.GoForward(0); }
     static void GoUp(TrovexWND& w) { w.GoUp(); }
+    static void OpenItem(TrovexWND& w) { w.OpenItem(nullptr, false); }
     static void NextTab(TrovexWND& w) { w.GoToNextTab(); }
     static void PreviousTab(TrovexWND& w) { w.GoToPreviousTab(); }
     static void ShowHideTabBar(TrovexWND& w, bool show) { w.ShowHideTabBar(show); }

@@ -1,0 +1,55 @@
+#include "app/Startup.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/App.h"
+#include "app/BrowserWindows.h"
+#include "app/FileTypes.h"
+#include "app/ProjectPictures.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/QuitSignals.h"
+#include "platform/fw/runtime/SingleInstance.h"
+
+namespace {
+
+// Child-process tests reach a running program without windows through TROVEX_TEST_CLOSE_WINDOWS,
+// as a user does by closing them all: the windows that start-up opened close when Open ends.
+class AppClosingItsFirstWindows : public App {
+public:
+    void Event_Open() override
+    {
+        AppleEventsHeld held(*this);
+        App::Event_Open();
+        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
+            if (fw::Ref<fw::Window> w = fw::WindowAt(i)) w->Close();
+    }
+};
+
+}  // namespace
+
+int RunTrovex(BrowserWindowHost* windows)
+{
+    FileTypes::_Initialize();
+    int code = 0;
+    {
+        std::unique_ptr<class App> app = std::getenv("TROVEX_TEST_CLOSE_WINDOWS")
+                                             ? std::make_unique<AppClosingItsFirstWindows>()
+                                             : std::make_unique<class App>();
+        _ApplicationAddMenuHandlers();
+        // The signals first: one that comes while the instance is claimed still quits cleanly.
+        fw::InstallQuitSignals();
+        const fw::InstanceClaim claim = fw::SingleInstance::Claim(app->ApplicationIdentifier());
+        if (claim != fw::InstanceClaim::Forwarded) {
+            InstallProjectPictures();
+            BrowserWindows browserWindows;
+            app->SetBrowserWindowHost(windows ? windows : &browserWindows);
+            code = app->Run();
+            app->SetBrowserWindowHost(nullptr);
+            fw::SingleInstance::Release();
+        }
+        ReleaseProjectSounds();
+    }
+    FileTypes::Release();
+    return code;
+}

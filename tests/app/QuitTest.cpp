@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "bars/TabData.h"
+#include "bars/Tabs.h"
+#include "browser/TrovexWND.h"
+#include "core/MGlobals.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/runtime/Application.h"
+#include "prefs/TransportManager.h"
+
+namespace {
+
+using apptest::FakeBrowser;
+using apptest::ShellTest;
+
+using Labels = std::vector<std::string>;
+
+fw::Ref<fw::Window> ShowBrowser(const std::string& label)
+{
+    fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>(label);
+    WindowManager::AppendWindow(*w);
+    w->Show();
+    return w;
+}
+
+struct QuitCase {
+    const char* name;
+    const char* shown;   // shown in this order (the last in front); 'T' is a tool window
+    Labels saved;        // front first
+    Labels reopened;     // browser windows after the restart, front to back
+};
+
+const QuitCase kQuitCases[] = {
+    {"two browser windows and a tool window in front", "ABT", {"B", "A"}, {"B", "A"}},
+    {"a tool window between two browser windows", "ATB", {"B", "A"}, {"B", "A"}},
+    {"no browser window", "T", {}, {"new"}},
+};
+
+TEST_F(ShellTest, QuitSavesTheBrowserWindowsFrontFirstAndARestartReopensThem)
+{
+    for (const QuitCase& c : kQuitCases) {
+        SCOPED_TRACE(c.name);
+        for (const char* k = c.shown; *k; ++k) {
+            if (*k == 'T') apptest::ShowToolWindow();
+            else ShowBrowser(std::string(1, *k));
+        }
+
+        QuitAndRestart();
+        EXPECT_EQ(fw::WindowCount(), 0);
+        EXPECT_EQ(SavedLabels(), c.saved);
+
+        Open();
+        EXPECT_EQ(BrowserLabels(), c.reopened);
+        CloseAllWindows();
+        Preferences::ResetForTesting();
+        host.restored.clear();
+    }
+}
+
+TEST_F(ShellTest, CancelCloseNeverCancelsTheQuit)
+{
+    ShowBrowser("A");
+    EXPECT_FALSE(app->Event_CancelClose());
+    app->Quit();
+    EXPECT_TRUE(app->IsQuitting());
+    EXPECT_EQ(fw::WindowCount(), 0);
+}
+
+TEST_F(ShellTest, QuitAfterABrokenStartWritesAFreshDocumentAndKeepsTheBrokenOne)
+{
+    const std::string broken = "<?xml version=\"1.0\"?><TransportableItem><Dictionary";
+    testfs::WriteFile(DocPath(), broken);
+    testfs::DialogRecorder dialogs;
+    Open();
+    ASSERT_EQ(BrowserLabels(), Labels{"new"});
+
+    QuitAndRestart();
+    EXPECT_EQ(testfs::ReadFile(DocPath() + ".bad"), broken);
+    EXPECT_EQ(SavedLabels(), Labels{"new"});
+    EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+}
+
+// Root writes through permission bits: the folder is a tmpfs made read-only.
+TEST_F(ShellTest, AReadOnlySettingsFolderAtQuitLeavesTheOldDocumentWhole)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    if (!testfs::MountTmpfs(dir / "config")) return testfs::SkipInChild("no tmpfs here");
+    WriteSettings({"A", "B"});
+    const std::string before = testfs::ReadFile(DocPath());
+    Open();
+    ShowBrowser("C");
+    if (!testfs::RemountReadOnly(dir / "config")) return testfs::SkipInChild("no read-only remount here");
+
+    app->Quit();
+    EXPECT_TRUE(app->IsQuitting());
+    EXPECT_EQ(testfs::ReadFile(DocPath()), before);
+    EXPECT_EQ(SavedLabels(), (Labels{"A", "B"}));
+}
+
+// A signal or a second launch seen at one of Open's yields is answered once Open is over.
+TEST_F(ShellTest, AQuitOrReopenThatComesWhileWindowsComeBackWaitsForThem)
+{
+    struct Case {
+        const char* eventID;
+        bool quits;
+    } cases[] = {{"quit", true}, {"rapp", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eventID);
+        WriteSettings({"A", "B", "C"});
+        host.onRestore = [&](const std::string& label) {
+            if (label == "B") app->DeliverAppleEvent(fw::New<fw::AppleEvent>("aevt", c.eventID));
+        };
+        Open();
+        host.onRestore = nullptr;
+        EXPECT_FALSE(app->IsQuitting());
+        EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
+
+        for (int i = 0; i < 100 && !app->IsQuitting(); ++i) app->DoEvents(10);
+        EXPECT_EQ(app->IsQuitting(), c.quits);
+        EXPECT_EQ(host.made.size(), 0u);
+        if (c.quits) {
+            EXPECT_EQ(SavedLabels(), (Labels{"A", "B", "C"}));
+        } else {
+            EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
+        }
+        CloseAllWindows();
+        host.restored.clear();
+        MakeApp();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<fw::Ref<TrovexWND>> BrowserWindowsFrontToBack()
+{
+    std::vector<fw::Ref<TrovexWND>> found;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        if (auto w = fw::WindowAt(i).As<TrovexWND>()) found.push_back(w);
+    return found;
+}
+
+std::vector<std::string> TabFolders(TrovexWND& w)
+{
+    std::vector<std::string> names;
+    fw::Ref<Tabs> bar = w.TabBar();
+    for (int32_t i = 0; i < bar->TabCount(); ++i) names.push_back(bar->GetTab(i)->GetFile()->Name());
+    return names;
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, BrowserWindowsComeBackAfterQuitWithTheirPlaceAndTabs)
+{
+    dir.Dir("home/alpha");
+    dir.Dir("home/beta");
+    UseRealWindows();
+    MakeApp();
+
+    // The first start: one window on the home folder, tabs on, the built-in colours stored.
+    Open();
+    std::vector<fw::Ref<TrovexWND>> first = BrowserWindowsFrontToBack();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(FileCommands::ResolveAlias(first[0]->CurrFolder)->NativePath(), dir / "home");
+    EXPECT_TRUE(MGlobals::pUseTabs);
+    EXPECT_EQ(PreferenceKeys::SelectedThemeAtStartUp(), -1);
+
+    // Three tabs, the second closed, the last selected; a second window in front of it and a
+    // tool window in front of both.
+    fw::Ref<TrovexWND> back = first[0];
+    back->Left = 100;
+    back->CreateNewTab(fw::FolderItem::FromPath(dir / "home/alpha"), false);
+    back->CreateNewTab(fw::FolderItem::FromPath(dir / "home/beta"), false);
+    ASSERT_EQ(TabFolders(*back), (std::vector<std::string>{"home", "alpha", "beta"}));
+    back->TabBar()->RemoveTab(1);
+    back->TabBar()->SelectTab(1, true);
+    fw::Ref<fw::Window> front = realWindows.NewBrowserWindow();
+    front->Left = 300;
+    front->Show();
+    apptest::ShowToolWindow();
+    first.clear();
+    back = nullptr;
+    front = nullptr;
+
+    QuitAndRestart();
+    EXPECT_EQ(CountOf(testfs::ReadFile(DocPath()), "<TrovexWindow>"), 2);
+
+    Open();
+    std::vector<fw::Ref<TrovexWND>> again = BrowserWindowsFrontToBack();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(fw::WindowCount(), 2);
+    EXPECT_EQ(again[0]->Left(), 300);
+    EXPECT_EQ(again[1]->Left(), 100);
+    EXPECT_EQ(TabFolders(*again[1]), (std::vector<std::string>{"home", "beta"}));
+    EXPECT_EQ(again[1]->TabBar()->ActiveTabIndex(), 1);
+    EXPECT_EQ(FileCommands::ResolveAlias(again[1]->CurrFolder)->NativePath(), dir / "home/beta");
+}

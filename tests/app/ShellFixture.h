@@ -1,0 +1,148 @@
+#pragma once
+
+// A fresh application object under a temporary HOME and settings folder, with the fake
+// browser windows, for the tests of start-up and quit.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeBrowserHost.h"
+#include "app/App.h"
+#include "app/BrowserWindows.h"
+#include "app/Menu.h"
+#include "core/CarbonModule.h"
+#include "core/WindowManager.h"
+#include "platform/fw/gui/Window.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "prefs/TransportManager.h"
+#include "prefs/TransportableTrovexWindows.h"
+#include "support/ConfigHome.h"
+#include "support/FileFixture.h"
+
+namespace apptest {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedAqua_ = CarbonModule::IsOSX;
+        if (const char* home = std::getenv("HOME")) oldHome_ = home;
+        dir.Dir("home");
+        dir.Dir("config");
+        dir.Dir("data");
+        if (const char* data = std::getenv("XDG_DATA_HOME")) oldData_ = data;
+        setenv("HOME", (dir / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        config_ = std::make_unique<testfs::ConfigHome>(dir / "config");
+        WindowManager::ResetForTesting();
+        Preferences::ResetForTesting();
+        MakeApp();
+    }
+    void TearDown() override
+    {
+        CloseAllWindows();
+        app.reset();
+        Preferences::ResetForTesting();
+        WindowManager::ResetForTesting();
+        config_.reset();
+        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
+        else unsetenv("HOME");
+        if (oldData_) setenv("XDG_DATA_HOME", oldData_->c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        CarbonModule::IsOSX = savedAqua_;
+    }
+
+    // A new application object, as a restart makes it (the settings are read again by Open).
+    void MakeApp()
+    {
+        app.reset();
+        app = std::make_unique<class App>();
+        app->MenuBar = fw::New<class Menu>();
+        app->SetBrowserWindowHost(windowHost);
+        _ApplicationAddMenuHandlers();
+    }
+    // Open as the event loop raises it: a failure goes to UnhandledException.
+    void Open()
+    {
+        fw::Guarded([this] { app->Event_Open(); });
+    }
+    // The end of a run: the quit, then the object goes; the store is forgotten as at a restart.
+    void QuitAndRestart()
+    {
+        app->Quit();
+        QCoreApplication::processEvents();
+        host.made.clear();
+        Preferences::ResetForTesting();
+        MakeApp();
+    }
+    void CloseAllWindows()
+    {
+        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
+            if (auto w = fw::WindowAt(i)) w->Close();
+        QCoreApplication::processEvents();
+    }
+
+    // A settings document holding a window set of fake windows (front first) and, when
+    // given, a stored theme; the store in memory is forgotten again, as before a start.
+    void WriteSettings(const std::vector<std::string>& labels, std::optional<int32_t> theme = std::nullopt,
+                       std::optional<bool> tabs = std::nullopt)
+    {
+        Preferences::ResetForTesting();
+        Preferences::TestSetup();
+        auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
+        for (const std::string& label : labels) windows->Append(fw::New<FakeSavedState>(label));
+        PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
+        if (theme) PreferenceKeys::SelectedTheme.Set(*theme);
+        if (tabs) PreferenceKeys::UseTabs.Set(*tabs);
+        ASSERT_TRUE(Preferences::Save()) << Preferences::LastSaveError();
+        Preferences::ResetForTesting();
+    }
+
+    // The window set of the document on disk, front first (the store in memory is forgotten).
+    static std::vector<std::string> SavedLabels()
+    {
+        Preferences::ResetForTesting();
+        Preferences::Load();
+        std::vector<std::string> labels;
+        for (int64_t i = 0; i <= TransportManager::TrovexWindowSets.Ubound(); ++i)
+            labels.push_back(LabelOf(TransportManager::TrovexWindowSets[i]));
+        Preferences::ResetForTesting();
+        return labels;
+    }
+
+    std::string DocPath() const { return dir / ("config/" + Preferences::FileName()); }
+
+    // The labels of the fake browser windows, front to back.
+    static std::vector<std::string> BrowserLabels()
+    {
+        std::vector<std::string> labels;
+        for (int32_t i = 0; i < fw::WindowCount(); ++i)
+            if (auto b = fw::WindowAt(i).As<FakeBrowser>()) labels.push_back(b->label);
+        return labels;
+    }
+
+    // The program's own browser windows instead of the fake ones, from the next MakeApp on.
+    void UseRealWindows() { windowHost = &realWindows; }
+
+    testfs::TempDir dir;
+    FakeHost host;
+    BrowserWindows realWindows;
+    BrowserWindowHost* windowHost = &host;
+    std::unique_ptr<class App> app;
+
+private:
+    std::unique_ptr<testfs::ConfigHome> config_;
+    std::optional<std::string> oldHome_;
+    std::optional<std::string> oldData_;
+    bool savedAqua_ = false;
+};
+
+}  // namespace apptest

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "app/Startup.h"
+#include "bars/Tabs.h"
+#include "browser/TrovexWND.h"
+#include "core/MGlobals.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "platform/fw/files/FileTypes.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/QuitSignals.h"
+#include "platform/fw/runtime/SingleInstance.h"
+#include "prefs/TransportManager.h"
+#include "support/EventWait.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+using apptest::ShellTest;
+
+using Labels = std::vector<std::string>;
+
+enum class Settings { None, Saved, Broken };
+
+struct StartCase {
+    const char* name;
+    Settings settings;
+    Labels saved;                     // the saved set, front first
+    std::optional<int32_t> theme;     // "Selected_Theme" as stored
+    std::optional<bool> tabs;         // tabbed browsing as stored
+    std::string failOn;               // the saved window whose restoring raises
+    // Expected:
+    Labels restored;                  // restoring order
+    Labels windows;                   // browser windows, front to back
+    Labels themes;                    // SetTheme calls: window, theme, all
+    size_t messages;                  // alerts shown
+    bool useTabs;
+};
+
+const StartCase kStartCases[] = {
+    {"no settings file", Settings::None, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
+    {"three saved windows", Settings::Saved, {"A", "B", "C"}, {}, {}, "", {"C", "B", "A"}, {"A", "B", "C"},
+     {"A:0:all"}, 0, true},
+    {"an empty set", Settings::Saved, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
+    {"built-in colours stored", Settings::Saved, {"A"}, -1, false, "", {"A"}, {"A"}, {}, 0, false},
+    {"a stored theme", Settings::Saved, {"A", "B"}, 2, {}, "", {"B", "A"}, {"A", "B"}, {"A:2:all"}, 0, true},
+    {"a broken file", Settings::Broken, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 1, true},
+    {"the second of three restores failing", Settings::Saved, {"A", "B", "C"}, {}, {}, "B", {"C", "B"}, {"C"}, {},
+     1, true},
+};
+
+const char kBrokenDocument[] = "<?xml version=\"1.0\"?><TransportableItem><Dictionary><Key";
+
+TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
+{
+    for (const StartCase& c : kStartCases) {
+        SCOPED_TRACE(c.name);
+        if (c.settings == Settings::Saved) WriteSettings(c.saved, c.theme, c.tabs);
+        if (c.settings == Settings::Broken) testfs::WriteFile(DocPath(), kBrokenDocument);
+        MGlobals::pUseTabs = !c.useTabs;
+        host.failOn = c.failOn;
+        testfs::DialogRecorder dialogs;
+
+        Open();
+
+        EXPECT_EQ(host.restored, c.restored);
+        EXPECT_EQ(BrowserLabels(), c.windows);
+        EXPECT_EQ(host.themes, c.themes);
+        EXPECT_EQ(MGlobals::pUseTabs, c.useTabs);
+        ASSERT_EQ(dialogs.texts.size(), c.messages) << dialogs.All();
+        if (c.settings == Settings::Broken) {
+            EXPECT_EQ(testfs::ReadFile(DocPath() + ".bad"), kBrokenDocument);
+            EXPECT_FALSE(testfs::Exists(DocPath()));
+        }
+        if (!c.failOn.empty()) {
+            // One plain alert naming the failure; the program runs on and its commands work.
+            EXPECT_NE(dialogs.texts[0].find("cannot restore " + c.failOn), std::string::npos) << dialogs.All();
+            EXPECT_NE(dialogs.texts[0].find("Unknown Source"), std::string::npos);
+            EXPECT_FALSE(app->IsQuitting());
+            EXPECT_TRUE(host.made.empty());
+            app->RunMenuHandler("FileNewBrowser", 0);
+            EXPECT_EQ(host.made.size(), 1u);
+        }
+
+        CloseAllWindows();
+        Preferences::ResetForTesting();
+        testfs::RunProgram({"rm", "-rf", dir / "config"});
+        testfs::MakeDir(dir / "config");
+        host.restored.clear();
+        host.themes.clear();
+        host.made.clear();
+        MakeApp();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The first window of a first start, on a home folder with a few items, for a person to look
+// at: the tree's roots, the home folder listed, one tab, the path and search fields, the toolbar.
+TEST_F(ShellTest, TheFirstWindowAfterAFirstStart)
+{
+    dir.Dir("home/Documents");
+    dir.Dir("home/Pictures");
+    dir.File("home/notes.txt", "notes");
+    UseRealWindows();
+    MakeApp();
+    Open();
+    ASSERT_EQ(fw::WindowCount(), 1);
+    fw::Ref<TrovexWND> w = fw::WindowAt(0).As<TrovexWND>();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->CanvFileList()->ListCount() == 2; }));
+    EXPECT_GE(w->List1()->ListCount(), 1);   // the volumes, then the Trash
+    EXPECT_EQ(w->TabBar()->TabCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexFirstStart")));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's chain in a test process of its own (it installs signal handlers and releases
+// the sounds for good), with the fake windows: a run that reopens the saved set, listens for
+// later launches and, asked to quit, saves and ends with 0 and leaves nothing registered behind.
+TEST_F(ShellTest, TheWholeChainRunsReopensListensAndEndsClean)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({}, {}, false);
+    app.reset();
+    dir.Dir("runtime", 0700);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime =
+        oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    WriteSettings({"A", "B"});
+
+    bool listened = false;
+    std::vector<std::string> typesDuringRun;
+    QTimer::singleShot(0, [&] {
+        listened = testfs::Exists(fw::SingleInstance::SocketPath("com.quenbrook.trovex"));
+        for (const fw::FileType& t : fw::FileTypes::List()) typesDuringRun.push_back(t.Name);
+        fw::DeliverQuit();
+    });
+    const int code = RunTrovex(&host);
+
+    if (savedRuntime) setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.restored, (Labels{"B", "A"}));
+    EXPECT_TRUE(listened);
+    EXPECT_EQ(typesDuringRun.size(), 7u);
+    EXPECT_TRUE(fw::FileTypes::List().empty());
+    EXPECT_FALSE(fw::AppExists());
+    EXPECT_FALSE(testfs::Exists(dir / "runtime/com.quenbrook.trovex/instance"));
+    EXPECT_EQ(SavedLabels(), (Labels{"A", "B"}));
+}
+
+}  // namespace
