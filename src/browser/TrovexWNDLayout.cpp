@@ -118,33 +118,14 @@ void SplitterKind(windowSplitter& s)
     s.maxY = 0;
 }
 
-// A file view serves Select All itself; Copy, Cut and Paste go to its browser window. Each acts
-// only while the view has the focus.
-bool ViewFocused(DragCanvas& v) { return v.HasFocus || v.fw::RectControl::HasFocus(); }
-
-void BindViewEditCommands(TrovexWND& w, DragCanvas& v)
+// The file views serve the four Edit commands themselves, while they have the focus: Copy, Cut
+// and Paste reach the browser window through the view's owner.
+void BindViewEditCommands(TrovexWND&, DragCanvas& v)
 {
-    v.AddMenuHandler("EditSelectAll", [&v] {
-        if (!ViewFocused(v)) return false;
-        v.SelectAll();
-        return true;
-    });
-    v.AddMenuHandler("EditCopy", [&w, &v] {
-        if (!ViewFocused(v)) return false;
-        w.ToPasteFiles(false);
-        return true;
-    });
-    v.AddMenuHandler("EditCut", [&w, &v] {
-        if (!ViewFocused(v)) return false;
-        w.ToPasteFiles(true);
-        return true;
-    });
-    v.AddMenuHandler("EditPaste", [&w, &v] {
-        if (!ViewFocused(v)) return false;
-        const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(w.CurrFolder);
-        if (FileCommands::FileIsOK(folder)) w.PasteFiles(folder);
-        return true;
-    });
+    v.AddMenuHandler("EditSelectAll", [&v] { return v._EditSelectAll_Action(); });
+    v.AddMenuHandler("EditCopy", [&v] { return v._EditCopy_Action(); });
+    v.AddMenuHandler("EditCut", [&v] { return v._EditCut_Action(); });
+    v.AddMenuHandler("EditPaste", [&v] { return v._EditPaste_Action(); });
 }
 
 std::function<void(TrovexWND&)>& ControlsMadeHook()

@@ -124,8 +124,9 @@ TEST_F(SplitterTest, OffsetsAreClampedToTheBoundsAndTheMaximumWins)
         bar.lastY = r.lastX;
         bar.minY = r.minX > 0 ? r.minX - 150 : 0;
         bar.maxY = r.maxX > 0 ? r.maxX - 150 : 0;
-        if ((r.minX == 0 || r.minX > 150) && (r.maxX == 0 || r.maxX > 150))
+        if ((r.minX == 0 || r.minX > 150) && (r.maxX == 0 || r.maxX > 150)) {
             EXPECT_EQ(bar.getY(r.x), r.offset) << r.what << " (vertically)";
+        }
     }
 }
 
@@ -223,7 +224,9 @@ TEST_F(SplitterTest, TheOutlineIsEverySecondPixelOfItsBorder)
         for (int32_t x = 0; x < 10; ++x) {
             const bool dot = ((y == 0 || y == 23) && x % 2 == 0) || ((x == 0 || x == 9) && y % 2 == 0 && y <= 22);
             EXPECT_EQ(qAlpha(shown.pixel(x, y)) != 0, dot) << x << "," << y;
-            if (dot) EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+            if (dot) {
+                EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+            }
         }
 }
 

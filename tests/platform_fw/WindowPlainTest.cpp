@@ -61,7 +61,9 @@ TEST(WindowPlain, ThePlainWindowDefinitionDropsFrameAndTitleBar)
         auto w = fw::New<LaidOutWindow>(r.frame, r.procID, false);
         const Qt::WindowFlags f = w->host()->windowFlags();
         EXPECT_EQ(f.testFlag(Qt::FramelessWindowHint), r.frameless) << r.frame << "/" << r.procID;
-        if (r.frameless) EXPECT_FALSE(f.testFlag(Qt::WindowTitleHint)) << r.frame << "/" << r.procID;
+        if (r.frameless) {
+            EXPECT_FALSE(f.testFlag(Qt::WindowTitleHint)) << r.frame << "/" << r.procID;
+        }
         w->Close();
     }
 }
