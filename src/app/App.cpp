@@ -138,6 +138,12 @@ bool App::Event_CancelClose()
         }
     }
     PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
-    Preferences::Save();
+    // A failure while the windows are written is reported, and the quit goes on: a program that
+    // cannot save its windows must still be able to end.
+    try {
+        Preferences::Save();
+    } catch (fw::RuntimeException& e) {
+        Event_UnhandledException(e);
+    }
     return false;
 }

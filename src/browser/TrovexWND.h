@@ -377,6 +377,9 @@ private:
     void RestoreTabs(const fw::Ref<fw::XmlNode>& tabs, int32_t activeTab, bool hasActiveTab);
     // Moves a window that meets no screen onto the nearest one.
     void KeepOnScreen();
+    // Puts the search group (snap-back button, splitter, search field, wheel) on the path
+    // field's row and shares the row out at the splitter.
+    void AlignPathRow();
     // The toolbar's allowed identifiers, and the items a toolbar without any is given.
     static fw::Array<std::string> ToolbarIdentifiers();
     static fw::Array<std::string> FirstToolbarItems();

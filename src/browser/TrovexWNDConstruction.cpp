@@ -79,6 +79,8 @@ void TrovexWND::ConstructNew(bool newWindow)
             if (MGlobals::pUseTabs) CreateNewTab(IsDesktopFolder(start) ? HomeOrRoot() : start, true);
             else ShowHideTabBar(false);
         }
+        // A tab bar shown from the start never moved the search group onto the path row.
+        AlignPathRow();
 
         if (tree && tree->Width > 25) tree->Resized(false);
         aevents->Listen();

@@ -98,6 +98,20 @@ void TrovexWND::GoToPreviousTab()
     }
 }
 
+// The designed path field spans the whole row: once the search group joins the row, the row is
+// shared out at the splitter as a drag of it would, so the path field does not cover the search field.
+void TrovexWND::AlignPathRow()
+{
+    auto field = PathField();
+    if (!field) return;
+    const int32_t rowTop = field->Top;
+    if (auto c = Splitter1()) c->Top = rowTop;
+    if (auto c = ArrowsSearch()) c->Top = rowTop;
+    if (auto c = btnSnapBAck()) c->Top = rowTop;
+    if (auto c = CNVRoundField()) c->Top = rowTop;
+    if (Splitter1() && CNVRoundField() && btnSnapBAck()) Splitter1_windowSplit(0, 0, true);
+}
+
 void TrovexWND::ShowHideTabBar(bool show)
 {
     auto bar = TabBar();
@@ -127,11 +141,7 @@ void TrovexWND::ShowHideTabBar(bool show)
     ToolBoxRoutines::Transition_Window(*this, MGlobals::MakeRect(Left, Top, Width, height));
     Height = height;
 
-    const int32_t rowTop = field->Top;
-    if (auto c = Splitter1()) c->Top = rowTop;
-    if (auto c = ArrowsSearch()) c->Top = rowTop;
-    if (auto c = btnSnapBAck()) c->Top = rowTop;
-    if (auto c = CNVRoundField()) c->Top = rowTop;
+    AlignPathRow();
     for (int32_t i = 0; auto link = FileLink(i); ++i) link->Top = field->Top + field->Height + 1;
     auto template0 = FileLink(0);
     const int32_t linksTop = template0 ? static_cast<int32_t>(template0->Top) : field->Top + field->Height + 1;

@@ -53,8 +53,10 @@ class FakeSavedState : public TransportableItem {
 public:
     explicit FakeSavedState(std::string label) : label_(std::move(label)) {}
     int32_t Type() const override { return 0; }
+    // A window labelled "!" cannot describe itself, as a window whose state read fails.
     fw::Ref<fw::XmlElement> AsXMLElement() override
     {
+        if (label_ == "!") throw fw::IOException("cannot describe the window");
         fw::Ref<fw::XmlElement> e = TransportManager::NewXMLElement("TrovexWindow");
         e->AppendChild(TransportManager::NewTextElement("Label", label_));
         return e;

@@ -71,6 +71,18 @@ TEST_F(ShellTest, CancelCloseNeverCancelsTheQuit)
     EXPECT_EQ(fw::WindowCount(), 0);
 }
 
+// A window whose state cannot be written is reported once; the program still quits.
+TEST_F(ShellTest, AWindowThatCannotBeSavedIsReportedAndTheQuitGoesOn)
+{
+    testfs::DialogRecorder dialogs;
+    ShowBrowser("!");
+    EXPECT_FALSE(app->Event_CancelClose());
+    EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+    app->Quit();
+    EXPECT_TRUE(app->IsQuitting());
+    EXPECT_EQ(fw::WindowCount(), 0);
+}
+
 TEST_F(ShellTest, QuitAfterABrokenStartWritesAFreshDocumentAndKeepsTheBrokenOne)
 {
     const std::string broken = "<?xml version=\"1.0\"?><TransportableItem><Dictionary";

@@ -8,6 +8,8 @@
 #include "bars/HIToolbarItem.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
+#include "bars/ToolbarButton.h"
+#include "controls/SearchFieldCanvas.h"
 #include "core/Appearance.h"
 #include "core/MenuAccessors.h"
 #include "fileview/listers/cFileLister.h"
@@ -117,6 +119,15 @@ TEST_F(Construction, NewAndRestoredWindowsDiffer)
         EXPECT_EQ(w->TabBar()->TabCount(), c.tabCount);
         EXPECT_EQ(static_cast<bool>(w->TabBar()->Visible), c.barVisible);
         EXPECT_EQ(Shown(*w), home);
+        // The search group sits on the path field's row, right of the field, not under it.
+        auto path = w->PathField();
+        auto search = w->CNVRoundField();
+        EXPECT_EQ(search->Top(), path->Top());
+        EXPECT_EQ(w->btnSnapBAck()->Top(), path->Top());
+        EXPECT_LT(path->Left() + path->Width(), w->btnSnapBAck()->Left());
+        EXPECT_LT(w->btnSnapBAck()->Left() + w->btnSnapBAck()->Width(), search->Left());
+        EXPECT_GT(search->Width(), 0);
+        EXPECT_LE(search->Left() + search->Width(), w->Width());
         w->Close();
     }
 }

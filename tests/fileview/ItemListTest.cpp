@@ -126,7 +126,9 @@ TEST_F(ItemListTest, InsertKeepsTheSelectionWithItsFiles)
         EXPECT_EQ(list.LastIndex(), c.lastIndex);
         EXPECT_EQ(list.ListIndex(), c.listIndex);
         for (int32_t i = 0; i <= list.ListCount(); ++i) {
-            if (list.List(i) == c.file) EXPECT_FALSE(list.IsSelected(i));
+            if (list.List(i) == c.file) {
+                EXPECT_FALSE(list.IsSelected(i));
+            }
         }
         EXPECT_TRUE(list.IsConsistent());
     }

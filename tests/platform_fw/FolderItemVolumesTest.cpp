@@ -87,6 +87,10 @@ TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
     auto trash = fw::SpecialFolder::Trash();
     auto prefs = fw::SpecialFolder::Preferences();
     auto home = fw::SpecialFolder::UserHome();
+    // The Trash shows as "Trash"; another folder named "files" keeps its own name.
+    t.Dir("files");
+    const std::string trashShown = trash ? trash->DisplayName() : "";
+    const std::string otherShown = fw::New<fw::FolderItem>(t / "files")->DisplayName();
 
     setenv("HOME", oldHome.c_str(), 1);
     if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
@@ -97,6 +101,8 @@ TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
     ASSERT_TRUE(trash);
     EXPECT_EQ(trash->NativePath(), t / "data/Trash/files");
     EXPECT_TRUE(t.Exists("data/Trash/info"));
+    EXPECT_EQ(trashShown, "Trash");
+    EXPECT_EQ(otherShown, "files");
     ASSERT_TRUE(prefs);
     EXPECT_EQ(prefs->NativePath(), t / "config");
     EXPECT_EQ(home->NativePath(), t / "home");

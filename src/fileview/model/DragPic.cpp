@@ -9,6 +9,7 @@
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
+#include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/FolderItemMBS.h"
@@ -128,7 +129,12 @@ std::string DragPic::ShownName()
 {
     if (!fFileRecord) throw NilObjectException();
     auto f = fFileRecord->TransientFile();
-    return NameLayout::Printable(f ? f->Name() : fFileRecord->Name);
+    return f ? ShownName(*f) : NameLayout::Printable(fFileRecord->Name);
+}
+
+std::string DragPic::ShownName(const fw::FolderItem& file)
+{
+    return fw::SpecialFolder::IsTrash(file) ? file.DisplayName() : NameLayout::Printable(file.Name());
 }
 
 cRect DragPic::GetTextRect()

@@ -77,6 +77,8 @@ public:
 
     // The name as drawn: the display name, with marks for invalid bytes and control characters.
     std::string ShownName();
+    // The name a file is shown under: its own bytes made printable; the Trash as "Trash".
+    static std::string ShownName(const fw::FolderItem& file);
 
 protected:
     fw::Ref<FastFolderItem> fFileRecord;

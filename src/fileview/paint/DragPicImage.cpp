@@ -74,7 +74,7 @@ Ref<Picture> DragPic::Image()
         g.TextSize = MGlobals::ListTextSize;
         g.Bold = false;
         int32_t transform = label * 256;
-        const std::string name = NameLayout::Printable(f->Name());
+        const std::string name = ShownName(*f);
         const int32_t mode = Mode();
         if (mode == 1 || mode == 3) {
             DrawIconCell(g, name, transform);

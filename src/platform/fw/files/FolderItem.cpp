@@ -1,4 +1,5 @@
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/files/StandardFolders.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -262,7 +263,8 @@ void FolderItem::Name(const std::string& newName)
     lastError_ = 0;
 }
 
-std::string FolderItem::DisplayName() const { return DisplayText(Name()); }
+// The Trash shows under the name users know it by, not as its folder "files".
+std::string FolderItem::DisplayName() const { return SpecialFolder::IsTrash(*this) ? "Trash" : DisplayText(Name()); }
 
 std::string FolderItem::Extension() const
 {

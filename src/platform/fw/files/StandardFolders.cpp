@@ -117,6 +117,12 @@ Ref<FolderItem> Trash()
     return MadeFolder(d + "/Trash/files");
 }
 
+bool IsTrash(const FolderItem& item)
+{
+    const std::string d = DataHome();
+    return !d.empty() && item.NativePath() == d + "/Trash/files";
+}
+
 Ref<FolderItem> Applications() { return ExistingFolder("/usr/share/applications"); }
 
 Ref<FolderItem> Temporary()

@@ -14,6 +14,8 @@ Ref<FolderItem> Documents();
 Ref<FolderItem> Preferences();
 Ref<FolderItem> ApplicationData();
 Ref<FolderItem> Trash();
+// Whether the item is the user's Trash folder (found by path; nothing is created).
+bool IsTrash(const FolderItem& item);
 Ref<FolderItem> Applications();
 Ref<FolderItem> Temporary();
 }  // namespace SpecialFolder

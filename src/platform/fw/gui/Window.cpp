@@ -555,6 +555,11 @@ void Window::ShowInternal()
         if (!shownOnce_) {
             shownOnce_ = true;
             if (!positioned_) PlaceInitially();
+            // The bars above the content (menu bar, toolbar) must not start above the screen's
+            // usable area: a window placed by its content's top would show no menu bar.
+            QScreen* screen = QGuiApplication::screenAt(QPoint(left_, std::max(top_, 0)));
+            if (!screen) screen = QGuiApplication::primaryScreen();
+            if (screen) top_ = std::max(top_, screen->availableGeometry().top() + TopBarsHeight(host_));
             ApplyGeometryToHost();
         }
         // A floating window (a palette, the completion list) shows without taking the
