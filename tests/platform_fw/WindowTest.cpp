@@ -1,6 +1,9 @@
 #include "support/GuiFixture.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
+#include <QToolBar>
 #include <QWindow>
 
 #include "platform/fw/controls/Canvas.h"
@@ -212,6 +215,27 @@ TEST_F(WindowTest, SizeLimitsAndPlainTitle)
     // What the window system is given shows the title as typed.
     ASSERT_TRUE(w->host()->windowHandle());
     EXPECT_EQ(w->host()->windowHandle()->title(), QStringLiteral("<b>x</b> [*]"));
+}
+
+// A window placed by its content's top, then given a toolbar, keeps its bars on the screen.
+TEST_F(WindowTest, BarsNeverStartAboveTheScreen)
+{
+    const int32_t screenTop = QGuiApplication::primaryScreen()->availableGeometry().top();
+    EmptyWindow w(300, 200);
+    w.Top = screenTop + 5;
+    w.Show();
+    EXPECT_GE(w.host()->geometry().top(), screenTop);
+    auto* bar = new QToolBar(w.host());
+    bar->addAction(QStringLiteral("Back"));
+    w.ChangeBars([&] {
+        w.host()->addToolBar(bar);
+        bar->show();
+    });
+    ASSERT_GT(bar->sizeHint().height(), 5);
+    EXPECT_GE(w.host()->geometry().top(), screenTop);
+    EXPECT_GE(w.Top(), screenTop + bar->sizeHint().height());
+    EXPECT_EQ(w.content()->mapTo(w.host(), QPoint(0, 0)).y(), w.Top() - w.host()->geometry().top());
+    w.Close();
 }
 
 TEST_F(WindowTest, CancelCloseKeepsTheWindowOpen)

@@ -437,7 +437,17 @@ void Window::ChangeBars(const std::function<void()>& change)
     change();
     inResize_ = wasInResize;
     ApplySizeLimits();
+    if (!dock_) KeepBarsOnScreen();
     ApplyGeometryToHost();
+}
+
+// The bars above the content (menu bar, toolbar) never start above the screen's usable area:
+// a window placed by its content's top, or one whose bars grew upwards, would hide its menu bar.
+void Window::KeepBarsOnScreen()
+{
+    QScreen* screen = QGuiApplication::screenAt(QPoint(left_, std::max(top_, 0)));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) top_ = std::max(top_, screen->availableGeometry().top() + TopBarsHeight(host_));
 }
 
 void Window::ApplySizeLimits()
@@ -555,11 +565,7 @@ void Window::ShowInternal()
         if (!shownOnce_) {
             shownOnce_ = true;
             if (!positioned_) PlaceInitially();
-            // The bars above the content (menu bar, toolbar) must not start above the screen's
-            // usable area: a window placed by its content's top would show no menu bar.
-            QScreen* screen = QGuiApplication::screenAt(QPoint(left_, std::max(top_, 0)));
-            if (!screen) screen = QGuiApplication::primaryScreen();
-            if (screen) top_ = std::max(top_, screen->availableGeometry().top() + TopBarsHeight(host_));
+            KeepBarsOnScreen();
             ApplyGeometryToHost();
         }
         // A floating window (a palette, the completion list) shows without taking the

@@ -218,6 +218,7 @@ private:
     void ApplyFrame();
     void ApplySizeLimits();
     void ApplyGeometryToHost();
+    void KeepBarsOnScreen();
     void ShowInternal();
     void RunModalLoop();
     void PlaceInitially();
