@@ -520,7 +520,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             de->ignore();
             return true;
         }
-        int32_t action = DragActionFromQt(de->proposedAction());
+        int32_t action = AcceptDropActionOfKeys(*de);
         bool refused = false;
         Guarded([&] { refused = DragEnter(d, action); });
         if (refused) {
@@ -528,7 +528,6 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             return true;
         }
         currentDrag_ = d;
-        de->acceptProposedAction();
         return true;
     }
     case QEvent::DragMove: {
@@ -538,7 +537,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             return true;
         }
         QPoint p = local(de->position());
-        int32_t action = DragActionFromQt(de->proposedAction());
+        int32_t action = AcceptDropActionOfKeys(*de);
         currentDrag_->Action = action;
         if (!dragOver_)
             dragOver_ = std::make_unique<DragOverTracker>([this](int32_t x, int32_t y, const Ref<DragItem>& d) {
@@ -550,7 +549,6 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         bool refused = dragOver_->Moved(p.x(), p.y(), currentDrag_);
         SetEventModifiers(std::nullopt);
         if (refused) de->ignore();
-        else de->acceptProposedAction();
         return true;
     }
     case QEvent::DragLeave: {
@@ -571,8 +569,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         if (dragOver_) dragOver_->Ended();
         Ref<DragItem> d = currentDrag_;
         currentDrag_.reset();
-        int32_t action = DragActionFromQt(de->dropAction());
-        de->acceptProposedAction();
+        int32_t action = AcceptDropActionOfKeys(*de);
         d->Reset();
         SetEventModifiers(de->modifiers());
         Guarded([&] { DropObject(d, action); });
