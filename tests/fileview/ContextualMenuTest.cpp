@@ -10,6 +10,7 @@
 #include "core/MGlobals.h"
 #include "fileview/DropTestSupport.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Application.h"
 #include "strings/Localization.h"

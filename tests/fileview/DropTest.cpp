@@ -125,8 +125,7 @@ TEST_F(DropTest, TheKeysTableHoldsAcrossVolumes)
 }
 
 // Each kind of target, from a fresh folder: pane/{dir/sub, doc.txt, tool.app (an executable),
-// into (a link to dir/sub), broken (a dangling link), gone (removed after the listing)} and
-// the dragged files outside it.
+// into (a link to dir/sub), broken (a dangling link)} and the dragged files outside it.
 TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
 {
     struct Case {
@@ -146,7 +145,7 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
         {"a folder below itself through a link", "into", {"pane/dir"}, "", "", false, false},
         {"a selected item", "dir", {"out/a.txt"}, "dir", "", false, false},
         {"a broken alias", "broken", {"out/a.txt"}, "", "", true, false},
-        {"a folder gone since the listing", "gone", {"out/a.txt"}, "", "", true, false},
+        {"the pane's own folder gone", "", {"out/a.txt"}, "", "", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +155,6 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
         t.Dir("pane");
         t.Dir("pane/dir");
         t.Dir("pane/dir/sub");
-        t.Dir("pane/gone");
         t.File("pane/doc.txt", "doc");
         t.File("pane/tool.app", "#!/bin/sh\n", 0755);
         t.Link(t / "pane/dir/sub", "pane/into");
@@ -169,11 +167,17 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
         testfs::DialogRecorder alerts;
         Pane p(t / "pane");
         if (*c.selected) p.win->Pane->Selected(p.Row(c.selected), true);
-        ::rmdir((t / "pane/gone").c_str());
         std::vector<std::string> dragged;
         for (const auto& d : c.dragged) dragged.push_back(t / d);
+        // The drag rests on the target, then "gone" goes, then the drop.
+        auto drag = FileDrag(dragged);
+        auto [x, y] = *c.target ? RowPoint(*p.win->Pane, p.Row(c.target)) : std::pair<int32_t, int32_t>{30, 280};
+        ASSERT_TRUE(fw::test::DragOverAt(*p.win, x, y, drag));
+        if (c.alert && !*c.target) {
+            ASSERT_EQ(testfs::RunProgram({"rm", "-r", t / "pane"}), 0);
+        }
         const testfs::Snapshot before = testfs::Snap(t.path());
-        p.DropOn(c.target, dragged);
+        fw::test::DropAt(*p.win, x, y, drag);
         fw::SetLaunchHandler(nullptr);
 
         if (*c.arrives) {

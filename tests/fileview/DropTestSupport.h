@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/AppShell.h"
+#include "core/CarbonModule.h"
 #include "fileview/DragCanvas.h"
 #include "fileview/ListingTestSupport.h"
 #include "fileview/input/FileViewOwner.h"
@@ -76,7 +77,11 @@ inline fw::Ref<fw::DragItem> FileDrag(const std::vector<std::string>& paths)
 // Each test gets an AppShell application; windows left open are closed afterwards.
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override { app = std::make_unique<ShellApp>(); }
+    void SetUp() override
+    {
+        app = std::make_unique<ShellApp>();
+        CarbonModule::SetAquaVar();   // as the application's Open does
+    }
     void TearDown() override
     {
         fw::test::DragLeave();

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/MGlobals.h"
 #include "fileview/DropTestSupport.h"
+#include "platform/carbon/Gestalt.h"
 #include "fileview/input/SpringLoadingTimer.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
@@ -88,7 +90,9 @@ TEST_F(SpringLoadingTest, ADropGoesIntoTheShownFolderAndThePaneReturns)
         auto drag = FileDrag({t / "out/a.txt"});
         RestOn(drag, "Folder", kSpring + 500);
         ASSERT_TRUE(Pane().SpringLoaded);
-        if (c.breakOwnTarget) ASSERT_EQ(testfs::RunProgram({"rm", "-r", t / "pane/Folder"}), 0);
+        if (c.breakOwnTarget) {
+            ASSERT_EQ(testfs::RunProgram({"rm", "-r", t / "pane/Folder"}), 0);
+        }
         fw::test::DropAt(*win, 30, 250, drag, fw::kDragActionDefault);
         if (*c.arrives) {
             EXPECT_EQ(t.Read(c.arrives), "a");
@@ -149,12 +153,11 @@ TEST_F(SpringLoadingTest, RestingNearTheBottomEdgeScrollsDown)
 
 TEST_F(SpringLoadingTest, ATimerWhoseItemWasTakenAwayDoesNothing)
 {
-    auto drag = FileDrag({t / "out/a.txt"});
-    RestOn(drag, "Folder", 300);
-    ASSERT_TRUE(Pane().MyTimer->IsArmed());
     Pane().MyTimer->dp = nullptr;
+    Pane().MyTimer->Mode = 1;
     testsupport::RunEventsFor(kSpring + 300);
     EXPECT_EQ(Shown(), own);
+    EXPECT_FALSE(Pane().SpringLoaded);
 }
 
 // A tree row blinks and expands; the tree lists no other folder.
@@ -180,6 +183,37 @@ TEST_F(SpringLoadingTest, AFolderTreeRowExpands)
     EXPECT_FALSE(tree->SpringLoaded);
     fw::test::DragLeave();
     EXPECT_TRUE(tree->Expanded(0));
+}
+
+}  // namespace
+
+namespace {
+
+// Without Aqua the drag-over events are counted: the folder opens at the HowLongTillSpring-th
+// event on it, and moving to another item starts the count again.
+TEST_F(SpringLoadingTest, WithoutAquaTheFolderOpensAfterCountedEvents)
+{
+    carbon::SetGestaltAnswerForTesting("menu", 0);
+    CarbonModule::SetAquaVar();
+    MGlobals::HowLongTillSpring = 6;
+    auto drag = FileDrag({t / "out/a.txt"});
+    const auto [fx, fy] = RowPoint(Pane(), IndexOf(Pane(), "Folder"));
+    const auto [zx, zy] = RowPoint(Pane(), IndexOf(Pane(), "zz.txt"));
+    // The first event on an item only notes it; the count starts at the second, so the
+    // sixth counted event is the seventh.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(fw::test::DragOverAt(*win, fx, fy, drag));
+    ASSERT_TRUE(fw::test::DragOverAt(*win, zx, zy, drag));
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(Shown(), own) << i;
+        ASSERT_TRUE(fw::test::DragOverAt(*win, fx, fy, drag));
+    }
+    EXPECT_EQ(Shown(), std::vector<std::string>{"inside.txt"});
+    EXPECT_FALSE(Pane().MyTimer->IsArmed());
+    fw::test::DragLeave();
+    EXPECT_EQ(Shown(), own);
+    MGlobals::HowLongTillSpring = 0;
+    carbon::ResetGestaltForTesting();
+    CarbonModule::SetAquaVar();
 }
 
 }  // namespace
