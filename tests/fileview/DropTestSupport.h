@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/AppShell.h"
+#include "core/Appearance.h"
 #include "core/CarbonModule.h"
 #include "fileview/DragCanvas.h"
 #include "fileview/ListingTestSupport.h"
@@ -79,8 +80,14 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // What the application sets up at start: Aqua and the colour theme.
         app = std::make_unique<ShellApp>();
-        CarbonModule::SetAquaVar();   // as the application's Open does
+        CarbonModule::SetAquaVar();
+        Appearance::cTextColor = fw::Color(0, 0, 0);
+        Appearance::EvenRowsColor = fw::Color(255, 255, 255);
+        Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
+        Appearance::cHighlightColor = fw::Color::FromValue(0x3875D7);
+        Appearance::cTextColorSelected = fw::Color(255, 255, 255);
     }
     void TearDown() override
     {

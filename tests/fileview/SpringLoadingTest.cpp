@@ -3,6 +3,8 @@
 // dropping bring the pane back; packages arm but never open; the edge scrolls.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -133,6 +135,39 @@ TEST_F(SpringLoadingTest, TheDropHighlightLeavesTheSelectionAlone)
     EXPECT_EQ(listingtest::SelectedNames(Pane()), std::vector<std::string>{"zz.txt"});
     EXPECT_TRUE(Pane().Item(IndexOf(Pane(), "zz.txt"))->Selected);
     EXPECT_TRUE(Pane().IsConsistent());
+}
+
+// The drop highlight is drawn as a selection is, in the list and the icon view; the
+// pictures are left in the build folder for a look.
+TEST_F(SpringLoadingTest, TheDropHighlightIsDrawnLikeASelection)
+{
+    for (int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Pane().SetView(mode);
+        Pane().RemoveAllSelections();
+        Pane().Selected(IndexOf(Pane(), "zz.txt"), true);
+        auto drag = FileDrag({t / "out/a.txt"});
+        auto folder = Pane().Item(IndexOf(Pane(), "Folder"));
+        const int32_t ox = mode == 0 ? 30 : 82, oy = mode == 0 ? folder->Height / 2 : Pane().IconSize / 2;
+        ASSERT_TRUE(fw::test::DragOverAt(*win, folder->x - Pane().ScrollPositionX + ox,
+                                         folder->y - Pane().ScrollPositionY + oy, drag));
+        testsupport::RunEventsFor(200);
+        ASSERT_TRUE(folder->DropTarget);
+        Pane().Update();
+        const QImage shot = fw::test::Render(*win);
+        ASSERT_TRUE(shot.save(QString::fromStdString(
+            fw::test::BuildFolderPNG("drop-highlight-" + std::to_string(mode)))));
+        // A point of each cell's highlight: the row's left end, or below the icon's name.
+        const auto at = [&](const std::string& name) {
+            auto item = Pane().Item(IndexOf(Pane(), name));
+            const int32_t x = item->x - Pane().ScrollPositionX + (mode == 0 ? 3 : 62);
+            const int32_t y = item->y - Pane().ScrollPositionY + (mode == 0 ? item->Height / 2 : Pane().IconSize + 8);
+            return shot.pixelColor(x, y);
+        };
+        EXPECT_EQ(at("Folder"), at("zz.txt"));
+        EXPECT_NE(at("Doc.bundle"), at("zz.txt"));
+        fw::test::DragLeave();
+    }
 }
 
 TEST_F(SpringLoadingTest, RestingNearTheBottomEdgeScrollsDown)
