@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/cColumnWidths.h"
+#include "fileview/input/TypeAhead.h"
 #include "fileview/layout/FileViewLayout.h"
 #include "fileview/model/DragPic.h"
 #include "fileview/model/ItemList.h"
@@ -231,6 +232,68 @@ public:
     void Event_Open();
     void Event_Close();
     void Event_Paint(const fw::Ref<fw::Graphics>& g);
+
+    // ==== Input: focus, mouse, keys (DragCanvasFocus.cpp, DragCanvasMouse.cpp, DragCanvasKeys.cpp) ====
+    // Focus keeps HasFocus and switches the selection between the two selection colours.
+    void Event_GotFocus();
+    void Event_LostFocus();
+    void Event_EnableMenuItems();
+    // The Edit items while the view has the focus (False without it). Copy, Cut and Paste
+    // go to the view's browser window, or to AppShell::MainWin for a view on another window;
+    // with neither they answer False.
+    bool _EditSelectAll_Action();
+    bool _EditCopy_Action();
+    bool _EditCut_Action();
+    bool _EditPaste_Action();
+    // Presses select, open tabs, arm the slow-click rename and grab header edges; releases
+    // tell single from double clicks. Only the right button makes a contextual click.
+    bool Event_MouseDown(int32_t x, int32_t y);
+    void Event_MouseUp(int32_t x, int32_t y);
+    void Event_MouseMove(int32_t x, int32_t y);
+    bool Event_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY);
+    bool Event_KeyDown(const std::string& key);
+    // Selects or deselects the item, appending it to the selection list, and repaints it.
+    void SelectFile(const fw::Ref<DragPic>& item, bool select) { mItems.SelectFile(item, select); }
+    // One step of resizing the held header column (CurrentColumn) to content x of the
+    // pointer: the edge stops at the column's minimum width, later columns keep theirs.
+    void ResizeColumn(int32_t x);
+    // Type-to-select's prefix and the tick of its last key.
+    const std::string& lastKeyPressed() const { return mTypeAhead.lastKeyPressed; }
+    int32_t lastKeyPressedAt() const { return mTypeAhead.lastKeyPressedAt; }
+    fw::Ref<DragPic> LastClicked() const { return LastClickedDp; }
+
+    // The header edge the last press grabbed (0 to 5), -1 when none.
+    int32_t CurrentColumn = -1;
+    int32_t OldColumnWidth = 0;
+    // Columns were resized without Aqua: the release repaints.
+    bool HeadersResized = false;
+    // A drop on the view: its release records no click.
+    bool JustDropped = false;
+    // The release of the last single click, the reference of a double click.
+    int32_t mLastClickX = 0;
+    int32_t mLastClickY = 0;
+    // The last press on an item, the reference of the drag threshold.
+    int32_t mLastX = 0;
+    int32_t mLastY = 0;
+
+private:
+    // Adds the Shift range from the anchor to `target` with drawing off, then repaints once.
+    void AddShiftRange(const fw::Ref<DragPic>& target);
+    // The common ending of a navigation key: select T (or drop it when its file is gone).
+    bool SelectKeyTarget(int32_t target, char key);
+    void ScrollToKeyTarget(const DragPic& target, char key);
+    // Copy (False) or Cut (True) through the browser window that takes them.
+    bool PutOnClipboard(bool cut);
+    // Focus marks every selected item and repaints the selection.
+    void MarkFocus(bool focused);
+    // The framework's input events of the canvas, bound as the view is made (before the
+    // item list exists; the handlers run only later).
+    bool BindInput();
+    bool mInputBound = BindInput();
+    TypeAhead mTypeAhead;
+
+public:
+    // ==== end of input: focus, mouse, keys ====
 
     // ==== tree rows and opening items (DragCanvasTree.cpp, DragCanvasOpen.cpp) ====
     // Inserts below row `index` one row at `depth` for each sub-folder of `folder` that is

@@ -416,9 +416,11 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
                           (me->button() == Qt::LeftButton && (me->modifiers() & Qt::MetaModifier));
         bool took = false;
         SetEventModifiers(me->modifiers());
+        SetRightButtonPress(me->button() == Qt::RightButton);
         if (AcceptFocus.Stored() && !NativeInput() && widget_->focusPolicy() != Qt::NoFocus) SetFocus();
         Guarded([&] { took = DoMouseDown(p.x(), p.y(), contextual); });
         SetEventModifiers(std::nullopt);
+        SetRightButtonPress(false);
         if (took) return true;
         return !NativeInput();
     }

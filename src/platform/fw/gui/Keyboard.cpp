@@ -11,6 +11,7 @@ namespace fw {
 namespace {
 std::optional<Qt::KeyboardModifiers> g_eventMods;
 bool g_contextual = false;
+bool g_rightButton = false;
 std::optional<Qt::KeyboardModifiers> g_testMods;
 std::optional<std::pair<int32_t, int32_t>> g_testMouse;
 std::optional<std::pair<int32_t, int32_t>> g_dragMouse;
@@ -149,6 +150,7 @@ int QtKeyFor(const std::string& key)
 }
 
 bool IsContextualClick() { return g_contextual; }
+bool IsRightButtonPress() { return g_rightButton; }
 
 int32_t MouseX()
 {
@@ -192,6 +194,7 @@ void NoteStopKey() { ++g_stopKeys; }
 
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_eventMods = modifiers; }
 void SetContextualClick(bool contextual) { g_contextual = contextual; }
+void SetRightButtonPress(bool right) { g_rightButton = right; }
 void SetModifiersForTesting(std::optional<Qt::KeyboardModifiers> modifiers) { g_testMods = modifiers; }
 void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_testMouse = screenPoint; }
 void SetDragPosition(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_dragMouse = screenPoint; }

@@ -56,6 +56,8 @@ int QtKeyFor(const std::string& key);
 // Whether the mouse press being handled is a contextual click: the right button, or the
 // left button with the Control key (Meta here).
 bool IsContextualClick();
+// Whether the mouse press being handled is with the right button (Control-click aside).
+bool IsRightButtonPress();
 
 // The pointer in screen coordinates (the framework's System.MouseX / MouseY).
 int32_t MouseX();
@@ -80,6 +82,7 @@ void NoteStopKey();
 // Framework-internal: the input event being handled sets these (nullopt after it).
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
 void SetContextualClick(bool contextual);
+void SetRightButtonPress(bool right);
 // Test seam: fixes the modifier state (plain and Async) until reset with nullopt.
 void SetModifiersForTesting(std::optional<Qt::KeyboardModifiers> modifiers);
 void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> screenPoint);

@@ -1,0 +1,152 @@
+// The file view's keys: navigation in each view mode, rename, opening, Quick Look, tree rows
+// and type-to-select.
+#include "fileview/DragCanvas.h"
+
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fileview/input/KeyTargets.h"
+#include "fs/FileCommands.h"
+#include "fs/QuickLookPreview.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/Time.h"
+#include "platform/fw/values/Exceptions.h"
+#include "platform/fw/values/Numbers.h"
+
+using namespace fw;
+using KeyTargets::IconMode;
+using KeyTargets::ListMode;
+
+namespace {
+
+Ref<FolderItem> FileAt(DragCanvas& view, int32_t index)
+{
+    auto item = view.Item(index);
+    if (!item || !item->GetNativeFileRecord()) return nullptr;
+    auto record = item->FileRecord();
+    return record ? record->myFile() : nullptr;
+}
+
+}  // namespace
+
+bool DragCanvas::Event_KeyDown(const std::string& key)
+{
+    try {
+        HideEditableCell();
+        KeyPressed = true;
+        if (ListCount() < 0) return true;
+        const char c = key.size() == 1 ? key[0] : '\0';
+        const int32_t last = ListCount();
+        const int32_t y = ListIndex();
+        const bool command = Keyboard::CommandKey();
+        int32_t target = -1;
+
+        switch (c) {
+        case Keys::PageUp:
+            target = KeyTargets::PageUp(y);
+            break;
+        case Keys::PageDown:
+            target = KeyTargets::PageDown(y, last);
+            break;
+        case Keys::Home:
+            target = 0;
+            break;
+        case Keys::End:
+            target = last;
+            break;
+        case Keys::Space:
+            if (MGlobals::QL) ShowQuickLook();
+            return true;
+        case Keys::Right:
+            if (command) break;
+            if (ListMode(View)) {
+                if (SelCount() != 1) return false;
+                if (Expanded(y)) {
+                    if (y + 1 <= last) {
+                        ListIndex(y + 1);
+                        Change(FileAt(*this, y + 1));
+                    } else {
+                        Beep();
+                    }
+                } else {
+                    Expanded(y, true);
+                }
+                break;
+            }
+            target = KeyTargets::Right(mPics, last, View, y);
+            break;
+        case Keys::Left:
+            if (command) break;
+            if (ListMode(View)) {
+                if (SelCount() != 1) return false;
+                if (Expanded(y))
+                    Expanded(y, false);
+                else
+                    GoUpDir(FileAt(*this, y));
+                break;
+            }
+            target = KeyTargets::Left(mPics, last, View, y);
+            break;
+        case Keys::Up:
+            target = KeyTargets::Up(mPics, last, View, y);
+            break;
+        case Keys::Down:
+            if (y >= 0 && command) {
+                if (auto file = FileAt(*this, y)) mFileDoubleClicked(file);
+                break;
+            }
+            target = KeyTargets::Down(mPics, last, View, y);
+            break;
+        case Keys::Return:
+        case Keys::Enter:
+            if (y >= 0) MakeEditbaleCell(Item(y), true);
+            break;
+        default:
+            mTypeAhead.Type(key, Ticks());
+            target = mTypeAhead.Find(mPics, ListCount());
+            break;
+        }
+        if (target < 0) return false;
+        return SelectKeyTarget(target, c);
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.KeyDown");
+    }
+}
+
+bool DragCanvas::SelectKeyTarget(int32_t index, char key)
+{
+    auto target = Item(index);
+    if (!target) return false;
+    auto file = FileAt(*this, index);
+    if (!FileCommands::FileIsOK(file)) {
+        RemoveFile(index);
+        return true;
+    }
+    Change(file);
+    LastClickedDp = target;
+    ScrollToKeyTarget(*target, key);
+    if (!Keyboard::ShiftKey()) RemoveAllSelections();
+    SelectFile(target, true);
+    mSelectionChanged();
+    return true;
+}
+
+void DragCanvas::ScrollToKeyTarget(const DragPic& t, char key)
+{
+    if (ScrollBarV) {
+        const int32_t h = Height;
+        const int32_t s = ScrollPositionY;
+        const int32_t margin = View == 0 ? RowHeight : (View == 2 ? 25 - RowHeight : 0);
+        if (s + h < t.y + t.Height || t.y < s + margin) {
+            const int32_t page = ScrollBarV->PageStep;
+            int32_t value = Div(t.y - page, page);
+            if (key == Keys::Up) value = value - Div(h, page) + 3;
+            ScrollBarV->Value = value;
+        }
+    }
+    if (ScrollBarH && !ListMode(View)) {
+        const int32_t w = Width;
+        const int32_t s = ScrollPositionX;
+        if (s + w < t.x + t.Width || t.x + t.Width < s) ScrollBarH->Value = Div(t.x, View == 4 ? 16 : 165);
+    }
+}
