@@ -342,16 +342,6 @@ protected:
 public:
     // ==== Input: drags, drops, spring loading, contextual menu (input/Drag*.cpp, input/Drop*.cpp,
     //      input/Spring*.cpp, input/Contextual*.cpp) ====
-    // The details column whose right edge a press holds (0..5), -1 for none.
-    int32_t CurrentColumn = -1;
-    int32_t OldColumnWidth = 0;
-    // Reference point of the drag threshold, in view coordinates.
-    int32_t mLastX = 0;
-    int32_t mLastY = 0;
-    // Columns were resized without Aqua: the release repaints.
-    bool HeadersResized = false;
-    // A drop happened since the last release.
-    bool JustDropped = false;
     // Without Aqua, successive drag-overs on the same target.
     int32_t SameIndex = 0;
     int32_t RowsRemoved = 0;
@@ -386,7 +376,6 @@ private:
     struct InputBinding {
         explicit InputBinding(DragCanvas& view);
     };
-    void DragOutColumn(int32_t x);
     void DragOutItems(int32_t x, int32_t y);
     void DropHighlight(const fw::Ref<DragPic>& item, bool on);
     void DropFiles(const fw::Ref<fw::DragItem>& obj);

@@ -272,3 +272,25 @@ TEST_F(ContextualMenuTest, OpenWithAsksPerFileUntilAnApplicationIsChosen)
 }
 
 }  // namespace
+
+namespace {
+
+// Only the right button opens the menu: Control with the left button is a plain click.
+TEST_F(ContextualMenuTest, ControlClickShowsNoMenu)
+{
+    Select({"a.txt"});
+    int shown = 0;
+    fw::SetPopUpAnswerForTesting([&](fw::MenuItem&) -> Ref<fw::MenuItem> {
+        ++shown;
+        return nullptr;
+    });
+    auto [x, y] = RowPoint(*win->Pane, IndexOf(*win->Pane, "b.txt"));
+    fw::test::MouseDown(*win, x, y, Qt::LeftButton, Qt::MetaModifier);
+    fw::test::MouseUp(*win, x, y);
+    EXPECT_EQ(shown, 0);
+    fw::test::MouseDown(*win, x, y, Qt::RightButton);
+    fw::test::MouseUp(*win, x, y);
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace

@@ -197,3 +197,23 @@ TEST_F(DragOutTest, ColumnEdgesStopAtTheirMinimumWidths)
 }
 
 }  // namespace
+
+namespace {
+
+// Through the mouse: a press on an item, then the pointer 4 and 5 pixels away.
+TEST_F(DragOutTest, APressAndAMoveOfFivePixelsDragTheItem)
+{
+    auto w = Open(0);
+    auto [x, y] = RowPoint(*w->Pane, 5);
+    fw::test::MouseDown(*w, x, y);
+    fw::test::MouseDrag(*w, x + 4, y + 4);
+    EXPECT_TRUE(drags.empty());
+    fw::test::MouseDrag(*w, x, y + 5);
+    fw::test::MouseUp(*w, x, y + 5);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].trvx, std::vector<std::string>{"5"});
+    EXPECT_EQ(drags[0].paths, std::vector<std::string>{t / "f15"});
+    EXPECT_EQ(app->Dragged, "2/5,");
+}
+
+}  // namespace

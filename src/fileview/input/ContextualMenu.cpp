@@ -13,6 +13,7 @@
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -76,6 +77,8 @@ DragCanvas::GetInfoOpener DragCanvas::SetGetInfoOpener(GetInfoOpener opener)
 
 bool DragCanvas::Event_ConstructContextualMenu(const Ref<MenuItem>& base, int32_t, int32_t)
 {
+    // Ctrl+click is a Command-click here, never a contextual one.
+    if (IsContextualClick() && !IsRightButtonPress()) return false;
     const int32_t n = SelCount();
     Ref<FolderItem> file;
     if (auto last = Item(ListIndex()))

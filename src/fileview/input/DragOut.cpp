@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/AppShell.h"
-#include "core/CarbonModule.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/DragCanvas.h"
 #include "fileview/input/SpringLoadingTimer.h"
@@ -49,30 +48,11 @@ void DragCanvas::Event_MouseDrag(int32_t x, int32_t y)
 {
     WaitCursorOff noWait;
     try {
-        if (CurrentColumn >= 0) DragOutColumn(x);
+        if (CurrentColumn >= 0) ResizeColumn(x);
         else DragOutItems(x, y);
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.MouseDrag");
     }
-}
-
-void DragCanvas::DragOutColumn(int32_t x)
-{
-    if (!cWidths) return;
-    Array<int32_t>& edges = cWidths->ColumnWidths;
-    const Array<int32_t>& minimum = cWidths->MinColumnWidths;
-    const int32_t c = CurrentColumn;
-    if (c > edges.Ubound()) return;
-    const int32_t p = x + ScrollPositionX;
-    const int32_t m = c == 0 ? minimum[0] : edges[c - 1] + minimum[c];
-    const int32_t e = std::max(p, m);
-    OldColumnWidth = edges[c];
-    for (int32_t i = c; i <= edges.Ubound(); ++i) edges[i] = edges[i] + e - OldColumnWidth;
-    AdjustBars();
-    const int32_t rowWidth = edges[edges.Ubound()];
-    for (int32_t i = 0; i <= ListCount(); ++i) mPics[i]->Width = rowWidth;
-    if (CarbonModule::IsAquaPresent()) Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
-    else HeadersResized = true;
 }
 
 void DragCanvas::DragOutItems(int32_t x, int32_t y)

@@ -362,21 +362,24 @@ bool RectControl::DoMouseDown(int32_t x, int32_t y, bool contextual)
     captured_ = MouseDown(x, y);
     if (contextual && ConstructContextualMenu.IsBound()) {
         bool took = captured_;
-        DoContextualMenu(x, y);
-        // The menu took the release; there is no drag to follow.
-        captured_ = false;
-        return took;
+        if (DoContextualMenu(x, y)) {
+            // The menu took the release; there is no drag to follow.
+            captured_ = false;
+            return took;
+        }
     }
     return captured_;
 }
 
-void RectControl::DoContextualMenu(int32_t x, int32_t y)
+bool RectControl::DoContextualMenu(int32_t x, int32_t y)
 {
     Ref<MenuItem> base = fw::New<MenuItem>();
-    if (!ConstructContextualMenu(base, x, y) || base->Count() == 0) return;
+    if (!ConstructContextualMenu(base, x, y)) return false;
+    if (base->Count() == 0) return true;
     QPoint at = widget_ ? widget_->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     Ref<MenuItem> chosen = base->PopUp(at.x(), at.y());
     ContextualMenuAction(chosen);
+    return true;
 }
 
 void RectControl::DoMouseDrag(int32_t x, int32_t y)
