@@ -23,6 +23,11 @@
 #include "platform/pluginkit/MacAliasMBS.h"
 
 class tThumbnailView;
+class SpringLoadingTimer;
+namespace fw {
+class DragItem;
+class MenuItem;
+}
 
 // The file view control: a canvas showing DragPic items as rows or icon cells in five view
 // modes. It holds the items and their selection (ItemList), places them on the grid of a
@@ -333,6 +338,62 @@ protected:
     // An expanded row that is removed collapses first, quietly, so its sub-folders go with it.
     void CollapseRowsWhenRemoved();
     // ==== end of tree rows and opening items ====
+
+public:
+    // ==== Input: drags, drops, spring loading, contextual menu (input/Drag*.cpp, input/Drop*.cpp,
+    //      input/Spring*.cpp, input/Contextual*.cpp) ====
+    // Without Aqua, successive drag-overs on the same target.
+    int32_t SameIndex = 0;
+    int32_t RowsRemoved = 0;
+    // Opens the folder under a resting drag; made with the view.
+    fw::Ref<SpringLoadingTimer> MyTimer;
+
+    // The canvas's drag, drop and contextual-menu events.
+    void Event_MouseDrag(int32_t x, int32_t y);
+    bool Event_DragOver(int32_t x, int32_t y, const fw::Ref<fw::DragItem>& obj, int32_t action);
+    void Event_DragExit(const fw::Ref<fw::DragItem>& obj, int32_t action);
+    void Event_DropObject(const fw::Ref<fw::DragItem>& obj, int32_t action);
+    bool Event_ConstructContextualMenu(const fw::Ref<fw::MenuItem>& base, int32_t x, int32_t y);
+    bool Event_ContextualMenuAction(const fw::Ref<fw::MenuItem>& hitItem);
+
+    // Whether a drag may rest on the item: a folder, an alias to a folder, an application
+    // or a package.
+    static bool IsDropTarget(const fw::Ref<DragPic>& item);
+    // The folder the view shows: the spring-loaded one while SpringLoaded, else its own.
+    fw::Ref<fw::FolderItem> ShownFolder() const;
+    // Lists the view's own folder again after a spring-loaded opening; nothing otherwise.
+    void ReturnFromSpringLoading();
+    // The timer opened a folder of the pane in place of the view's own.
+    void SpringLoadedInto(const fw::Ref<fw::FolderItem>& folder);
+
+    // Get Info belongs to a window of a later layer: whoever shows it installs the opener
+    // (nil removes it); without one the command beeps. Answers the previous opener.
+    using GetInfoOpener = std::function<void(const fw::Ref<fw::FolderItem>& file)>;
+    static GetInfoOpener SetGetInfoOpener(GetInfoOpener opener);
+
+private:
+    // Binds the canvas events above when the view is made.
+    struct InputBinding {
+        explicit InputBinding(DragCanvas& view);
+    };
+    void DragOutItems(int32_t x, int32_t y);
+    void DropHighlight(const fw::Ref<DragPic>& item, bool on);
+    void DropFiles(const fw::Ref<fw::DragItem>& obj);
+    // One dropped file: answers whether it was moved, copied or aliased into a folder, which
+    // it leaves in `folder`; a drop on a plain file makes `dest` the folder holding it.
+    bool DropOne(const fw::Ref<fw::FolderItem>& src, fw::Ref<fw::FolderItem>& dest, int32_t row,
+                 fw::Ref<fw::FolderItem>& folder);
+    // The contextual command on one file; answers False when it ends the walk.
+    bool ContextualCommand(const std::string& command, const fw::Ref<fw::FolderItem>& file, bool& changed);
+    fw::Ref<fw::FolderItem> springFolder_;
+    // The selection's files when the contextual menu was built, highest index first, and the
+    // last-selected one: the commands act on these, whatever the view lists meanwhile.
+    std::vector<fw::Ref<fw::FolderItem>> menuFiles_;
+    fw::Ref<fw::FolderItem> menuLastSelected_;
+    InputBinding inputBinding_{*this};
+
+public:
+    // ==== end of input: drags, drops, spring loading, contextual menu ====
 
 protected:
     // Moves the item selected last to the end of mPics, so it is drawn over the others; it

@@ -13,6 +13,7 @@
 #include "core/MGlobals.h"
 #include "fileview/DragCanvas.h"
 #include "fileview/listers/cFolderLister.h"
+#include "platform/fw/gui/Menu.h"
 #include "fs/FastFolderItem.h"
 #include "support/GuiFixture.h"
 #include "platform/fw/runtime/Time.h"
@@ -57,6 +58,8 @@ private:
 inline void Record(DragCanvas& v, Names& log)
 {
     auto name = [](const fw::Ref<fw::FolderItem>& f) { return f ? f->Name() : std::string("<nil>"); };
+    // A contextual click shows the view's menu: nothing is chosen from it here.
+    fw::SetPopUpAnswerForTesting([](fw::MenuItem&) { return fw::Ref<fw::MenuItem>(); });
     v.HideEditableCell = [&log] { log.push_back("hide"); };
     v.EditCell = [&log](fw::Ref<DragPic> item, int32_t, int32_t, int32_t, bool atOnce) {
         log.push_back(std::string(atOnce ? "rename:" : "arm:") + item->GetNativeFileRecord()->Name);

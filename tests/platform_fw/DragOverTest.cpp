@@ -7,6 +7,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
@@ -176,4 +177,58 @@ TEST_F(DragOverTest, AHandlerThatRunsTheEventLoopIsNotEnteredAgainByTheRepeat)
     // Once the handler is done the repeats go on.
     ASSERT_TRUE(testsupport::WaitUntil([&] { return calls >= 3; }, 5000));
     EXPECT_EQ(deepest, 1);
+}
+
+// The keys pick the action as a drop reads them (Ctrl copies, Ctrl+Shift links, Shift or no
+// key moves): DragOver gets it, the drop event takes it and DropObject hears it. A source
+// that offers only one action keeps that one.
+TEST_F(DragOverTest, TheKeysPickTheActionThatDragOverAndTheDropGet)
+{
+    auto w = fw::New<TargetWindow>();
+    int32_t dropped = -1;
+    w->target->DropObject = [&](Ref<DragItem>, int32_t action) { dropped = action; };
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        int32_t offered, action;
+    } cases[] = {
+        {Qt::NoModifier, kDragActionDefault, kDragActionMove},
+        {Qt::ShiftModifier, kDragActionDefault, kDragActionMove},
+        {Qt::ControlModifier, kDragActionDefault, kDragActionCopy},
+        {Qt::ControlModifier | Qt::ShiftModifier, kDragActionDefault, kDragActionLink},
+        {Qt::ControlModifier, kDragActionMove, kDragActionMove},
+        {Qt::NoModifier, kDragActionCopy, kDragActionCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keys.toInt()) + " offered " + std::to_string(c.offered));
+        SetModifiersForTesting(c.keys);
+        w->overs.clear();
+        dropped = -1;
+        auto drag = FileDrag();
+        ASSERT_TRUE(test::DragOverAt(*w, 30, 40, drag, c.offered));
+        ASSERT_FALSE(w->overs.empty());
+        EXPECT_EQ(w->overs.back().action, c.action);
+        EXPECT_EQ(DropActionOfKeys(), DropActionForKeys(c.keys & Qt::ControlModifier, c.keys & Qt::ShiftModifier));
+        EXPECT_EQ(test::DropAt(*w, 30, 40, drag), c.action);
+        EXPECT_EQ(dropped, c.action);
+        SetModifiersForTesting(std::nullopt);
+    }
+}
+
+// A hover stays until DragLeave; a drop of the same drag continues it without a new enter.
+TEST_F(DragOverTest, AHoverLastsUntilItLeavesOrIsDropped)
+{
+    auto w = fw::New<TargetWindow>();
+    auto drag = FileDrag();
+    ASSERT_TRUE(test::DragOverAt(*w, 30, 40, drag));
+    ASSERT_TRUE(test::DragOverAt(*w, 35, 45, drag));
+    EXPECT_EQ(w->exits, 0);
+    test::DragLeave();
+    EXPECT_EQ(w->exits, 1);
+    test::DragLeave();
+    EXPECT_EQ(w->exits, 1);
+    ASSERT_TRUE(test::DragOverAt(*w, 30, 40, drag));
+    EXPECT_NE(test::DropAt(*w, 60, 60, drag), kDragActionDefault);
+    EXPECT_EQ(w->drops, 1);
+    EXPECT_EQ(w->exits, 1);
+    EXPECT_EQ(w->overs.back().x, 50);   // the target stands at 10, 10
 }

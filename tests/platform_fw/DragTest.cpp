@@ -109,22 +109,33 @@ TEST_F(DragTest, DropsFromOtherProgramsKeepRawPathsAndSkipRemoteOnes)
     EXPECT_EQ(d->FolderItem()->NativePath(), odd);
     EXPECT_FALSE(d->NextItem());
 
-    // The same drag as this program puts it out reads back element by element.
+    // The same drag as this program puts it out: inside the process it reads back element
+    // by element, private data included; another process sees the file and no private data.
     auto out = fw::New<DragItem>(0, 0, 10, 10);
     out->FolderItem = fw::New<FolderItem>(odd);
     out->PrivateMacData("trvx", "7");
     out->AddItem(0, 10, 10, 10);
     out->PrivateMacData("trvx", "8");
+    out->MacData("TEXT", "public");
     std::unique_ptr<QMimeData> m(out->ToMimeData());
+    Ref<DragItem> same = DragItem::FromMimeData(*m);
+    ASSERT_EQ(same->ItemCount(), 2);
+    EXPECT_EQ(same->FolderItem()->NativePath(), odd);
+    EXPECT_EQ(same->PrivateMacData("trvx"), "7");
+    ASSERT_TRUE(same->NextItem());
+    EXPECT_EQ(same->PrivateMacData("trvx"), "8");
+
     QMimeData copy;   // as another process would see it: formats only
     for (const QString& f : m->formats()) copy.setData(f, m->data(f));
     Ref<DragItem> back = DragItem::FromMimeData(copy);
     ASSERT_EQ(back->ItemCount(), 2);
     EXPECT_EQ(back->FolderItem()->NativePath(), odd);
-    EXPECT_EQ(back->MacData("trvx"), "7");
+    EXPECT_FALSE(back->MacDataAvailable("trvx"));
+    EXPECT_EQ(back->PrivateMacData("trvx"), "");
     ASSERT_TRUE(back->NextItem());
     EXPECT_FALSE(back->FolderItemAvailable());
-    EXPECT_EQ(back->MacData("trvx"), "8");
+    EXPECT_EQ(back->MacData("TEXT"), "public");
+    EXPECT_EQ(back->PrivateMacData("TEXT"), "");
 }
 
 TEST_F(DragTest, ControlsTakeOnlyTheFileTypesTheyAccept)

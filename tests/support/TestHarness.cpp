@@ -171,6 +171,7 @@ struct DragSession::State {
     Window* win = nullptr;
     Ref<DragItem> drag;
     Qt::DropAction action = Qt::CopyAction;
+    Qt::DropActions offered = Qt::CopyAction;
     std::unique_ptr<QMimeData> mime;
     QPointer<QWidget> target;    // the widget the drag entered
     bool entered = false;        // the target took the enter (only then does it hear a leave)
@@ -183,6 +184,8 @@ DragSession::DragSession(Window& w, Ref<DragItem> drag, int32_t action) : s_(std
     s_->win = &w;
     s_->drag = std::move(drag);
     s_->action = action == kDragActionMove ? Qt::MoveAction : action == kDragActionLink ? Qt::LinkAction : Qt::CopyAction;
+    s_->offered = action == kDragActionDefault ? (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+                                               : Qt::DropActions(s_->action);
     if (s_->drag) s_->mime.reset(s_->drag->ToMimeData());
 }
 
@@ -197,14 +200,14 @@ bool DragSession::MoveTo(int32_t x, int32_t y)
         if (!target) return false;
         s_->target = target;
         QPoint p = target->mapFrom(s_->win->content(), QPoint(x, y));
-        QDragEnterEvent enter(p, Qt::DropActions(s_->action), s_->mime.get(), Qt::LeftButton, g_mods);
+        QDragEnterEvent enter(p, s_->offered, s_->mime.get(), Qt::LeftButton, g_mods);
         QApplication::sendEvent(target, &enter);
         s_->entered = s_->accepted = enter.isAccepted();
         if (!s_->accepted) return false;   // Qt sends a refused target nothing more
     }
     if (!s_->target || !s_->entered) return false;
     s_->at = s_->target->mapFrom(s_->win->content(), QPoint(x, y));
-    QDragMoveEvent move(s_->at, Qt::DropActions(s_->action), s_->mime.get(), Qt::LeftButton, g_mods);
+    QDragMoveEvent move(s_->at, s_->offered, s_->mime.get(), Qt::LeftButton, g_mods);
     move.setDropAction(s_->action);
     QApplication::sendEvent(s_->target, &move);
     s_->accepted = move.isAccepted();
@@ -238,16 +241,60 @@ int32_t DragSession::Drop()
     QPointer<QWidget> target = s_->target;
     s_->target = nullptr;
     s_->entered = s_->accepted = false;
-    QDropEvent drop(QPointF(s_->at), Qt::DropActions(s_->action), s_->mime.get(), Qt::LeftButton, g_mods);
+    QDropEvent drop(QPointF(s_->at), s_->offered, s_->mime.get(), Qt::LeftButton, g_mods);
     drop.setDropAction(s_->action);
     QApplication::sendEvent(target, &drop);
     if (!drop.isAccepted()) return kDragActionDefault;
-    return s_->action == Qt::MoveAction ? kDragActionMove : s_->action == Qt::LinkAction ? kDragActionLink : kDragActionCopy;
+    return DragActionFromQt(drop.dropAction());
+}
+
+namespace {
+// The drag DragOverAt left hovering, with what it was made for.
+struct Hover {
+    std::unique_ptr<DragSession> session;
+    Window* win = nullptr;
+    Ref<DragItem> drag;
+};
+Hover& TheHover()
+{
+    static Hover hover;
+    return hover;
+}
+}  // namespace
+
+void DragLeave()
+{
+    Hover& h = TheHover();
+    std::unique_ptr<DragSession> session = std::move(h.session);
+    h.win = nullptr;
+    h.drag = nullptr;
+    if (session) session->Leave();
+}
+
+bool DragOverAt(Window& w, int32_t x, int32_t y, const Ref<DragItem>& drag, int32_t action)
+{
+    Hover& h = TheHover();
+    if (h.session && (h.win != &w || h.drag != drag)) DragLeave();
+    if (!drag) return false;
+    if (!h.session) {
+        h.session = std::make_unique<DragSession>(w, drag, action);
+        h.win = &w;
+        h.drag = drag;
+    }
+    return h.session->MoveTo(x, y);
 }
 
 int32_t DropAt(Window& w, int32_t x, int32_t y, const Ref<DragItem>& drag, int32_t action)
 {
     if (!drag) return kDragActionDefault;
+    Hover& h = TheHover();
+    if (h.session && h.win == &w && h.drag == drag) {
+        std::unique_ptr<DragSession> session = std::move(h.session);
+        h.win = nullptr;
+        h.drag = nullptr;
+        if (!session->MoveTo(x, y)) return kDragActionDefault;
+        return session->Drop();
+    }
     DragSession session(w, drag, action);
     if (!session.MoveTo(x, y)) return kDragActionDefault;
     return session.Drop();

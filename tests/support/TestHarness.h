@@ -54,6 +54,8 @@ bool MenuEnabled(const std::string& name);
 // target under a point (the control that takes drops, else the window's background), moves,
 // rests while the event loop runs, and leaves or is dropped. Moving onto another target
 // leaves the old one and enters the new. Points are in the window's content coordinates.
+// `action` is what the source offers; kDragActionDefault offers copy, move and link as this
+// program's own drags do, so the keys held pick the drop's action.
 class DragSession {
 public:
     DragSession(Window& w, Ref<DragItem> drag, int32_t action = kDragActionCopy);
@@ -75,8 +77,15 @@ private:
 };
 
 // Drops a drag at a point of a window, as the window system would deliver it (enter,
-// over, drop). Answers the drop action, kDragActionDefault when nobody took it.
+// over, drop). Answers the drop action, kDragActionDefault when nobody took it. A drag
+// still hovering there from DragOverAt is dropped where it hovers on, without a new enter.
 int32_t DropAt(Window& w, int32_t x, int32_t y, const Ref<DragItem>& drag, int32_t action = kDragActionCopy);
+// Moves a drag over a point of a window and leaves it hovering (no drop): it enters the
+// target under the point, or moves on over the one it is over. Answers whether the target
+// took it. The hover ends with DragLeave, DropAt of the same drag or a hover of another drag.
+bool DragOverAt(Window& w, int32_t x, int32_t y, const Ref<DragItem>& drag, int32_t action = kDragActionDefault);
+// The hovering drag leaves its target (nothing when none hovers).
+void DragLeave();
 // The next DragItem::Drag() drops at this point instead of running a system drag.
 void DropNextDragAt(Window& w, int32_t x, int32_t y, int32_t action = kDragActionCopy);
 

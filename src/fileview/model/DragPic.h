@@ -37,6 +37,8 @@ public:
     int32_t x = 0;           // content coordinates of the cell's top-left corner
     int32_t y = 0;
     bool Selected = false;
+    // A drag rests on the item: drawn like a selection, but no part of it.
+    bool DropTarget = false;
     int32_t iconSize = 32;
     int32_t View = 0;
     int32_t SortOrder = 0;   // index in the view; odd indexes get the odd-row stripe

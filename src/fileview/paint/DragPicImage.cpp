@@ -81,7 +81,7 @@ Ref<Picture> DragPic::Image()
             if (mode == 3 && ThumbnailPic) {
                 const int32_t left = (kIconCellWidth - iconSize) / 2;
                 g.DrawPicture(ThumbnailPic, left, 0);
-                g.ForeColor = Selected ? Appearance::cHighlightColor
+                g.ForeColor = (Selected || DropTarget) ? Appearance::cHighlightColor
                                        : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
                 g.DrawRect(left, 0, iconSize, iconSize);
             } else {
@@ -105,14 +105,14 @@ void DragPic::DrawIconCell(Graphics& g, const std::string& name, int32_t transfo
     const int32_t left = (kIconCellWidth - iconSize) / 2;
     const int32_t ascent = g.TextAscent();
     const int32_t lineHeight = g.TextHeight();
-    const Color textColor = Selected ? Appearance::cTextColorSelected
+    const Color textColor = (Selected || DropTarget) ? Appearance::cTextColorSelected
                                      : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
     const auto whole = WholePixels(g);
     const int32_t w = static_cast<int32_t>(whole(name));
     if (w < kIconCellWidth) {
         const int32_t hs = g.StringHeight(name, kIconCellWidth);
         const int32_t textLeft = std::max(0, (Width - w) / 2);
-        if (Selected) {
+        if (Selected || DropTarget) {
             g.ForeColor = kIconBehindSelection;
             g.FillRoundRect(left, 0, iconSize, iconSize, iconSize / 5, iconSize / 5);
             g.ForeColor = Appearance::cHighlightColor;
@@ -123,7 +123,7 @@ void DragPic::DrawIconCell(Graphics& g, const std::string& name, int32_t transfo
         return;
     }
     const auto lines = NameLayout::WrapTwo(name, kIconTextWidth, whole);
-    if (Selected) {
+    if (Selected || DropTarget) {
         g.ForeColor = kIconBehindSelection;
         g.FillRoundRect(left, 0, iconSize, iconSize, 5, 5);
         g.ForeColor = Appearance::cHighlightColor;
@@ -144,7 +144,7 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
 {
     const int32_t mode = Mode();
     Color row;
-    if (Selected)
+    if (Selected || DropTarget)
         row = NotHasFocus ? kInactiveSelection : Appearance::cHighlightColor;
     else if (mode == 4)
         row = Appearance::EvenRowsColor;
@@ -154,7 +154,7 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
     const int32_t room = ColumnEdge(0) - iconSize - left - 2;
     g.ForeColor = row;
     g.FillRect(0, 0, Width, Height);
-    if (Selected) {
+    if (Selected || DropTarget) {
         g.ForeColor = Appearance::cTextColorSelected;
     } else if (!fFileRecord->Visible) {
         g.ForeColor = kInvisibleText;

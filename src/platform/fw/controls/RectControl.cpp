@@ -362,21 +362,24 @@ bool RectControl::DoMouseDown(int32_t x, int32_t y, bool contextual)
     captured_ = MouseDown(x, y);
     if (contextual && ConstructContextualMenu.IsBound()) {
         bool took = captured_;
-        DoContextualMenu(x, y);
-        // The menu took the release; there is no drag to follow.
-        captured_ = false;
-        return took;
+        if (DoContextualMenu(x, y)) {
+            // The menu took the release; there is no drag to follow.
+            captured_ = false;
+            return took;
+        }
     }
     return captured_;
 }
 
-void RectControl::DoContextualMenu(int32_t x, int32_t y)
+bool RectControl::DoContextualMenu(int32_t x, int32_t y)
 {
     Ref<MenuItem> base = fw::New<MenuItem>();
-    if (!ConstructContextualMenu(base, x, y) || base->Count() == 0) return;
+    if (!ConstructContextualMenu(base, x, y)) return false;
+    if (base->Count() == 0) return true;
     QPoint at = widget_ ? widget_->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     Ref<MenuItem> chosen = base->PopUp(at.x(), at.y());
     ContextualMenuAction(chosen);
+    return true;
 }
 
 void RectControl::DoMouseDrag(int32_t x, int32_t y)
@@ -522,7 +525,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             de->ignore();
             return true;
         }
-        int32_t action = DragActionFromQt(de->proposedAction());
+        int32_t action = AcceptDropActionOfKeys(*de);
         bool refused = false;
         Guarded([&] { refused = DragEnter(d, action); });
         if (refused) {
@@ -530,7 +533,6 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             return true;
         }
         currentDrag_ = d;
-        de->acceptProposedAction();
         return true;
     }
     case QEvent::DragMove: {
@@ -540,7 +542,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             return true;
         }
         QPoint p = local(de->position());
-        int32_t action = DragActionFromQt(de->proposedAction());
+        int32_t action = AcceptDropActionOfKeys(*de);
         currentDrag_->Action = action;
         if (!dragOver_)
             dragOver_ = std::make_unique<DragOverTracker>([this](int32_t x, int32_t y, const Ref<DragItem>& d) {
@@ -552,7 +554,6 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         bool refused = dragOver_->Moved(p.x(), p.y(), currentDrag_);
         SetEventModifiers(std::nullopt);
         if (refused) de->ignore();
-        else de->acceptProposedAction();
         return true;
     }
     case QEvent::DragLeave: {
@@ -573,8 +574,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         if (dragOver_) dragOver_->Ended();
         Ref<DragItem> d = currentDrag_;
         currentDrag_.reset();
-        int32_t action = DragActionFromQt(de->dropAction());
-        de->acceptProposedAction();
+        int32_t action = AcceptDropActionOfKeys(*de);
         d->Reset();
         SetEventModifiers(de->modifiers());
         Guarded([&] { DropObject(d, action); });

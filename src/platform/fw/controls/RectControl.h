@@ -135,7 +135,9 @@ public:
     void DoMouseUp(int32_t x, int32_t y);
     void DoMouseMove(int32_t x, int32_t y);
     bool DoKeyDown(const std::string& key);
-    void DoContextualMenu(int32_t x, int32_t y);
+    // Answers whether the control took the click as contextual (ConstructContextualMenu
+    // answered True, with or without items); otherwise the press goes on as a plain one.
+    bool DoContextualMenu(int32_t x, int32_t y);
     bool MouseCaptured() const { return captured_; }
 
     // Qt side.

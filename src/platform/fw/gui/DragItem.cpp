@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QCursor>
+#include <QDropEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -19,6 +20,7 @@
 
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/GuiInternal.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/controls/RectControl.h"
 #include "platform/fw/values/Text.h"
 #include "platform/fw/gui/Window.h"
@@ -162,16 +164,25 @@ bool DragItem::FolderItemAvailable() const { return !Cur().path.empty(); }
 bool DragItem::TextAvailable() const { return Cur().hasText; }
 bool DragItem::PictureAvailable() const { return static_cast<bool>(Cur().picture); }
 
-void DragItem::PrivateMacData(const std::string& type, const std::string& data) { Cur().macData[type] = data; }
+void DragItem::PrivateMacData(const std::string& type, const std::string& data) { Cur().privateData[type] = data; }
 void DragItem::MacData(const std::string& type, const std::string& data) { Cur().macData[type] = data; }
 
 std::string DragItem::MacData(const std::string& type) const
 {
     auto it = Cur().macData.find(type);
-    return it == Cur().macData.end() ? std::string() : it->second;
+    return it == Cur().macData.end() ? PrivateMacData(type) : it->second;
 }
 
-bool DragItem::MacDataAvailable(const std::string& type) const { return Cur().macData.count(type) > 0; }
+std::string DragItem::PrivateMacData(const std::string& type) const
+{
+    auto it = Cur().privateData.find(type);
+    return it == Cur().privateData.end() ? std::string() : it->second;
+}
+
+bool DragItem::MacDataAvailable(const std::string& type) const
+{
+    return Cur().macData.count(type) > 0 || Cur().privateData.count(type) > 0;
+}
 
 void DragItem::AddItem(int32_t left, int32_t top, int32_t width, int32_t height)
 {
@@ -203,6 +214,7 @@ QMimeData* DragItem::ToMimeData() const
         const Element& e = items_[i];
         if (!e.path.empty()) uris += UriFromPath(e.path) + "\r\n";
         if (e.hasText) text += gui::ToQ(e.text);
+        // Private data stays out of the MIME forms: only this process's own drags carry it.
         for (const auto& [type, data] : e.macData) {
             auto& slot = priv[type];
             slot.first.resize(items_.size());
@@ -323,6 +335,36 @@ int32_t DragActionFromQt(int qtDropAction)
     case Qt::CopyAction: return kDragActionCopy;
     default: return kDragActionDefault;
     }
+}
+
+int32_t DropActionForKeys(bool ctrl, bool shift)
+{
+    if (ctrl) return shift ? kDragActionLink : kDragActionCopy;
+    return kDragActionMove;
+}
+
+int32_t DropActionOfKeys()
+{
+    const bool ctrl = Keyboard::CommandKey() || Keyboard::AsyncCommandKey();
+    const bool shift = Keyboard::ShiftKey() || Keyboard::AsyncShiftKey();
+    return DropActionForKeys(ctrl, shift);
+}
+
+int32_t AcceptDropActionOfKeys(QDropEvent& event)
+{
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    const int32_t wanted = DropActionForKeys((keys & Qt::ControlModifier) || Keyboard::AsyncCommandKey(),
+                                             (keys & Qt::ShiftModifier) || Keyboard::AsyncShiftKey());
+    const Qt::DropAction qt = wanted == kDragActionCopy ? Qt::CopyAction
+                              : wanted == kDragActionLink ? Qt::LinkAction
+                                                          : Qt::MoveAction;
+    if (event.possibleActions() & qt) {
+        event.setDropAction(qt);
+        event.accept();
+        return wanted;
+    }
+    event.acceptProposedAction();
+    return DragActionFromQt(event.proposedAction());
 }
 
 DragOverTracker::DragOverTracker(RaiseOver raise) : raise_(std::move(raise)), timer_(std::make_unique<QTimer>())

@@ -15,6 +15,7 @@
 #include "platform/fw/values/Property.h"
 #include "platform/fw/values/Ref.h"
 
+class QDropEvent;
 class QMimeData;
 class QTimer;
 class QWidget;
@@ -50,10 +51,12 @@ public:
     bool FolderItemAvailable() const;
     bool TextAvailable() const;
     bool PictureAvailable() const;
-    void PrivateMacData(const std::string& type, const std::string& data);   // private to this program
+    // Private data never leaves this process: a drag started in another process (or one
+    // whose source is gone) answers "" and not available for it.
+    void PrivateMacData(const std::string& type, const std::string& data);
     void MacData(const std::string& type, const std::string& data);
-    std::string MacData(const std::string& type) const;                       // "" when absent
-    std::string PrivateMacData(const std::string& type) const { return MacData(type); }
+    std::string MacData(const std::string& type) const;                       // "" when absent; private too
+    std::string PrivateMacData(const std::string& type) const;
     bool MacDataAvailable(const std::string& type) const;
 
     void AddItem(int32_t left, int32_t top, int32_t width, int32_t height);
@@ -90,6 +93,7 @@ private:
         std::string text;
         Ref<fw::Picture> picture;
         std::map<std::string, std::string> macData;
+        std::map<std::string, std::string> privateData;   // only in this process's drags
     };
     void BindProperties();
     Element& Cur();
@@ -103,6 +107,15 @@ private:
 
 // Framework-internal: Qt's drop action as the framework's (kDragActionDefault for none).
 int32_t DragActionFromQt(int qtDropAction);
+
+// The drop action the keys choose, as the Linux desktop reads them at a drop: Ctrl copies,
+// Ctrl+Shift links, Shift or no key moves. The drop handlers read the same keys (the event's
+// state or the state at this moment), so the cursor a target shows names what the drop does.
+int32_t DropActionForKeys(bool ctrl, bool shift);
+int32_t DropActionOfKeys();   // from fw::Keyboard, event or asynchronous state
+// Framework-internal: makes the keys' action the action of a drag enter, move or drop event
+// (the source's proposal when it does not offer that action) and accepts it; answers it.
+int32_t AcceptDropActionOfKeys(QDropEvent& event);
 
 // Framework-internal: a drag over one drop target (a control, a window's background). The
 // window system reports motion only, so while the pointer rests the target's DragOver is

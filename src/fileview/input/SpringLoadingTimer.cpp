@@ -1,0 +1,37 @@
+// The spring-loading timer fired: the item under the drag blinks and opens.
+#include "fileview/input/SpringLoadingTimer.h"
+
+#include "fileview/DragCanvas.h"
+#include "platform/pluginkit/DelayMBS.h"
+
+using namespace fw;
+
+void SpringLoadingTimer::Event_Action()
+{
+    Ref<DragPic> d = dp;
+    DragCanvas* v = List;
+    if (!d || !v) return;
+    auto record = d->FileRecord();
+    if (!record) return;
+    const bool folder = record->Directory && !record->Package;
+    if (folder) {
+        // The blink shows the drop highlight only: the selection is not the user's to lose.
+        for (bool on : {false, true, false}) {
+            d->DropTarget = on;
+            v->RefreshPic(d);
+            pluginkit::DelayMBS(0.05);
+            // The drag may have moved on (or left) during the pause.
+            if (dp != d) return;
+        }
+        d->DropTarget = true;
+    }
+    if (d->Depth != 0) {
+        v->Expanded(d->SortOrder, true);
+        v->AdjustBars();
+        d->DropTarget = false;
+        v->RefreshPic(d);
+    } else if (folder) {
+        v->SpringLoadedInto(record->myFile());
+    }
+    v->ResetLAstDRaggedOverdp();
+}
