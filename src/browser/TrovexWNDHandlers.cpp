@@ -150,11 +150,6 @@ void TrovexWND::CanvFileList_EditCell(fw::Ref<DragPic>, int32_t, int32_t, int32_
     Note("CanvFileList_EditCell", kQuiet);
 }
 
-void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem>)
-{
-    Note("CanvFileList_FileDoubleClicked", kUser);
-}
-
 // ---- Shelf buttons ----
 
 namespace {

@@ -75,7 +75,6 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
         {"CanvFileList_Change", [](TrovexWND& w, auto& f) { w.CanvFileList()->Change(f); }},
         {"CanvFileList_StartEditableCell", [](TrovexWND& w, auto&) { w.CanvFileList()->StartEditableCell(); }},
         {"CanvFileList_EditCell", [](TrovexWND& w, auto&) { w.CanvFileList()->EditCell(nullptr, 1, 2, 3, false); }},
-        {"CanvFileList_FileDoubleClicked", [](TrovexWND& w, auto& f) { w.CanvFileList()->FileDoubleClicked(f); }},
         {"Timer1_Action", [](TrovexWND& w, auto&) { w.Timer1()->Action(); }},
         {"EditCellTimer_Action", [](TrovexWND& w, auto&) { w.EditCellTimer()->Action(); }},
         {"EditableCell1_LostFocus", [](TrovexWND& w, auto&) { w.EditableCell1()->LostFocus(); }},
@@ -86,6 +85,21 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
         row.raise(*w, folder);
         EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{row.handler});
     }
+}
+
+// A folder the pane opened by a double click becomes the window's current folder: the path field
+// and the history follow the pane, so a paste goes where the user looks.
+TEST_F(TrovexWNDBindingsTest, AFolderOpenedInThePaneBecomesCurrent)
+{
+    const Ref<FolderItem> beta = FolderItem::FromPath(FixturePath() + "/beta");
+    w->SetCurrFolder(folder);
+    w->EditCellTimer()->Mode = fw::Timer::ModeSingle;
+    w->CanvFileList()->FileDoubleClicked(beta);
+    EXPECT_EQ(Shown(), beta->NativePath());
+    EXPECT_EQ(w->PathField()->Text(), beta->NativePath());
+    EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
+    w->_MGoBack_Action();
+    EXPECT_EQ(Shown(), folder->NativePath());
 }
 
 // The file view's MouseDown answer decides whether the view reports the clicked item.
