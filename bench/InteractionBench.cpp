@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -107,19 +108,22 @@ double ShiftRange(DragCanvas& v)
     return Median(times);
 }
 
-void BM_ShiftRange(benchmark::State& state)
+// Measures views of 1,000 and 100,000 entries and reports both times and their ratio.
+void AtScale(benchmark::State& state, const std::string& what, const std::function<double(DragCanvas&)>& measure)
 {
     auto small = MakeView(gSmall);
     auto big = MakeView(gBig);
     double s = 0, b = 0;
     for (auto _ : state) {
-        s = ShiftRange(*small);
-        b = ShiftRange(*big);
+        s = measure(*small);
+        b = measure(*big);
     }
-    state.counters["range_us_1k"] = s;
-    state.counters["range_us_100k"] = b;
-    state.counters["range_ratio"] = b / s;
+    state.counters[what + "_us_1k"] = s;
+    state.counters[what + "_us_100k"] = b;
+    state.counters[what + "_ratio"] = b / s;
 }
+
+void BM_ShiftRange(benchmark::State& state) { AtScale(state, "range", ShiftRange); }
 BENCHMARK(BM_ShiftRange)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Type-to-select of the last name, its last key timed, against a plain scan for the prefix
@@ -186,16 +190,7 @@ double DragOvers(DragCanvas& v, uint32_t seed)
 
 void BM_DragOver(benchmark::State& state)
 {
-    auto small = MakeView(gSmall);
-    auto big = MakeView(gBig);
-    double s = 0, b = 0;
-    for (auto _ : state) {
-        s = DragOvers(*small, 1);
-        b = DragOvers(*big, 1);
-    }
-    state.counters["dragover_us_1k"] = s;
-    state.counters["dragover_us_100k"] = b;
-    state.counters["dragover_ratio"] = b / s;
+    AtScale(state, "dragover", [](DragCanvas& v) { return DragOvers(v, 1); });
 }
 BENCHMARK(BM_DragOver)->Iterations(1)->Unit(benchmark::kMillisecond);
 

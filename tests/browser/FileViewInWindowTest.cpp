@@ -128,6 +128,21 @@ protected:
         return {pane->Left + item->x + 150 - pane->ScrollPositionX,
                 pane->Top + item->y + item->Height / 2 - pane->ScrollPositionY};
     }
+    // The rename field shows over the row's name, 3 pixels down as the pane places it, with
+    // the focus and the whole name selected; no delay is pending.
+    void ExpectFieldOverName(const std::string& name) const
+    {
+        const auto cell = w->EditableCell1();
+        ASSERT_TRUE(cell->Visible());
+        const Point o = NameOrigin(name);
+        EXPECT_EQ(cell->Left(), o.x);
+        EXPECT_EQ(cell->Top(), o.y + 3);
+        EXPECT_EQ(cell->Text(), name);
+        EXPECT_EQ(cell->SelStart(), 0);
+        EXPECT_EQ(cell->SelLength(), static_cast<int32_t>(fw::Len(name)));
+        EXPECT_TRUE(cell->HasFocus());
+        EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
+    }
     Point EmptySpace() const { return {Pane()->Left + 30, Pane()->Top + Pane()->Height() - 10}; }
 
     void Press(Point p, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
@@ -268,16 +283,24 @@ TEST_F(FileViewInWindowTest, ReturnOnAFolderShowsTheRenameFieldAtOnce)
     Select({"beta"});
     Pane()->SetFocus();
     ft::KeyPress(*w, K(Keys::Return));
+    ExpectFieldOverName("beta");
+}
+
+// The whole name is selected, also one with characters of more than one byte.
+TEST_F(FileViewInWindowTest, TheRenameFieldSelectsEveryCharacterOfTheName)
+{
+    const std::string name = "\xC3\x9C" "bersicht.txt";   // 13 characters, 14 bytes
+    testfs::WriteFile(FixturePath() + "/beta/" + name, "");
+    w->PathField_GoToFolder(FolderItem::FromPath(FixturePath() + "/beta"));
+    ASSERT_EQ(IndexOf(name), 1);
+    Select({name});
+    Pane()->SetFocus();
+    ft::KeyPress(*w, K(Keys::Return));
     const auto cell = w->EditableCell1();
     ASSERT_TRUE(cell->Visible());
-    const Point o = NameOrigin("beta");
-    EXPECT_EQ(cell->Left(), o.x);
-    EXPECT_EQ(cell->Top(), o.y + 3);
-    EXPECT_EQ(cell->Text(), "beta");
-    EXPECT_EQ(cell->SelStart(), 0);
-    EXPECT_EQ(cell->SelLength(), 4);
-    EXPECT_TRUE(cell->HasFocus());
-    EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
+    EXPECT_EQ(cell->Text(), name);
+    EXPECT_EQ(cell->SelLength(), 13);
+    EXPECT_EQ(cell->SelText(), name);
 }
 
 // Edit items go to the control with the focus: the pane's files, or the path field's text.
@@ -379,15 +402,7 @@ TEST_F(FileViewInWindowTest, ASlowClickShowsTheRenameFieldOverTheNameAfterTheDel
     EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeSingle);
     EXPECT_EQ(w->EditCellTimer()->Period(), 500);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return cell->Visible(); }, 3000));
-
-    const Point o = NameOrigin("gamma.txt");
-    EXPECT_EQ(cell->Left(), o.x);
-    EXPECT_EQ(cell->Top(), o.y + 3);
-    EXPECT_EQ(cell->Text(), "gamma.txt");
-    EXPECT_EQ(cell->SelStart(), 0);
-    EXPECT_EQ(cell->SelLength(), 9);
-    EXPECT_TRUE(cell->HasFocus());
-    EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
+    ExpectFieldOverName("gamma.txt");
 
     Press(OffName("alpha.txt"));
     EXPECT_FALSE(cell->Visible());
