@@ -1,8 +1,11 @@
 // The file view's input at 100,000 entries against 1,000, in one run: a Shift-click range
 // from the first row to the last (goal: at most 110 times the time over 1,000 rows, since
-// the walk is linear and the view repaints once), and type-to-select of the last of
-// 100,000 names against a plain case-blind prefix scan over the names the view's items hold
-// (goal: at most 3 times).
+// the walk is linear and the view repaints once); type-to-select of the last of 100,000
+// names against a plain case-blind prefix scan over the names the view's items hold (goal:
+// at most 3 times); and 1,000 DragOver events at random points of the visible part, each
+// finding the item under the pointer, moving the drop highlight and arming or disarming the
+// spring-loading timer (goal: at most 1.2 times, since the item under a point comes from the
+// uniform layout and only the items under the pointer are touched).
 
 #include <benchmark/benchmark.h>
 
@@ -14,13 +17,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ViewBenchMain.h"
 #include "fileview/DragCanvas.h"
 #include "fs/FileList.h"
+#include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/Time.h"
 
@@ -43,8 +49,14 @@ void MakeFolder(const std::string& path, int count)
 {
     std::filesystem::create_directories(path);
     for (int i = 0; i < count; ++i) {
-        int fd = ::open((path + "/" + Name(i)).c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) ::close(fd);
+        const std::string entry = path + "/" + Name(i);
+        // Every tenth entry a folder, so a drag meets drop targets too.
+        if (i % 10 == 0) {
+            std::filesystem::create_directory(entry);
+        } else {
+            int fd = ::open(entry.c_str(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0) ::close(fd);
+        }
     }
 }
 
@@ -96,19 +108,22 @@ double ShiftRange(DragCanvas& v)
     return Median(times);
 }
 
-void BM_ShiftRange(benchmark::State& state)
+// Measures views of 1,000 and 100,000 entries and reports both times and their ratio.
+void AtScale(benchmark::State& state, const std::string& what, const std::function<double(DragCanvas&)>& measure)
 {
     auto small = MakeView(gSmall);
     auto big = MakeView(gBig);
     double s = 0, b = 0;
     for (auto _ : state) {
-        s = ShiftRange(*small);
-        b = ShiftRange(*big);
+        s = measure(*small);
+        b = measure(*big);
     }
-    state.counters["range_us_1k"] = s;
-    state.counters["range_us_100k"] = b;
-    state.counters["range_ratio"] = b / s;
+    state.counters[what + "_us_1k"] = s;
+    state.counters[what + "_us_100k"] = b;
+    state.counters[what + "_ratio"] = b / s;
 }
+
+void BM_ShiftRange(benchmark::State& state) { AtScale(state, "range", ShiftRange); }
 BENCHMARK(BM_ShiftRange)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Type-to-select of the last name, its last key timed, against a plain scan for the prefix
@@ -149,6 +164,35 @@ void BM_TypeToSelect(benchmark::State& state)
     state.counters["type_ratio"] = Median(typed) / Median(plain);
 }
 BENCHMARK(BM_TypeToSelect)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Microseconds for 1,000 drag-overs at a scroll position in the middle of the content.
+double DragOvers(DragCanvas& v, uint32_t seed)
+{
+    constexpr int kEvents = 1000;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int32_t> px(0, kWidth - 1), py(v.RowHeight, kHeight - v.RowHeight - 1);
+    auto drag = fw::New<fw::DragItem>(0, 0, 10, 10);
+    std::vector<double> times;
+    for (int r = 0; r < kRounds; ++r) {
+        v.ScrollPositionY = std::max(v.Layout().ContentHeight() / 2 - kHeight / 2, 0);
+        const auto t0 = Clock::now();
+        for (int k = 0; k < kEvents; ++k) {
+            // Two events per point: the second arms the timer as a resting pointer does.
+            const int32_t x = px(rng), y = py(rng);
+            v.Event_DragOver(x, y, drag, fw::kDragActionMove);
+            v.Event_DragOver(x, y, drag, fw::kDragActionMove);
+        }
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        v.Event_DragExit(drag, fw::kDragActionMove);
+    }
+    return Median(times);
+}
+
+void BM_DragOver(benchmark::State& state)
+{
+    AtScale(state, "dragover", [](DragCanvas& v) { return DragOvers(v, 1); });
+}
+BENCHMARK(BM_DragOver)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

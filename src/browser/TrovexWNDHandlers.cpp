@@ -74,10 +74,6 @@ bool TrovexWND::List1_MouseDown(int32_t, fw::Ref<DragPic>, int32_t, int32_t)
 
 void TrovexWND::List1_Change(fw::Ref<fw::FolderItem>) { Note("List1_Change", kQuiet); }
 
-void TrovexWND::List1_EditCell(fw::Ref<DragPic>, int32_t, int32_t, int32_t, bool) { Note("List1_EditCell", kQuiet); }
-
-void TrovexWND::List1_StartEditableCell() { Note("List1_StartEditableCell", kQuiet); }
-
 void TrovexWND::List1_HideEditableCell()
 {
     const fw::Ref<EditableCell> cell = EditableCell1();
@@ -143,13 +139,6 @@ void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem>) { Note("Can
 
 void TrovexWND::CanvFileList_Change(fw::Ref<fw::FolderItem>) { Note("CanvFileList_Change", kQuiet); }
 
-void TrovexWND::CanvFileList_StartEditableCell() { Note("CanvFileList_StartEditableCell", kQuiet); }
-
-void TrovexWND::CanvFileList_EditCell(fw::Ref<DragPic>, int32_t, int32_t, int32_t, bool)
-{
-    Note("CanvFileList_EditCell", kQuiet);
-}
-
 // ---- Shelf buttons ----
 
 namespace {
@@ -171,7 +160,6 @@ void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", 
 // ---- Timers and the rename field ----
 
 void TrovexWND::Timer1_Action() { Note("Timer1_Action", kQuiet); }
-void TrovexWND::EditCellTimer_Action() { Note("EditCellTimer_Action", kQuiet); }
 void TrovexWND::EditableCell1_LostFocus() { Note("EditableCell1_LostFocus", kQuiet); }
 
 bool TrovexWND::EditableCell1_KeyDown(const std::string& key)

@@ -64,8 +64,6 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
         {"List1_DropFile", [](TrovexWND& w, auto& f) { w.List1()->DropFile(f, 0, f, 0); }},
         {"List1_MouseDown", [](TrovexWND& w, auto&) { EXPECT_FALSE(w.List1()->MouseDown(0, nullptr, 3, 4)); }},
         {"List1_Change", [](TrovexWND& w, auto& f) { w.List1()->Change(f); }},
-        {"List1_EditCell", [](TrovexWND& w, auto&) { w.List1()->EditCell(nullptr, 1, 2, 3, true); }},
-        {"List1_StartEditableCell", [](TrovexWND& w, auto&) { w.List1()->StartEditableCell(); }},
         {"List1_FileDoubleClicked", [](TrovexWND& w, auto& f) { w.List1()->FileDoubleClicked(f); }},
         {"List1_ExpandRow", [](TrovexWND& w, auto&) { w.List1()->ExpandRow(1); }},
         {"List1_FileClicked", [](TrovexWND& w, auto& f) { EXPECT_TRUE(w.List1()->FileClicked(f)); }},
@@ -73,10 +71,7 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
         {"CanvFileList_ViewDataChanged", [](TrovexWND& w, auto&) { w.CanvFileList()->ViewDataChanged(); }},
         {"CanvFileList_NoFileCMMClick", [](TrovexWND& w, auto& f) { w.CanvFileList()->NoFileCMMClick(f); }},
         {"CanvFileList_Change", [](TrovexWND& w, auto& f) { w.CanvFileList()->Change(f); }},
-        {"CanvFileList_StartEditableCell", [](TrovexWND& w, auto&) { w.CanvFileList()->StartEditableCell(); }},
-        {"CanvFileList_EditCell", [](TrovexWND& w, auto&) { w.CanvFileList()->EditCell(nullptr, 1, 2, 3, false); }},
         {"Timer1_Action", [](TrovexWND& w, auto&) { w.Timer1()->Action(); }},
-        {"EditCellTimer_Action", [](TrovexWND& w, auto&) { w.EditCellTimer()->Action(); }},
         {"EditableCell1_LostFocus", [](TrovexWND& w, auto&) { w.EditableCell1()->LostFocus(); }},
     };
     for (const Row& row : rows) {

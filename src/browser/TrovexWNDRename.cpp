@@ -1,0 +1,59 @@
+// The window's side of starting an in-place rename: both views share the one field, which the
+// window places over the item's name and shows at once or after the slow-click delay.
+
+#include "browser/TrovexWND.h"
+
+#include "controls/RenameCell.h"
+#include "fileview/model/DragPic.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "platform/fw/values/Text.h"
+
+namespace {
+// The file pane shows the field this much lower than the tree, level with its name's text.
+constexpr int32_t kPaneFieldDrop = 3;
+
+// Loads the item into the field over its name (window coordinates) for the view that asked,
+// then shows the field now or starts the slow-click delay.
+template <class View>
+void PrepareField(EditableCell& cell, const fw::Ref<View>& view, fw::Timer& delay, const fw::Ref<DragPic>& item,
+                  int32_t left, int32_t top, int32_t width, bool immediate)
+{
+    if (!item) return;
+    view->SetFocus();
+    cell.CellLeft = left;
+    cell.CellTop = top;
+    cell.ListParent(view);
+    cell.Width = width;
+    cell.SetFile(item);
+    if (immediate) view->mShowEditAbleCell();
+    else delay.Mode = fw::Timer::ModeSingle;
+}
+
+void ShowField(EditableCell& cell, int32_t drop)
+{
+    cell.Visible = true;
+    cell.Top = cell.CellTop + drop;
+    cell.Left = cell.CellLeft;
+    cell.SetFocus();
+    cell.SelStart = 0;
+    cell.SelLength = static_cast<int32_t>(fw::Len(cell.Text()));
+}
+}  // namespace
+
+void TrovexWND::List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
+{
+    PrepareField(*EditableCell1(), List1(), *editCellTimer_, item, left, top, width, immediate);
+}
+
+void TrovexWND::CanvFileList_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
+{
+    PrepareField(*EditableCell1(), CanvFileList(), *editCellTimer_, item, left, top, width, immediate);
+}
+
+void TrovexWND::List1_StartEditableCell() { ShowField(*EditableCell1(), 0); }
+
+void TrovexWND::CanvFileList_StartEditableCell() { ShowField(*EditableCell1(), kPaneFieldDrop); }
+
+// Whichever view prepared the field, the pane shows it.
+void TrovexWND::EditCellTimer_Action() { CanvFileList()->mShowEditAbleCell(); }
