@@ -292,9 +292,8 @@ TEST_F(PreviewTest, PngOfAWindowPreviewingAPicture)
 
     // Nothing brings the preview group in from left of the window yet: put it at the left edge.
     auto bar = win->HorizontalResize();
-    for (fw::RectControl* c : std::initializer_list<fw::RectControl*>{
-             bar.get(), win->PagePanel1().get(), win->CnvsPreview().get(), win->MoviePlayer1().get()})
-        c->Left = c->Left() + 239;
+    bar->Left = bar->Left() + 239;
+    win->PagePanel1()->Left = win->PagePanel1()->Left() + 239;   // its pages' controls come along
     win->HorizontalResize_windowSplit(0, 260 - bar->Top(), true);
     win->PreviewFile(Item("stripes.png"));
     QCoreApplication::processEvents();
@@ -303,6 +302,7 @@ TEST_F(PreviewTest, PngOfAWindowPreviewingAPicture)
     ASSERT_GT(canvas->Height(), 0);
 
     const QImage shot = fw::test::Render(*win);
+    EXPECT_TRUE(fw::test::SavePNG(*win, fw::test::BuildFolderPNG("TrovexWNDPreview")));
     const int32_t top = shot.height() - win->Height();
     // The canvas is narrower than the picture: it is shrunk to the canvas's width, centred.
     const int32_t drawnHeight = 200 * canvas->Width() / 320;
@@ -311,7 +311,6 @@ TEST_F(PreviewTest, PngOfAWindowPreviewingAPicture)
     const QColor right(shot.pixel(canvas->Left() + canvas->Width() - 5, midY - drawnHeight / 4));
     EXPECT_NEAR(left.hsvHueF(), 0.0, 0.05);
     EXPECT_GT(right.hsvHueF(), 0.8);
-    EXPECT_TRUE(fw::test::SavePNG(*win, fw::test::BuildFolderPNG("TrovexWNDPreview")));
 }
 
 }  // namespace
