@@ -70,6 +70,7 @@ protected:
         dir = std::make_unique<testfs::TempDir>();
         ASSERT_TRUE(fw::SavePictureFile(*Solid(60, 40, fw::RGB(200, 0, 0)), *dir / "red.png"));
         dir->File("notes.txt", "some text");
+        dir->File("LOUD.TXT", "SOME TEXT");
         dir->File("clip.mp4", std::string(64, '\0'));
         dir->File("data.bin", std::string("\x01\x02\x03\x04", 4));
         dir->File("broken.png", "not a picture at all");
@@ -152,6 +153,7 @@ TEST_F(PreviewTest, SelectedItemDecidesThePageAndThePicture)
         {"red.png", 2, 1, kRed, true},          // the movie is not stopped for a picture
         {"notes.txt", 1, 1, kEarlier, true},    // text keeps what was shown
         {"notes.txt", 2, 2, kEarlier, true},
+        {"LOUD.TXT", 1, 1, kEarlier, true},     // the extension in any case
         {"clip.mp4", 1, 2, kEarlier, true},     // a movie keeps the picture behind its page
         {"folder", 1, 1, kNone, false},
         {"folder", 2, 1, kNone, false},
