@@ -394,4 +394,11 @@ private:
     void ShowHistoryFolder(int32_t position);
 
     // ---- Search field (TrovexWNDSearch.cpp) ----
+
+    // ---- Preview (TrovexWNDPreview.cpp) ----
+protected:
+    // A pie chart of "label,value;label,value..." drawn into g at (left, top), width x height;
+    // nothing when the values sum to 0.
+    void DrawGraph(fw::Ref<fw::Graphics> g, int32_t left, int32_t top, int32_t width, int32_t height,
+                   const std::string& data);
 };

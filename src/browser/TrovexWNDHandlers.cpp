@@ -42,7 +42,6 @@ bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0]
 
 void TrovexWND::HIToolbar1_Error(int32_t) { Note("HIToolbar1_Error", kUser); }
 void TrovexWND::HIToolbar1_ItemClicked(const std::string&) { Note("HIToolbar1_ItemClicked", kUser); }
-void TrovexWND::CnvsPreview_Paint(fw::Ref<fw::Graphics>) { Note("CnvsPreview_Paint", kQuiet); }
 
 // ---- Folder tree ----
 
@@ -481,6 +480,4 @@ void TrovexWND::DeleteMe(int32_t, bool) { Note("DeleteMe", kUser); }
 void TrovexWND::GetSelectedFiles(bool) { Note("GetSelectedFiles", kQuiet); }
 void TrovexWND::GetSelectedFiles() { GetSelectedFiles(false); }
 void TrovexWND::GetSelectedInfo() { Note("GetSelectedInfo", kUser); }
-void TrovexWND::PreviewFile(fw::Ref<fw::FolderItem>) { Note("PreviewFile", kQuiet); }
-void TrovexWND::ResetPreview() { Note("ResetPreview", kQuiet); }
 void TrovexWND::CreateNewFolder() { Note("CreateNewFolder", kUser); }

@@ -58,7 +58,6 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
     const Row rows[] = {
         {"HIToolbar1_Error", [](TrovexWND& w, auto&) { w.HIToolbar1()->Error(-50); }},
         {"HIToolbar1_ItemClicked", [](TrovexWND& w, auto&) { w.HIToolbar1()->ItemClicked("mainbar.back"); }},
-        {"CnvsPreview_Paint", [](TrovexWND& w, auto&) { w.CnvsPreview()->Paint(nullptr); }},
         {"List1_FileDroppingDone", [](TrovexWND& w, auto&) { w.List1()->FileDroppingDone(); }},
         {"List1_RowBackGroundPaint", [](TrovexWND& w, auto&) { w.List1()->RowBackGroundPaint(nullptr, nullptr, 1, 2); }},
         {"List1_DropFile", [](TrovexWND& w, auto& f) { w.List1()->DropFile(f, 0, f, 0); }},

@@ -190,7 +190,7 @@ TEST_F(BrowserSplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBot
     };
     for (const auto& c : cases) {
         preview->Value = c.pageBefore;
-        BrowserStandIns::ResetForTesting();
+        win->MoviePlayer1()->Movie = fw::FolderItem::FromPath("/");
         DragHorizontalResizeTo(c.dragTo);
         const int32_t t = bar->Top();
         ASSERT_EQ(t, c.top) << c.dragTo;
@@ -201,9 +201,7 @@ TEST_F(BrowserSplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBot
         EXPECT_EQ(preview->Top() + preview->Height(), height) << t;
         EXPECT_EQ(win->CnvsPreview()->Height(), preview->Height() - 2) << t;
         EXPECT_EQ(win->MoviePlayer1()->Top(), preview->Top() - 5) << t;
-        const auto& noted = BrowserStandIns::Noted();
-        const bool emptied = std::find(noted.begin(), noted.end(), "ResetPreview") != noted.end();
-        EXPECT_EQ(emptied, c.pageAfter == 0) << "a closed preview lets its picture go";
+        EXPECT_EQ(win->MoviePlayer1()->Movie() == nullptr, c.pageAfter == 0) << "a closed preview lets its media go";
     }
 }
 
