@@ -401,4 +401,7 @@ protected:
     // nothing when the values sum to 0.
     void DrawGraph(fw::Ref<fw::Graphics> g, int32_t left, int32_t top, int32_t width, int32_t height,
                    const std::string& data);
+    // The preview group (its splitter and page panel) is designed left of the window; this brings
+    // it under the folder tree, at the tree's left edge.
+    void PlacePreviewGroup();
 };

@@ -81,6 +81,7 @@ void TrovexWND::ConstructNew(bool newWindow)
         }
         // A tab bar shown from the start never moved the search group onto the path row.
         AlignPathRow();
+        PlacePreviewGroup();
 
         if (tree && tree->Width > 25) tree->Resized(false);
         aevents->Listen();

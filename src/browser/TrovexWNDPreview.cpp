@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "bars/windowSplitter.h"
+#include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/MoviePlayer.h"
@@ -199,4 +201,16 @@ void TrovexWND::DrawGraph(fw::Ref<fw::Graphics> g, int32_t left, int32_t top, in
     pg->FillRect(Width() / 2, height + 20, 5, 5);
 
     g->DrawPicture(picture, left, top, width, height, 0, 0, picture->Width(), picture->Height());
+}
+
+void TrovexWND::PlacePreviewGroup()
+{
+    auto tree = List1();
+    auto bar = HorizontalResize();
+    auto panel = PagePanel1();
+    if (!tree || !bar || !panel) return;
+    const int32_t dx = tree->Left() - panel->Left();
+    if (dx <= 0) return;
+    panel->Left = panel->Left() + dx;   // its pages' controls come along
+    bar->Left = bar->Left() + dx;
 }

@@ -8,6 +8,7 @@
 
 #include "bars/windowSplitter.h"
 #include "browser/BrowserFixture.h"
+#include "fileview/listers/cFolderLister.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/MoviePlayer.h"
 #include "platform/fw/controls/PagePanel.h"
@@ -292,10 +293,11 @@ TEST_F(PreviewTest, PngOfAWindowPreviewingAPicture)
     g->FillOval(110, 50, 100, 100);
     ASSERT_TRUE(fw::SavePictureFile(*pic, *dir / "stripes.png"));
 
-    // Nothing brings the preview group in from left of the window yet: put it at the left edge.
+    // The window brought the preview group under the tree, at the tree's left edge.
     auto bar = win->HorizontalResize();
-    bar->Left = bar->Left() + 239;
-    win->PagePanel1()->Left = win->PagePanel1()->Left() + 239;   // its pages' controls come along
+    EXPECT_EQ(win->PagePanel1()->Left(), win->List1()->Left());
+    EXPECT_EQ(bar->Left(), win->List1()->Left() + 1);
+    EXPECT_GE(win->CnvsPreview()->Left(), win->PagePanel1()->Left());
     win->HorizontalResize_windowSplit(0, 260 - bar->Top(), true);
     win->PreviewFile(Item("stripes.png"));
     QCoreApplication::processEvents();
