@@ -1,6 +1,8 @@
 // The browser window's selection snapshot and the commands built on it: the program's own
 // file clipboard (copy, cut, paste), permanent deletion and Get Info.
 
+#include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -109,8 +111,10 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
         WalkYield yield;
         int32_t seen = 0;
         // The walk stops at the last selected item, so a selection near the end costs little.
-        for (int32_t i = source->ListCount(); i >= 0 && seen < selected && i <= source->ListCount(); --i) {
-            if (source->IsSelected(i)) {
+        for (int32_t i = source->ListCount(); i >= 0 && seen < selected; --i) {
+            // A yield may have let the view shrink.
+            i = std::min(i, source->ListCount());
+            if (i >= 0 && source->IsSelected(i)) {
                 fw::Ref<fw::FolderItem> file = source->GetFileRef(i);
                 if (removeFromView) taken.insert(source->Item(i).get());
                 if (FileCommands::FileIsOK(file)) SelectedFiles.Append(FileCommands::CreateAliasRecord(file));

@@ -236,6 +236,17 @@ TEST_F(Clipboard, PasteWithoutClipboardOrDestinationBeeps)
     }
 }
 
+TEST_F(Clipboard, AVolumeRootIsNeverMoved)
+{
+    MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item("/")));
+    MGlobals::FilesCut = true;
+    const int32_t beeps = fw::BeepCount();
+    win->PasteFiles(Item(temp / "one"));
+    EXPECT_EQ(fw::BeepCount() - beeps, 1);
+    EXPECT_TRUE(asked.empty()) << "refused before the move was tried";
+    EXPECT_EQ(Listing(temp / "one"), Names{});
+}
+
 // The clipboard names the object that was cut, not whatever is later found under its name.
 TEST_F(Clipboard, AFileSwappedInUnderACutNameStays)
 {
@@ -271,6 +282,30 @@ TEST_F(Clipboard, FolderIntoItsDescendantIsRefusedAndRawNamesRoundTrip)
     win->PasteFiles(Item(temp / "one"));
     EXPECT_EQ(Listing(temp / "one"), Names{"caf\xE9"});
     EXPECT_EQ(testfs::ReadFile(temp / "one/caf\xE9"), "raw");
+}
+
+// A destination that refuses an item reports it and the paste goes on with the next one.
+TEST_F(Clipboard, FullOrReadOnlyDestinationReportsEachItem)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    const std::string big = testfs::RandomBytes(40000);
+    for (const char* name : {"b1", "b2", "b3"}) testfs::WriteFile(src + "/" + name, big);
+    struct Case { const char* name; bool readOnly; size_t reports; size_t kept; };
+    for (const auto& c : {Case{"full", false, 2, 1}, Case{"read-only", true, 3, 0}}) {
+        SCOPED_TRACE(c.name);
+        const std::string dest = temp / c.name;
+        testfs::MakeDir(dest);
+        if (!testfs::MountTmpfs(dest, "size=64k") || (c.readOnly && !testfs::RemountReadOnly(dest)))
+            return testfs::SkipInChild("no tmpfs");
+        Show(src);
+        Select({"b1", "b2", "b3"});
+        win->ToPasteFiles(false);
+        asked.clear();
+        win->PasteFiles(Item(dest));
+        EXPECT_EQ(asked.size(), c.reports);
+        EXPECT_EQ(Listing(dest).size(), c.kept);
+        EXPECT_EQ(testfs::CountContent({src}, big), 3);
+    }
 }
 
 // One item: asked first; OK deletes it for good and takes its own row out, even when the
