@@ -34,6 +34,7 @@ class MacAliasMBS;
 }
 class cFileLister;
 class cFolderLister;
+class DragCanvas;
 class dragRect;
 class DragPic;
 class EditableCell;
@@ -392,6 +393,18 @@ private:
     void PlacePanes(int32_t top, int32_t paneHeight);
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
+
+    // ---- Clipboard (TrovexWNDClipboard.cpp) ----
+    friend struct TrovexWNDClipboardTestAccess;   // tests take the selection and run the commands
+public:
+    // Where the Get Info windows and the delete window of several items are opened: each
+    // takes the items, highest view index first. Nil records the hand-off as a stand-in.
+    using ItemsHandOff = std::function<void(const fw::Array<fw::Ref<fw::FolderItem>>& items)>;
+    static void SetGetInfoOpener(ItemsHandOff opener);
+    static void SetDeleteWindowOpener(ItemsHandOff opener);
+private:
+    // The view the last GetSelectedFiles took its selection from; nil when none.
+    fw::Ref<DragCanvas> selectionSource_;
 
     // ---- Search field (TrovexWNDSearch.cpp) ----
 

@@ -472,12 +472,6 @@ bool TrovexWND::_ShelfSizeLarge_Action()
 // ---- Methods of the later command work ----
 
 void TrovexWND::AddLink(fw::Ref<fw::FolderItem>, bool, int32_t) { Note("AddLink", kUser); }
-void TrovexWND::DeleteSelectedFiles() { Note("DeleteSelectedFiles", kUser); }
-void TrovexWND::ToPasteFiles(bool cut) { Note(cut ? "ToPasteFiles(cut)" : "ToPasteFiles(copy)", kUser); }
-void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem>) { Note("PasteFiles", kUser); }
 void TrovexWND::CreateNewTextFile() { Note("CreateNewTextFile", kUser); }
 void TrovexWND::DeleteMe(int32_t, bool) { Note("DeleteMe", kUser); }
-void TrovexWND::GetSelectedFiles(bool) { Note("GetSelectedFiles", kQuiet); }
-void TrovexWND::GetSelectedFiles() { GetSelectedFiles(false); }
-void TrovexWND::GetSelectedInfo() { Note("GetSelectedInfo", kUser); }
 void TrovexWND::CreateNewFolder() { Note("CreateNewFolder", kUser); }

@@ -16,6 +16,7 @@
 #include "bars/PathField.h"
 #include "browser/BrowserFixture.h"
 #include "controls/RenameCell.h"
+#include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "core/CarbonModule.h"
 #include "fileview/listers/cFileLister.h"
@@ -315,8 +316,10 @@ TEST_F(FileViewInWindowTest, EditItemsFollowTheFocus)
     Pane()->SetFocus();
     ft::ChooseMenu("EditSelectAll");
     EXPECT_EQ(Selection(), own);
+    MGlobals::ToPaste.Clear();
     ft::ChooseMenu("EditCopy");
-    EXPECT_EQ(BrowserStandIns::Noted(), Names{"ToPasteFiles(copy)"});
+    EXPECT_EQ(MGlobals::ToPaste.Count(), static_cast<int32_t>(own.size()));
+    EXPECT_FALSE(MGlobals::FilesCut);
 
     BrowserStandIns::ResetForTesting();
     Select({"beta"});
@@ -363,10 +366,11 @@ TEST_F(FileViewInWindowTest, ContextualCommandsGoToTheMainWindowOrBeep)
     struct Case {
         bool copy;
         const char* call;
-    } cases[] = {{false, "AddLink"}, {true, "ToPasteFiles(copy)"}};
+    } cases[] = {{false, "AddLink"}, {true, nullptr}};
     for (bool withMain : {true, false}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.call) + (withMain ? " with" : " without") + " a main window");
+            SCOPED_TRACE(std::string(c.copy ? "Copy" : c.call) + (withMain ? " with" : " without") + " a main window");
+            MGlobals::ToPaste.Clear();
             app->MainWin = withMain ? Ref<fw::Window>(w) : nullptr;
             BrowserStandIns::ResetForTesting();
             Select({"gamma.txt"});
@@ -381,11 +385,13 @@ TEST_F(FileViewInWindowTest, ContextualCommandsGoToTheMainWindowOrBeep)
             const int32_t beeps = fw::BeepCount();
             Press(OffName("gamma.txt"), Qt::NoModifier, Qt::RightButton);
             EXPECT_TRUE(shown);
-            if (withMain) {
+            if (withMain && c.copy) {
+                EXPECT_EQ(MGlobals::ToPaste.Count(), 1);   // the window's selection, gamma.txt
+            } else if (withMain) {
                 EXPECT_TRUE(Reached(c.call));
             } else {
                 EXPECT_FALSE(Reached("AddLink"));
-                EXPECT_FALSE(Reached("ToPasteFiles(copy)"));
+                EXPECT_EQ(MGlobals::ToPaste.Count(), 0);
                 EXPECT_EQ(fw::BeepCount(), beeps + 1);
             }
         }

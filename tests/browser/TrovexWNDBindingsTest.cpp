@@ -289,11 +289,9 @@ TEST_F(TrovexWNDBindingsTest, MenuCommandsReachTheirHandlers)
     const std::pair<const char*, const char*> rows[] = {
         {"FileOpen", "_FileOpen_Action"},
         {"FileMoveToTrash", "_FileMoveToTrash_Action"},
-        {"FileGetInfo", "GetSelectedInfo"},
         {"FileDuplicate", "_FileDuplicate_Action"},
         {"FileMakeAlias", "_FileMakeAlias_Action"},
         {"ToolsBatchInfoChanger", "_ToolsBatchInfoChanger_Action"},
-        {"ToolsPermanentlyDelete", "DeleteSelectedFiles"},
         {"FileOpenIn", "_FileOpenIn_Action"},
         {"FileNewFolder", "CreateNewFolder"},
         {"FileRevealInFinder", "_FileRevealInFinder_Action"},

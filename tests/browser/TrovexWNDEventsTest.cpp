@@ -386,20 +386,24 @@ TEST_F(TrovexWNDEventsTest, EditCommandsGoToTheFocusedFieldOrView)
     EXPECT_EQ(pane->SelCount(), items);
     for (const auto& f : fields) EXPECT_EQ(f->SelLength(), 0) << f->Name();
 
-    BrowserStandIns::ResetForTesting();
     EXPECT_TRUE(fw::test::ChooseMenu("EditCopy"));
+    EXPECT_EQ(MGlobals::ToPaste.Count(), items);
+    EXPECT_FALSE(MGlobals::FilesCut);
     EXPECT_TRUE(fw::test::ChooseMenu("EditCut"));
-    EXPECT_EQ(BrowserStandIns::Noted(), (std::vector<std::string>{"ToPasteFiles(copy)", "ToPasteFiles(cut)"}));
+    EXPECT_EQ(MGlobals::ToPaste.Count(), items);
+    EXPECT_TRUE(MGlobals::FilesCut);
 
-    // The tree serves them the same way; a field leaves them alone.
+    // The tree serves them the same way (nothing is selected now: an empty copy); a field
+    // leaves them alone.
     w->List1()->SetFocus();
-    BrowserStandIns::ResetForTesting();
     EXPECT_TRUE(fw::test::ChooseMenu("EditCopy"));
-    EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{"ToPasteFiles(copy)"});
+    EXPECT_TRUE(MGlobals::ToPaste.Empty());
+    EXPECT_FALSE(MGlobals::FilesCut);
     w->PathField()->SetFocus();
-    BrowserStandIns::ResetForTesting();
+    MGlobals::FilesCut = true;
     fw::test::ChooseMenu("EditCopy");
-    EXPECT_TRUE(BrowserStandIns::Noted().empty());
+    EXPECT_TRUE(MGlobals::FilesCut);
+    MGlobals::FilesCut = false;
 }
 
 // ---- Scroll bars ----
