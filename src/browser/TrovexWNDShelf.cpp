@@ -8,9 +8,9 @@
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/windowSplitter.h"
-#include "fs/FileCommands.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
 #include "platform/fw/controls/ScrollBar.h"
 
 void TrovexWND::ShowLinksBar(int32_t size)
