@@ -417,4 +417,17 @@ protected:
     // The preview group (its splitter and page panel) is designed left of the window; this brings
     // it under the folder tree, at the tree's left edge.
     void PlacePreviewGroup();
+
+    // ---- Shelf and toolbar (TrovexWNDShelf.cpp, TrovexWNDToolbarMember.cpp) ----
+public:
+    // Lists a folder one level deep for the file view, which keeps the items it shows.
+    virtual void ListFolder(int32_t index, fw::Ref<fw::FolderItem> folder, bool collectSubfolders);
+    // The shelf's own step of adding: the item goes on this window's button at `index`, or on
+    // a new last button for -1; answers the button (public for the shelf's callers and tests).
+    fw::Ref<NavLink> ShelveItem(const fw::Ref<fw::FolderItem>& item, int32_t index);
+private:
+    // The toolbar member, knowing this window as its owner.
+    fw::Ref<HIToolbar> NewToolbarMember();
+    // Whether a shelf button's item no longer resolves.
+    static bool ShelfItemVanished(const NavLink& link);
 };

@@ -177,7 +177,7 @@ void TrovexWND::SetControlsMadeHookForTesting(std::function<void(TrovexWND&)> ho
 
 void TrovexWND::_CreateControls0()
 {
-    toolbar_ = fw::New<HIToolbar>();
+    toolbar_ = NewToolbarMember();
 
     auto pages = fw::New<fw::PagePanel>();
     ApplyPlace(*pages, "PagePanel1", {-239, 358, 217, 144, "LB", true, 1});

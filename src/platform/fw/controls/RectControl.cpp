@@ -193,6 +193,30 @@ void RectControl::AttachTo(fw::Window* window, RectControl* parent)
     ApplyVisibility();
 }
 
+void RectControl::Parent(RectControl* container)
+{
+    if (container == parent_ || !window_) return;
+    if (container) {
+        if (container->window_ != window_) return;
+        for (const RectControl* c = container; c; c = c->parent_)
+            if (c == this) return;
+    }
+    QWidget* target = container ? container->ContainerFor(PanelIndex.Stored()) : window_->content();
+    // Without a widget to go into it would become a window of its own.
+    if (!target) return;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = container;
+    if (container) container->children_.push_back(this);
+    if (widget_) {
+        widget_->setParent(target);
+        ApplyGeometry();
+        ApplyVisibility();
+    }
+}
+
 void RectControl::Detach()
 {
     if (parent_) {

@@ -76,6 +76,10 @@ public:
     // (nullptr when it sits on the window itself).
     fw::Window* Window() const { return window_; }
     RectControl* Parent() const { return parent_; }
+    // Moves the control into another container of the same window, or straight onto the
+    // window with nullptr; it keeps its place in the window. A container that is not in the
+    // window, or that is the control itself or sits inside it, changes nothing.
+    void Parent(RectControl* container);
     const std::vector<RectControl*>& Children() const { return children_; }
 
     void SetFocus();
