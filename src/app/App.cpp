@@ -133,7 +133,12 @@ bool App::Event_CancelClose()
     if (host_) {
         for (int32_t i = 0; i < fw::WindowCount(); ++i) {
             fw::Ref<fw::Window> w = fw::WindowAt(i);
-            if (w && host_->IsBrowserWindow(*w)) windows->Append(host_->SavedState(w));
+            if (w && host_->IsBrowserWindow(*w)) {
+                // What each window leaves behind when it closes is stored now, in the order the
+                // windows close (front first), so the save below writes it.
+                host_->StoreClosingSettings(*w);
+                windows->Append(host_->SavedState(w));
+            }
             fw::YieldToEventLoop();
         }
     }

@@ -29,4 +29,6 @@ public:
     virtual void SetTheme(fw::Window& window, int32_t theme, bool allWindows) = 0;
     // The browser window as the value the saved window set writes (its "TrovexWindow").
     virtual fw::Ref<TransportableItem> SavedState(const fw::Ref<fw::Window>& window) const = 0;
+    // Stores the settings the browser window leaves behind when it closes.
+    virtual void StoreClosingSettings(fw::Window& window) = 0;
 };

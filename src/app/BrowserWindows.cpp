@@ -29,3 +29,8 @@ fw::Ref<TransportableItem> BrowserWindows::SavedState(const fw::Ref<fw::Window>&
 {
     return window.As<TrovexWND>();
 }
+
+void BrowserWindows::StoreClosingSettings(fw::Window& window)
+{
+    if (auto* browser = dynamic_cast<TrovexWND*>(&window)) browser->StoreClosingSettings();
+}

@@ -13,4 +13,5 @@ public:
     fw::Ref<pluginkit::MacAliasMBS> CurrFolder(const fw::Window& window) const override;
     void SetTheme(fw::Window& window, int32_t theme, bool allWindows) override;
     fw::Ref<TransportableItem> SavedState(const fw::Ref<fw::Window>& window) const override;
+    void StoreClosingSettings(fw::Window& window) override;
 };

@@ -338,6 +338,9 @@ private:
 
     // ---- Layout and controls (TrovexWNDLayout.cpp, TrovexWNDScroll.cpp) ----
 public:
+    // The settings a closing window leaves behind: "Default_Folder" while windows open at the last
+    // place, and "Folder_List_Width". The quit stores them before it saves, in closing order.
+    void StoreClosingSettings();
     // Test seam: called with each new window once its controls are made, before its own
     // construction moves any of them; nil for none.
     static void SetControlsMadeHookForTesting(std::function<void(TrovexWND&)> hook);

@@ -76,16 +76,21 @@ void TrovexWND::Event_Close()
 {
     WindowManager::RemoveWindow(*this);
     if (toolbar_) toolbar_->Destroy();
+    StoreClosingSettings();
+    CloseCompletionList();
+    // Only the window held as the main one lets go of it: a background window that closes
+    // leaves the front window in place.
+    if (AppShell* shell = TheAppShell(); shell && shell->MainWin.get() == this) shell->MainWin = nullptr;
+}
+
+void TrovexWND::StoreClosingSettings()
+{
     if (PreferenceKeys::StartAtLoc() == 0) {
         fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
         if (!FileCommands::FileIsOK(current)) current = fw::SpecialFolder::Desktop();
         if (current) PreferenceKeys::DefaultFolder.Set(current);
     }
     if (const fw::Ref<windowSplitter> divider = RBar()) PreferenceKeys::FolderListWidth.Set(divider->Left());
-    CloseCompletionList();
-    // Only the window held as the main one lets go of it: a background window that closes
-    // leaves the front window in place.
-    if (AppShell* shell = TheAppShell(); shell && shell->MainWin.get() == this) shell->MainWin = nullptr;
 }
 
 void TrovexWND::Event_Activate()

@@ -111,6 +111,13 @@ public:
         return fw::New<FakeSavedState>(browser ? browser->label : "?");
     }
 
+    void StoreClosingSettings(fw::Window& window) override
+    {
+        auto* fake = dynamic_cast<FakeBrowser*>(&window);
+        closingStored.push_back(fake ? fake->label : "?");
+    }
+    std::vector<std::string> closingStored;
+
     void SetFolder(const fw::Window& window, const std::string& path)
     {
         folders[&window] = FileCommands::CreateAliasRecord(fw::FolderItem::FromPath(path));

@@ -6,11 +6,14 @@
 #include "ShellFixture.h"
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
+#include "bars/windowSplitter.h"
 #include "browser/TrovexWND.h"
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/runtime/Application.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"
 
 namespace {
@@ -220,3 +223,40 @@ TEST_F(ShellTest, BrowserWindowsComeBackAfterQuitWithTheirPlaceAndTabs)
     EXPECT_EQ(again[1]->TabBar()->ActiveTabIndex(), 1);
     EXPECT_EQ(FileCommands::ResolveAlias(again[1]->CurrFolder)->NativePath(), dir / "home/beta");
 }
+
+// What a closing window leaves behind reaches the saved settings: the windows close front first,
+// so the back window's folder and tree width are the ones the next start finds.
+TEST_F(ShellTest, TheLastClosedWindowsPlaceIsSavedAtQuit)
+{
+    dir.Dir("home/alpha");
+    dir.Dir("home/beta");
+    UseRealWindows();
+    MakeApp();
+    Open();
+    PreferenceKeys::StartAtLoc.Set(0);
+    std::vector<fw::Ref<TrovexWND>> windows = BrowserWindowsFrontToBack();
+    ASSERT_EQ(windows.size(), 1u);
+    fw::Ref<TrovexWND> back = windows[0];
+    back->SetCurrFolder(fw::FolderItem::FromPath(dir / "home/beta"));
+    back->RBar()->Left = 180;
+    back->RBar_windowSplit(0, 0, true);
+    fw::Ref<fw::Window> made = realWindows.NewBrowserWindow();
+    made->Show();
+    fw::Ref<TrovexWND> front = made.As<TrovexWND>();
+    front->SetCurrFolder(fw::FolderItem::FromPath(dir / "home/alpha"));
+    front->RBar()->Left = 260;
+    front->RBar_windowSplit(0, 0, true);
+    ASSERT_EQ(BrowserWindowsFrontToBack().front(), front);
+    windows.clear();
+    back = nullptr;
+    front = nullptr;
+    made = nullptr;
+
+    QuitAndRestart();
+    Preferences::Load();
+    auto saved = PreferenceKeys::DefaultFolder();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->NativePath(), dir / "home/beta");
+    EXPECT_EQ(PreferenceKeys::FolderListWidth(), 180);
+}
+
