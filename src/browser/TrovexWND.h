@@ -393,5 +393,11 @@ private:
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
 
+    // ---- Tree (TrovexWNDTree.cpp) ----
+private:
+    // Opens again the rows below `row` whose folders were open when it was last collapsed
+    // (its SubDirs), found by volume and inode number, and forgets them.
+    void ReopenSubDirs(int32_t row, uint64_t device);
+
     // ---- Search field (TrovexWNDSearch.cpp) ----
 };
