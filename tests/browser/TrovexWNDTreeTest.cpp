@@ -14,6 +14,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
@@ -195,6 +196,89 @@ TEST_F(TrovexWNDTreeTest, ReexpansionMatchesVolumeAndInodeTogether)
         EXPECT_FALSE(tree->Expanded(tree->FindFileInList(0, other)));
         EXPECT_EQ(tree->GetSubDirs(0), "");
     }
+}
+
+// Single-click browsing opens the clicked row and closes the previously selected row of the
+// same level; Shift keeps every row as it is.
+TEST_F(TrovexWNDTreeTest, SingleClickBrowsingOpensTheClickedRow)
+{
+    struct Case {
+        const char* name;
+        const char* previous;
+        const char* clicked;
+        bool shift;
+        const char* rows;
+        bool clickedOpen;
+    };
+    const Case cases[] = {
+        {"a sibling", "a/b", "a/d", false, "a .b .d .locked", true},
+        {"another level", "a", "a/b/c", false, "a .b ..c .d .locked", true},
+        {"with Shift", "a/b", "a/d", true, "a .b ..c .d .locked", false},
+    };
+    mPreferences::SingleClickBrowsing = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Expand("a", false);
+        tree->SetSubDirs(0, "");
+        Expand("a", true);
+        Expand("a/b", true);
+        fw::SetModifiersForTesting(c.shift ? std::optional(Qt::ShiftModifier) : std::nullopt);
+        tree->LastSelectedIndex = Row(c.previous);
+        tree->ListIndex(Row(c.clicked));
+        EXPECT_TRUE(tree->FileClicked(disk.Item(c.clicked)));
+        fw::SetModifiersForTesting(std::nullopt);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(tree->Expanded(Row(c.clicked)), c.clickedOpen);
+        EXPECT_EQ(Current(), disk / c.clicked);
+        EXPECT_FALSE(tree->NoUpdate);
+    }
+}
+
+// With "select expanded" an opened row becomes the selected, current folder, listed through
+// the timer.
+TEST_F(TrovexWNDTreeTest, SelectExpandedChoosesTheOpenedRow)
+{
+    mPreferences::SelectExpanded = true;
+    Expand("a", true);
+    EXPECT_EQ(tree->ListIndex(), 0);
+    EXPECT_EQ(Current(), disk / "a");
+    EXPECT_EQ(w->Timer1()->Period(), 1);
+    for (int i = 0; i < 100 && w->Timer1()->Mode() != fw::Timer::ModeOff; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(w->PathField()->Text(), disk / "a");
+}
+
+// Connection lines: a last child's vertical line stops at the row's middle, the others run
+// through; outer levels always run through.
+TEST_F(TrovexWNDTreeTest, ConnectionLinesEndAtTheLastChild)
+{
+    MGlobals::pShowFileConnections = true;
+    Expand("a", true);
+    Expand("a/b", true);   // a .b ..c .d .locked
+    struct Case {
+        const char* rel;
+        int32_t x;
+        bool reachesBottom;
+    };
+    const Case cases[] = {
+        {"a/b/c", 3 * 15 - 22, false},   // the only child of b
+        {"a/b/c", 2 * 15 - 22, true},    // b's own level goes on to d
+        {"a/d", 2 * 15 - 22, true},
+        {"a/locked", 2 * 15 - 22, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rel) + " x " + std::to_string(c.x));
+        auto item = tree->Item(Row(c.rel));
+        const int32_t h = item->Height;
+        ASSERT_GT(h, 4);
+        auto pic = fw::New<fw::Picture>(200, h);
+        const fw::Color blank = pic->RGBSurface().Pixel(c.x, 1);
+        tree->RowBackGroundPaint(pic->Graphics(), item, 0, 0);
+        EXPECT_NE(pic->RGBSurface().Pixel(c.x, 1), blank);
+        EXPECT_EQ(pic->RGBSurface().Pixel(c.x, h - 1) != blank, c.reachesBottom);
+    }
+    MGlobals::pShowFileConnections = false;
 }
 
 TEST_F(TrovexWNDTreeTest, DoubleClickTogglesTheSelectedRow)
