@@ -46,19 +46,12 @@ void TrovexWND::CnvsPreview_Paint(fw::Ref<fw::Graphics>) { Note("CnvsPreview_Pai
 
 // ---- Folder tree ----
 
-void TrovexWND::List1_FileDroppingDone() { Note("List1_FileDroppingDone", kQuiet); }
-
 void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
 {
     if (FileCommands::FileIsOK(folder)) GoUp();
 }
 
 void TrovexWND::List1_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
-
-void TrovexWND::List1_DropFile(fw::Ref<fw::FolderItem>, int32_t, fw::Ref<fw::FolderItem>, int32_t)
-{
-    Note("List1_DropFile", kQuiet);
-}
 
 void TrovexWND::List1_EditCell(fw::Ref<DragPic>, int32_t, int32_t, int32_t, bool) { Note("List1_EditCell", kQuiet); }
 

@@ -12,6 +12,7 @@
 #include "core/ToolBoxRoutines.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/StandardFolders.h"
@@ -20,6 +21,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/Timer.h"
+#include "platform/fw/values/Text.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
 #include "prefs/mPreferences.h"
 #include "strings/Localization.h"
@@ -241,4 +243,46 @@ void TrovexWND::List1_RowBackGroundPaint(fw::Ref<fw::Graphics> g, fw::Ref<DragPi
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "List1.RowBackGroundPaint");
     }
+}
+
+void TrovexWND::List1_DropFile(fw::Ref<fw::FolderItem> item, int32_t rowIndex, fw::Ref<fw::FolderItem> destination,
+                               int32_t)
+{
+    try {
+        auto tree = List1();
+        auto pane = CanvFileList();
+        // The pane's own folder reaches the tree through the pane's change events.
+        if (pane && IsCurrent(destination, FileCommands::ResolveAlias(pane->Folder))) return;
+        if (!tree || !FileCommands::IsRealDirectory(item) || rowIndex < 0 || !tree->Expanded(rowIndex)) return;
+        const int32_t depth = tree->GetItemDepth(rowIndex) + 1;
+        const std::string name = item->Name();
+        int32_t at = tree->ListCount() + 1;
+        for (int32_t i = rowIndex + 1; i <= tree->ListCount(); ++i) {
+            const int32_t d = tree->GetItemDepth(i);
+            if (d > depth) continue;
+            auto record = tree->Item(i)->FileRecord();
+            if (d < depth || (record && fw::CompareCI(record->Name, name) > 0)) {
+                at = i;
+                break;
+            }
+        }
+        // InsertFile places rows only before an existing one.
+        if (at > tree->ListCount()) {
+            tree->AddFile(fw::New<FastFolderItem>(item), depth);
+            tree->Update();
+        } else {
+            tree->InsertFile(item, at, depth);
+        }
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "List1.DropFile");
+    }
+}
+
+void TrovexWND::List1_FileDroppingDone()
+{
+    auto tree = List1();
+    if (!tree) return;
+    tree->Update();
+    if (auto pane = CanvFileList()) pane->Update();
+    tree->SetFocus();
 }

@@ -59,8 +59,6 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
         {"HIToolbar1_Error", [](TrovexWND& w, auto&) { w.HIToolbar1()->Error(-50); }},
         {"HIToolbar1_ItemClicked", [](TrovexWND& w, auto&) { w.HIToolbar1()->ItemClicked("mainbar.back"); }},
         {"CnvsPreview_Paint", [](TrovexWND& w, auto&) { w.CnvsPreview()->Paint(nullptr); }},
-        {"List1_FileDroppingDone", [](TrovexWND& w, auto&) { w.List1()->FileDroppingDone(); }},
-        {"List1_DropFile", [](TrovexWND& w, auto& f) { w.List1()->DropFile(f, 0, f, 0); }},
         {"List1_EditCell", [](TrovexWND& w, auto&) { w.List1()->EditCell(nullptr, 1, 2, 3, true); }},
         {"List1_StartEditableCell", [](TrovexWND& w, auto&) { w.List1()->StartEditableCell(); }},
         {"CanvFileList_NewDirectoryAdded", [](TrovexWND& w, auto& f) { w.CanvFileList()->NewDirectoryAdded(f, f); }},

@@ -318,6 +318,54 @@ TEST_F(TrovexWNDTreeTest, AnUnreadableFolderExpandsToNothing)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// A folder dropped onto an open row gets its row among the row's children in name order; a
+// closed row, a file, a drop beside the rows and the pane's own folder leave the tree alone.
+TEST_F(TrovexWNDTreeTest, ADroppedFolderJoinsAnOpenRowInNameOrder)
+{
+    struct Case {
+        const char* name;
+        const char* created;   // a folder, or a file when it ends in ".txt"
+        const char* target;    // "" for a drop beside the rows
+        bool paneShowsTarget;
+        const char* rows;
+    };
+    const std::string open = "a .b ..c .d .locked";
+    const Case cases[] = {
+        {"between two children, past an open one", "a/bz", "a", false, "a .b ..c .bz .d .locked"},
+        {"after every child, to the tree's end", "a/zz", "a", false, "a .b ..c .d .locked .zz"},
+        {"case is not order", "a/C", "a", false, "a .b ..c .C .d .locked"},
+        {"onto an open row deeper down", "a/b/a0", "a/b", false, "a .b ..a0 ..c .d .locked"},
+        {"a closed row", "a/d/new", "a/d", false, open.c_str()},
+        {"a file", "a/file.txt", "a", false, open.c_str()},
+        {"beside the rows", "a/bz", "", false, open.c_str()},
+        {"the pane's folder", "a/bz", "a", true, open.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Expand("a", false);
+        tree->SetSubDirs(0, "");
+        Expand("a", true);
+        Expand("a/b", true);
+        ASSERT_EQ(Rows(), open);
+        const std::string created = c.created;
+        const bool file = created.ends_with(".txt");
+        if (file) disk.File(created, "x");
+        else disk.Dir(created);
+        const std::string target = *c.target ? c.target : "a";
+        w->CanvFileList()->ListFolderContents(c.paneShowsTarget ? disk.Item(target) : disk.Item("a/locked"));
+        tree->DropFile(disk.Item(created), *c.target ? Row(c.target) : -1, disk.Item(target), 0);
+        EXPECT_EQ(Rows(), c.rows);
+        ASSERT_EQ(file ? ::unlink((disk / created).c_str()) : ::rmdir((disk / created).c_str()), 0);
+    }
+}
+
+TEST_F(TrovexWNDTreeTest, TheEndOfADropFocusesTheTree)
+{
+    w->CanvFileList()->SetFocus();
+    tree->FileDroppingDone();
+    EXPECT_EQ(w->Focus(), Ref<fw::RectControl>(tree));
+}
+
 // Ejecting through a disk service fake: success removes the volume's row; a busy volume shows
 // the message and keeps its row, collapsed.
 class TrovexWNDEjectTest : public TrovexWNDTreeTest {
