@@ -74,6 +74,14 @@ protected:
         return out;
     }
     int32_t Row(const std::string& rel) const { return tree->FindFileInList(0, disk.Item(rel)); }
+    // Starts afresh from "a .b ..c .d .locked", nothing remembered.
+    void OpenAAndB()
+    {
+        Expand("a", false);
+        tree->SetSubDirs(0, "");
+        Expand("a", true);
+        Expand("a/b", true);
+    }
     void Expand(const std::string& rel, bool open) { tree->Expanded(Row(rel), open); }
     std::string Current() const
     {
@@ -218,10 +226,7 @@ TEST_F(TrovexWNDTreeTest, SingleClickBrowsingOpensTheClickedRow)
     mPreferences::SingleClickBrowsing = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Expand("a", false);
-        tree->SetSubDirs(0, "");
-        Expand("a", true);
-        Expand("a/b", true);
+        OpenAAndB();
         fw::SetModifiersForTesting(c.shift ? std::optional(Qt::ShiftModifier) : std::nullopt);
         tree->LastSelectedIndex = Row(c.previous);
         tree->ListIndex(Row(c.clicked));
@@ -342,10 +347,7 @@ TEST_F(TrovexWNDTreeTest, ADroppedFolderJoinsAnOpenRowInNameOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Expand("a", false);
-        tree->SetSubDirs(0, "");
-        Expand("a", true);
-        Expand("a/b", true);
+        OpenAAndB();
         ASSERT_EQ(Rows(), open);
         const std::string created = c.created;
         const bool file = created.ends_with(".txt");
