@@ -349,6 +349,8 @@ TEST_F(TrovexWNDTreeTest, ADroppedFolderJoinsAnOpenRowInNameOrder)
         SCOPED_TRACE(c.name);
         OpenAAndB();
         ASSERT_EQ(Rows(), open);
+        // Collapsing chose "a"; its deferred listing must not replace the pane's folder below.
+        w->Timer1()->Mode = fw::Timer::ModeOff;
         const std::string created = c.created;
         const bool file = created.ends_with(".txt");
         if (file) disk.File(created, "x");
