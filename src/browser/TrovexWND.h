@@ -409,6 +409,12 @@ private:
     // The view the last GetSelectedFiles took its selection from; nil when none.
     fw::Ref<DragCanvas> selectionSource_;
 
+    // ---- Tree (TrovexWNDTree.cpp) ----
+private:
+    // Opens again the rows below `row` whose folders were open when it was last collapsed
+    // (its SubDirs), found by volume and inode number, and forgets them.
+    void ReopenSubDirs(int32_t row, uint64_t device);
+
     // ---- Search field (TrovexWNDSearch.cpp) ----
 
     // ---- Preview (TrovexWNDPreview.cpp) ----

@@ -45,8 +45,6 @@ void TrovexWND::HIToolbar1_ItemClicked(const std::string&) { Note("HIToolbar1_It
 
 // ---- Folder tree ----
 
-void TrovexWND::List1_FileDroppingDone() { Note("List1_FileDroppingDone", kQuiet); }
-
 void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
 {
     if (FileCommands::FileIsOK(folder)) GoUp();
@@ -54,24 +52,6 @@ void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
 
 void TrovexWND::List1_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
 
-void TrovexWND::List1_RowBackGroundPaint(fw::Ref<fw::Graphics>, fw::Ref<DragPic>, int32_t, int32_t)
-{
-    Note("List1_RowBackGroundPaint", kQuiet);
-}
-
-void TrovexWND::List1_DropFile(fw::Ref<fw::FolderItem>, int32_t, fw::Ref<fw::FolderItem>, int32_t)
-{
-    Note("List1_DropFile", kQuiet);
-}
-
-bool TrovexWND::List1_MouseDown(int32_t, fw::Ref<DragPic>, int32_t, int32_t)
-{
-    // No eject badge is drawn yet, so no click hits one.
-    Note("List1_MouseDown", kQuiet);
-    return false;
-}
-
-void TrovexWND::List1_Change(fw::Ref<fw::FolderItem>) { Note("List1_Change", kQuiet); }
 
 void TrovexWND::List1_HideEditableCell()
 {
@@ -85,22 +65,12 @@ void TrovexWND::List1_HideEditableCell()
     }
 }
 
-void TrovexWND::List1_FileDoubleClicked(fw::Ref<fw::FolderItem>) { Note("List1_FileDoubleClicked", kUser); }
-
-void TrovexWND::List1_ExpandRow(int32_t) { Note("List1_ExpandRow", kQuiet); }
-
 void TrovexWND::List1_Open()
 {
     const fw::Ref<cFolderLister> tree = List1();
     tree->ScrollBarV = FolderListvScroll();
     tree->IconSize = PreferenceKeys::FolderIconSize();
     tree->SetView(0);
-}
-
-bool TrovexWND::List1_FileClicked(fw::Ref<fw::FolderItem>)
-{
-    Note("List1_FileClicked", kQuiet);
-    return true;
 }
 
 // ---- File pane ----
@@ -158,7 +128,6 @@ void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", 
 
 // ---- Timers and the rename field ----
 
-void TrovexWND::Timer1_Action() { Note("Timer1_Action", kQuiet); }
 void TrovexWND::EditableCell1_LostFocus() { Note("EditableCell1_LostFocus", kQuiet); }
 
 bool TrovexWND::EditableCell1_KeyDown(const std::string& key)

@@ -77,7 +77,9 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
             row = ListCount() + 1;
             if (auto lastItem = Item(ListCount())) stripeTop = lastItem->y;
         }
-        for (int32_t top = stripeTop + RowHeight - sy; top < h && RowHeight > 0; top += RowHeight, ++row) {
+        // Stripes stop at the view's own bottom, however tall the area asked for.
+        const int32_t bottom = std::min(h, static_cast<int32_t>(Height()));
+        for (int32_t top = stripeTop + RowHeight - sy; top < bottom && RowHeight > 0; top += RowHeight, ++row) {
             g->ForeColor = (row % 2 != 0) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
             g->FillRect(0, top, w, RowHeight);
         }

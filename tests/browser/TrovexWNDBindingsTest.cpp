@@ -58,19 +58,10 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
     const Row rows[] = {
         {"HIToolbar1_Error", [](TrovexWND& w, auto&) { w.HIToolbar1()->Error(-50); }},
         {"HIToolbar1_ItemClicked", [](TrovexWND& w, auto&) { w.HIToolbar1()->ItemClicked("mainbar.back"); }},
-        {"List1_FileDroppingDone", [](TrovexWND& w, auto&) { w.List1()->FileDroppingDone(); }},
-        {"List1_RowBackGroundPaint", [](TrovexWND& w, auto&) { w.List1()->RowBackGroundPaint(nullptr, nullptr, 1, 2); }},
-        {"List1_DropFile", [](TrovexWND& w, auto& f) { w.List1()->DropFile(f, 0, f, 0); }},
-        {"List1_MouseDown", [](TrovexWND& w, auto&) { EXPECT_FALSE(w.List1()->MouseDown(0, nullptr, 3, 4)); }},
-        {"List1_Change", [](TrovexWND& w, auto& f) { w.List1()->Change(f); }},
-        {"List1_FileDoubleClicked", [](TrovexWND& w, auto& f) { w.List1()->FileDoubleClicked(f); }},
-        {"List1_ExpandRow", [](TrovexWND& w, auto&) { w.List1()->ExpandRow(1); }},
-        {"List1_FileClicked", [](TrovexWND& w, auto& f) { EXPECT_TRUE(w.List1()->FileClicked(f)); }},
         {"CanvFileList_NewDirectoryAdded", [](TrovexWND& w, auto& f) { w.CanvFileList()->NewDirectoryAdded(f, f); }},
         {"CanvFileList_ViewDataChanged", [](TrovexWND& w, auto&) { w.CanvFileList()->ViewDataChanged(); }},
         {"CanvFileList_NoFileCMMClick", [](TrovexWND& w, auto& f) { w.CanvFileList()->NoFileCMMClick(f); }},
         {"CanvFileList_Change", [](TrovexWND& w, auto& f) { w.CanvFileList()->Change(f); }},
-        {"Timer1_Action", [](TrovexWND& w, auto&) { w.Timer1()->Action(); }},
         {"EditableCell1_LostFocus", [](TrovexWND& w, auto&) { w.EditableCell1()->LostFocus(); }},
     };
     for (const Row& row : rows) {

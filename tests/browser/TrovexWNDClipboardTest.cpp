@@ -88,12 +88,19 @@ protected:
     // Selects the pane's rows of these names.
     void Select(const Names& names)
     {
+        // The user picks files in the pane: the pane has the focus, not the tree (which shows
+        // its current folder selected); a test that sets the focus itself does so afterwards.
+        if (!focusSetByTest) {
+            win->List1()->HasFocus = false;
+            pane->HasFocus = true;
+        }
         for (const auto& n : names) {
             const int32_t row = pane->FindFileInList(0, Item(src + "/" + n));
             ASSERT_GE(row, 0) << n;
             pane->Selected(row, true);
         }
     }
+    bool focusSetByTest = false;
     Names Rows() const
     {
         Names names;
@@ -135,6 +142,7 @@ TEST_F(Clipboard, SelectionSourceAndOrder)
         {"tree focused, nothing selected anywhere", true, false, {}, {}, 1},
         {"a vanished item is left out", false, false, {"f4", "f5"}, {"f5"}, 0},
     };
+    focusSetByTest = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testfs::WriteFile(src + "/f4", "4");

@@ -396,6 +396,7 @@ TEST_F(TrovexWNDEventsTest, EditCommandsGoToTheFocusedFieldOrView)
     // The tree serves them the same way (nothing is selected now: an empty copy); a field
     // leaves them alone.
     w->List1()->SetFocus();
+    w->List1()->RemoveAllSelections();
     EXPECT_TRUE(fw::test::ChooseMenu("EditCopy"));
     EXPECT_TRUE(MGlobals::ToPaste.Empty());
     EXPECT_FALSE(MGlobals::FilesCut);

@@ -218,6 +218,8 @@ TEST_F(Navigation, OpenItemTable)
         }
         ::rmdir((p + "/gone").c_str());
         pane->HasFocus = c.paneFocus;
+        w->List1()->HasFocus = false;
+        w->List1()->RemoveAllSelections();
         launched.clear();
         TrovexWNDTestAccess::OpenItem(*w);
         EXPECT_EQ(Shown(*w), c.shown);

@@ -1,0 +1,288 @@
+// The browser window's side of the folder tree's events: choosing, opening and ejecting rows,
+// and the decorations drawn over them.
+
+#include <cstdlib>
+#include <string>
+
+#include "browser/TrovexWND.h"
+
+#include "core/Appearance.h"
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "core/ToolBoxRoutines.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/Timer.h"
+#include "platform/fw/values/Text.h"
+#include "platform/pluginkit/UnMountVolumeMBS.h"
+#include "prefs/mPreferences.h"
+#include "strings/Localization.h"
+
+namespace {
+
+constexpr int32_t kKeyboardDelayMs = 300;
+constexpr int32_t kIndent = 15;
+constexpr int32_t kTriangleHeight = 12;
+
+// The automatic wait cursor stays off while a row is being opened.
+struct AutoWaitCursorOff {
+    AutoWaitCursorOff() { fw::DisableAutoWaitCursor(); }
+    ~AutoWaitCursorOff() { fw::EnableAutoWaitCursor(); }
+    AutoWaitCursorOff(const AutoWaitCursorOff&) = delete;
+    AutoWaitCursorOff& operator=(const AutoWaitCursorOff&) = delete;
+};
+
+// A link stands for the folder it leads to, looked up again in its own folder.
+fw::Ref<fw::FolderItem> Followed(fw::Ref<fw::FolderItem> folder)
+{
+    if (folder && folder->Alias()) {
+        auto parent = folder->Parent();
+        folder = parent ? parent->Child(folder->Name()) : nullptr;
+    }
+    return folder;
+}
+
+bool IsCurrent(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<fw::FolderItem>& current)
+{
+    return current && FileCommands::EqualMBS(folder, current);
+}
+
+// Rows 0 and 1 (the start volume and the home) are never ejected.
+bool IsVolumeRow(int32_t index, const fw::Ref<DragPic>& item)
+{
+    if (index < 2 || !item || item->Depth != 1) return false;
+    auto record = item->FileRecord();
+    return record && record->IsVolume;
+}
+
+}  // namespace
+
+bool TrovexWND::List1_FileClicked(fw::Ref<fw::FolderItem> folder)
+{
+    try {
+        auto tree = List1();
+        if (FileCommands::FileIsOK(folder) && !IsCurrent(folder, ResolvedCurrFolder())) {
+            folder = Followed(folder);
+            if (FileCommands::FileIsOK(folder)) {
+                SetCurrFolder(folder, true, true);
+                if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+            }
+        }
+        if (tree && mPreferences::SingleClickBrowsing && !fw::Keyboard::ShiftKey()) {
+            const int32_t clicked = tree->ListIndex();
+            tree->NoUpdate = true;
+            const int32_t previous = tree->LastSelectedIndex;
+            if (previous >= 0 && clicked >= 0 && tree->GetItemDepth(previous) == tree->GetItemDepth(clicked))
+                tree->Expanded(previous, false);
+            // Closing the previous row may have moved the clicked one up.
+            const int32_t row = tree->ListIndex();
+            if (row >= 0 && !tree->Expanded(row)) tree->Expanded(row, true);
+            tree->NoUpdate = false;
+            tree->Update();
+        }
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "TrovexWND.FileClicked");
+    }
+    return true;
+}
+
+void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
+{
+    try {
+        ResetPreview();
+        if (!FileCommands::FileIsOK(folder) || IsCurrent(folder, ResolvedCurrFolder())) return;
+        SetCurrFolder(folder, false, false);
+        auto tree = List1();
+        if (tree && tree->KeyPressed) {
+            timer1_->Period = kKeyboardDelayMs;
+            tree->KeyPressed = false;
+        } else {
+            timer1_->Period = 1;
+        }
+        timer1_->Mode = fw::Timer::ModeSingle;
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "List1.Change");
+    }
+}
+
+void TrovexWND::Timer1_Action()
+{
+    // The folder may have gone since it was chosen: then there is nothing to list.
+    auto folder = Followed(ResolvedCurrFolder());
+    if (!FileCommands::FileIsOK(folder)) return;
+    SetCurrFolder(folder, true, true);
+    if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+}
+
+void TrovexWND::List1_ExpandRow(int32_t row)
+{
+    auto tree = List1();
+    if (!tree) return;
+    AutoWaitCursorOff noWait;
+    const bool wasNoUpdate = tree->NoUpdate;
+    tree->NoUpdate = true;
+    try {
+        auto folder = tree->GetFileRef(row);
+        if (FileCommands::FileIsOK(folder)) {
+            if (mPreferences::SelectExpanded) {
+                tree->ListIndex(-1);
+                tree->ListIndex(row);
+                SetCurrFolder(folder, false, false);
+                timer1_->Period = 1;
+                timer1_->Mode = fw::Timer::ModeSingle;
+            }
+            folder = Followed(folder);
+            if (FileCommands::FileIsOK(folder)) {
+                tree->ListFolder(folder, row, -1);
+                ReopenSubDirs(row, folder->DeviceNumber());
+            }
+        }
+        ToolBoxRoutines::TBFlushEvents();
+    } catch (fw::RuntimeException& e) {
+        tree->NoUpdate = wasNoUpdate;
+        RuntimeExceptionPlus::Cascade(e, "List1.ExpandRow");
+    }
+    tree->NoUpdate = wasNoUpdate;
+    if (!tree->NoUpdate) tree->UpdateRange(0, tree->RowToY(row));
+}
+
+void TrovexWND::ReopenSubDirs(int32_t row, uint64_t device)
+{
+    auto tree = List1();
+    const std::string remembered = tree->GetSubDirs(row);
+    if (remembered.empty()) return;
+    tree->SetSubDirs(row, "");
+    // An inode number names a folder only together with its volume, and only the rows below
+    // this one can be the folders that were open below it.
+    const int32_t depth = tree->GetItemDepth(row);
+    size_t start = 0;
+    for (size_t comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1) {
+        const uint64_t inode = std::strtoull(remembered.c_str() + start, nullptr, 10);
+        for (int32_t i = row + 1; i <= tree->ListCount() && tree->GetItemDepth(i) > depth; ++i) {
+            auto item = tree->Item(i);
+            auto record = item ? item->GetNativeFileRecord() : nullptr;
+            if (!record) continue;
+            const auto key = record->NodeKey();
+            if (key.ino != inode || key.dev != device) continue;
+            if (!item->Expanded) tree->Expanded(i, true);
+            break;
+        }
+    }
+}
+
+void TrovexWND::List1_FileDoubleClicked(fw::Ref<fw::FolderItem>)
+{
+    auto tree = List1();
+    if (!tree) return;
+    const int32_t row = tree->ListIndex();
+    if (row >= 0) tree->Expanded(row, !tree->Expanded(row));
+}
+
+bool TrovexWND::List1_MouseDown(int32_t index, fw::Ref<DragPic> item, int32_t x, int32_t y)
+{
+    auto tree = List1();
+    if (!tree || !IsVolumeRow(index, item)) return false;
+    if (!item->InEjectVolume(x, y + tree->ScrollPositionY)) {
+        tree->NoUpdate = false;
+        return false;
+    }
+    tree->NoUpdate = true;
+    auto volume = item->FileRecord()->myFile();
+    if (tree->Expanded(index)) tree->Expanded(index, false);
+    if (tree->Selected(index)) GoHome(fw::SpecialFolder::Desktop(), fw::SpecialFolder::Desktop());
+    if (pluginkit::UnMountVolumeMBS(volume, false) == 0) {
+        // Going home rebuilt the tree: the volume's row is looked up again.
+        const int32_t now = tree->FindFileInList(0, volume);
+        if (now >= 0) tree->RemoveFile(now);
+    } else {
+        fw::MsgBox(Localization::kCantUnmountVolumes());
+    }
+    tree->NoUpdate = false;
+    tree->Update();
+    return true;
+}
+
+void TrovexWND::List1_RowBackGroundPaint(fw::Ref<fw::Graphics> g, fw::Ref<DragPic> item, int32_t left, int32_t top)
+{
+    if (!g || !item) return;
+    try {
+        auto tree = List1();
+        const int32_t index = item->SortOrder;
+        const int32_t height = item->Height;
+        const int32_t depth = item->Depth;
+        const int32_t indent = depth * kIndent + 5;
+        const bool lines = MGlobals::pShowFileConnections;
+        if (IsVolumeRow(index, item)) {
+            if (const auto& badge = MGlobals::pEjectVolume)
+                g->DrawPicture(badge, left + item->Width - badge->Width() - 5, top + (height - badge->Height()) / 2);
+        } else if (depth > 1 && lines) {
+            g->DrawLine(left + indent - 18, top + height / 2, left + indent - 27, top + height / 2);
+            const bool lastChild = !tree || tree->GetItemDepth(index + 1) < depth;
+            for (int32_t level = 2; level <= depth; ++level) {
+                const int32_t x = left + level * kIndent - 22;
+                const int32_t bottom = (level < depth || !lastChild) ? height : height / 2;
+                g->DrawLine(x, top, x, top + bottom);
+            }
+        }
+        const int32_t triangleTop = top + (height - kTriangleHeight) / 2;
+        if (item->Expanded) {
+            if (Appearance::DisclosuredOpened)
+                g->DrawPicture(Appearance::DisclosuredOpened, left + indent - 18, triangleTop);
+            if (lines) g->DrawLine(left + indent - 12, top + height / 2 + 6, left + indent - 12, top + height);
+        } else if (Appearance::DisclosureClosed) {
+            g->DrawPicture(Appearance::DisclosureClosed, left + indent - 18, triangleTop);
+        }
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "List1.RowBackGroundPaint");
+    }
+}
+
+void TrovexWND::List1_DropFile(fw::Ref<fw::FolderItem> item, int32_t rowIndex, fw::Ref<fw::FolderItem> destination,
+                               int32_t)
+{
+    try {
+        auto tree = List1();
+        auto pane = CanvFileList();
+        // The pane's own folder reaches the tree through the pane's change events.
+        if (pane && IsCurrent(destination, FileCommands::ResolveAlias(pane->Folder))) return;
+        if (!tree || !FileCommands::IsRealDirectory(item) || rowIndex < 0 || !tree->Expanded(rowIndex)) return;
+        const int32_t depth = tree->GetItemDepth(rowIndex) + 1;
+        const std::string name = item->Name();
+        int32_t at = tree->ListCount() + 1;
+        for (int32_t i = rowIndex + 1; i <= tree->ListCount(); ++i) {
+            const int32_t d = tree->GetItemDepth(i);
+            if (d > depth) continue;
+            auto record = tree->Item(i)->FileRecord();
+            if (d < depth || (record && fw::CompareCI(record->Name, name) > 0)) {
+                at = i;
+                break;
+            }
+        }
+        // InsertFile places rows only before an existing one.
+        if (at > tree->ListCount()) {
+            tree->AddFile(fw::New<FastFolderItem>(item), depth);
+            tree->Update();
+        } else {
+            tree->InsertFile(item, at, depth);
+        }
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "List1.DropFile");
+    }
+}
+
+void TrovexWND::List1_FileDroppingDone()
+{
+    auto tree = List1();
+    if (!tree) return;
+    tree->Update();
+    if (auto pane = CanvFileList()) pane->Update();
+    tree->SetFocus();
+}
