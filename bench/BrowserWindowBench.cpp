@@ -1,7 +1,10 @@
-// The browser window at scale, in one run. Copy of 100,000 selected entries onto the
-// program's clipboard against making their alias records in a plain loop over the same rows
-// (goal: at most 2 times, since the copy adds only the selection walk, its yields and the
-// existence check of each item).
+// The browser window at scale, in one run, three ratios:
+// - copy of 100,000 selected entries onto the program's clipboard against making their alias
+//   records in a plain loop over the same rows (goal: at most 2 times, since the copy adds only
+//   the selection walk, its yields and the existence check of each item);
+// - a live-resize step (what the window does while its edge is dragged) with 100,000 entries
+//   listed against 1,000 (goal: at most 1.2 times: only the visible rows are laid out);
+// - recording a visit with 10,000 folders in the history against 10 (goal: at most 1.5 times).
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +36,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 5;
 constexpr int kEntries = 100000;
+constexpr int kFewEntries = 1000;
+constexpr int kResizeSteps = 400;
+constexpr int kLongHistory = 10000;
+constexpr int kShortHistory = 10;
+constexpr int kVisits = 50;
 
 class BenchApp : public fw::Application, public AppShell {};
 
-std::string gRoot, gFolder;
+std::string gRoot, gFolder, gFewFolder, gHistoryRoot;
+
+}  // namespace
+
+// The history is the window's own; the bench fills it directly and records visits as
+// navigation does.
+struct TrovexWNDTestAccess {
+    static void FillHistory(TrovexWND& w, const std::vector<fw::Ref<fw::FolderItem>>& folders)
+    {
+        w.HistoryList.Clear();
+        for (const auto& f : folders) w.HistoryList.Append(FileCommands::CreateAliasRecord(f));
+        w.HistoryListPos = static_cast<int32_t>(w.HistoryList.Count());
+    }
+    static void Record(TrovexWND& w, const fw::Ref<fw::FolderItem>& f) { w.AddFileToHistory(f); }
+    static int64_t Entries(const TrovexWND& w) { return w.HistoryList.Count(); }
+};
+
+namespace {
 
 double Median(std::vector<double> v)
 {
@@ -44,27 +69,40 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+std::string Numbered(const char* prefix, int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_%06d", prefix, i);
+    return name;
+}
+
 void MakeFolder(const std::string& path, int count)
 {
     std::filesystem::create_directories(path);
     for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "file_%06d.txt", i);
-        int fd = ::open((path + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        int fd = ::open((path + "/" + Numbered("file", i) + ".txt").c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) ::close(fd);
     }
+}
+
+// A window whose file pane lists every entry of the folder.
+fw::Ref<TrovexWND> WindowListing(const std::string& folder)
+{
+    auto win = fw::New<TrovexWND>(false);
+    auto pane = win->CanvFileList();
+    pane->NoUpdate = true;
+    pane->DeleteAllFiles();
+    FileList entries(fw::FolderItem::FromPath(folder), FastFolderItem::kCatalogBitmap);
+    for (int32_t i = 0; i < entries.Count(); ++i) pane->AddFile(entries.Item(i), 0);
+    pane->NoUpdate = false;
+    return win;
 }
 
 void BM_CopySelection(benchmark::State& state)
 {
     BenchApp app;
-    auto win = fw::New<TrovexWND>(false);
+    auto win = WindowListing(gFolder);
     auto pane = win->CanvFileList();
-    pane->NoUpdate = true;
-    pane->DeleteAllFiles();
-    FileList entries(fw::FolderItem::FromPath(gFolder), FastFolderItem::kCatalogBitmap);
-    for (int32_t i = 0; i < entries.Count(); ++i) pane->AddFile(entries.Item(i), 0);
-    pane->NoUpdate = false;
     pane->HasFocus = true;
     pane->SelectAll();
     if (pane->SelCount() != kEntries) state.SkipWithError("the pane does not hold every entry");
@@ -93,6 +131,71 @@ void BM_CopySelection(benchmark::State& state)
 }
 BENCHMARK(BM_CopySelection)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The median of one resize step, the window's width moving by a few pixels each time as
+// under a dragged edge.
+double ResizeStepMs(const std::string& folder, int expected, benchmark::State& state)
+{
+    auto win = WindowListing(folder);
+    if (win->CanvFileList()->ListCount() + 1 != expected) state.SkipWithError("the pane does not hold every entry");
+    win->Show();
+    std::vector<double> steps;
+    for (int i = 0; i < kResizeSteps; ++i) {
+        // The new size reaches the controls through their locks before the event.
+        auto t0 = Clock::now();
+        win->Width = 700 + (i % 8) * 5;
+        win->Event_Resizing();
+        steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    win->Close();
+    return Median(steps);
+}
+
+void BM_LiveResize(benchmark::State& state)
+{
+    BenchApp app;
+    ResizeStepMs(gFewFolder, kFewEntries, state);   // the first shown window pays for the style's set-up
+    const double few = ResizeStepMs(gFewFolder, kFewEntries, state);
+    const double many = ResizeStepMs(gFolder, kEntries, state);
+    for (auto _ : state) {
+    }
+    state.counters["resize_ms_1k"] = few;
+    state.counters["resize_ms_100k"] = many;
+    state.counters["resize_ratio"] = many / few;
+}
+BENCHMARK(BM_LiveResize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The median time of recording a visit to a folder not yet in a history of that length.
+double VisitMs(int historyLength, benchmark::State& state)
+{
+    auto win = fw::New<TrovexWND>(false);
+    std::vector<fw::Ref<fw::FolderItem>> folders;
+    for (int i = 0; i < historyLength; ++i) folders.push_back(fw::FolderItem::FromPath(gHistoryRoot + "/" + Numbered("seen", i)));
+    TrovexWNDTestAccess::FillHistory(*win, folders);
+    std::vector<double> visits;
+    for (int i = 0; i < kVisits; ++i) {
+        auto fresh = fw::FolderItem::FromPath(gHistoryRoot + "/" + Numbered("new", i));
+        auto t0 = Clock::now();
+        TrovexWNDTestAccess::Record(*win, fresh);
+        visits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    if (TrovexWNDTestAccess::Entries(*win) != historyLength + kVisits) state.SkipWithError("a visit was not recorded");
+    win->Close();
+    return Median(visits);
+}
+
+void BM_RecordVisit(benchmark::State& state)
+{
+    BenchApp app;
+    const double few = VisitMs(kShortHistory, state);
+    const double many = VisitMs(kLongHistory, state);
+    for (auto _ : state) {
+    }
+    state.counters["visit_ms_10"] = few;
+    state.counters["visit_ms_10k"] = many;
+    state.counters["visit_ratio"] = many / few;
+}
+BENCHMARK(BM_RecordVisit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +211,11 @@ int main(int argc, char** argv)
             Preferences::TestSetup();
             gFolder = gRoot + "/big";
             MakeFolder(gFolder, kEntries);
+            gFewFolder = gRoot + "/small";
+            MakeFolder(gFewFolder, kFewEntries);
+            gHistoryRoot = gRoot + "/visited";
+            for (int i = 0; i < kLongHistory; ++i) std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("seen", i));
+            for (int i = 0; i < kVisits; ++i) std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("new", i));
         },
         [] { std::filesystem::remove_all(gRoot); });
 }

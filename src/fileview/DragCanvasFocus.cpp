@@ -75,7 +75,9 @@ void DragCanvas::Event_LostFocus()
 
 void DragCanvas::Event_EnableMenuItems()
 {
-    if (auto item = FindMenuItem("EditSelectAll")) item->Enabled = true;
+    // The commands answer for themselves (an empty clipboard beeps), so each is offered.
+    for (const char* name : {"EditSelectAll", "EditCopy", "EditCut", "EditPaste"})
+        if (auto item = FindMenuItem(name)) item->Enabled = true;
 }
 
 bool DragCanvas::_EditSelectAll_Action()
