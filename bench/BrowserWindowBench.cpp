@@ -24,6 +24,7 @@
 #include "core/AppShell.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
@@ -53,9 +54,12 @@ std::string gRoot, gFolder, gFewFolder, gHistoryRoot;
 struct TrovexWNDTestAccess {
     static void FillHistory(TrovexWND& w, const std::vector<fw::Ref<fw::FolderItem>>& folders)
     {
+        // Recorded the way visits are, so the history is what a long session leaves.
         w.HistoryList.Clear();
-        for (const auto& f : folders) w.HistoryList.Append(FileCommands::CreateAliasRecord(f));
-        w.HistoryListPos = static_cast<int32_t>(w.HistoryList.Count());
+        w.historyIdentities_.clear();
+        w.historyIdentityCounts_.clear();
+        w.HistoryListPos = 0;
+        for (const auto& f : folders) w.AddFileToHistory(f);
     }
     static void Record(TrovexWND& w, const fw::Ref<fw::FolderItem>& f) { w.AddFileToHistory(f); }
     static int64_t Entries(const TrovexWND& w) { return w.HistoryList.Count(); }
@@ -104,6 +108,7 @@ void BM_CopySelection(benchmark::State& state)
     auto win = WindowListing(gFolder);
     auto pane = win->CanvFileList();
     pane->HasFocus = true;
+    win->List1()->HasFocus = false;   // the selection is the pane's, not the tree's current folder
     pane->SelectAll();
     if (pane->SelCount() != kEntries) state.SkipWithError("the pane does not hold every entry");
 

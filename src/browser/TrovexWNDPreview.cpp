@@ -139,6 +139,9 @@ void TrovexWND::CnvsPreview_Paint(fw::Ref<fw::Graphics> g)
     const int32_t W = canvas->Width();
     const int32_t H = canvas->Height();
     if (W <= 0 || H <= 0) return;
+    // The canvas keeps what it showed before (it does not erase itself): a picture replaces
+    // the hint, and the hint a picture, only on a cleared canvas.
+    g->ClearRect(0, 0, W, H);
 
     if (ThePicture) {
         const int32_t w = ThePicture->Width();
