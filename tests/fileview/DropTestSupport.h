@@ -22,6 +22,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/pluginkit/MacAliasMBS.h"
+#include "support/FileViewHarness.h"
 #include "support/GuiFixture.h"
 #include "support/TestHarness.h"
 
@@ -80,14 +81,8 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // What the application sets up at start: Aqua and the colour theme.
         app = std::make_unique<ShellApp>();
-        CarbonModule::SetAquaVar();
-        Appearance::cTextColor = fw::Color(0, 0, 0);
-        Appearance::EvenRowsColor = fw::Color(255, 255, 255);
-        Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
-        Appearance::cHighlightColor = fw::Color::FromValue(0x3875D7);
-        Appearance::cTextColorSelected = fw::Color(255, 255, 255);
+        fw::test::FileViewHarness::UseStartUpLook();
     }
     void TearDown() override
     {

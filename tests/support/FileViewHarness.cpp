@@ -12,6 +12,12 @@ namespace fw::test {
 FileViewHarness::FileViewHarness(int32_t mode, int32_t width, int32_t height, int32_t iconSize)
     : mode_(mode), width_(width), height_(height), iconSize_(iconSize)
 {
+    UseStartUpLook();
+    Construct();
+}
+
+void FileViewHarness::UseStartUpLook()
+{
     // What the application sets up at start: the Aqua header buttons and the colour theme.
     CarbonModule::SetAquaVar();
     Appearance::cTextColor = fw::Color(0, 0, 0);
@@ -19,7 +25,6 @@ FileViewHarness::FileViewHarness(int32_t mode, int32_t width, int32_t height, in
     Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
     Appearance::cHighlightColor = fw::Color::FromValue(0x3875D7);
     Appearance::cTextColorSelected = fw::Color(255, 255, 255);
-    Construct();
 }
 
 void FileViewHarness::Layout()

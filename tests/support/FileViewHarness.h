@@ -31,6 +31,8 @@ public:
     void Select(const std::vector<std::string>& names, bool focused);
     // Repaints the view as its Paint event would.
     void PaintView();
+    // Aqua and the built-in colour theme, as the application sets them at start.
+    static void UseStartUpLook();
 
 protected:
     void Layout() override;
