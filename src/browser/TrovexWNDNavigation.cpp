@@ -18,15 +18,6 @@
 
 namespace {
 
-// The automatic wait cursor stays off while a navigation step runs, on every path.
-class NoWaitCursor {
-public:
-    NoWaitCursor() { fw::DisableAutoWaitCursor(); }
-    ~NoWaitCursor() { fw::EnableAutoWaitCursor(); }
-    NoWaitCursor(const NoWaitCursor&) = delete;
-    NoWaitCursor& operator=(const NoWaitCursor&) = delete;
-};
-
 // Marks the selection changes of a history step as the program's own.
 class ProgramChange {
 public:
@@ -62,7 +53,7 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder) { SetCurrFolder(fo
 
 void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow, bool addToHistory)
 {
-    NoWaitCursor cursor;
+    fw::AutoWaitCursorOff cursor;
     if (!FileCommands::FileIsOK(folder)) return;
     CurrFolder = FileCommands::CreateAliasRecord(folder);
     if (updateWindow) {
@@ -153,7 +144,7 @@ void TrovexWND::ShowHistoryFolder(int32_t position)
 
 void TrovexWND::GoBack(int32_t steps)
 {
-    NoWaitCursor cursor;
+    fw::AutoWaitCursorOff cursor;
     // 0 is one step; a negative count goes back that many entries, at most to the first.
     const int64_t count = steps == 0 ? 1 : -static_cast<int64_t>(steps);
     if (HistoryListPos < 2 || count < 1) {
@@ -165,7 +156,7 @@ void TrovexWND::GoBack(int32_t steps)
 
 void TrovexWND::GoForward(int32_t)
 {
-    NoWaitCursor cursor;
+    fw::AutoWaitCursorOff cursor;
     if (HistoryListPos < 0 || HistoryList.Count() <= HistoryListPos) {
         fw::Beep();
         return;
@@ -175,7 +166,7 @@ void TrovexWND::GoForward(int32_t)
 
 void TrovexWND::GoUp()
 {
-    NoWaitCursor cursor;
+    fw::AutoWaitCursorOff cursor;
     auto current = ResolvedCurrFolder();
     if (!FileCommands::FileIsOK(current)) return;
     auto parent = current->Parent();

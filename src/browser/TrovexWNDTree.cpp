@@ -32,14 +32,6 @@ constexpr int32_t kKeyboardDelayMs = 300;
 constexpr int32_t kIndent = 15;
 constexpr int32_t kTriangleHeight = 12;
 
-// The automatic wait cursor stays off while a row is being opened.
-struct AutoWaitCursorOff {
-    AutoWaitCursorOff() { fw::DisableAutoWaitCursor(); }
-    ~AutoWaitCursorOff() { fw::EnableAutoWaitCursor(); }
-    AutoWaitCursorOff(const AutoWaitCursorOff&) = delete;
-    AutoWaitCursorOff& operator=(const AutoWaitCursorOff&) = delete;
-};
-
 // A link stands for the folder it leads to, looked up again in its own folder.
 fw::Ref<fw::FolderItem> Followed(fw::Ref<fw::FolderItem> folder)
 {
@@ -126,7 +118,7 @@ void TrovexWND::List1_ExpandRow(int32_t row)
 {
     auto tree = List1();
     if (!tree) return;
-    AutoWaitCursorOff noWait;
+    fw::AutoWaitCursorOff noWait;   // the automatic wait cursor stays off while a row opens
     const bool wasNoUpdate = tree->NoUpdate;
     tree->NoUpdate = true;
     try {
