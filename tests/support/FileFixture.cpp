@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -43,6 +45,18 @@ TempDir::~TempDir()
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::chmod(it->path().c_str(), 0700);
     }
+    // Volumes a test mounted inside (a tmpfs as another volume) go first, deepest first: a
+    // mount point cannot be removed while something is mounted on it.
+    std::vector<std::string> inside;
+    std::ifstream mounts("/proc/self/mountinfo");
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        fields >> id >> parent >> device >> root >> point;
+        if (point.compare(0, path_.size() + 1, path_ + "/") == 0) inside.push_back(point);
+    }
+    std::sort(inside.begin(), inside.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const auto& point : inside) ::umount2(point.c_str(), MNT_DETACH);
     ::umount2(path_.c_str(), MNT_DETACH);
     std::filesystem::remove_all(path_, ec);
 }
