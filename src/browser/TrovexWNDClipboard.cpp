@@ -36,19 +36,6 @@ TrovexWND::ItemsHandOff& DeleteWindowOpener()
     return opener;
 }
 
-// Suspends a view's drawing for a scope and gives back the value it had.
-class DrawingSuspended {
-public:
-    explicit DrawingSuspended(DragCanvas& view) : view_(view), was_(view.NoUpdate) { view.NoUpdate = true; }
-    ~DrawingSuspended() { view_.NoUpdate = was_; }
-    DrawingSuspended(const DrawingSuspended&) = delete;
-    DrawingSuspended& operator=(const DrawingSuspended&) = delete;
-
-private:
-    DragCanvas& view_;
-    bool was_;
-};
-
 // Removes the rows showing these items, found by the item objects themselves: the walk that
 // collected them yields, so their indexes may have moved meanwhile. In the file pane runs of
 // neighbouring rows go in one call each, from the end, so the rows before them keep their
@@ -107,7 +94,7 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
     const int32_t selected = source->SelCount();
     std::unordered_set<const DragPic*> taken;
     {
-        DrawingSuspended quiet(*source);
+        DragCanvas::NoUpdateRaised quiet(*source);
         WalkYield yield;
         int32_t seen = 0;
         // The walk stops at the last selected item, so a selection near the end costs little.
@@ -145,8 +132,8 @@ void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem> destination)
     }
     auto pane = CanvFileList();
     {
-        std::unique_ptr<DrawingSuspended> quiet;
-        if (pane) quiet = std::make_unique<DrawingSuspended>(*pane);
+        std::unique_ptr<DragCanvas::NoUpdateRaised> quiet;
+        if (pane) quiet = std::make_unique<DragCanvas::NoUpdateRaised>(*pane);
         WalkYield yield;
         // A copy of the list: a yield may let another window replace the clipboard.
         const auto entries = MGlobals::ToPaste;
@@ -212,7 +199,7 @@ void TrovexWND::DeleteSelectedFiles()
     }
     if (!FileCommands::DeleteItem(item) || !view || !row) return;
     {
-        DrawingSuspended quiet(*view);
+        DragCanvas::NoUpdateRaised quiet(*view);
         RemoveRows(*view, {row.get()});
     }
     view->Update();

@@ -322,8 +322,8 @@ public:
     void mShowEditAbleCell() { StartEditableCell(); }
     int32_t lastClickTicks = 0;
 
-protected:
-    // Raises NoUpdate for a scope and gives it back the value it had, on every path.
+    // Raises NoUpdate for a scope and gives it back the value it had, on every path (the view's
+    // owner uses it too, for batch changes it makes to the view).
     class NoUpdateRaised {
     public:
         explicit NoUpdateRaised(DragCanvas& view) : view_(view), was_(view.NoUpdate) { view.NoUpdate = true; }
@@ -335,6 +335,8 @@ protected:
         DragCanvas& view_;
         bool was_;
     };
+
+protected:
     // An expanded row that is removed collapses first, quietly, so its sub-folders go with it.
     void CollapseRowsWhenRemoved();
     // ==== end of tree rows and opening items ====
