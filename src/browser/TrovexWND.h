@@ -456,4 +456,21 @@ private:
     fw::Ref<HIToolbar> NewToolbarMember();
     // Whether a shelf button's item no longer resolves.
     static bool ShelfItemVanished(const NavLink& link);
+
+    // ---- File commands (TrovexWNDFileCommands.cpp, TrovexWNDNewItems.cpp) ----
+public:
+    // Where the batch changer and the save-list window (one each for the application) are
+    // shown. Nil records the hand-off as a stand-in.
+    using WindowHandOff = std::function<void()>;
+    static void SetBatchInfoChangerOpener(WindowHandOff opener);
+    static void SetSaveFileListOpener(WindowHandOff opener);
+    // Test seam: runs with each new folder or text file after its name was found free and
+    // before it is made; nil for none.
+    static void SetNewItemHookForTesting(std::function<void(const fw::Ref<fw::FolderItem>& item)> hook);
+private:
+    // Makes a new empty folder or text file in the current folder under the first free
+    // default name; a name taken meanwhile moves on to the next number.
+    void CreateNewItem(bool folder);
+    // Moves one resolved item of the selection to the Trash, refusing a volume; True when it went.
+    bool TrashSelectedItem(const fw::Ref<fw::FolderItem>& item);
 };

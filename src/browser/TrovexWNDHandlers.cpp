@@ -141,56 +141,9 @@ bool TrovexWND::EditableCell1_KeyDown(const std::string& key)
 // ---- Menu handlers: File and Tools ----
 // Every menu handler answers False so the command may go on to the application.
 
-bool TrovexWND::_FileNewFolder_Action()
-{
-    CreateNewFolder();
-    return false;
-}
-
-bool TrovexWND::_FileOpen_Action() { return CommandNotBuilt("_FileOpen_Action"); }
-
-bool TrovexWND::_FileMoveToTrash_Action() { return CommandNotBuilt("_FileMoveToTrash_Action"); }
-
-bool TrovexWND::_FileGetInfo_Action()
-{
-    GetSelectedInfo();
-    return false;
-}
-
-bool TrovexWND::_FileDuplicate_Action() { return CommandNotBuilt("_FileDuplicate_Action"); }
-
-bool TrovexWND::_FileMakeAlias_Action() { return CommandNotBuilt("_FileMakeAlias_Action"); }
-
-bool TrovexWND::_ToolsBatchInfoChanger_Action() { return CommandNotBuilt("_ToolsBatchInfoChanger_Action"); }
-
-bool TrovexWND::_ToolsPermanentlyDelete_Action()
-{
-    DeleteSelectedFiles();
-    return false;
-}
-
-bool TrovexWND::_FileOpenIn_Action() { return CommandNotBuilt("_FileOpenIn_Action"); }
-
 bool TrovexWND::_links_Action(int32_t index)
 {
     if (const fw::Ref<NavLink> link = FileLink(index + 1); link && link->Visible()) link->doAction();
-    return false;
-}
-
-bool TrovexWND::_FileRevealInFinder_Action() { return CommandNotBuilt("_FileRevealInFinder_Action"); }
-
-bool TrovexWND::_ToolsSaveFileList_Action() { return CommandNotBuilt("_ToolsSaveFileList_Action"); }
-
-bool TrovexWND::_ToolsPreviewFile_Action() { return CommandNotBuilt("_ToolsPreviewFile_Action"); }
-
-bool TrovexWND::_FileAddToShelf_Action() { return CommandNotBuilt("_FileAddToShelf_Action"); }
-
-bool TrovexWND::_FileShowOriginal_Action() { return CommandNotBuilt("_FileShowOriginal_Action"); }
-
-bool TrovexWND::_FindFindFile_Action()
-{
-    // Aqua always: the focus goes to the search text.
-    if (const auto field = EdiRoundField()) field->SetFocus();
     return false;
 }
 
@@ -441,6 +394,4 @@ bool TrovexWND::_ShelfSizeLarge_Action()
 // ---- Methods of the later command work ----
 
 void TrovexWND::AddLink(fw::Ref<fw::FolderItem>, bool, int32_t) { Note("AddLink", kUser); }
-void TrovexWND::CreateNewTextFile() { Note("CreateNewTextFile", kUser); }
 void TrovexWND::DeleteMe(int32_t, bool) { Note("DeleteMe", kUser); }
-void TrovexWND::CreateNewFolder() { Note("CreateNewFolder", kUser); }
