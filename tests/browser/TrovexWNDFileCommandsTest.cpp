@@ -154,6 +154,42 @@ TEST_F(FileCommands, MoveToTrashRefusesAVolumeRoot)
     EXPECT_EQ(Trashed(), Names{"f2"});
 }
 
+// The folder tree's selection goes when the tree has the focus.
+TEST_F(FileCommands, MoveToTrashTakesTheFocusedTreesSelection)
+{
+    testfs::MakeDir(temp / "tA");
+    auto tree = win->List1();
+    tree->DeleteAllFiles();
+    tree->InsertFile(Item(temp / "tA"), 0, 0);
+    tree->SelectAll();
+    Select({"f1"});
+    tree->HasFocus = true;
+    pane->HasFocus = false;
+    Run("FileMoveToTrash");
+    EXPECT_EQ(Trashed(), Names{"tA"});
+    EXPECT_TRUE(testfs::Exists(src + "/f1"));
+}
+
+// The command trashes the objects that were selected: one put under a selected name while
+// the command runs (here, while the volume refusal is on screen) stays.
+TEST_F(FileCommands, MoveToTrashKeepsAFileSwappedInUnderASelectedName)
+{
+    pane->InsertFile(Item("/"), 0, 0);
+    Select({"f3"});
+    pane->Selected(0, true);
+    testfs::MakeDir(temp / "elsewhere");
+    const auto recorder = fw::SetDialogAnswererForTesting([&](const fw::DialogRequest&) {
+        EXPECT_EQ(::rename((src + "/f3").c_str(), (temp / "elsewhere/f3").c_str()), 0);
+        testfs::WriteFile(src + "/f3", "new");
+        return fw::DialogAnswer{};
+    });
+    Run("FileMoveToTrash");
+    fw::SetDialogAnswererForTesting(recorder);
+    EXPECT_TRUE(Trashed().empty());
+    EXPECT_EQ(testfs::ReadFile(src + "/f3"), "new");
+    EXPECT_EQ(testfs::ReadFile(temp / "elsewhere/f3"), "f3");
+}
+
 // A read-only volume has no Trash: each item is reported and stays, nothing is deleted.
 TEST_F(FileCommands, MoveToTrashOnAReadOnlyMountReportsAndKeepsEachItem)
 {
