@@ -27,16 +27,16 @@
 
 namespace {
 
-TrovexWND::WindowHandOff& BatchInfoChangerOpener()
-{
-    static TrovexWND::WindowHandOff opener;
-    return opener;
-}
+// The openers of the tool windows that exist once for the application.
+struct ToolWindowOpeners {
+    TrovexWND::WindowHandOff batchInfoChanger;
+    TrovexWND::WindowHandOff saveFileList;
+};
 
-TrovexWND::WindowHandOff& SaveFileListOpener()
+ToolWindowOpeners& Openers()
 {
-    static TrovexWND::WindowHandOff opener;
-    return opener;
+    static ToolWindowOpeners openers;
+    return openers;
 }
 
 // Shows the tool window through its opener, or records that it was asked for.
@@ -55,8 +55,8 @@ fw::Ref<fw::FolderItem> DestinationFor(const fw::Ref<fw::FolderItem>& item)
 
 }  // namespace
 
-void TrovexWND::SetBatchInfoChangerOpener(WindowHandOff opener) { BatchInfoChangerOpener() = std::move(opener); }
-void TrovexWND::SetSaveFileListOpener(WindowHandOff opener) { SaveFileListOpener() = std::move(opener); }
+void TrovexWND::SetBatchInfoChangerOpener(WindowHandOff opener) { Openers().batchInfoChanger = std::move(opener); }
+void TrovexWND::SetSaveFileListOpener(WindowHandOff opener) { Openers().saveFileList = std::move(opener); }
 
 // Every handler answers False so the command may go on to the application.
 
@@ -231,12 +231,12 @@ bool TrovexWND::_ToolsPermanentlyDelete_Action()
 
 bool TrovexWND::_ToolsBatchInfoChanger_Action()
 {
-    HandOff(BatchInfoChangerOpener(), "BatchInfoWND");
+    HandOff(Openers().batchInfoChanger, "BatchInfoWND");
     return false;
 }
 
 bool TrovexWND::_ToolsSaveFileList_Action()
 {
-    HandOff(SaveFileListOpener(), "SaveListWND");
+    HandOff(Openers().saveFileList, "SaveListWND");
     return false;
 }
