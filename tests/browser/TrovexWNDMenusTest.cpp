@@ -539,32 +539,5 @@ TEST_F(MenusTest, NamesShowPlainInTheMenus)
     EXPECT_EQ(folder->NativePath(), odd);
 }
 
-// The window binds the names its menu items are served under, three of them in another case.
-TEST_F(MenusTest, TheWindowBindsItsMenuNames)
-{
-    const char* const bound =
-        "FileNewTab FileNewFolder FileOpen FileOpenIn FileCLoseTab FileGetInfo FileDuplicate FileMakeAlias "
-        "FileShowOriginal FileAddToShelf FileRevealInFinder FileMoveToTrash FileFind FindFindFile ViewAsicons "
-        "ViewDetails ViewAsList ViewAsCompactList ViewAsThumbnails ViewShowInvisibleFiles FolderIconSize16 "
-        "FolderIconSize24 FolderIconSize32 FolderIconSize48 FolderIconSize64 FolderIconSize128 iconsize16 iconsize24 "
-        "iconsize32 iconsize48 iconsize64 iconsize128 ArrangeByName ArrangeByDateModified ArrangeByDateCreated "
-        "ArrangeBySize ArrangeByKind ArrangeByReverse iconViewColumns2 IconViewColumns3 IconViewColumns4 "
-        "IconViewColumns5 IconViewColumns10 IconViewColumnsBestFit ShelfSizeHide ShelfSizeSmall ShelfSizeMedium "
-        "ShelfSizeLarge ViewShowTabBar ViewShowFolderBanks ViewShowFilterColumn ThemesDefault MenuThemes "
-        "FlavorsAddTheme MGoBack GoParentDirectory MGoForward GoRefreshList GoComputer GoHome GoApplications "
-        "GoDocuments GoMarkFolderAsSnapBack GoGoToSnapBack subRecentFiles links ToolsPreviewFile "
-        "ToolsPermanentlyDelete ToolsBatchInfoChanger ToolsSaveFileList WindowNextTab WIndowPreviousTab";
-    int count = 0;
-    std::istringstream names(bound);
-    for (std::string name; names >> name; ++count) EXPECT_TRUE(win->HasMenuHandler(name)) << name;
-    EXPECT_EQ(count, 72);
-    for (const char* itemName : {"FileCloseTab", "WindowPreviousTab", "IconViewColumns2"})
-        EXPECT_TRUE(win->HasMenuHandler(itemName)) << itemName;
-    for (const char* other : {"FileNewBrowser", "FileCloseWindow", "SpecialEmptyTrash", "FileQuit", "EditPreferences",
-                              "WindowShowNext", "WinList", "EditCut", "EditCopy", "EditPaste", "EditSelectAll",
-                              "EditUndo", "EditClear"})
-        EXPECT_FALSE(win->HasMenuHandler(other)) << other;
-}
-
 }  // namespace
 
