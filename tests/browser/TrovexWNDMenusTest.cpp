@@ -188,6 +188,14 @@ protected:
             state[item->Name()] = std::string(item->Enabled() ? "+" : "") + (item->Checked() ? "v" : "");
         return state;
     }
+    // Tabs on dir and dir/sub; a new tab lists its folder again, which may move the tree's
+    // selection, so that is cleared.
+    void OpenTabs(int count, bool barShown)
+    {
+        for (int i = 0; i < count; ++i) win->CreateNewTab(Item(i == 0 ? dir : dir + "/sub"), true);
+        tree->RemoveAllSelections();
+        if (!barShown) Access::ShowHideTabBar(*win, false);
+    }
     std::string Folder(int i) const { return temp / ("f" + std::to_string(i)); }
     // Twelve folders f1 .. f12 visited in order after a forgotten history.
     void VisitTwelve()
@@ -321,27 +329,9 @@ TEST_F(MenusTest, EveryItemFollowsTheWindowsState)
          "+EditPaste"},
         {"tab bar hidden", [this] { Access::ShowHideTabBar(*win, false); },
          "-FileNewTab -WindowNextTab -WindowPreviousTab _ViewShowTabBar"},
-        // (A new tab lists its folder again, which may move the tree's selection: cleared here.)
-        {"one tab",
-         [this] {
-             win->CreateNewTab(Item(dir), true);
-             tree->RemoveAllSelections();
-         },
-         "-FileAddToShelf"},
-        {"two tabs",
-         [this] {
-             win->CreateNewTab(Item(dir), true);
-             win->CreateNewTab(Item(dir + "/sub"), true);
-             tree->RemoveAllSelections();
-         },
-         "-FileAddToShelf +FileCloseTab"},
-        {"two tabs, bar hidden",
-         [this] {
-             win->CreateNewTab(Item(dir), true);
-             win->CreateNewTab(Item(dir + "/sub"), true);
-             tree->RemoveAllSelections();
-             Access::ShowHideTabBar(*win, false);
-         },
+        {"one tab", [this] { OpenTabs(1, true); }, "-FileAddToShelf"},
+        {"two tabs", [this] { OpenTabs(2, true); }, "-FileAddToShelf +FileCloseTab"},
+        {"two tabs, bar hidden", [this] { OpenTabs(2, false); },
          "-FileAddToShelf -FileNewTab -WindowNextTab -WindowPreviousTab _ViewShowTabBar"},
         {"shelf 20", [this] { Access::ShowLinksBar(*win, 1); }, "_ShelfSizeHide *ShelfSizeSmall"},
         {"shelf 48", [this] { Access::ShowLinksBar(*win, 2); }, "_ShelfSizeHide *ShelfSizeMedium"},

@@ -8,32 +8,27 @@ using namespace fw;
 
 namespace {
 
-// A window whose canvas and the window itself bind what each test asks for.
-class BindingWindow : public Window {
-public:
-    BindingWindow() { Construct(); }
-    Ref<Canvas> canvas;
-
+class MenuEnablingTest : public GuiTest {
 protected:
-    void Layout() override
+    // A bar with one Tools menu: ToolsItem and a quit item.
+    void MakeBar(bool autoEnable)
     {
-        Width = 200;
-        Height = 100;
+        auto bar = fw::New<MenuBar>();
+        auto tools = fw::New<MenuItem>("Tools");
+        tools->Name = "ToolsMenu";
+        bar->Append(tools);
+        item = fw::New<MenuItem>("Item");
+        item->Name = "ToolsItem";
+        item->AutoEnable = autoEnable;
+        tools->Append(item);
+        quit = fw::New<QuitMenuItem>("Quit");
+        quit->Name = "FileQuit";
+        tools->Append(quit);
+        app->MenuBar = bar;
     }
-    void CreateControls() override
-    {
-        canvas = fw::New<Canvas>();
-        canvas->Name = "Canvas1";
-        canvas->AcceptFocus = true;
-        canvas->Left = 10;
-        canvas->Top = 10;
-        canvas->Width = 50;
-        canvas->Height = 50;
-        AddControl(canvas);
-    }
+    Ref<MenuItem> item;
+    Ref<MenuItem> quit;
 };
-
-class MenuEnablingTest : public GuiTest {};
 
 enum class Binder { Nobody, Focus, UnfocusedControl, Window, Application };
 
@@ -66,28 +61,18 @@ TEST_F(MenuEnablingTest, AutoEnableNeedsAHandlerWhereTheCommandWouldGo)
         SCOPED_TRACE(c.what);
         app.reset();
         app = std::make_unique<TestApp>();
-        auto bar = fw::New<MenuBar>();
-        auto tools = fw::New<MenuItem>("Tools");
-        tools->Name = "ToolsMenu";
-        bar->Append(tools);
-        auto item = fw::New<MenuItem>("Item");
-        item->Name = "ToolsItem";
-        item->AutoEnable = c.autoEnable;
-        tools->Append(item);
-        auto quit = fw::New<QuitMenuItem>("Quit");
-        quit->Name = "FileQuit";
-        tools->Append(quit);
-        app->MenuBar = bar;
-
-        auto w = fw::New<BindingWindow>();
+        MakeBar(c.autoEnable);
+        auto w = fw::New<EmptyWindow>(200, 100);
+        auto canvas = Put<Canvas>(*w, 10, 10, 50, 50);
+        canvas->AcceptFocus = true;
         auto handler = [] { return true; };
         switch (c.binder) {
         case Binder::Nobody: break;
         case Binder::Focus:
-            w->canvas->AddMenuHandler(c.boundAs, handler);
-            w->canvas->SetFocus();
+            canvas->AddMenuHandler(c.boundAs, handler);
+            canvas->SetFocus();
             break;
-        case Binder::UnfocusedControl: w->canvas->AddMenuHandler(c.boundAs, handler); break;
+        case Binder::UnfocusedControl: canvas->AddMenuHandler(c.boundAs, handler); break;
         case Binder::Window: w->AddMenuHandler(c.boundAs, handler); break;
         case Binder::Application: app->AddMenuHandler(c.boundAs, handler); break;
         }
@@ -99,23 +84,13 @@ TEST_F(MenuEnablingTest, AutoEnableNeedsAHandlerWhereTheCommandWouldGo)
     }
 }
 
-// The window's own enabling comes after auto-enabling, so a bound item it turns off stays off.
-TEST_F(MenuEnablingTest, TheWindowsEnablingOverridesAutoEnable)
+// The enabling events come after auto-enabling, so a bound item they turn off stays off.
+TEST_F(MenuEnablingTest, EnablingEventsOverrideAutoEnable)
 {
-    class OffWindow : public BindingWindow {
-    protected:
-        void Event_EnableMenuItems() override { FindMenuItem("ToolsItem")->Enabled = false; }
-    };
-    auto bar = fw::New<MenuBar>();
-    auto tools = fw::New<MenuItem>("Tools");
-    tools->Name = "ToolsMenu";
-    bar->Append(tools);
-    auto item = fw::New<MenuItem>("Item");
-    item->Name = "ToolsItem";
-    tools->Append(item);
-    app->MenuBar = bar;
-    auto w = fw::New<OffWindow>();
+    MakeBar(true);
+    auto w = fw::New<EmptyWindow>(200, 100);
     w->AddMenuHandler("ToolsItem", [] { return true; });
+    app->onEnable = [this] { item->Enabled = false; };
     RunMenuEnabling();
     EXPECT_FALSE(item->Enabled());
 }
