@@ -1,4 +1,5 @@
-// The window's side of the file pane's events that keep the window in step with what the pane shows.
+// The window's answers to its file pane: the pane's settings, the preview of the chosen item, the empty
+// area's menu, and the folder tree and the tab kept in step with what the pane shows.
 
 #include "browser/TrovexWND.h"
 
