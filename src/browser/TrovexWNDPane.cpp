@@ -183,7 +183,8 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
     for (int32_t i = parentRow + 1; i <= tree->ListCount(); ++i) {
         const int32_t d = tree->GetItemDepth(i);
         if (d > depth) continue;
-        const auto record = tree->Item(i)->FileRecord();
+        // The record the row shows, without looking at the disk for each row.
+        const auto record = tree->Item(i)->GetNativeFileRecord();
         if (d < depth || (record && fw::CompareCI(record->Name, name) > 0)) {
             at = i;
             break;
