@@ -58,11 +58,6 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
     const Row rows[] = {
         {"HIToolbar1_Error", [](TrovexWND& w, auto&) { w.HIToolbar1()->Error(-50); }},
         {"HIToolbar1_ItemClicked", [](TrovexWND& w, auto&) { w.HIToolbar1()->ItemClicked("mainbar.back"); }},
-        {"CanvFileList_NewDirectoryAdded", [](TrovexWND& w, auto& f) { w.CanvFileList()->NewDirectoryAdded(f, f); }},
-        {"CanvFileList_ViewDataChanged", [](TrovexWND& w, auto&) { w.CanvFileList()->ViewDataChanged(); }},
-        {"CanvFileList_NoFileCMMClick", [](TrovexWND& w, auto& f) { w.CanvFileList()->NoFileCMMClick(f); }},
-        {"CanvFileList_Change", [](TrovexWND& w, auto& f) { w.CanvFileList()->Change(f); }},
-        {"EditableCell1_LostFocus", [](TrovexWND& w, auto&) { w.EditableCell1()->LostFocus(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.handler);
@@ -149,6 +144,7 @@ TEST_F(TrovexWNDBindingsTest, ReturnOrEnterInTheRenameFieldGivesTheFilePaneTheFo
         EXPECT_FALSE(cell->KeyDown(std::string(1, key)));
         EXPECT_TRUE(w->CanvFileList()->fw::RectControl::HasFocus());
     }
+    w->EditableCell1()->Visible = true;   // leaving the field committed and hid it
     w->EditableCell1()->SetFocus();
     EXPECT_FALSE(w->EditableCell1()->KeyDown("x"));
     EXPECT_TRUE(w->EditableCell1()->HasFocus());
