@@ -38,11 +38,6 @@ bool CommandNotBuilt(const char* handler)
 bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
 }  // namespace
 
-// ---- Toolbar and preview ----
-
-void TrovexWND::HIToolbar1_Error(int32_t) { Note("HIToolbar1_Error", kUser); }
-void TrovexWND::HIToolbar1_ItemClicked(const std::string&) { Note("HIToolbar1_ItemClicked", kUser); }
-
 // ---- Folder tree ----
 
 void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
@@ -107,24 +102,6 @@ void TrovexWND::CanvFileList_HideEditableCell() { List1_HideEditableCell(); }
 void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem>) { Note("CanvFileList_NoFileCMMClick", kUser); }
 
 void TrovexWND::CanvFileList_Change(fw::Ref<fw::FolderItem>) { Note("CanvFileList_Change", kQuiet); }
-
-// ---- Shelf buttons ----
-
-namespace {
-// The member that raised the event, for the record.
-std::string Member(const char* handler, int32_t index) { return std::string(handler) + "(" + std::to_string(index) + ")"; }
-}  // namespace
-
-void TrovexWND::FileLink_MouseExit(int32_t index) { Note(Member("FileLink_MouseExit", index), kQuiet); }
-void TrovexWND::FileLink_MouseDown(int32_t index) { Note(Member("FileLink_MouseDown", index), kQuiet); }
-void TrovexWND::FileLink_MouseMove(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseMove", index), kQuiet); }
-void TrovexWND::FileLink_Open(int32_t index) { Note(Member("FileLink_Open", index), kQuiet); }
-void TrovexWND::FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem>, int32_t)
-{
-    Note(Member("FileLink_DropObject", index), kUser);
-}
-void TrovexWND::FileLink_MouseUp(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseUp", index), kQuiet); }
-void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", index), kUser); }
 
 // ---- Timers and the rename field ----
 
@@ -440,7 +417,5 @@ bool TrovexWND::_ShelfSizeLarge_Action()
 
 // ---- Methods of the later command work ----
 
-void TrovexWND::AddLink(fw::Ref<fw::FolderItem>, bool, int32_t) { Note("AddLink", kUser); }
 void TrovexWND::CreateNewTextFile() { Note("CreateNewTextFile", kUser); }
-void TrovexWND::DeleteMe(int32_t, bool) { Note("DeleteMe", kUser); }
 void TrovexWND::CreateNewFolder() { Note("CreateNewFolder", kUser); }
