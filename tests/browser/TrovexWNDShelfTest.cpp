@@ -631,7 +631,10 @@ TEST_F(TrovexWNDShelfTest, AClickShowsAFolderOrOpensAFileAndShowsWhereItLies)
         {"a file", far + "/doc.txt", Qt::NoModifier, true, true, {far + "/doc.txt"}},
         {"an alias of a folder", temp / "far link", Qt::NoModifier, true, true, {}},
         {"with Control: the contextual click's", far, Qt::MetaModifier, false, false, {}},
+        // /proc is a volume of its own: a file at its top is only opened.
+        {"a file at the top of a volume", "/proc/version", Qt::NoModifier, false, false, {"/proc/version"}},
     };
+    ASSERT_TRUE(Item("/proc")->IsVolume());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto w = OtherWindow();
