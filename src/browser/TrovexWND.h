@@ -457,7 +457,7 @@ public:
     using WindowHandOff = std::function<void(const std::string& window, const fw::Ref<fw::FolderItem>& item)>;
     static void SetWindowHandOff(WindowHandOff handOff);
 private:
-    friend struct TrovexWNDShelfTestAccess;   // tests reach DeleteMe and the hold timer
+    friend struct TrovexWNDShelfTestAccess;   // tests reach DeleteMe, OldLW, the hold timer, the first toolbar set
     // The toolbar member, knowing this window as its owner.
     fw::Ref<HIToolbar> NewToolbarMember();
     // Whether a shelf button's item no longer resolves.

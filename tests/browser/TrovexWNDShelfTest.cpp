@@ -501,7 +501,7 @@ TEST_F(TrovexWNDShelfTest, AFolderLinkHeldForASecondPopsUpTheFoldersVisibleItems
 {
     TrovexWNDTestAccess::ShowLinksBar(*win, 2);
     Folder("box");
-    for (const char* name : {"one.txt", ".secret", "two.txt"}) testfs::WriteFile(temp / ("box/" + std::string(name)), name);
+    for (const std::string name : {"one.txt", ".secret", "two.txt"}) testfs::WriteFile(temp / ("box/" + name), name);
     win->AddLink(Item(temp / "box"), true, -1);
     win->SetCurrFolder(Item(temp.path()));
     ChooseInPopUps("two.txt");
@@ -570,11 +570,12 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
         Names shelf;
     } cases[] = {
         {"nothing chosen", 1, false, "", {}, {}, {}, temp.path(), {"file.txt", "dir"}},
-        {"open a file", 1, false, Localization::kFileOpen(), {temp / "dir/file.txt"}, {}, {}, temp.path(), {"file.txt", "dir"}},
+        {"open a file", 1, false, Localization::kFileOpen(), {temp / "dir/file.txt"}, {}, {}, temp.path(),
+         {"file.txt", "dir"}},
         {"open a folder", 2, true, Localization::kFileOpen(), {}, {"ShowFolders file://" + temp.path() + "/dir"}, {},
          temp.path(), {"file.txt", "dir"}},
-        {"reveal", 1, false, Localization::kFileRevealInFinder(), {}, {"ShowItems file://" + temp.path() + "/dir/file.txt"},
-         {}, temp.path(), {"file.txt", "dir"}},
+        {"reveal", 1, false, Localization::kFileRevealInFinder(), {},
+         {"ShowItems file://" + temp.path() + "/dir/file.txt"}, {}, temp.path(), {"file.txt", "dir"}},
         {"display a file's folder", 1, false, Localization::kDisplayInList(), {}, {}, {}, temp / "dir",
          {"file.txt", "dir"}},
         {"display a folder", 2, true, Localization::kDisplayInList(), {}, {}, {}, temp / "dir", {"file.txt", "dir"}},
