@@ -444,14 +444,20 @@ protected:
     // it under the folder tree, at the tree's left edge.
     void PlacePreviewGroup();
 
-    // ---- Shelf and toolbar (TrovexWNDShelf.cpp, TrovexWNDToolbarMember.cpp) ----
+    // ---- Shelf and toolbar (TrovexWNDShelf.cpp, TrovexWNDShelfLinks.cpp, TrovexWNDToolbar.cpp,
+    // TrovexWNDToolbarMember.cpp) ----
 public:
     // Lists a folder one level deep for the file view, which keeps the items it shows.
     virtual void ListFolder(int32_t index, fw::Ref<fw::FolderItem> folder, bool collectSubfolders);
     // The shelf's own step of adding: the item goes on this window's button at `index`, or on
     // a new last button for -1; answers the button (public for the shelf's callers and tests).
     fw::Ref<NavLink> ShelveItem(const fw::Ref<fw::FolderItem>& item, int32_t index);
+    // Where the windows still to come are handed their work: "GetInfoWND" with the item of a
+    // shelf link, "PrefsWND" with nil from the toolbar. Nil records the hand-off as a stand-in.
+    using WindowHandOff = std::function<void(const std::string& window, const fw::Ref<fw::FolderItem>& item)>;
+    static void SetWindowHandOff(WindowHandOff handOff);
 private:
+    friend struct TrovexWNDShelfTestAccess;   // tests reach DeleteMe, OldLW, the hold timer, the first toolbar set
     // The toolbar member, knowing this window as its owner.
     fw::Ref<HIToolbar> NewToolbarMember();
     // Whether a shelf button's item no longer resolves.
@@ -461,9 +467,9 @@ private:
 public:
     // Where the batch changer and the save-list window (one each for the application) are
     // shown. Nil records the hand-off as a stand-in.
-    using WindowHandOff = std::function<void()>;
-    static void SetBatchInfoChangerOpener(WindowHandOff opener);
-    static void SetSaveFileListOpener(WindowHandOff opener);
+    using ToolWindowOpener = std::function<void()>;
+    static void SetBatchInfoChangerOpener(ToolWindowOpener opener);
+    static void SetSaveFileListOpener(ToolWindowOpener opener);
     // Test seam: runs with each new folder or text file after its name was found free and
     // before it is made; nil for none.
     static void SetNewItemHookForTesting(std::function<void(const fw::Ref<fw::FolderItem>& item)> hook);
@@ -499,4 +505,32 @@ private:
     void InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow);
     // The empty-area menu's choice carried out: a command's tag, or an ancestor folder's.
     void DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::FolderItem>& folder);
+
+    // This window's button linking the item that `record` names (by the identity it was
+    // recorded with, so a gone item is found too); -1 when none does.
+    int32_t ShelfIndexOf(const fw::Ref<pluginkit::MacAliasMBS>& record) const;
+    // Whether a button of this window already links the item.
+    bool ShelfHolds(const fw::Ref<fw::FolderItem>& item) const;
+    // Removes the link of the button at `index`: the later links move one button left, and
+    // the last button is closed.
+    void RemoveShelfLink(int32_t index);
+    // The shelf's way of showing a folder: the tree opened down to it (unless `expandTree` is
+    // False), the pane listing it, and it made current with the history updated.
+    void ShowShelfFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
+    // The command menu of a link (Open, Reveal, Display In List, Get Info, Remove).
+    void ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item);
+    // Hands a window still to come its work (see SetWindowHandOff).
+    static void HandOff(const std::string& window, const fw::Ref<fw::FolderItem>& item);
+    // The toolbar's views menu: the chosen view mode through the View menu's commands.
+    void ShowViewsMenu();
+    // A press that popped the command menu or removed its link is no click: its release
+    // runs no action (the button under it may show another link by then).
+    bool shelfPressSpent_ = false;
+    bool shelfClickSpent_ = false;
+    // The button closed last: its own mouse handling may still be running.
+    fw::Ref<NavLink> closedShelfLink_;
+    // Switches the hold timer off. It is kept until the next press: the mouse may leave the
+    // button while the timer's own menu is up.
+    void StopMenuTimer();
+    fw::Ref<LinksMenuTimer> stoppedMenuTimer_;
 };

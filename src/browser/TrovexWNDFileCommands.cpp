@@ -29,8 +29,8 @@ namespace {
 
 // The openers of the tool windows that exist once for the application.
 struct ToolWindowOpeners {
-    TrovexWND::WindowHandOff batchInfoChanger;
-    TrovexWND::WindowHandOff saveFileList;
+    TrovexWND::ToolWindowOpener batchInfoChanger;
+    TrovexWND::ToolWindowOpener saveFileList;
 };
 
 ToolWindowOpeners& Openers()
@@ -40,7 +40,7 @@ ToolWindowOpeners& Openers()
 }
 
 // Shows the tool window through its opener, or records that it was asked for.
-void HandOff(const TrovexWND::WindowHandOff& opener, const char* window)
+void ShowToolWindow(const TrovexWND::ToolWindowOpener& opener, const char* window)
 {
     if (opener) opener();
     else BrowserStandIns::Note(window, true);
@@ -55,8 +55,8 @@ fw::Ref<fw::FolderItem> DestinationFor(const fw::Ref<fw::FolderItem>& item)
 
 }  // namespace
 
-void TrovexWND::SetBatchInfoChangerOpener(WindowHandOff opener) { Openers().batchInfoChanger = std::move(opener); }
-void TrovexWND::SetSaveFileListOpener(WindowHandOff opener) { Openers().saveFileList = std::move(opener); }
+void TrovexWND::SetBatchInfoChangerOpener(ToolWindowOpener opener) { Openers().batchInfoChanger = std::move(opener); }
+void TrovexWND::SetSaveFileListOpener(ToolWindowOpener opener) { Openers().saveFileList = std::move(opener); }
 
 // Every handler answers False so the command may go on to the application.
 
@@ -231,12 +231,12 @@ bool TrovexWND::_ToolsPermanentlyDelete_Action()
 
 bool TrovexWND::_ToolsBatchInfoChanger_Action()
 {
-    HandOff(Openers().batchInfoChanger, "BatchInfoWND");
+    ShowToolWindow(Openers().batchInfoChanger, "BatchInfoWND");
     return false;
 }
 
 bool TrovexWND::_ToolsSaveFileList_Action()
 {
-    HandOff(Openers().saveFileList, "SaveListWND");
+    ShowToolWindow(Openers().saveFileList, "SaveListWND");
     return false;
 }

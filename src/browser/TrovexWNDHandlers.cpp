@@ -37,11 +37,6 @@ bool CommandNotBuilt(const char* handler)
 
 }  // namespace
 
-// ---- Toolbar and preview ----
-
-void TrovexWND::HIToolbar1_Error(int32_t) { Note("HIToolbar1_Error", kUser); }
-void TrovexWND::HIToolbar1_ItemClicked(const std::string&) { Note("HIToolbar1_ItemClicked", kUser); }
-
 // ---- Folder tree ----
 
 void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
@@ -60,23 +55,6 @@ void TrovexWND::List1_Open()
     tree->SetView(0);
 }
 
-// ---- Shelf buttons ----
-
-namespace {
-// The member that raised the event, for the record.
-std::string Member(const char* handler, int32_t index) { return std::string(handler) + "(" + std::to_string(index) + ")"; }
-}  // namespace
-
-void TrovexWND::FileLink_MouseExit(int32_t index) { Note(Member("FileLink_MouseExit", index), kQuiet); }
-void TrovexWND::FileLink_MouseDown(int32_t index) { Note(Member("FileLink_MouseDown", index), kQuiet); }
-void TrovexWND::FileLink_MouseMove(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseMove", index), kQuiet); }
-void TrovexWND::FileLink_Open(int32_t index) { Note(Member("FileLink_Open", index), kQuiet); }
-void TrovexWND::FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem>, int32_t)
-{
-    Note(Member("FileLink_DropObject", index), kUser);
-}
-void TrovexWND::FileLink_MouseUp(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseUp", index), kQuiet); }
-void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", index), kUser); }
 
 // ---- Menu handlers: File and Tools ----
 // Every menu handler answers False so the command may go on to the application.
@@ -333,5 +311,3 @@ bool TrovexWND::_ShelfSizeLarge_Action()
 
 // ---- Methods of the later command work ----
 
-void TrovexWND::AddLink(fw::Ref<fw::FolderItem>, bool, int32_t) { Note("AddLink", kUser); }
-void TrovexWND::DeleteMe(int32_t, bool) { Note("DeleteMe", kUser); }

@@ -1,17 +1,52 @@
 // The shelf row: its size (hidden or one of three heights, with the folder tree, the file pane
-// and their bars laid out again below it) and putting an item on one of its buttons.
+// and their bars laid out again below it), and the links on it: added and removed in every
+// browser window at once.
 
 #include "browser/TrovexWND.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/windowSplitter.h"
+#include "core/StdAlert.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Text.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "strings/Localization.h"
+
+namespace {
+
+// The open browser windows, gathered first: a window may close while the caller yields.
+std::vector<fw::Ref<TrovexWND>> BrowserWindows()
+{
+    std::vector<fw::Ref<TrovexWND>> windows;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        if (auto w = fw::WindowAt(i).As<TrovexWND>()) windows.push_back(w);
+    return windows;
+}
+
+// Two records of one item: the same identity when recorded, else the same record.
+bool SameRecordedItem(const pluginkit::MacAliasMBS& a, const pluginkit::MacAliasMBS& b)
+{
+    uint64_t devA = 0, inoA = 0, devB = 0, inoB = 0;
+    if (a.RecordedIdentity(devA, inoA) && b.RecordedIdentity(devB, inoB)) return devA == devB && inoA == inoB;
+    return !a.IsEmpty() && a.GetRecord() == b.GetRecord();
+}
+
+// A shelf message naming the item in single quotes.
+std::string NamingItem(const std::string& text, const fw::Ref<fw::FolderItem>& item)
+{
+    return fw::Replace(text, "^0", "'" + item->DisplayName() + "'");
+}
+
+}  // namespace
 
 void TrovexWND::ShowLinksBar(int32_t size)
 {
@@ -93,4 +128,99 @@ fw::Ref<NavLink> TrovexWND::ShelveItem(const fw::Ref<fw::FolderItem>& item, int3
         if (link->Index() == 1) RefreshRect(0, field->Top + field->Height, Width, LinksSize);
     }
     return link;
+}
+
+int32_t TrovexWND::ShelfIndexOf(const fw::Ref<pluginkit::MacAliasMBS>& record) const
+{
+    if (!record) return -1;
+    for (int32_t i = 1; auto link = FileLink(i); ++i)
+        if (link->TheFile && SameRecordedItem(*link->TheFile, *record)) return i;
+    return -1;
+}
+
+bool TrovexWND::ShelfHolds(const fw::Ref<fw::FolderItem>& item) const
+{
+    for (int32_t i = 0; auto link = FileLink(i); ++i)
+        if (link->TheFile && FileCommands::EqualMBS(FileCommands::ResolveAlias(link->TheFile), item)) return true;
+    return false;
+}
+
+void TrovexWND::AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index)
+{
+    fw::AutoWaitCursorOff busy;
+    if (!FileCommands::FileIsOK(item)) return;
+    // Asked once, by the window the user acted in; the others only follow.
+    if (allWindows && !item->Visible()) {
+        const int32_t answer = StdAlert::StdAlert(1, NamingItem(Localization::kCantAddToShelfInvisible(), item), "",
+                                                  kCommonStrings::kOK(), kCommonStrings::kCancel(), "", false);
+        if (answer != StdAlert::kDefaultButton) return;
+        item->Visible(true);
+    }
+    if (ShelfHolds(item)) {
+        StdAlert::STDMsg(NamingItem(Localization::kCantAddToShelf(), item));
+        return;
+    }
+    if (!allWindows) {
+        ShelveItem(item, index);
+        return;
+    }
+    // The other windows find the link to replace by its item, not by its place: their shelves
+    // may differ (a window opened later starts empty), and one without it appends.
+    const fw::Ref<NavLink> replaced = index >= 1 ? FileLink(index) : nullptr;
+    const fw::Ref<pluginkit::MacAliasMBS> record = replaced ? replaced->TheFile : nullptr;
+    for (const auto& w : BrowserWindows()) {
+        if (!w->IsOpen()) continue;
+        const int32_t at = w.get() == this ? (replaced ? index : -1) : w->ShelfIndexOf(record);
+        w->AddLink(item, false, at);
+    }
+}
+
+void TrovexWND::DeleteMe(int32_t index, bool allWindows)
+{
+    // The template (element 0) holds no link.
+    const fw::Ref<NavLink> link = index >= 1 ? FileLink(index) : nullptr;
+    if (!link || !link->Visible()) {
+        fw::Beep();
+        return;
+    }
+    if (!allWindows) {
+        RemoveShelfLink(index);
+        return;
+    }
+    // Found by the item in the other windows, where a hidden shelf or a button hidden for a
+    // gone item must follow as well.
+    const fw::Ref<pluginkit::MacAliasMBS> record = link->TheFile;
+    for (const auto& w : BrowserWindows()) {
+        if (!w->IsOpen()) continue;
+        const int32_t at = w.get() == this ? index : w->ShelfIndexOf(record);
+        if (at >= 1) w->RemoveShelfLink(at);
+        fw::YieldToEventLoop();
+    }
+}
+
+void TrovexWND::RemoveShelfLink(int32_t index)
+{
+    int32_t last = index;
+    while (FileLink(last + 1)) ++last;
+    // Each later link moves into the button before it, shown or hidden as it was, so no gap
+    // opens in the row of buttons.
+    for (int32_t at = index; at < last; ++at) {
+        const fw::Ref<NavLink> here = FileLink(at), next = FileLink(at + 1);
+        if (!here || !next) return;   // the window closed while yielding
+        here->TheFile = next->TheFile;
+        here->Caption = next->Caption;
+        here->HelpTag = next->HelpTag();
+        here->Visible = next->Visible();
+        here->Refresh();
+        fw::YieldToEventLoop();
+    }
+    const fw::Ref<NavLink> gone = FileLink(last);
+    if (!gone) return;
+    gone->TheFile = nullptr;
+    OldLW -= gone->Width() + 5;
+    closedShelfLink_ = gone;
+    RemoveControl(gone);
+    // The empty-shelf hint comes back with the last button.
+    if (!FileLink(1))
+        if (const auto field = PathField()) RefreshRect(0, field->Top() + field->Height(), Width(), LinksSize);
 }

@@ -1,17 +1,25 @@
-// The window's system toolbar: its identifiers, the default set of items, and how each item
-// is dressed (label and picture) when the toolbar makes it.
+// The window's system toolbar: its identifiers, the default set of items, how each item is
+// dressed (label and picture) when the toolbar makes it, what a click on each does, and its
+// errors.
 
 #include "browser/TrovexWND.h"
 
 #include <array>
+#include <utility>
 
 #include "bars/HIToolbar.h"
 #include "bars/HIToolbarItem.h"
 #include "cf/Resources.h"
+#include "fileview/listers/cFileLister.h"
+#include "fs/FileCommands.h"
 #include "platform/fw/files/ResourceFork.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
 #include "prefs/Preferences.h"
 #include "strings/Localization.h"
 
@@ -22,6 +30,15 @@ constexpr const char* kCustomizeIdentifier = "com.apple.hitoolbox.toolbar.custom
 
 // The application identifier and ".", in front of each of the window's own items.
 std::string ItemPrefix() { return Preferences::ApplicationIdentifier() + "."; }
+
+// The item's name: its identifier without the first application identifier and ".".
+std::string ItemName(const std::string& identifier)
+{
+    std::string name = identifier;
+    const std::string p = ItemPrefix();
+    if (const auto at = name.find(p); at != std::string::npos) name.erase(at, p.size());
+    return name;
+}
 
 // A picture of the application's resources with the next number as its mask; nil when the
 // picture is missing.
@@ -104,18 +121,66 @@ void TrovexWND::HIToolbar1_DefaultItems(fw::Array<std::string>& identifiers)
 bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
 {
     if (!item) return false;
-    std::string name = item->Identifier();
-    const std::string p = ItemPrefix();
-    if (const auto at = name.find(p); at != std::string::npos) name.erase(at, p.size());
+    const std::string name = ItemName(item->Identifier());
     for (const auto& look : kItemLooks) {
-        if (name != look.name) continue;
+        if (!fw::EqualsCI(name, look.name)) continue;
         item->Enabled(true);
         item->Caption(look.label());
         auto picture = look.resource ? MaskedResourcePicture(look.resource) : Resources::GetPNGPicture(look.png);
         if (picture) item->SetImage(picture);
         return true;
     }
-    if (name.compare(0, 7, "mainbar") == 0) return true;
+    if (fw::EqualsCI(name.substr(0, 7), "mainbar")) return true;
     fw::Beep();
     return false;
+}
+
+void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
+{
+    const std::string name = ItemName(identifier);
+    const auto is = [&name](const char* item) { return fw::EqualsCI(name, item); };
+    if (is("mainbar.goback")) GoBack(0);
+    else if (is("mainbar.home")) GoHome(fw::SpecialFolder::Desktop(), fw::SpecialFolder::Desktop());
+    else if (is("mainbar.goup")) GoUp();
+    else if (is("mainbar.forward")) GoForward(0);
+    else if (is("mainbar.reload")) Reload();
+    else if (is("mainbar.cut")) ToPasteFiles(true);
+    else if (is("mainbar.copy")) ToPasteFiles(false);
+    else if (is("mainbar.paste")) PasteFiles(FileCommands::ResolveAlias(CurrFolder));
+    else if (is("mainbar.info")) GetSelectedInfo();
+    else if (is("mainbar.prefs")) HandOff("PrefsWND", nullptr);
+    else if (is("mainbar.views")) ShowViewsMenu();
+    else if (is("mainbar.filterwindow")) {
+        // The drawer itself comes later: showing it is the window's stand-in, and there is
+        // nothing to close yet.
+        if (!FilterWindowVisible) ShowFilterWindow();
+        FilterWindowVisible = !FilterWindowVisible;
+        PositionDrawers();
+    }
+}
+
+void TrovexWND::ShowViewsMenu()
+{
+    // The View menu's own commands, chosen here by their texts.
+    const std::pair<std::string, bool (TrovexWND::*)()> views[] = {
+        {Localization::kViewAsList(), &TrovexWND::_ViewAsList_Action},
+        {Localization::kViewAsDetailed(), &TrovexWND::_ViewDetails_Action},
+        {Localization::kViewAsCompactList(), &TrovexWND::_ViewAsCompactList_Action},
+        {Localization::kViewAsIcons(), &TrovexWND::_ViewAsicons_Action},
+        {Localization::kViewAsThumbnail(), &TrovexWND::_ViewAsThumbnails_Action},
+    };
+    auto menu = fw::New<fw::MenuItem>();
+    for (const auto& view : views) menu->Append(fw::New<fw::MenuItem>(view.first));
+    const fw::Ref<fw::MenuItem> chosen = menu->PopUp();
+    if (!chosen) return;
+    for (const auto& [text, command] : views)
+        if (chosen->Text() == text) {
+            (this->*command)();
+            return;
+        }
+}
+
+void TrovexWND::HIToolbar1_Error(int32_t error)
+{
+    if (error != 0) fw::MsgBox(fw::Str(static_cast<int64_t>(error)));
 }

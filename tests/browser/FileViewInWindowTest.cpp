@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bars/PathField.h"
+#include "bars/ShelfLink.h"
 #include "browser/BrowserFixture.h"
 #include "controls/RenameCell.h"
 #include "core/MGlobals.h"
@@ -367,7 +368,7 @@ TEST_F(FileViewInWindowTest, ContextualCommandsGoToTheMainWindowOrBeep)
         bool copy;
         const char* call;
     } cases[] = {{false, "AddLink"}, {true, nullptr}};
-    for (bool withMain : {true, false}) {
+    for (bool withMain : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.copy ? "Copy" : c.call) + (withMain ? " with" : " without") + " a main window");
             MGlobals::ToPaste.Clear();
@@ -388,9 +389,11 @@ TEST_F(FileViewInWindowTest, ContextualCommandsGoToTheMainWindowOrBeep)
             if (withMain && c.copy) {
                 EXPECT_EQ(MGlobals::ToPaste.Count(), 1);   // the window's selection, gamma.txt
             } else if (withMain) {
-                EXPECT_TRUE(Reached(c.call));
+                const Ref<NavLink> first = w->FileLink(1);
+                ASSERT_TRUE(first) << "the item is on the main window's shelf";
+                EXPECT_EQ(FileCommands::ResolveAlias(first->TheFile)->NativePath(), FixturePath() + "/gamma.txt");
             } else {
-                EXPECT_FALSE(Reached("AddLink"));
+                EXPECT_FALSE(w->FileLink(1));
                 EXPECT_EQ(MGlobals::ToPaste.Count(), 0);
                 EXPECT_EQ(fw::BeepCount(), beeps + 1);
             }

@@ -47,26 +47,6 @@ protected:
     Ref<FolderItem> folder;
 };
 
-// Events whose handlers are not built yet: raising each reaches the handler of the same name
-// and the control gets the answer the handler gives.
-TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
-{
-    struct Row {
-        const char* handler;
-        std::function<void(TrovexWND&, const Ref<FolderItem>&)> raise;
-    };
-    const Row rows[] = {
-        {"HIToolbar1_Error", [](TrovexWND& w, auto&) { w.HIToolbar1()->Error(-50); }},
-        {"HIToolbar1_ItemClicked", [](TrovexWND& w, auto&) { w.HIToolbar1()->ItemClicked("mainbar.back"); }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.handler);
-        BrowserStandIns::ResetForTesting();
-        row.raise(*w, folder);
-        EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{row.handler});
-    }
-}
-
 // A folder the pane opened by a double click becomes the window's current folder: the path field
 // and the history follow the pane, so a paste goes where the user looks.
 TEST_F(TrovexWNDBindingsTest, AFolderOpenedInThePaneBecomesCurrent)
@@ -86,28 +66,6 @@ TEST_F(TrovexWNDBindingsTest, AFolderOpenedInThePaneBecomesCurrent)
 TEST_F(TrovexWNDBindingsTest, FilePaneMouseDownAnswersTrue)
 {
     EXPECT_TRUE(w->CanvFileList()->MouseDown(0, nullptr, 5, 5));
-}
-
-// Every shelf button reports its own index through the shared handlers.
-TEST_F(TrovexWNDBindingsTest, ShelfButtonEventsCarryTheRaisingMembersIndex)
-{
-    const Ref<NavLink> second = w->NewFileLink(1);
-    for (const auto& link : {w->FileLink(0), second}) {
-        const std::string index = "(" + std::to_string(link->Index()) + ")";
-        BrowserStandIns::ResetForTesting();
-        link->MouseExit();
-        link->MouseDown();
-        link->MouseMove(1, 2);
-        link->Open();
-        link->DropObject(nullptr, 0);
-        link->MouseUp(1, 2);
-        link->Action();
-        const std::vector<std::string> expected = {
-            "FileLink_MouseExit" + index, "FileLink_MouseDown" + index, "FileLink_MouseMove" + index,
-            "FileLink_Open" + index,      "FileLink_DropObject" + index, "FileLink_MouseUp" + index,
-            "FileLink_Action" + index};
-        EXPECT_EQ(BrowserStandIns::Noted(), expected);
-    }
 }
 
 // Both views' HideEditableCell hide a shown rename field, or cancel a pending slow click.
@@ -396,17 +354,18 @@ TEST_F(TrovexWNDBindingsTest, GoMenuCommandsMoveTheWindow)
 // A favourite runs the action of the shelf button after it, when that button is shown.
 TEST_F(TrovexWNDBindingsTest, FavouritesRunTheShelfButtonAfterThem)
 {
+    w->SetCurrFolder(folder);
     w->RunMenuHandler("links", 0);
-    EXPECT_TRUE(BrowserStandIns::Noted().empty()) << "no button 1 yet";
+    EXPECT_EQ(Shown(), folder->NativePath()) << "no button 1 yet";
     const Ref<NavLink> first = w->NewFileLink(1);
+    first->TheFile = FileCommands::CreateAliasRecord(FolderItem::FromPath(FixturePath() + "/beta"));
     first->Visible = true;
-    BrowserStandIns::ResetForTesting();
     EXPECT_FALSE(w->RunMenuHandler("links", 0));
-    EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{"FileLink_Action(1)"});
+    EXPECT_EQ(Shown(), FixturePath() + "/beta");
+    w->SetCurrFolder(folder);
     first->Visible = false;
-    BrowserStandIns::ResetForTesting();
     w->RunMenuHandler("links", 0);
-    EXPECT_TRUE(BrowserStandIns::Noted().empty());
+    EXPECT_EQ(Shown(), folder->NativePath());
 }
 
 TEST_F(TrovexWNDBindingsTest, FindFilePutsTheFocusInTheSearchText)

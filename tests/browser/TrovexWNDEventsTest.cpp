@@ -279,11 +279,12 @@ TEST_F(TrovexWNDEventsTest, ContextualClickInTheShelfRowOffersTheFourSizes)
     EXPECT_TRUE(offered.empty());
 }
 
-std::vector<std::string> Shelved()
+// The names of the items on the window's shelf, in order.
+std::vector<std::string> Shelved(const TrovexWND& w)
 {
     std::vector<std::string> out;
-    for (const std::string& h : BrowserStandIns::Noted())
-        if (h == "AddLink") out.push_back(h);
+    for (int32_t i = 1; auto link = w.FileLink(i); ++i)
+        if (auto item = FileCommands::ResolveAlias(link->TheFile)) out.push_back(item->Name());
     return out;
 }
 
@@ -305,9 +306,9 @@ TEST_F(TrovexWNDEventsTest, FilesDroppedInTheShelfRowAreShelved)
     const QPoint inRow = w->content()->mapToGlobal(QPoint(x, rowY));
     fw::SetMousePositionForTesting(std::make_pair(inRow.x(), inRow.y()));
     fw::test::DropAt(*w, x, rowY, drag);
-    EXPECT_EQ(Shelved(), (std::vector<std::string>{"AddLink", "AddLink"}));
+    EXPECT_EQ(Shelved(*w), (std::vector<std::string>{"alpha.txt", "beta"}));
     auto one = w->NewDragItem(0, 0, 10, 10);
-    one->FolderItem = Item("/beta");
+    one->FolderItem = Item("/gamma.txt");
 
     // On the path field's bottom edge or the tree's top edge nothing is.
     for (const int32_t y : {w->PathField()->Top() + w->PathField()->Height(), w->List1()->Top()}) {
@@ -315,7 +316,7 @@ TEST_F(TrovexWNDEventsTest, FilesDroppedInTheShelfRowAreShelved)
         const QPoint at = w->content()->mapToGlobal(QPoint(x, y));
         fw::SetMousePositionForTesting(std::make_pair(at.x(), at.y()));
         w->Event_DropObject(one, fw::kDragActionCopy);
-        EXPECT_TRUE(Shelved().empty()) << y;
+        EXPECT_EQ(Shelved(*w).size(), 2u) << y;
     }
     fw::SetMousePositionForTesting(std::nullopt);
 }

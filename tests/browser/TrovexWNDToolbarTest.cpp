@@ -2,18 +2,70 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bars/HIToolbar.h"
+#include "bars/HIToolbarItem.h"
+#include "bars/PathField.h"
+#include "browser/BrowserStandIns.h"
 #include "browser/OneWindowTest.h"
+#include "browser/TrovexWNDShelfTestAccess.h"
 #include "browser/TrovexWNDToolbarMember.h"
+#include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Array.h"
+#include "prefs/Preferences.h"
+#include "strings/Localization.h"
+#include "support/EventWait.h"
 
 namespace {
 
-class TrovexWNDToolbarTest : public OneWindowTest {};
+using Names = std::vector<std::string>;
+
+class TrovexWNDToolbarTest : public OneWindowTest {
+protected:
+    void SetUp() override
+    {
+        OneWindowTest::SetUp();
+        previous_ = fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
+            messages.push_back(r.text);
+            return fw::DialogAnswer{};
+        });
+    }
+    void TearDown() override
+    {
+        fw::SetDialogAnswererForTesting(previous_);
+        fw::SetPopUpAnswerForTesting(nullptr);
+        TrovexWND::SetWindowHandOff(nullptr);
+        TrovexWND::SetGetInfoOpener(nullptr);
+        MGlobals::ToPaste.Clear();
+        MGlobals::FilesCut = false;
+        OneWindowTest::TearDown();
+    }
+
+    static std::string Id(const std::string& name) { return Preferences::ApplicationIdentifier() + "." + name; }
+    void Click(const std::string& name) { win->HIToolbar1()->ClickItem(Id(name)); }
+
+    // Lists the folder in the pane and waits for its rows.
+    void ShowInPane(const std::string& folder, int32_t lastRow)
+    {
+        auto pane = win->CanvFileList();
+        pane->ListFolderContents(Item(folder));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == lastRow; }, 5000));
+    }
+
+    std::vector<std::string> messages;
+
+private:
+    fw::DialogAnswerer previous_;
+};
 
 }  // namespace
 
@@ -82,5 +134,205 @@ TEST_F(TrovexWNDToolbarTest, ListingAFolderLeavesTheViewsItemsAlone)
         win->ListFolder(0, c.folder, c.collect);
         EXPECT_EQ(pane->ListCount(), shown) << c.what;
         EXPECT_EQ(pane->HeadingIndex, c.heading) << c.what;
+    }
+}
+
+// The toolbar's default set and the first set the window gives a toolbar without items differ
+// in where the second separator stands; each is used where it belongs.
+TEST_F(TrovexWNDToolbarTest, TheDefaultSetAndTheFirstSetKeepTheirOwnOrders)
+{
+    const std::string sep = HIToolbarItem::kSeparatorIdentifier, flex = HIToolbarItem::kFlexibleSpaceIdentifier;
+    const Names defaults = {Id("mainbar.goback"), Id("mainbar.goup"), Id("mainbar.forward"), Id("mainbar.home"),
+                            Id("mainbar.reload"), sep, Id("mainbar.cut"), Id("mainbar.copy"), Id("mainbar.paste"),
+                            sep, Id("mainbar.info"), Id("mainbar.prefs"), Id("mainbar.views"), flex};
+    fw::Array<std::string> given;
+    win->HIToolbar1()->DefaultItems(given);
+    EXPECT_EQ(Names(given.begin(), given.end()), defaults);
+
+    // A toolbar without items gets the first set: the second separator after Get Info.
+    Names first = defaults;
+    first.erase(first.begin() + 9);
+    first.insert(first.begin() + 10, sep);
+    EXPECT_EQ(TrovexWNDShelfTestAccess::FirstToolbarItems(), first);
+    EXPECT_NE(first, defaults);
+}
+
+TEST_F(TrovexWNDToolbarTest, ItemsAreLabelledAndUnknownNamesAreRefused)
+{
+    struct Case {
+        std::string identifier;
+        bool taken;
+        std::string label;
+    } cases[] = {
+        {Id("mainbar.goback"), true, Localization::kBack()},
+        {Id("mainbar.goup"), true, Localization::kParent()},
+        {Id("mainbar.forward"), true, Localization::kForward()},
+        {Id("mainbar.home"), true, Localization::kHome()},
+        {Id("mainbar.reload"), true, Localization::kReload()},
+        {Id("mainbar.cut"), true, Localization::kEditCut()},
+        {Id("mainbar.copy"), true, kCommonStrings::kCopy()},
+        {Id("mainbar.paste"), true, Localization::kEditPaste()},
+        {Id("mainbar.info"), true, Localization::kFileGetInfo()},
+        {Id("mainbar.prefs"), true, kCommonStrings::kPreferences()},
+        {Id("mainbar.views"), true, "Views"},
+        {Id("MainBar.Views"), true, "Views"},
+        {Id("mainbar.filterwindow"), true, ""},
+        {Id("mainbar.unheard"), true, ""},
+        {"mainbar.goback", true, Localization::kBack()},
+        {Id("sidebar.goback"), false, ""},
+        {"com.example.other", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto item = fw::New<HIToolbarItem>(c.identifier);
+        const int32_t beeps = fw::BeepCount();
+        EXPECT_EQ(win->HIToolbar1()->ItemCreated(item), c.taken);
+        EXPECT_EQ(fw::BeepCount(), beeps + (c.taken ? 0 : 1));
+        EXPECT_EQ(item->Caption(), c.label);
+        if (c.taken) {
+            EXPECT_TRUE(item->Enabled());
+        }
+    }
+    // The items the window put on its toolbar carry their labels.
+    Names labels;
+    for (const auto& item : win->HIToolbar1()->Items())
+        if (!item->Caption().empty()) labels.push_back(item->Caption());
+    EXPECT_EQ(labels, (Names{Localization::kBack(), Localization::kParent(), Localization::kForward(),
+                             Localization::kHome(), Localization::kReload(), Localization::kEditCut(),
+                             kCommonStrings::kCopy(), Localization::kEditPaste(), Localization::kFileGetInfo(),
+                             kCommonStrings::kPreferences(), "Views"}));
+}
+
+TEST_F(TrovexWNDToolbarTest, NavigationItemsMoveThroughTheHistoryAndTheFolders)
+{
+    for (const char* name : {"a", "a/b", "c"}) testfs::MakeDir(temp / name);
+    win->SetCurrFolder(Item(temp / "a"));
+    win->SetCurrFolder(Item(temp / "a/b"));
+    win->SetCurrFolder(Item(temp / "c"));
+    struct Case {
+        const char* item;
+        std::string shown;
+    } cases[] = {
+        {"mainbar.goback", temp / "a/b"}, {"mainbar.goback", temp / "a"}, {"mainbar.forward", temp / "a/b"},
+        {"mainbar.goup", temp / "a"},     {"mainbar.home", home},         {"mainbar.unheard", home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Click(c.item);
+        EXPECT_EQ(Shown(*win), c.shown);
+        EXPECT_EQ(win->PathField()->Text(), c.shown);
+    }
+}
+
+TEST_F(TrovexWNDToolbarTest, ClipboardInfoPreferencesAndReloadItemsActOnTheWindow)
+{
+    testfs::MakeDir(temp / "src");
+    testfs::MakeDir(temp / "dest");
+    testfs::WriteFile(temp / "src/f", "f");
+    win->SetCurrFolder(Item(temp / "src"));
+    ShowInPane(temp / "src", 0);
+    auto pane = win->CanvFileList();
+    win->List1()->HasFocus = false;
+    pane->HasFocus = true;
+    pane->Selected(0, true);
+
+    Click("mainbar.copy");
+    ASSERT_EQ(MGlobals::ToPaste.Count(), 1);
+    EXPECT_FALSE(MGlobals::FilesCut);
+
+    std::vector<std::string> info;
+    TrovexWND::SetGetInfoOpener([&](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
+        for (const auto& i : items) info.push_back(i->NativePath());
+    });
+    Click("mainbar.info");
+    EXPECT_EQ(info, (Names{temp / "src/f"}));
+
+    std::vector<std::string> handedOff;
+    TrovexWND::SetWindowHandOff([&](const std::string& window, const fw::Ref<fw::FolderItem>& item) {
+        handedOff.push_back(window + (item ? " " + item->NativePath() : std::string()));
+    });
+    Click("mainbar.prefs");
+    EXPECT_EQ(handedOff, (Names{"PrefsWND"}));
+
+    // Cut takes the row out of the view; Paste then moves the file into the current folder.
+    Click("mainbar.cut");
+    ASSERT_EQ(MGlobals::ToPaste.Count(), 1);
+    EXPECT_TRUE(MGlobals::FilesCut);
+    EXPECT_EQ(pane->ListCount(), -1);
+    win->SetCurrFolder(Item(temp / "dest"));
+    Click("mainbar.paste");
+    EXPECT_EQ(testfs::ReadFile(temp / "dest/f"), "f");
+    EXPECT_FALSE(testfs::Exists(temp / "src/f"));
+
+    // Reload lists the current folder again, with what came meanwhile.
+    ShowInPane(temp / "dest", 0);
+    testfs::WriteFile(temp / "dest/g", "g");
+    Click("mainbar.reload");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 1; }, 5000));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
+{
+    auto pane = win->CanvFileList();
+    pane->SetView(0);
+    pane->ChangeIconSize(32);
+    std::string choose;
+    std::vector<Names> offered;
+    fw::SetPopUpAnswerForTesting([&](fw::MenuItem& menu) -> fw::Ref<fw::MenuItem> {
+        Names entries;
+        for (int32_t i = 0; i < menu.Count(); ++i) {
+            entries.push_back(menu.Item(i)->Text());
+            EXPECT_FALSE(menu.Item(i)->Checked());
+            EXPECT_TRUE(menu.Item(i)->KeyboardShortcut().empty());
+        }
+        offered.push_back(entries);
+        for (int32_t i = 0; i < menu.Count(); ++i)
+            if (menu.Item(i)->Text() == choose) return menu.Item(i);
+        return nullptr;
+    });
+    struct Case {
+        std::string choose;
+        int32_t view, iconSize;
+    } cases[] = {
+        {Localization::kViewAsList(), 0, 32},        {Localization::kViewAsIcons(), 1, 32},
+        {"", 1, 32},                                 {Localization::kViewAsDetailed(), 2, 32},
+        {Localization::kViewAsCompactList(), 4, 32}, {Localization::kViewAsThumbnail(), 3, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choose.empty() ? "dismissed" : c.choose);
+        choose = c.choose;
+        offered.clear();
+        Click("mainbar.views");
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(offered[0], (Names{Localization::kViewAsList(), Localization::kViewAsDetailed(),
+                                     Localization::kViewAsCompactList(), Localization::kViewAsIcons(),
+                                     Localization::kViewAsThumbnail()}));
+        EXPECT_EQ(pane->View, c.view);
+        EXPECT_EQ(pane->IconSize, c.iconSize);
+    }
+}
+
+TEST_F(TrovexWNDToolbarTest, TheFilterItemShowsTheDrawerAndHidesItAgain)
+{
+    BrowserStandIns::ResetForTesting();
+    Click("mainbar.filterwindow");
+    EXPECT_TRUE(win->FilterWindowVisible);
+    EXPECT_EQ(BrowserStandIns::Noted(), (Names{"ShowFilterWindow"}));
+    Click("mainbar.filterwindow");
+    EXPECT_FALSE(win->FilterWindowVisible);
+    EXPECT_EQ(BrowserStandIns::Noted().size(), 1u) << "closing shows nothing";
+}
+
+TEST_F(TrovexWNDToolbarTest, AnErrorShowsItsCodeAloneAndNoErrorShowsNothing)
+{
+    struct Case {
+        int32_t code;
+        Names shown;
+    } cases[] = {{0, {}}, {-50, {"-50"}}, {-5600, {"-5600"}}, {12, {"12"}}};
+    for (const Case& c : cases) {
+        messages.clear();
+        win->HIToolbar1()->Error(c.code);
+        EXPECT_EQ(messages, c.shown) << c.code;
     }
 }

@@ -79,3 +79,26 @@ TEST(MacAliasMBS, MissingOrNilTargetGivesAStatus)
     EXPECT_NE(alias.Create(nullptr, nullptr), 0);
     EXPECT_TRUE(alias.IsEmpty());
 }
+
+TEST(MacAliasMBS, RecordedIdentityIsTheTargetsAndOutlivesIt)
+{
+    TempDir t;
+    WriteFile(t / "kept", "x");
+    WriteFile(t / "other", "y");
+    auto kept = t.Item("kept");
+    const uint64_t dev = kept->DeviceNumber(), ino = kept->InodeNumber();
+    pluginkit::MacAliasMBS a, b, c;
+    ASSERT_EQ(a.Create(nullptr, kept), 0);
+    ASSERT_EQ(b.Create(nullptr, t.Item("other")), 0);
+    uint64_t d = 0, i = 0;
+    ASSERT_TRUE(a.RecordedIdentity(d, i));
+    EXPECT_EQ(d, dev);
+    EXPECT_EQ(i, ino);
+    ASSERT_TRUE(b.RecordedIdentity(d, i));
+    EXPECT_NE(i, ino);
+    // A gone target still has the identity it was recorded with.
+    ASSERT_EQ(std::remove((t / "kept").c_str()), 0);
+    ASSERT_TRUE(a.RecordedIdentity(d, i));
+    EXPECT_EQ(i, ino);
+    EXPECT_FALSE(c.RecordedIdentity(d, i)) << "an empty record has none";
+}

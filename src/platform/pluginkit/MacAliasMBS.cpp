@@ -42,13 +42,25 @@ bool MacAliasMBS::SetRecord(const std::string& bytes)
     return true;
 }
 
+namespace {
+// Records made without a starting point carry this tag (see the Alias Manager).
+constexpr char kMagic[4] = {'T', 'V', 'A', 'M'};
+}  // namespace
+
 std::string MacAliasMBS::RecordedPath() const
 {
-    // Records made without a starting point carry this tag (see the Alias Manager).
-    static const char kMagic[4] = {'T', 'V', 'A', 'M'};
     fw::fsys::ItemRecord r;
     if (fw::fsys::ParseItemRecord(record_, kMagic, r)) return r.path;
     return {};
+}
+
+bool MacAliasMBS::RecordedIdentity(uint64_t& device, uint64_t& inode) const
+{
+    fw::fsys::ItemRecord r;
+    if (!fw::fsys::ParseItemRecord(record_, kMagic, r)) return false;
+    device = r.dev;
+    inode = r.ino;
+    return true;
 }
 
 }  // namespace pluginkit

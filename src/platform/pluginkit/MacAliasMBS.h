@@ -35,6 +35,9 @@ public:
 
     // The path the record was made (or last updated) with, raw bytes.
     std::string RecordedPath() const;
+    // The (st_dev, st_ino) the target had when recorded; False for an empty or broken record.
+    // Tells two records of one item apart from records of others even once the item is gone.
+    bool RecordedIdentity(uint64_t& device, uint64_t& inode) const;
 
 private:
     std::string record_;
