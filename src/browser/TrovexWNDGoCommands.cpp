@@ -85,8 +85,6 @@ int32_t TrovexWND::RecentFolderPosition(int32_t member) const
     const fw::Ref<pluginkit::MacAliasMBS> tagRecord = RecordFromTag(tag);
     const fw::Ref<fw::FolderItem> tagged = tagRecord ? FileCommands::ResolveAlias(tagRecord) : nullptr;
     for (int32_t i = HistoryList.Ubound(); i >= 0; --i)
-        if (HistoryList[i] && HistoryList[i]->GetRecord() == tag) return i + 1;
-    for (int32_t i = HistoryList.Ubound(); i >= 0; --i)
         if (RecordMatchesTag(HistoryList[i], tag, tagged)) return i + 1;
     return 0;
 }
