@@ -228,6 +228,7 @@ TEST_F(GoCommands, StandardPlaces)
         EXPECT_EQ(Shown(*win), temp / "A");
     }
 
+    testfs::WriteFile(temp / "B/inB", "x");
     Visit(temp / "B");
     const std::string field = win->PathField()->Text();
     const int64_t entries = TrovexWNDTestAccess::Entries(*win);
@@ -237,6 +238,7 @@ TEST_F(GoCommands, StandardPlaces)
     EXPECT_EQ(tree->GetFileRef(0)->NativePath(), fw::Volume(0)->NativePath());
     EXPECT_EQ(tree->ListIndex(), 0);
     EXPECT_EQ(Shown(*win), temp / "B");
+    EXPECT_EQ(PaneFolder(), temp / "B");
     EXPECT_EQ(win->PathField()->Text(), field);
     EXPECT_EQ(TrovexWNDTestAccess::Entries(*win), entries);
 }
