@@ -457,6 +457,24 @@ private:
     // Whether a shelf button's item no longer resolves.
     static bool ShelfItemVanished(const NavLink& link);
 
+    // ---- Menus (TrovexWNDMenus.cpp) ----
+    friend struct TrovexWNDMenusTestAccess;   // tests set the drawers' shown state
+public:
+    // The Tag a recent-folder or favourite menu item carries: its folder's alias record in the
+    // text form of the saved tabs (Base64 of the record's bytes, one line); "" for nil or an
+    // empty record. The item's handler turns it back with MenuTagRecord, so an entry skipped
+    // while the list was made moves no other item's target.
+    static std::string MenuTag(const fw::Ref<pluginkit::MacAliasMBS>& record);
+    // The record a menu item's Tag holds; nil for "" or a text that is no record.
+    static fw::Ref<pluginkit::MacAliasMBS> MenuTagRecord(const std::string& tag);
+    // The File menu's Find item does nothing in a browser window.
+    bool _FileFind_Action();
+private:
+    // The three item lists, made again from the history, the shelf and the themes.
+    void MakeRecentFolderItems();
+    void MakeFavoriteItems();
+    void MakeThemeItems();
+
     // ---- View and Go commands (TrovexWNDViewCommands.cpp, TrovexWNDGoCommands.cpp) ----
 public:
     // The file banks drawer (one in the application) is shown within a window (True) or closed

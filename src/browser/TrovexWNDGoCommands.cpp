@@ -3,8 +3,6 @@
 
 #include "browser/TrovexWND.h"
 
-#include <memory>
-
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -22,26 +20,16 @@ namespace {
 
 constexpr int32_t kSystemDomain = -32768;
 
-// The record a menu member's tag holds (the alias-record text of its folder), nil for a tag
-// that is none.
-fw::Ref<pluginkit::MacAliasMBS> RecordFromTag(const std::string& tag)
-{
-    if (tag.empty()) return nullptr;
-    auto record = fw::New<pluginkit::MacAliasMBS>();
-    return record->SetRecord(tag) ? record : nullptr;
-}
-
-// Whether the history or shelf record is the one the tag was made from, or leads to the
+// Whether the history or shelf record is the one the member was tagged with, or leads to the
 // same folder (a record made afresh from a renamed folder differs in its bytes).
-bool RecordMatchesTag(const fw::Ref<pluginkit::MacAliasMBS>& record, const std::string& tag,
-                      const fw::Ref<fw::FolderItem>& tagged)
+bool SameTarget(const fw::Ref<pluginkit::MacAliasMBS>& record, const pluginkit::MacAliasMBS& tagged,
+                const fw::Ref<fw::FolderItem>& taggedFolder)
 {
     if (!record) return false;
-    if (record->GetRecord() == tag) return true;
-    return FileCommands::FileIsOK(tagged) && FileCommands::EqualMBS(FileCommands::ResolveAlias(record), tagged);
+    if (record->GetRecord() == tagged.GetRecord()) return true;
+    return FileCommands::FileIsOK(taggedFolder) &&
+           FileCommands::EqualMBS(FileCommands::ResolveAlias(record), taggedFolder);
 }
-
-std::string MemberTag(const fw::Ref<fw::MenuItem>& member) { return member ? member->Tag() : std::string(); }
 
 }  // namespace
 
@@ -75,17 +63,19 @@ bool TrovexWND::_GoRefreshList_Action()
 
 int32_t TrovexWND::RecentFolderPosition(int32_t member) const
 {
-    const std::string tag = MemberTag(::subRecentFiles(member));
-    if (tag.empty()) {
-        // A member without a tag: the member-th newest entry.
+    const fw::Ref<fw::MenuItem> item = ::subRecentFiles(member);
+    if (!item) {
+        // Reached without the menu: the member-th newest entry.
         const int64_t position = static_cast<int64_t>(HistoryList.Ubound()) - member + 2;
         return member >= 1 && position >= 1 && position <= HistoryList.Count() ? static_cast<int32_t>(position) : 0;
     }
-    // Searched by the tag, so members skipped for vanished folders move no other member's target.
-    const fw::Ref<pluginkit::MacAliasMBS> tagRecord = RecordFromTag(tag);
-    const fw::Ref<fw::FolderItem> tagged = tagRecord ? FileCommands::ResolveAlias(tagRecord) : nullptr;
+    // Found by the member's own tag, so members skipped for vanished folders move no other
+    // member's target.
+    const fw::Ref<pluginkit::MacAliasMBS> tagged = MenuTagRecord(item->Tag());
+    if (!tagged) return 0;
+    const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(tagged);
     for (int32_t i = HistoryList.Ubound(); i >= 0; --i)
-        if (RecordMatchesTag(HistoryList[i], tag, tagged)) return i + 1;
+        if (SameTarget(HistoryList[i], *tagged, folder)) return i + 1;
     return 0;
 }
 
@@ -162,13 +152,14 @@ bool TrovexWND::_GoMarkFolderAsSnapBack_Action()
 
 fw::Ref<NavLink> TrovexWND::FavouriteButton(int32_t member) const
 {
-    const std::string tag = MemberTag(::links(member));
-    if (tag.empty()) return FileLink(member + 1);
+    const fw::Ref<fw::MenuItem> item = ::links(member);
+    if (!item) return FileLink(member + 1);   // reached without the menu
     // The button holding the tagged item, wherever the shelf has it now.
-    const fw::Ref<pluginkit::MacAliasMBS> tagRecord = RecordFromTag(tag);
-    const fw::Ref<fw::FolderItem> tagged = tagRecord ? FileCommands::ResolveAlias(tagRecord) : nullptr;
+    const fw::Ref<pluginkit::MacAliasMBS> tagged = MenuTagRecord(item->Tag());
+    if (!tagged) return nullptr;
+    const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(tagged);
     for (int32_t i = 1; const fw::Ref<NavLink> link = FileLink(i); ++i)
-        if (RecordMatchesTag(link->TheFile, tag, tagged)) return link;
+        if (SameTarget(link->TheFile, *tagged, folder)) return link;
     return nullptr;
 }
 

@@ -23,8 +23,7 @@ using fw::Ref;
 using fw::FolderItem;
 
 // A window, folders A to E and one whose name is not UTF-8, and a menu bar holding the Go
-// menu's recent folders and the Favorites menu as the menu-enabling pass makes them: one
-// member per folder that still exists, tagged with the folder's record text.
+// menu's recent folders and the Favorites menu, which the window's menu-enabling pass fills.
 class GoCommands : public OneWindowTest {
 protected:
     void SetUp() override
@@ -32,50 +31,21 @@ protected:
         OneWindowTest::SetUp();
         for (const char* name : {"A", "B", "C", "D", "E", "caf\xE9"}) testfs::MakeDir(temp / name);
         app->MenuBar = fw::New<fw::MenuBar>();
-        goMenu = Menu("Go");
-        favourites = Menu("Favorites");
+        Menu("Go", "subRecentFiles", "-");
+        favourites = Menu("Favorites", "links", "");
         BrowserStandIns::ResetForTesting();
     }
 
-    Ref<fw::MenuItem> Menu(const std::string& text)
+    // A menu holding an item list's first member.
+    Ref<fw::MenuItem> Menu(const std::string& title, const std::string& list, const std::string& text)
     {
-        auto menu = fw::New<fw::MenuItem>(text);
+        auto menu = fw::New<fw::MenuItem>(title);
         app->MenuBar()->Append(menu);
+        auto first = fw::New<fw::MenuItem>(text);
+        first->Name = list;
+        first->Index = 0;
+        menu->Append(first);
         return menu;
-    }
-    static void AddMember(fw::MenuItem& menu, const char* name, int32_t index, const Ref<FolderItem>& folder)
-    {
-        auto member = fw::New<fw::MenuItem>(folder ? folder->NativePath() : std::string("-"));
-        member->Name = name;
-        member->Index = index;
-        if (folder) member->Tag = FileCommands::CreateAliasRecord(folder)->GetRecord();
-        menu.Append(member);
-    }
-    static void Clear(fw::MenuItem& menu)
-    {
-        while (menu.Count() > 0) menu.Remove(0);
-    }
-    // The ten newest history entries whose folders exist, newest first, as members 1, 2, ...
-    void BuildRecentFolders()
-    {
-        Clear(*goMenu);
-        AddMember(*goMenu, "subRecentFiles", 0, nullptr);
-        int32_t member = 0;
-        const int32_t last = static_cast<int32_t>(TrovexWNDTestAccess::Entries(*win)) - 1;
-        for (int32_t i = last; i >= std::max(0, last - 9); --i) {
-            const Ref<FolderItem> folder = Item(TrovexWNDTestAccess::EntryPath(*win, i));
-            if (FileCommands::FileIsOK(folder)) AddMember(*goMenu, "subRecentFiles", ++member, folder);
-        }
-    }
-    // One member per shelf button whose item exists, member 0 first.
-    void BuildFavourites()
-    {
-        Clear(*favourites);
-        int32_t member = 0;
-        for (int32_t i = 1; const Ref<NavLink> link = win->FileLink(i); ++i) {
-            const Ref<FolderItem> item = FileCommands::ResolveAlias(link->TheFile);
-            if (FileCommands::FileIsOK(item)) AddMember(*favourites, "links", member++, item);
-        }
     }
 
     void Visit(const std::string& path)
@@ -97,7 +67,6 @@ protected:
         return shown && shown->Parent() ? shown->Parent()->NativePath() : std::string("<empty>");
     }
 
-    Ref<fw::MenuItem> goMenu;
     Ref<fw::MenuItem> favourites;
 };
 
@@ -164,7 +133,7 @@ TEST_F(GoCommands, RecentFoldersTable)
         for (const char* name : {"A", "B", "C", "D", "E"}) Visit(temp / name);
         ASSERT_EQ(Position(), base + 5);
         for (const auto& name : c.deletedBefore) ASSERT_EQ(::rmdir((temp / name).c_str()), 0);
-        BuildRecentFolders();
+        fw::RunMenuEnabling();
         for (const auto& name : c.deletedAfter) ASSERT_EQ(::rmdir((temp / name).c_str()), 0);
 
         EXPECT_EQ(Choose("subRecentFiles", c.member), c.beeps);
@@ -184,7 +153,7 @@ TEST_F(GoCommands, RecentFolderIsAHistoryStep)
     const int32_t base = Position();
     for (const char* name : {"A", "B", "caf\xE9", "D", "E"}) Visit(temp / name);
     testfs::WriteFile(temp / "caf\xE9/in", "x");
-    BuildRecentFolders();
+    fw::RunMenuEnabling();
     EXPECT_EQ(Choose("subRecentFiles", 3), 0);
     EXPECT_EQ(Shown(*win), temp / "caf\xE9");
     EXPECT_EQ(PaneFolder(), temp / "caf\xE9");
@@ -312,7 +281,7 @@ TEST_F(GoCommands, FavouritesActOnTheirOwnButton)
     for (const char* name : {"A", "B", "C"}) win->ShelveItem(Item(temp / name), -1);
     win->RunMenuHandler("ShelfSizeMedium", -1);
     ASSERT_EQ(::rmdir((temp / "B").c_str()), 0);
-    BuildFavourites();
+    fw::RunMenuEnabling();
     ASSERT_EQ(favourites->Count(), 2);
 
     // The shelf's button action: it opens its item once built, and records its index until then.
