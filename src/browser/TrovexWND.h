@@ -422,6 +422,8 @@ public:
     using ItemsHandOff = std::function<void(const fw::Array<fw::Ref<fw::FolderItem>>& items)>;
     static void SetGetInfoOpener(ItemsHandOff opener);
     static void SetDeleteWindowOpener(ItemsHandOff opener);
+    // Shows the items in the Get Info windows (through the opener set above).
+    static void ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items);
 private:
     // The view the last GetSelectedFiles took its selection from; nil when none.
     fw::Ref<DragCanvas> selectionSource_;
@@ -452,10 +454,6 @@ public:
     // The shelf's own step of adding: the item goes on this window's button at `index`, or on
     // a new last button for -1; answers the button (public for the shelf's callers and tests).
     fw::Ref<NavLink> ShelveItem(const fw::Ref<fw::FolderItem>& item, int32_t index);
-    // Where the windows still to come are handed their work: "GetInfoWND" with the item of a
-    // shelf link, "PrefsWND" with nil from the toolbar. Nil records the hand-off as a stand-in.
-    using WindowHandOff = std::function<void(const std::string& window, const fw::Ref<fw::FolderItem>& item)>;
-    static void SetWindowHandOff(WindowHandOff handOff);
 private:
     friend struct TrovexWNDShelfTestAccess;   // tests reach DeleteMe, OldLW, the hold timer, the first toolbar set
     // The toolbar member, knowing this window as its owner.
@@ -519,8 +517,6 @@ private:
     void ShowShelfFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
     // The command menu of a link (Open, Reveal, Display In List, Get Info, Remove).
     void ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item);
-    // Hands a window still to come its work (see SetWindowHandOff).
-    static void HandOff(const std::string& window, const fw::Ref<fw::FolderItem>& item);
     // The toolbar's views menu: the chosen view mode through the View menu's commands.
     void ShowViewsMenu();
     // A press that popped the command menu or removed its link is no click: its release
@@ -533,4 +529,23 @@ private:
     // button while the timer's own menu is up.
     void StopMenuTimer();
     fw::Ref<LinksMenuTimer> stoppedMenuTimer_;
+
+    // ---- View and Go commands (TrovexWNDViewCommands.cpp, TrovexWNDGoCommands.cpp) ----
+public:
+    // The file banks drawer (one in the application) is shown within a window (True) or closed
+    // (False); a window's filter drawer is closed; the preferences window opens on a page (2,
+    // Appearance). Nil records the hand-off as a stand-in.
+    using DrawerHandOff = std::function<void(TrovexWND& window, bool show)>;
+    static void SetStacksDrawerOpener(DrawerHandOff opener);
+    static void SetFilterDrawerCloser(std::function<void(TrovexWND& window)> closer);
+    static void SetPreferencesOpener(std::function<void(int32_t page)> opener);
+    // Opens the preferences window on the page (0 the first) through the opener set above.
+    static void ShowPreferences(int32_t page);
+private:
+    // The 1-based history position a recent-folder menu member names, 0 for none.
+    int32_t RecentFolderPosition(int32_t member) const;
+    // The shelf button a favourites menu member names, nil for none.
+    fw::Ref<NavLink> FavouriteButton(int32_t member) const;
+    // Shows a standard place as a visit recorded in the history; nothing for a missing one.
+    void ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder);
 };

@@ -214,7 +214,11 @@ void TrovexWND::GetSelectedInfo()
         if (fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[i])) items.Append(item);
         yield.Step();
     }
-    if (items.Empty()) return;
+    if (!items.Empty()) ShowGetInfo(items);
+}
+
+void TrovexWND::ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items)
+{
     if (GetInfoOpener()) GetInfoOpener()(items);
     else BrowserStandIns::Note("GetInfoWND", true);
 }

@@ -139,8 +139,7 @@ void TrovexWND::DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::Fold
     } else if (tag == kNewTextFileTag) {
         CreateNewTextFile();
     } else if (tag == kGetInfoTag) {
-        // The Get Info window is not built yet: the hand-off is recorded.
-        BrowserStandIns::Note("GetInfoWND", true);
+        ShowGetInfo(fw::Array<fw::Ref<fw::FolderItem>>{folder});
     } else if (tag == kRevealTag) {
         MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(folder));
     } else if (tag == kPasteTag) {

@@ -24,12 +24,6 @@
 
 namespace {
 
-TrovexWND::WindowHandOff& WindowHandOffSeam()
-{
-    static TrovexWND::WindowHandOff handOff;
-    return handOff;
-}
-
 // The item an alias file leads to (nil when it leads nowhere); any other item itself.
 fw::Ref<fw::FolderItem> OriginalOf(const fw::Ref<fw::FolderItem>& item)
 {
@@ -47,14 +41,6 @@ bool IsFolderLike(const fw::Ref<fw::FolderItem>& item)
 enum LinkCommand { kOpen = 1, kReveal, kDisplayInList, kGetInfo, kRemove };
 
 }  // namespace
-
-void TrovexWND::SetWindowHandOff(WindowHandOff handOff) { WindowHandOffSeam() = std::move(handOff); }
-
-void TrovexWND::HandOff(const std::string& window, const fw::Ref<fw::FolderItem>& item)
-{
-    if (WindowHandOffSeam()) WindowHandOffSeam()(window, item);
-    else BrowserStandIns::Note(window, true);
-}
 
 void TrovexWND::FileLink_Open(int32_t index)
 {
@@ -119,7 +105,7 @@ void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item
         break;
     }
     case kGetInfo:
-        HandOff("GetInfoWND", item);
+        ShowGetInfo(fw::Array<fw::Ref<fw::FolderItem>>{item});
         break;
     case kRemove:
         if (const fw::Ref<NavLink> link = FileLink(index)) link->selected = false;

@@ -23,6 +23,7 @@
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
+#include "prefs/PreferenceKeys.h"
 #include "prefs/mPreferences.h"
 #include "strings/Localization.h"
 
@@ -277,4 +278,19 @@ void TrovexWND::List1_FileDroppingDone()
     tree->Update();
     if (auto pane = CanvFileList()) pane->Update();
     tree->SetFocus();
+}
+
+void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
+{
+    if (FileCommands::FileIsOK(folder)) GoUp();
+}
+
+void TrovexWND::List1_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
+
+void TrovexWND::List1_Open()
+{
+    const fw::Ref<cFolderLister> tree = List1();
+    tree->ScrollBarV = FolderListvScroll();
+    tree->IconSize = PreferenceKeys::FolderIconSize();
+    tree->SetView(0);
 }

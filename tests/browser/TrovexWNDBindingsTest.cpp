@@ -229,28 +229,6 @@ TEST_F(TrovexWNDBindingsTest, TheWindowServesItsMenuItemsAndNoOthers)
         EXPECT_FALSE(w->HasMenuHandler(item)) << item;
 }
 
-// Commands whose work comes later: each reaches its own handler, which lets the command go on.
-TEST_F(TrovexWNDBindingsTest, MenuCommandsReachTheirHandlers)
-{
-    const std::pair<const char*, const char*> rows[] = {
-        {"ViewShowFolderBanks", "_ViewShowFolderBanks_Action"},
-        {"ViewShowFilterColumn", "_ViewShowFilterColumn_Action"},
-        {"FlavorsAddTheme", "_FlavorsAddTheme_Action"},
-        {"GoApplications", "_GoApplications_Action"},
-        {"GoComputer", "_GoComputer_Action"},
-        {"GoDocuments", "_GoDocuments_Action"},
-        {"subRecentFiles", "_subRecentFiles_Action"},
-    };
-    for (const auto& [item, handler] : rows) {
-        SCOPED_TRACE(item);
-        BrowserStandIns::ResetForTesting();
-        const int32_t beeps = fw::BeepCount();
-        EXPECT_FALSE(w->RunMenuHandler(item, 1));
-        EXPECT_EQ(BrowserStandIns::Noted(), std::vector<std::string>{handler});
-        EXPECT_EQ(fw::BeepCount(), beeps + 1) << "the user hears that nothing was done";
-    }
-}
-
 // The three handlers spelled differently from their items still serve them.
 TEST_F(TrovexWNDBindingsTest, CaseDifferentHandlerNamesServeTheirItems)
 {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,19 +197,22 @@ TEST_F(EmptyAreaMenuTest, EachChoiceDoesItsOwnWork)
         const char* what;
         std::function<Ref<fw::MenuItem>(fw::MenuItem&)> choose;
         const char* reached;    // the handed-off work, "" for none
+        std::string made;       // the item made in the leaf, "" for none
         std::string shownAfter; // the window's folder afterwards
         bool pasted;            // alpha.txt copied into the leaf
     } cases[] = {
-        {"New Folder", [](fw::MenuItem& m) { return m.Item(0); }, "CreateNewFolder", leaf, false},
-        {"New Text File", [](fw::MenuItem& m) { return m.Item(1); }, "CreateNewTextFile", leaf, false},
-        {"Get Info", [](fw::MenuItem& m) { return m.Item(2); }, "GetInfoWND", leaf, false},
-        {"Paste", [](fw::MenuItem& m) { return m.Item(4); }, "", leaf, true},
-        {"the ancestor named Paste", [](fw::MenuItem& m) { return Ancestor(m, "Paste"); }, "",
-         FixturePath() + "/Paste", false},
-        {"the ancestor with &", [](fw::MenuItem& m) { return Ancestor(m, "A&B"); }, "", FixturePath() + "/Paste/A&B",
+        {"New Folder", [](fw::MenuItem& m) { return m.Item(0); }, "", Localization::DefaultDirName(), leaf, false},
+        {"New Text File", [](fw::MenuItem& m) { return m.Item(1); }, "", Localization::DefaultTextFileName(), leaf,
          false},
-        {"the ancestor not UTF-8", [](fw::MenuItem& m) { return Ancestor(m, "\xEF\xBF\xBD" "dir"); }, "", latin, false},
-        {"nothing", [](fw::MenuItem&) { return nullptr; }, "", leaf, false},
+        {"Get Info", [](fw::MenuItem& m) { return m.Item(2); }, "GetInfoWND", "", leaf, false},
+        {"Paste", [](fw::MenuItem& m) { return m.Item(4); }, "", "", leaf, true},
+        {"the ancestor named Paste", [](fw::MenuItem& m) { return Ancestor(m, "Paste"); }, "", "",
+         FixturePath() + "/Paste", false},
+        {"the ancestor with &", [](fw::MenuItem& m) { return Ancestor(m, "A&B"); }, "", "",
+         FixturePath() + "/Paste/A&B", false},
+        {"the ancestor not UTF-8", [](fw::MenuItem& m) { return Ancestor(m, "\xEF\xBF\xBD" "dir"); }, "", "", latin,
+         false},
+        {"nothing", [](fw::MenuItem&) { return nullptr; }, "", "", leaf, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,8 +222,12 @@ TEST_F(EmptyAreaMenuTest, EachChoiceDoesItsOwnWork)
         BrowserStandIns::ResetForTesting();
         RightClickChoosing(c.choose);
         ASSERT_NE(shown, nullptr);
-        for (const char* work : {"CreateNewFolder", "CreateNewTextFile", "GetInfoWND"})
-            EXPECT_EQ(Reached(work), std::string(work) == c.reached) << work;
+        EXPECT_EQ(Reached("GetInfoWND"), std::string(c.reached) == "GetInfoWND");
+        for (const std::string& made : {Localization::DefaultDirName(), Localization::DefaultTextFileName()}) {
+            const std::string path = leaf + "/" + made;
+            EXPECT_EQ(testfs::Exists(path), made == c.made) << made;
+            std::filesystem::remove(path);
+        }
         EXPECT_EQ(Shown(), c.shownAfter);
         EXPECT_EQ(Pane()->Folder ? FileCommands::ResolveAlias(Pane()->Folder)->NativePath() : "", c.shownAfter);
         EXPECT_EQ(testfs::Exists(leaf + "/alpha.txt"), c.pasted);

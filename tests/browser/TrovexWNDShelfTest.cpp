@@ -59,7 +59,7 @@ protected:
     {
         fw::SetPopUpAnswerForTesting(nullptr);
         fw::SetModifiersForTesting(std::nullopt);
-        TrovexWND::SetWindowHandOff(nullptr);
+        TrovexWND::SetGetInfoOpener(nullptr);
         finder::SetFileManagerBus({});
         fw::SetLaunchHandler(nullptr);
         carbon::SetAlertAnswererForTesting(nullptr);
@@ -556,8 +556,8 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
     win->AddLink(Item(temp / "dir/file.txt"), true, -1);
     win->AddLink(Item(temp / "dir"), true, -1);
     std::vector<std::string> handedOff;
-    TrovexWND::SetWindowHandOff([&](const std::string& window, const fw::Ref<fw::FolderItem>& item) {
-        handedOff.push_back(window + " " + (item ? item->NativePath() : std::string()));
+    TrovexWND::SetGetInfoOpener([&](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
+        for (const auto& item : items) handedOff.push_back("GetInfoWND " + item->NativePath());
     });
 
     struct Case {

@@ -43,7 +43,7 @@ protected:
     {
         fw::SetDialogAnswererForTesting(previous_);
         fw::SetPopUpAnswerForTesting(nullptr);
-        TrovexWND::SetWindowHandOff(nullptr);
+        TrovexWND::SetPreferencesOpener(nullptr);
         TrovexWND::SetGetInfoOpener(nullptr);
         MGlobals::ToPaste.Clear();
         MGlobals::FilesCut = false;
@@ -247,12 +247,10 @@ TEST_F(TrovexWNDToolbarTest, ClipboardInfoPreferencesAndReloadItemsActOnTheWindo
     Click("mainbar.info");
     EXPECT_EQ(info, (Names{temp / "src/f"}));
 
-    std::vector<std::string> handedOff;
-    TrovexWND::SetWindowHandOff([&](const std::string& window, const fw::Ref<fw::FolderItem>& item) {
-        handedOff.push_back(window + (item ? " " + item->NativePath() : std::string()));
-    });
+    std::vector<int32_t> pages;
+    TrovexWND::SetPreferencesOpener([&](int32_t page) { pages.push_back(page); });
     Click("mainbar.prefs");
-    EXPECT_EQ(handedOff, (Names{"PrefsWND"}));
+    EXPECT_EQ(pages, std::vector<int32_t>{0});
 
     // Cut takes the row out of the view; Paste then moves the file into the current folder.
     Click("mainbar.cut");
