@@ -456,4 +456,12 @@ private:
     fw::Ref<HIToolbar> NewToolbarMember();
     // Whether a shelf button's item no longer resolves.
     static bool ShelfItemVanished(const NavLink& link);
+
+    // ---- Pane and rename (TrovexWNDPane.cpp, TrovexWNDRename.cpp) ----
+private:
+    // Gives the folder a row among the children of the open tree row `parentRow`, in name order
+    // after any open child's rows; a closed row gets none.
+    void InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow);
+    // The empty-area menu's choice carried out: a command's tag, or an ancestor folder's.
+    void DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::FolderItem>& folder);
 };

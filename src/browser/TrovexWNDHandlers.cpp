@@ -35,7 +35,6 @@ bool CommandNotBuilt(const char* handler)
     return false;
 }
 
-bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
 }  // namespace
 
 // ---- Toolbar and preview ----
@@ -53,18 +52,6 @@ void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
 void TrovexWND::List1_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
 
 
-void TrovexWND::List1_HideEditableCell()
-{
-    const fw::Ref<EditableCell> cell = EditableCell1();
-    if (cell && cell->Visible()) {
-        cell->Visible = false;
-        cell->Top = -50;
-        cell->Left = -50;
-    } else {
-        editCellTimer_->Mode = fw::Timer::ModeOff;
-    }
-}
-
 void TrovexWND::List1_Open()
 {
     const fw::Ref<cFolderLister> tree = List1();
@@ -72,41 +59,6 @@ void TrovexWND::List1_Open()
     tree->IconSize = PreferenceKeys::FolderIconSize();
     tree->SetView(0);
 }
-
-// ---- File pane ----
-
-void TrovexWND::CanvFileList_NewDirectoryAdded(fw::Ref<fw::FolderItem>, fw::Ref<fw::FolderItem>)
-{
-    Note("CanvFileList_NewDirectoryAdded", kQuiet);
-}
-
-void TrovexWND::CanvFileList_DirectoryRemoved(fw::Ref<fw::FolderItem>) { List1()->Update(); }
-
-void TrovexWND::CanvFileList_ViewDataChanged() { Note("CanvFileList_ViewDataChanged", kQuiet); }
-
-void TrovexWND::CanvFileList_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
-
-bool TrovexWND::CanvFileList_MouseDown(int32_t, fw::Ref<DragPic>, int32_t, int32_t)
-{
-    // True lets the pane report the newly clicked item through Change.
-    return true;
-}
-
-void TrovexWND::CanvFileList_Open()
-{
-    const fw::Ref<cFileLister> pane = CanvFileList();
-    pane->ScrollBarV = ScrollBar1();
-    pane->ScrollBarH = ScrollBar2();
-    pane->IconSize = PreferenceKeys::FileIconSize();
-    pane->SetView(PreferenceKeys::FileView());
-    pane->SetColumnWidths(0);
-}
-
-void TrovexWND::CanvFileList_HideEditableCell() { List1_HideEditableCell(); }
-
-void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem>) { Note("CanvFileList_NoFileCMMClick", kUser); }
-
-void TrovexWND::CanvFileList_Change(fw::Ref<fw::FolderItem>) { Note("CanvFileList_Change", kQuiet); }
 
 // ---- Shelf buttons ----
 
@@ -125,18 +77,6 @@ void TrovexWND::FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem>, int32_
 }
 void TrovexWND::FileLink_MouseUp(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseUp", index), kQuiet); }
 void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", index), kUser); }
-
-// ---- Timers and the rename field ----
-
-void TrovexWND::EditableCell1_LostFocus() { Note("EditableCell1_LostFocus", kQuiet); }
-
-bool TrovexWND::EditableCell1_KeyDown(const std::string& key)
-{
-    // Return or Enter ends the rename: the field's loss of focus commits it. The key goes on
-    // to the field in every case.
-    if (IsReturnOrEnter(key)) CanvFileList()->SetFocus();
-    return false;
-}
 
 // ---- Menu handlers: File and Tools ----
 // Every menu handler answers False so the command may go on to the application.

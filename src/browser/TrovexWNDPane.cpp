@@ -2,9 +2,107 @@
 
 #include "browser/TrovexWND.h"
 
+#include "bars/TabData.h"
+#include "bars/Tabs.h"
+#include "browser/BrowserStandIns.h"
+#include "core/MGlobals.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fs/AppleEventMaster.h"
+#include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/values/Base64.h"
+#include "platform/fw/values/Text.h"
+#include "platform/fw/values/Variant.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "prefs/PreferenceKeys.h"
+#include "strings/Localization.h"
+
+namespace {
+
+// The empty-area menu tells its items by tag: an ancestor folder may bear any command's name.
+constexpr const char* kNewFolderTag = "new-folder";
+constexpr const char* kNewTextFileTag = "new-text-file";
+constexpr const char* kGetInfoTag = "get-info";
+constexpr const char* kRevealTag = "reveal";
+constexpr const char* kPasteTag = "paste";
+constexpr const char* kFolderTagPrefix = "folder:";
+
+fw::Ref<fw::MenuItem> MenuEntry(const std::string& text, const std::string& tag, const std::string& shortcut = "")
+{
+    auto item = fw::New<fw::MenuItem>(text, tag);
+    item->KeyboardShortcut = shortcut;
+    return item;
+}
+
+// An ancestor's tag holds the folder's reference record as text, the form the history keeps.
+std::string FolderTag(const fw::Ref<fw::FolderItem>& folder)
+{
+    const auto record = FileCommands::CreateAliasRecord(folder);
+    return record ? kFolderTagPrefix + fw::EncodeBase64(record->GetRecord(), 0) : std::string();
+}
+
+fw::Ref<fw::FolderItem> FolderOfTag(const std::string& tag)
+{
+    const std::string prefix = kFolderTagPrefix;
+    if (!tag.starts_with(prefix)) return nullptr;
+    auto record = fw::New<pluginkit::MacAliasMBS>();
+    if (!record->SetRecord(fw::DecodeBase64(tag.substr(prefix.size())))) return nullptr;
+    return FileCommands::ResolveAlias(record);
+}
+
+}  // namespace
+
+void TrovexWND::CanvFileList_Open()
+{
+    const fw::Ref<cFileLister> pane = CanvFileList();
+    pane->ScrollBarV = ScrollBar1();
+    pane->ScrollBarH = ScrollBar2();
+    pane->IconSize = PreferenceKeys::FileIconSize();
+    pane->SetView(PreferenceKeys::FileView());
+    pane->SetColumnWidths(0);
+}
+
+void TrovexWND::CanvFileList_ViewDataChanged()
+{
+    const auto bar = TabBar();
+    const auto tab = bar ? bar->ActiveTab() : nullptr;
+    if (!tab) return;
+    const fw::Ref<cFileLister> pane = CanvFileList();
+    tab->AddTabOption("View", fw::Variant(pane->View));
+    tab->AddTabOption("Size", fw::Variant(pane->IconSize));
+}
+
+void TrovexWND::CanvFileList_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
+
+bool TrovexWND::CanvFileList_MouseDown(int32_t, fw::Ref<DragPic>, int32_t, int32_t)
+{
+    // True lets the pane report the newly clicked item through Change.
+    return true;
+}
+
+void TrovexWND::CanvFileList_Change(fw::Ref<fw::FolderItem> file)
+{
+    try {
+        const auto pane = CanvFileList();
+        if (!pane || pane->SelCount() == 0) return;
+        if (FilterWindowVisible) {
+            StopSearch();
+            if (file && file->Alias()) {
+                auto parent = file->Parent();
+                file = parent ? parent->Child(file->Name()) : nullptr;
+            }
+            // The filter column lists only a folder that is still there.
+            if (FileCommands::FileIsOK(file)) BrowserStandIns::Note("FilterFolderDRW", false);
+        }
+        PreviewFile(file);
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "CanvFileList.Change");
+    }
+}
 
 // The pane has listed the folder already; the tree, the path field, the tab and the history follow,
 // so that the current folder is the one the user sees.
@@ -14,4 +112,83 @@ void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem> folder)
     if (!FileCommands::FileIsOK(folder)) return;
     if (auto tree = List1()) tree->ExpandParents(folder);
     SetCurrFolder(folder);
+}
+
+void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem> folder)
+{
+    if (!FileCommands::FileIsOK(folder)) return;
+    auto menu = fw::New<fw::MenuItem>();
+    menu->Append(MenuEntry(Localization::kFileNewFolder(), kNewFolderTag, "Cmd+Shift+N"));
+    menu->Append(MenuEntry(Localization::kNewTextFile(), kNewTextFileTag));
+    menu->Append(MenuEntry(Localization::kFileGetInfo(), kGetInfoTag, "Cmd+I"));
+    menu->Append(MenuEntry(Localization::kFileRevealInFinder(), kRevealTag));
+    auto paste = MenuEntry(Localization::kEditPaste(), kPasteTag, "Cmd+V");
+    paste->Enabled = MGlobals::ToPaste.Count() > 0;
+    menu->Append(paste);
+    menu->Append(fw::New<fw::MenuItem>("-"));
+    for (auto ancestor = folder->Parent(); ancestor; ancestor = ancestor->Parent())
+        menu->Append(MenuEntry(ancestor->DisplayName(), FolderTag(ancestor)));
+    if (const auto chosen = menu->PopUp()) DoEmptyAreaChoice(chosen->Tag(), folder);
+}
+
+void TrovexWND::DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::FolderItem>& folder)
+{
+    if (tag == kNewFolderTag) {
+        CreateNewFolder();
+    } else if (tag == kNewTextFileTag) {
+        CreateNewTextFile();
+    } else if (tag == kGetInfoTag) {
+        // The Get Info window is not built yet: the hand-off is recorded.
+        BrowserStandIns::Note("GetInfoWND", true);
+    } else if (tag == kRevealTag) {
+        MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(folder));
+    } else if (tag == kPasteTag) {
+        PasteFiles(FileCommands::ResolveAlias(CurrFolder));
+    } else if (const auto ancestor = FolderOfTag(tag); FileCommands::FileIsOK(ancestor)) {
+        CanvFileList()->mFileDoubleClicked(ancestor);
+    }
+}
+
+void TrovexWND::CanvFileList_NewDirectoryAdded(fw::Ref<fw::FolderItem>, fw::Ref<fw::FolderItem> added)
+{
+    const fw::Ref<cFolderLister> tree = List1();
+    const auto parent = FileCommands::FileIsOK(added) ? added->Parent() : nullptr;
+    if (parent) {
+        // Inode numbers repeat across volumes: the parent's row is known by both numbers.
+        const uint64_t device = parent->DeviceNumber();
+        const uint64_t inode = parent->InodeNumber();
+        for (int32_t row = 0; row <= tree->ListCount(); ++row) {
+            const auto item = tree->Item(row);
+            const auto record = item ? item->GetNativeFileRecord() : nullptr;
+            if (!record) continue;
+            const auto key = record->NodeKey();
+            if (key.dev != device || key.ino != inode) continue;
+            InsertTreeChild(added, row);
+            break;
+        }
+    }
+    tree->Update();
+}
+
+void TrovexWND::CanvFileList_DirectoryRemoved(fw::Ref<fw::FolderItem>) { List1()->Update(); }
+
+void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow)
+{
+    const fw::Ref<cFolderLister> tree = List1();
+    if (!tree->Expanded(parentRow)) return;
+    const int32_t depth = tree->GetItemDepth(parentRow) + 1;
+    const std::string name = folder->Name();
+    int32_t at = tree->ListCount() + 1;
+    for (int32_t i = parentRow + 1; i <= tree->ListCount(); ++i) {
+        const int32_t d = tree->GetItemDepth(i);
+        if (d > depth) continue;
+        const auto record = tree->Item(i)->FileRecord();
+        if (d < depth || (record && fw::CompareCI(record->Name, name) > 0)) {
+            at = i;
+            break;
+        }
+    }
+    // InsertFile places rows only before an existing one.
+    if (at > tree->ListCount()) tree->AddFile(fw::New<FastFolderItem>(folder), depth);
+    else tree->InsertFile(folder, at, depth);
 }

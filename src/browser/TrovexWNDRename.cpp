@@ -4,9 +4,12 @@
 #include "browser/TrovexWND.h"
 
 #include "controls/RenameCell.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fs/FileCommands.h"
 #include "fileview/model/DragPic.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Text.h"
 
 namespace {
@@ -39,6 +42,8 @@ void ShowField(EditableCell& cell, int32_t drop)
     cell.SelStart = 0;
     cell.SelLength = static_cast<int32_t>(fw::Len(cell.Text()));
 }
+
+bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
 }  // namespace
 
 void TrovexWND::List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
@@ -57,3 +62,48 @@ void TrovexWND::CanvFileList_StartEditableCell() { ShowField(*EditableCell1(), k
 
 // Whichever view prepared the field, the pane shows it.
 void TrovexWND::EditCellTimer_Action() { CanvFileList()->mShowEditAbleCell(); }
+
+void TrovexWND::List1_HideEditableCell()
+{
+    const fw::Ref<EditableCell> cell = EditableCell1();
+    if (cell && cell->Visible()) {
+        cell->Visible = false;
+        cell->Top = -50;
+        cell->Left = -50;
+    } else {
+        editCellTimer_->Mode = fw::Timer::ModeOff;
+    }
+}
+
+void TrovexWND::CanvFileList_HideEditableCell()
+{
+    try {
+        List1_HideEditableCell();
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "TrovexWND.HideEditableCell");
+    }
+}
+
+bool TrovexWND::EditableCell1_KeyDown(const std::string& key)
+{
+    // Return or Enter ends the rename: the field's loss of focus commits it. Every key, Escape
+    // too, goes on to the field.
+    if (IsReturnOrEnter(key)) CanvFileList()->SetFocus();
+    return false;
+}
+
+void TrovexWND::EditableCell1_LostFocus()
+{
+    const fw::Ref<EditableCell> cell = EditableCell1();
+    const std::string text = cell->Text();
+    // The field is idle again before an error box can show.
+    cell->Text = "";
+    cell->Visible = false;
+    cell->Top = -50;
+    cell->Left = -50;
+    if (text.empty()) return;
+    const fw::Ref<fw::FolderItem> file = cell->GetFile();
+    // Bytes compared, case apart: a change of case alone renames.
+    if (!FileCommands::FileIsOK(file) || text == file->Name()) return;
+    if (const int32_t code = FileCommands::FSRenameLong(file, text); code != 0) FileCommands::DisplayFSError(code);
+}

@@ -58,11 +58,6 @@ TEST_F(TrovexWNDBindingsTest, ControlEventsReachTheirHandlers)
     const Row rows[] = {
         {"HIToolbar1_Error", [](TrovexWND& w, auto&) { w.HIToolbar1()->Error(-50); }},
         {"HIToolbar1_ItemClicked", [](TrovexWND& w, auto&) { w.HIToolbar1()->ItemClicked("mainbar.back"); }},
-        {"CanvFileList_NewDirectoryAdded", [](TrovexWND& w, auto& f) { w.CanvFileList()->NewDirectoryAdded(f, f); }},
-        {"CanvFileList_ViewDataChanged", [](TrovexWND& w, auto&) { w.CanvFileList()->ViewDataChanged(); }},
-        {"CanvFileList_NoFileCMMClick", [](TrovexWND& w, auto& f) { w.CanvFileList()->NoFileCMMClick(f); }},
-        {"CanvFileList_Change", [](TrovexWND& w, auto& f) { w.CanvFileList()->Change(f); }},
-        {"EditableCell1_LostFocus", [](TrovexWND& w, auto&) { w.EditableCell1()->LostFocus(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.handler);
