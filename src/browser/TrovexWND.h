@@ -464,4 +464,21 @@ private:
     void InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow);
     // The empty-area menu's choice carried out: a command's tag, or an ancestor folder's.
     void DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::FolderItem>& folder);
+
+    // ---- View and Go commands (TrovexWNDViewCommands.cpp, TrovexWNDGoCommands.cpp) ----
+public:
+    // The file banks drawer (one in the application) is shown within a window (True) or closed
+    // (False); a window's filter drawer is closed; the preferences window opens on a page (2,
+    // Appearance). Nil records the hand-off as a stand-in.
+    using DrawerHandOff = std::function<void(TrovexWND& window, bool show)>;
+    static void SetStacksDrawerOpener(DrawerHandOff opener);
+    static void SetFilterDrawerCloser(std::function<void(TrovexWND& window)> closer);
+    static void SetPreferencesOpener(std::function<void(int32_t page)> opener);
+private:
+    // The 1-based history position a recent-folder menu member names, 0 for none.
+    int32_t RecentFolderPosition(int32_t member) const;
+    // The shelf button a favourites menu member names, nil for none.
+    fw::Ref<NavLink> FavouriteButton(int32_t member) const;
+    // Shows a standard place as a visit recorded in the history; nothing for a missing one.
+    void ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder);
 };

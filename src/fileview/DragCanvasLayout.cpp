@@ -68,7 +68,14 @@ void DragCanvas::SetView(int32_t mode)
 void DragCanvas::ChangeIconSize(int32_t size)
 {
     try {
-        IconSize = std::max(size, 0);
+        // Thumbnails keep the size in use before them; the next other mode returns to it.
+        if (View == 3) {
+            OldIconSize = IconSize;
+            IconSize = std::max(size, 0);
+        } else {
+            IconSize = OldIconSize > 0 ? OldIconSize : std::max(size, 0);
+            OldIconSize = -1;
+        }
         PlaceAll();
         ViewDataChanged();
         AdjustBars();

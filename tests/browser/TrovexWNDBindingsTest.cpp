@@ -285,13 +285,6 @@ TEST_F(TrovexWNDBindingsTest, MenuCommandsReachTheirHandlers)
         {"ToolsPreviewFile", "_ToolsPreviewFile_Action"},
         {"FileAddToShelf", "_FileAddToShelf_Action"},
         {"FileShowOriginal", "_FileShowOriginal_Action"},
-        {"ViewShowFolderBanks", "_ViewShowFolderBanks_Action"},
-        {"ViewShowFilterColumn", "_ViewShowFilterColumn_Action"},
-        {"FlavorsAddTheme", "_FlavorsAddTheme_Action"},
-        {"GoApplications", "_GoApplications_Action"},
-        {"GoComputer", "_GoComputer_Action"},
-        {"GoDocuments", "_GoDocuments_Action"},
-        {"subRecentFiles", "_subRecentFiles_Action"},
     };
     for (const auto& [item, handler] : rows) {
         SCOPED_TRACE(item);

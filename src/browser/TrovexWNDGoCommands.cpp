@@ -1,0 +1,206 @@
+// The Go, Favorites and Window menus' commands: history steps, the standard places, snap-back,
+// the recent folders and favourites (each menu member names its own target) and the tabs.
+
+#include "browser/TrovexWND.h"
+
+#include <memory>
+
+#include "bars/PathField.h"
+#include "bars/ShelfLink.h"
+#include "bars/Tabs.h"
+#include "bars/ToolbarButton.h"
+#include "core/MenuAccessors.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/pluginkit/FolderItemMBS.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+
+namespace {
+
+constexpr int32_t kSystemDomain = -32768;
+
+// The record a menu member's tag holds (the alias-record text of its folder), nil for a tag
+// that is none.
+fw::Ref<pluginkit::MacAliasMBS> RecordFromTag(const std::string& tag)
+{
+    if (tag.empty()) return nullptr;
+    auto record = fw::New<pluginkit::MacAliasMBS>();
+    return record->SetRecord(tag) ? record : nullptr;
+}
+
+// Whether the history or shelf record is the one the tag was made from, or leads to the
+// same folder (a record made afresh from a renamed folder differs in its bytes).
+bool RecordMatchesTag(const fw::Ref<pluginkit::MacAliasMBS>& record, const std::string& tag,
+                      const fw::Ref<fw::FolderItem>& tagged)
+{
+    if (!record) return false;
+    if (record->GetRecord() == tag) return true;
+    return FileCommands::FileIsOK(tagged) && FileCommands::EqualMBS(FileCommands::ResolveAlias(record), tagged);
+}
+
+std::string MemberTag(const fw::Ref<fw::MenuItem>& member) { return member ? member->Tag() : std::string(); }
+
+}  // namespace
+
+// Every handler answers False so the command may go on to the application.
+
+// ---- History and the enclosing folder ----
+
+bool TrovexWND::_MGoBack_Action()
+{
+    GoBack(0);
+    return false;
+}
+
+bool TrovexWND::_MGoForward_Action()
+{
+    GoForward(0);
+    return false;
+}
+
+bool TrovexWND::_GoParentDirectory_Action()
+{
+    GoUp();
+    return false;
+}
+
+bool TrovexWND::_GoRefreshList_Action()
+{
+    Reload();
+    return false;
+}
+
+int32_t TrovexWND::RecentFolderPosition(int32_t member) const
+{
+    const std::string tag = MemberTag(::subRecentFiles(member));
+    if (tag.empty()) {
+        // A member without a tag: the member-th newest entry.
+        const int64_t position = static_cast<int64_t>(HistoryList.Ubound()) - member + 2;
+        return member >= 1 && position >= 1 && position <= HistoryList.Count() ? static_cast<int32_t>(position) : 0;
+    }
+    // Searched by the tag, so members skipped for vanished folders move no other member's target.
+    const fw::Ref<pluginkit::MacAliasMBS> tagRecord = RecordFromTag(tag);
+    const fw::Ref<fw::FolderItem> tagged = tagRecord ? FileCommands::ResolveAlias(tagRecord) : nullptr;
+    for (int32_t i = HistoryList.Ubound(); i >= 0; --i)
+        if (RecordMatchesTag(HistoryList[i], tag, tagged)) return i + 1;
+    return 0;
+}
+
+bool TrovexWND::_subRecentFiles_Action(int32_t index)
+{
+    // A folder gone since the menu was made beeps and leaves the history where it was.
+    const int32_t position = RecentFolderPosition(index);
+    if (position < 1) fw::Beep();
+    else ShowHistoryFolder(position);
+    return false;
+}
+
+// ---- Places ----
+
+bool TrovexWND::_GoHome_Action()
+{
+    const fw::Ref<fw::FolderItem> desktop = fw::SpecialFolder::Desktop();
+    GoHome(desktop, desktop);
+    return false;
+}
+
+void TrovexWND::ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder)
+{
+    if (!FileCommands::FileIsOK(folder)) return;
+    CanvFileList()->ListFolderContents(folder);
+    List1()->ExpandParents(folder);
+    SetCurrFolder(folder, true, true);
+}
+
+bool TrovexWND::_GoApplications_Action()
+{
+    ShowStandardPlace(pluginkit::ApplicationsFolderMBS(kSystemDomain));
+    return false;
+}
+
+bool TrovexWND::_GoDocuments_Action()
+{
+    ShowStandardPlace(pluginkit::DocumentsFolderMBS(kSystemDomain));
+    return false;
+}
+
+bool TrovexWND::_GoComputer_Action()
+{
+    // Only the tree changes: the pane, the current folder and the history stay.
+    const fw::Ref<cFolderLister> tree = List1();
+    tree->ListSpecialFolder();
+    tree->ListIndex(0);
+    tree->Update();
+    return false;
+}
+
+// ---- Snap-back ----
+
+bool TrovexWND::_GoGoToSnapBack_Action()
+{
+    // The button acts whatever its enabled state.
+    if (const auto button = btnSnapBAck()) button->doAction();
+    return false;
+}
+
+bool TrovexWND::_GoMarkFolderAsSnapBack_Action()
+{
+    // The text may be typed and not yet confirmed; a relative one would name an item in the
+    // program's working folder, so it names nothing.
+    const fw::Ref<cPathField> field = PathField();
+    const std::string text = field->Text();
+    if (text.empty() || text[0] != '/') fw::Beep();
+    else field->SetSnapBack(fw::GetTrueFolderItem(text, fw::PathTypeNative));
+    btnSnapBAck()->enable(true);
+    return false;
+}
+
+// ---- Favourites ----
+
+fw::Ref<NavLink> TrovexWND::FavouriteButton(int32_t member) const
+{
+    const std::string tag = MemberTag(::links(member));
+    if (tag.empty()) return FileLink(member + 1);
+    // The button holding the tagged item, wherever the shelf has it now.
+    const fw::Ref<pluginkit::MacAliasMBS> tagRecord = RecordFromTag(tag);
+    const fw::Ref<fw::FolderItem> tagged = tagRecord ? FileCommands::ResolveAlias(tagRecord) : nullptr;
+    for (int32_t i = 1; const fw::Ref<NavLink> link = FileLink(i); ++i)
+        if (RecordMatchesTag(link->TheFile, tag, tagged)) return link;
+    return nullptr;
+}
+
+bool TrovexWND::_links_Action(int32_t index)
+{
+    if (const fw::Ref<NavLink> link = FavouriteButton(index); link && link->Visible()) link->doAction();
+    return false;
+}
+
+// ---- Tabs ----
+
+bool TrovexWND::_FileNewTab_Action()
+{
+    TabBar()->mCreateNewTab();
+    return false;
+}
+
+bool TrovexWND::_FileCLoseTab_Action()
+{
+    const fw::Ref<Tabs> tabs = TabBar();
+    if (tabs->ActiveTab()) tabs->RemoveTab(tabs->ActiveTabIndex());
+    return false;
+}
+
+bool TrovexWND::_WindowNextTab_Action()
+{
+    GoToNextTab();
+    return false;
+}
+
+bool TrovexWND::_WIndowPreviousTab_Action()
+{
+    GoToPreviousTab();
+    return false;
+}

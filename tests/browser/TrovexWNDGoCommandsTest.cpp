@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "OneWindowTest.h"
+#include "bars/PathField.h"
+#include "bars/ShelfLink.h"
+#include "bars/Tabs.h"
+#include "bars/ToolbarButton.h"
+#include "browser/BrowserStandIns.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/runtime/Application.h"
+
+namespace {
+
+using fw::Ref;
+using fw::FolderItem;
+
+// A window, folders A to E and one whose name is not UTF-8, and a menu bar holding the Go
+// menu's recent folders and the Favorites menu as the menu-enabling pass makes them: one
+// member per folder that still exists, tagged with the folder's record text.
+class GoCommands : public OneWindowTest {
+protected:
+    void SetUp() override
+    {
+        OneWindowTest::SetUp();
+        for (const char* name : {"A", "B", "C", "D", "E", "caf\xE9"}) testfs::MakeDir(temp / name);
+        app->MenuBar = fw::New<fw::MenuBar>();
+        goMenu = Menu("Go");
+        favourites = Menu("Favorites");
+        BrowserStandIns::ResetForTesting();
+    }
+
+    Ref<fw::MenuItem> Menu(const std::string& text)
+    {
+        auto menu = fw::New<fw::MenuItem>(text);
+        app->MenuBar()->Append(menu);
+        return menu;
+    }
+    static void AddMember(fw::MenuItem& menu, const char* name, int32_t index, const Ref<FolderItem>& folder)
+    {
+        auto member = fw::New<fw::MenuItem>(folder ? folder->NativePath() : std::string("-"));
+        member->Name = name;
+        member->Index = index;
+        if (folder) member->Tag = FileCommands::CreateAliasRecord(folder)->GetRecord();
+        menu.Append(member);
+    }
+    static void Clear(fw::MenuItem& menu)
+    {
+        while (menu.Count() > 0) menu.Remove(0);
+    }
+    // The ten newest history entries whose folders exist, newest first, as members 1, 2, ...
+    void BuildRecentFolders()
+    {
+        Clear(*goMenu);
+        AddMember(*goMenu, "subRecentFiles", 0, nullptr);
+        int32_t member = 0;
+        const int32_t last = static_cast<int32_t>(TrovexWNDTestAccess::Entries(*win)) - 1;
+        for (int32_t i = last; i >= std::max(0, last - 9); --i) {
+            const Ref<FolderItem> folder = Item(TrovexWNDTestAccess::EntryPath(*win, i));
+            if (FileCommands::FileIsOK(folder)) AddMember(*goMenu, "subRecentFiles", ++member, folder);
+        }
+    }
+    // One member per shelf button whose item exists, member 0 first.
+    void BuildFavourites()
+    {
+        Clear(*favourites);
+        int32_t member = 0;
+        for (int32_t i = 1; const Ref<NavLink> link = win->FileLink(i); ++i) {
+            const Ref<FolderItem> item = FileCommands::ResolveAlias(link->TheFile);
+            if (FileCommands::FileIsOK(item)) AddMember(*favourites, "links", member++, item);
+        }
+    }
+
+    void Visit(const std::string& path)
+    {
+        win->CanvFileList()->ListFolderContents(Item(path));
+        TrovexWNDTestAccess::SetCurrFolder(*win, Item(path), true, true);
+    }
+    // Runs a menu command; answers the beeps it gave.
+    int32_t Choose(const char* item, int32_t index = -1)
+    {
+        const int32_t beeps = fw::BeepCount();
+        EXPECT_FALSE(win->RunMenuHandler(item, index)) << item;
+        return fw::BeepCount() - beeps;
+    }
+    int32_t Position() const { return TrovexWNDTestAccess::Position(*win); }
+    std::string PaneFolder() const
+    {
+        const Ref<FolderItem> shown = win->CanvFileList()->GetFileRef(0);
+        return shown && shown->Parent() ? shown->Parent()->NativePath() : std::string("<empty>");
+    }
+
+    Ref<fw::MenuItem> goMenu;
+    Ref<fw::MenuItem> favourites;
+};
+
+// Back, Forward and Enclosing Folder step through the history; Home shows the home folder (no
+// Desktop here) as the newest entry; Refresh lists the current folder again.
+TEST_F(GoCommands, HistoryCommandsTable)
+{
+    const int32_t base = Position();   // the start folder's entry
+    for (const char* name : {"A", "B", "C"}) Visit(temp / name);
+    testfs::WriteFile(temp / "A/inA", "x");
+    testfs::WriteFile(temp / "B/inB", "x");
+    const struct {
+        const char* item;
+        std::string shown;
+        int32_t position;   // -1: the last entry
+        int32_t beeps;
+    } steps[] = {
+        {"MGoBack", temp / "B", base + 2, 0},           {"MGoBack", temp / "A", base + 1, 0},
+        {"MGoForward", temp / "B", base + 2, 0},        {"GoParentDirectory", temp.path(), base + 3, 0},
+        {"MGoForward", temp.path(), base + 3, 1},       {"GoHome", home, -1, 0},
+        {"MGoForward", home, -1, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item + (" to " + s.shown));
+        EXPECT_EQ(Choose(s.item), s.beeps);
+        EXPECT_EQ(Shown(*win), s.shown);
+        EXPECT_EQ(Position(), s.position < 0 ? TrovexWNDTestAccess::Entries(*win) : s.position);
+    }
+
+    Visit(temp / "B");
+    testfs::WriteFile(temp / "B/new", "x");
+    ASSERT_EQ(win->CanvFileList()->ListCount(), 0) << "one row before";
+    Choose("GoRefreshList");
+    EXPECT_EQ(win->CanvFileList()->ListCount(), 1);
+    EXPECT_EQ(Shown(*win), temp / "B");
+}
+
+// Each recent-folder member opens its own folder past members skipped for deleted folders, and
+// moves the history position to that folder's entry; one deleted after the menu was made beeps
+// and leaves everything where it was.
+TEST_F(GoCommands, RecentFoldersTable)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> deletedBefore;   // before the menu is made
+        std::vector<std::string> deletedAfter;    // after
+        int32_t member;
+        std::string shown;                        // "" for: stays on E
+        int32_t position;                         // counted from A's entry as 1
+        int32_t beeps;
+    };
+    const Case cases[] = {
+        {"third newest", {}, {}, 3, "C", 3, 0},
+        {"newest", {}, {}, 1, "E", 5, 0},
+        {"past a deleted entry", {"C"}, {}, 3, "B", 2, 0},
+        {"oldest past a deleted entry", {"C"}, {}, 4, "A", 1, 0},
+        {"deleted after the menu", {}, {"B"}, 4, "", 5, 1},
+        {"beyond the list", {}, {}, 12, "", 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win = fw::New<TrovexWND>(false);
+        const int32_t base = Position();
+        for (const char* name : {"A", "B", "C", "D", "E"}) Visit(temp / name);
+        ASSERT_EQ(Position(), base + 5);
+        for (const auto& name : c.deletedBefore) ASSERT_EQ(::rmdir((temp / name).c_str()), 0);
+        BuildRecentFolders();
+        for (const auto& name : c.deletedAfter) ASSERT_EQ(::rmdir((temp / name).c_str()), 0);
+
+        EXPECT_EQ(Choose("subRecentFiles", c.member), c.beeps);
+        const std::string shown = temp / (c.shown.empty() ? std::string("E") : c.shown);
+        EXPECT_EQ(Shown(*win), shown);
+        EXPECT_EQ(win->PathField()->Text(), shown);
+        EXPECT_EQ(Position(), base + c.position);
+        for (const auto& name : c.deletedBefore) testfs::MakeDir(temp / name);
+        for (const auto& name : c.deletedAfter) testfs::MakeDir(temp / name);
+    }
+}
+
+// A chosen recent folder is a history step: Back and Forward go on from its entry, and a folder
+// whose name is not UTF-8 opens by its bytes.
+TEST_F(GoCommands, RecentFolderIsAHistoryStep)
+{
+    const int32_t base = Position();
+    for (const char* name : {"A", "B", "caf\xE9", "D", "E"}) Visit(temp / name);
+    testfs::WriteFile(temp / "caf\xE9/in", "x");
+    BuildRecentFolders();
+    EXPECT_EQ(Choose("subRecentFiles", 3), 0);
+    EXPECT_EQ(Shown(*win), temp / "caf\xE9");
+    EXPECT_EQ(PaneFolder(), temp / "caf\xE9");
+    EXPECT_EQ(Position(), base + 3);
+    Choose("MGoBack");
+    EXPECT_EQ(Shown(*win), temp / "B");
+    Choose("MGoForward");
+    Choose("MGoForward");
+    EXPECT_EQ(Shown(*win), temp / "D");
+    EXPECT_EQ(TrovexWNDTestAccess::Entries(*win), base + 5) << "no entry was added";
+}
+
+// Applications and Documents are visits recorded in the history; a missing Documents folder
+// changes nothing, silently. Computer lists the volumes in the tree and moves nothing else.
+TEST_F(GoCommands, StandardPlaces)
+{
+    Visit(temp / "A");
+    const int32_t visited = Position();
+    const int32_t beeps = fw::BeepCount();
+    Choose("GoDocuments");
+    EXPECT_EQ(Shown(*win), temp / "A") << "no Documents folder yet";
+    EXPECT_EQ(fw::BeepCount(), beeps);
+
+    testfs::MakeDir(home + "/Papers");
+    testfs::WriteFile(home + "/Papers/letter", "x");
+    testfs::WriteFile(temp / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    Choose("GoDocuments");
+    EXPECT_EQ(Shown(*win), home + "/Papers");
+    EXPECT_EQ(PaneFolder(), home + "/Papers");
+    EXPECT_EQ(win->PathField()->Text(), home + "/Papers");
+    EXPECT_EQ(Position(), visited + 1);
+    Choose("MGoBack");
+    EXPECT_EQ(Shown(*win), temp / "A");
+
+    const Ref<FolderItem> applications = Item("/usr/share/applications");
+    Choose("GoApplications");
+    if (FileCommands::FileIsOK(applications)) {
+        EXPECT_EQ(Shown(*win), "/usr/share/applications");
+        EXPECT_EQ(Position(), visited + 1);
+    } else {
+        EXPECT_EQ(Shown(*win), temp / "A");
+    }
+
+    testfs::WriteFile(temp / "B/inB", "x");
+    Visit(temp / "B");
+    const std::string field = win->PathField()->Text();
+    const int64_t entries = TrovexWNDTestAccess::Entries(*win);
+    Choose("GoComputer");
+    const Ref<cFolderLister> tree = win->List1();
+    EXPECT_EQ(tree->ListCount(), fw::VolumeCount()) << "the volumes and the Trash";
+    EXPECT_EQ(tree->GetFileRef(0)->NativePath(), fw::Volume(0)->NativePath());
+    EXPECT_EQ(tree->ListIndex(), 0);
+    EXPECT_EQ(Shown(*win), temp / "B");
+    EXPECT_EQ(PaneFolder(), temp / "B");
+    EXPECT_EQ(win->PathField()->Text(), field);
+    EXPECT_EQ(TrovexWNDTestAccess::Entries(*win), entries);
+}
+
+// Mark As Snap Back takes the path field's text, even unconfirmed: an existing absolute path
+// becomes the snap-back folder, a missing one keeps the stored folder, a relative one names
+// nothing and beeps. Each enables the button; Go to Snap Back returns to the stored folder
+// even with the button disabled.
+TEST_F(GoCommands, MarkAsSnapBackTable)
+{
+    const struct {
+        std::string text;
+        std::string stored;
+        int32_t beeps;
+    } cases[] = {
+        {temp / "A", temp / "A", 0},
+        {temp / "missing", temp / "A", 0},
+        {"B", temp / "A", 1},
+        {"", temp / "A", 1},
+        {temp / "caf\xE9", temp / "caf\xE9", 0},
+        {"./C", temp / "caf\xE9", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text " + c.text);
+        win->btnSnapBAck()->enable(false);
+        win->PathField()->Text = c.text;
+        EXPECT_EQ(Choose("GoMarkFolderAsSnapBack"), c.beeps);
+        ASSERT_TRUE(win->PathField()->GetSnapBack());
+        EXPECT_EQ(win->PathField()->GetSnapBack()->NativePath(), c.stored);
+        EXPECT_TRUE(win->btnSnapBAck()->Enabled());
+    }
+
+    Visit(temp / "D");
+    win->btnSnapBAck()->enable(false);
+    Choose("GoGoToSnapBack");
+    EXPECT_EQ(Shown(*win), temp / "caf\xE9");
+}
+
+// New Tab adds one, Close Tab removes the active one; Next and Previous wrap around.
+TEST_F(GoCommands, TabsTable)
+{
+    const Ref<Tabs> tabs = win->TabBar();
+    const int32_t start = tabs->TabCount();
+    Choose("FileNewTab");
+    Choose("FileNewTab");
+    ASSERT_EQ(tabs->TabCount(), start + 2);
+    const int32_t last = tabs->TabCount() - 1;
+    tabs->SelectTab(last, true);
+    ASSERT_EQ(tabs->ActiveTabIndex(), last);
+    const struct {
+        const char* item;
+        int32_t active;
+    } steps[] = {
+        {"WindowNextTab", 0},     {"WindowPreviousTab", last},   {"WindowPreviousTab", last - 1},
+        {"WindowNextTab", last},
+    };
+    for (const auto& s : steps) {
+        Choose(s.item);
+        EXPECT_EQ(tabs->ActiveTabIndex(), s.active) << s.item;
+    }
+    const Ref<TabData> closing = tabs->ActiveTab();
+    Choose("FileCloseTab");
+    EXPECT_EQ(tabs->TabCount(), start + 1);
+    EXPECT_FALSE(tabs->Contains(closing));
+}
+
+// Each favourite acts on the shelf button of its own item, past a button skipped for a deleted
+// item; a hidden shelf makes favourites do nothing.
+TEST_F(GoCommands, FavouritesActOnTheirOwnButton)
+{
+    for (const char* name : {"A", "B", "C"}) win->ShelveItem(Item(temp / name), -1);
+    win->RunMenuHandler("ShelfSizeMedium", -1);
+    ASSERT_EQ(::rmdir((temp / "B").c_str()), 0);
+    BuildFavourites();
+    ASSERT_EQ(favourites->Count(), 2);
+
+    // The shelf's button action: it opens its item once built, and records its index until then.
+    const auto acted = [&](int32_t button, const std::string& path) {
+        for (const std::string& h : BrowserStandIns::Noted())
+            if (h == "FileLink_Action(" + std::to_string(button) + ")") return true;
+        return Shown(*win) == path;
+    };
+    Visit(temp / "D");
+    BrowserStandIns::ResetForTesting();
+    Choose("links", 1);
+    EXPECT_TRUE(acted(3, temp / "C"));
+    EXPECT_FALSE(acted(2, temp / "B"));
+    BrowserStandIns::ResetForTesting();
+    Choose("links", 0);
+    EXPECT_TRUE(acted(1, temp / "A"));
+
+    Visit(temp / "D");
+    win->RunMenuHandler("ShelfSizeHide", -1);
+    BrowserStandIns::ResetForTesting();
+    Choose("links", 1);
+    EXPECT_TRUE(BrowserStandIns::Noted().empty());
+    EXPECT_EQ(Shown(*win), temp / "D");
+}
+
+}  // namespace
