@@ -481,4 +481,21 @@ private:
     fw::Ref<NavLink> FavouriteButton(int32_t member) const;
     // Shows a standard place as a visit recorded in the history; nothing for a missing one.
     void ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder);
+
+    // ---- File commands (TrovexWNDFileCommands.cpp, TrovexWNDNewItems.cpp) ----
+public:
+    // Where the batch changer and the save-list window (one each for the application) are
+    // shown. Nil records the hand-off as a stand-in.
+    using WindowHandOff = std::function<void()>;
+    static void SetBatchInfoChangerOpener(WindowHandOff opener);
+    static void SetSaveFileListOpener(WindowHandOff opener);
+    // Test seam: runs with each new folder or text file after its name was found free and
+    // before it is made; nil for none.
+    static void SetNewItemHookForTesting(std::function<void(const fw::Ref<fw::FolderItem>& item)> hook);
+private:
+    // Makes a new empty folder or text file in the current folder under the first free
+    // default name; a name taken meanwhile moves on to the next number.
+    void CreateNewItem(bool folder);
+    // Moves one resolved item of the selection to the Trash, refusing a volume; True when it went.
+    bool TrashSelectedItem(const fw::Ref<fw::FolderItem>& item);
 };

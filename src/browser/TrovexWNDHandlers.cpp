@@ -51,7 +51,6 @@ void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
 
 void TrovexWND::List1_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }
 
-
 void TrovexWND::List1_Open()
 {
     const fw::Ref<cFolderLister> tree = List1();
@@ -81,56 +80,10 @@ void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", 
 // ---- Menu handlers: File and Tools ----
 // Every menu handler answers False so the command may go on to the application.
 
-bool TrovexWND::_FileNewFolder_Action()
-{
-    CreateNewFolder();
-    return false;
-}
-
-bool TrovexWND::_FileOpen_Action() { return CommandNotBuilt("_FileOpen_Action"); }
-
-bool TrovexWND::_FileMoveToTrash_Action() { return CommandNotBuilt("_FileMoveToTrash_Action"); }
-
-bool TrovexWND::_FileGetInfo_Action()
-{
-    GetSelectedInfo();
-    return false;
-}
-
-bool TrovexWND::_FileDuplicate_Action() { return CommandNotBuilt("_FileDuplicate_Action"); }
-
-bool TrovexWND::_FileMakeAlias_Action() { return CommandNotBuilt("_FileMakeAlias_Action"); }
-
-bool TrovexWND::_ToolsBatchInfoChanger_Action() { return CommandNotBuilt("_ToolsBatchInfoChanger_Action"); }
-
-bool TrovexWND::_ToolsPermanentlyDelete_Action()
-{
-    DeleteSelectedFiles();
-    return false;
-}
-
-bool TrovexWND::_FileOpenIn_Action() { return CommandNotBuilt("_FileOpenIn_Action"); }
-
-bool TrovexWND::_FileRevealInFinder_Action() { return CommandNotBuilt("_FileRevealInFinder_Action"); }
-
-bool TrovexWND::_ToolsSaveFileList_Action() { return CommandNotBuilt("_ToolsSaveFileList_Action"); }
-
-bool TrovexWND::_ToolsPreviewFile_Action() { return CommandNotBuilt("_ToolsPreviewFile_Action"); }
-
-bool TrovexWND::_FileAddToShelf_Action() { return CommandNotBuilt("_FileAddToShelf_Action"); }
-
-bool TrovexWND::_FileShowOriginal_Action() { return CommandNotBuilt("_FileShowOriginal_Action"); }
-
-bool TrovexWND::_FindFindFile_Action()
-{
-    // Aqua always: the focus goes to the search text.
-    if (const auto field = EdiRoundField()) field->SetFocus();
     return false;
 }
 
 // ---- Methods of the later command work ----
 
 void TrovexWND::AddLink(fw::Ref<fw::FolderItem>, bool, int32_t) { Note("AddLink", kUser); }
-void TrovexWND::CreateNewTextFile() { Note("CreateNewTextFile", kUser); }
 void TrovexWND::DeleteMe(int32_t, bool) { Note("DeleteMe", kUser); }
-void TrovexWND::CreateNewFolder() { Note("CreateNewFolder", kUser); }

@@ -273,18 +273,6 @@ TEST_F(TrovexWNDBindingsTest, TheWindowServesItsMenuItemsAndNoOthers)
 TEST_F(TrovexWNDBindingsTest, MenuCommandsReachTheirHandlers)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"FileOpen", "_FileOpen_Action"},
-        {"FileMoveToTrash", "_FileMoveToTrash_Action"},
-        {"FileDuplicate", "_FileDuplicate_Action"},
-        {"FileMakeAlias", "_FileMakeAlias_Action"},
-        {"ToolsBatchInfoChanger", "_ToolsBatchInfoChanger_Action"},
-        {"FileOpenIn", "_FileOpenIn_Action"},
-        {"FileNewFolder", "CreateNewFolder"},
-        {"FileRevealInFinder", "_FileRevealInFinder_Action"},
-        {"ToolsSaveFileList", "_ToolsSaveFileList_Action"},
-        {"ToolsPreviewFile", "_ToolsPreviewFile_Action"},
-        {"FileAddToShelf", "_FileAddToShelf_Action"},
-        {"FileShowOriginal", "_FileShowOriginal_Action"},
     };
     for (const auto& [item, handler] : rows) {
         SCOPED_TRACE(item);

@@ -60,6 +60,42 @@ TEST(StreamTest, CreateTextFileReplacesAFileButNeverWritesThroughALink)
     EXPECT_EQ(inMissingFolder->LastErrorCode(), fw::FileError::kDestDoesNotExist);
 }
 
+// The exclusive form makes only what is not there: whatever holds the name stays as it was.
+TEST(StreamTest, CreateTextFileExclusiveNeverReplaces)
+{
+    testfs::TempDir t;
+    t.File("existing", "old");
+    t.File("target", "precious");
+    t.Link(t / "target", "link");
+    t.Link(t / "nowhere", "dangling");
+    t.Dir("folder");
+    struct Case { std::string rel; bool made; int32_t error; } cases[] = {
+        {"fresh", true, 0},
+        {"n\xff\xfe", true, 0},                     // a name that is not UTF-8
+        {"existing", false, fw::FileError::kDuplicateName},
+        {"link", false, fw::FileError::kDuplicateName},
+        {"dangling", false, fw::FileError::kDuplicateName},
+        {"folder", false, fw::FileError::kDuplicateName},
+        {"no/such", false, fw::FileError::kDestDoesNotExist},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        const auto before = testfs::Snap(t.path());
+        auto item = New<FolderItem>(t / c.rel);
+        auto out = item->CreateTextFileExclusive();
+        EXPECT_EQ(static_cast<bool>(out), c.made);
+        EXPECT_EQ(item->LastErrorCode(), c.error);
+        if (out) {
+            out->Write("x");
+            out->Close();
+            EXPECT_EQ(t.Read(c.rel), "x");
+        } else {
+            EXPECT_EQ(testfs::Diff(before, testfs::Snap(t.path())), "");
+        }
+    }
+    EXPECT_FALSE(testfs::Exists(t / "nowhere"));
+}
+
 TEST(StreamTest, BinaryNumbersInBothByteOrders)
 {
     testfs::TempDir t;

@@ -948,6 +948,18 @@ Ref<TextOutputStream> FolderItem::CreateTextFile()
     return New<TextOutputStream>(fd, Ref<FolderItem>(weak_from_this().lock()));
 }
 
+Ref<TextOutputStream> FolderItem::CreateTextFileExclusive()
+{
+    int fd = OpenRegular(path_, O_WRONLY | O_CREAT | O_EXCL, true);
+    if (fd < 0) {
+        lastError_ = errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno);
+        return nullptr;
+    }
+    lastError_ = 0;
+    listing_.reset();
+    return New<TextOutputStream>(fd, Ref<FolderItem>(weak_from_this().lock()));
+}
+
 Ref<TextOutputStream> FolderItem::AppendToTextFile()
 {
     int fd = OpenForReplace(path_, O_APPEND);

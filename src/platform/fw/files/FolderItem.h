@@ -118,6 +118,9 @@ public:
     // --- streams and forks -----------------------------------------------------------
     Ref<TextInputStream> OpenAsTextFile();
     Ref<TextOutputStream> CreateTextFile();       // replaces an existing file
+    // A new, empty text file that never replaces: any existing entry of the name (a dangling
+    // link too) gives nil with LastErrorCode kDuplicateName.
+    Ref<TextOutputStream> CreateTextFileExclusive();
     Ref<TextOutputStream> AppendToTextFile();
     Ref<BinaryStream> OpenAsBinaryFile(bool readWrite = false);
     Ref<BinaryStream> CreateBinaryFile(const std::string& fileType = "");  // replaces
