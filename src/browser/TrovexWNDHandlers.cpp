@@ -28,13 +28,6 @@ namespace {
 constexpr bool kUser = true;     // a command the user gave: the stand-in beeps
 constexpr bool kQuiet = false;   // a notification: the stand-in stays silent
 
-// A menu command whose work is not built yet: the user hears it, and the command goes on.
-bool CommandNotBuilt(const char* handler)
-{
-    Note(handler, kUser);
-    return false;
-}
-
 }  // namespace
 
 // ---- Toolbar and preview ----
@@ -76,12 +69,6 @@ void TrovexWND::FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem>, int32_
 }
 void TrovexWND::FileLink_MouseUp(int32_t index, int32_t, int32_t) { Note(Member("FileLink_MouseUp", index), kQuiet); }
 void TrovexWND::FileLink_Action(int32_t index) { Note(Member("FileLink_Action", index), kUser); }
-
-// ---- Menu handlers: File and Tools ----
-// Every menu handler answers False so the command may go on to the application.
-
-    return false;
-}
 
 // ---- Methods of the later command work ----
 
