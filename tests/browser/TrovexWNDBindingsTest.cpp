@@ -144,6 +144,7 @@ TEST_F(TrovexWNDBindingsTest, ReturnOrEnterInTheRenameFieldGivesTheFilePaneTheFo
         EXPECT_FALSE(cell->KeyDown(std::string(1, key)));
         EXPECT_TRUE(w->CanvFileList()->fw::RectControl::HasFocus());
     }
+    w->EditableCell1()->Visible = true;   // leaving the field committed and hid it
     w->EditableCell1()->SetFocus();
     EXPECT_FALSE(w->EditableCell1()->KeyDown("x"));
     EXPECT_TRUE(w->EditableCell1()->HasFocus());
