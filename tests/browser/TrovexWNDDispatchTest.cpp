@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/QuickLookPreview.h"
+#include "platform/finder/DesktopServices.h"
+#include "platform/finder/PreviewWindow.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Application.h"
@@ -60,7 +65,7 @@ public:
     void SetUp() override
     {
         BrowserTest::SetUp();
-        testfs::WriteFile(FixturePath() + "/.secret", "s");
+        RemakeFixture();
         testfs::MakeDir(HomePath() + "/Documents");
         invisibles_ = MGlobals::ShowInvisibles;
         MGlobals::ShowInvisibles = false;
@@ -76,7 +81,21 @@ public:
             ++newBrowsers;
             return true;
         });
-        dialogs_ = fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+        // Open dialogs choose the fixture's program; launches and file-manager calls are recorded.
+        testfs::WriteFile(HomePath() + "/viewer", "#!/bin/sh\n", 0755);
+        dialogs_ = fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
+            fw::DialogAnswer a;
+            if (r.kind == fw::DialogRequest::Kind::Open) a.paths = {HomePath() + "/viewer"};
+            return a;
+        });
+        fw::SetLaunchHandler([this](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return 0;
+        });
+        bus_ = finder::SetFileManagerBus({[this](const std::string& method, const std::vector<std::string>& uris) {
+            for (const auto& u : uris) fileManager.push_back(method + " " + u);
+            return true;
+        }});
         w = NewWindow();
         w->Show();
         Go(FixturePath());
@@ -85,9 +104,22 @@ public:
     void TearDown() override
     {
         fw::SetDialogAnswererForTesting(dialogs_);
+        fw::SetLaunchHandler(nullptr);
+        finder::SetFileManagerBus(bus_);
+        finder::PreviewWindow::Close();
+        MGlobals::QL = nullptr;
         MGlobals::ShowInvisibles = invisibles_;
         w = nullptr;
         BrowserTest::TearDown();
+    }
+    void RemakeFixture()
+    {
+        std::filesystem::remove_all(FixturePath());
+        testfs::MakeDir(FixturePath());
+        testfs::MakeDir(FixturePath() + "/beta");
+        testfs::WriteFile(FixturePath() + "/alpha.txt", "alpha");
+        testfs::WriteFile(FixturePath() + "/gamma.txt", "gamma");
+        testfs::WriteFile(FixturePath() + "/.secret", "s");
     }
     static Ref<fw::MenuItem> Item(const std::string& name, int32_t index)
     {
@@ -157,12 +189,24 @@ public:
         fw::DispatchMenuCommand(item);
     }
 
+    // The entries of the fixture folder that are symbolic links to `target`.
+    int LinksTo(const std::string& target) const
+    {
+        int n = 0;
+        for (const auto& [rel, node] : testfs::Snap(FixturePath()))
+            if (node.type == 'l' && node.content == target) ++n;
+        return n;
+    }
+
     Ref<TrovexWND> w;
     int newBrowsers = 0;
+    std::vector<std::vector<std::string>> launched;
+    std::vector<std::string> fileManager;
 
 private:
     bool invisibles_ = false;
     fw::DialogAnswerer dialogs_;
+    finder::FileManagerBus bus_;
 };
 
 struct Row {
@@ -290,6 +334,55 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
         {"FileGetInfo", -1, [](DispatchTest& t) { t.Select({"alpha.txt"}); }, handedOff("GetInfoWND")},
         {"ToolsPermanentlyDelete", -1, [](DispatchTest& t) { t.Select({"alpha.txt", "gamma.txt"}); },
          handedOff("DeleteWND")},
+        // File commands on the selection.
+        {"FileNewFolder", -1, none,
+         [fixture](DispatchTest&) {
+             int folders = 0;
+             for (const auto& [rel, node] : testfs::Snap(fixture))
+                 if (node.type == 'd' && rel.find('/') == std::string::npos && !rel.empty()) ++folders;
+             EXPECT_EQ(folders, 2) << "beta and the new folder";
+         }},
+        {"FileMoveToTrash", -1, [](DispatchTest& t) { t.Select({"alpha.txt"}); },
+         [fixture, this](DispatchTest&) {
+             const std::string trash = HomePath() + "/.local/share/Trash";
+             EXPECT_FALSE(testfs::Exists(fixture + "/alpha.txt"));
+             EXPECT_EQ(testfs::ReadFile(trash + "/files/alpha.txt"), "alpha");
+             EXPECT_NE(testfs::ReadFile(trash + "/info/alpha.txt.trashinfo").find("Path=" + fixture + "/alpha.txt"),
+                       std::string::npos);
+         }},
+        {"FileOpen", -1, [](DispatchTest& t) { t.Select({"beta"}); }, shows(beta)},
+        {"FileOpenIn", -1, [](DispatchTest& t) { t.Select({"gamma.txt"}); },
+         [fixture, this](DispatchTest& t) {
+             ASSERT_EQ(t.launched.size(), 1u);
+             EXPECT_EQ(t.launched[0].front(), HomePath() + "/viewer");
+             EXPECT_EQ(t.launched[0].back(), fixture + "/gamma.txt");
+         }},
+        {"FileDuplicate", -1, [](DispatchTest& t) { t.Select({"alpha.txt"}); },
+         [fixture](DispatchTest&) { EXPECT_EQ(testfs::CountContent({fixture}, "alpha"), 2); }},
+        {"FileMakeAlias", -1, [](DispatchTest& t) { t.Select({"alpha.txt"}); },
+         [fixture](DispatchTest& t) { EXPECT_EQ(t.LinksTo(fixture + "/alpha.txt"), 1); }},
+        {"FileShowOriginal", -1,
+         [fixture, beta](DispatchTest& t) {
+             testfs::MakeLink(beta, fixture + "/beta link");
+             t.w->CanvFileList()->ListFolderContents(FolderItem::FromPath(fixture));
+             t.Select({"beta link"});
+         },
+         shows(beta)},
+        {"FileRevealInFinder", -1, [](DispatchTest& t) { t.Select({"gamma.txt"}); },
+         [fixture](DispatchTest& t) {
+             EXPECT_EQ(t.fileManager, std::vector<std::string>{"ShowItems " + finder::FileUrl(fixture + "/gamma.txt")});
+         }},
+        {"ToolsPreviewFile", -1,
+         [](DispatchTest& t) {
+             MGlobals::QL = fw::New<QuickLookPreview>();
+             t.Select({"gamma.txt"});
+         },
+         [fixture](DispatchTest&) {
+             EXPECT_TRUE(testsupport::WaitUntil([] { return finder::PreviewWindow::IsOpen(); }));
+             EXPECT_EQ(finder::PreviewWindow::ShownPaths(), std::vector<std::string>{fixture + "/gamma.txt"});
+         }},
+        {"ToolsBatchInfoChanger", -1, none, handedOff("BatchInfoWND")},
+        {"ToolsSaveFileList", -1, none, handedOff("SaveListWND")},
         // History and places.
         {"MGoBack", -1, visitedBeta, shows(fixture)},
         {"MGoForward", -1,
@@ -303,6 +396,7 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
          [](DispatchTest& t) { EXPECT_TRUE(t.Listed("delta.txt")); }},
         {"GoHome", -1, visitedBeta, shows(HomePath())},
         {"GoDocuments", -1, none, shows(HomePath() + "/Documents")},
+        {"GoApplications", -1, none, shows("/usr/share/applications")},
         {"GoComputer", -1, none,
          [fixture](DispatchTest& t) {
              EXPECT_EQ(t.w->List1()->GetFileRef(0)->NativePath(), "/");
@@ -342,7 +436,8 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
     PreferenceKeys::ThemeSet.Set(themes);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        // Each row on a window of its own, showing the fixture.
+        // Each row on a window of its own, showing the fixture as it was made.
+        RemakeFixture();
         w->Close();
         w = NewWindow();
         w->Show();
