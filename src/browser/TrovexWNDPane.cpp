@@ -1,4 +1,5 @@
-// The window's side of the file pane's events that keep the window in step with what the pane shows.
+// The window's answers to its file pane: the pane's settings, the preview of the chosen item, the empty
+// area's menu, and the folder tree and the tab kept in step with what the pane shows.
 
 #include "browser/TrovexWND.h"
 
@@ -182,7 +183,8 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
     for (int32_t i = parentRow + 1; i <= tree->ListCount(); ++i) {
         const int32_t d = tree->GetItemDepth(i);
         if (d > depth) continue;
-        const auto record = tree->Item(i)->FileRecord();
+        // The record the row shows, without looking at the disk for each row.
+        const auto record = tree->Item(i)->GetNativeFileRecord();
         if (d < depth || (record && fw::CompareCI(record->Name, name) > 0)) {
             at = i;
             break;
