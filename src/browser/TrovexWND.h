@@ -498,4 +498,22 @@ private:
     void CreateNewItem(bool folder);
     // Moves one resolved item of the selection to the Trash, refusing a volume; True when it went.
     bool TrashSelectedItem(const fw::Ref<fw::FolderItem>& item);
+
+    // ---- Menus (TrovexWNDMenus.cpp) ----
+    friend struct TrovexWNDMenusTestAccess;   // tests set the drawers' shown state
+public:
+    // The Tag a recent-folder or favourite menu item carries: its folder's alias record in the
+    // text form of the saved tabs (Base64 of the record's bytes, one line); "" for nil or an
+    // empty record. The item's handler turns it back with MenuTagRecord, so an entry skipped
+    // while the list was made moves no other item's target.
+    static std::string MenuTag(const fw::Ref<pluginkit::MacAliasMBS>& record);
+    // The record a menu item's Tag holds; nil for "" or a text that is no record.
+    static fw::Ref<pluginkit::MacAliasMBS> MenuTagRecord(const std::string& tag);
+    // The File menu's Find item does nothing in a browser window.
+    bool _FileFind_Action();
+private:
+    // The three item lists, made again from the history, the shelf and the themes.
+    void MakeRecentFolderItems();
+    void MakeFavoriteItems();
+    void MakeThemeItems();
 };

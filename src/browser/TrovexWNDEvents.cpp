@@ -137,10 +137,6 @@ void TrovexWND::Event_Resized()
     if (waitCursor) fw::EnableAutoWaitCursor();
 }
 
-// The window's own enabling, checking and filling of its items comes with its commands; until
-// then the framework's auto-enabling lights the items it serves.
-void TrovexWND::Event_EnableMenuItems() {}
-
 bool TrovexWND::Event_MouseDown(int32_t x, int32_t y)
 {
     const fw::Ref<cFileLister> pane = CanvFileList();

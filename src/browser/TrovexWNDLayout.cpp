@@ -543,6 +543,7 @@ void TrovexWND::AddMenuHandlers()
         {"WindowNextTab", &TrovexWND::_WindowNextTab_Action},
         {"WIndowPreviousTab", &TrovexWND::_WIndowPreviousTab_Action},
         {"ViewAsCompactList", &TrovexWND::_ViewAsCompactList_Action},
+        {"FileFind", &TrovexWND::_FileFind_Action},
     };
     for (const auto& [name, handler] : plain)
         AddMenuHandler(name, std::function<bool()>([this, h = handler] { return (this->*h)(); }));

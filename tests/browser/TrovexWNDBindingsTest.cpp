@@ -247,7 +247,8 @@ namespace {
 // The menu items a browser window serves, spelled as the menu bar names them.
 const char* const kServedItems[] = {
     "FileNewTab", "FileNewFolder", "FileOpen", "FileOpenIn", "FileCloseTab", "FileGetInfo", "FileDuplicate",
-    "FileMakeAlias", "FileShowOriginal", "FileAddToShelf", "FileRevealInFinder", "FileMoveToTrash", "FindFindFile",
+    "FileMakeAlias", "FileShowOriginal", "FileAddToShelf", "FileRevealInFinder", "FileMoveToTrash", "FileFind",
+    "FindFindFile",
     "ViewAsicons", "ViewDetails", "ViewAsList", "ViewAsCompactList", "ViewAsThumbnails", "ViewShowInvisibleFiles",
     "FolderIconSize16", "FolderIconSize24", "FolderIconSize32", "FolderIconSize48", "FolderIconSize64",
     "FolderIconSize128", "iconsize16", "iconsize24", "iconsize32", "iconsize48", "iconsize64", "iconsize128",
@@ -262,10 +263,10 @@ const char* const kServedItems[] = {
 
 TEST_F(TrovexWNDBindingsTest, TheWindowServesItsMenuItemsAndNoOthers)
 {
-    EXPECT_EQ(std::size(kServedItems), 71u);
+    EXPECT_EQ(std::size(kServedItems), 72u);
     for (const char* item : kServedItems) EXPECT_TRUE(w->HasMenuHandler(item)) << item;
-    // Find File went; the application and the focused control serve these.
-    for (const char* item : {"FileFind", "FileNewBrowser", "FileCloseWindow", "FileQuit", "EditSelectAll", "EditCopy",
+    // The application and the focused control serve these.
+    for (const char* item : {"FileNewBrowser", "FileCloseWindow", "FileQuit", "EditSelectAll", "EditCopy",
                              "SpecialEmptyTrash", "WinList"})
         EXPECT_FALSE(w->HasMenuHandler(item)) << item;
 }

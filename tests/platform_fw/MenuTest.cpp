@@ -221,7 +221,7 @@ TEST_F(MenuTest, EnablingPassStartsFromAutoEnableThenAsksWindowAndApplication)
     FindMenuItem("FileClose")->Enabled = false;
     RunMenuEnabling();
     EXPECT_FALSE(FindMenuItem("FileOpenIn")->Enabled());   // AutoEnable off, nobody enables it
-    EXPECT_TRUE(FindMenuItem("FileClose")->Enabled());     // AutoEnable on
+    EXPECT_FALSE(FindMenuItem("FileClose")->Enabled());    // AutoEnable on, but nobody binds it
     EXPECT_TRUE(FindMenuItem("FileNew")->Enabled());       // the window's EnableMenuItems
     EXPECT_TRUE(FindMenuItem("EditCopy")->Enabled());      // the application's
     ASSERT_GE(app->log.size(), 1u);

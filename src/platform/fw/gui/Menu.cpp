@@ -410,12 +410,16 @@ Ref<MenuItem> FindMenuItem(const std::string& name, int32_t index)
 }
 
 namespace {
-void ResetEnabled(MenuItem& item)
+// Whether anyone a command of that name would reach holds a handler for it.
+using HandlerFound = std::function<bool(const std::string& name)>;
+
+void ResetEnabled(MenuItem& item, const HandlerFound& handled)
 {
     for (int32_t i = 0; i < item.Count(); ++i) {
         Ref<MenuItem> c = item.Item(i);
-        c->Enabled = c->AutoEnable.Stored();
-        ResetEnabled(*c);
+        // The framework itself serves a quit item that nobody takes.
+        c->Enabled = c->AutoEnable.Stored() && (c->ItemRole() == MenuItem::Role::Quit || handled(c->Name.Stored()));
+        ResetEnabled(*c, handled);
     }
 }
 void SyncAll(MenuItem& item)
@@ -434,9 +438,12 @@ void RunMenuEnabling()
     Application& app = App();
     Ref<MenuBar> bar = app.MenuBar.Stored();
     if (!bar) return;
-    ResetEnabled(*bar);
     Ref<Window> front = FrontWindow();
     Ref<RectControl> focus = front ? front->Focus() : nullptr;
+    ResetEnabled(*bar, [&](const std::string& name) {
+        return (focus && focus->HasMenuHandler(name)) || (front && front->HasMenuHandler(name))
+               || app.HasMenuHandler(name);
+    });
     if (focus) {
         focus->DefaultEnableMenuItems();
         focus->EnableMenuItems();

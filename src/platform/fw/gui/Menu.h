@@ -163,8 +163,10 @@ Ref<T> New(Args&&... args)
 Ref<MenuItem> FindMenuItem(const std::string& name);
 Ref<MenuItem> FindMenuItem(const std::string& name, int32_t index);
 
-// The enabling pass: every item disabled, AutoEnable items enabled, then the focused
-// control's, the front window's and the application's EnableMenuItems.
+// The enabling pass: every item disabled, an AutoEnable item enabled when the focused control,
+// the front window or the application holds a handler of its name (case ignored; a quit item
+// always, as the framework serves it), then the focused control's, the front window's and the
+// application's EnableMenuItems.
 void RunMenuEnabling();
 
 // Chooses an item: its Action, then the focused control's handler of its name, the front

@@ -1,0 +1,209 @@
+// The menu bar as a browser window in front shows it: items enabled, checked and named from the
+// window's state, and the recent folders, favourites and themes made afresh on every pass.
+
+#include "browser/TrovexWND.h"
+
+#include <algorithm>
+
+#include "bars/ShelfLink.h"
+#include "bars/Tabs.h"
+#include "bars/ToolbarButton.h"
+#include "core/CarbonModule.h"
+#include "core/MGlobals.h"
+#include "core/MenuAccessors.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/values/Base64.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/TransportableArray.h"
+#include "prefs/TransportableString.h"
+#include "prefs/TransportableThemes.h"
+#include "strings/Localization.h"
+
+namespace {
+
+// The items are looked up by name; a bar without one (a test's, or FileFind under Aqua) is
+// left alone.
+void Enable(const char* name, bool enabled = true)
+{
+    if (auto item = fw::FindMenuItem(name)) item->Enabled = enabled;
+}
+
+void Check(const char* name, bool checked)
+{
+    if (auto item = fw::FindMenuItem(name)) item->Checked = checked;
+}
+
+// Closes every element of an item list but its template.
+template <class List>
+void CloseListElements(List list)
+{
+    for (int32_t k = 1; fw::Ref<fw::MenuItem> old = list(k); ++k) old->Close();
+}
+
+}  // namespace
+
+std::string TrovexWND::MenuTag(const fw::Ref<pluginkit::MacAliasMBS>& record)
+{
+    if (!record || record->IsEmpty()) return {};
+    return fw::EncodeBase64(record->GetRecord(), 0);
+}
+
+fw::Ref<pluginkit::MacAliasMBS> TrovexWND::MenuTagRecord(const std::string& tag)
+{
+    if (tag.empty()) return nullptr;
+    auto record = fw::Ref<pluginkit::MacAliasMBS>(std::make_shared<pluginkit::MacAliasMBS>());
+    if (!record->SetRecord(fw::DecodeBase64(tag))) return nullptr;
+    return record;
+}
+
+bool TrovexWND::_FileFind_Action() { return false; }
+
+void TrovexWND::Event_EnableMenuItems()
+{
+    try {
+        const fw::Ref<cFileLister> pane = CanvFileList();
+        const fw::Ref<cFolderLister> tree = List1();
+        const fw::Ref<Tabs> tabs = TabBar();
+        const bool tabBarShown = tabs && tabs->Visible();
+
+        for (const char* name : {"FileNewFolder", "FileOpen", "FileMoveToTrash", "FileGetInfo", "FileMakeAlias",
+                                 "FileOpenIn"})
+            Enable(name);
+        if (!CarbonModule::IsAquaPresent()) Enable("FileFind");
+        for (const char* name : {"FileDuplicate", "FileRevealInFinder", "EditCut", "EditCopy"}) Enable(name);
+
+        const bool viewFocused = (tree && tree->HasFocus) || (pane && pane->HasFocus);
+        Enable("EditPaste", !viewFocused || MGlobals::ToPaste.Count() > 0);
+        Enable("MGoForward", HistoryListPos >= 1 && HistoryListPos <= HistoryList.Ubound());
+        Enable("MGoBack", HistoryList.Count() > 0 && HistoryListPos >= 2);
+        const fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
+        Enable("GoParentDirectory", FileCommands::FileIsOK(current) && FileCommands::FileIsOK(current->Parent()));
+
+        MakeRecentFolderItems();
+
+        Enable("ToolsPermanentlyDelete");
+        // Without Quick Look there is nothing to show a file in.
+        Enable("ToolsPreviewFile", MGlobals::QL && pane && (pane->ListIndex() >= 0 || pane->SelCount() > 0));
+        Enable("ToolsBatchInfoChanger");
+        Enable("ToolsSaveFileList");
+
+        MakeFavoriteItems();
+
+        const char* const modes[] = {"ViewAsList", "ViewAsicons", "ViewDetails", "ViewAsThumbnails",
+                                     "ViewAsCompactList"};
+        for (const char* name : modes) Check(name, false);
+        if (pane && pane->View >= 0 && pane->View < 5) Check(modes[pane->View], true);
+        Enable("FileAddToShelf", (tree && tree->SelCount() >= 1) || (pane && pane->SelCount() >= 2));
+        Enable("FileShowOriginal");
+
+        const std::pair<const char*, int32_t> sizes[] = {{"16", 16}, {"24", 24}, {"32", 32},
+                                                         {"48", 48}, {"64", 64}, {"128", 128}};
+        Enable("ViewIconSize");
+        for (const auto& [digits, size] : sizes) {
+            const std::string name = std::string("iconsize") + digits;
+            Enable(name.c_str());
+            Check(name.c_str(), pane && pane->IconSize == size);
+        }
+        Enable("ViewShowFilterColumn");
+        Check("ViewShowFilterColumn", FilterWindowVisible);
+        Enable("ViewShowFolderBanks");
+        Check("ViewShowFolderBanks", StacksVisible);
+        Enable("ViewArrangeBy");
+        const char* const columns[] = {"ArrangeByName", "ArrangeByDateModified", "ArrangeByDateCreated",
+                                       "ArrangeBySize", "ArrangeByKind"};
+        for (int32_t k = 0; k < 5; ++k) {
+            Enable(columns[k]);
+            Check(columns[k], pane && pane->HeadingIndex == k);
+        }
+        Enable("ArrangeByReverse");
+        Check("ArrangeByReverse", pane && pane->DescendingSort);
+        Check("ViewShowInvisibleFiles", MGlobals::ShowInvisibles);
+        const int32_t perRow = pane ? pane->GetIconColumnWidth() : -1;
+        for (int32_t n : {2, 3, 4, 5, 10}) Check(("IconViewColumns" + std::to_string(n)).c_str(), perRow == n);
+        Check("IconViewColumnsBestFit", perRow == 0);
+        for (const auto& [digits, size] : sizes)
+            Check((std::string("FolderIconSize") + digits).c_str(), tree && tree->IconSize == size);
+
+        if (tabBarShown && tabs->ActiveTab() && tabs->TabCount() > 1) Enable("FileCloseTab");
+        Enable("WindowNextTab", tabBarShown);
+        Enable("WindowPreviousTab", tabBarShown);
+
+        MakeThemeItems();
+
+        Check("ShelfSizeHide", LinksSize == 0);
+        Check("ShelfSizeSmall", LinksSize != 0 && LinksSize < 33);
+        Check("ShelfSizeMedium", LinksSize >= 33 && LinksSize <= 48);
+        Check("ShelfSizeLarge", LinksSize >= 49 && LinksSize <= 63);
+        Check("ViewShowTabBar", tabBarShown);
+        Enable("FileNewTab", tabBarShown);
+        const fw::Ref<ToolbarButton> snapBack = btnSnapBAck();
+        Enable("GoGoToSnapBack", snapBack && snapBack->Enabled());
+    } catch (fw::RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "TrovexWND.EnableMenuItems");
+    }
+}
+
+void TrovexWND::MakeRecentFolderItems()
+{
+    if (!subRecentFiles(0)) return;
+    CloseListElements(subRecentFiles);
+    const int32_t last = HistoryList.Ubound();
+    for (int32_t i = last; i >= std::max(0, last - 9); --i) {
+        const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(HistoryList[i]);
+        if (!FileCommands::FileIsOK(folder)) continue;
+        fw::Ref<fw::MenuItem> item = fw::New<class subRecentFiles>();
+        item->Text = FileCommands::GetSafePath(folder);
+        item->Tag = MenuTag(HistoryList[i]);
+        item->Checked = i + 1 == HistoryListPos;
+        item->Enabled = true;
+    }
+}
+
+void TrovexWND::MakeFavoriteItems()
+{
+    const fw::Ref<fw::MenuItem> first = links(0);
+    if (!first) return;
+    CloseListElements(links);
+    if (!FileLink(1)) {
+        first->Text = Localization::kNoFavorites();
+        first->Tag = "";
+        first->CommandKey = "";
+        return;
+    }
+    // The first button's item keeps its place (and its last text) even when its folder is gone,
+    // but no longer names it.
+    first->Tag = "";
+    for (int32_t i = 1; fw::Ref<NavLink> link = FileLink(i); ++i) {
+        const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(link->TheFile);
+        if (!FileCommands::FileIsOK(folder)) continue;
+        fw::Ref<fw::MenuItem> item = i == 1 ? first : fw::Ref<fw::MenuItem>(fw::New<class links>());
+        item->Text = folder->DisplayName();
+        item->Tag = MenuTag(link->TheFile);
+        item->CommandKey = i < 9 ? std::to_string(i) : std::string();
+        item->Enabled = true;
+    }
+}
+
+void TrovexWND::MakeThemeItems()
+{
+    if (!MenuThemes(0)) return;
+    CloseListElements(MenuThemes);
+    const auto themes = PreferenceKeys::ThemeSet();
+    const int32_t selected = PreferenceKeys::SelectedTheme();
+    if (themes) {
+        for (int32_t n = 0; n < themes->MyThemes.Count(); ++n) {
+            const auto theme = themes->MyThemes[n];
+            const auto name = theme ? theme->Item(0).As<TransportableString>() : nullptr;
+            // A theme without a name still takes its number, which choosing it passes on.
+            fw::Ref<fw::MenuItem> item = fw::New<class MenuThemes>();
+            item->Text = name ? name->Value : std::string();
+        }
+    }
+    const fw::Ref<fw::MenuItem> chosen = selected == -1 ? nullptr : MenuThemes(selected);
+    Check("ThemesDefault", !chosen || selected < 1);
+    if (chosen && selected >= 1) chosen->Checked = true;
+}
