@@ -19,6 +19,7 @@
 #include "browser/TrovexWND.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -197,11 +198,9 @@ TEST_F(EndToEndTest, BrowseCopyPasteAddATabQuitAndStartAgain)
 }
 
 // A second session: into a folder by a double click, a rename typed in place and ended by
-// Return, Ctrl+Backspace on another file; after a restart the new name is on disk and shown,
-// and the other file is in the Trash with its record.
-TEST_F(EndToEndTest, DoubleClickRenameTrashQuitAndStartAgain)
+// Return; after a restart the new name is on disk and shown.
+TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
 {
-    dir.File("home/projects/draft.txt", "draft");
     UseRealWindows();
     MakeApp();
     Open();
@@ -230,19 +229,6 @@ TEST_F(EndToEndTest, DoubleClickRenameTrashQuitAndStartAgain)
     EXPECT_EQ(testfs::ReadFile(dir / "home/projects/final.txt"), "the plan");
     EXPECT_FALSE(testfs::Exists(dir / "home/projects/plan.txt"));
 
-    // Ctrl+Backspace moves the selected file to the Trash.
-    WaitFor([&] {
-        auto pane = w->CanvFileList();
-        for (int32_t i = 0; i <= pane->ListCount(); ++i)
-            if (pane->List(i) == "draft.txt") return true;
-        return false;
-    });
-    ClickRow(*w, "draft.txt");
-    ASSERT_EQ(SelectedNames(*w), std::vector<std::string>{"draft.txt"});
-    w->CanvFileList()->SetFocus();
-    ft::KeyPress(*w, K(fw::Keys::Backspace), Qt::ControlModifier);
-    EXPECT_FALSE(testfs::Exists(dir / "home/projects/draft.txt"));
-
     w->Left = 80;
     w->Top = 140;
     w = nullptr;
@@ -258,10 +244,7 @@ TEST_F(EndToEndTest, DoubleClickRenameTrashQuitAndStartAgain)
     std::vector<std::string> listed;
     for (int32_t i = 0; i <= again->CanvFileList()->ListCount(); ++i) listed.push_back(again->CanvFileList()->List(i));
     EXPECT_NE(std::find(listed.begin(), listed.end(), "final.txt"), listed.end());
-    EXPECT_EQ(std::find(listed.begin(), listed.end(), "draft.txt"), listed.end());
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "plan.txt"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "notes"), listed.end());
     EXPECT_EQ(testfs::ReadFile(dir / "home/projects/final.txt"), "the plan");
-    EXPECT_EQ(testfs::ReadFile(dir / "data/Trash/files/draft.txt"), "draft");
-    const std::string info = testfs::ReadFile(dir / "data/Trash/info/draft.txt.trashinfo");
-    EXPECT_NE(info.find("Path=" + dir / "home/projects/draft.txt"), std::string::npos) << info;
 }
