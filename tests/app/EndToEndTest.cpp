@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "bars/PathField.h"
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
+#include "controls/RenameCell.h"
 #include "browser/TrovexWND.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -192,4 +195,56 @@ TEST_F(EndToEndTest, BrowseCopyPasteAddATabQuitAndStartAgain)
     EXPECT_EQ(again->TabBar()->ActiveTabIndex(), active);
     EXPECT_EQ(Shown(*again), dir / "home/projects/notes");
     EXPECT_EQ(testfs::ReadFile(dir / "home/archive/plan.txt"), "the plan");
+}
+
+// A second session: into a folder by a double click, a rename typed in place and ended by
+// Return; after a restart the new name is on disk and shown.
+TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
+{
+    UseRealWindows();
+    MakeApp();
+    Open();
+    std::vector<fw::Ref<TrovexWND>> windows = Browsers();
+    ASSERT_EQ(windows.size(), 1u);
+    fw::Ref<TrovexWND> w = windows[0];
+    windows.clear();
+    ASSERT_EQ(Shown(*w), dir / "home");
+    WaitFor([&] { return w->CanvFileList()->ListCount() >= 1; });
+
+    ClickRow(*w, "projects");
+    ClickRow(*w, "projects");
+    ASSERT_EQ(Shown(*w), dir / "home/projects");
+    ASSERT_EQ(PaneFolder(*w), dir / "home/projects");
+    WaitFor([&] { return w->CanvFileList()->ListCount() >= 2; });
+
+    // Return on the selected file opens the name for typing; Return again renames it.
+    ClickRow(*w, "plan.txt");
+    ASSERT_EQ(SelectedNames(*w), std::vector<std::string>{"plan.txt"});
+    w->CanvFileList()->SetFocus();
+    ft::KeyPress(*w, K(fw::Keys::Return));
+    ASSERT_TRUE(w->EditableCell1()->Visible()) << "Return opened no name for typing";
+    ft::TypeText(*w, "final.txt");
+    ft::KeyPress(*w, K(fw::Keys::Return));
+    EXPECT_FALSE(w->EditableCell1()->Visible());
+    EXPECT_EQ(testfs::ReadFile(dir / "home/projects/final.txt"), "the plan");
+    EXPECT_FALSE(testfs::Exists(dir / "home/projects/plan.txt"));
+
+    w->Left = 80;
+    w->Top = 140;
+    w = nullptr;
+    QuitAndRestart();
+
+    Open();
+    windows = Browsers();
+    ASSERT_EQ(windows.size(), 1u);
+    fw::Ref<TrovexWND> again = windows[0];
+    EXPECT_EQ(again->Top(), 140);
+    ASSERT_EQ(Shown(*again), dir / "home/projects");
+    WaitFor([&] { return again->CanvFileList()->ListCount() >= 1; });
+    std::vector<std::string> listed;
+    for (int32_t i = 0; i <= again->CanvFileList()->ListCount(); ++i) listed.push_back(again->CanvFileList()->List(i));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "final.txt"), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "plan.txt"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "notes"), listed.end());
+    EXPECT_EQ(testfs::ReadFile(dir / "home/projects/final.txt"), "the plan");
 }

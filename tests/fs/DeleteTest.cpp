@@ -109,3 +109,39 @@ TEST(DeleteTest, ALongDeleteShowsProgressAndCanBeStopped)
     EXPECT_LT(left, 401u) << "some files were deleted";
     EXPECT_FALSE(CopyWND::InstanceOpen());
 }
+
+// Deleting a folder never reaches into another mount inside it: the mounted folder is named
+// as an item that could not go and keeps all it holds, and the rest of the tree goes.
+TEST(DeleteTest, AMountInsideTheTreeIsReportedAndKeepsWhatItHolds)
+{
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    struct Row {
+        const char* what;
+        bool bind;   // a bind mount of a folder on the same file system, else a tmpfs
+    } rows[] = {{"tmpfs", false}, {"bind mount of a folder outside", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        MakeDir(dir / "t");
+        MakeDir(dir / "t/a");
+        WriteFile(dir / "t/a/f", "a");
+        MakeDir(dir / "t/a/mnt");
+        MakeDir(dir / "outside");
+        if (r.bind) {
+            if (!BindMount(dir / "outside", dir / "t/a/mnt")) return SkipInChild("bind mount failed");
+        } else if (!MountTmpfs(dir / "t/a/mnt", "size=1m")) {
+            return SkipInChild("tmpfs mount failed");
+        }
+        MakeDir(dir / "t/a/mnt/inner");
+        WriteFile(dir / "t/a/mnt/inner/keep", "keep");
+        WriteFile(dir / "t/a/mnt/top", "top");
+        Snapshot mounted = Snap(dir / "t/a/mnt");
+        DialogRecorder dialogs;
+        EXPECT_FALSE(FileCommands::DeleteItem(Item(dir / "t")));
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_NE(dialogs.texts[0].find("'mnt'"), std::string::npos) << dialogs.All();
+        EXPECT_EQ(Diff(mounted, Snap(dir / "t/a/mnt")), "");
+        EXPECT_FALSE(Exists(dir / "t/a/f")) << "the rest of the tree still goes";
+        EXPECT_TRUE(Exists(dir / "t/a"));
+    }
+}

@@ -335,6 +335,15 @@ size_t OpenFolderLimit()
     return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / 8, 2, 64);
 }
 
+// The mount an open folder is on; False where the kernel does not tell.
+bool MountIdOf(int fd, uint64_t& id)
+{
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return false;
+    id = sx.stx_mnt_id;
+    return true;
+}
+
 }  // namespace
 
 struct TreeDeleter::Frame {
@@ -385,6 +394,10 @@ int TreeDeleter::OpenChecked(int parentFd, const char* name, uint64_t dev, uint6
         }
         return false;
     };
+    // Another file system inside the tree is never entered; a bind mount shows the same
+    // st_dev, so its mount id is compared once it is open.
+    const bool isRoot = stack_.empty();
+    if (!isRoot && dev != rootDev_) return -EXDEV;
     while (openFds_ >= maxOpen_ && closeOne()) {}
     int fd;
     while ((fd = fw::fsys::OpenDirectoryAt(parentFd, name)) < 0) {
@@ -395,6 +408,13 @@ int TreeDeleter::OpenChecked(int parentFd, const char* name, uint64_t dev, uint6
         // Not the folder the listing showed: it was swapped meanwhile, and is left alone.
         ::close(fd);
         return -ESTALE;
+    }
+    uint64_t mount = 0;
+    if (isRoot) {
+        rootMountKnown_ = MountIdOf(fd, rootMount_);
+    } else if (rootMountKnown_ && MountIdOf(fd, mount) && mount != rootMount_) {
+        ::close(fd);
+        return -EXDEV;
     }
     return fd;
 }
@@ -513,6 +533,7 @@ bool TreeDeleter::Start()
         else done = 1;
         return false;
     }
+    rootDev_ = st.st_dev;
     return Enter(parentFd_, rootName_, st.st_dev, st.st_ino);
 }
 

@@ -89,7 +89,9 @@ private:
 // Deletes a tree depth first, never leaving it: every folder is opened relative to the one
 // holding it (never through a link) and must be the folder its listing showed, entries go
 // with unlinkat on those descriptors, and at most a short chain of descriptors stays open
-// (a deeper tree reopens its folders through "..", checked the same way). An entry that
+// (a deeper tree reopens its folders through "..", checked the same way). It stays on the
+// mount it started on: a folder of another mount inside (a bind mount too) is a failure
+// (EXDEV) and stays with what it holds. An entry that
 // cannot go is kept in `failures` and the rest goes on; the folders holding it stay. So do a
 // folder that cannot be read to its end (nothing in it goes) and one swapped since it was
 // listed (ESTALE). Drive it with Step until it answers Done, Failed or Stopped.
@@ -122,6 +124,8 @@ private:
     bool started_ = false;
     std::vector<Frame> stack_;
     size_t openFds_ = 0, maxOpen_ = 64;
+    uint64_t rootDev_ = 0, rootMount_ = 0;
+    bool rootMountKnown_ = false;
 };
 
 // The whole deletion at once; True when all is gone. `failure` receives the first failure.

@@ -29,8 +29,8 @@ namespace fw {
 
 namespace {
 
-// The bars above the content: the menu bar and the toolbars along the top edge.
-int32_t TopBarsHeight(const QMainWindow* host)
+// The bars above the content by their size hints: the menu bar and the toolbars along the top edge.
+int32_t HintedBarsHeight(const QMainWindow* host)
 {
     int32_t h = 0;
     if (QWidget* mb = host->menuWidget(); mb && mb->isVisibleTo(host)) h += mb->sizeHint().height();
@@ -301,6 +301,9 @@ void Window::InitProperties()
                    int32_t oldW = width_, oldH = height_;
                    *field = v;
                    if (field == &left_ || field == &top_) positioned_ = true;
+                   // A shown window moved by its content's top keeps its bars on the screen,
+                   // as when it is first shown.
+                   if (field == &top_ && !dock_ && host_->isVisible()) KeepBarsOnScreen();
                    ApplyGeometryToHost();
                    if (field == &width_ || field == &height_) {
                        // Programmatic size changes anchor the controls and report at once.
@@ -445,15 +448,31 @@ void Window::ChangeBars(const std::function<void()>& change)
 // a window placed by its content's top, or one whose bars grew upwards, would hide its menu bar.
 void Window::KeepBarsOnScreen()
 {
+    const int32_t bars = TopBarsHeight();
     QScreen* screen = QGuiApplication::screenAt(QPoint(left_, std::max(top_, 0)));
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) top_ = std::max(top_, screen->availableGeometry().top() + TopBarsHeight(host_));
+    if (screen) top_ = std::max(top_, screen->availableGeometry().top() + bars);
+}
+
+// The bars' height as the host's layout places the content below them, shown or not. Their
+// size hints leave out the toolbar area's own margins: a window placed by the hints while
+// its content was placed by the layout came back a few pixels lower after each restore.
+int32_t Window::TopBarsHeight()
+{
+    const int32_t hinted = HintedBarsHeight(host_);
+    QLayout* layout = host_->layout();
+    if (dock_ || !layout || host_->centralWidget() != content_) return hinted;
+    const bool wasInResize = inResize_;
+    inResize_ = true;
+    layout->setGeometry(QRect(0, 0, std::max(width_, 1), height_ + hinted));
+    inResize_ = wasInResize;
+    return content_->geometry().top();
 }
 
 void Window::ApplySizeLimits()
 {
     QSize extra = host_->size() - content_->size();
-    if (!host_->isVisible()) extra = QSize(0, TopBarsHeight(host_));
+    if (!host_->isVisible()) extra = QSize(0, TopBarsHeight());
     if (Resizeable.Stored() && Frame.Stored() != kFramePlain) {
         content_->setMinimumSize(MinWidth.Stored(), MinHeight.Stored());
         content_->setMaximumSize(MaxWidth.Stored(), MaxHeight.Stored());
@@ -472,8 +491,8 @@ void Window::ApplyGeometryToHost()
         content_->resize(width_, height_);
         return;
     }
+    int32_t menuH = TopBarsHeight();
     inResize_ = true;
-    int32_t menuH = TopBarsHeight(host_);
     bool fixed = !Resizeable.Stored() || Frame.Stored() == kFramePlain;
     if (fixed) host_->setFixedSize(width_, height_ + menuH);
     host_->setGeometry(left_, top_ - menuH, width_, height_ + menuH);

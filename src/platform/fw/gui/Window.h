@@ -219,6 +219,7 @@ private:
     void ApplySizeLimits();
     void ApplyGeometryToHost();
     void KeepBarsOnScreen();
+    int32_t TopBarsHeight();
     void ShowInternal();
     void RunModalLoop();
     void PlaceInitially();

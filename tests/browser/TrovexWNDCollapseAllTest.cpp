@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/BrowserFixture.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FileCommands.h"
+#include "prefs/Preferences.h"
+#include "prefs/mPreferences.h"
+#include "support/FileFixture.h"
+
+namespace {
+
+using fw::FolderItem;
+using fw::Ref;
+
+// A window showing a/b whose tree has the one top row "a", opened down to
+// "a .b ..c .d .locked ..inner".
+class CollapseAllTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        mPreferences::SelectExpanded = false;
+        for (const char* rel : {"a", "a/b", "a/b/c", "a/d", "a/locked", "a/locked/inner"}) disk.Dir(rel);
+        w = NewWindow();
+        tree = w->List1();
+        tree->DeleteAllFiles();
+        tree->AddFile(fw::New<FastFolderItem>(disk.Item("a")), 1);
+        w->SetCurrFolder(disk.Item("a/b"));
+        for (const char* rel : {"a", "a/b", "a/locked"}) tree->Expanded(Row(rel), true);
+    }
+    void TearDown() override
+    {
+        tree = nullptr;
+        w = nullptr;
+        BrowserTest::TearDown();
+    }
+    std::string Rows() const
+    {
+        std::string out;
+        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
+            if (!out.empty()) out += " ";
+            out += std::string(tree->GetItemDepth(i) - 1, '.') + tree->GetFileRef(i)->Name();
+        }
+        return out;
+    }
+    int32_t Row(const std::string& rel) const { return tree->FindFileInList(0, disk.Item(rel)); }
+    std::string Current() const
+    {
+        auto f = FileCommands::ResolveAlias(w->CurrFolder);
+        return f ? f->NativePath() : "<none>";
+    }
+
+    testfs::TempDir disk;
+    Ref<TrovexWND> w;
+    Ref<cFolderLister> tree;
+};
+
+// Switching to a tab of another folder collapses the tree and forgets its open sub-folders
+// (re-opening "a" shows b closed) before opening the tree down to the new folder; a tab of
+// the current folder, or the setting off, keeps the open rows.
+TEST_F(CollapseAllTest, ATabSwitchCollapsesTheTreeOnlyForAnotherFolderWithTheSettingOn)
+{
+    const std::string open = "a .b ..c .d .locked ..inner";
+    ASSERT_EQ(Rows(), open);
+    struct Case {
+        const char* name;
+        bool collapseAll;
+        const char* tabFolder;
+        std::string rows;
+    } cases[] = {
+        {"another folder, setting on", true, "a/d", "a .b .d .locked"},
+        {"another folder, setting off", false, "a/d", open},
+        {"the current folder, setting on", true, "a/b", open},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->SetCurrFolder(disk.Item("a/b"));
+        for (const char* rel : {"a", "a/b", "a/locked"}) tree->Expanded(Row(rel), true);
+        ASSERT_EQ(Rows(), open);
+        Preferences::SetBooleanValue("Collapse_All", c.collapseAll);
+        w->CreateNewTab(disk.Item(c.tabFolder), true);
+        EXPECT_EQ(Current(), disk / c.tabFolder);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_GE(Row(c.tabFolder), 0) << "the tree is open down to the tab's folder";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "TrovexWNDStateFixture.h"
+#include "bars/PathField.h"
+#include "bars/Tabs.h"
+#include "platform/fw/gui/Screen.h"
+#include "platform/fw/values/Xml.h"
+#include "prefs/TransportManager.h"
+#include "prefs/TransportableTrovexWindows.h"
+
+namespace {
+
+// A window saved as quit saves it and made again from that text, as start-up makes it.
+class Restore : public BrowserStateTest {
+protected:
+    fw::Ref<TrovexWND> SavedAndBack(const fw::Ref<TrovexWND>& w)
+    {
+        auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
+        windows->Append(w);
+        const std::string text = TransportManager::Save(fw::New<TransportableTrovexWindows>(windows));
+        w->Close();
+        doc_ = fw::XmlDocument::Create();
+        doc_->LoadXml(text);
+        auto set = doc_->DocumentElement()->FirstChild();
+        EXPECT_EQ(set->Name(), "TrovexSet");
+        return fw::New<TrovexWND>(set->FirstChild());
+    }
+
+private:
+    fw::Ref<fw::XmlDocument> doc_;
+};
+
+}  // namespace
+
+// The longest name a folder can have comes back as the window's folder and tab, whatever
+// its bytes.
+TEST_F(Restore, AFolderWithA255ByteNameComesBack)
+{
+    std::string accented;
+    for (int i = 0; i < 127; ++i) accented += "\xC3\xA9";
+    const std::string names[] = {std::string(255, 'n'), accented + "x", std::string(254, 'b') + "\xFF"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 8));
+        ASSERT_EQ(name.size(), 255u);
+        testfs::MakeDir(temp / name);
+        auto w = fw::New<TrovexWND>(true);
+        w->TabBar()->RemoveAllTabs();
+        w->CreateNewTab(Item(home), false);
+        w->CreateNewTab(Item(temp / name), true);
+        ASSERT_EQ(Shown(*w), temp / name);
+        auto back = SavedAndBack(w);
+        EXPECT_EQ(Shown(*back), temp / name);
+        EXPECT_EQ(back->PathField()->Text(), temp / name);
+        ASSERT_EQ(back->TabBar()->TabCount(), 2);
+        EXPECT_EQ(back->TabBar()->ActiveTab()->GetFile()->NativePath(), temp / name);
+        back->Close();
+    }
+}
+
+// A window shown as high as its bars allow comes back where it was, shown or not yet shown,
+// and so do windows a little lower.
+TEST_F(Restore, BoundsOfAWindowAtTheTopOfTheScreenSurvive)
+{
+    auto screen = fw::Screen(0);
+    ASSERT_TRUE(screen);
+    for (int32_t below : {0, 1, 7, 40}) {
+        SCOPED_TRACE(below);
+        auto w = fw::New<TrovexWND>(true);
+        w->Left = screen->AvailableLeft() + 30;
+        w->Top = screen->AvailableTop() + below;
+        w->Width = 640;
+        w->Height = 420;
+        w->Show();
+        QCoreApplication::processEvents();
+        const int32_t left = w->Left(), top = w->Top(), width = w->Width(), height = w->Height();
+        ASSERT_GE(top, screen->AvailableTop() + below);
+        auto back = SavedAndBack(w);
+        EXPECT_EQ(back->Top(), top) << "before it is shown";
+        back->Show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(back->Left(), left);
+        EXPECT_EQ(back->Top(), top);
+        EXPECT_EQ(back->Width(), width);
+        EXPECT_EQ(back->Height(), height);
+        back->Close();
+    }
+}
