@@ -501,6 +501,12 @@ private:
     // Gives the folder a row among the children of the open tree row `parentRow`, in name order
     // after any open child's rows; a closed row gets none.
     void InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow);
+    // The tree row InsertTreeChild made last, known again by its folder's identity.
+    struct InsertedChild {
+        int32_t row = -1;
+        uint64_t dev = 0, ino = 0;
+    };
+    InsertedChild lastInsertedChild_;
     // The empty-area menu's choice carried out: a command's tag, or an ancestor folder's.
     void DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::FolderItem>& folder);
 

@@ -178,8 +178,19 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
     if (!tree->Expanded(parentRow)) return;
     const int32_t depth = tree->GetItemDepth(parentRow) + 1;
     const std::string name = folder->Name();
+    // A pane reports a folder's new subfolders in name order: the walk starts after the row
+    // inserted last when that row is still a child here and sorts before this one, so
+    // reporting many of them does not walk the block again each time.
+    int32_t from = parentRow + 1;
+    const InsertedChild& last = lastInsertedChild_;
+    if (last.row > parentRow && last.row <= tree->ListCount() && tree->GetItemDepth(last.row) == depth) {
+        const auto record = tree->Item(last.row)->GetNativeFileRecord();
+        if (record && record->NodeKey().dev == last.dev && record->NodeKey().ino == last.ino &&
+            fw::CompareCI(record->Name, name) < 0)
+            from = last.row + 1;
+    }
     int32_t at = tree->ListCount() + 1;
-    for (int32_t i = parentRow + 1; i <= tree->ListCount(); ++i) {
+    for (int32_t i = from; i <= tree->ListCount(); ++i) {
         const int32_t d = tree->GetItemDepth(i);
         if (d > depth) continue;
         // The record the row shows, without looking at the disk for each row.
@@ -192,4 +203,5 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
     // InsertFile places rows only before an existing one.
     if (at > tree->ListCount()) tree->AddFile(fw::New<FastFolderItem>(folder), depth);
     else tree->InsertFile(folder, at, depth);
+    lastInsertedChild_ = {at, folder->DeviceNumber(), folder->InodeNumber()};
 }

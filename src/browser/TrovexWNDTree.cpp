@@ -247,25 +247,8 @@ void TrovexWND::List1_DropFile(fw::Ref<fw::FolderItem> item, int32_t rowIndex, f
         // The pane's own folder reaches the tree through the pane's change events.
         if (pane && IsCurrent(destination, FileCommands::ResolveAlias(pane->Folder))) return;
         if (!tree || !FileCommands::IsRealDirectory(item) || rowIndex < 0 || !tree->Expanded(rowIndex)) return;
-        const int32_t depth = tree->GetItemDepth(rowIndex) + 1;
-        const std::string name = item->Name();
-        int32_t at = tree->ListCount() + 1;
-        for (int32_t i = rowIndex + 1; i <= tree->ListCount(); ++i) {
-            const int32_t d = tree->GetItemDepth(i);
-            if (d > depth) continue;
-            auto record = tree->Item(i)->FileRecord();
-            if (d < depth || (record && fw::CompareCI(record->Name, name) > 0)) {
-                at = i;
-                break;
-            }
-        }
-        // InsertFile places rows only before an existing one.
-        if (at > tree->ListCount()) {
-            tree->AddFile(fw::New<FastFolderItem>(item), depth);
-            tree->Update();
-        } else {
-            tree->InsertFile(item, at, depth);
-        }
+        InsertTreeChild(item, rowIndex);
+        tree->Update();
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "List1.DropFile");
     }

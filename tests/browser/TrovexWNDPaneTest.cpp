@@ -334,6 +334,29 @@ TEST_F(TreeFollowsTest, ANewSubfolderJoinsItsOpenParentRowInNameOrder)
     EXPECT_EQ(tree->ListCount(), -1);
 }
 
+// Reports in and out of name order, and into another parent between them, each find their own
+// place: the walk may start after the row made last only while that row is a sibling sorting
+// before the new one.
+TEST_F(TreeFollowsTest, SuccessiveNewSubfoldersKeepNameOrder)
+{
+    tree->Expanded(Row(A("a/b")), true);
+    const std::pair<const char*, const char*> steps[] = {
+        {"a/bz", "a .b ..c .bz .d"},
+        {"a/ba", "a .b ..c .ba .bz .d"},
+        {"a/c0", "a .b ..c .ba .bz .c0 .d"},
+        {"a/b/a0", "a .b ..a0 ..c .ba .bz .c0 .d"},
+        {"a/bb", "a .b ..a0 ..c .ba .bb .bz .c0 .d"},
+        {"a/zz", "a .b ..a0 ..c .ba .bb .bz .c0 .d .zz"},
+    };
+    for (const auto& [created, rows] : steps) {
+        SCOPED_TRACE(created);
+        testfs::MakeDir(A(created));
+        const std::string path = A(created);
+        Pane()->NewDirectoryAdded(Item(path.substr(0, path.rfind('/'))), Item(path));
+        EXPECT_EQ(Rows(), rows);
+    }
+}
+
 // The pane's own folder-change pass reports a folder made in the folder it shows.
 TEST_F(TreeFollowsTest, AFolderMadeInTheShownFolderAppearsInTheTree)
 {
