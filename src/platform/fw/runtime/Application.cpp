@@ -72,9 +72,8 @@ class AppEventFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
     {
-        if (!obj->isWidgetType()) return false;
-        if (event->type() == QEvent::KeyRelease) g_lastKeyPress.event = nullptr;
-        if (event->type() != QEvent::KeyPress) return false;
+        if (event->type() == QEvent::KeyRelease && obj->isWidgetType()) g_lastKeyPress.event = nullptr;
+        if (event->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(obj);
         auto* ke = static_cast<QKeyEvent*>(event);
         const bool propagation = IsPropagation(*ke, *w);
