@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ protected:
         dir.Dir("home/projects/notes");
         dir.File("home/projects/plan.txt", "the plan");
         dir.File("home/projects/notes/todo.txt", "todo");
+        dir.File("home/projects/old.txt", "old");
         dir.Dir("home/archive");
         fw::SetPopUpAnswerForTesting([](fw::MenuItem&) { return fw::Ref<fw::MenuItem>(); });
     }
@@ -198,9 +200,12 @@ TEST_F(EndToEndTest, BrowseCopyPasteAddATabQuitAndStartAgain)
 }
 
 // A second session: into a folder by a double click, a rename typed in place and ended by
-// Return; after a restart the new name is on disk and shown.
+// Return, another file trashed by Ctrl+Backspace; after a restart the new name is on disk and
+// shown, and the other file is in the Trash.
 TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
 {
+    // The home Trash where a user has it (TearDown puts the variable back).
+    unsetenv("XDG_DATA_HOME");
     UseRealWindows();
     MakeApp();
     Open();
@@ -229,6 +234,12 @@ TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
     EXPECT_EQ(testfs::ReadFile(dir / "home/projects/final.txt"), "the plan");
     EXPECT_FALSE(testfs::Exists(dir / "home/projects/plan.txt"));
 
+    // Ctrl+Backspace right after, as a user goes on: another file to the Trash.
+    ClickRow(*w, "old.txt");
+    ASSERT_EQ(SelectedNames(*w), std::vector<std::string>{"old.txt"});
+    ft::KeyPress(*w, K(fw::Keys::Backspace), Qt::ControlModifier);
+    EXPECT_FALSE(testfs::Exists(dir / "home/projects/old.txt")) << "Ctrl+Backspace trashed nothing";
+
     w->Left = 80;
     w->Top = 140;
     w = nullptr;
@@ -247,4 +258,10 @@ TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "plan.txt"), listed.end());
     EXPECT_NE(std::find(listed.begin(), listed.end(), "notes"), listed.end());
     EXPECT_EQ(testfs::ReadFile(dir / "home/projects/final.txt"), "the plan");
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "old.txt"), listed.end());
+    const std::string trash = dir / "home/.local/share/Trash";
+    EXPECT_EQ(testfs::ReadFile(trash + "/files/old.txt"), "old");
+    const std::string info = testfs::ReadFile(trash + "/info/old.txt.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
+    EXPECT_NE(info.find("Path=" + (dir / "home/projects/old.txt")), std::string::npos) << info;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -27,7 +28,26 @@ int g_busy = 0;
 int32_t g_beeps = 0;
 bool g_overrideSet = false;
 URLOpener g_opener;
-const QEvent* g_lastKeyEvent = nullptr;
+
+// The key press the filter last looked at. Qt offers an unaccepted key to the receiver's
+// parents one by one, and the filter sees each offer; key events are built on the stack, so
+// the next press often has the address of the last one. An offer is a propagation only when
+// it is the same press going on to the parent of the widget that had it; a release ends it.
+struct SeenKeyPress {
+    const QEvent* event = nullptr;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    quint64 timestamp = 0;
+    QPointer<QWidget> receiver;
+};
+SeenKeyPress g_lastKeyPress;
+
+bool IsPropagation(const QKeyEvent& ke, const QWidget& w)
+{
+    const SeenKeyPress& last = g_lastKeyPress;
+    return &ke == last.event && ke.key() == last.key && ke.modifiers() == last.modifiers &&
+           ke.timestamp() == last.timestamp && last.receiver && last.receiver->parentWidget() == &w;
+}
 
 bool NameMatches(const std::string& a, const std::string& b) { return gui::SameName(a, b); }
 
@@ -52,12 +72,14 @@ class AppEventFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyRelease && obj->isWidgetType()) g_lastKeyPress.event = nullptr;
         if (event->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
-        if (event == g_lastKeyEvent) return false;   // the same key propagating to a parent
-        g_lastKeyEvent = event;
         auto* w = static_cast<QWidget*>(obj);
-        if (!Window::FromWidget(w) || !g_app) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
+        const bool propagation = IsPropagation(*ke, *w);
+        g_lastKeyPress = {event, ke->key(), ke->modifiers(), ke->timestamp(), w};
+        if (propagation) return false;   // matched already where it was first offered
+        if (!Window::FromWidget(w) || !g_app) return false;
         Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
         if (!(mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) &&
             !(ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F35))
