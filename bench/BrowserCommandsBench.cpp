@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolders.h"
 #include "ViewBenchMain.h"
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
@@ -41,28 +42,6 @@ class BenchApp : public fw::Application, public AppShell {};
 
 std::string gRoot;
 int gRound = 0;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string Numbered(const char* prefix, int i)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s_%06d", prefix, i);
-    return name;
-}
-
-void MakeFiles(const std::string& path, int count)
-{
-    std::filesystem::create_directories(path);
-    for (int i = 0; i < count; ++i) {
-        int fd = ::open((path + "/" + Numbered("file", i) + ".txt").c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) ::close(fd);
-    }
-}
 
 // The time of reporting `count` new subfolders of a folder whose open tree row already shows
 // `count` subfolders; the new names fall between the old ones, as a pane's listing meets them.

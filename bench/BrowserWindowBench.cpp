@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolders.h"
 #include "ViewBenchMain.h"
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
@@ -66,28 +67,6 @@ struct TrovexWNDTestAccess {
 };
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string Numbered(const char* prefix, int i)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s_%06d", prefix, i);
-    return name;
-}
-
-void MakeFolder(const std::string& path, int count)
-{
-    std::filesystem::create_directories(path);
-    for (int i = 0; i < count; ++i) {
-        int fd = ::open((path + "/" + Numbered("file", i) + ".txt").c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) ::close(fd);
-    }
-}
 
 // A window whose file pane lists every entry of the folder.
 fw::Ref<TrovexWND> WindowListing(const std::string& folder)
@@ -215,9 +194,9 @@ int main(int argc, char** argv)
             setenv("XDG_CONFIG_HOME", (gRoot + "/home/.config").c_str(), 1);
             Preferences::TestSetup();
             gFolder = gRoot + "/big";
-            MakeFolder(gFolder, kEntries);
+            MakeFiles(gFolder, kEntries);
             gFewFolder = gRoot + "/small";
-            MakeFolder(gFewFolder, kFewEntries);
+            MakeFiles(gFewFolder, kFewEntries);
             gHistoryRoot = gRoot + "/visited";
             for (int i = 0; i < kLongHistory; ++i) std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("seen", i));
             for (int i = 0; i < kVisits; ++i) std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("new", i));

@@ -35,6 +35,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
+#include "ViewRows.h"
 
 namespace {
 
@@ -84,18 +85,8 @@ protected:
     }
 
     Ref<cFileLister> Pane() const { return w->CanvFileList(); }
-    Names Rows() const
-    {
-        Names out;
-        for (int32_t i = 0; i <= Pane()->ListCount(); ++i) out.push_back(Pane()->List(i));
-        return out;
-    }
-    int32_t IndexOf(const std::string& name) const
-    {
-        for (int32_t i = 0; i <= Pane()->ListCount(); ++i)
-            if (Pane()->List(i) == name) return i;
-        return -1;
-    }
+    Names Rows() const { return PaneRows(*Pane()); }
+    int32_t IndexOf(const std::string& name) const { return PaneIndexOf(*Pane(), name); }
     // The selection's names in row order.
     Names Selection() const
     {

@@ -21,6 +21,7 @@
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Time.h"
 #include "support/TestHarness.h"
+#include "ViewRows.h"
 
 template <class Window = TrovexWND>
 class PaneTestBase : public BrowserTest {
@@ -60,18 +61,8 @@ protected:
     // As a path typed into the path field goes there.
     void Show(const std::string& path) { w->PathField_GoToFolder(fw::FolderItem::FromPath(path)); }
     fw::Ref<cFileLister> Pane() const { return w->CanvFileList(); }
-    Names Rows() const
-    {
-        Names out;
-        for (int32_t i = 0; i <= Pane()->ListCount(); ++i) out.push_back(Pane()->List(i));
-        return out;
-    }
-    int32_t IndexOf(const std::string& name) const
-    {
-        for (int32_t i = 0; i <= Pane()->ListCount(); ++i)
-            if (Pane()->List(i) == name) return i;
-        return -1;
-    }
+    Names Rows() const { return PaneRows(*Pane()); }
+    int32_t IndexOf(const std::string& name) const { return PaneIndexOf(*Pane(), name); }
     void Select(const std::string& name)
     {
         Pane()->RemoveAllSelections();

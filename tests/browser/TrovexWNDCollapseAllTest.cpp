@@ -9,6 +9,7 @@
 #include "prefs/Preferences.h"
 #include "prefs/mPreferences.h"
 #include "support/FileFixture.h"
+#include "ViewRows.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ protected:
         w = nullptr;
         BrowserTest::TearDown();
     }
-    std::string Rows() const
-    {
-        std::string out;
-        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
-            if (!out.empty()) out += " ";
-            out += std::string(tree->GetItemDepth(i) - 1, '.') + tree->GetFileRef(i)->Name();
-        }
-        return out;
-    }
+    std::string Rows() const { return TreeRows(*tree); }
     int32_t Row(const std::string& rel) const { return tree->FindFileInList(0, disk.Item(rel)); }
     std::string Current() const
     {

@@ -26,6 +26,7 @@
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "ViewRows.h"
 
 namespace {
 
@@ -285,15 +286,7 @@ protected:
         for (const auto& top : tops) tree->Expanded(tree->FindFileInList(0, Item(top)), true);
     }
     int32_t Row(const std::string& path) const { return tree->FindFileInList(0, Item(path)); }
-    std::string Rows() const
-    {
-        std::string out;
-        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
-            if (!out.empty()) out += " ";
-            out += std::string(tree->GetItemDepth(i) - 1, '.') + tree->GetFileRef(i)->Name();
-        }
-        return out;
-    }
+    std::string Rows() const { return TreeRows(*tree); }
     Ref<cFolderLister> tree;
 };
 

@@ -21,6 +21,7 @@
 #include "prefs/mPreferences.h"
 #include "strings/Localization.h"
 #include "support/FileFixture.h"
+#include "ViewRows.h"
 
 namespace {
 
@@ -64,15 +65,7 @@ protected:
     }
 
     // The rows as "name" indented by one "." per level below the first.
-    std::string Rows() const
-    {
-        std::string out;
-        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
-            if (!out.empty()) out += " ";
-            out += std::string(tree->GetItemDepth(i) - 1, '.') + tree->GetFileRef(i)->Name();
-        }
-        return out;
-    }
+    std::string Rows() const { return TreeRows(*tree); }
     int32_t Row(const std::string& rel) const { return tree->FindFileInList(0, disk.Item(rel)); }
     // Starts afresh from "a .b ..c .d .locked", nothing remembered.
     void OpenAAndB()

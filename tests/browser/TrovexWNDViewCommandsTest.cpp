@@ -23,6 +23,7 @@
 #include "prefs/TransportableBinary.h"
 #include "prefs/TransportableString.h"
 #include "prefs/TransportableThemes.h"
+#include "ViewRows.h"
 
 namespace {
 
@@ -65,12 +66,7 @@ protected:
     }
 
     fw::Ref<cFileLister> Pane() const { return win->CanvFileList(); }
-    Names Rows() const
-    {
-        Names out;
-        for (int32_t i = 0; i <= Pane()->ListCount(); ++i) out.push_back(Pane()->List(i));
-        return out;
-    }
+    Names Rows() const { return PaneRows(*Pane()); }
     void Run(const Names& items, int32_t index = -1)
     {
         for (const std::string& item : items) EXPECT_FALSE(win->RunMenuHandler(item, index)) << item;

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the browser window's benchmarks share: the median of repeated timings, numbered names
+// that sort in number order, and folders of that many empty files.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline std::string Numbered(const char* prefix, int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_%06d", prefix, i);
+    return name;
+}
+
+// `count` empty files "file_000000.txt" ... in a folder made with its parents.
+inline void MakeFiles(const std::string& path, int count)
+{
+    std::filesystem::create_directories(path);
+    for (int i = 0; i < count; ++i) {
+        int fd = ::open((path + "/" + Numbered("file", i) + ".txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the two views of a browser window show, in forms a test states in one line.
+
+#include <string>
+#include <vector>
+
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+
+// The tree's rows: each name indented by one "." per level below the first ("a .b ..c .d").
+inline std::string TreeRows(const cFolderLister& tree)
+{
+    std::string out;
+    for (int32_t i = 0; i <= tree.ListCount(); ++i) {
+        if (!out.empty()) out += " ";
+        out += std::string(tree.GetItemDepth(i) - 1, '.') + tree.GetFileRef(i)->Name();
+    }
+    return out;
+}
+
+// The pane's rows as it names them, in row order.
+inline std::vector<std::string> PaneRows(const cFileLister& pane)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i <= pane.ListCount(); ++i) out.push_back(pane.List(i));
+    return out;
+}
+
+// The pane's row of that name; -1 when none.
+inline int32_t PaneIndexOf(const cFileLister& pane, const std::string& name)
+{
+    for (int32_t i = 0; i <= pane.ListCount(); ++i)
+        if (pane.List(i) == name) return i;
+    return -1;
+}
