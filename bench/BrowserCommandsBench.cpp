@@ -120,6 +120,8 @@ void BM_MoveToTrash(benchmark::State& state)
         command.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         win->Close();
         if (!std::filesystem::is_empty(selected)) state.SkipWithError("Move To Trash left files behind");
+        // Both start from an empty Trash, so neither pays for the other's names.
+        std::filesystem::remove_all(gRoot + "/home/.local/share/Trash");
 
         std::vector<fw::Ref<fw::FolderItem>> items;
         for (int i = 0; i < kMany; ++i) items.push_back(fw::FolderItem::FromPath(looped + "/" + Numbered("file", i) + ".txt"));
