@@ -62,6 +62,13 @@ protected:
             if (auto w = fw::WindowAt(i).As<TrovexWND>()) found.push_back(w);
         return found;
     }
+    // The one browser window the program opens (at start or after a restart), in `w`.
+    static void TheOnlyBrowser(fw::Ref<TrovexWND>& w)
+    {
+        std::vector<fw::Ref<TrovexWND>> windows = Browsers();
+        ASSERT_EQ(windows.size(), 1u);
+        w = windows[0];
+    }
     static std::string Shown(TrovexWND& w)
     {
         auto folder = FileCommands::ResolveAlias(w.CurrFolder);
@@ -122,10 +129,8 @@ TEST_F(EndToEndTest, BrowseCopyPasteAddATabQuitAndStartAgain)
     UseRealWindows();
     MakeApp();
     Open();
-    std::vector<fw::Ref<TrovexWND>> windows = Browsers();
-    ASSERT_EQ(windows.size(), 1u);
-    fw::Ref<TrovexWND> w = windows[0];
-    windows.clear();
+    fw::Ref<TrovexWND> w;
+    ASSERT_NO_FATAL_FAILURE(TheOnlyBrowser(w));
     ASSERT_EQ(Shown(*w), dir / "home");
 
     // Into the fixture by the path field, down one more, and back by Ctrl+Left.
@@ -186,9 +191,8 @@ TEST_F(EndToEndTest, BrowseCopyPasteAddATabQuitAndStartAgain)
     QuitAndRestart();
 
     Open();
-    windows = Browsers();
-    ASSERT_EQ(windows.size(), 1u);
-    fw::Ref<TrovexWND> again = windows[0];
+    fw::Ref<TrovexWND> again;
+    ASSERT_NO_FATAL_FAILURE(TheOnlyBrowser(again));
     EXPECT_EQ(again->Left(), left);
     EXPECT_EQ(again->Top(), top);
     EXPECT_EQ(again->Width(), width);
@@ -209,10 +213,8 @@ TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
     UseRealWindows();
     MakeApp();
     Open();
-    std::vector<fw::Ref<TrovexWND>> windows = Browsers();
-    ASSERT_EQ(windows.size(), 1u);
-    fw::Ref<TrovexWND> w = windows[0];
-    windows.clear();
+    fw::Ref<TrovexWND> w;
+    ASSERT_NO_FATAL_FAILURE(TheOnlyBrowser(w));
     ASSERT_EQ(Shown(*w), dir / "home");
     WaitFor([&] { return w->CanvFileList()->ListCount() >= 1; });
 
@@ -246,9 +248,8 @@ TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
     QuitAndRestart();
 
     Open();
-    windows = Browsers();
-    ASSERT_EQ(windows.size(), 1u);
-    fw::Ref<TrovexWND> again = windows[0];
+    fw::Ref<TrovexWND> again;
+    ASSERT_NO_FATAL_FAILURE(TheOnlyBrowser(again));
     EXPECT_EQ(again->Top(), 140);
     ASSERT_EQ(Shown(*again), dir / "home/projects");
     WaitFor([&] { return again->CanvFileList()->ListCount() >= 1; });
