@@ -2,6 +2,7 @@
 // shelf, reveal, Quick Look, and the hand-offs to the tool windows.
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "browser/BrowserStandIns.h"
@@ -112,12 +113,20 @@ bool TrovexWND::_FileMoveToTrash_Action()
     // name meanwhile is not taken for it. A copy, as a yield may let another command refill
     // the selection.
     const auto selection = SelectedFiles;
-    WalkYield yield;
-    for (int64_t i = selection.Ubound(); i >= 0; --i) {
-        const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(selection[i]);
-        if (FileCommands::FileIsOK(item) && TrashSelectedItem(item) && pane && pane->HasFocus) pane->Update();
-        yield.Step();
+    // One repaint at the end: repainting after each item looks up every shown row's file
+    // again, which made trashing thousands of items crawl.
+    bool trashed = false;
+    {
+        std::optional<DragCanvas::NoUpdateRaised> quiet;
+        if (pane) quiet.emplace(*pane);
+        WalkYield yield;
+        for (int64_t i = selection.Ubound(); i >= 0; --i) {
+            const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(selection[i]);
+            if (FileCommands::FileIsOK(item) && TrashSelectedItem(item)) trashed = true;
+            yield.Step();
+        }
     }
+    if (trashed && pane && pane->HasFocus) pane->Update();
     return false;
 }
 
