@@ -413,6 +413,9 @@ private:
     void PlacePanes(int32_t top, int32_t paneHeight);
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
+    // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`
+    // is False), the pane listing it, and it made current with the history updated.
+    void ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
 
     // ---- Clipboard (TrovexWNDClipboard.cpp) ----
     friend struct TrovexWNDClipboardTestAccess;   // tests take the selection and run the commands
@@ -518,9 +521,6 @@ private:
     // Removes the link of the button at `index`: the later links move one button left, and
     // the last button is closed.
     void RemoveShelfLink(int32_t index);
-    // The shelf's way of showing a folder: the tree opened down to it (unless `expandTree` is
-    // False), the pane listing it, and it made current with the history updated.
-    void ShowShelfFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
     // The command menu of a link (Open, Reveal, Display In List, Get Info, Remove).
     void ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item);
     // The toolbar's views menu: the chosen view mode through the View menu's commands.
@@ -552,6 +552,6 @@ private:
     int32_t RecentFolderPosition(int32_t member) const;
     // The shelf button a favourites menu member names, nil for none.
     fw::Ref<NavLink> FavouriteButton(int32_t member) const;
-    // Shows a standard place as a visit recorded in the history; nothing for a missing one.
+    // Shows a standard place through ShowFolder; nothing for a missing one.
     void ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder);
 };

@@ -99,10 +99,7 @@ bool TrovexWND::_GoHome_Action()
 
 void TrovexWND::ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder)
 {
-    if (!FileCommands::FileIsOK(folder)) return;
-    CanvFileList()->ListFolderContents(folder);
-    List1()->ExpandParents(folder);
-    SetCurrFolder(folder, true, true);
+    if (FileCommands::FileIsOK(folder)) ShowFolder(folder, true);
 }
 
 bool TrovexWND::_GoApplications_Action()

@@ -251,3 +251,12 @@ void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
         fw::YieldToEventLoop();
     }
 }
+
+void TrovexWND::ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree)
+{
+    if (expandTree)
+        if (const auto tree = List1()) tree->ExpandParents(folder);
+    if (folder->Directory() || FileCommands::IsAliasDir(folder))
+        if (const auto pane = CanvFileList()) pane->ListFolderContents(folder);
+    SetCurrFolder(folder, true, true);
+}

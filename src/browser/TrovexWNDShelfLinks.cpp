@@ -100,7 +100,7 @@ void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item
     case kDisplayInList: {
         fw::Ref<fw::FolderItem> folder = OriginalOf(item);
         if (folder && !folder->Directory()) folder = folder->Parent();
-        if (FileCommands::FileIsOK(folder)) ShowShelfFolder(folder, true);
+        if (FileCommands::FileIsOK(folder)) ShowFolder(folder, true);
         else fw::Beep();
         break;
     }
@@ -171,16 +171,7 @@ void TrovexWND::FileLink_Action(int32_t index)
         if (!parent || parent->IsVolume()) return;
         item = parent;
     }
-    ShowShelfFolder(item, !fw::Keyboard::OptionKey());
-}
-
-void TrovexWND::ShowShelfFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree)
-{
-    if (expandTree)
-        if (const auto tree = List1()) tree->ExpandParents(folder);
-    if (IsFolderLike(folder))
-        if (const auto pane = CanvFileList()) pane->ListFolderContents(folder);
-    SetCurrFolder(folder, true, true);
+    ShowFolder(item, !fw::Keyboard::OptionKey());
 }
 
 void TrovexWND::FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem> drag, int32_t)

@@ -151,11 +151,7 @@ protected:
         drag->FolderItem = FolderItem::FromPath(path);
         return drag;
     }
-    std::string Shown() const
-    {
-        auto f = FileCommands::ResolveAlias(w->CurrFolder);
-        return f ? f->NativePath() : std::string("<none>");
-    }
+    std::string Shown() const { return CurrentFolderPath(*w); }
 
     const Names own{"alpha.txt", "beta", "delta.txt", "gamma.txt"};
     Ref<TrovexWND> w;

@@ -90,11 +90,7 @@ protected:
         fw::test::MouseUp(*w, p.x, p.y);
         now_ += 100;   // the next press is a new click
     }
-    std::string Shown() const
-    {
-        auto f = FileCommands::ResolveAlias(w->CurrFolder);
-        return f ? f->NativePath() : std::string("<none>");
-    }
+    std::string Shown() const { return CurrentFolderPath(*w); }
 
     fw::Ref<Window> w;
     int32_t now_ = 100000;

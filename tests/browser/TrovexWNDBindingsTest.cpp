@@ -23,6 +23,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "prefs/PreferenceKeys.h"
 #include "support/TestHarness.h"
+#include "ViewRows.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ protected:
         folder = FolderItem::FromPath(FixturePath());
         BrowserStandIns::ResetForTesting();
     }
-    std::string Shown() const
-    {
-        auto f = FileCommands::ResolveAlias(w->CurrFolder);
-        return f ? f->NativePath() : std::string("<none>");
-    }
+    std::string Shown() const { return CurrentFolderPath(*w); }
     Ref<TrovexWND> w;
     Ref<FolderItem> folder;
 };

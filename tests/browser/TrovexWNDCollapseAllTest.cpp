@@ -40,11 +40,7 @@ protected:
     }
     std::string Rows() const { return TreeRows(*tree); }
     int32_t Row(const std::string& rel) const { return tree->FindFileInList(0, disk.Item(rel)); }
-    std::string Current() const
-    {
-        auto f = FileCommands::ResolveAlias(w->CurrFolder);
-        return f ? f->NativePath() : "<none>";
-    }
+    std::string Current() const { return CurrentFolderPath(*w); }
 
     testfs::TempDir disk;
     Ref<TrovexWND> w;

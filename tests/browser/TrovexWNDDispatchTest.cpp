@@ -33,6 +33,7 @@
 #include "prefs/TransportableThemes.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "ViewRows.h"
 
 namespace {
 
@@ -139,11 +140,7 @@ public:
         pane->HasFocus = true;
         w->List1()->HasFocus = false;
     }
-    std::string Shown() const
-    {
-        auto f = FileCommands::ResolveAlias(w->CurrFolder);
-        return f ? f->NativePath() : std::string("<none>");
-    }
+    std::string Shown() const { return CurrentFolderPath(*w); }
     std::vector<std::string> Rows() const
     {
         std::vector<std::string> names;

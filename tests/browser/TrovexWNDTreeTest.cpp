@@ -76,11 +76,7 @@ protected:
         Expand("a/b", true);
     }
     void Expand(const std::string& rel, bool open) { tree->Expanded(Row(rel), open); }
-    std::string Current() const
-    {
-        auto f = FileCommands::ResolveAlias(w->CurrFolder);
-        return f ? f->NativePath() : "<none>";
-    }
+    std::string Current() const { return CurrentFolderPath(*w); }
 
     testfs::TempDir disk;
     Ref<TrovexWND> w;

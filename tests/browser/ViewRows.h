@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/TrovexWND.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
 
 // The tree's rows: each name indented by one "." per level below the first ("a .b ..c .d").
 inline std::string TreeRows(const cFolderLister& tree)
@@ -33,4 +35,11 @@ inline int32_t PaneIndexOf(const cFileLister& pane, const std::string& name)
     for (int32_t i = 0; i <= pane.ListCount(); ++i)
         if (pane.List(i) == name) return i;
     return -1;
+}
+
+// The path of the window's current folder; "<none>" when it has none or it is gone.
+inline std::string CurrentFolderPath(const TrovexWND& w)
+{
+    const auto folder = FileCommands::ResolveAlias(w.CurrFolder);
+    return folder ? folder->NativePath() : std::string("<none>");
 }
