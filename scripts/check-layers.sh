@@ -15,8 +15,8 @@ fileview                controls prefs fs cf core strings PLATFORM
 bars                    controls prefs fs cf core strings PLATFORM
 info                    controls prefs fs cf core strings PLATFORM
 prefswindow             controls prefs fs cf core strings PLATFORM
-tools                   controls prefs fs cf core strings PLATFORM
-extras                  controls prefs fs cf core strings PLATFORM
+tools                   fileview controls prefs fs cf core strings PLATFORM
+extras                  fileview controls prefs fs cf core strings PLATFORM
 controls                prefs fs cf core strings PLATFORM
 prefs                   fs cf core strings PLATFORM
 fs                      cf core strings PLATFORM

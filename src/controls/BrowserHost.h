@@ -1,0 +1,124 @@
+#pragma once
+
+// The one way between the browser windows and the tool windows (Get Info, the batch changer,
+// preferences, the drawers, the save list, the delete window, search, the puzzle). The
+// browser layer implements it over its windows, the application registers that
+// implementation at start-up, and tests replace it once with a fake. Tool windows include
+// this header, never the browser's; the browser reaches the tool windows only through the
+// openers it holds.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/values/Array.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/values/Xml.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "prefs/TransportableItem.h"
+
+class SearchTask;
+
+class BrowserHost {
+public:
+    virtual ~BrowserHost() = default;
+
+    // The registered host, or nil before start-up registers one.
+    static BrowserHost* Get();
+    // Registers `host` (nil removes it); answers the one it replaces.
+    static BrowserHost* Register(BrowserHost* host);
+
+    // ---- Browser windows ----
+
+    // A browser window made by its constructor for a new window, not shown yet.
+    virtual fw::Ref<fw::Window> NewBrowserWindow() = 0;
+    // A browser window restored from a saved "TrovexWindow" element, not shown yet.
+    virtual fw::Ref<fw::Window> RestoreBrowserWindow(const fw::Ref<fw::XmlNode>& node) = 0;
+    virtual bool IsBrowserWindow(const fw::Window& window) const = 0;
+    // The browser window a tool acts on: the one activated last (AppShell::MainWin) while it
+    // is open, else the front-most open browser window; nil when none is open.
+    virtual fw::Ref<fw::Window> FrontBrowserWindow() const = 0;
+    // Every open browser window, front first.
+    virtual fw::Array<fw::Ref<fw::Window>> BrowserWindows() const = 0;
+    // The window's current folder as its alias record (nil when it has none).
+    virtual fw::Ref<pluginkit::MacAliasMBS> CurrFolder(const fw::Window& window) const = 0;
+    // The browser window as the value the saved window set writes (its "TrovexWindow").
+    virtual fw::Ref<TransportableItem> SavedState(const fw::Ref<fw::Window>& window) const = 0;
+    // Stores the settings the browser window leaves behind when it closes.
+    virtual void StoreClosingSettings(fw::Window& window) = 0;
+
+    // ---- The window's file pane ----
+
+    // One item of a pane, as the pane shows it.
+    struct PaneItem {
+        fw::Ref<fw::FolderItem> file;   // nil where the item has no file record
+        uint64_t device = 0;            // the identity the listing saw
+        uint64_t inode = 0;
+        bool selected = false;
+    };
+    // The folder the pane listed last (DragCanvas.Folder); nil before its first listing.
+    virtual fw::Ref<pluginkit::MacAliasMBS> ListedFolder(const fw::Window& window) const = 0;
+    // The pane's items in the order it shows them.
+    virtual std::vector<PaneItem> PaneItems(const fw::Window& window) const = 0;
+    // The pane's selected items, highest view index first, as the browser's file commands
+    // take them; an item whose file is gone is left out.
+    virtual fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(const fw::Window& window) = 0;
+    // Holds back (True) or allows the pane's redrawing (DragCanvas.NoUpdate).
+    virtual void SetPaneNoUpdate(fw::Window& window, bool noUpdate) = 0;
+    // Announces a change of the pane's own folder through its folder watcher.
+    virtual void NotifyPaneOfChange(fw::Window& window) = 0;
+    // Redraws the visible part of the pane unless it is held back.
+    virtual void UpdatePane(fw::Window& window) = 0;
+
+    // ---- Every browser window ----
+
+    // After the preferences change: each window reads its list font again, rebuilds the
+    // details columns, lists its folder afresh, lays its views out and redraws them.
+    virtual void RefreshAllWindows() = 0;
+    // The colour theme the window shows (-1 the built-in one).
+    virtual int32_t Theme(const fw::Window& window) const = 0;
+    // Applies colour theme `theme`; with `allWindows` it becomes the program's theme and every
+    // open browser window takes it.
+    virtual void SetTheme(fw::Window& window, int32_t theme, bool allWindows) = 0;
+    // Opens the folder in a new tab of the window (selected when `select`).
+    virtual void NewTab(fw::Window& window, const fw::Ref<fw::FolderItem>& folder, bool select) = 0;
+    // Shows the folder in the window as one navigation step.
+    virtual void ShowFolder(fw::Window& window, const fw::Ref<fw::FolderItem>& folder) = 0;
+    // Stops the window's running search, if any.
+    virtual void StopSearch(fw::Window& window) = 0;
+
+    // ---- What the browser needs of the tool windows ----
+    //
+    // The application installs the opener of each tool window it has. An opener left empty
+    // means "not available": the browser disables the menu items that would reach it, and a
+    // command that reaches it all the same beeps and changes no state.
+
+    using Items = fw::Array<fw::Ref<fw::FolderItem>>;
+    enum class GetInfoMode { NewWindowPerItem, SharedWindow };
+
+    struct Openers {
+        // Get Info for the items (highest view index first): one new window per item, or the
+        // one shared window that the empty-area and shelf menus reuse.
+        std::function<void(const Items& items, GetInfoMode mode)> getInfo;
+        std::function<void()> batchInfoChanger;
+        // Preferences on a page (-1 keeps the page it shows).
+        std::function<void(int32_t page)> preferences;
+        // The delete window for the items, asked for from `window`.
+        std::function<void(const Items& items, fw::Window& window)> deleteWindow;
+        std::function<void(fw::Window& window)> saveFileList;
+        // The stacks drawer and the filter drawer of a window: show (True) or hide (False).
+        std::function<void(fw::Window& window, bool show)> stacksDrawer;
+        std::function<void(fw::Window& window, bool show)> filterDrawer;
+        // A new search (nil while no engine can make one).
+        std::function<fw::Ref<SearchTask>()> searchTask;
+        std::function<void()> puzzle;
+    };
+    Openers& openers() { return openers_; }
+    const Openers& openers() const { return openers_; }
+
+private:
+    Openers openers_;
+};
