@@ -93,28 +93,28 @@ void App::Event_Open()
     ToolBoxRoutines::TBGetDblTime();
     // The silent update check waits for its own window and sends nothing yet.
 
-    if (!host_) return;
+    if (!Host()) return;
     // The set lists the windows front first: showing the last one first puts the window that
     // was in front at quit in front again.
     const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
     for (int64_t n = saved.Ubound(); n >= 0; --n) {
-        host_->RestoreBrowserWindow(saved[n])->Show();
+        Host()->RestoreBrowserWindow(saved[n])->Show();
         fw::YieldToEventLoop();
     }
 
     fw::Ref<fw::Window> taken;
     for (int32_t i = 0; i < fw::WindowCount() && !taken; ++i) {
         fw::Ref<fw::Window> w = fw::WindowAt(i);
-        if (w && host_->IsBrowserWindow(*w)) taken = w;
+        if (w && Host()->IsBrowserWindow(*w)) taken = w;
         else fw::YieldToEventLoop();
     }
     if (!taken) {
-        taken = host_->NewBrowserWindow();
+        taken = Host()->NewBrowserWindow();
         taken->Show();
     }
 
     const int32_t theme = PreferenceKeys::SelectedThemeAtStartUp();
-    if (theme >= 0) host_->SetTheme(*taken, theme, true);
+    if (theme >= 0) Host()->SetTheme(*taken, theme, true);
 }
 
 App::AppleEventsHeld::AppleEventsHeld(class App& app) : app_(app) { ++app_.eventsHeld_; }
@@ -130,14 +130,14 @@ App::AppleEventsHeld::~AppleEventsHeld()
 bool App::Event_CancelClose()
 {
     auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
-    if (host_) {
+    if (Host()) {
         for (int32_t i = 0; i < fw::WindowCount(); ++i) {
             fw::Ref<fw::Window> w = fw::WindowAt(i);
-            if (w && host_->IsBrowserWindow(*w)) {
+            if (w && Host()->IsBrowserWindow(*w)) {
                 // What each window leaves behind when it closes is stored now, in the order the
                 // windows close (front first), so the save below writes it.
-                host_->StoreClosingSettings(*w);
-                windows->Append(host_->SavedState(w));
+                Host()->StoreClosingSettings(*w);
+                windows->Append(Host()->SavedState(w));
             }
             fw::YieldToEventLoop();
         }

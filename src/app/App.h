@@ -3,13 +3,13 @@
 // The application object: start-up and the browser windows of the last run, saving them at
 // quit, the menu bar, the application-wide menu commands (AppCommands.cpp), the Apple events
 // and the reporting of failures nobody caught. Browser windows are made, restored and
-// described through a BrowserWindowHost.
+// described through the registered BrowserHost.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/BrowserWindowHost.h"
+#include "controls/BrowserHost.h"
 #include "core/AppShell.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/Timer.h"
@@ -52,8 +52,6 @@ public:
     virtual void NewBrowser(int32_t left, int32_t top, int32_t width, int32_t height);
     virtual std::string ApplicationIdentifier() const { return "com.quenbrook.trovex"; }
 
-    void SetBrowserWindowHost(BrowserWindowHost* host) { host_ = host; }
-    BrowserWindowHost* BrowserWindows() const { return host_; }
 
 protected:
     // Quit and reopen requests are answered one at a time, in the order they came: one that
@@ -75,7 +73,9 @@ private:
     void AnswerQueuedEvent(const std::string& eventID);
     void DeliverDeferredEvents();
 
-    BrowserWindowHost* host_ = nullptr;
+    // The browser windows' host, nil before start-up registers one.
+    static BrowserHost* Host() { return BrowserHost::Get(); }
+
     int32_t eventsHeld_ = 0;
     std::vector<std::string> deferred_;
     fw::Timer deferredTimer_{fw::Timer::ModeOff, 1};

@@ -16,8 +16,10 @@
 namespace {
 
 // The windows not built yet: their commands stay disabled and beep.
-constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex", "EditPreferences",
-                                            "AppleCheckForUpdateNow"};
+constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex", "AppleCheckForUpdateNow"};
+
+// The preferences window through its opener, on the page it shows; beeps without one.
+void ShowPreferences() { BrowserHost::Call(BrowserHost::Installed().preferences, BrowserHost::kKeepPage); }
 
 bool NotYetAvailable()
 {
@@ -53,6 +55,8 @@ void App::Event_EnableMenuItems()
         SpecialEmptyTrash()->Enabled = true;
         for (const char* name : kNotYetAvailable)
             if (fw::Ref<fw::MenuItem> item = fw::FindMenuItem(name)) item->Enabled = false;
+        if (fw::Ref<fw::MenuItem> item = fw::FindMenuItem("EditPreferences"))
+            item->Enabled = static_cast<bool>(BrowserHost::Installed().preferences);
         if (CarbonModule::IsAquaPresent()) WindowBringAlltoFront()->Enabled = true;
 
         for (int32_t k = 1; fw::Ref<fw::MenuItem> old = WinList(k); ++k) old->Close();
@@ -70,8 +74,8 @@ void App::Event_EnableMenuItems()
                 continue;
             }
             std::string text = w->Title();
-            if (host_ && host_->IsBrowserWindow(*w)) {
-                fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(host_->CurrFolder(*w));
+            if (Host() && Host()->IsBrowserWindow(*w)) {
+                fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(Host()->CurrFolder(*w));
                 if (FileCommands::FileIsOK(folder)) text += ": " + folder->DisplayName();
             }
             entry->Text = text;
@@ -91,11 +95,11 @@ void App::Event_EnableMenuItems()
 
 bool App::_FileNewBrowser_Action()
 {
-    if (!host_) {
+    if (!Host()) {
         fw::Beep();
         return false;
     }
-    fw::Ref<fw::Window> w = host_->NewBrowserWindow();
+    fw::Ref<fw::Window> w = Host()->NewBrowserWindow();
     int32_t width = MainWin ? MainWin->Width() : 0;
     int32_t height = MainWin ? MainWin->Height() : 0;
     w->Show();
@@ -108,11 +112,11 @@ bool App::_FileNewBrowser_Action()
 
 void App::NewBrowser(int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    if (!host_) {
+    if (!Host()) {
         fw::Beep();
         return;
     }
-    fw::Ref<fw::Window> w = host_->NewBrowserWindow();
+    fw::Ref<fw::Window> w = Host()->NewBrowserWindow();
     if (width > 0 && height > 0) {
         w->Left = left;
         w->Top = top;
@@ -162,8 +166,13 @@ bool App::_WindowBringAlltoFront_Action()
 
 bool App::_FileQuit_Action() { return false; }
 
-// About, Preferences and Check For Update have no window yet.
-bool App::_EditPreferences_Action() { return NotYetAvailable(); }
+bool App::_EditPreferences_Action()
+{
+    ShowPreferences();
+    return false;
+}
+
+// About and Check For Update have no window yet.
 bool App::_AppleAboutTrovex_Action() { return NotYetAvailable(); }
 bool App::_HelpAboutTrovex_Action() { return NotYetAvailable(); }
 bool App::_AppleCheckForUpdateNow_Action() { return NotYetAvailable(); }
@@ -194,7 +203,7 @@ bool App::Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::strin
             return true;
         }
         if (eventID == "pref") {
-            NotYetAvailable();
+            ShowPreferences();
             return true;
         }
         return false;

@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "app/App.h"
-#include "app/BrowserWindows.h"
 #include "app/FileTypes.h"
 #include "app/ProjectPictures.h"
+#include "app/ToolWindows.h"
+#include "browser/BrowserHostImpl.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/QuitSignals.h"
 #include "platform/fw/runtime/SingleInstance.h"
@@ -28,7 +29,7 @@ public:
 
 }  // namespace
 
-int RunTrovex(BrowserWindowHost* windows)
+int RunTrovex(BrowserHost* host)
 {
     FileTypes::_Initialize();
     int code = 0;
@@ -42,10 +43,11 @@ int RunTrovex(BrowserWindowHost* windows)
         const fw::InstanceClaim claim = fw::SingleInstance::Claim(app->ApplicationIdentifier());
         if (claim != fw::InstanceClaim::Forwarded) {
             InstallProjectPictures();
-            BrowserWindows browserWindows;
-            app->SetBrowserWindowHost(windows ? windows : &browserWindows);
+            BrowserHostImpl browserWindows;
+            InstallToolWindowOpeners(browserWindows.openers());
+            BrowserHost* const before = BrowserHost::Register(host ? host : &browserWindows);
             code = app->Run();
-            app->SetBrowserWindowHost(nullptr);
+            BrowserHost::Register(before);
             fw::SingleInstance::Release();
         }
         ReleaseProjectSounds();

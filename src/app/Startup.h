@@ -5,9 +5,9 @@
 // windows, then the event loop and the releases after it. main() makes the QApplication and
 // calls RunTrovex; tests drive the same chain in their own process.
 
-#include "app/BrowserWindowHost.h"
+#include "controls/BrowserHost.h"
 
-// Everything after the QApplication exists. `windows` makes and lists the browser windows
-// (nil: the browser layer's). A launch that hands its reopen request to a running instance
-// ends at once with 0. Answers the exit code.
-int RunTrovex(BrowserWindowHost* windows = nullptr);
+// Everything after the QApplication exists. `host` is registered as the BrowserHost for the
+// run (nil: the browser layer's, with the openers of the tool windows built in). A launch that hands its
+// reopen request to a running instance ends at once with 0. Answers the exit code.
+int RunTrovex(BrowserHost* host = nullptr);

@@ -2,6 +2,7 @@
 
 #include "bars/AutoCompleteList.h"
 #include "bars/AutoCompleteWindow.h"
+#include "controls/BrowserHost.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Window.h"
@@ -9,8 +10,6 @@
 #include "platform/fw/values/Text.h"
 
 using namespace fw;
-
-std::function<void()> cPathField::ShowPuzzle;
 
 namespace {
 
@@ -140,7 +139,8 @@ bool cPathField::Narrow(const std::string& text, const std::string& key)
 void cPathField::ReturnWithoutList(const std::string& text)
 {
     if (EqualsCI(text, "Trovex")) {
-        if (ShowPuzzle) ShowPuzzle();
+        // Nothing happens without the puzzle: the text is no address either.
+        if (const auto& puzzle = BrowserHost::Installed().puzzle) puzzle();
         return;
     }
     std::string url;

@@ -40,9 +40,6 @@ public:
     // The text after its last "/" while the text before it names `folder`; else "".
     std::string TypedAfter(const fw::Ref<fw::FolderItem>& folder) const;
 
-    // Shows the hidden puzzle window; nil until the application sets it.
-    static std::function<void()> ShowPuzzle;
-
 protected:
     virtual void Event_GotFocus();
     virtual bool Event_KeyDown(const std::string& key);

@@ -6,7 +6,7 @@
 #include "bars/HIToolbar.h"
 #include "bars/LinksMenuTimer.h"
 #include "bars/MyCarbonAppevents.h"
-#include "browser/SearchTask.h"
+#include "tools/search/SearchTask.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 

@@ -18,6 +18,7 @@
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Ref.h"
 #include "fileview/input/FileViewOwner.h"
+#include "controls/BrowserHost.h"
 #include "prefs/TransportableItem.h"
 
 namespace fw {
@@ -58,6 +59,7 @@ class cPathField;
 class windowSplitter;
 
 class TrovexWND : public fw::Window, public TransportableItem, public FileViewOwner {
+    friend class BrowserHostImpl;   // the tool windows' way into the window
 public:
     // A new window showing the start folder of the preferences; True also applies the
     // preferred theme, shelf size and first tab. Make windows with fw::New.
@@ -72,6 +74,7 @@ public:
     fw::Array<fw::Ref<pluginkit::MacAliasMBS>> SelectedFiles;            // never nil
     int32_t LinksSize = 0;               // shelf height: 0 hidden, 20/48/63 small/medium/large
     bool FilterWindowVisible = false;
+    fw::Ref<FilterColumn> pFilterFolder;   // the filter drawer shown last; nil before the first
     bool DontRemoveFilterColumnFiles = false;
     int32_t cFlavor = -1;                // colour theme applied, -1 the built-in one
 
@@ -312,7 +315,12 @@ protected:
     void ResetPreview();
     void CreateNewFolder();
     void PositionDrawers();
-    void ShowFilterWindow();
+    // Makes and shows a new filter drawer into pFilterFolder; beeps and answers False when
+    // none can be made.
+    bool ShowFilterWindow();
+    // The View menu item and the toolbar item: closes the filter column when it is shown,
+    // else shows a new one.
+    void ToggleFilterColumn();
     void GoToNextTab();
 
     fw::Array<fw::Ref<pluginkit::MacAliasMBS>> HistoryList;
@@ -420,13 +428,11 @@ private:
     // ---- Clipboard (TrovexWNDClipboard.cpp) ----
     friend struct TrovexWNDClipboardTestAccess;   // tests take the selection and run the commands
 public:
-    // Where the Get Info windows and the delete window of several items are opened: each
-    // takes the items, highest view index first. Nil records the hand-off as a stand-in.
-    using ItemsHandOff = std::function<void(const fw::Array<fw::Ref<fw::FolderItem>>& items)>;
-    static void SetGetInfoOpener(ItemsHandOff opener);
-    static void SetDeleteWindowOpener(ItemsHandOff opener);
-    // Shows the items in the Get Info windows (through the opener set above).
-    static void ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items);
+    // Shows the items in Get Info windows through the host's opener; beeps without one.
+    static void ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items, BrowserHost::GetInfoMode mode);
+    // The selection's items, highest view index first, refilled as GetSelectedFiles does; an
+    // item whose record no longer resolves is left out.
+    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems();
 private:
     // The view the last GetSelectedFiles took its selection from; nil when none.
     fw::Ref<DragCanvas> selectionSource_;
@@ -466,11 +472,6 @@ private:
 
     // ---- File commands (TrovexWNDFileCommands.cpp, TrovexWNDNewItems.cpp) ----
 public:
-    // Where the batch changer and the save-list window (one each for the application) are
-    // shown. Nil records the hand-off as a stand-in.
-    using ToolWindowOpener = std::function<void()>;
-    static void SetBatchInfoChangerOpener(ToolWindowOpener opener);
-    static void SetSaveFileListOpener(ToolWindowOpener opener);
     // Test seam: runs with each new folder or text file after its name was found free and
     // before it is made; nil for none.
     static void SetNewItemHookForTesting(std::function<void(const fw::Ref<fw::FolderItem>& item)> hook);
@@ -538,14 +539,8 @@ private:
 
     // ---- View and Go commands (TrovexWNDViewCommands.cpp, TrovexWNDGoCommands.cpp) ----
 public:
-    // The file banks drawer (one in the application) is shown within a window (True) or closed
-    // (False); a window's filter drawer is closed; the preferences window opens on a page (2,
-    // Appearance). Nil records the hand-off as a stand-in.
-    using DrawerHandOff = std::function<void(TrovexWND& window, bool show)>;
-    static void SetStacksDrawerOpener(DrawerHandOff opener);
-    static void SetFilterDrawerCloser(std::function<void(TrovexWND& window)> closer);
-    static void SetPreferencesOpener(std::function<void(int32_t page)> opener);
-    // Opens the preferences window on the page (0 the first) through the opener set above.
+    // Opens the preferences window on the page (0 the first) through the host's opener; beeps
+    // without one.
     static void ShowPreferences(int32_t page);
 private:
     // The 1-based history position a recent-folder menu member names, 0 for none.

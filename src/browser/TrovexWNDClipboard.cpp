@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
 #include "core/MGlobals.h"
 #include "core/StdAlert.h"
@@ -23,18 +22,6 @@
 #include "strings/Localization.h"
 
 namespace {
-
-TrovexWND::ItemsHandOff& GetInfoOpener()
-{
-    static TrovexWND::ItemsHandOff opener;
-    return opener;
-}
-
-TrovexWND::ItemsHandOff& DeleteWindowOpener()
-{
-    static TrovexWND::ItemsHandOff opener;
-    return opener;
-}
 
 // Removes the rows showing these items, found by the item objects themselves: the walk that
 // collected them yields, so their indexes may have moved meanwhile. In the file pane runs of
@@ -67,9 +54,6 @@ int32_t RowOf(DragCanvas& view, const fw::Ref<fw::FolderItem>& item)
 }
 
 }  // namespace
-
-void TrovexWND::SetGetInfoOpener(ItemsHandOff opener) { GetInfoOpener() = std::move(opener); }
-void TrovexWND::SetDeleteWindowOpener(ItemsHandOff opener) { DeleteWindowOpener() = std::move(opener); }
 
 void TrovexWND::GetSelectedFiles() { GetSelectedFiles(false); }
 
@@ -172,8 +156,7 @@ void TrovexWND::DeleteSelectedFiles()
             yield.Step();
         }
         if (items.Empty()) return;
-        if (DeleteWindowOpener()) DeleteWindowOpener()(items);
-        else BrowserStandIns::Note("DeleteWND", true);
+        BrowserHost::Call(BrowserHost::Installed().deleteWindow, items, *this);
         return;
     }
 
@@ -205,7 +188,7 @@ void TrovexWND::DeleteSelectedFiles()
     view->Update();
 }
 
-void TrovexWND::GetSelectedInfo()
+fw::Array<fw::Ref<fw::FolderItem>> TrovexWND::SelectedItems()
 {
     GetSelectedFiles();
     fw::Array<fw::Ref<fw::FolderItem>> items;
@@ -214,11 +197,20 @@ void TrovexWND::GetSelectedInfo()
         if (fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[i])) items.Append(item);
         yield.Step();
     }
-    if (!items.Empty()) ShowGetInfo(items);
+    return items;
 }
 
-void TrovexWND::ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items)
+void TrovexWND::GetSelectedInfo()
 {
-    if (GetInfoOpener()) GetInfoOpener()(items);
-    else BrowserStandIns::Note("GetInfoWND", true);
+    if (!BrowserHost::Installed().getInfo) {
+        BrowserHost::NotAvailable();
+        return;
+    }
+    const fw::Array<fw::Ref<fw::FolderItem>> items = SelectedItems();
+    if (!items.Empty()) ShowGetInfo(items, BrowserHost::GetInfoMode::NewWindowPerItem);
+}
+
+void TrovexWND::ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items, BrowserHost::GetInfoMode mode)
+{
+    BrowserHost::Call(BrowserHost::Installed().getInfo, items, mode);
 }

@@ -8,8 +8,7 @@
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/windowSplitter.h"
-#include "browser/BrowserStandIns.h"
-#include "browser/SearchTask.h"
+#include "tools/search/SearchTask.h"
 #include "core/AppShell.h"
 #include "core/WindowManager.h"
 #include "fileview/listers/cFileLister.h"
@@ -170,8 +169,6 @@ void TrovexWND::StopSearch()
 {
     if (Searcher) Searcher->Stop();
 }
-
-void TrovexWND::ShowFilterWindow() { BrowserStandIns::Note("ShowFilterWindow", true); }
 
 bool TrovexWND::HasControls() const { return RBar() != nullptr; }
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
 #include "controls/NotifyingEditField.h"
 #include "core/MGlobals.h"
@@ -28,25 +27,6 @@
 
 namespace {
 
-// The openers of the tool windows that exist once for the application.
-struct ToolWindowOpeners {
-    TrovexWND::ToolWindowOpener batchInfoChanger;
-    TrovexWND::ToolWindowOpener saveFileList;
-};
-
-ToolWindowOpeners& Openers()
-{
-    static ToolWindowOpeners openers;
-    return openers;
-}
-
-// Shows the tool window through its opener, or records that it was asked for.
-void ShowToolWindow(const TrovexWND::ToolWindowOpener& opener, const char* window)
-{
-    if (opener) opener();
-    else BrowserStandIns::Note(window, true);
-}
-
 // Where a copy or an alias of the item goes: beside it, or on the Desktop for a volume.
 fw::Ref<fw::FolderItem> DestinationFor(const fw::Ref<fw::FolderItem>& item)
 {
@@ -55,9 +35,6 @@ fw::Ref<fw::FolderItem> DestinationFor(const fw::Ref<fw::FolderItem>& item)
 }
 
 }  // namespace
-
-void TrovexWND::SetBatchInfoChangerOpener(ToolWindowOpener opener) { Openers().batchInfoChanger = std::move(opener); }
-void TrovexWND::SetSaveFileListOpener(ToolWindowOpener opener) { Openers().saveFileList = std::move(opener); }
 
 // Every handler answers False so the command may go on to the application.
 
@@ -240,12 +217,12 @@ bool TrovexWND::_ToolsPermanentlyDelete_Action()
 
 bool TrovexWND::_ToolsBatchInfoChanger_Action()
 {
-    ShowToolWindow(Openers().batchInfoChanger, "BatchInfoWND");
+    BrowserHost::Call(BrowserHost::Installed().batchInfoChanger);
     return false;
 }
 
 bool TrovexWND::_ToolsSaveFileList_Action()
 {
-    ShowToolWindow(Openers().saveFileList, "SaveListWND");
+    BrowserHost::Call(BrowserHost::Installed().saveFileList, *this);
     return false;
 }

@@ -70,9 +70,11 @@ void TrovexWND::Event_EnableMenuItems()
         const fw::Ref<Tabs> tabs = TabBar();
         const bool tabBarShown = tabs && tabs->Visible();
 
-        for (const char* name : {"FileNewFolder", "FileOpen", "FileMoveToTrash", "FileGetInfo", "FileMakeAlias",
-                                 "FileOpenIn"})
+        // A command whose tool window is not installed is disabled rather than left to beep.
+        const BrowserHost::Openers& openers = BrowserHost::Installed();
+        for (const char* name : {"FileNewFolder", "FileOpen", "FileMoveToTrash", "FileMakeAlias", "FileOpenIn"})
             Enable(name);
+        Enable("FileGetInfo", static_cast<bool>(openers.getInfo));
         if (!CarbonModule::IsAquaPresent()) Enable("FileFind");
         for (const char* name : {"FileDuplicate", "FileRevealInFinder", "EditCut", "EditCopy"}) Enable(name);
 
@@ -88,8 +90,8 @@ void TrovexWND::Event_EnableMenuItems()
         Enable("ToolsPermanentlyDelete");
         // Without Quick Look there is nothing to show a file in.
         Enable("ToolsPreviewFile", MGlobals::QL && pane && (pane->ListIndex() >= 0 || pane->SelCount() > 0));
-        Enable("ToolsBatchInfoChanger");
-        Enable("ToolsSaveFileList");
+        Enable("ToolsBatchInfoChanger", static_cast<bool>(openers.batchInfoChanger));
+        Enable("ToolsSaveFileList", static_cast<bool>(openers.saveFileList));
 
         MakeFavoriteItems();
 
@@ -108,9 +110,10 @@ void TrovexWND::Event_EnableMenuItems()
             Enable(name.c_str());
             Check(name.c_str(), pane && pane->IconSize == size);
         }
-        Enable("ViewShowFilterColumn");
+        // A shown column can always be closed.
+        Enable("ViewShowFilterColumn", FilterWindowVisible || openers.filterDrawer);
         Check("ViewShowFilterColumn", FilterWindowVisible);
-        Enable("ViewShowFolderBanks");
+        Enable("ViewShowFolderBanks", static_cast<bool>(openers.stacksDrawer));
         Check("ViewShowFolderBanks", StacksVisible);
         Enable("ViewArrangeBy");
         const char* const columns[] = {"ArrangeByName", "ArrangeByDateModified", "ArrangeByDateCreated",
@@ -133,6 +136,7 @@ void TrovexWND::Event_EnableMenuItems()
         Enable("WindowPreviousTab", tabBarShown);
 
         MakeThemeItems();
+        Enable("FlavorsAddTheme", static_cast<bool>(openers.preferences));
 
         Check("ShelfSizeHide", LinksSize == 0);
         Check("ShelfSizeSmall", LinksSize != 0 && LinksSize < 33);

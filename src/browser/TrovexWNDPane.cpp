@@ -5,7 +5,6 @@
 
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
-#include "browser/BrowserStandIns.h"
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/listers/cFileLister.h"
@@ -97,7 +96,10 @@ void TrovexWND::CanvFileList_Change(fw::Ref<fw::FolderItem> file)
                 file = parent ? parent->Child(file->Name()) : nullptr;
             }
             // The filter column lists only a folder that is still there.
-            if (FileCommands::FileIsOK(file)) BrowserStandIns::Note("FilterFolderDRW", false);
+            if (pFilterFolder) {
+                if (FileCommands::FileIsOK(file) && file->Directory()) pFilterFolder->FilterFiles(file);
+                else pFilterFolder->Clear();
+            }
         }
         PreviewFile(file);
     } catch (fw::RuntimeException& e) {
@@ -121,7 +123,9 @@ void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem> folder)
     auto menu = fw::New<fw::MenuItem>();
     menu->Append(MenuEntry(Localization::kFileNewFolder(), kNewFolderTag, "Cmd+Shift+N"));
     menu->Append(MenuEntry(Localization::kNewTextFile(), kNewTextFileTag));
-    menu->Append(MenuEntry(Localization::kFileGetInfo(), kGetInfoTag, "Cmd+I"));
+    auto info = MenuEntry(Localization::kFileGetInfo(), kGetInfoTag, "Cmd+I");
+    info->Enabled = static_cast<bool>(BrowserHost::Installed().getInfo);
+    menu->Append(info);
     menu->Append(MenuEntry(Localization::kFileRevealInFinder(), kRevealTag));
     auto paste = MenuEntry(Localization::kEditPaste(), kPasteTag, "Cmd+V");
     paste->Enabled = MGlobals::ToPaste.Count() > 0;
@@ -139,7 +143,7 @@ void TrovexWND::DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::Fold
     } else if (tag == kNewTextFileTag) {
         CreateNewTextFile();
     } else if (tag == kGetInfoTag) {
-        ShowGetInfo(fw::Array<fw::Ref<fw::FolderItem>>{folder});
+        ShowGetInfo(fw::Array<fw::Ref<fw::FolderItem>>{folder}, BrowserHost::GetInfoMode::SharedWindow);
     } else if (tag == kRevealTag) {
         MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(folder));
     } else if (tag == kPasteTag) {

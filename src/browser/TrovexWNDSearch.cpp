@@ -3,7 +3,7 @@
 
 #include "browser/TrovexWND.h"
 
-#include "browser/SearchTask.h"
+#include "tools/search/SearchTask.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/SearchFieldCanvas.h"
 #include "core/CarbonModule.h"
@@ -37,23 +37,25 @@ bool TrovexWND::EdiRoundField_KeyDown(const std::string& key)
     const std::string text = EdiRoundField()->Text;
     if (text.empty()) return false;
 
-    auto search = NewSearchTask();
+    const auto& newSearch = BrowserHost::Installed().searchTask;
+    const fw::Ref<SearchTask> search = newSearch ? newSearch() : nullptr;
     if (!search) {
         // No search engine in this build: say so and leave the text for the user.
-        fw::Beep();
+        BrowserHost::NotAvailable();
         return false;
+    }
+    if (!FilterWindowVisible) {
+        // The hits go to the filter column: without one there is no search.
+        if (!ShowFilterWindow()) return false;
+        FilterWindowVisible = true;
     }
     // The earlier search would go on filling the list this one empties, out of reach of the
     // clear button.
     StopSearch();
 
-    if (!FilterWindowVisible) {
-        ShowFilterWindow();
-        FilterWindowVisible = true;
-    }
     Searcher = search;
     search->FileName = text;
-    // theList stays nil until the filter drawer exists to hand its list over.
+    search->theList = pFilterFolder ? pFilterFolder->FilterFileLst() : nullptr;
     search->searchMode = CNVRoundField()->ListIndex();
     if (search->searchMode == SearchTask::kSelection) {
         GetSelectedFiles();

@@ -8,7 +8,6 @@
 
 #include "bars/LinksMenuTimer.h"
 #include "bars/ShelfLink.h"
-#include "browser/BrowserStandIns.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -78,12 +77,14 @@ void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item
 {
     auto menu = fw::New<fw::MenuItem>();
     const auto add = [&menu](const std::string& text, LinkCommand command) {
-        menu->Append(fw::New<fw::MenuItem>(text, fw::Str(static_cast<int64_t>(command))));
+        auto entry = fw::New<fw::MenuItem>(text, fw::Str(static_cast<int64_t>(command)));
+        menu->Append(entry);
+        return entry;
     };
     add(Localization::kFileOpen(), kOpen);
     add(Localization::kFileRevealInFinder(), kReveal);
     add(Localization::kDisplayInList(), kDisplayInList);
-    add(Localization::kFileGetInfo(), kGetInfo);
+    add(Localization::kFileGetInfo(), kGetInfo)->Enabled = static_cast<bool>(BrowserHost::Installed().getInfo);
     menu->Append(fw::New<fw::MenuItem>("-"));
     add(Localization::kRemove(), kRemove);
     const fw::Ref<fw::MenuItem> chosen = menu->PopUp();
@@ -105,7 +106,7 @@ void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item
         break;
     }
     case kGetInfo:
-        ShowGetInfo(fw::Array<fw::Ref<fw::FolderItem>>{item});
+        ShowGetInfo(fw::Array<fw::Ref<fw::FolderItem>>{item}, BrowserHost::GetInfoMode::SharedWindow);
         break;
     case kRemove:
         if (const fw::Ref<NavLink> link = FileLink(index)) link->selected = false;

@@ -150,13 +150,7 @@ void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
     else if (is("mainbar.info")) GetSelectedInfo();
     else if (is("mainbar.prefs")) ShowPreferences(0);
     else if (is("mainbar.views")) ShowViewsMenu();
-    else if (is("mainbar.filterwindow")) {
-        // The drawer itself comes later: showing it is the window's stand-in, and there is
-        // nothing to close yet.
-        if (!FilterWindowVisible) ShowFilterWindow();
-        FilterWindowVisible = !FilterWindowVisible;
-        PositionDrawers();
-    }
+    else if (is("mainbar.filterwindow")) ToggleFilterColumn();
 }
 
 void TrovexWND::ShowViewsMenu()

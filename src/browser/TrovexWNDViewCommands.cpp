@@ -4,33 +4,12 @@
 #include "browser/TrovexWND.h"
 
 #include "bars/Tabs.h"
-#include "browser/BrowserStandIns.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "prefs/PreferenceKeys.h"
 
 namespace {
-
-TrovexWND::DrawerHandOff& StacksDrawerOpener()
-{
-    static TrovexWND::DrawerHandOff opener;
-    return opener;
-}
-
-std::function<void(TrovexWND&)>& FilterDrawerCloser()
-{
-    static std::function<void(TrovexWND&)> closer;
-    return closer;
-}
-
-std::function<void(int32_t)>& PreferencesOpener()
-{
-    static std::function<void(int32_t)> opener;
-    return opener;
-}
-
-constexpr int32_t kAppearancePage = 2;
 
 void ShowAs(cFileLister& pane, int32_t mode, int32_t size)
 {
@@ -70,10 +49,6 @@ bool IconColumns(cFileLister& pane, int32_t columns)
 }  // namespace
 
 // Every handler answers False so the command may go on to the application.
-
-void TrovexWND::SetStacksDrawerOpener(DrawerHandOff opener) { StacksDrawerOpener() = std::move(opener); }
-void TrovexWND::SetFilterDrawerCloser(std::function<void(TrovexWND&)> closer) { FilterDrawerCloser() = std::move(closer); }
-void TrovexWND::SetPreferencesOpener(std::function<void(int32_t)> opener) { PreferencesOpener() = std::move(opener); }
 
 // ---- View modes ----
 
@@ -193,8 +168,7 @@ bool TrovexWND::_ViewShowFolderBanks_Action()
     // The one drawer may since be shown within another window: this window still counts it as
     // shown, so its next command closes it wherever it is.
     const bool show = !StacksVisible;
-    if (StacksDrawerOpener()) StacksDrawerOpener()(*this, show);
-    else BrowserStandIns::Note(show ? "StacksDRW.ShowWithin" : "StacksDRW.Close", true);
+    if (!BrowserHost::Call(BrowserHost::Installed().stacksDrawer, *this, show)) return false;
     StacksVisible = show;
     PositionDrawers();
     return false;
@@ -202,16 +176,32 @@ bool TrovexWND::_ViewShowFolderBanks_Action()
 
 bool TrovexWND::_ViewShowFilterColumn_Action()
 {
+    ToggleFilterColumn();
+    return false;
+}
+
+bool TrovexWND::ShowFilterWindow()
+{
+    const auto& open = BrowserHost::Installed().filterDrawer;
+    const fw::Ref<FilterColumn> drawer = open ? open(*this) : nullptr;
+    if (!drawer) {
+        BrowserHost::NotAvailable();
+        return false;
+    }
+    pFilterFolder = drawer;
+    return true;
+}
+
+void TrovexWND::ToggleFilterColumn()
+{
     if (FilterWindowVisible) {
-        if (FilterDrawerCloser()) FilterDrawerCloser()(*this);
-        else BrowserStandIns::Note("pFilterFolder.Close", true);
+        if (pFilterFolder) pFilterFolder->Close();
         FilterWindowVisible = false;
     } else {
-        ShowFilterWindow();
+        if (!ShowFilterWindow()) return;
         FilterWindowVisible = true;
     }
     PositionDrawers();
-    return false;
 }
 
 // ---- Themes ----
@@ -231,12 +221,11 @@ bool TrovexWND::_MenuThemes_Action(int32_t index)
 bool TrovexWND::_FlavorsAddTheme_Action()
 {
     // Themes are added on the preferences window's Appearance page, not by the command.
-    ShowPreferences(kAppearancePage);
+    ShowPreferences(BrowserHost::kAppearancePage);
     return false;
 }
 
 void TrovexWND::ShowPreferences(int32_t page)
 {
-    if (PreferencesOpener()) PreferencesOpener()(page);
-    else BrowserStandIns::Note(page == kAppearancePage ? "PrefsWND.Appearance" : "PrefsWND", true);
+    BrowserHost::Call(BrowserHost::Installed().preferences, page);
 }

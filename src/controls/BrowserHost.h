@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fw/files/FolderItem.h"
@@ -21,6 +22,22 @@
 #include "prefs/TransportableItem.h"
 
 class SearchTask;
+class cFileLister;
+
+// A browser window's filter drawer as the window holds it: made anew each time the window shows
+// its filter column, kept until the window closes the column again.
+class FilterColumn {
+public:
+    virtual ~FilterColumn() = default;
+    // The drawer's file list: it shows the folder selected in the window, and a search started
+    // from the window puts its hits there.
+    virtual fw::Ref<cFileLister> FilterFileLst() const = 0;
+    // Lists the folder in the drawer under its chosen filter.
+    virtual void FilterFiles(const fw::Ref<fw::FolderItem>& folder) = 0;
+    // Empties the drawer's list (the window selected a file or moved to another folder).
+    virtual void Clear() = 0;
+    virtual void Close() = 0;
+};
 
 class BrowserHost {
 public:
@@ -65,7 +82,7 @@ public:
     virtual std::vector<PaneItem> PaneItems(const fw::Window& window) const = 0;
     // The pane's selected items, highest view index first, as the browser's file commands
     // take them; an item whose file is gone is left out.
-    virtual fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(const fw::Window& window) = 0;
+    virtual fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(fw::Window& window) = 0;
     // Holds back (True) or allows the pane's redrawing (DragCanvas.NoUpdate).
     virtual void SetPaneNoUpdate(fw::Window& window, bool noUpdate) = 0;
     // Announces a change of the pane's own folder through its folder watcher.
@@ -89,12 +106,20 @@ public:
     virtual void ShowFolder(fw::Window& window, const fw::Ref<fw::FolderItem>& folder) = 0;
     // Stops the window's running search, if any.
     virtual void StopSearch(fw::Window& window) = 0;
+    // A folder double-clicked in the window's filter drawer: the search stops and the window
+    // shows the folder's parent as a double click in its file pane would, leaving the drawer's
+    // list as it is.
+    virtual void ShowParentFromFilterColumn(fw::Window& window, const fw::Ref<fw::FolderItem>& folder) = 0;
+    // The filter drawer was narrowed away: the window counts its column as hidden, so that the
+    // next command makes a new drawer.
+    virtual void FilterColumnHidden(fw::Window& window) = 0;
 
     // ---- What the browser needs of the tool windows ----
     //
     // The application installs the opener of each tool window it has. An opener left empty
     // means "not available": the browser disables the menu items that would reach it, and a
     // command that reaches it all the same beeps and changes no state.
+    // Openers are called on the main thread; none is called while another one runs.
 
     using Items = fw::Array<fw::Ref<fw::FolderItem>>;
     enum class GetInfoMode { NewWindowPerItem, SharedWindow };
@@ -104,20 +129,41 @@ public:
         // one shared window that the empty-area and shelf menus reuse.
         std::function<void(const Items& items, GetInfoMode mode)> getInfo;
         std::function<void()> batchInfoChanger;
-        // Preferences on a page (-1 keeps the page it shows).
+        // Preferences on a page (0 the first, kAppearancePage; kKeepPage keeps the page the
+        // window shows).
         std::function<void(int32_t page)> preferences;
         // The delete window for the items, asked for from `window`.
         std::function<void(const Items& items, fw::Window& window)> deleteWindow;
         std::function<void(fw::Window& window)> saveFileList;
-        // The stacks drawer and the filter drawer of a window: show (True) or hide (False).
+        // The one stacks drawer: shown within the window (True) or closed (False).
         std::function<void(fw::Window& window, bool show)> stacksDrawer;
-        std::function<void(fw::Window& window, bool show)> filterDrawer;
+        // A new filter drawer for the window, shown; nil when none could be made. The window
+        // closes it through the drawer itself.
+        std::function<fw::Ref<FilterColumn>(fw::Window& window)> filterDrawer;
         // A new search (nil while no engine can make one).
         std::function<fw::Ref<SearchTask>()> searchTask;
         std::function<void()> puzzle;
     };
+    static constexpr int32_t kKeepPage = -1;
+    static constexpr int32_t kAppearancePage = 2;
+
     Openers& openers() { return openers_; }
     const Openers& openers() const { return openers_; }
+    // The registered host's openers; all empty while no host is registered.
+    static const Openers& Installed();
+    // Calls the opener with the arguments; without one it beeps and answers False.
+    template <class R, class... P, class... A>
+    static bool Call(const std::function<R(P...)>& opener, A&&... args)
+    {
+        if (!opener) {
+            NotAvailable();
+            return false;
+        }
+        opener(std::forward<A>(args)...);
+        return true;
+    }
+    // What a command whose window is not installed does: beep.
+    static void NotAvailable();
 
 private:
     Openers openers_;

@@ -368,11 +368,6 @@ public:
     // The timer opened a folder of the pane in place of the view's own.
     void SpringLoadedInto(const fw::Ref<fw::FolderItem>& folder);
 
-    // Get Info belongs to a window of a later layer: whoever shows it installs the opener
-    // (nil removes it); without one the command beeps. Answers the previous opener.
-    using GetInfoOpener = std::function<void(const fw::Ref<fw::FolderItem>& file)>;
-    static GetInfoOpener SetGetInfoOpener(GetInfoOpener opener);
-
 private:
     // Binds the canvas events above when the view is made.
     struct InputBinding {

@@ -42,7 +42,7 @@ protected:
         WindowManager::ResetForTesting();
         app = std::make_unique<class App>();
         app->MenuBar = fw::New<class Menu>();
-        app->SetBrowserWindowHost(&host);
+        before_ = BrowserHost::Register(&host);
         _ApplicationAddMenuHandlers();
     }
     void TearDown() override
@@ -52,6 +52,7 @@ protected:
         QCoreApplication::processEvents();
         host.made.clear();
         app.reset();
+        BrowserHost::Register(before_);
         WindowManager::ResetForTesting();
         CarbonModule::IsOSX = savedAqua_;
     }
@@ -70,6 +71,7 @@ protected:
     FakeHost host;
     std::unique_ptr<class App> app;
     bool savedAqua_ = false;
+    BrowserHost* before_ = nullptr;
 };
 
 int32_t WinListCount()
@@ -249,6 +251,21 @@ TEST_F(AppCommandsTest, HandlersAnswerFalseAndTheMissingWindowsBeep)
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps ? 1 : 0);
     }
     EXPECT_FALSE(app->IsQuitting());
+}
+
+// With the preferences window installed, its menu item is on, and the item and the Apple event
+// open it on the page it shows; without it (the other test) the item is off and both beep.
+TEST_F(AppCommandsTest, PreferencesOpenThroughTheHostsOpener)
+{
+    std::vector<int32_t> pages;
+    host.openers().preferences = [&](int32_t page) { pages.push_back(page); };
+    fw::RunMenuEnabling();
+    EXPECT_TRUE(Enabled(EditPreferences()));
+    const int32_t beeps = fw::BeepCount();
+    EXPECT_FALSE(app->RunMenuHandler("EditPreferences", -1));
+    EXPECT_TRUE(app->DeliverAppleEvent(fw::Ref<fw::AppleEvent>(std::make_shared<fw::AppleEvent>("aevt", "pref"))));
+    EXPECT_EQ(pages, (std::vector<int32_t>{BrowserHost::kKeepPage, BrowserHost::kKeepPage}));
+    EXPECT_EQ(fw::BeepCount(), beeps);
 }
 
 TEST_F(AppCommandsTest, HelpPagesOpenOnTheMakersSite)

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/BrowserWindowHost.h"
+#include "support/NullBrowserHost.h"
 #include "core/WindowManager.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
@@ -71,7 +71,7 @@ inline std::string LabelOf(const fw::Ref<fw::XmlNode>& node)
     return node && node->FirstChild() ? TransportManager::ElementText(node->FirstChild()) : "<none>";
 }
 
-class FakeHost : public BrowserWindowHost {
+class FakeHost : public testsupport::NullBrowserHost {
 public:
     fw::Ref<fw::Window> NewBrowserWindow() override
     {

@@ -15,7 +15,7 @@
 
 #include "FakeBrowserHost.h"
 #include "app/App.h"
-#include "app/BrowserWindows.h"
+#include "browser/BrowserHostImpl.h"
 #include "app/Menu.h"
 #include "core/CarbonModule.h"
 #include "core/WindowManager.h"
@@ -50,6 +50,7 @@ protected:
     {
         CloseAllWindows();
         app.reset();
+        BrowserHost::Register(nullptr);
         Preferences::ResetForTesting();
         WindowManager::ResetForTesting();
         config_.reset();
@@ -66,7 +67,7 @@ protected:
         app.reset();
         app = std::make_unique<class App>();
         app->MenuBar = fw::New<class Menu>();
-        app->SetBrowserWindowHost(windowHost);
+        BrowserHost::Register(windowHost);
         _ApplicationAddMenuHandlers();
     }
     // Open as the event loop raises it: a failure goes to UnhandledException.
@@ -134,8 +135,8 @@ protected:
 
     testfs::TempDir dir;
     FakeHost host;
-    BrowserWindows realWindows;
-    BrowserWindowHost* windowHost = &host;
+    BrowserHostImpl realWindows;
+    BrowserHost* windowHost = &host;
     std::unique_ptr<class App> app;
 
 private:

@@ -29,6 +29,7 @@
 #include "platform/fw/values/Text.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/NullBrowserHost.h"
 #include "support/TestHarness.h"
 
 using fw::Ref;
@@ -345,7 +346,9 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         {"TroVex", "", "", 0},
     };
     int32_t puzzles = 0;
-    cPathField::ShowPuzzle = [&] { ++puzzles; };
+    testsupport::NullBrowserHost host;
+    testsupport::HostRegistration registered(host);
+    host.openers().puzzle = [&] { ++puzzles; };
     for (const auto& c : cases) {
         win->gone.clear();
         opened.clear();
@@ -368,7 +371,6 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         }
     }
     EXPECT_EQ(puzzles, 2);
-    cPathField::ShowPuzzle = nullptr;
 
     openerAnswer = false;   // an opener that refuses beeps too
     const int32_t beeps = fw::BeepCount();

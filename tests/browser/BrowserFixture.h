@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
 #include "core/MGlobals.h"
@@ -47,7 +46,6 @@ protected:
         Preferences::TestSetup();
         MGlobals::pUseTabs = true;
         WindowManager::ResetForTesting();
-        BrowserStandIns::ResetForTesting();
         app = std::make_unique<BrowserTestApp>();
         app->MenuBar = EditMenuBar();
     }
@@ -74,14 +72,6 @@ protected:
     std::string HomePath() const { return home_->path(); }
     // The folder under the temporary home that tests show.
     std::string FixturePath() const { return *home_ / "fixture"; }
-
-    // Whether the handler was reached since the record was last cleared.
-    static bool Reached(const std::string& handler)
-    {
-        for (const std::string& h : BrowserStandIns::Noted())
-            if (h == handler) return true;
-        return false;
-    }
 
     std::unique_ptr<BrowserTestApp> app;
 

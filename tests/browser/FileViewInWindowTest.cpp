@@ -71,7 +71,6 @@ protected:
         // As a path typed into the path field goes there.
         w->PathField_GoToFolder(FolderItem::FromPath(FixturePath()));
         Pane()->SetView(0);
-        BrowserStandIns::ResetForTesting();
     }
     void TearDown() override
     {
@@ -309,7 +308,6 @@ TEST_F(FileViewInWindowTest, EditItemsFollowTheFocus)
     EXPECT_EQ(MGlobals::ToPaste.Count(), static_cast<int32_t>(own.size()));
     EXPECT_FALSE(MGlobals::FilesCut);
 
-    BrowserStandIns::ResetForTesting();
     Select({"beta"});
     const auto field = w->PathField();
     field->SetFocus();
@@ -321,7 +319,6 @@ TEST_F(FileViewInWindowTest, EditItemsFollowTheFocus)
     EXPECT_EQ(Selection(), Names{"beta"});
     EXPECT_EQ(field->SelLength(), static_cast<int32_t>(fw::Len(field->Text())));
     ft::ChooseMenu("EditCopy");
-    EXPECT_TRUE(BrowserStandIns::Noted().empty());
 }
 
 TEST_F(FileViewInWindowTest, AFileDroppedOnAFolderRowMovesThere)
@@ -360,7 +357,6 @@ TEST_F(FileViewInWindowTest, ContextualCommandsGoToTheMainWindowOrBeep)
             SCOPED_TRACE(std::string(c.copy ? "Copy" : c.call) + (withMain ? " with" : " without") + " a main window");
             MGlobals::ToPaste.Clear();
             app->MainWin = withMain ? Ref<fw::Window>(w) : nullptr;
-            BrowserStandIns::ResetForTesting();
             Select({"gamma.txt"});
             bool shown = false;
             fw::SetPopUpAnswerForTesting([&](fw::MenuItem& menu) -> Ref<fw::MenuItem> {

@@ -43,7 +43,6 @@ protected:
         w = fw::New<Window>(false);
         Show(FixturePath());
         Pane()->SetView(0);
-        BrowserStandIns::ResetForTesting();
     }
     void TearDown() override
     {

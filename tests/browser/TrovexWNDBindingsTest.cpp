@@ -37,7 +37,6 @@ protected:
         BrowserTest::SetUp();
         w = NewWindow();
         folder = FolderItem::FromPath(FixturePath());
-        BrowserStandIns::ResetForTesting();
     }
     std::string Shown() const { return CurrentFolderPath(*w); }
     Ref<TrovexWND> w;

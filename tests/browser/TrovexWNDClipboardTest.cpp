@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "OneWindowTest.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -70,8 +71,6 @@ protected:
     void TearDown() override
     {
         fw::SetDialogAnswererForTesting(previous_);
-        TrovexWND::SetGetInfoOpener(nullptr);
-        TrovexWND::SetDeleteWindowOpener(nullptr);
         MGlobals::ToPaste.Clear();
         MGlobals::FilesCut = false;
         pane = nullptr;
@@ -367,28 +366,28 @@ TEST_F(Clipboard, DeleteOneFolderKeepsTheTargetsOfItsLinks)
 // A volume root is handed to neither delete form.
 TEST_F(Clipboard, SeveralItemsAreHandedOn)
 {
-    Names deleteWindow, info;
-    TrovexWND::SetDeleteWindowOpener([&](const fw::Array<fw::Ref<fw::FolderItem>>& items) { deleteWindow = NamesOf(items); });
-    TrovexWND::SetGetInfoOpener([&](const fw::Array<fw::Ref<fw::FolderItem>>& items) { info = NamesOf(items); });
+    using browsertest::OpenerCall;
+    browsertest::FakeHost host;
+    const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
     Select({"f6", "f2"});
     win->DeleteSelectedFiles();
-    EXPECT_EQ(deleteWindow, (Names{"f6", "f2"}));
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(testfs::Exists(src + "/f6"));
     TrovexWNDClipboardTestAccess::Info(*win);
-    EXPECT_EQ(info, (Names{"f6", "f2"}));
+    EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"deleteWindow", {"f6", "f2"}, 0, win.get()},
+                                                   {"getInfo", {"f6", "f2"}, perItem}}));
 
     pane->InsertFile(Item("/"), 0, 0);
     pane->RemoveAllSelections();
     pane->Selected(0, true);
-    deleteWindow.clear();
+    host.calls.clear();
     const int32_t beeps = fw::BeepCount();
     win->DeleteSelectedFiles();
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(fw::BeepCount() - beeps, 1);
     pane->Selected(pane->FindFileInList(0, Item(src + "/f1")), true);
     win->DeleteSelectedFiles();
-    EXPECT_EQ(deleteWindow, Names{"f1"});
+    EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"deleteWindow", {"f1"}, 0, win.get()}}));
 }
 
 }  // namespace

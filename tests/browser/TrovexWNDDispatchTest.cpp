@@ -12,7 +12,7 @@
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
 #include "browser/BrowserFixture.h"
-#include "browser/BrowserStandIns.h"
+#include "browser/FakeHost.h"
 #include "browser/TrovexWNDStateFixture.h"
 #include "controls/NotifyingEditField.h"
 #include "core/MGlobals.h"
@@ -100,7 +100,6 @@ public:
         w = NewWindow();
         w->Show();
         Go(FixturePath());
-        BrowserStandIns::ResetForTesting();
     }
     void TearDown() override
     {
@@ -173,12 +172,6 @@ public:
         for (const auto& f : folders) w->CreateNewTab(FolderItem::FromPath(f), false);
         bar->SelectTab(bar->TData[selected], true, true);
     }
-    static bool Noted(const std::string& handOff)
-    {
-        for (const auto& n : BrowserStandIns::Noted())
-            if (n == handOff) return true;
-        return false;
-    }
     void Dispatch(const std::string& name, int32_t index)
     {
         // As when the user opens the menu: the pass names the items and makes the lists' members.
@@ -199,6 +192,7 @@ public:
 
     Ref<TrovexWND> w;
     int newBrowsers = 0;
+    browsertest::FakeHost host;
     std::vector<std::vector<std::string>> launched;
     std::vector<std::string> fileManager;
 
@@ -257,7 +251,15 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
         return [pixels](DispatchTest& t) { EXPECT_EQ(t.w->LinksSize, pixels); };
     };
     auto shows = [](std::string path) { return [path](DispatchTest& t) { EXPECT_EQ(t.Shown(), path); }; };
-    auto handedOff = [](std::string what) { return [what](DispatchTest&) { EXPECT_TRUE(Noted(what)) << what; }; };
+    // The one opener call the command made; `windowed` for an opener told the window.
+    auto handedOff = [](browsertest::OpenerCall want, bool windowed = false) {
+        return [want, windowed](DispatchTest& t) {
+            browsertest::OpenerCall call = want;
+            if (windowed) call.window = t.w.get();
+            EXPECT_EQ(t.host.calls, std::vector<browsertest::OpenerCall>{call});
+        };
+    };
+    const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
     auto tabCount = [](int32_t n) { return [n](DispatchTest& t) { EXPECT_EQ(t.w->TabBar()->TabCount(), n); }; };
     auto activeTab = [](int32_t i) { return [i](DispatchTest& t) { EXPECT_EQ(t.w->TabBar()->ActiveTabIndex(), i); }; };
     auto visitedBeta = [beta](DispatchTest& t) { t.Go(beta); };
@@ -327,12 +329,13 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
              EXPECT_EQ(PreferenceKeys::SelectedTheme(), 1);
          }},
         // Hand-offs to the windows that come later.
-        {"ViewShowFolderBanks", -1, none, handedOff("StacksDRW.ShowWithin")},
-        {"ViewShowFilterColumn", -1, none, handedOff("ShowFilterWindow")},
-        {"FlavorsAddTheme", -1, none, handedOff("PrefsWND.Appearance")},
-        {"FileGetInfo", -1, [](DispatchTest& t) { t.Select({"alpha.txt"}); }, handedOff("GetInfoWND")},
+        {"ViewShowFolderBanks", -1, none, handedOff({"stacksDrawer", {}, 1}, true)},
+        {"ViewShowFilterColumn", -1, none, handedOff({"filterDrawer", {}, 1}, true)},
+        {"FlavorsAddTheme", -1, none, handedOff({"preferences", {}, BrowserHost::kAppearancePage})},
+        {"FileGetInfo", -1, [](DispatchTest& t) { t.Select({"alpha.txt"}); },
+         handedOff({"getInfo", {"alpha.txt"}, perItem})},
         {"ToolsPermanentlyDelete", -1, [](DispatchTest& t) { t.Select({"alpha.txt", "gamma.txt"}); },
-         handedOff("DeleteWND")},
+         handedOff({"deleteWindow", {"gamma.txt", "alpha.txt"}}, true)},
         // File commands on the selection.
         {"FileNewFolder", -1, none,
          [fixture](DispatchTest&) {
@@ -399,8 +402,8 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
              EXPECT_TRUE(testsupport::WaitUntil([] { return finder::PreviewWindow::IsOpen(); }));
              EXPECT_EQ(finder::PreviewWindow::ShownPaths(), std::vector<std::string>{fixture + "/gamma.txt"});
          }},
-        {"ToolsBatchInfoChanger", -1, none, handedOff("BatchInfoWND")},
-        {"ToolsSaveFileList", -1, none, handedOff("SaveListWND")},
+        {"ToolsBatchInfoChanger", -1, none, handedOff({"batchInfoChanger"})},
+        {"ToolsSaveFileList", -1, none, handedOff({"saveFileList"}, true)},
         // History and places.
         {"MGoBack", -1, visitedBeta, shows(fixture)},
         {"MGoForward", -1,
@@ -462,7 +465,7 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
         MGlobals::ShowInvisibles = false;
         Go(fixture);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Listed("alpha.txt"); }));
-        BrowserStandIns::ResetForTesting();
+        host.calls.clear();
         r.before(*this);
         Dispatch(r.name, r.index);
         r.check(*this);

@@ -20,7 +20,8 @@
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
 #include "browser/BrowserFixture.h"
-#include "browser/SearchTask.h"
+#include "browser/FakeHost.h"
+#include "tools/search/SearchTask.h"
 #include "browser/TrovexWNDStateFixture.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/RenameCell.h"
@@ -302,7 +303,6 @@ TEST_F(TrovexWNDEventsTest, FilesDroppedInTheShelfRowAreShelved)
     drag->FolderItem = Item("/beta");
 
     // The pointer's height decides: in the row every item is shelved.
-    BrowserStandIns::ResetForTesting();
     const QPoint inRow = w->content()->mapToGlobal(QPoint(x, rowY));
     fw::SetMousePositionForTesting(std::make_pair(inRow.x(), inRow.y()));
     fw::test::DropAt(*w, x, rowY, drag);
@@ -312,7 +312,6 @@ TEST_F(TrovexWNDEventsTest, FilesDroppedInTheShelfRowAreShelved)
 
     // On the path field's bottom edge or the tree's top edge nothing is.
     for (const int32_t y : {w->PathField()->Top() + w->PathField()->Height(), w->List1()->Top()}) {
-        BrowserStandIns::ResetForTesting();
         const QPoint at = w->content()->mapToGlobal(QPoint(x, y));
         fw::SetMousePositionForTesting(std::make_pair(at.x(), at.y()));
         w->Event_DropObject(one, fw::kDragActionCopy);
@@ -336,7 +335,8 @@ private:
 TEST_F(TrovexWNDEventsTest, StopSearchStopsTheRunningSearch)
 {
     int stops = 0;
-    const SearchTaskFactory before = SetSearchTaskFactory([&] { return Ref<SearchTask>(fw::New<CountingSearch>(&stops)); });
+    browsertest::FakeHost host;
+    host.search = fw::New<CountingSearch>(&stops);
     auto w = NewWindow();
     w->StopSearch();   // none running
     EXPECT_EQ(stops, 0);
@@ -346,7 +346,6 @@ TEST_F(TrovexWNDEventsTest, StopSearchStopsTheRunningSearch)
     const int afterStart = stops;
     w->StopSearch();
     EXPECT_EQ(stops, afterStart + 1);
-    SetSearchTaskFactory(before);
 }
 
 // Edit commands go to the control with the focus: each text field selects its own text, a

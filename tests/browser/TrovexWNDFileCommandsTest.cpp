@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "OneWindowTest.h"
-#include "browser/BrowserStandIns.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -61,8 +60,6 @@ protected:
     {
         finder::SetFileManagerBus(previousBus_);
         fw::SetLaunchHandler(nullptr);
-        TrovexWND::SetBatchInfoChangerOpener(nullptr);
-        TrovexWND::SetSaveFileListOpener(nullptr);
         dialogs.reset();
         pane = nullptr;
         OneWindowTest::TearDown();
@@ -354,28 +351,6 @@ TEST_F(FileCommands, QuickLookOrBeep)
     EXPECT_EQ(fw::BeepCount(), beeps);
     finder::PreviewWindow::Close();
     MGlobals::QL = nullptr;
-}
-
-// The tool windows are handed the command: through their openers, else recorded.
-TEST_F(FileCommands, ToolWindowsAreHandedOn)
-{
-    struct Case { const char* item; const char* window; };
-    for (const auto& c : {Case{"ToolsBatchInfoChanger", "BatchInfoWND"}, Case{"ToolsSaveFileList", "SaveListWND"}}) {
-        SCOPED_TRACE(c.item);
-        BrowserStandIns::ResetForTesting();
-        EXPECT_FALSE(Run(c.item));
-        EXPECT_EQ(BrowserStandIns::Noted(), Names{c.window});
-
-        int opened = 0;
-        TrovexWND::SetBatchInfoChangerOpener([&] { opened += 1; });
-        TrovexWND::SetSaveFileListOpener([&] { opened += 10; });
-        BrowserStandIns::ResetForTesting();
-        EXPECT_FALSE(Run(c.item));
-        EXPECT_EQ(opened, std::string(c.window) == "BatchInfoWND" ? 1 : 10);
-        EXPECT_TRUE(BrowserStandIns::Noted().empty());
-        TrovexWND::SetBatchInfoChangerOpener(nullptr);
-        TrovexWND::SetSaveFileListOpener(nullptr);
-    }
 }
 
 // A window that records what the shelf is given.

@@ -11,7 +11,6 @@
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
 #include "bars/ToolbarButton.h"
-#include "browser/BrowserStandIns.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Menu.h"
@@ -33,7 +32,6 @@ protected:
         app->MenuBar = fw::New<fw::MenuBar>();
         Menu("Go", "subRecentFiles", "-");
         favourites = Menu("Favorites", "links", "");
-        BrowserStandIns::ResetForTesting();
     }
 
     // A menu holding an item list's first member.
@@ -284,26 +282,18 @@ TEST_F(GoCommands, FavouritesActOnTheirOwnButton)
     fw::RunMenuEnabling();
     ASSERT_EQ(favourites->Count(), 2);
 
-    // The shelf's button action: it opens its item once built, and records its index until then.
-    const auto acted = [&](int32_t button, const std::string& path) {
-        for (const std::string& h : BrowserStandIns::Noted())
-            if (h == "FileLink_Action(" + std::to_string(button) + ")") return true;
-        return Shown(*win) == path;
-    };
+    // The shelf's button action opens its item.
+    const auto acted = [&](int32_t, const std::string& path) { return Shown(*win) == path; };
     Visit(temp / "D");
-    BrowserStandIns::ResetForTesting();
     Choose("links", 1);
     EXPECT_TRUE(acted(3, temp / "C"));
     EXPECT_FALSE(acted(2, temp / "B"));
-    BrowserStandIns::ResetForTesting();
     Choose("links", 0);
     EXPECT_TRUE(acted(1, temp / "A"));
 
     Visit(temp / "D");
     win->RunMenuHandler("ShelfSizeHide", -1);
-    BrowserStandIns::ResetForTesting();
     Choose("links", 1);
-    EXPECT_TRUE(BrowserStandIns::Noted().empty());
     EXPECT_EQ(Shown(*win), temp / "D");
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "OneWindowTest.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -216,6 +217,7 @@ protected:
     std::string dir;
     Ref<cFileLister> pane;
     Ref<cFolderLister> tree;
+    browsertest::FakeHost host;   // every tool window there, as the baseline has them
 
 private:
     Ref<QuickLookPreview> savedQL_;
@@ -385,12 +387,23 @@ TEST_F(MenusTest, EveryItemFollowsTheWindowsState)
          },
          "_FolderIconSize16 *FolderIconSize32 *ViewShowInvisibleFiles *ViewShowFolderBanks *ViewShowFilterColumn"},
         {"snap-back marked", [this] { win->btnSnapBAck()->Enabled = true; }, "+GoGoToSnapBack"},
+        {"no tool windows", [this] { host.RemoveAll(); },
+         "-FileGetInfo -ViewShowFolderBanks -ViewShowFilterColumn -FlavorsAddTheme -ToolsBatchInfoChanger "
+         "-ToolsSaveFileList"},
+        {"no tool windows, the filter column shown before",
+         [this] {
+             host.RemoveAll();
+             win->FilterWindowVisible = true;
+         },
+         "-FileGetInfo -ViewShowFolderBanks *ViewShowFilterColumn -FlavorsAddTheme -ToolsBatchInfoChanger "
+         "-ToolsSaveFileList"},
         {"without Aqua", [this] { CarbonModule::IsOSX = false; }, "+FileFind"},
     };
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.state);
         Fresh("row" + std::to_string(++n));
+        host.InstallAll();
         row.set();
         EXPECT_EQ(Differences(Pass(), Expected(row.changes)), "");
     }

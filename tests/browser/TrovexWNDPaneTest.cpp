@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "PaneFixture.h"
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
@@ -74,27 +75,32 @@ TEST_F(TrovexWNDPaneTest, AClickedItemIsPreviewed)
 }
 
 // Without a selection, or for an item gone meanwhile, the preview stays as it was; the filter
-// column is handed only a folder that is there.
+// column lists only a folder that is there and is emptied otherwise.
 TEST_F(TrovexWNDPaneTest, ChangeLeavesThePreviewForNoSelectionOrAVanishedItem)
 {
+    using browsertest::OpenerCall;
+    browsertest::FakeHost host;
     struct Case {
         const char* what;
         const char* selected;   // "" for none
         const char* item;       // relative to the fixture
         bool filterShown;
         bool previewed;
-        bool handedToFilter;
+        const char* filter;     // what the filter column was asked: "filterFiles", "clear" or ""
     } cases[] = {
-        {"a picture", "red.png", "red.png", false, true, false},
-        {"nothing selected", "", "red.png", false, false, false},
-        {"a vanished picture", "red.png", "gone.png", false, false, false},
-        {"a folder with the filter column", "beta", "beta", true, true, true},
-        {"a vanished folder with the filter column", "beta", "gone", true, false, false},
+        {"a picture", "red.png", "red.png", false, true, ""},
+        {"nothing selected", "", "red.png", false, false, ""},
+        {"a vanished picture", "red.png", "gone.png", false, false, ""},
+        {"a folder with the filter column", "beta", "beta", true, true, "filterFiles"},
+        {"a file with the filter column", "red.png", "red.png", true, true, "clear"},
+        {"a vanished folder with the filter column", "beta", "gone", true, false, "clear"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BrowserStandIns::ResetForTesting();
-        w->FilterWindowVisible = c.filterShown;
+        w->FilterWindowVisible = false;
+        if (c.filterShown) w->RunMenuHandler("ViewShowFilterColumn", -1);
+        ASSERT_EQ(w->FilterWindowVisible, c.filterShown);
+        host.calls.clear();
         auto earlier = fw::NewPicture(4, 4);
         w->ThePicture = earlier;
         w->PagePanel1()->Value = 2;
@@ -102,7 +108,10 @@ TEST_F(TrovexWNDPaneTest, ChangeLeavesThePreviewForNoSelectionOrAVanishedItem)
         if (*c.selected) Select(c.selected);
         Pane()->Change(Item(FixturePath() + "/" + c.item));
         EXPECT_EQ(w->PagePanel1()->Value() != 2 || w->ThePicture != earlier, c.previewed);
-        EXPECT_EQ(Reached("FilterFolderDRW"), c.handedToFilter);
+        std::vector<OpenerCall> asked;
+        if (std::string(c.filter) == "filterFiles") asked.push_back({c.filter, {c.item}, 0, w.get()});
+        else if (*c.filter) asked.push_back({c.filter, {}, 0, w.get()});
+        EXPECT_EQ(host.calls, asked);
     }
     w->FilterWindowVisible = false;
 }
@@ -157,6 +166,7 @@ protected:
         return nullptr;
     }
     std::shared_ptr<fw::MenuItem> shown;
+    browsertest::FakeHost host;
 };
 
 TEST_F(EmptyAreaMenuTest, TheMenuOffersTheCommandsThenTheAncestorsNearestFirst)
@@ -197,33 +207,35 @@ TEST_F(EmptyAreaMenuTest, EachChoiceDoesItsOwnWork)
     struct Case {
         const char* what;
         std::function<Ref<fw::MenuItem>(fw::MenuItem&)> choose;
-        const char* reached;    // the handed-off work, "" for none
+        bool info;              // Get Info asked for the leaf
         std::string made;       // the item made in the leaf, "" for none
         std::string shownAfter; // the window's folder afterwards
         bool pasted;            // alpha.txt copied into the leaf
     } cases[] = {
-        {"New Folder", [](fw::MenuItem& m) { return m.Item(0); }, "", Localization::DefaultDirName(), leaf, false},
-        {"New Text File", [](fw::MenuItem& m) { return m.Item(1); }, "", Localization::DefaultTextFileName(), leaf,
+        {"New Folder", [](fw::MenuItem& m) { return m.Item(0); }, false, Localization::DefaultDirName(), leaf, false},
+        {"New Text File", [](fw::MenuItem& m) { return m.Item(1); }, false, Localization::DefaultTextFileName(), leaf,
          false},
-        {"Get Info", [](fw::MenuItem& m) { return m.Item(2); }, "GetInfoWND", "", leaf, false},
-        {"Paste", [](fw::MenuItem& m) { return m.Item(4); }, "", "", leaf, true},
-        {"the ancestor named Paste", [](fw::MenuItem& m) { return Ancestor(m, "Paste"); }, "", "",
+        {"Get Info", [](fw::MenuItem& m) { return m.Item(2); }, true, "", leaf, false},
+        {"Paste", [](fw::MenuItem& m) { return m.Item(4); }, false, "", leaf, true},
+        {"the ancestor named Paste", [](fw::MenuItem& m) { return Ancestor(m, "Paste"); }, false, "",
          FixturePath() + "/Paste", false},
-        {"the ancestor with &", [](fw::MenuItem& m) { return Ancestor(m, "A&B"); }, "", "",
+        {"the ancestor with &", [](fw::MenuItem& m) { return Ancestor(m, "A&B"); }, false, "",
          FixturePath() + "/Paste/A&B", false},
-        {"the ancestor not UTF-8", [](fw::MenuItem& m) { return Ancestor(m, "\xEF\xBF\xBD" "dir"); }, "", "", latin,
+        {"the ancestor not UTF-8", [](fw::MenuItem& m) { return Ancestor(m, "\xEF\xBF\xBD" "dir"); }, false, "", latin,
          false},
-        {"nothing", [](fw::MenuItem&) { return nullptr; }, "", "", leaf, false},
+        {"nothing", [](fw::MenuItem&) { return nullptr; }, false, "", leaf, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Show(leaf);
         MGlobals::ToPaste.Clear();
         MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item(FixturePath() + "/alpha.txt")));
-        BrowserStandIns::ResetForTesting();
+        host.calls.clear();
         RightClickChoosing(c.choose);
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(Reached("GetInfoWND"), std::string(c.reached) == "GetInfoWND");
+        std::vector<browsertest::OpenerCall> asked;
+        if (c.info) asked.push_back({"getInfo", {"leaf"}, static_cast<int32_t>(BrowserHost::GetInfoMode::SharedWindow)});
+        EXPECT_EQ(host.calls, asked);
         for (const std::string& made : {Localization::DefaultDirName(), Localization::DefaultTextFileName()}) {
             const std::string path = leaf + "/" + made;
             EXPECT_EQ(testfs::Exists(path), made == c.made) << made;

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "OneWindowTest.h"
-#include "browser/SearchTask.h"
+#include "tools/search/SearchTask.h"
 #include "browser/TrovexWND.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/SearchFieldCanvas.h"
@@ -33,26 +34,21 @@ private:
     std::string name_;
 };
 
-// Installs a maker of fake searches for one test.
+// Installs a maker of fake searches, and the filter drawer, for one test.
 class FakeEngine {
 public:
     FakeEngine()
     {
-        old_ = SetSearchTaskFactory([this] {
+        host.openers().searchTask = [this] {
             auto search = std::make_shared<FakeSearch>(log, static_cast<int>(made.size()));
             made.push_back(search);
             return fw::Ref<SearchTask>(search);
-        });
+        };
     }
-    ~FakeEngine() { SetSearchTaskFactory(old_); }
-    FakeEngine(const FakeEngine&) = delete;
-    FakeEngine& operator=(const FakeEngine&) = delete;
 
+    browsertest::FakeHost host;
     std::vector<std::string> log;
     std::vector<fw::Ref<SearchTask>> made;
-
-private:
-    SearchTaskFactory old_;
 };
 
 class BrowserSearchFieldTest : public OneWindowTest {
@@ -131,6 +127,21 @@ TEST_F(BrowserSearchFieldTest, WithoutASearchEngineReturnBeepsAndKeepsTheText)
     EXPECT_EQ(fw::BeepCount(), beeps + 1);
     EXPECT_EQ(win->EdiRoundField()->Text(), "report");
     EXPECT_FALSE(win->FilterWindowVisible) << "nothing to show results of";
+}
+
+// The hits have nowhere to go without the filter column: the search is not started and the
+// running one goes on.
+TEST_F(BrowserSearchFieldTest, WithoutAFilterDrawerReturnBeepsAndStartsNothing)
+{
+    FakeEngine engine;
+    Search("first", 1, "\r");
+    engine.host.Remove("filterDrawer");
+    win->FilterWindowVisible = false;
+    const int32_t beeps = fw::BeepCount();
+    Search("second", 1, "\r");
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"run 0"}));
+    EXPECT_FALSE(win->FilterWindowVisible);
 }
 
 TEST_F(BrowserSearchFieldTest, ANewSearchStopsTheRunningOneFirst)

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "browser/FakeHost.h"
 #include "bars/LinksMenuTimer.h"
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
@@ -59,7 +60,6 @@ protected:
     {
         fw::SetPopUpAnswerForTesting(nullptr);
         fw::SetModifiersForTesting(std::nullopt);
-        TrovexWND::SetGetInfoOpener(nullptr);
         finder::SetFileManagerBus({});
         fw::SetLaunchHandler(nullptr);
         carbon::SetAlertAnswererForTesting(nullptr);
@@ -555,17 +555,16 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
     testfs::WriteFile(temp / "dir/file.txt", "x");
     win->AddLink(Item(temp / "dir/file.txt"), true, -1);
     win->AddLink(Item(temp / "dir"), true, -1);
-    std::vector<std::string> handedOff;
-    TrovexWND::SetGetInfoOpener([&](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
-        for (const auto& item : items) handedOff.push_back("GetInfoWND " + item->NativePath());
-    });
+    browsertest::FakeHost host;
+    const int32_t shared = static_cast<int32_t>(BrowserHost::GetInfoMode::SharedWindow);
 
     struct Case {
         const char* what;
         int32_t link;        // 1 the file, 2 the folder
         bool contextual;
         std::string choose;
-        std::vector<std::string> launched, asked, handedOff;
+        std::vector<std::string> launched, asked;
+        std::vector<browsertest::OpenerCall> handedOff;
         std::string shown;   // the window's folder afterwards
         Names shelf;
     } cases[] = {
@@ -579,7 +578,7 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
         {"display a file's folder", 1, false, Localization::kDisplayInList(), {}, {}, {}, temp / "dir",
          {"file.txt", "dir"}},
         {"display a folder", 2, true, Localization::kDisplayInList(), {}, {}, {}, temp / "dir", {"file.txt", "dir"}},
-        {"get info", 2, true, Localization::kFileGetInfo(), {}, {}, {"GetInfoWND " + temp.path() + "/dir"}, temp.path(),
+        {"get info", 2, true, Localization::kFileGetInfo(), {}, {}, {{"getInfo", {"dir"}, shared}}, temp.path(),
          {"file.txt", "dir"}},
         {"remove", 1, false, Localization::kRemove(), {}, {}, {}, temp.path(), {"dir"}},
     };
@@ -588,7 +587,7 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
         win->SetCurrFolder(Item(temp.path()));
         launched.clear();
         asked.clear();
-        handedOff.clear();
+        host.calls.clear();
         offered.clear();
         ChooseInPopUps(c.choose);
         const fw::Ref<NavLink> pressed = win->FileLink(c.link);
@@ -600,7 +599,7 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
         EXPECT_FALSE(Access::MenuTimer(*win)) << "no hold timer";
         EXPECT_EQ(launched, c.launched);
         EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(handedOff, c.handedOff);
+        EXPECT_EQ(host.calls, c.handedOff);
         EXPECT_EQ(Shown(*win), c.shown);
         EXPECT_EQ(Shelf(*win), c.shelf);
         EXPECT_EQ(Shelf(*other), c.shelf);

@@ -9,7 +9,6 @@
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "bars/windowSplitter.h"
-#include "browser/BrowserStandIns.h"
 #include "browser/TrovexWND.h"
 #include "controls/RenameCell.h"
 #include "core/CarbonModule.h"

@@ -10,7 +10,7 @@
 #include "bars/HIToolbar.h"
 #include "bars/HIToolbarItem.h"
 #include "bars/PathField.h"
-#include "browser/BrowserStandIns.h"
+#include "browser/FakeHost.h"
 #include "browser/OneWindowTest.h"
 #include "browser/TrovexWNDShelfTestAccess.h"
 #include "browser/TrovexWNDToolbarMember.h"
@@ -43,8 +43,6 @@ protected:
     {
         fw::SetDialogAnswererForTesting(previous_);
         fw::SetPopUpAnswerForTesting(nullptr);
-        TrovexWND::SetPreferencesOpener(nullptr);
-        TrovexWND::SetGetInfoOpener(nullptr);
         MGlobals::ToPaste.Clear();
         MGlobals::FilesCut = false;
         OneWindowTest::TearDown();
@@ -240,17 +238,11 @@ TEST_F(TrovexWNDToolbarTest, ClipboardInfoPreferencesAndReloadItemsActOnTheWindo
     ASSERT_EQ(MGlobals::ToPaste.Count(), 1);
     EXPECT_FALSE(MGlobals::FilesCut);
 
-    std::vector<std::string> info;
-    TrovexWND::SetGetInfoOpener([&](const fw::Array<fw::Ref<fw::FolderItem>>& items) {
-        for (const auto& i : items) info.push_back(i->NativePath());
-    });
+    browsertest::FakeHost host;
     Click("mainbar.info");
-    EXPECT_EQ(info, (Names{temp / "src/f"}));
-
-    std::vector<int32_t> pages;
-    TrovexWND::SetPreferencesOpener([&](int32_t page) { pages.push_back(page); });
     Click("mainbar.prefs");
-    EXPECT_EQ(pages, std::vector<int32_t>{0});
+    const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
+    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"getInfo", {"f"}, perItem}, {"preferences", {}, 0}}));
 
     // Cut takes the row out of the view; Paste then moves the file into the current folder.
     Click("mainbar.cut");
@@ -313,13 +305,13 @@ TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
 
 TEST_F(TrovexWNDToolbarTest, TheFilterItemShowsTheDrawerAndHidesItAgain)
 {
-    BrowserStandIns::ResetForTesting();
+    browsertest::FakeHost host;
     Click("mainbar.filterwindow");
     EXPECT_TRUE(win->FilterWindowVisible);
-    EXPECT_EQ(BrowserStandIns::Noted(), (Names{"ShowFilterWindow"}));
     Click("mainbar.filterwindow");
     EXPECT_FALSE(win->FilterWindowVisible);
-    EXPECT_EQ(BrowserStandIns::Noted().size(), 1u) << "closing shows nothing";
+    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"filterDrawer", {}, 1, win.get()},
+                                                               {"close", {}, 0, win.get()}}));
 }
 
 TEST_F(TrovexWNDToolbarTest, AnErrorShowsItsCodeAloneAndNoErrorShowsNothing)

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "FakeHost.h"
 #include "OneWindowTest.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
-#include "browser/BrowserStandIns.h"
 #include "core/Appearance.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
@@ -54,14 +54,10 @@ protected:
         invisibles_ = MGlobals::ShowInvisibles;
         MGlobals::ShowInvisibles = false;
         win->PathField_GoToFolder(Item(folder));
-        BrowserStandIns::ResetForTesting();
     }
     void TearDown() override
     {
         MGlobals::ShowInvisibles = invisibles_;
-        TrovexWND::SetStacksDrawerOpener(nullptr);
-        TrovexWND::SetFilterDrawerCloser(nullptr);
-        TrovexWND::SetPreferencesOpener(nullptr);
         OneWindowTest::TearDown();
     }
 
@@ -252,44 +248,39 @@ TEST_F(ViewCommands, ThemesApplyToEveryWindow)
     }
 }
 
-// The drawers and the preferences window are handed over; without them the hand-off is noted.
-TEST_F(ViewCommands, DrawersAndAddFlavorAreHandedOver)
+// The one stacks drawer moves to the window that asks for it, while the first still counts
+// it shown and closes it next; the filter column closes the drawer it made; without the
+// drawers the commands beep and the windows count nothing shown.
+TEST_F(ViewCommands, DrawersAreHandedOver)
 {
-    std::vector<std::pair<TrovexWND*, bool>> stacks;
-    std::vector<TrovexWND*> filterClosed;
-    std::vector<int32_t> pages;
-    TrovexWND::SetStacksDrawerOpener([&](TrovexWND& w, bool show) { stacks.emplace_back(&w, show); });
-    TrovexWND::SetFilterDrawerCloser([&](TrovexWND& w) { filterClosed.push_back(&w); });
-    TrovexWND::SetPreferencesOpener([&](int32_t page) { pages.push_back(page); });
+    using browsertest::OpenerCall;
+    browsertest::FakeHost host;
     const auto other = fw::New<TrovexWND>(false);
-    BrowserStandIns::ResetForTesting();
 
-    // The one drawer moves to the other window; this one still counts it shown and closes it next.
     Run({"ViewShowFolderBanks"});
     ASSERT_FALSE(other->RunMenuHandler("ViewShowFolderBanks", -1));
     Run({"ViewShowFolderBanks"});
-    const std::vector<std::pair<TrovexWND*, bool>> expected = {
-        {win.get(), true}, {other.get(), true}, {win.get(), false}};
-    EXPECT_EQ(stacks, expected);
-
-    Run({"ViewShowFilterColumn"});
-    EXPECT_TRUE(win->FilterWindowVisible);
-    EXPECT_EQ(BrowserStandIns::Noted(), Names{"ShowFilterWindow"});
-    EXPECT_TRUE(filterClosed.empty());
-    Run({"ViewShowFilterColumn"});
+    Run({"ViewShowFilterColumn", "ViewShowFilterColumn"});
+    const std::vector<OpenerCall> expected = {{"stacksDrawer", {}, 1, win.get()},
+                                              {"stacksDrawer", {}, 1, other.get()},
+                                              {"stacksDrawer", {}, 0, win.get()},
+                                              {"filterDrawer", {}, 1, win.get()},
+                                              {"close", {}, 0, win.get()}};
+    EXPECT_EQ(host.calls, expected);
     EXPECT_FALSE(win->FilterWindowVisible);
-    EXPECT_EQ(filterClosed, std::vector<TrovexWND*>{win.get()});
 
-    Run({"FlavorsAddTheme"});
-    EXPECT_EQ(pages, std::vector<int32_t>{2});
-
-    TrovexWND::SetStacksDrawerOpener(nullptr);
-    TrovexWND::SetPreferencesOpener(nullptr);
-    BrowserStandIns::ResetForTesting();
+    // Without the drawers nothing counts as shown: once they are there, the next commands show.
+    host.RemoveAll();
+    host.calls.clear();
     const int32_t beeps = fw::BeepCount();
-    Run({"ViewShowFolderBanks", "ViewShowFolderBanks", "FlavorsAddTheme"});
-    EXPECT_EQ(BrowserStandIns::Noted(), (Names{"StacksDRW.ShowWithin", "StacksDRW.Close", "PrefsWND.Appearance"}));
-    EXPECT_EQ(fw::BeepCount(), beeps + 3);
+    Run({"ViewShowFolderBanks", "ViewShowFilterColumn"});
+    EXPECT_EQ(fw::BeepCount(), beeps + 2);
+    EXPECT_FALSE(win->FilterWindowVisible);
+    EXPECT_TRUE(host.calls.empty());
+    host.InstallAll();
+    Run({"ViewShowFolderBanks", "ViewShowFilterColumn"});
+    EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"stacksDrawer", {}, 1, win.get()},
+                                                   {"filterDrawer", {}, 1, win.get()}}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/fw/runtime/Application.h"
 #include "strings/Localization.h"
 #include "support/FileFixture.h"
+#include "support/NullBrowserHost.h"
 
 using fw::New;
 using fw::Ref;
@@ -229,11 +230,15 @@ TEST_F(ContextualMenuTest, OpenInNewTabFollowsAnAlias)
 // Get Info hands each selected file to the window that shows information.
 TEST_F(ContextualMenuTest, GetInfoHandsEachSelectedFileOn)
 {
+    testsupport::NullBrowserHost host;
+    testsupport::HostRegistration registered(host);
     std::vector<std::string> shown;
-    DragCanvas::SetGetInfoOpener([&](const Ref<fw::FolderItem>& f) { shown.push_back(f->Name()); });
+    host.openers().getInfo = [&](const BrowserHost::Items& items, BrowserHost::GetInfoMode mode) {
+        EXPECT_EQ(mode, BrowserHost::GetInfoMode::NewWindowPerItem);
+        for (int64_t i = 0; i <= items.Ubound(); ++i) shown.push_back(items[i]->Name());
+    };
     Select({"a.txt", "dir", "b.txt"});
     Choose(Localization::kFileGetInfo());
-    DragCanvas::SetGetInfoOpener(nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{"dir", "b.txt", "a.txt"}));
 }
 

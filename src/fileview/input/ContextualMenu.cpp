@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/BrowserHost.h"
 #include "core/AppShell.h"
 #include "core/MGlobals.h"
 #include "core/StdAlert.h"
@@ -27,16 +28,11 @@ enum Position : int32_t {
     kOpen = 0,
     kOpenWith = 1,
     kOpenInNewTab = 2,
+    kGetInfo = 4,
     kPasteInto = 7,
     kReveal = 13,
     kPackageContents = 14,
 };
-
-DragCanvas::GetInfoOpener& TheGetInfoOpener()
-{
-    static DragCanvas::GetInfoOpener opener;
-    return opener;
-}
 
 Ref<Window> MainWin()
 {
@@ -67,13 +63,6 @@ private:
     bool was_;
 };
 }  // namespace
-
-DragCanvas::GetInfoOpener DragCanvas::SetGetInfoOpener(GetInfoOpener opener)
-{
-    GetInfoOpener old = std::move(TheGetInfoOpener());
-    TheGetInfoOpener() = std::move(opener);
-    return old;
-}
 
 bool DragCanvas::Event_ConstructContextualMenu(const Ref<MenuItem>& base, int32_t, int32_t)
 {
@@ -127,6 +116,7 @@ bool DragCanvas::Event_ConstructContextualMenu(const Ref<MenuItem>& base, int32_
         enable(kPackageContents, false);
     }
     if (MGlobals::ToPaste.Ubound() < 0 || !file || !file->Directory()) enable(kPasteInto, false);
+    if (!BrowserHost::Installed().getInfo) enable(kGetInfo, false);
     const bool folderLike = file && (file->Directory() || FileCommands::IsAliasDir(file)) && !FileCommands::IsPackage(file);
     enable(folderLike ? kOpenWith : kOpenInNewTab, false);
     return true;
@@ -198,12 +188,8 @@ bool DragCanvas::ContextualCommand(const std::string& command, const Ref<FolderI
         return false;
     }
     if (command == Localization::kFileGetInfo()) {
-        if (!TheGetInfoOpener()) {
-            Beep();
-            return false;
-        }
-        TheGetInfoOpener()(file);
-        return true;
+        return BrowserHost::Call(BrowserHost::Installed().getInfo, fw::Array<Ref<FolderItem>>{file},
+                                 BrowserHost::GetInfoMode::NewWindowPerItem);
     }
     if (command == Localization::kFileDuplicate()) {
         Ref<FolderItem> copy;

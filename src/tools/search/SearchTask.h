@@ -2,13 +2,11 @@
 
 // What the browser window's search field needs of a search by name: the window fills in what
 // to look for and where, then runs it. The engine (a thread that fills the filter column's
-// list) comes with the browser tools and installs itself through SetSearchTaskFactory; until
-// then no search can be made and the window says so with a beep.
+// list) makes its tasks through the BrowserHost's searchTask opener; without one no search can
+// be made and the window says so with a beep.
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <utility>
 
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Array.h"
@@ -40,26 +38,3 @@ public:
     // Asks the thread to stop and hides Arrows; harmless on a search that has ended.
     virtual void Stop() = 0;
 };
-
-using SearchTaskFactory = std::function<fw::Ref<SearchTask>()>;
-
-namespace SearchTaskDetail {
-inline SearchTaskFactory& Factory()
-{
-    static SearchTaskFactory factory;
-    return factory;
-}
-}  // namespace SearchTaskDetail
-
-// Installs the maker of new searches (nil: none); answers the one it replaces.
-inline SearchTaskFactory SetSearchTaskFactory(SearchTaskFactory factory)
-{
-    return std::exchange(SearchTaskDetail::Factory(), std::move(factory));
-}
-
-// A new search, or nil while no engine is installed.
-inline fw::Ref<SearchTask> NewSearchTask()
-{
-    const SearchTaskFactory& factory = SearchTaskDetail::Factory();
-    return factory ? factory() : nullptr;
-}
