@@ -44,9 +44,10 @@ public:
             b->Top = 76;
             b->Width = 42;
             b->Height = 18;
-            b->Open = [b] {
-                b->icon = BarArtwork::GetPicture(176);
-                b->mask = BarArtwork::GetPicture(177);
+            // The button's own event: a pointer, not a reference that would keep it alive.
+            b->Open = [self = b.get()] {
+                self->icon = BarArtwork::GetPicture(176);
+                self->mask = BarArtwork::GetPicture(177);
             };
             AddControl(b);
             Buttons.push_back(b);

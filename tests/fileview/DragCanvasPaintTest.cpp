@@ -8,6 +8,7 @@
 #include "fileview/DragCanvas.h"
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
+#include "support/GuiFixture.h"
 
 using fw::New;
 using fw::Ref;
@@ -38,6 +39,7 @@ protected:
         return w;
     }
     TempDir dir;
+    WindowsClosedAtEnd closer;
 };
 
 TEST_F(DragCanvasPaintTest, ListingLeavesOutInvisibleFiles)

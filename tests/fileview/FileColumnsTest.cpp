@@ -18,6 +18,7 @@
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
+#include "support/GuiFixture.h"
 #include "support/TestHarness.h"
 
 using fw::New;
@@ -54,6 +55,7 @@ protected:
     testfs::TempDir settings;
     testfs::ConfigHome home{settings.path()};
     testfs::TempDir dir;
+    WindowsClosedAtEnd closer;
 };
 
 // Each column is as wide as its setting (Name as the icon size plus 205), a setting of 0

@@ -54,6 +54,7 @@ protected:
     TempDir dir;
     inputtest::TickClock clock;
     Names log;
+    WindowsClosedAtEnd closer;
 };
 
 struct KeyCase {

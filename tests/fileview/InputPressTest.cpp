@@ -48,6 +48,7 @@ protected:
     inputtest::TickClock clock;
     Names log;
     Names launched;
+    WindowsClosedAtEnd closer;
 };
 
 // Empty space in each mode, below or beside the thirteen items.

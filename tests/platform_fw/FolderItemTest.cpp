@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -186,7 +188,9 @@ TEST(FolderItemTest, SymlinksAreAliasesAndChildResolvesThem)
     EXPECT_FALSE(link->Directory());
     EXPECT_EQ(link->MacType(), "fold");
     auto resolved = folder->Child("to-dir");
-    EXPECT_EQ(resolved->NativePath(), fw::fsys::CleanPath(::realpath((t / "real").c_str(), nullptr)));
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath((t / "real").c_str(), nullptr), &std::free);
+    ASSERT_TRUE(real);
+    EXPECT_EQ(resolved->NativePath(), fw::fsys::CleanPath(real.get()));
     EXPECT_TRUE(resolved->Directory());
 
     auto dangling = folder->Child("dangling");

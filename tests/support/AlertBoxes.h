@@ -20,8 +20,9 @@ inline void OnNextAlert(std::function<void(QMessageBox&)> act)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
+    // The poll knows itself only weakly; the pending timer keeps it, and nothing once it ends.
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [clock, act, poll] {
+    *poll = [clock, act, self = std::weak_ptr<std::function<void()>>(poll)] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box->isVisible()) {
             QPointer<QMessageBox> guard(box);
@@ -31,9 +32,10 @@ inline void OnNextAlert(std::function<void(QMessageBox&)> act)
             });
             return;
         }
-        if (clock->elapsed() < 5000) QTimer::singleShot(10, *poll);
+        if (clock->elapsed() < 5000)
+            if (auto again = self.lock()) QTimer::singleShot(10, [again] { (*again)(); });
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 // A key pressed and released on the widget.

@@ -59,16 +59,30 @@ fw::Ref<T> Put(fw::Window& w, int32_t left, int32_t top, int32_t width, int32_t 
     return c;
 }
 
+// Closes every window still open and lets the closed windows' deferred releases run.
+inline void CloseAllWindows()
+{
+    for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
+        if (auto w = fw::WindowAt(i)) w->Close();
+    QCoreApplication::processEvents();
+}
+
+// A fixture member that closes the windows a test left open when the test ends (declare it
+// last, so it goes first).
+struct WindowsClosedAtEnd {
+    WindowsClosedAtEnd() = default;
+    WindowsClosedAtEnd(const WindowsClosedAtEnd&) = delete;
+    WindowsClosedAtEnd& operator=(const WindowsClosedAtEnd&) = delete;
+    ~WindowsClosedAtEnd() { CloseAllWindows(); }
+};
+
 // Each test gets a fresh application object; windows left open are closed afterwards.
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override { app = std::make_unique<TestApp>(); }
     void TearDown() override
     {
-        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
-            if (auto w = fw::WindowAt(i)) w->Close();
-        // Let the closed windows' deferred releases run.
-        QCoreApplication::processEvents();
+        CloseAllWindows();
         app.reset();
     }
     std::unique_ptr<TestApp> app;
