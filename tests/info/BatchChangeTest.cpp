@@ -404,3 +404,22 @@ TEST_F(BatchChangeTest, FileSystemsThatRefuseReportEveryItemAndKeepNamesAndData)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BatchChangeTest, TheReportShowsANameThatIsNotUTF8WithAReplacementMark)
+{
+    testfs::TempDir t;
+    const std::string bad("r\xff", 2);
+    t.File(bad, "1");
+    t.File(bad + " copy", "2");
+    host.Open(t.path());
+    B run = Run(Rename(B::kFilesAndFolders, B::kRemoveFirst, " copy"));
+    ASSERT_EQ(run.Failures().size(), 1u);
+    EXPECT_EQ(run.Failures()[0].name, bad + " copy");
+    EXPECT_NE(run.Report().find("r\xEF\xBF\xBD copy"), std::string::npos) << run.Report();
+    EXPECT_EQ(t.Read(bad), "1");
+    EXPECT_EQ(t.Read(bad + " copy"), "2");
+}
+
+}  // namespace
