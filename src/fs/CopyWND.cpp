@@ -13,39 +13,12 @@ std::weak_ptr<CopyWND> gInstance;
 
 // A quick deletion shows no window at all.
 constexpr auto kDeleteWindowDelay = std::chrono::milliseconds(500);
-
-template <class T>
-fw::Ref<T> MakeControl(const std::string& name, int32_t tabIndex, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    auto c = fw::New<T>();
-    c->Name = name;
-    c->TabIndex = tabIndex;
-    c->Left = left;
-    c->Top = top;
-    c->Width = width;
-    c->Height = height;
-    c->LockLeft = false;
-    c->LockTop = false;
-    c->LockRight = false;
-    c->LockBottom = false;
-    c->Visible = true;
-    c->Enabled = true;
-    c->TabStop = true;
-    c->AutoDeactivate = true;
-    return c;
-}
 }  // namespace
 
 CopyWND::CopyWND() { Construct(); }
 CopyWND::~CopyWND() = default;
 
-fw::Ref<CopyWND> CopyWND::Instance()
-{
-    if (auto existing = gInstance.lock(); existing && existing->IsOpen()) return fw::Ref<CopyWND>(existing);
-    fw::Ref<CopyWND> w = fw::New<CopyWND>();
-    gInstance = w.shared();
-    return w;
-}
+fw::Ref<CopyWND> CopyWND::Instance() { return fw::SharedWindow(gInstance); }
 
 bool CopyWND::InstanceOpen()
 {
@@ -79,12 +52,12 @@ void CopyWND::CreateControls() { _CreateControls0(); }
 
 void CopyWND::_CreateControls0()
 {
-    auto bar = MakeControl<fw::ProgressBar>("bar", 0, 20, 29, 260, 24);
+    auto bar = fw::NewControl<fw::ProgressBar>("bar", 0, 20, 29, 260, 24);
     bar->Value = 0;
     bar->Maximum = 100;
     AddControl(bar);
 
-    auto s1 = MakeControl<fw::StaticText>("s1", 1, 20, 53, 260, 20);
+    auto s1 = fw::NewControl<fw::StaticText>("s1", 1, 20, 53, 260, 20);
     s1->Text = Localization::kControlPeriodOrEscToStop();
     s1->TextSize = 10;
     s1->TextFont = std::string("System");
@@ -92,7 +65,7 @@ void CopyWND::_CreateControls0()
     s1->Multiline = false;
     AddControl(s1);
 
-    auto s2 = MakeControl<fw::StaticText>("s2", 2, 20, 78, 258, 28);
+    auto s2 = fw::NewControl<fw::StaticText>("s2", 2, 20, 78, 258, 28);
     s2->Text = Localization::kPreparingToCopy();
     s2->TextSize = 10;
     s2->TextFont = std::string("System");
@@ -100,7 +73,7 @@ void CopyWND::_CreateControls0()
     s2->Multiline = true;
     AddControl(s2);
 
-    auto s4 = MakeControl<fw::StaticText>("s4", 3, 20, 4, 230, 20);
+    auto s4 = fw::NewControl<fw::StaticText>("s4", 3, 20, 4, 230, 20);
     s4->Text = Localization::kItemsToBeCopied();
     s4->TextSize = 12;
     s4->TextFont = std::string("System");
@@ -108,7 +81,7 @@ void CopyWND::_CreateControls0()
     s4->Multiline = false;
     AddControl(s4);
 
-    auto s3 = MakeControl<fw::StaticText>("s3", 4, 247, 4, 31, 20);
+    auto s3 = fw::NewControl<fw::StaticText>("s3", 4, 247, 4, 31, 20);
     s3->TextSize = 12;
     s3->TextFont = std::string("System");
     s3->Text = std::string();

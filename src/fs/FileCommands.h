@@ -78,6 +78,9 @@ int32_t FSGetFolderitemID(const fw::Ref<fw::FolderItem>& item, bool flag);
 // Renames in place; a name that is not one path component gives -37, a taken name an
 // error code; nothing is ever overwritten.
 int32_t FSRenameLong(const fw::Ref<fw::FolderItem>& item, const std::string& newName);
+// The same rename without telling anyone: for runs over many items, which announce each
+// changed folder once at their end.
+int32_t FSRenameWithoutNotice(const fw::Ref<fw::FolderItem>& item, const std::string& newName);
 int32_t FSRename(const fw::Ref<fw::FolderItem>& item, const std::string& newName);
 bool FSCreateDir(const fw::Ref<fw::FolderItem>& item);
 int32_t FSDeleteObject(const fw::Ref<fw::FolderItem>& item);

@@ -42,15 +42,21 @@ int32_t FSGetFolderitemID(const fw::Ref<fw::FolderItem>& item, bool)
     return static_cast<int32_t>(info.nodeID);
 }
 
-int32_t FSRenameLong(const fw::Ref<fw::FolderItem>& item, const std::string& newName)
+int32_t FSRenameWithoutNotice(const fw::Ref<fw::FolderItem>& item, const std::string& newName)
 {
     if (!item) throw fw::NilObjectException();
     // A typed name is one path component; the file object refuses anything else and
     // never renames over an existing item.
     if (!fw::fsys::IsValidName(newName)) return fw::FileError::kBadName;
-    fw::Ref<fw::FolderItem> parent = item->Parent();
     item->Name(newName);
-    const int32_t code = item->LastErrorCode();
+    return item->LastErrorCode();
+}
+
+int32_t FSRenameLong(const fw::Ref<fw::FolderItem>& item, const std::string& newName)
+{
+    if (!item) throw fw::NilObjectException();
+    fw::Ref<fw::FolderItem> parent = item->Parent();
+    const int32_t code = FSRenameWithoutNotice(item, newName);
     if (parent && code == 0) NotifyFolderChange(parent);
     return code;
 }

@@ -42,7 +42,9 @@
     X(Localization, kEnterDateTime, "Enter date and time settings:") \
     X(Localization, kDate, "Date") \
     X(Localization, kTime, "Time") \
-    X(Localization, kInvalidDate, "The date and time that you entered is invalid. Date may be in the format of July 1, 1985 or 07/01/85. The time may be specified as 3:30:01 PM.")
+    X(Localization, kInvalidDate, "The date and time that you entered is invalid. Date may be in the format of July 1, 1985 or 07/01/85. The time may be specified as 3:30:01 PM.") \
+    X(Localization, kBatchMoreFailures, "and ^0 more") \
+    X(Localization, kBatchStoppedLeft, "Stopped: ^0 items were left unchanged.")
 
 TROVEX_INFO_TEXTS(TROVEX_DEFINE_TEXT_ACCESSOR)
 

@@ -236,6 +236,8 @@ std::string kEnterDateTime();
 std::string kDate();
 std::string kTime();
 std::string kInvalidDate();
+std::string kBatchMoreFailures();
+std::string kBatchStoppedLeft();
 } // namespace Localization
 
 // Tool windows and update check.

@@ -40,15 +40,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        auto bar = fw::New<fw::MenuBar>();
-        auto edit = fw::New<fw::MenuItem>("Edit");
-        edit->Name = "EditMenu";
-        bar->Append(edit);
-        auto all = fw::New<fw::MenuItem>("Select All");
-        all->Name = "EditSelectAll";
-        all->AutoEnable = false;
-        edit->Append(all);
-        app->MenuBar = bar;
+        InstallEditSelectAll(*app);
     }
     void TearDown() override
     {

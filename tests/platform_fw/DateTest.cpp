@@ -234,3 +234,83 @@ TEST(Date, ParseDateReadsTheTextsItWrites)
     EXPECT_FALSE(ParseDate("", untouched));
     EXPECT_EQ(untouched.TotalSeconds(), 123.0);
 }
+
+// ---- the strict month/day/year reading and the seam for "now" ----------------------------
+
+namespace {
+
+struct MDYCase {
+    const char* text;
+    bool ok;
+    int y, mo, d;
+};
+
+const MDYCase kMDYCases[] = {
+    {"07/01/85", true, 85, 7, 1},
+    {"7/1/85", true, 85, 7, 1},
+    {"07/01/1985", true, 1985, 7, 1},
+    {"9/30/2024", true, 2024, 9, 30},
+    {"02/29/2024", true, 2024, 2, 29},
+    {"2/29/2000", true, 2000, 2, 29},
+    {"12/31/2100", true, 2100, 12, 31},
+    {"1/1/0", true, 0, 1, 1},
+    {"02/29/2023", false, 0, 0, 0},
+    {"02/29/1900", false, 0, 0, 0},
+    {"02/30/2024", false, 0, 0, 0},
+    {"04/31/2024", false, 0, 0, 0},
+    {"13/01/2000", false, 0, 0, 0},
+    {"00/10/2000", false, 0, 0, 0},
+    {"10/00/2000", false, 0, 0, 0},
+    {"1/1/2101", false, 0, 0, 0},
+    {"1/1/02150", false, 0, 0, 0},
+    {"007/1/85", false, 0, 0, 0},
+    {"7/1", false, 0, 0, 0},
+    {"7/1/85/3", false, 0, 0, 0},
+    {" 7/1/85", false, 0, 0, 0},
+    {"7/1/-5", false, 0, 0, 0},
+    {"July 1, 1985", false, 0, 0, 0},
+    {"", false, 0, 0, 0},
+};
+
+}  // namespace
+
+TEST(DateMDYTest, ReadsMonthDayYearWhateverTheLocale)
+{
+    for (const QLocale& loc : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                               QLocale::c()}) {
+        ScopedLocale scoped(loc);
+        for (const MDYCase& c : kMDYCases) {
+            Date sentinel(1999, 9, 9, 9, 9, 9);
+            Date d = sentinel;
+            const std::string what = std::string(c.text) + " in " + loc.name().toStdString();
+            ASSERT_EQ(ParseDateMDY(c.text, d), c.ok) << what;
+            if (c.ok) {
+                ExpectFields(d, {c.y, c.mo, c.d, 0, 0, 0}, what);
+            } else {
+                EXPECT_EQ(d, sentinel) << what;
+            }
+        }
+    }
+}
+
+TEST(DateMDYTest, MonthLengthsFollowTheYear)
+{
+    EXPECT_EQ(DaysInMonth(2024, 2), 29);
+    EXPECT_EQ(DaysInMonth(2023, 2), 28);
+    EXPECT_EQ(DaysInMonth(1900, 2), 28);
+    EXPECT_EQ(DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(DaysInMonth(2023, 4), 30);
+    EXPECT_EQ(DaysInMonth(2023, 12), 31);
+    EXPECT_EQ(DaysInMonth(2023, 0), 0);
+    EXPECT_EQ(DaysInMonth(2023, 13), 0);
+}
+
+TEST(DateNowSeamTest, NewDatesHoldTheSeamsTimeUntilItIsReset)
+{
+    const double fixed = Date(2024, 2, 3, 4, 5, 6).TotalSeconds();
+    SetNowForTesting([fixed] { return fixed; });
+    EXPECT_EQ(Date().TotalSeconds(), fixed);
+    EXPECT_EQ(Date::Now().TotalSeconds(), fixed);
+    SetNowForTesting(nullptr);
+    EXPECT_GT(Date().Year(), 2024);
+}

@@ -76,6 +76,21 @@ struct WindowsClosedAtEnd {
     ~WindowsClosedAtEnd() { CloseAllWindows(); }
 };
 
+// A menu bar holding the Edit menu's "Select All" item (EditSelectAll), which the application
+// shell owns, so that text fields' Select All can be chosen and enabled.
+inline void InstallEditSelectAll(fw::Application& app)
+{
+    auto bar = fw::New<fw::MenuBar>();
+    auto edit = fw::New<fw::MenuItem>("Edit");
+    edit->Name = "EditMenu";
+    bar->Append(edit);
+    auto all = fw::New<fw::MenuItem>("Select All");
+    all->Name = "EditSelectAll";
+    all->AutoEnable = false;
+    edit->Append(all);
+    app.MenuBar = bar;
+}
+
 // Each test gets a fresh application object; windows left open are closed afterwards.
 class GuiTest : public ::testing::Test {
 protected:

@@ -210,4 +210,23 @@ private:
     QObject* filter_ = nullptr;
 };
 
+// A new control of kind T under `name`, at its tab position and its place in window
+// coordinates, locked to no edge; every other property keeps its value for a new control.
+template <class T>
+Ref<T> NewControl(const std::string& name, int32_t tabIndex, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    Ref<T> c = New<T>();
+    c->Name = name;
+    c->TabIndex = tabIndex;
+    c->Left = left;
+    c->Top = top;
+    c->Width = width;
+    c->Height = height;
+    c->LockLeft = false;
+    c->LockTop = false;
+    c->LockRight = false;
+    c->LockBottom = false;
+    return c;
+}
+
 }  // namespace fw

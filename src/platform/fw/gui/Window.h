@@ -260,6 +260,18 @@ Ref<T> New(Args&&... args)
     return Ref<T>(w);
 }
 
+// A window that exists at most once: the open one `slot` remembers, else a new one, which
+// `slot` then remembers. A closed window is gone, so the next call makes a fresh one.
+template <class T>
+    requires std::derived_from<T, Window>
+Ref<T> SharedWindow(std::weak_ptr<T>& slot)
+{
+    if (std::shared_ptr<T> open = slot.lock(); open && open->IsOpen()) return Ref<T>(open);
+    Ref<T> w = New<T>();
+    slot = w.shared();
+    return w;
+}
+
 // The open windows, front to back (floating windows and drawers included).
 int32_t WindowCount();
 Ref<Window> WindowAt(int32_t i);   // nil when out of range

@@ -108,8 +108,18 @@ QDate ToQDate(int64_t y, int32_t m, int32_t d)
 
 }  // namespace
 
+namespace {
+std::function<double()> gTestNow;
+}  // namespace
+
+void SetNowForTesting(std::function<double()> now) { gTestNow = std::move(now); }
+
 Date::Date()
 {
+    if (gTestNow) {
+        total_ = gTestNow();
+        return;
+    }
     const std::time_t now = std::time(nullptr);
     *this = FromUnixTime(static_cast<int64_t>(now));
 }
@@ -433,6 +443,45 @@ bool ParseDate(const std::string& text, Date& result)
     cache.emplace(text, Entry{ok, parsed.TotalSeconds()});
     if (ok) result = parsed;
     return ok;
+}
+
+namespace {
+
+// The digits of one field, at most `maxDigits` of them and at least one; -1 otherwise.
+int32_t StrictField(const std::string& text, size_t maxDigits)
+{
+    if (text.empty() || text.size() > maxDigits) return -1;
+    int32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+bool ParseDateMDY(const std::string& text, Date& result)
+{
+    const size_t a = text.find('/');
+    if (a == std::string::npos) return false;
+    const size_t b = text.find('/', a + 1);
+    if (b == std::string::npos) return false;
+    const int32_t month = StrictField(text.substr(0, a), 2);
+    const int32_t day = StrictField(text.substr(a + 1, b - a - 1), 2);
+    const int32_t year = StrictField(text.substr(b + 1), 4);
+    if (month < 1 || month > 12 || day < 1 || year < 0 || year > 2100) return false;
+    if (day > DaysInMonth(year, month)) return false;
+    result = Date(year, month, day);
+    return true;
+}
+
+int32_t DaysInMonth(int32_t year, int32_t month)
+{
+    static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 }  // namespace fw

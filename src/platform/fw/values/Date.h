@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QDateTime;
@@ -93,6 +94,18 @@ private:
 // date-times, and numeric dates in the locale's order. True and `result` set when it
 // read a date; False and `result` untouched otherwise.
 bool ParseDate(const std::string& text, Date& result);
+
+// A strict numeric date "M/D/Y" as date fields show it, whatever the locale: month and day of
+// one or two digits, the year of one to four digits taken as written (0 to 2100), and only
+// days the calendar has (no rollover into the next month). True and `result` set to that day
+// at midnight; False and `result` untouched otherwise.
+bool ParseDateMDY(const std::string& text, Date& result);
+// The days of a month of the proleptic Gregorian calendar; 0 for a month outside 1 to 12.
+int32_t DaysInMonth(int32_t year, int32_t month);
+
+// Test seam: a new Date() holds the TotalSeconds that `now` answers, until it is reset with
+// nullptr.
+void SetNowForTesting(std::function<double()> now);
 
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr double kSecondsFrom1904To1970 = 2082844800.0;

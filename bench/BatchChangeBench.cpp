@@ -1,0 +1,137 @@
+// The batch info changer's run against the bare system call, in one run: Append on 100,000
+// files that a file pane lists, against a loop of renameat2 over the same names (goal: ratio
+// at most 1.5). Each side renames every file once per round; the rounds alternate.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ViewBenchMain.h"
+#include "controls/BrowserHost.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/model/DragPic.h"
+#include "fs/FastFolderItem.h"
+#include "info/batch/BatchChange.h"
+
+namespace {
+
+constexpr int kFiles = 100000;
+constexpr int kRounds = 5;
+std::string gRoot;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class F>
+double Seconds(F&& fn)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// What the browser hands the run: the pane's items in its order, with their identities.
+std::vector<BrowserHost::PaneItem> PaneItems(cFileLister& pane)
+{
+    std::vector<BrowserHost::PaneItem> items;
+    for (int32_t i = 0; i <= pane.ListCount(); ++i) {
+        BrowserHost::PaneItem item;
+        item.file = pane.GetFileRef(i);
+        if (fw::Ref<DragPic> row = pane.Item(i))
+            if (fw::Ref<FastFolderItem> record = row->FileRecord()) {
+                const auto key = record->NodeKey();
+                item.device = key.dev;
+                item.inode = key.ino;
+            }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+void BM_AppendAgainstRenameat2(benchmark::State& state)
+{
+    const std::string folder = gRoot + "/batch";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/file %06d.txt", i);
+        const int fd = ::open((folder + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    std::vector<double> ours, bare;
+    int round = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r, ++round) {
+            auto runOurs = [&] {
+                cFileLister pane;
+                pane.Width = 1000;
+                pane.Height = 700;
+                pane.SetView(0);
+                pane.ListFolderContents(fw::FolderItem::FromPath(folder));
+                BatchChange::Options o;
+                o.find = "a";
+                o.nameOp = BatchChange::kAppend;
+                BatchChange run(o);
+                ours.push_back(Seconds([&] {
+                    run.TakeSnapshot(PaneItems(pane));
+                    run.Run();
+                }));
+                if (!run.Failures().empty()) state.SkipWithError("a rename failed");
+            };
+            auto runBare = [&] {
+                const std::vector<std::string> names = Names(folder);
+                bare.push_back(Seconds([&] {
+                    for (const std::string& n : names) {
+                        const std::string from = folder + "/" + n;
+                        const std::string to = from + "b";
+                        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+                            state.SkipWithError("renameat2 failed");
+                    }
+                }));
+            };
+            if (round % 2 == 0) {
+                runOurs();
+                runBare();
+            } else {
+                runBare();
+                runOurs();
+            }
+        }
+    }
+    state.counters["batch_s"] = Median(ours);
+    state.counters["renameat2_s"] = Median(bare);
+    state.counters["ratio"] = Median(bare) > 0 ? Median(ours) / Median(bare) : 0;
+}
+BENCHMARK(BM_AppendAgainstRenameat2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/trovex-batch-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) return 1;
+    gRoot = pattern;
+    return RunViewBenchmarks(argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
+}

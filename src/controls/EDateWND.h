@@ -1,0 +1,75 @@
+#pragma once
+
+// The one modal date and time editor: month, day and year, hour, minute and second on a
+// 12-hour clock, each stepped only with its arrows. Get Info, the filter editor and the batch
+// changer ask it for a date through AskDate on its shared instance.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fw/controls/GroupBox.h"
+#include "platform/fw/controls/PopupMenu.h"
+#include "platform/fw/controls/PushButton.h"
+#include "platform/fw/controls/StaticText.h"
+#include "platform/fw/controls/TextField.h"
+#include "platform/fw/controls/UpDownArrows.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/values/Date.h"
+#include "platform/fw/values/Ref.h"
+
+class EDateWND : public fw::Window {
+public:
+    // The kind of the six number fields; read-only, with no behaviour of its own.
+    class Field : public fw::TextField {};
+
+    EDateWND();
+    ~EDateWND() override;
+
+    // The open editor, or a new one when none is open.
+    static fw::Ref<EDateWND> Instance();
+
+    // Shows the editor modally on `d` (nil: the current date and time) and answers a new
+    // date after an accepted OK, nil after Cancel or a refused date. `d` is never changed.
+    fw::Ref<fw::Date> AskDate(const fw::Ref<fw::Date>& d);
+
+    bool ok = false;
+
+    fw::Ref<fw::GroupBox> gb();
+    fw::Ref<fw::StaticText> St2();
+    fw::Ref<fw::StaticText> st3();
+    fw::Ref<Field> e1(int32_t index);
+    fw::Ref<fw::UpDownArrows> LittleArrows(int32_t number);   // 1 to 6
+    fw::Ref<fw::PopupMenu> p1();
+    fw::Ref<fw::PushButton> PushButton1();
+    fw::Ref<fw::PushButton> PushButton2();
+
+    void LittleArrows1_Up();
+    void LittleArrows1_Down();
+    void LittleArrows2_Up();
+    void LittleArrows2_Down();
+    void LittleArrows3_Up();
+    void LittleArrows3_Down();
+    void LittleArrows4_Up();
+    void LittleArrows4_Down();
+    void LittleArrows5_Up();
+    void LittleArrows5_Down();
+    void LittleArrows6_Up();
+    void LittleArrows6_Down();
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+    void Event_Open() override;
+
+    fw::Ref<fw::Date> EDate;
+
+private:
+    enum FieldIndex : int32_t { kMonth = 0, kDay, kYear, kHour, kMinute, kSecond };
+    int32_t Number(int32_t field);
+    // One arrow click: the field moves by `delta` while it stays within lo..hi.
+    void Step(int32_t field, int32_t delta, int32_t lo, int32_t hi);
+    // Keeps the day within the month that the month and year fields now name.
+    void ClampDay();
+};

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ControlsFixture.h"
+#include "controls/EDateWND.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/values/Date.h"
+#include "strings/Localization.h"
+#include "support/FileFixture.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+using fw::Date;
+using fw::Ref;
+
+// Places of the controls a user works, in window coordinates.
+struct Arrows {
+    int32_t left, top;
+};
+const Arrows kMonthArrows{73, 56}, kDayArrows{136, 56}, kYearArrows{237, 56};
+const Arrows kHourArrows{73, 107}, kMinuteArrows{136, 107}, kSecondArrows{201, 107};
+
+void Up(fw::Window& w, Arrows a, int times = 1)
+{
+    for (int i = 0; i < times; ++i) fw::test::Click(w, a.left + 6, a.top + 4);
+}
+void Down(fw::Window& w, Arrows a, int times = 1)
+{
+    for (int i = 0; i < times; ++i) fw::test::Click(w, a.left + 6, a.top + 18);
+}
+void PressOK(fw::Window& w) { fw::test::Click(w, 180 + 34, 161 + 10); }
+void PressCancel(fw::Window& w) { fw::test::Click(w, 100 + 34, 161 + 10); }
+
+std::vector<std::string> Fields(EDateWND& w)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < 6; ++i) out.push_back(w.e1(i)->Text());
+    out.push_back(w.p1()->ListIndex() == 0 ? "AM" : "PM");
+    return out;
+}
+
+class DateEditorTest : public controlstest::ControlsTest {
+protected:
+    void TearDown() override
+    {
+        fw::test::OnModal(nullptr);
+        fw::SetNowForTesting(nullptr);
+        controlstest::ControlsTest::TearDown();
+    }
+
+    // Asks the shared editor for `d`; `user` works the editor while it shows (and must close it).
+    Ref<Date> Ask(const Ref<Date>& d, const std::function<void(EDateWND&)>& user)
+    {
+        fw::test::OnModal([&](fw::Window& w) {
+            auto* editor = dynamic_cast<EDateWND*>(&w);
+            ASSERT_NE(editor, nullptr);
+            user(*editor);
+            if (w.IsOpen()) {
+                ADD_FAILURE() << "the editor stayed open";
+                w.Close();
+            }
+        });
+        Ref<Date> r = EDateWND::Instance()->AskDate(d);
+        fw::test::OnModal(nullptr);
+        return r;
+    }
+};
+
+TEST_F(DateEditorTest, AnUntouchedTimeComesBackOnTheUsualTwelveHourClock)
+{
+    struct Case {
+        int hour;
+        std::string shown, half;
+    };
+    const Case cases[] = {{0, "12", "AM"}, {11, "11", "AM"}, {12, "12", "PM"}, {13, "01", "PM"}, {23, "11", "PM"}};
+    for (const Case& c : cases) {
+        auto d = fw::New<Date>(2026, 7, 4, c.hour, 5, 9);
+        const double before = d->TotalSeconds();
+        std::vector<std::string> shown;
+        Ref<Date> r = Ask(d, [&](EDateWND& w) {
+            shown = Fields(w);
+            PressOK(w);
+        });
+        EXPECT_EQ(shown, (std::vector<std::string>{"07", "04", "2026", c.shown, "05", "09", c.half})) << c.hour;
+        ASSERT_TRUE(r) << c.hour;
+        EXPECT_NE(r.get(), d.get());
+        EXPECT_EQ(r->TotalSeconds(), before) << c.hour;
+        EXPECT_EQ(d->TotalSeconds(), before) << "the date handed in changed";
+    }
+}
+
+TEST_F(DateEditorTest, TwelveMapsToMidnightWithAMAndToNoonWithPM)
+{
+    // 05 AM stepped up to 12 AM is midnight; 05 PM stepped up to 12 PM is noon.
+    Ref<Date> midnight = Ask(fw::New<Date>(2026, 1, 2, 5, 0, 0), [](EDateWND& w) {
+        Up(w, kHourArrows, 7);
+        EXPECT_EQ(w.e1(3)->Text(), "12");
+        PressOK(w);
+    });
+    ASSERT_TRUE(midnight);
+    EXPECT_EQ(midnight->Hour(), 0);
+    EXPECT_EQ(midnight->Day(), 2);
+
+    Ref<Date> noon = Ask(fw::New<Date>(2026, 1, 2, 17, 0, 0), [](EDateWND& w) {
+        Up(w, kHourArrows, 7);
+        PressOK(w);
+    });
+    ASSERT_TRUE(noon);
+    EXPECT_EQ(noon->Hour(), 12);
+}
+
+TEST_F(DateEditorTest, ArrowsStopAtTheirBoundsAndWritePlainNumbers)
+{
+    struct Case {
+        const char* what;
+        Date start;
+        Arrows arrows;
+        int up, down;   // clicks, up first
+        int32_t field;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"month stops at 12", Date(2026, 11, 5, 8, 0, 0), kMonthArrows, 3, 0, 0, "12"},
+        {"month stops at 1", Date(2026, 2, 5, 8, 0, 0), kMonthArrows, 0, 3, 0, "1"},
+        {"day down from 10 shows 9", Date(2026, 3, 10, 8, 0, 0), kDayArrows, 0, 1, 1, "9"},
+        {"day stops at 1", Date(2026, 3, 2, 8, 0, 0), kDayArrows, 0, 4, 1, "1"},
+        {"day stops at the month's end", Date(2026, 4, 28, 8, 0, 0), kDayArrows, 5, 0, 1, "30"},
+        {"year stops at 2100", Date(2099, 1, 1, 8, 0, 0), kYearArrows, 3, 0, 2, "2100"},
+        {"year stops at 0", Date(1, 1, 1, 8, 0, 0), kYearArrows, 0, 3, 2, "0"},
+        {"a year above 2100 only steps down", Date(2150, 1, 1, 8, 0, 0), kYearArrows, 2, 1, 2, "2149"},
+        {"hour stops at 12", Date(2026, 1, 1, 10, 0, 0), kHourArrows, 4, 0, 3, "12"},
+        {"hour stops at 1", Date(2026, 1, 1, 2, 0, 0), kHourArrows, 0, 4, 3, "1"},
+        {"minute stops at 59", Date(2026, 1, 1, 2, 58, 0), kMinuteArrows, 3, 0, 4, "59"},
+        {"minute stops at 0", Date(2026, 1, 1, 2, 1, 0), kMinuteArrows, 0, 3, 4, "0"},
+        {"second stops at 59", Date(2026, 1, 1, 2, 0, 57), kSecondArrows, 4, 0, 5, "59"},
+        {"second stops at 0", Date(2026, 1, 1, 2, 0, 1), kSecondArrows, 0, 2, 5, "0"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        Ask(fw::New<Date>(c.start), [&](EDateWND& w) {
+            Up(w, c.arrows, c.up);
+            Down(w, c.arrows, c.down);
+            shown = w.e1(c.field)->Text();
+            PressCancel(w);
+        });
+        EXPECT_EQ(shown, c.expected) << c.what;
+    }
+}
+
+TEST_F(DateEditorTest, FebruaryFollowsTheYearAndTheDayIsClampedToTheMonth)
+{
+    struct Case {
+        const char* what;
+        Date start;
+        std::function<void(EDateWND&)> steps;
+        int y, mo, d;
+    };
+    const Case cases[] = {
+        {"February 2024 has a 29th", Date(2024, 2, 27, 9, 0, 0), [](EDateWND& w) { Up(w, kDayArrows, 4); }, 2024, 2, 29},
+        {"February 2023 has none", Date(2023, 2, 27, 9, 0, 0), [](EDateWND& w) { Up(w, kDayArrows, 4); }, 2023, 2, 28},
+        {"the 29th follows the year to 2023", Date(2024, 2, 29, 9, 0, 0), [](EDateWND& w) { Down(w, kYearArrows); },
+         2023, 2, 28},
+        {"the 31st with the month stepped to April", Date(2026, 3, 31, 9, 0, 0),
+         [](EDateWND& w) { Up(w, kMonthArrows); }, 2026, 4, 30},
+        {"the 31st with the month stepped to February", Date(2024, 3, 31, 9, 0, 0),
+         [](EDateWND& w) { Down(w, kMonthArrows); }, 2024, 2, 29},
+    };
+    for (const Case& c : cases) {
+        Ref<Date> r = Ask(fw::New<Date>(c.start), [&](EDateWND& w) {
+            c.steps(w);
+            PressOK(w);
+        });
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->Year(), c.y) << c.what;
+        EXPECT_EQ(r->Month(), c.mo) << c.what;
+        EXPECT_EQ(r->Day(), c.d) << c.what;
+        EXPECT_EQ(r->Hour(), 9) << c.what;
+    }
+}
+
+TEST_F(DateEditorTest, AMonthOutsideTheCalendarLeavesTheDayAlone)
+{
+    std::string day;
+    Ask(fw::New<Date>(2026, 5, 10), [&](EDateWND& w) {
+        w.e1(0)->Text = "13";
+        Up(w, kDayArrows);
+        day = w.e1(1)->Text();
+        PressCancel(w);
+    });
+    EXPECT_EQ(day, "10");
+}
+
+TEST_F(DateEditorTest, ARefusedDateIsToldClosesTheEditorAndAnswersNothing)
+{
+    testfs::DialogRecorder dialogs;
+    auto d = fw::New<Date>(2150, 6, 1, 10, 0, 0);
+    Ref<Date> r = Ask(d, [](EDateWND& w) { PressOK(w); });
+    EXPECT_FALSE(r);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(dialogs.texts[0].substr(0, Localization::kInvalidDate().size()), Localization::kInvalidDate());
+    EXPECT_EQ(d->Year(), 2150);
+}
+
+TEST_F(DateEditorTest, CancelEscapeAndReturnAnswerAsTheirButtons)
+{
+    const double now = Date(2025, 12, 24, 18, 30, 15).TotalSeconds();
+    fw::SetNowForTesting([now] { return now; });
+    std::vector<std::string> shown;
+    EXPECT_FALSE(Ask(nullptr, [&](EDateWND& w) {
+        shown = Fields(w);
+        PressCancel(w);
+    }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"12", "24", "2025", "06", "30", "15", "PM"}));
+
+    EXPECT_FALSE(Ask(nullptr, [](EDateWND& w) { fw::test::KeyPress(w, std::string(1, fw::Keys::Escape)); }));
+
+    Ref<Date> r = Ask(nullptr, [](EDateWND& w) {
+        Up(w, kDayArrows);
+        fw::test::KeyPress(w, std::string(1, fw::Keys::Return));
+    });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->TotalSeconds(), now + 86400);
+}
+
+TEST_F(DateEditorTest, TypingIntoAFieldChangesNothingAndEveryRequestStartsAfresh)
+{
+    Ref<Date> r = Ask(fw::New<Date>(2026, 8, 9, 10, 11, 12), [](EDateWND& w) {
+        EXPECT_FALSE(w.CloseButton());
+        w.e1(2)->SetFocus();
+        fw::test::TypeText(w, "1999");
+        EXPECT_EQ(w.e1(2)->Text(), "2026");
+        PressOK(w);
+    });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Year(), 2026);
+    // The editor that answered is gone; a new one starts with ok False.
+    bool fresh = false;
+    Ask(fw::New<Date>(2026, 8, 9), [&](EDateWND& w) {
+        fresh = !w.ok;
+        PressCancel(w);
+    });
+    EXPECT_TRUE(fresh);
+}
+
+TEST_F(DateEditorTest, PictureForAPerson)
+{
+    const std::string path = fw::test::BuildFolderPNG("date-editor");
+    Ask(fw::New<Date>(2024, 2, 29, 13, 5, 9), [&](EDateWND& w) {
+        EXPECT_TRUE(fw::test::SavePNG(w, path)) << path;
+        PressCancel(w);
+    });
+}
+
+}  // namespace
