@@ -213,15 +213,20 @@ TEST_F(SelectedItemIdentity, CommandsActOnlyOnTheSelectedItem)
          }},
     };
 
+    std::string untested;
     for (const auto& command : commands) {
         for (const auto& swap : kSwaps) {
             SCOPED_TRACE(std::string(command.what) + ", " + swap.what);
-            const std::string at = Prepare(swap.folder);
-            const uint64_t ino = testfs::LStat(at + "/it").st_ino;
-            bool applied = true;
-            const std::string acted = command.run(*w, at, [&] { applied = swap.apply(at, ino); });
+            std::string at, acted;
+            bool applied = false;
+            // Another process may take a freed inode first: the case is then set up again.
+            for (int attempt = 0; attempt < 8 && !applied; ++attempt) {
+                at = Prepare(swap.folder);
+                const uint64_t ino = testfs::LStat(at + "/it").st_ino;
+                acted = command.run(*w, at, [&] { applied = swap.apply(at, ino); });
+            }
             if (!applied) {
-                ADD_FAILURE() << "this file system hands out fresh inodes: the case tests nothing here";
+                untested += std::string("\n") + command.what + ", " + swap.what;
                 continue;
             }
             EXPECT_EQ(acted, swap.actsOn);
@@ -237,6 +242,7 @@ TEST_F(SelectedItemIdentity, CommandsActOnlyOnTheSelectedItem)
             EXPECT_EQ(testfs::Snap(at + "/elsewhere").count("inside"), 1u);
         }
     }
+    if (!untested.empty()) GTEST_SKIP() << "this file system hands out fresh inodes; not tested:" << untested;
 }
 
 // The shown folder deleted and a link put in its place (with its inode): New Folder makes

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -344,49 +345,58 @@ TEST_F(DragPicTest, AVanishedItemIsNeverTakenForAnother)
          ""},
     };
     int n = 0;
+    std::string untested;
     for (const auto& c : cases) {
         for (const bool listed : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (listed ? ", listed" : ", from a file object"));
-            const std::string at = dir / ("case" + std::to_string(n++));
-            testfs::MakeDir(at);
-            testfs::MakeDir(at + "/elsewhere");
-            if (c.isFolder) testfs::MakeDir(at + "/it");
-            else testfs::WriteFile(at + "/it", "it");
-            Ref<FastFolderItem> record;
-            if (listed) {
-                // The listing remembers the folders it shows, so they are found by their ids.
-                FileList list(fw::FolderItem::FromPath(at), FastFolderItem::kCatalogBitmap);
-                for (int32_t i = 0; i < list.Count(); ++i)
-                    if (list.Item(i)->Name == "it") record = list.Item(i);
-            } else {
-                record = New<FastFolderItem>(fw::FolderItem::FromPath(at + "/it"));
-                New<FastFolderItem>(fw::FolderItem::FromPath(at + "/elsewhere"));
+            std::string at;
+            std::unique_ptr<DragPic> item;
+            bool applied = false;
+            // Another process may take a freed inode first: the case is then set up again.
+            for (int attempt = 0; attempt < 8 && !applied; ++attempt) {
+                at = dir / ("case" + std::to_string(n++));
+                testfs::MakeDir(at);
+                testfs::MakeDir(at + "/elsewhere");
+                if (c.isFolder) testfs::MakeDir(at + "/it");
+                else testfs::WriteFile(at + "/it", "it");
+                Ref<FastFolderItem> record;
+                if (listed) {
+                    // The listing remembers the folders it shows, so they are found by their ids.
+                    FileList list(fw::FolderItem::FromPath(at), FastFolderItem::kCatalogBitmap);
+                    for (int32_t i = 0; i < list.Count(); ++i)
+                        if (list.Item(i)->Name == "it") record = list.Item(i);
+                } else {
+                    record = New<FastFolderItem>(fw::FolderItem::FromPath(at + "/it"));
+                    New<FastFolderItem>(fw::FolderItem::FromPath(at + "/elsewhere"));
+                }
+                ASSERT_TRUE(record);
+                item = std::make_unique<DragPic>(record);
+                item->View = 0;
+                item->Width = kCells[0].width;
+                item->Height = kCells[0].height;
+                item->iconSize = kCells[0].iconSize;
+                item->cWidths = Columns(221);
+                applied = c.swap(at, testfs::LStat(at + "/it").st_ino);
             }
-            ASSERT_TRUE(record);
-            DragPic item(record);
-            item.View = 0;
-            item.Width = kCells[0].width;
-            item.Height = kCells[0].height;
-            item.iconSize = kCells[0].iconSize;
-            item.cWidths = Columns(221);
-            if (!c.swap(at, testfs::LStat(at + "/it").st_ino)) {
-                ADD_FAILURE() << "this file system hands out fresh inodes; the case tests nothing here";
+            if (!applied) {
+                untested += std::string("\n") + c.what;
                 continue;
             }
 
-            const auto file = item.FileRecord()->myFile();
+            const auto file = item->FileRecord()->myFile();
             if (*c.found) {
                 ASSERT_TRUE(file);
                 EXPECT_EQ(file->NativePath(), at + "/" + c.found);
-                EXPECT_NE(item.Image(), nullptr);
-                EXPECT_EQ(item.LastImageState(), DragPic::ImageState::Drawn);
+                EXPECT_NE(item->Image(), nullptr);
+                EXPECT_EQ(item->LastImageState(), DragPic::ImageState::Drawn);
             } else {
                 EXPECT_FALSE(file) << file->NativePath();
-                EXPECT_EQ(item.Image(), nullptr);
-                EXPECT_EQ(item.LastImageState(), DragPic::ImageState::Gone);
+                EXPECT_EQ(item->Image(), nullptr);
+                EXPECT_EQ(item->LastImageState(), DragPic::ImageState::Gone);
             }
         }
     }
+    if (!untested.empty()) GTEST_SKIP() << "this file system hands out fresh inodes; not tested:" << untested;
 }
 
 TEST_F(DragPicTest, NoPictureKeepsTheItemAndItsRecord)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/fw/files/FolderItem.h"
@@ -86,18 +87,25 @@ class ItemRecords : public ::testing::TestWithParam<Swap> {};
 TEST_P(ItemRecords, LeadOnlyToTheRecordedItem)
 {
     const Swap& c = GetParam();
-    testfs::TempDir t;
-    testfs::MakeDir(t / "src");
-    testfs::MakeDir(t / "other");
-    if (c.folder) testfs::MakeDir(t / "src/it");
-    else testfs::WriteFile(t / "src/it", "it");
-    const std::string itPath = t / "src/it";
+    std::unique_ptr<testfs::TempDir> place;
+    std::string itPath, saveInfo;
     ItemRecord record;
-    ASSERT_TRUE(fw::fsys::MakeItemRecord(itPath, record));
-    const std::string saveInfo = fw::FolderItem::FromPath(itPath)->GetSaveInfo();
     bool reused = false;
-    c.apply(t, InodeOf(itPath), reused);
+    // Another process may take a freed inode first: the case is then set up again.
+    for (int attempt = 0; attempt < 8 && !(reused || !c.needsReuse); ++attempt) {
+        place = std::make_unique<testfs::TempDir>();
+        const testfs::TempDir& t = *place;
+        testfs::MakeDir(t / "src");
+        testfs::MakeDir(t / "other");
+        if (c.folder) testfs::MakeDir(t / "src/it");
+        else testfs::WriteFile(t / "src/it", "it");
+        itPath = t / "src/it";
+        ASSERT_TRUE(fw::fsys::MakeItemRecord(itPath, record));
+        saveInfo = fw::FolderItem::FromPath(itPath)->GetSaveInfo();
+        c.apply(t, InodeOf(itPath), reused);
+    }
     if (c.needsReuse && !reused) GTEST_SKIP() << "this file system does not hand a freed inode on at once";
+    const testfs::TempDir& t = *place;
 
     const std::string expected = *c.found ? t / c.found : std::string();
     std::string path;
