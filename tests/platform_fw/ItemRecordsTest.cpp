@@ -92,7 +92,7 @@ TEST_P(ItemRecords, LeadOnlyToTheRecordedItem)
     ItemRecord record;
     bool reused = false;
     // Another process may take a freed inode first: the case is then set up again.
-    for (int attempt = 0; attempt < 8 && !(reused || !c.needsReuse); ++attempt) {
+    for (int attempt = 0; attempt == 0 || (c.needsReuse && !reused && attempt < 8); ++attempt) {
         place = std::make_unique<testfs::TempDir>();
         const testfs::TempDir& t = *place;
         testfs::MakeDir(t / "src");
