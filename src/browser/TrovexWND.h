@@ -50,6 +50,8 @@ class NavLink;
 class NotifyingEditField;
 class SearchFieldCanvas;
 class SearchTask;
+struct SavedTab;
+struct SavedWindow;
 class TabData;
 class TabPicture;
 class Tabs;
@@ -393,11 +395,9 @@ private:
     // Whether the folder is the Desktop (the tree's special top level); an invalid one is.
     static bool IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder);
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
-    // Applies the saved bounds, divider, shelf and tabs of a "TrovexWindow" element.
-    void RestoreBounds(const fw::Ref<fw::XmlNode>& node);
-    void RestoreTabs(const fw::Ref<fw::XmlNode>& tabs, int32_t activeTab, bool hasActiveTab);
-    // Moves a window that meets no screen onto the nearest one.
-    void KeepOnScreen();
+    // Applies the saved bounds (fitted to the screens first), divider and shelf.
+    void RestoreBounds(const SavedWindow& saved);
+    void RestoreTabs(const std::vector<SavedTab>& tabs);
     // Puts the search group (snap-back button, splitter, search field, wheel) on the path
     // field's row and shares the row out at the splitter.
     void AlignPathRow();

@@ -57,6 +57,8 @@ std::function<void(Window&)> g_modalHook;
 
 void MoveToFront(Window* w)
 {
+    // A closed window has left the list for good, whatever the window system says of it later.
+    if (!w->IsOpen()) return;
     auto it = std::find(g_windows.begin(), g_windows.end(), w);
     if (it != g_windows.end()) g_windows.erase(it);
     g_windows.insert(g_windows.begin(), w);
@@ -331,8 +333,12 @@ void Window::InitProperties()
         });
     Title.Bind(nullptr, [this](const std::string& t) {
         Title.Store(t);
-        host_->setWindowTitle(gui::PlainWindowTitle(t));
+        if (DesktopTitle.Stored().empty()) host_->setWindowTitle(gui::PlainWindowTitle(t));
         if (dock_) dock_->setWindowTitle(gui::PlainWindowTitle(t));
+    });
+    DesktopTitle.Bind(nullptr, [this](const std::string& t) {
+        DesktopTitle.Store(t);
+        host_->setWindowTitle(gui::PlainWindowTitle(t.empty() ? Title.Stored() : t));
     });
     Frame.Bind(nullptr, [this](const int32_t& f) {
         Frame.Store(f);
@@ -703,9 +709,20 @@ void Window::Hide()
     if (modalLoop_) modalLoop_->quit();
 }
 
+bool Window::ShowsMenuBar() const
+{
+    const int32_t f = Frame.Stored();
+    return open_ && !closing_ && !dock_ && Visible.Stored() && (f == kFrameDocument || f == kFrameMetal) &&
+           MenuBarVisible.Stored();
+}
+
 bool Window::Close()
 {
     if (!open_ || closing_) return !open_;
+    if (AppExists() && App().ClosingQuits(*this)) {
+        App().Quit();
+        return !open_;
+    }
     if (Event_CancelClose(false)) return false;
     closing_ = true;
     // Drawers go with their window.
