@@ -408,9 +408,9 @@ private:
     static void ApplyBuiltInTheme();
     // Path field colours of a theme refresh; the background is the even or odd rows colour.
     void RefreshThemeColours(bool evenRowsBackground);
-    // Puts the tree, the pane, their bars and the divider at `top`, the tree down to the
-    // preview splitter and the pane `paneHeight` high.
-    void PlacePanes(int32_t top, int32_t paneHeight);
+    // Lays the tree, the pane, their bars and the divider out below the path row and the shelf,
+    // down to the window's bottom.
+    void PlacePanes();
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
     // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`

@@ -4,7 +4,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,15 +80,29 @@ TEST_F(ShellTest, AWindowOpenedByAHandOffHasTheMenuBar)
     ASSERT_EQ(fw::WindowCount(), 0);
 
     app->DeliverAppleEvent(fw::New<fw::AppleEvent>("aevt", "rapp"));
-    QCoreApplication::processEvents();
     ASSERT_EQ(fw::WindowCount(), 1);
     fw::Ref<fw::Window> w = fw::WindowAt(0);
     QMainWindow* host = HostOf(*w);
     ASSERT_TRUE(host->menuWidget());
-    EXPECT_TRUE(host->menuWidget()->isVisibleTo(host));
-    EXPECT_EQ(host->menuBar()->actions().size(), 8);
-    EXPECT_EQ(host->menuBar()->geometry().height(), host->menuBar()->sizeHint().height());
-    EXPECT_GT(host->centralWidget()->geometry().top(), host->menuBar()->geometry().bottom());
+    // The menu bar, the toolbar and the content one below the other, as the window opens and
+    // after the window system has laid it out.
+    for (bool laidOut : {false, true}) {
+        SCOPED_TRACE(laidOut ? "laid out" : "as opened");
+        if (laidOut) QCoreApplication::processEvents();
+        const QRect menu = host->menuWidget()->geometry();
+        EXPECT_TRUE(host->menuWidget()->isVisibleTo(host));
+        EXPECT_EQ(host->menuBar()->actions().size(), 8);
+        EXPECT_EQ(menu.top(), 0);
+        EXPECT_GT(menu.height(), 0);
+        int32_t below = menu.bottom();
+        for (QToolBar* bar : host->findChildren<QToolBar*>()) {
+            if (!bar->isVisibleTo(host)) continue;
+            EXPECT_GT(bar->geometry().top(), below);
+            below = bar->geometry().bottom();
+        }
+        EXPECT_GT(host->centralWidget()->geometry().top(), below);
+        EXPECT_EQ(host->centralWidget()->geometry().top(), w->Top() - host->geometry().top());
+    }
 }
 
 // A quit asked while the saved windows come back is answered before the next one is made;
@@ -140,3 +156,47 @@ TEST_F(ShellTest, TheQuitSignalAnswersAModalMessageAsCancelAndQuits)
 }
 
 }  // namespace
+
+namespace {
+
+struct Geometry {
+    int32_t left, top, width, height;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g)
+{
+    return out << g.left << "," << g.top << " " << g.width << "x" << g.height;
+}
+
+}  // namespace
+
+// Quit and start five times: the window comes back where it was and as large, each time, once
+// the window system has laid it out (menu bar, toolbar and content).
+TEST_F(ShellTest, FiveRestartsLeaveTheWindowWhereItWas)
+{
+    UseRealWindows();
+    MakeApp();
+    Open();
+    ASSERT_EQ(fw::WindowCount(), 1);
+    auto geometry = [] {
+        QCoreApplication::processEvents();
+        fw::Ref<fw::Window> w = fw::WindowAt(0);
+        return w ? Geometry{w->Left(), w->Top(), w->Width(), w->Height()} : Geometry{};
+    };
+    {
+        fw::Ref<fw::Window> w = fw::WindowAt(0);
+        w->Left = 60;
+        w->Top = 150;
+        w->Width = 640;
+        w->Height = 420;
+    }
+    const Geometry first = geometry();
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(run);
+        QuitAndRestart();
+        Open();
+        ASSERT_EQ(fw::WindowCount(), 1);
+        EXPECT_EQ(geometry(), first);
+    }
+}
