@@ -1,5 +1,9 @@
 #include "controls/FolderList.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -8,13 +12,14 @@
 #include "core/ToolBoxRoutines.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/FolderItemMBS.h"
-#include "prefs/Preferences.h"
+#include "prefs/PreferenceKeys.h"
 #include "strings/Localization.h"
 
 using namespace fw;
@@ -46,7 +51,7 @@ void ListFolders::Event_ExpandRow(int32_t r)
     CurrentDepth = Depth(r) + 1;
     Ref<FolderItem> item = GetFileRef(r);
     if (FileCommands::FileIsOK(item)) {
-        if (Preferences::BooleanValue("Select_Expanded", false)) {
+        if (PreferenceKeys::SelectExpanded()) {
             ListIndex = -1;
             SetSelected(r, true);
         }
@@ -88,7 +93,17 @@ void ListFolders::ListFolder(const Ref<FolderItem>& folder, int32_t row)
         int32_t k = 0;
         // One read of the folder; an unreadable one gives no names and so no rows. The rows
         // come in name order, as the file view sorts names (the catalogue order this stands in for).
-        std::vector<std::string> names = folder->EntryNames();
+        // Only entries that can be folders are looked at further: the directory read's type
+        // rules out files without asking each of them, which in a folder of many files is
+        // most of the work.
+        std::vector<fsys::DirEntry> entries;
+        if (const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            fsys::ReadDirectoryFd(fd, entries);
+            ::close(fd);
+        }
+        std::vector<std::string> names;
+        for (fsys::DirEntry& e : entries)
+            if (e.type == DT_DIR || e.type == DT_LNK || e.type == DT_UNKNOWN) names.push_back(std::move(e.name));
         SortNames(names);
         for (const std::string& name : names) {
             Ref<FolderItem> item = New<FolderItem>(fsys::JoinPath(path, name));
