@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -42,6 +43,36 @@ class App& App()
 }
 
 namespace {
+
+// Only the set's "TrovexWindow" elements are windows; anything else in it is passed over.
+bool IsSavedWindow(const fw::Ref<fw::XmlNode>& node)
+{
+    return node && node->Type() == fw::XmlNodeType::ELEMENT_NODE && node->Name() == "TrovexWindow";
+}
+
+// A copy of an element and its text in the shared document of the values being written.
+fw::Ref<fw::XmlElement> CopyElement(const fw::Ref<fw::XmlNode>& node)
+{
+    fw::Ref<fw::XmlElement> copy = TransportManager::NewXMLElement(node->Name());
+    for (int32_t i = 0; i < node->ChildCount(); ++i) {
+        fw::Ref<fw::XmlNode> child = node->Child(i);
+        if (!child) continue;
+        if (child->Type() == fw::XmlNodeType::ELEMENT_NODE) copy->AppendChild(CopyElement(child));
+        else if (child->Type() == fw::XmlNodeType::TEXT_NODE) copy->AppendChild(TransportManager::NewXMLText(child->Value()));
+    }
+    return copy;
+}
+
+// A saved window that a quit during start-up left unmade, written back as it was read.
+class UnmadeWindow : public TransportableItem {
+public:
+    explicit UnmadeWindow(fw::Ref<fw::XmlNode> node) : node_(std::move(node)) {}
+    int32_t Type() const override { return 0; }
+    fw::Ref<fw::XmlElement> AsXMLElement() override { return CopyElement(node_); }
+
+private:
+    fw::Ref<fw::XmlNode> node_;
+};
 
 std::string ClassName(const std::type_info& type)
 {
@@ -95,11 +126,23 @@ void App::Event_Open()
 
     if (!Host()) return;
     // The set lists the windows front first: showing the last one first puts the window that
-    // was in front at quit in front again.
+    // was in front at quit in front again. A quit asked meanwhile is answered before the next
+    // window is made; the windows not made yet stay saved for the next start.
     const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
     for (int64_t n = saved.Ubound(); n >= 0; --n) {
+        if (!IsSavedWindow(saved[n])) continue;
+        if (QuitAsked()) {
+            for (int64_t k = 0; k <= n; ++k)
+                if (IsSavedWindow(saved[k])) notRestored_.push_back(saved[k]);
+            AnswerAskedQuit();
+            return;
+        }
         Host()->RestoreBrowserWindow(saved[n])->Show();
         fw::YieldToEventLoop();
+    }
+    if (QuitAsked()) {
+        AnswerAskedQuit();
+        return;
     }
 
     fw::Ref<fw::Window> taken;
@@ -117,6 +160,14 @@ void App::Event_Open()
     if (theme >= 0) Host()->SetTheme(*taken, theme, true);
 }
 
+bool App::QuitAsked() const { return std::find(deferred_.begin(), deferred_.end(), "quit") != deferred_.end(); }
+
+void App::AnswerAskedQuit()
+{
+    deferred_.clear();
+    Quit();
+}
+
 App::AppleEventsHeld::AppleEventsHeld(class App& app) : app_(app) { ++app_.eventsHeld_; }
 
 App::AppleEventsHeld::~AppleEventsHeld()
@@ -130,6 +181,8 @@ App::AppleEventsHeld::~AppleEventsHeld()
 bool App::Event_CancelClose()
 {
     auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
+    // Saved windows that start-up had not made yet were in front of those it had.
+    for (const fw::Ref<fw::XmlNode>& node : notRestored_) windows->Append(fw::New<UnmadeWindow>(node));
     if (Host()) {
         for (int32_t i = 0; i < fw::WindowCount(); ++i) {
             fw::Ref<fw::Window> w = fw::WindowAt(i);

@@ -15,6 +15,7 @@
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/values/Ref.h"
+#include "platform/fw/values/Xml.h"
 
 class App : public fw::Application, public AppShell {
 public:
@@ -71,6 +72,9 @@ protected:
 
 private:
     void AnswerQueuedEvent(const std::string& eventID);
+    // Whether a quit waits among the held requests; answering it drops the others.
+    bool QuitAsked() const;
+    void AnswerAskedQuit();
     void DeliverDeferredEvents();
 
     // The browser windows' host, nil before start-up registers one.
@@ -79,6 +83,8 @@ private:
     int32_t eventsHeld_ = 0;
     std::vector<std::string> deferred_;
     fw::Timer deferredTimer_{fw::Timer::ModeOff, 1};
+    // The saved windows a quit during start-up left unmade, front first.
+    std::vector<fw::Ref<fw::XmlNode>> notRestored_;
 };
 
 // The running application object; raises NilObjectException when there is none or it is not

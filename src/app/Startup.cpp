@@ -14,8 +14,8 @@
 
 namespace {
 
-// Child-process tests reach a running program without windows through TROVEX_TEST_CLOSE_WINDOWS,
-// as a user does by closing them all: the windows that start-up opened close when Open ends.
+// Child-process tests close every window, as a user does, through TROVEX_TEST_CLOSE_WINDOWS:
+// the windows that start-up opened close when Open ends.
 class AppClosingItsFirstWindows : public App {
 public:
     void Event_Open() override
@@ -37,6 +37,8 @@ int RunTrovex(BrowserHost* host)
         std::unique_ptr<class App> app = std::getenv("TROVEX_TEST_CLOSE_WINDOWS")
                                              ? std::make_unique<AppClosingItsFirstWindows>()
                                              : std::make_unique<class App>();
+        // No menu bar lives outside the windows: the last one closing leaves no way in.
+        app->QuitWithLastWindow = true;
         _ApplicationAddMenuHandlers();
         // The signals first: one that comes while the instance is claimed still quits cleanly.
         fw::InstallQuitSignals();

@@ -164,7 +164,7 @@ void ToolbarButton::DrawLook()
 void ToolbarButton::normal()
 {
     if (!Enabled()) return enable(false);
-    Height = kNormalHeight;
+    Height = NormalHeight;
     DrawLook();
 }
 

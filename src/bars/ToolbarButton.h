@@ -22,6 +22,9 @@ public:
 
     ToolbarButton();
 
+    // The height the button takes back in its normal state; a button placed in a row of its own
+    // size keeps to that row.
+    int32_t NormalHeight = kNormalHeight;
     fw::Ref<fw::Picture> icon;
     int32_t state = 0;
     fw::Ref<fw::Picture> transPict;

@@ -52,6 +52,8 @@ class NavLink;
 class NotifyingEditField;
 class SearchFieldCanvas;
 class SearchTask;
+struct SavedTab;
+struct SavedWindow;
 class TabData;
 class TabPicture;
 class Tabs;
@@ -390,11 +392,9 @@ private:
     // Whether the folder is the Desktop (the tree's special top level); an invalid one is.
     static bool IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder);
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
-    // Applies the saved bounds, divider, shelf and tabs of a "TrovexWindow" element.
-    void RestoreBounds(const fw::Ref<fw::XmlNode>& node);
-    void RestoreTabs(const fw::Ref<fw::XmlNode>& tabs, int32_t activeTab, bool hasActiveTab);
-    // Moves a window that meets no screen onto the nearest one.
-    void KeepOnScreen();
+    // Applies the saved bounds (fitted to the screens first), divider and shelf.
+    void RestoreBounds(const SavedWindow& saved);
+    void RestoreTabs(const std::vector<SavedTab>& tabs);
     // Puts the search group (snap-back button, splitter, search field, wheel) on the path
     // field's row and shares the row out at the splitter.
     void AlignPathRow();
@@ -405,9 +405,9 @@ private:
     static void ApplyBuiltInTheme();
     // Path field colours of a theme refresh; the background is the even or odd rows colour.
     void RefreshThemeColours(bool evenRowsBackground);
-    // Puts the tree, the pane, their bars and the divider at `top`, the tree down to the
-    // preview splitter and the pane `paneHeight` high.
-    void PlacePanes(int32_t top, int32_t paneHeight);
+    // Lays the tree, the pane, their bars and the divider out below the path row and the shelf,
+    // down to the window's bottom.
+    void PlacePanes();
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
     // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`

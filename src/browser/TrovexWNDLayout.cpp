@@ -311,6 +311,9 @@ void TrovexWND::_CreateControls0()
     CanvasKind(*snapBack);
     snapBack->Enabled = false;
     snapBack->AutoDeactivate = false;
+    // It sits in the path field's row: grown to a toolbar button's height it would cover the
+    // shelf or the panes below.
+    snapBack->NormalHeight = 18;
     AddControl(snapBack);
 
     auto treeSplit = fw::New<windowSplitter>();

@@ -56,6 +56,8 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
     fw::AutoWaitCursorOff cursor;
     if (!FileCommands::FileIsOK(folder)) return;
     CurrFolder = FileCommands::CreateAliasRecord(folder);
+    // The Window menu lists the window by Title; the desktop's lists name it by its folder.
+    DesktopTitle = folder->DisplayName();
     if (updateWindow) {
         if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
         auto bar = TabBar();

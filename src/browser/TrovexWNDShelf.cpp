@@ -14,6 +14,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/controls/PagePanel.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -50,43 +51,53 @@ std::string NamingItem(const std::string& text, const fw::Ref<fw::FolderItem>& i
 
 void TrovexWND::ShowLinksBar(int32_t size)
 {
-    auto field = PathField();
-    auto tree = List1();
-    auto pane = CanvFileList();
-    if (!field || !tree || !pane) return;
+    if (!PathField() || !List1() || !CanvFileList()) return;
     if (size == 0) {
-        tree->Top = field->Top + field->Height + 5;
         for (int32_t i = 1; auto link = FileLink(i); ++i) link->Visible = false;
         LinksSize = 0;
     }
     static constexpr int32_t kHeights[] = {0, 20, 48, 63};
     if (size >= 1 && size <= 3) LinksSize = kHeights[size];
     if (LinksSize > 0) {
-        tree->Top = field->Top + field->Height + 2 + LinksSize;
         for (int32_t i = 1; auto link = FileLink(i); ++i) {
             link->Visible = true;
             link->Height = LinksSize - 4;
         }
     }
-    const int32_t hBarHeight = ScrollBar2() ? static_cast<int32_t>(ScrollBar2()->Height) : 0;
-    PlacePanes(tree->Top, Height - tree->Top - hBarHeight);
+    PlacePanes();
 }
 
-void TrovexWND::PlacePanes(int32_t top, int32_t paneHeight)
+void TrovexWND::PlacePanes()
 {
+    auto field = PathField();
     auto tree = List1();
     auto pane = CanvFileList();
-    if (!tree || !pane) return;
+    if (!field || !tree || !pane) return;
+    // Below the path row and the shelf, down to the window's bottom, which the pane leaves to
+    // its horizontal bar: every step that changes the rows above lays the panes out from here,
+    // so none of them carries an earlier height along.
+    const int32_t top = field->Top + field->Height + (LinksSize > 0 ? LinksSize + 2 : 5);
+    const int32_t hBarHeight = ScrollBar2() ? static_cast<int32_t>(ScrollBar2()->Height) : 0;
+    const int32_t paneHeight = std::max(0, Height - top - hBarHeight);
     tree->Top = top;
     for (const fw::Ref<fw::RectControl>& c : {fw::Ref<fw::RectControl>(FolderListvScroll()), fw::Ref<fw::RectControl>(RBar()),
                                               fw::Ref<fw::RectControl>(pane), fw::Ref<fw::RectControl>(ScrollBar1())})
         if (c) c->Top = top;
-    if (auto split = HorizontalResize()) tree->Height = split->Top - top;
-    if (auto c = FolderListvScroll()) c->Height = tree->Height;
     pane->Height = paneHeight;
-    const int32_t hBarHeight = ScrollBar2() ? static_cast<int32_t>(ScrollBar2()->Height) : 0;
     if (auto c = ScrollBar1()) c->Height = paneHeight;
+    if (auto c = ScrollBar2()) c->Top = top + paneHeight;
     if (auto c = RBar()) c->Height = paneHeight + hBarHeight;
+    // The tree ends at the preview's splitter; a closed preview keeps only the splitter, at the
+    // window's bottom, so the tree takes the whole column.
+    auto split = HorizontalResize();
+    auto preview = PagePanel1();
+    if (split && preview && split->Left + split->Width > 0) {
+        if (preview->Value() == 0) split->Top = Height - split->Height;
+        HorizontalResize_windowSplit(0, 0, false);
+    } else {
+        tree->Height = std::max(0, Height - top);
+        if (auto c = FolderListvScroll()) c->Height = tree->Height;
+    }
 }
 
 bool TrovexWND::ShelfItemVanished(const NavLink& link)

@@ -143,9 +143,7 @@ void TrovexWND::ShowHideTabBar(bool show)
 
     AlignPathRow();
     for (int32_t i = 0; auto link = FileLink(i); ++i) link->Top = field->Top + field->Height + 1;
-    auto template0 = FileLink(0);
-    const int32_t linksTop = template0 ? static_cast<int32_t>(template0->Top) : field->Top + field->Height + 1;
-    PlacePanes(linksTop + LinksSize + 2, pane->Height);
+    PlacePanes();
     Refresh(true);
 }
 

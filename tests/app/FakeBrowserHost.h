@@ -39,6 +39,15 @@ protected:
     }
 };
 
+// A fake browser window, listed and shown (in front).
+inline fw::Ref<fw::Window> ShowBrowser(const std::string& label)
+{
+    fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>(label);
+    WindowManager::AppendWindow(*w);
+    w->Show();
+    return w;
+}
+
 // A window the program does not list (an About box, a tool window).
 inline fw::Ref<fw::Window> ShowToolWindow()
 {

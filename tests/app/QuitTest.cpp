@@ -20,16 +20,9 @@ namespace {
 
 using apptest::FakeBrowser;
 using apptest::ShellTest;
+using apptest::ShowBrowser;
 
 using Labels = std::vector<std::string>;
-
-fw::Ref<fw::Window> ShowBrowser(const std::string& label)
-{
-    fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>(label);
-    WindowManager::AppendWindow(*w);
-    w->Show();
-    return w;
-}
 
 struct QuitCase {
     const char* name;
@@ -117,36 +110,21 @@ TEST_F(ShellTest, AReadOnlySettingsFolderAtQuitLeavesTheOldDocumentWhole)
     EXPECT_EQ(SavedLabels(), (Labels{"A", "B"}));
 }
 
-// A signal or a second launch seen at one of Open's yields is answered once Open is over.
-TEST_F(ShellTest, AQuitOrReopenThatComesWhileWindowsComeBackWaitsForThem)
+// A second launch seen at one of Open's yields is answered once Open is over, so it sees the
+// windows that came back.
+TEST_F(ShellTest, AReopenThatComesWhileWindowsComeBackWaitsForThem)
 {
-    struct Case {
-        const char* eventID;
-        bool quits;
-    } cases[] = {{"quit", true}, {"rapp", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.eventID);
-        WriteSettings({"A", "B", "C"});
-        host.onRestore = [&](const std::string& label) {
-            if (label == "B") app->DeliverAppleEvent(fw::New<fw::AppleEvent>("aevt", c.eventID));
-        };
-        Open();
-        host.onRestore = nullptr;
-        EXPECT_FALSE(app->IsQuitting());
-        EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
-
-        for (int i = 0; i < 100 && !app->IsQuitting(); ++i) app->DoEvents(10);
-        EXPECT_EQ(app->IsQuitting(), c.quits);
-        EXPECT_EQ(host.made.size(), 0u);
-        if (c.quits) {
-            EXPECT_EQ(SavedLabels(), (Labels{"A", "B", "C"}));
-        } else {
-            EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
-        }
-        CloseAllWindows();
-        host.restored.clear();
-        MakeApp();
-    }
+    WriteSettings({"A", "B", "C"});
+    host.onRestore = [&](const std::string& label) {
+        if (label == "B") app->DeliverAppleEvent(fw::New<fw::AppleEvent>("aevt", "rapp"));
+    };
+    Open();
+    host.onRestore = nullptr;
+    EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
+    for (int i = 0; i < 20; ++i) app->DoEvents(10);
+    EXPECT_FALSE(app->IsQuitting());
+    EXPECT_EQ(host.made.size(), 0u);
+    EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
 }
 
 }  // namespace

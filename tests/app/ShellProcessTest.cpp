@@ -163,34 +163,39 @@ TEST_F(ShellProcessTest, EachQuitSignalSavesTheWindowAndEndsWithZero)
     }
 }
 
-TEST_F(ShellProcessTest, ASecondLaunchEndsAndTheRunningInstanceWithoutWindowsOpensOne)
+// Closing the last window ends the program as Quit does: the window is saved, the socket goes,
+// and the next launch starts a program of its own.
+TEST_F(ShellProcessTest, ClosingEveryWindowQuitsAndTheNextLaunchStartsAfresh)
 {
-    struct Case {
-        bool secondLaunch;
-        int saved;
-    } cases[] = {{false, 0}, {true, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.secondLaunch);
-        testfs::RunProgram({"rm", "-f", dir / "config/com.quenbrook.trovex.xml"});
-        const pid_t first = Start(true);
-        ASSERT_GT(first, 0);
-        ASSERT_TRUE(WaitForInstance(first));
-        if (c.secondLaunch) {
-            const pid_t second = Start();
-            ASSERT_GT(second, 0);
-            EXPECT_EQ(WaitForExit(second), 0);
-        }
-        // The request the first instance took is handled before the quit comes.
-        ASSERT_TRUE(WaitUntilServing());
-        EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
+    testfs::RunProgram({"rm", "-f", dir / "config/com.quenbrook.trovex.xml"});
+    const pid_t first = Start(true);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(WaitForExit(first), 0);
+    EXPECT_EQ(SavedWindows(), 1);
+    EXPECT_FALSE(testfs::Exists(SocketPath()));
 
-        ::kill(first, SIGTERM);
-        EXPECT_EQ(WaitForExit(first), 0);
-        EXPECT_EQ(SavedWindows(), c.saved);
-        // The reopened window has the reopen request's size.
-        const std::string doc = testfs::ReadFile(dir / "config/com.quenbrook.trovex.xml");
-        EXPECT_EQ(doc.find("<width>614</width>") != std::string::npos, c.secondLaunch) << doc;
-    }
+    const pid_t second = Start();
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(WaitForInstance(second));
+    ASSERT_TRUE(WaitUntilServing());
+    ::kill(second, SIGTERM);
+    EXPECT_EQ(WaitForExit(second), 0);
+    EXPECT_EQ(SavedWindows(), 1);
+}
+
+// A message that waits for its answer at start-up (the settings could not be read) does not
+// hold off the quit signal: the message is answered and the program ends, saving.
+TEST_F(ShellProcessTest, TheQuitSignalEndsAModalMessage)
+{
+    testfs::WriteFile(dir / "config/com.quenbrook.trovex.xml", "<?xml version=\"1.0\"?><TransportableItem><Dictionary");
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForInstance(pid));
+    // The socket is served from the message's own loop.
+    ASSERT_TRUE(WaitUntilServing());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    EXPECT_TRUE(testfs::Exists(dir / "config/com.quenbrook.trovex.xml.bad"));
 }
 
 // A socket file that nobody listens on (the program was killed) and a stray plain file.

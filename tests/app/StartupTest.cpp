@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -146,11 +148,17 @@ TEST_F(ShellTest, TheWholeChainRunsReopensListensAndEndsClean)
 
     bool listened = false;
     std::vector<std::string> typesDuringRun;
-    QTimer::singleShot(0, [&] {
+    // Asked once both windows are back: a quit that comes earlier is answered at the next window.
+    std::function<void()> quitWhenOpen = [&] {
+        if (fw::WindowCount() < 2) {
+            QTimer::singleShot(0, quitWhenOpen);
+            return;
+        }
         listened = testfs::Exists(fw::SingleInstance::SocketPath("com.quenbrook.trovex"));
         for (const fw::FileType& t : fw::FileTypes::List()) typesDuringRun.push_back(t.Name);
         fw::DeliverQuit();
-    });
+    };
+    QTimer::singleShot(0, quitWhenOpen);
     const int code = RunTrovex(&host);
 
     if (savedRuntime) setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);

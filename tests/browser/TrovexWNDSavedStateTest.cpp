@@ -92,7 +92,7 @@ TEST_F(SavedState, RoundTrip)
 
     auto node = WindowNode(text);
     EXPECT_EQ(ChildNames(node), (std::vector<std::string>{"left", "top", "width", "height", "FolderWidth", "Links_Size",
-                                                          "ActiveTab", "Tabs", "Selected_Flavor"}));
+                                                          "ActiveTab", "Tabs", "Selected_Flavor", "Links"}));
     auto tabs = node->Child(7);
     EXPECT_EQ(ChildNames(tabs), (std::vector<std::string>{"tab0", "tab2"}));
     EXPECT_EQ(node->Child(6)->FirstChild()->Value(), "2");

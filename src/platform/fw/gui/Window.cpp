@@ -57,6 +57,8 @@ std::function<void(Window&)> g_modalHook;
 
 void MoveToFront(Window* w)
 {
+    // A closed window has left the list for good, whatever the window system says of it later.
+    if (!w->IsOpen()) return;
     auto it = std::find(g_windows.begin(), g_windows.end(), w);
     if (it != g_windows.end()) g_windows.erase(it);
     g_windows.insert(g_windows.begin(), w);
@@ -331,8 +333,12 @@ void Window::InitProperties()
         });
     Title.Bind(nullptr, [this](const std::string& t) {
         Title.Store(t);
-        host_->setWindowTitle(gui::PlainWindowTitle(t));
+        if (DesktopTitle.Stored().empty()) host_->setWindowTitle(gui::PlainWindowTitle(t));
         if (dock_) dock_->setWindowTitle(gui::PlainWindowTitle(t));
+    });
+    DesktopTitle.Bind(nullptr, [this](const std::string& t) {
+        DesktopTitle.Store(t);
+        host_->setWindowTitle(gui::PlainWindowTitle(t.empty() ? Title.Stored() : t));
     });
     Frame.Bind(nullptr, [this](const int32_t& f) {
         Frame.Store(f);
@@ -454,17 +460,38 @@ void Window::KeepBarsOnScreen()
     if (screen) top_ = std::max(top_, screen->availableGeometry().top() + bars);
 }
 
+// The menu bar's height as the host's layout gives it at that width: a QLayout puts the menu
+// bar above the rectangle it lays out itself, so a rectangle handed to the layout directly must
+// start below it.
+static int32_t MenuBarHeight(const QMainWindow* host, int32_t width)
+{
+    QWidget* mb = host->menuWidget();
+    if (!mb || mb->isHidden() || mb->isWindow()) return 0;
+    int32_t h = mb->heightForWidth(std::max(width, mb->minimumWidth()));
+    if (h < 0) h = mb->sizeHint().height();
+    return std::clamp(h, std::max(mb->minimumSizeHint().height(), mb->minimumHeight()), mb->maximumHeight());
+}
+
+// Lays the host out at `width` and `hostHeight`, as its own layout does when the window system
+// resizes it: the menu bar on top, the toolbars and the content below.
+static void LayOutHost(QMainWindow* host, int32_t width, int32_t hostHeight)
+{
+    width = std::max(width, 1);
+    const int32_t menu = MenuBarHeight(host, width);
+    if (QWidget* mb = host->menuWidget(); mb && menu > 0) mb->setGeometry(0, 0, width, menu);
+    host->layout()->setGeometry(QRect(0, menu, width, std::max(hostHeight - menu, 0)));
+}
+
 // The bars' height as the host's layout places the content below them, shown or not. Their
 // size hints leave out the toolbar area's own margins: a window placed by the hints while
 // its content was placed by the layout came back a few pixels lower after each restore.
 int32_t Window::TopBarsHeight()
 {
     const int32_t hinted = HintedBarsHeight(host_);
-    QLayout* layout = host_->layout();
-    if (dock_ || !layout || host_->centralWidget() != content_) return hinted;
+    if (dock_ || !host_->layout() || host_->centralWidget() != content_) return hinted;
     const bool wasInResize = inResize_;
     inResize_ = true;
-    layout->setGeometry(QRect(0, 0, std::max(width_, 1), height_ + hinted));
+    LayOutHost(host_, width_, height_ + hinted);
     inResize_ = wasInResize;
     return content_->geometry().top();
 }
@@ -497,7 +524,7 @@ void Window::ApplyGeometryToHost()
     if (fixed) host_->setFixedSize(width_, height_ + menuH);
     host_->setGeometry(left_, top_ - menuH, width_, height_ + menuH);
     // Lay the content out now, even while hidden, so the controls' container has its size.
-    if (host_->layout()) host_->layout()->setGeometry(QRect(0, 0, width_, height_ + menuH));
+    if (host_->layout()) LayOutHost(host_, width_, height_ + menuH);
     content_->setGeometry(0, menuH, width_, height_);
     inResize_ = false;
 }
@@ -703,9 +730,20 @@ void Window::Hide()
     if (modalLoop_) modalLoop_->quit();
 }
 
+bool Window::ShowsMenuBar() const
+{
+    const int32_t f = Frame.Stored();
+    return open_ && !closing_ && !dock_ && Visible.Stored() && (f == kFrameDocument || f == kFrameMetal) &&
+           MenuBarVisible.Stored();
+}
+
 bool Window::Close()
 {
     if (!open_ || closing_) return !open_;
+    if (AppExists() && App().ClosingQuits(*this)) {
+        App().Quit();
+        return !open_;
+    }
     if (Event_CancelClose(false)) return false;
     closing_ = true;
     // Drawers go with their window.

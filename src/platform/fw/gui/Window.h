@@ -65,6 +65,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     Property<std::string> Title;        // plain text
+    // What the desktop (title bar, taskbar, window switcher) shows in place of Title when it is
+    // not empty; the program's own lists keep Title.
+    Property<std::string> DesktopTitle;
     Property<int32_t> Left;
     Property<int32_t> Top;
     Property<int32_t> Width;
@@ -124,8 +127,13 @@ public:
     void ShowWithin(Window& parent, int32_t facing = kFacingDefault);   // drawers
     void Hide();
     // CancelClose, then Close; answers False when the close was cancelled.
+    // The last window showing the menu bar quits instead when the application says so
+    // (Application::QuitWithLastWindow).
     bool Close();
     bool IsOpen() const { return open_; }
+    // Whether the window is open, shown and carries the application's menu bar (a document
+    // window of its own, not a drawer).
+    bool ShowsMenuBar() const;
     bool IsModal() const { return modalLoop_ != nullptr; }
     void BringToFront();
     void Minimize();

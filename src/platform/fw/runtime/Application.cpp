@@ -213,6 +213,16 @@ void Application::Quit()
     if (running_) QCoreApplication::exit(0);
 }
 
+bool Application::ClosingQuits(const Window& window) const
+{
+    if (!QuitWithLastWindow || quitting_ || !window.ShowsMenuBar()) return false;
+    for (int32_t i = 0; i < WindowCount(); ++i) {
+        Ref<Window> w = WindowAt(i);
+        if (w && w.get() != &window && w->ShowsMenuBar()) return false;
+    }
+    return true;
+}
+
 namespace {
 std::string InfoPlistString(const char* wanted)
 {

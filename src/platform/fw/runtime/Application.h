@@ -69,6 +69,11 @@ public:
     // cancel through its own CancelClose), then the event loop ends.
     void Quit();
     bool IsQuitting() const { return quitting_; }
+    // With no menu bar outside windows, closing the last window that shows one leaves no way
+    // in: with this set, asking that window to close quits instead (off by default).
+    bool QuitWithLastWindow = false;
+    // Whether closing `window` is the close that quits.
+    bool ClosingQuits(const Window& window) const;
 
     // The version texts of the application bundle's Info.plist: LongVersion is
     // CFBundleGetInfoString when present, else the short version ("1.0.0").

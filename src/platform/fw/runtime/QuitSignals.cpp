@@ -5,13 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
 #include "platform/fw/runtime/AppleEvent.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Window.h"
 
 namespace fw {
 
@@ -26,10 +29,35 @@ void OnSignal(int)
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
     errno = saved;
 }
+
+// Answers the modal dialogs and windows that are up, the innermost first, as Cancel (what
+// closing them does); true when it closed one. One that refuses to close stays up.
+bool CancelModals()
+{
+    bool any = false;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->close();
+        } else if (Window* w = Window::FromWidget(modal)) {
+            Guarded([w] { w->Close(); });
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget() == modal) break;
+        any = true;
+    }
+    return any;
+}
 }  // namespace
 
 void DeliverQuit()
 {
+    // Quitting inside a modal loop would close the windows under the code that waits for its
+    // answer: the modal answers Cancel first, and the quit comes once that code has run on.
+    if (CancelModals()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { DeliverQuit(); }, Qt::QueuedConnection);
+        return;
+    }
     Guarded([] {
         if (!AppExists()) {
             QCoreApplication::quit();

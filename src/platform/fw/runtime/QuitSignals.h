@@ -9,7 +9,9 @@ namespace fw {
 // Installs the handlers once; later calls do nothing.
 void InstallQuitSignals();
 
-// Delivers "aevt"/"quit" to the application object; when no handler takes it, quits.
+// Delivers "aevt"/"quit" to the application object; when no handler takes it, quits. A modal
+// dialog or window that is up is answered as Cancel first, and the quit follows from the
+// event loop.
 void DeliverQuit();
 
 }  // namespace fw

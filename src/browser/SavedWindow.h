@@ -1,0 +1,52 @@
+#pragma once
+
+// One browser window's saved "TrovexWindow" element read into plain values, which the window's
+// restoring constructor applies (TrovexWNDSavedState.cpp). Children are taken by name, so an
+// element written before a child existed still reads; a child that is absent leaves its field
+// empty. Folder references that no longer lead to an item are dropped here.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/fw/values/Xml.h"
+
+struct SavedTab {
+    fw::Ref<fw::FolderItem> folder;
+    bool selected = false;
+};
+
+struct SavedWindow {
+    std::optional<int32_t> left, top, width, height;
+    std::optional<int32_t> folderWidth;   // the divider between tree and pane
+    std::optional<int32_t> linksSize;     // the shelf's height in pixels
+    std::optional<int32_t> flavor;        // the colour theme
+    // The tabs whose folders still exist, in document order; at most one selected.
+    std::vector<SavedTab> tabs;
+    // The shelf's links whose items still exist, in document order.
+    std::vector<fw::Ref<fw::FolderItem>> links;
+
+    // Reads the element; nil reads as an element without children.
+    static SavedWindow Read(const fw::Ref<fw::XmlNode>& node);
+
+    struct Bounds {
+        int32_t left, top, width, height;
+    };
+    struct Area {
+        int64_t left, top, width, height;
+    };
+    // The window's bounds: the saved ones over `current`, no smaller than the minimum and no
+    // larger than the largest screen, and moved onto the nearest screen when they meet none.
+    Bounds FittedBounds(Bounds current, const std::vector<Area>& screens, int32_t minWidth, int32_t minHeight) const;
+};
+
+// The leading whole number of a saved text (an optional sign and digits after any blanks),
+// saturated to Int32; 0 when the text starts with no number.
+int32_t LeadingNumber(const std::string& text);
+
+// An item's reference as the saved element keeps it (the alias record in Base64); empty when
+// the item cannot be recorded.
+std::string SavedReferenceText(const fw::Ref<fw::FolderItem>& item);
