@@ -411,6 +411,15 @@ private:
     // Puts the tree, the pane, their bars and the divider at `top`, the tree down to the
     // preview splitter and the pane `paneHeight` high.
     void PlacePanes(int32_t top, int32_t paneHeight);
+    // Each navigation takes the next step number. The pane's read lets the user start another
+    // navigation; a step that finds a newer one begun when its read ends leaves the tree, the
+    // path field, the tab and the history to that one.
+    uint64_t navigationStep_ = 0;
+    uint64_t BeginNavigation() { return ++navigationStep_; }
+    bool Superseded(uint64_t step) const { return step != navigationStep_; }
+    // The pane lists the folder for navigation `step`; False when a newer navigation or
+    // listing began during the read.
+    bool ListInPane(uint64_t step, const fw::Ref<fw::FolderItem>& folder);
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
     // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`

@@ -65,8 +65,9 @@ bool TrovexWND::List1_FileClicked(fw::Ref<fw::FolderItem> folder)
         if (FileCommands::FileIsOK(folder) && !IsCurrent(folder, ResolvedCurrFolder())) {
             folder = Followed(folder);
             if (FileCommands::FileIsOK(folder)) {
+                const uint64_t step = BeginNavigation();
                 SetCurrFolder(folder, true, true);
-                if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+                if (!ListInPane(step, folder)) return true;
             }
         }
         if (tree && mPreferences::SingleClickBrowsing && !fw::Keyboard::ShiftKey()) {
@@ -92,6 +93,8 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
     try {
         ResetPreview();
         if (!FileCommands::FileIsOK(folder) || IsCurrent(folder, ResolvedCurrFolder())) return;
+        // The pane follows on the timer; a read in progress now belongs to an older choice.
+        BeginNavigation();
         SetCurrFolder(folder, false, false);
         auto tree = List1();
         if (tree && tree->KeyPressed) {
@@ -111,8 +114,9 @@ void TrovexWND::Timer1_Action()
     // The folder may have gone since it was chosen: then there is nothing to list.
     auto folder = Followed(ResolvedCurrFolder());
     if (!FileCommands::FileIsOK(folder)) return;
+    const uint64_t step = BeginNavigation();
     SetCurrFolder(folder, true, true);
-    if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+    ListInPane(step, folder);
 }
 
 void TrovexWND::List1_ExpandRow(int32_t row)
