@@ -415,6 +415,8 @@ private:
     // navigation; a step that finds a newer one begun when its read ends leaves the tree, the
     // path field, the tab and the history to that one.
     uint64_t navigationStep_ = 0;
+    // The step whose tree choice the list timer (timer1_) is to list; a newer one drops it.
+    uint64_t timerStep_ = 0;
     uint64_t BeginNavigation() { return ++navigationStep_; }
     bool Superseded(uint64_t step) const { return step != navigationStep_; }
     // The pane lists the folder for navigation `step`; False when a newer navigation or
