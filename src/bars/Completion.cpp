@@ -48,6 +48,17 @@ bool BeginsWith(const std::string& name, const std::string& prefix)
     return fw::EqualsCI(fw::Left(name, fw::Len(prefix)), prefix);
 }
 
+std::string Rest(const std::string& name, const std::string& prefix)
+{
+    if (!BeginsWith(name, prefix)) return {};
+    // Byte for byte (ASCII case aside) the prefix's bytes are the ones it matched.
+    bool ascii = name.size() >= prefix.size();
+    for (size_t i = 0; i < prefix.size() && ascii; ++i)
+        ascii = (static_cast<unsigned char>(prefix[i]) | static_cast<unsigned char>(name[i])) < 0x80;
+    if (ascii) return name.substr(prefix.size());
+    return fw::Mid(name, fw::Len(prefix) + 1);
+}
+
 std::vector<std::string> Narrow(const std::vector<std::string>& names, const std::string& prefix)
 {
     std::vector<std::string> kept;

@@ -19,6 +19,10 @@ std::vector<std::string> ListSubfolders(const std::string& folderPath, bool show
 // ignoring case. The empty prefix begins every name.
 bool BeginsWith(const std::string& name, const std::string& prefix);
 
+// What follows the prefix in a name that begins with it (BeginsWith): the characters the
+// prefix did not match. "" when the name does not begin with the prefix.
+std::string Rest(const std::string& name, const std::string& prefix);
+
 // The names that begin with the prefix, in their order.
 std::vector<std::string> Narrow(const std::vector<std::string>& names, const std::string& prefix);
 

@@ -2,6 +2,7 @@
 
 #include "bars/AutoCompleteList.h"
 #include "bars/AutoCompleteWindow.h"
+#include "bars/Completion.h"
 #include "controls/BrowserHost.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
@@ -78,8 +79,15 @@ std::string cPathField::TypedAfter(const Ref<FolderItem>& folder) const
 bool cPathField::Event_KeyDown(const std::string& key)
 {
     if (!CarbonModule::IsAquaPresent()) return false;
-    const std::string text = Text();
     const char k = key.size() == 1 ? key[0] : 0;
+    // An offered completion is taken by the keys that complete; any other key replaces it.
+    if (OfferStands() && (k == kReturn || k == kEnter || k == kTab || k == kRight || key == "/")) {
+        Text = offer_->full;
+        SelStart = static_cast<int32_t>(Len(offer_->full));
+        SelLength = 0;
+    }
+    offer_.reset();
+    const std::string text = Text();
 
     if (k == kReturn || k == kEnter) {
         if (pAutoCompleteVisible) {
@@ -132,8 +140,29 @@ bool cPathField::Narrow(const std::string& text, const std::string& key)
     }
     list->FilterItems(segment + key);
     if (list->ListCount() != 1) return false;
-    SetAutoCompleteFolder(list->Cell(0, 0));
+    return OfferCompletion(text + key, list->Cell(0, 0));
+}
+
+bool cPathField::OfferCompletion(const std::string& typed, const std::string& name)
+{
+    if (!FileCommands::FileIsOK(pcurrFolder)) return false;
+    std::string full = FileCommands::GetRealSafePath(pcurrFolder);
+    if (full.empty() || full.back() != '/') full += "/";
+    full += name;
+    const std::string rest = Completion::Rest(name, LastSegment(typed));
+    Offer offer{typed + rest, full, static_cast<int32_t>(Len(typed)), static_cast<int32_t>(Len(rest))};
+    Text = offer.shown;
+    CloseCompletion();
+    SetFocus();
+    SelStart = offer.selStart;
+    SelLength = offer.selLength;
+    offer_ = std::move(offer);
     return true;
+}
+
+bool cPathField::OfferStands() const
+{
+    return offer_ && Text() == offer_->shown && SelStart() == offer_->selStart && SelLength() == offer_->selLength;
 }
 
 void cPathField::ReturnWithoutList(const std::string& text)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controls/SelectAllField.h"
@@ -60,6 +61,18 @@ private:
     // The completion list while this field has the window open, else nil.
     fw::Ref<cAutoCompleteList> OpenList() const;
     bool Narrow(const std::string& text, const std::string& key);
+    // Shows `typed` followed, selected, by the rest of the one name left, so that the next
+    // key replaces the offer and what was typed stays. False when pcurrFolder is gone.
+    bool OfferCompletion(const std::string& typed, const std::string& name);
+    // Whether the field still shows the offer, its selection untouched.
+    bool OfferStands() const;
 
     fw::Ref<pluginkit::MacAliasMBS> SnapBackTo;
+    struct Offer {
+        std::string shown;   // what was typed, then the offered rest
+        std::string full;    // the completed path, spelt as the folder is
+        int32_t selStart = 0;
+        int32_t selLength = 0;
+    };
+    std::optional<Offer> offer_;
 };

@@ -408,6 +408,17 @@ private:
     // Lays the tree, the pane, their bars and the divider out below the path row and the shelf,
     // down to the window's bottom.
     void PlacePanes();
+    // Each navigation takes the next step number. The pane's read lets the user start another
+    // navigation; a step that finds a newer one begun when its read ends leaves the tree, the
+    // path field, the tab and the history to that one.
+    uint64_t navigationStep_ = 0;
+    // The step whose tree choice the list timer (timer1_) is to list; a newer one drops it.
+    uint64_t timerStep_ = 0;
+    uint64_t BeginNavigation() { return ++navigationStep_; }
+    bool Superseded(uint64_t step) const { return step != navigationStep_; }
+    // The pane lists the folder for navigation `step`; False when a newer navigation or
+    // listing began during the read.
+    bool ListInPane(uint64_t step, const fw::Ref<fw::FolderItem>& folder);
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
     // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`

@@ -78,6 +78,16 @@ void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder)
     history_.Visit(HistoryList, HistoryListPos, folder);
 }
 
+bool TrovexWND::ListInPane(uint64_t step, const fw::Ref<fw::FolderItem>& folder)
+{
+    if (const auto pane = CanvFileList()) {
+        const uint64_t before = pane->ListingNumber();
+        pane->ListFolderContents(folder);
+        if (pane->ListingNumber() > before + 1) return false;
+    }
+    return !Superseded(step);
+}
+
 void TrovexWND::ShowHistoryFolder(int32_t position)
 {
     // An entry whose folder is gone is not shown: the pane, the tree, the current folder
@@ -87,10 +97,13 @@ void TrovexWND::ShowHistoryFolder(int32_t position)
         fw::Beep();
         return;
     }
+    const uint64_t step = BeginNavigation();
     ProgramChange change;
+    // Moved at once, so that a second Back pressed during the read goes one step further.
     HistoryListPos = position;
-    if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+    if (!ListInPane(step, folder)) return;
     if (auto tree = List1()) tree->ExpandParents(folder);
+    if (Superseded(step)) return;
     SetCurrFolder(folder, true, false);
 }
 
@@ -126,12 +139,19 @@ void TrovexWND::GoUp()
         fw::Beep();
         return;
     }
-    auto tree = List1();
-    const int32_t row = tree ? tree->FindRevItem(tree->ListIndex(), parent) : -1;
-    if (tree) tree->NoUpdate = true;
+    const uint64_t step = BeginNavigation();
     SetCurrFolder(parent, true, true);
-    if (auto pane = CanvFileList()) pane->ListFolderContents(parent);
+    if (!ListInPane(step, parent)) return;
+    auto tree = List1();
     if (tree) {
+        const int32_t row = tree->FindRevItem(tree->ListIndex(), parent);
+        // A tree that no longer shows the folder above its selection (collapsed meanwhile)
+        // is opened down to it, so that it shows the folder the pane lists.
+        if (row < 0) {
+            tree->ExpandParents(parent);
+            return;
+        }
+        tree->NoUpdate = true;
         tree->ListIndex(row);
         tree->NoUpdate = false;
         tree->Update();
@@ -140,6 +160,7 @@ void TrovexWND::GoUp()
 
 void TrovexWND::GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root)
 {
+    const uint64_t step = BeginNavigation();
     auto tree = List1();
     auto pane = CanvFileList();
     if (pane) pane->DeleteAllFiles();
@@ -159,8 +180,7 @@ void TrovexWND::GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> roo
         else tree->InsertFolderContents(-1, 1, root, 1);
         tree->ExpandParents(target);
     }
-    if (pane) pane->ListFolderContents(target);
-    SetCurrFolder(target);
+    if (ListInPane(step, target)) SetCurrFolder(target);
 
     if (tree) {
         tree->NoUpdate = false;
@@ -193,11 +213,13 @@ void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
                 item = parent ? parent->Child(item->Name()) : nullptr;
                 if (!FileCommands::FileIsOK(item)) continue;
             }
+            const uint64_t step = BeginNavigation();
             if (auto tree = List1()) tree->ExpandParents(item);
             auto pane = CanvFileList();
             if (pane && pane->HasFocus) {
                 SetCurrFolder(item, true, true);
-                pane->ListFolderContents(item);
+                // Another navigation begun during the read ends this opening.
+                if (!ListInPane(step, item)) return;
             }
         }
         fw::YieldToEventLoop();
@@ -206,9 +228,11 @@ void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
 
 void TrovexWND::ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree)
 {
+    const uint64_t step = BeginNavigation();
     if (expandTree)
         if (const auto tree = List1()) tree->ExpandParents(folder);
     if (folder->Directory() || FileCommands::IsAliasDir(folder))
-        if (const auto pane = CanvFileList()) pane->ListFolderContents(folder);
+        if (!ListInPane(step, folder)) return;
+    if (Superseded(step)) return;
     SetCurrFolder(folder, true, true);
 }

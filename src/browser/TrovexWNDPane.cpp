@@ -113,6 +113,7 @@ void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem> folder)
 {
     if (auto timer = EditCellTimer()) timer->Mode = fw::Timer::ModeOff;
     if (!FileCommands::FileIsOK(folder)) return;
+    BeginNavigation();
     if (auto tree = List1()) tree->ExpandParents(folder);
     SetCurrFolder(folder);
 }

@@ -12,6 +12,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
 
 namespace {
 constexpr int32_t kSnapBackIcon = 176;
@@ -21,12 +22,22 @@ constexpr int32_t kSnapBackMask = 177;
 void TrovexWND::PathField_GoToFolder(fw::Ref<fw::FolderItem> folder)
 {
     try {
-        // A path that names nothing leaves the typed text for the user to correct.
-        if (!FileCommands::FileIsOK(folder)) return;
+        // A path that names nothing beeps and leaves the typed text selected for the user to
+        // correct or type over.
+        if (!FileCommands::FileIsOK(folder)) {
+            fw::Beep();
+            if (const auto field = PathField()) {
+                field->SetFocus();
+                field->SelStart = 0;
+                field->SelLength = static_cast<int32_t>(fw::Len(field->Text()));
+            }
+            return;
+        }
         if (!folder->Directory()) folder = folder->Parent();
+        const uint64_t step = BeginNavigation();
         SetCurrFolder(folder, true, true);
         List1()->ExpandParents(folder);
-        CanvFileList()->ListFolderContents(folder);
+        if (!ListInPane(step, folder)) return;
         PathField()->SetSnapBack(folder);
         btnSnapBAck()->enable(true);
         List1()->SetFocus();

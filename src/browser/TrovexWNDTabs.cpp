@@ -154,6 +154,7 @@ void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
     if (!FileCommands::FileIsOK(folder)) return;
     if (!folder->Directory() && !FileCommands::IsAliasDir(folder)) folder = folder->Parent();
     if (!FileCommands::FileIsOK(folder)) return;
+    const uint64_t step = BeginNavigation();
     auto tree = List1();
     auto pane = CanvFileList();
 
@@ -171,10 +172,13 @@ void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
         if (view >= 0 && view != pane->View) pane->SetView(view);
         const int32_t size = IntOption(tab, "Size");
         if (size >= 0 && size != pane->IconSize) pane->ChangeIconSize(size);
-        pane->ListFolderContents(folder);
     }
-    SetCurrFolder(folder, true, true);
-    if (tree) tree->ExpandParents(folder);
+    // A newer navigation begun during the read has set the window; only the drawing is
+    // given back.
+    if (ListInPane(step, folder) && !Superseded(step)) {
+        SetCurrFolder(folder, true, true);
+        if (tree) tree->ExpandParents(folder);
+    }
     if (pane) pane->NoUpdate = false;
     if (tree) {
         tree->NoUpdate = false;

@@ -66,8 +66,9 @@ bool TrovexWND::List1_FileClicked(fw::Ref<fw::FolderItem> folder)
         if (FileCommands::FileIsOK(folder) && !IsCurrent(folder, ResolvedCurrFolder())) {
             folder = Followed(folder);
             if (FileCommands::FileIsOK(folder)) {
+                const uint64_t step = BeginNavigation();
                 SetCurrFolder(folder, true, true);
-                if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+                if (!ListInPane(step, folder)) return true;
             }
         }
         if (tree && mPreferences::SingleClickBrowsing && !fw::Keyboard::ShiftKey()) {
@@ -93,6 +94,8 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
     try {
         ResetPreview();
         if (!FileCommands::FileIsOK(folder) || IsCurrent(folder, ResolvedCurrFolder())) return;
+        // The pane follows on the timer; a read in progress now belongs to an older choice.
+        timerStep_ = BeginNavigation();
         SetCurrFolder(folder, false, false);
         auto tree = List1();
         if (tree && tree->KeyPressed) {
@@ -111,9 +114,10 @@ void TrovexWND::Timer1_Action()
 {
     // The folder may have gone since it was chosen: then there is nothing to list.
     auto folder = Followed(ResolvedCurrFolder());
-    if (!FileCommands::FileIsOK(folder)) return;
+    // A navigation begun since the choice has shown its own folder.
+    if (!FileCommands::FileIsOK(folder) || Superseded(timerStep_)) return;
     SetCurrFolder(folder, true, true);
-    if (auto pane = CanvFileList()) pane->ListFolderContents(folder);
+    ListInPane(timerStep_, folder);
 }
 
 void TrovexWND::List1_ExpandRow(int32_t row)
@@ -130,6 +134,7 @@ void TrovexWND::List1_ExpandRow(int32_t row)
                 tree->ListIndex(-1);
                 tree->ListIndex(row);
                 SetCurrFolder(folder, false, false);
+                timerStep_ = navigationStep_;
                 timer1_->Period = 1;
                 timer1_->Mode = fw::Timer::ModeSingle;
             }

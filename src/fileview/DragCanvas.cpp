@@ -85,9 +85,11 @@ void DragCanvas::DeleteAllFiles()
 {
     mItems.DeleteAllFiles();
     mLayout.SetCount(0);
-    LastAddedX = LastAddedY = 0;
     LastDraggedOverDp = nullptr;
     LastClickedDp = nullptr;
+    // The workers hold item indexes: the mode is applied again, which stops them.
+    SetView(View);
+    LastAddedX = LastAddedY = 0;
 }
 
 int32_t DragCanvas::FindFileInList(int32_t start, const Ref<FolderItem>& file)

@@ -196,6 +196,10 @@ public:
 
     // Shows the folder's entries; the view itself lists nothing (a folder pane does).
     virtual void ListFolderContents(const fw::Ref<fw::FolderItem>&) {}
+    // How many listings the view has begun: each ListFolderContents of a folder pane takes
+    // the next number as it starts, so a caller that finds more than its own one after the
+    // call knows a newer listing owns the view.
+    uint64_t ListingNumber() const { return listingNumber_; }
     // A watched folder changed. For the view's own folder the view then shows exactly the
     // folder's shown entries: new ones at their sorted places (NewDirectoryAdded for each
     // folder), gone ones removed, the others kept with their selection. Another folder
@@ -209,12 +213,14 @@ public:
     void SetThumbnailPic(int32_t index, const fw::Ref<fw::Picture>& pic);
 
 protected:
+    void BeginListing() { ++listingNumber_; }
     // The hidden names a listing of the folder applies beyond its records' own flags.
     static std::string ListingHiddenNames(const fw::Ref<fw::FolderItem>& folder);
     // Whether a listing shows the entry, given those names and MGlobals::ShowInvisibles.
     static bool IsShown(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles);
 
 private:
+    uint64_t listingNumber_ = 0;
     // Brings the items in line with the folder in one step: one names-and-inodes read, a
     // status read only for entries the view does not show, then the absent items dropped
     // and the new ones merged in, all with drawing off.

@@ -58,6 +58,9 @@ void DragCanvas::SetView(int32_t mode)
 {
     try {
         View = FileColumns::ValidMode(mode);
+        // The workers fill in what one mode shows; the caller starts what the new mode needs.
+        KillFolderSizeCounter();
+        KillThumbnailThread();
         if (FileColumns::IsListMode(View)) ScrollPositionX = 0;
         PlaceAll();
     } catch (RuntimeException& e) {
@@ -76,9 +79,21 @@ void DragCanvas::ChangeIconSize(int32_t size)
             IconSize = OldIconSize > 0 ? OldIconSize : std::max(size, 0);
             OldIconSize = -1;
         }
-        PlaceAll();
-        ViewDataChanged();
+        // The name column's least width follows the icon size in use.
+        if (cWidths && cWidths->MinColumnWidths.Ubound() > 1)
+            cWidths->MinColumnWidths[FileColumns::kName] =
+                FileColumns::MinWidth(FileColumns::Columns()[FileColumns::kName], IconSize);
+        SetView(View);
+        {
+            const bool noUpdate = NoUpdate;
+            NoUpdate = true;
+            PlaceAll();
+            ViewDataChanged();
+            NoUpdate = noUpdate;
+        }
         AdjustBars();
+        Update();
+        if (View == FileColumns::kThumbnailView) StartThumbnailThread();
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.ChangeIconSize");
     }

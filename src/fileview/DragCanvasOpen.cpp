@@ -2,12 +2,17 @@
 #include "fileview/DragCanvas.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
+#include "strings/Localization.h"
 #include "platform/fw/values/Exceptions.h"
 
 using namespace fw;
@@ -53,7 +58,9 @@ void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
             file = parent ? parent->Child(file->Name()) : nullptr;
             // A link that leads nowhere (dangling, or a loop) comes back as a link.
             if (!FileCommands::FileIsOK(file) || file->Alias()) {
-                Beep();
+                const bool loops = fsys::StatPath(item->NativePath(), true).err == ELOOP;
+                MsgBox(Replace(loops ? Localization::kAliasLoops() : Localization::kAliasOriginalNotFound(), "^0",
+                               item->DisplayName()));
                 return;
             }
         }
@@ -63,7 +70,11 @@ void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
                 FileCommands::LaunchApp(file);
                 return;
             }
+            const uint64_t before = ListingNumber();
             ListFolderContents(file);
+            // A newer listing begun during the read (another navigation) owns the view: this
+            // opening is over, and the owner follows the newer one.
+            if (ListingNumber() > before + 1) return;
             FileDoubleClicked(file);
             return;
         }

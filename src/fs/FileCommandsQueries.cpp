@@ -7,6 +7,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FastFolderItem.h"
 #include "platform/carbon/FileManager.h"
+#include "strings/Localization.h"
 #include "platform/carbon/LaunchServices.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/values/Exceptions.h"
@@ -250,6 +251,8 @@ bool LaunchApp(const fw::Ref<fw::FolderItem>& document, const fw::Ref<fw::Folder
     if (FileIsOK(application)) return pluginkit::OpenWithAppMBS(document, application, true);
     if (!document) throw fw::NilObjectException();
     document->Launch("", true);
+    if (document->LastErrorCode() == fw::FileError::kNoApplication)
+        fw::MsgBox(fw::Replace(Localization::kNoApplicationForDocument(), "^0", document->DisplayName()));
     return document->LastErrorCode() == 0;
 }
 

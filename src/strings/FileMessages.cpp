@@ -33,6 +33,9 @@
     X(Localization, kConfirmDelete, "Are you sure you want to delete '^0'? Once deleted it will be unrecoverable.") \
     X(Localization, kCantAddToShelfInvisible, "The file ^0 is invisible. Invisible files can not be added to the links bar. Would you like to make this file visible?\r" "\r" "Warning: Making invisible files visible may result in unpredictable behavior from the Finder or other applications. ") \
     X(Localization, kCantAddToShelf, "Could not add the Item to the Shelf\r" "\r" "The file ^0 could not be added to the shelf because it has already been added.") \
+    X(Localization, kNoApplicationForDocument, "The document '^0' could not be opened because no application is set to open it.") \
+    X(Localization, kAliasOriginalNotFound, "The alias '^0' could not be opened because its original item could not be found.") \
+    X(Localization, kAliasLoops, "The alias '^0' could not be opened because it leads back to itself.") \
     X(Localization, kCantCreateAlias, "An alias could not be created for the specified item because it could not be found.") \
     X(Localization, kCantCreateFolder, "A new folder could not be created because the specified target folder could not be found.") \
     X(Localization, kCantCreateTextFileNoTargetFolder, "A new text file could not be created because the specified target folder could not be found.") \

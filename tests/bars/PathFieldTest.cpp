@@ -221,11 +221,57 @@ TEST_F(PathFieldTest, TypedLettersNarrowAndOneLeftCompletes)
     EXPECT_EQ(Sorted(Rows()), (Names{"alpha", "alps"}));
     EXPECT_EQ(field().Text(), t.path() + "/Al");
     Key("p");
-    Key("h");   // only "alpha" goes on: completes, and the "h" is swallowed
-    EXPECT_EQ(field().Text(), t.path() + "/alpha");
+    Key("h");   // only "alpha" goes on: offered, the rest selected after what was typed
+    EXPECT_EQ(field().Text(), t.path() + "/Alpha");
     EXPECT_FALSE(field().pAutoCompleteVisible);
     EXPECT_FALSE(WNDAutoComplete::OpenInstance());
-    EXPECT_EQ(field().SelStart(), static_cast<int32_t>(fw::Len(field().Text())));
+    EXPECT_EQ(field().SelStart(), static_cast<int32_t>(fw::Len(t.path() + "/Alph")));
+    EXPECT_EQ(field().SelLength(), 1);
+}
+
+// Typing a path letter by letter gives that path, whatever the completion offers on the way;
+// the keys that complete take the offer, spelt as the folder is.
+TEST_F(PathFieldTest, CompletionNeverChangesWhatIsTyped)
+{
+    t.Dir("ux");
+    t.Dir("ux/home");
+    t.Dir("ux/hold");
+    const std::string ux = t / "ux";
+    struct Case {
+        std::string keys;     // typed after the folder's path
+        std::string text;     // the field's text after them
+        std::string goesTo;   // what Return went to ("" none)
+    } cases[] = {
+        {"/ux/home\r", ux + "/home", ux + "/home"},
+        {"/ux/hold", ux + "/hold", ""},
+        {"/u/", ux + "/", ""},               // "/" takes the offer
+        {"/U\r", ux, ux},                    // Return takes it, spelt as the folder is
+        {"/u\t", ux, ""},
+        {"/uq", t / "uq", ""},               // a key that differs replaces the offer
+        {"/u\b", t / "u", ""},               // Backspace removes the offered part only
+        {"/ux/hom/", ux + "/home/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        if (auto w = WNDAutoComplete::OpenInstance()) w->Close();
+        field().pAutoCompleteVisible = false;
+        win->gone.clear();
+        field().Text = t.path();
+        field().SelStart = static_cast<int32_t>(fw::Len(t.path()));
+        for (const char ch : c.keys) {
+            const std::string k(1, ch);
+            Key(k);
+            if (k == "/") WaitListed();
+        }
+        EXPECT_EQ(field().Text(), c.text);
+        if (c.goesTo.empty()) {
+            EXPECT_TRUE(win->gone.empty());
+        } else {
+            ASSERT_EQ(win->gone.size(), 1u);
+            ASSERT_TRUE(win->gone[0]);
+            EXPECT_EQ(win->gone[0]->NativePath(), c.goesTo);
+        }
+    }
 }
 
 TEST_F(PathFieldTest, ANameThatIsNotUtf8CompletesWithItsBytesAndReturnReachesIt)
@@ -553,5 +599,22 @@ TEST(PathFieldDemo, CompletionListUnderTheFieldAndShelfLinks)
     for (int x = 270 + 24; x < 270 + 126; ++x)
         for (int y = top + 270; y < top + 290; ++y) ink |= qGray(shot.pixel(x, y)) < 110;
     EXPECT_TRUE(ink);
+
+    // Mid-completion: what was typed, and the rest of the one name left, selected.
+    list->Close();
+    win->PathField->pAutoCompleteVisible = false;
+    win->PathField->Text = t.path();
+    win->PathField->SelStart = static_cast<int32_t>(fw::Len(t.path()));
+    fw::test::KeyPress(*win, "/");
+    ASSERT_TRUE(testsupport::WaitUntil([] {
+        auto w = WNDAutoComplete::OpenInstance();
+        return w && !w->LstDirChildren()->Reading();
+    }));
+    fw::test::KeyPress(*win, "P");
+    fw::test::KeyPress(*win, "r");
+    EXPECT_EQ(win->PathField->Text(), t / "Projects");
+    EXPECT_EQ(win->PathField->SelLength(), 6);
+    const std::string offerPath = QCoreApplication::applicationDirPath().toStdString() + "/../pathfield_offer.png";
+    ASSERT_TRUE(fw::test::Render(*win).save(QString::fromStdString(offerPath)));
     win->Close();
 }

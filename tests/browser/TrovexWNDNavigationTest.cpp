@@ -14,6 +14,10 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -227,4 +231,100 @@ TEST_F(Navigation, OpenItemTable)
         w->Close();
     }
     fw::SetLaunchHandler(nullptr);
+}
+
+namespace {
+
+// What a window shows: path field, current folder, pane, tab and the tree's selected row.
+struct Showing {
+    std::string field, current, pane, tab, tree;
+    bool operator==(const Showing&) const = default;
+};
+
+std::string PathOf(const fw::Ref<fw::FolderItem>& f) { return f ? f->NativePath() : std::string("<none>"); }
+
+Showing ShowingOf(TrovexWND& w)
+{
+    Showing s;
+    s.field = w.PathField()->Text();
+    s.current = PathOf(FileCommands::ResolveAlias(w.CurrFolder));
+    s.pane = PathOf(FileCommands::ResolveAlias(w.CanvFileList()->Folder));
+    auto tab = w.TabBar()->ActiveTab();
+    s.tab = tab ? PathOf(tab->GetFile()) : "<none>";
+    const int32_t row = w.List1()->ListIndex();
+    s.tree = row >= 0 ? PathOf(w.List1()->GetFileRef(row)) : "<none>";
+    return s;
+}
+
+std::ostream& operator<<(std::ostream& o, const Showing& s)
+{
+    return o << "field " << s.field << ", current " << s.current << ", pane " << s.pane << ", tab " << s.tab
+             << ", tree " << s.tree;
+}
+
+}  // namespace
+
+// A navigation whose folder read is still going when the user starts another: the newer one
+// wins everywhere, and the older read, once it ends, changes nothing.
+TEST_F(Navigation, TheLastNavigationWinsOverASlowRead)
+{
+    const std::string big = temp / "Big";
+    testfs::MakeDir(big);
+    for (const char* name : {"b1", "b2", "b3"}) testfs::WriteFile(big + "/" + name, "x");
+    using Step = std::function<void(TrovexWND&)>;
+    const std::map<std::string, Step> first = {
+        {"double-click", [&](TrovexWND& w) { w.CanvFileList()->mFileDoubleClicked(Item(big)); }},
+        {"path field", [&](TrovexWND& w) { w.PathField()->mGoToFolder(Item(big)); }},
+        {"tree click", [&](TrovexWND& w) { w.List1_FileClicked(Item(big)); }},
+        {"back", [&](TrovexWND& w) { TrovexWNDTestAccess::GoBack(w); }},
+        {"place", [&](TrovexWND& w) { TrovexWNDTestAccess::ShowFolder(w, Item(big)); }},
+        {"tab", [&](TrovexWND& w) {
+             w.TabBar()->ActiveTab()->SetFile(Item(big));
+             w.TabBar_TabAction(w.TabBar()->ActiveTab());
+         }},
+    };
+    const std::map<std::string, Step> second = {
+        {"enclosing folder", [&](TrovexWND& w) { TrovexWNDTestAccess::GoUp(w); }},
+        {"path field", [&](TrovexWND& w) { w.PathField()->mGoToFolder(Item(temp / "B")); }},
+        {"tree click", [&](TrovexWND& w) {
+             w.List1()->ExpandParents(Item(temp / "C"));   // the click selects the row
+             w.List1_FileClicked(Item(temp / "C"));
+         }},
+    };
+    for (const auto& [firstName, start] : first) {
+        for (const auto& [secondName, interrupt] : second) {
+            SCOPED_TRACE(firstName + ", then " + secondName);
+            auto w = fw::New<TrovexWND>(true);
+            w->Show();
+            // Big, then A: "back" returns to Big; the others start from A.
+            for (const std::string& f : {big, temp / "A"}) w->PathField()->mGoToFolder(Item(f));
+            ASSERT_EQ(Shown(*w), temp / "A");
+
+            fw::HoldWorkerAt(1);
+            bool held = false;
+            Showing afterSecond;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (held || !fw::WorkerHeld()) return;
+                held = true;
+                poll.stop();
+                interrupt(*w);
+                afterSecond = ShowingOf(*w);
+                fw::ReleaseWorker();
+            });
+            poll.start(1);
+            start(*w);
+            fw::ReleaseWorker();
+            ASSERT_TRUE(held) << "the read was never held";
+
+            const Showing now = ShowingOf(*w);
+            EXPECT_EQ(now, afterSecond);
+            EXPECT_NE(now.current, big);
+            EXPECT_EQ(now.field, now.current);
+            EXPECT_EQ(now.pane, now.current);
+            EXPECT_EQ(now.tab, now.current);
+            EXPECT_EQ(now.tree, now.current);
+            w->Close();
+        }
+    }
 }

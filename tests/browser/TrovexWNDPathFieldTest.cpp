@@ -12,6 +12,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/values/Text.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
@@ -76,16 +77,19 @@ TEST_F(BrowserPathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
     }
 }
 
-TEST_F(BrowserPathFieldTest, APathThatNamesNothingChangesNothing)
+// Return on a path that names nothing beeps and keeps the text, selected to be typed over.
+TEST_F(BrowserPathFieldTest, APathThatNamesNothingBeepsAndSelectsTheText)
 {
     ShowWithoutPathField(dir / "elsewhere");
     const int32_t beeps = fw::BeepCount();
     TypePath(dir / "missing");
     EXPECT_EQ(PaneFolder(), dir / "elsewhere");
     EXPECT_EQ(win->PathField()->Text(), dir / "missing") << "the typed text stays";
+    EXPECT_EQ(win->PathField()->SelStart(), 0);
+    EXPECT_EQ(win->PathField()->SelLength(), static_cast<int32_t>(fw::Len(dir / "missing")));
     EXPECT_FALSE(win->btnSnapBAck()->Enabled());
     EXPECT_FALSE(win->PathField()->GetSnapBack());
-    EXPECT_EQ(fw::BeepCount(), beeps);
+    EXPECT_EQ(fw::BeepCount() - beeps, 1);
 }
 
 TEST_F(BrowserPathFieldTest, SnapBackReturnsOnceAndKeepsTheFolder)

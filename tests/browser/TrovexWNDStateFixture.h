@@ -41,6 +41,7 @@ struct TrovexWNDTestAccess {
     static void GoForward(TrovexWND& w) { w.GoForward(0); }
     static void GoUp(TrovexWND& w) { w.GoUp(); }
     static void OpenItem(TrovexWND& w) { w.OpenItem(nullptr, false); }
+    static void ShowFolder(TrovexWND& w, const fw::Ref<fw::FolderItem>& f) { w.ShowFolder(f, true); }
     static void NextTab(TrovexWND& w) { w.GoToNextTab(); }
     static void PreviousTab(TrovexWND& w) { w.GoToPreviousTab(); }
     static void ShowHideTabBar(TrovexWND& w, bool show) { w.ShowHideTabBar(show); }

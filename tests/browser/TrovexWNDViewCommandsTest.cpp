@@ -18,12 +18,20 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/runtime/Application.h"
 #include "prefs/PreferenceKeys.h"
+#include "prefs/mPreferences.h"
 #include "prefs/ThemeRecord.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableBinary.h"
 #include "prefs/TransportableString.h"
 #include "prefs/TransportableThemes.h"
 #include "ViewRows.h"
+#include "fileview/threads/ThumbnailThread.h"
+#include "support/EventWait.h"
+#include "support/TestHarness.h"
+#include "support/TestImages.h"
+
+#include <QCoreApplication>
+#include <QImage>
 
 namespace {
 
@@ -135,6 +143,67 @@ TEST_F(ViewCommands, ViewModesTable)
         EXPECT_EQ(Rows().size(), 3u) << "the items stay listed";
     }
     EXPECT_EQ(PreferenceKeys::FileIconSize(), 16);
+}
+
+namespace {
+
+// The pane as the window shows it.
+QImage PaneShot(TrovexWND& w)
+{
+    const QImage shot = fw::test::Render(w);
+    const auto pane = w.CanvFileList();
+    const int top = shot.height() - w.Height();   // a menu bar above the content
+    return shot.copy(pane->Left, pane->Top + top, pane->Width, pane->Height);
+}
+
+bool ThumbnailsIn(cFileLister& pane)
+{
+    for (int32_t i = 0; i <= pane.ListCount(); ++i)
+        if (!pane.Item(i)->GetThumbnailPic()) return false;
+    return true;
+}
+
+}  // namespace
+
+// A mode change draws the new mode at once, as a new listing in that mode would, starts the
+// thumbnails of the thumbnail mode and stops the workers of the mode it leaves.
+TEST_F(ViewCommands, ModeChangesRedrawAndRunTheirWorkers)
+{
+    const std::string pictures = temp / "pictures";
+    testfs::MakeDir(pictures);
+    const std::pair<const char*, QColor> files[] = {
+        {"red.png", QColor(220, 40, 40)}, {"green.png", QColor(40, 200, 60)}, {"blue.png", QColor(40, 60, 220)}};
+    for (const auto& [name, colour] : files) testfs::WriteFile(pictures + "/" + name, testimages::Encode(400, 300, "PNG", colour));
+    const bool sizes = mPreferences::CalculateFolderSize;
+    mPreferences::CalculateFolderSize = true;
+    win->Show();
+    win->PathField_GoToFolder(Item(pictures));
+    ASSERT_EQ(Pane()->ListCount(), 2) << "three pictures";
+
+    const char* steps[] = {"ViewAsicons", "ViewDetails", "ViewAsThumbnails", "ViewAsList",
+                           "ViewAsThumbnails", "ViewAsCompactList", "ViewDetails", "ViewAsThumbnails"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        Run({step});
+        const bool thumbnails = Pane()->View == 3;
+        EXPECT_EQ(thumbnails, Pane()->Thumbnails != nullptr) << "the thumbnails run in their mode only";
+        if (Pane()->View != 2) EXPECT_FALSE(Pane()->FolderCalc) << "folder sizes stop outside the details";
+        if (thumbnails) ASSERT_TRUE(testsupport::WaitUntil([&] { return ThumbnailsIn(*Pane()); }));
+        const QImage changed = PaneShot(*win);
+        if (thumbnails)
+            changed.save(QCoreApplication::applicationDirPath() + "/../viewmode_thumbnails_after_change.png");
+        if (std::string(step) == "ViewAsCompactList")
+            changed.save(QCoreApplication::applicationDirPath() + "/../viewmode_compact_after_change.png");
+
+        // The same folder listed afresh in this mode.
+        win->Reload();
+        if (thumbnails) ASSERT_TRUE(testsupport::WaitUntil([&] { return ThumbnailsIn(*Pane()); }));
+        EXPECT_TRUE(changed == PaneShot(*win)) << "the change drew the new mode";
+    }
+    // Emptying the view stops its workers.
+    Pane()->DeleteAllFiles();
+    EXPECT_FALSE(Pane()->Thumbnails);
+    mPreferences::CalculateFolderSize = sizes;
 }
 
 // Icon sizes change this window's view and the preference new windows start with; another open

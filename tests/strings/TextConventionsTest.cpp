@@ -41,13 +41,14 @@ std::vector<std::string> Rows(std::string text)
     return rows;
 }
 
-TEST_F(EnglishOnly, TheTextsWithAPlaceholderHoldItOnce)
+TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
 {
     const std::set<std::string> expected = {
         "kCommonStrings.kOpenInWebMsg",           "Localization.kCantDeleteItem",
         "Localization.kConfirmDelete",            "Localization.kFileWithNameAlreadyExists",
         "Localization.kCantAddToShelfInvisible", "Localization.kCantAddToShelf",
-        "Localization.kBatchMoreFailures",       "Localization.kBatchStoppedLeft"};
+        "Localization.kBatchMoreFailures",       "Localization.kBatchStoppedLeft",
+        "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {
         const std::string text = e.accessor();

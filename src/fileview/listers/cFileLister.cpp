@@ -96,6 +96,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     const std::shared_ptr<RectControl> keep = weak_from_this().lock();
     WaitCursorOff noWait;
 
+    BeginListing();
     AbandonRead();
     const uint64_t mine = listing_;
     // The threads let go of the items before the items go.

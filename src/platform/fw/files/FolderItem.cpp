@@ -1,4 +1,5 @@
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/files/DesktopApplications.h"
 #include "platform/fw/files/StandardFolders.h"
 
 #include <fcntl.h>
@@ -68,6 +69,13 @@ int32_t RunLaunch(const std::vector<std::string>& argv)
         h = gLaunchHandler;
     }
     return h ? h(argv) : SpawnDetached(argv);
+}
+
+// Whether a test stands in for the desktop (and so for what its applications open).
+bool DesktopReplaced()
+{
+    std::lock_guard<std::mutex> lock(gLaunchMu);
+    return static_cast<bool>(gLaunchHandler);
 }
 
 std::string ReadLinkTarget(const std::string& path)
@@ -759,6 +767,12 @@ void FolderItem::Launch(const std::string& arguments, bool)
         argv = {path_};
         if (!arguments.empty()) argv.push_back(arguments);
     } else {
+        // The desktop's opener succeeds as it starts, whatever happens later: a document that
+        // no application opens is told here, or the user would see nothing at all.
+        if (!st.IsDir() && !DesktopReplaced() && !HasApplicationFor(path_)) {
+            lastError_ = FileError::kNoApplication;
+            return;
+        }
         argv = {"xdg-open", path_};
     }
     lastError_ = RunLaunch(argv);

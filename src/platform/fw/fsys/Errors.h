@@ -28,6 +28,7 @@ inline constexpr int32_t kBadMove = -122;           // badMovErr: into itself or
 inline constexpr int32_t kResourceNotFound = -192;  // resNotFound
 inline constexpr int32_t kDifferentVolume = -1303;  // diffVolErr
 inline constexpr int32_t kNotSupported = -1426;     // errFSOperationNotSupported (no xattr support, ...)
+inline constexpr int32_t kNoApplication = -10814;   // kLSApplicationNotFoundErr: nothing opens the document
 }  // namespace FileError
 
 }  // namespace fw
