@@ -4,6 +4,7 @@
 #include "browser/TrovexWND.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -14,6 +15,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/values/Base64.h"
@@ -93,10 +95,12 @@ void TrovexWND::Event_EnableMenuItems()
 
         MakeFavoriteItems();
 
-        const char* const modes[] = {"ViewAsList", "ViewAsicons", "ViewDetails", "ViewAsThumbnails",
-                                     "ViewAsCompactList"};
-        for (const char* name : modes) Check(name, false);
-        if (pane && pane->View >= 0 && pane->View < 5) Check(modes[pane->View], true);
+        const std::pair<const char*, int32_t> modes[] = {{"ViewAsList", FileColumns::kListView},
+                                                         {"ViewAsicons", FileColumns::kIconView},
+                                                         {"ViewDetails", FileColumns::kDetailsView},
+                                                         {"ViewAsThumbnails", FileColumns::kThumbnailView},
+                                                         {"ViewAsCompactList", FileColumns::kCompactListView}};
+        for (const auto& [name, mode] : modes) Check(name, pane && pane->View == mode);
         Enable("FileAddToShelf", (tree && tree->SelCount() >= 1) || (pane && pane->SelCount() >= 2));
         Enable("FileShowOriginal");
 
@@ -113,11 +117,9 @@ void TrovexWND::Event_EnableMenuItems()
         Enable("ViewShowFolderBanks");
         Check("ViewShowFolderBanks", StacksVisible);
         Enable("ViewArrangeBy");
-        const char* const columns[] = {"ArrangeByName", "ArrangeByDateModified", "ArrangeByDateCreated",
-                                       "ArrangeBySize", "ArrangeByKind"};
-        for (int32_t k = 0; k < 5; ++k) {
-            Enable(columns[k]);
-            Check(columns[k], pane && pane->HeadingIndex == k);
+        for (const auto& column : FileColumns::Columns()) {
+            Enable(column.arrangeByItem);
+            Check(column.arrangeByItem, pane && pane->HeadingIndex == column.id);
         }
         Enable("ArrangeByReverse");
         Check("ArrangeByReverse", pane && pane->DescendingSort);

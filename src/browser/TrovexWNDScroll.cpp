@@ -5,6 +5,7 @@
 
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fileview/model/FileColumns.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/runtime/Application.h"
 
@@ -68,7 +69,7 @@ void TrovexWND::ScrollBar2_ValueChanged()
 {
     const fw::Ref<cFileLister> pane = CanvFileList();
     pane->SetFocus();
-    const int32_t unit = pane->View == 1 || pane->View == 3 ? kIconCellWidth : kListStep;
+    const int32_t unit = FileColumns::IsIconMode(pane->View) ? kIconCellWidth : kListStep;
     pane->ScrollPositionX = ScrollBar2()->Value() * unit;
     pane->Redraw(pane->ScrollPositionX, pane->ScrollPositionY, Width(), Height());
 }

@@ -12,6 +12,7 @@
 #include "core/ToolBoxRoutines.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
@@ -275,5 +276,5 @@ void TrovexWND::List1_Open()
     const fw::Ref<cFolderLister> tree = List1();
     tree->ScrollBarV = FolderListvScroll();
     tree->IconSize = PreferenceKeys::FolderIconSize();
-    tree->SetView(0);
+    tree->SetView(FileColumns::kListView);
 }

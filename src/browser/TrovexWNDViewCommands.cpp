@@ -8,6 +8,7 @@
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fileview/model/FileColumns.h"
 #include "prefs/PreferenceKeys.h"
 
 namespace {
@@ -31,6 +32,8 @@ std::function<void(int32_t)>& PreferencesOpener()
 }
 
 constexpr int32_t kAppearancePage = 2;
+// The thumbnail mode shows its items at this size; the other modes return to their own.
+constexpr int32_t kThumbnailIconSize = 128;
 
 void ShowAs(cFileLister& pane, int32_t mode, int32_t size)
 {
@@ -53,8 +56,9 @@ bool FolderIconSize(TrovexWND& w, int32_t size)
 }
 
 // Sorts by the column in ascending order, then reverses when the pane sorts descending.
-bool ArrangeBy(cFileLister& pane, int32_t column, int32_t kind)
+bool ArrangeBy(cFileLister& pane, int32_t column)
 {
+    const FileColumns::SortKind kind = FileColumns::Find(column)->sort;
     pane.HeadingIndex = column;
     pane.Sort(column, kind, false, false);
     if (pane.DescendingSort) pane.Sort(column, kind, true, false);
@@ -79,31 +83,31 @@ void TrovexWND::SetPreferencesOpener(std::function<void(int32_t)> opener) { Pref
 
 bool TrovexWND::_ViewAsList_Action()
 {
-    ShowAs(*CanvFileList(), 0, CanvFileList()->IconSize);
+    ShowAs(*CanvFileList(), FileColumns::kListView, CanvFileList()->IconSize);
     return false;
 }
 
 bool TrovexWND::_ViewAsicons_Action()
 {
-    ShowAs(*CanvFileList(), 1, CanvFileList()->IconSize);
+    ShowAs(*CanvFileList(), FileColumns::kIconView, CanvFileList()->IconSize);
     return false;
 }
 
 bool TrovexWND::_ViewDetails_Action()
 {
-    ShowAs(*CanvFileList(), 2, CanvFileList()->IconSize);
+    ShowAs(*CanvFileList(), FileColumns::kDetailsView, CanvFileList()->IconSize);
     return false;
 }
 
 bool TrovexWND::_ViewAsThumbnails_Action()
 {
-    ShowAs(*CanvFileList(), 3, 128);
+    ShowAs(*CanvFileList(), FileColumns::kThumbnailView, kThumbnailIconSize);
     return false;
 }
 
 bool TrovexWND::_ViewAsCompactList_Action()
 {
-    ShowAs(*CanvFileList(), 4, CanvFileList()->IconSize);
+    ShowAs(*CanvFileList(), FileColumns::kCompactListView, CanvFileList()->IconSize);
     return false;
 }
 
@@ -124,11 +128,11 @@ bool TrovexWND::_FolderIconSize128_Action() { return FolderIconSize(*this, 128);
 
 // ---- Arrange By and icon columns ----
 
-bool TrovexWND::_ArrangeByName_Action() { return ArrangeBy(*CanvFileList(), 0, 0); }
-bool TrovexWND::_ArrangeByDateModified_Action() { return ArrangeBy(*CanvFileList(), 1, 2); }
-bool TrovexWND::_ArrangeByDateCreated_Action() { return ArrangeBy(*CanvFileList(), 2, 2); }
-bool TrovexWND::_ArrangeBySize_Action() { return ArrangeBy(*CanvFileList(), 3, 1); }
-bool TrovexWND::_ArrangeByKind_Action() { return ArrangeBy(*CanvFileList(), 4, 0); }
+bool TrovexWND::_ArrangeByName_Action() { return ArrangeBy(*CanvFileList(), FileColumns::kName); }
+bool TrovexWND::_ArrangeByDateModified_Action() { return ArrangeBy(*CanvFileList(), FileColumns::kDateModified); }
+bool TrovexWND::_ArrangeByDateCreated_Action() { return ArrangeBy(*CanvFileList(), FileColumns::kDateCreated); }
+bool TrovexWND::_ArrangeBySize_Action() { return ArrangeBy(*CanvFileList(), FileColumns::kSize); }
+bool TrovexWND::_ArrangeByKind_Action() { return ArrangeBy(*CanvFileList(), FileColumns::kKind); }
 
 bool TrovexWND::_ArrangeByReverse_Action()
 {

@@ -9,7 +9,7 @@
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
-#include "prefs/Preferences.h"
+#include "prefs/PreferenceKeys.h"
 
 using namespace fw;
 
@@ -59,8 +59,8 @@ void ABetterListbox::Event_Open()
 
 void ABetterListbox::UpdateProperties()
 {
-    TextFont = Preferences::StringValue("List_Font", "System");
-    TextSize = static_cast<int32_t>(Val(Preferences::StringValue("List_Size", "10")));
+    TextFont = PreferenceKeys::ListFont();
+    TextSize = static_cast<int32_t>(Val(PreferenceKeys::ListSize()));
     SColumnWidths = ColumnWidths;
 }
 

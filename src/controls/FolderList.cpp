@@ -14,7 +14,7 @@
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/FolderItemMBS.h"
-#include "prefs/Preferences.h"
+#include "prefs/PreferenceKeys.h"
 #include "strings/Localization.h"
 
 using namespace fw;
@@ -46,7 +46,7 @@ void ListFolders::Event_ExpandRow(int32_t r)
     CurrentDepth = Depth(r) + 1;
     Ref<FolderItem> item = GetFileRef(r);
     if (FileCommands::FileIsOK(item)) {
-        if (Preferences::BooleanValue("Select_Expanded", false)) {
+        if (PreferenceKeys::SelectExpanded()) {
             ListIndex = -1;
             SetSelected(r, true);
         }

@@ -9,7 +9,7 @@
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Numbers.h"
 #include "platform/fw/values/Text.h"
-#include "prefs/Preferences.h"
+#include "prefs/PreferenceKeys.h"
 
 using namespace fw;
 
@@ -155,7 +155,7 @@ void DragCanvas::ShowQuickLook()
 
 void DragCanvas::UpdateProperties()
 {
-    MGlobals::ListTextFont = Preferences::StringValue("List_Font", "System");
-    MGlobals::ListTextSize = ToInt32(Val(Preferences::StringValue("List_Size", "10")));
+    MGlobals::ListTextFont = PreferenceKeys::ListFont();
+    MGlobals::ListTextSize = ToInt32(Val(PreferenceKeys::ListSize()));
     Update();
 }

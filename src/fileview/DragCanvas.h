@@ -105,7 +105,8 @@ public:
     // Makes the item at index the only selected one and scrolls it into view.
     void ListIndex(int32_t index);
     void Selected(int32_t index, bool select);
-    // The view's order for -2 insertions: by name, following DescendingSort.
+    // The view's order for -2 insertions: by the sort column (HeadingIndex), reversed while
+    // DescendingSort, real folders first while the user sorts them first.
     int32_t CompareItems(const fw::Ref<DragPic>& a, const fw::Ref<DragPic>& b) const;
 
     // --- queries ---
@@ -157,7 +158,7 @@ public:
     const FileViewLayout& Layout() const { return mLayout; }
     // Whether view x lies on the item's disclosure triangle (its tree depth picks the column).
     static bool InArrow(const DragPic& item, int32_t x, int32_t y);
-    // Rubber band of the list modes (0, 2): selects exactly the rows meeting the band between
+    // Rubber band of the list modes (list, details): selects exactly the rows meeting the band between
     // view y1 and y2; other modes ignore it.
     void CheckifObjectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
@@ -168,7 +169,7 @@ public:
     void RefreshPic(const fw::Ref<DragPic>& item);
 
     // --- sorting ---
-    // Sorts by column (0 name, 1 modified, 2 created, 3 size, 4 kind); descending on its own
+    // Sorts by column (FileColumns::kName to kKind); descending on its own
     // reverses the present order. A sort outside a listing stops the background threads and
     // the drawing, and gives both back on every path, also when the sort fails.
     void Sort(int32_t column, int32_t kind, bool descending, bool listing);

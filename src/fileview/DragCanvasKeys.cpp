@@ -5,6 +5,7 @@
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/input/KeyTargets.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -14,8 +15,7 @@
 #include "platform/fw/values/Numbers.h"
 
 using namespace fw;
-using KeyTargets::IconMode;
-using KeyTargets::ListMode;
+using FileColumns::IsListMode;
 
 namespace {
 
@@ -59,7 +59,7 @@ bool DragCanvas::Event_KeyDown(const std::string& key)
             return true;
         case Keys::Right:
             if (command) break;
-            if (ListMode(View)) {
+            if (IsListMode(View)) {
                 if (SelCount() != 1) return false;
                 if (Expanded(y)) {
                     if (y + 1 <= last) {
@@ -77,7 +77,7 @@ bool DragCanvas::Event_KeyDown(const std::string& key)
             break;
         case Keys::Left:
             if (command) break;
-            if (ListMode(View)) {
+            if (IsListMode(View)) {
                 if (SelCount() != 1) return false;
                 if (Expanded(y))
                     Expanded(y, false);
@@ -136,7 +136,8 @@ void DragCanvas::ScrollToKeyTarget(const DragPic& t, char key)
     if (ScrollBarV) {
         const int32_t h = Height;
         const int32_t s = ScrollPositionY;
-        const int32_t margin = View == 0 ? RowHeight : (View == 2 ? 25 - RowHeight : 0);
+        const int32_t margin =
+            View == FileColumns::kListView ? RowHeight : (View == FileColumns::kDetailsView ? 25 - RowHeight : 0);
         if (s + h < t.y + t.Height || t.y < s + margin) {
             const int32_t page = ScrollBarV->PageStep;
             int32_t value = Div(t.y - page, page);
@@ -144,9 +145,9 @@ void DragCanvas::ScrollToKeyTarget(const DragPic& t, char key)
             ScrollBarV->Value = value;
         }
     }
-    if (ScrollBarH && !ListMode(View)) {
+    if (ScrollBarH && !IsListMode(View)) {
         const int32_t w = Width;
         const int32_t s = ScrollPositionX;
-        if (s + w < t.x + t.Width || t.x + t.Width < s) ScrollBarH->Value = Div(t.x, View == 4 ? 16 : 165);
+        if (s + w < t.x + t.Width || t.x + t.Width < s) ScrollBarH->Value = Div(t.x, View == FileColumns::kCompactListView ? 16 : 165);
     }
 }

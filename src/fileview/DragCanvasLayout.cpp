@@ -7,7 +7,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
-#include "prefs/Preferences.h"
+#include "fileview/model/FileColumns.h"
 
 using namespace fw;
 
@@ -57,8 +57,8 @@ void DragCanvas::PlaceAll()
 void DragCanvas::SetView(int32_t mode)
 {
     try {
-        View = (mode >= 0 && mode <= 4) ? mode : 0;
-        if (View == 0 || View == 2) ScrollPositionX = 0;
+        View = FileColumns::ValidMode(mode);
+        if (FileColumns::IsListMode(View)) ScrollPositionX = 0;
         PlaceAll();
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.SetView");
@@ -69,7 +69,7 @@ void DragCanvas::ChangeIconSize(int32_t size)
 {
     try {
         // Thumbnails keep the size in use before them; the next other mode returns to it.
-        if (View == 3) {
+        if (View == FileColumns::kThumbnailView) {
             OldIconSize = IconSize;
             IconSize = std::max(size, 0);
         } else {
@@ -96,15 +96,14 @@ void DragCanvas::SetColumnWidths(int32_t n)
 void DragCanvas::SetListColumns()
 {
     auto widths = New<cColumnWidths>();
-    int32_t edge = IconSize + 205;
-    widths->ColumnWidths.Append(edge);
-    for (const auto& [key, def] : {std::pair<const char*, int32_t>{"Show_Modified", 200},
-                                   {"Show_Created", 200}, {"Show_Size", 100}, {"Show_Kind", 200}}) {
-        edge += std::max(Preferences::IntegerValue(key, def), 0);
+    int32_t edge = 0;
+    for (const auto& column : FileColumns::Columns()) {
+        edge += FileColumns::Width(column, IconSize);
         widths->ColumnWidths.Append(edge);
+        widths->MinColumnWidths.Append(FileColumns::MinWidth(column, IconSize));
     }
-    widths->ColumnWidths.Append(edge + 1);
-    for (int32_t m : {IconSize + 50, 100, 100, 50, 75, 100}) widths->MinColumnWidths.Append(m);
+    widths->ColumnWidths.Append(edge + FileColumns::kRowEndExtra);
+    widths->MinColumnWidths.Append(FileColumns::kRowEndMinWidth);
     cWidths = widths;
 }
 
@@ -116,7 +115,7 @@ void DragCanvas::Resized(bool force)
     const bool widthChanged = Width != OldWidth;
     const bool heightChanged = Height != OldHeight;
     bool relayout = force;
-    if (View == 2 && cWidths && cWidths->ColumnWidths.Count() > 0) {
+    if (View == FileColumns::kDetailsView && cWidths && cWidths->ColumnWidths.Count() > 0) {
         // A view wider than its columns stretches the last column to its edge.
         const int32_t w = std::max<int32_t>(Width, 25);
         auto& edges = cWidths->ColumnWidths;
@@ -127,7 +126,7 @@ void DragCanvas::Resized(bool force)
     }
     mLayout.SetViewSize(Width, Height);
     SyncLayout();
-    if (View == 0 && widthChanged) relayout = true;
+    if (View == FileColumns::kListView && widthChanged) relayout = true;
     if (mLayout.ColumnsPerRow() != perRow || mLayout.RowsPerColumn() != perColumn) relayout = true;
     if (relayout) PlaceAll();
     (void)heightChanged;
@@ -172,7 +171,7 @@ bool DragCanvas::InArrow(const DragPic& item, int32_t x, int32_t)
 
 void DragCanvas::CheckifObjectInRect(int32_t, int32_t y1, int32_t, int32_t y2)
 {
-    if (View != 0 && View != 2) return;
+    if (!FileColumns::IsListMode(View)) return;
     const int32_t lo = std::min(y1, y2);
     const int32_t hi = std::max(y1, y2);
     for (int32_t i = 0; i <= ListCount(); ++i) {
@@ -199,7 +198,7 @@ Ref<DragPic> DragCanvas::PicHit(int32_t x, int32_t y)
             return nullptr;
         }
         mClickedName = item->InText(cx, cy);
-        if (View != 1 && View != 3) return item;
+        if (!FileColumns::IsIconMode(View)) return item;
         if (mClickedName || item->InIcon(cx, cy)) return item;
         return nullptr;
     } catch (RuntimeException& e) {

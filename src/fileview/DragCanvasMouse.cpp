@@ -10,6 +10,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/input/MouseRules.h"
 #include "fileview/input/WalkYield.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -39,7 +40,7 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
         if (!HasFocus) SetFocus();
         CurrentColumn = -1;
 
-        if (View == 2 && y <= kHeaderBand) {
+        if (View == FileColumns::kDetailsView && y <= kHeaderBand) {
             const int32_t p = x + ScrollPositionX;
             if (cWidths) CurrentColumn = MouseRules::ColumnEdgeAt(cWidths->ColumnWidths, p);
             if (CurrentColumn < 0) HeaderPressed(p);
@@ -68,7 +69,7 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
         }
 
         if (mClickedName) {
-            if ((View == 1 || View == 3 || f->Selected) && !contextual) MakeEditbaleCell(f, false);
+            if ((FileColumns::IsIconMode(View) || f->Selected) && !contextual) MakeEditbaleCell(f, false);
         } else {
             HideEditableCell();
             if (!HasFocus) SetFocus();
@@ -76,7 +77,7 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
 
         auto toggle = [&] { SelectFile(f, !f->Selected); };
         if (Keyboard::ShiftKey()) {
-            if (View == 1 || View == 3 || SelCount() == 0)
+            if (FileColumns::IsIconMode(View) || SelCount() == 0)
                 toggle();
             else
                 AddShiftRange(f);
@@ -128,7 +129,7 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
     int32_t step = 0;
     try {
         LastDraggedOverDp = nullptr;
-        if (View == 2 && y <= kHeaderBand) {
+        if (View == FileColumns::kDetailsView && y <= kHeaderBand) {
             if (HeadersResized) Refresh(false);
             HeadersResized = false;
             return;
@@ -182,7 +183,7 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
 
 void DragCanvas::Event_MouseMove(int32_t x, int32_t y)
 {
-    if (View != 2) return;
+    if (View != FileColumns::kDetailsView) return;
     WaitCursorOff noWait;
     const bool onEdge =
         y <= kHeaderBand && cWidths && MouseRules::ColumnEdgeAt(cWidths->ColumnWidths, x + ScrollPositionX) >= 0;

@@ -5,6 +5,7 @@
 
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Exceptions.h"
@@ -81,7 +82,7 @@ void DragCanvas::MakeEditbaleCell(const Ref<DragPic>& item, bool atOnce)
         const cRect r = item->GetTextRect();
 
         int32_t cap = kIconCellWidth;
-        if ((View == 0 || View == 2) && cWidths && cWidths->ColumnWidths.Count() > 0)
+        if (FileColumns::IsListMode(View) && cWidths && cWidths->ColumnWidths.Count() > 0)
             cap = std::max(cWidths->ColumnWidths[0] - IconSize, 0);
         const int32_t width = std::min(r.Width + kFieldMargin, cap);
 

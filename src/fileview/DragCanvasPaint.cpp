@@ -6,8 +6,8 @@
 #include "core/Appearance.h"
 #include "core/AppearanceManager.h"
 #include "core/MGlobals.h"
+#include "fileview/model/FileColumns.h"
 #include "platform/carbon/QuickDraw.h"
-#include "strings/Localization.h"
 #include "platform/fw/runtime/Application.h"
 
 using namespace fw;
@@ -33,14 +33,15 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
     auto g = Graphics();
     SyncLayout();
     const int32_t sx = ScrollPositionX, sy = ScrollPositionY;
-    const bool listMode = mLayout.View() == 0 || mLayout.View() == 2;
+    const int32_t mode = mLayout.View();
+    const bool listMode = FileColumns::IsListMode(mode);
     if (!listMode) {
         g->ForeColor = Appearance::EvenRowsColor;
         g->FillRect(0, 0, w, h);
     }
 
     int32_t lastDrawn = -1;
-    int32_t stripeTop = (mLayout.View() == 2 ? FileViewLayout::kAquaOffset + 2 : 0) + 2 - RowHeight;
+    int32_t stripeTop = (mode == FileColumns::kDetailsView ? FileViewLayout::kAquaOffset + 2 : 0) + 2 - RowHeight;
     FileViewLayout::Range range = mLayout.VisibleRange(x, y);
     int32_t last = std::min(range.last, ListCount());
     for (int32_t i = range.first; i <= last;) {
@@ -63,7 +64,7 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
             lastDrawn = i;
         } else {
             g->DrawPicture(pic, item->x - sx, item->y - sy);
-            if (mLayout.View() == 4) RowBackGroundPaint(g, item, item->x - sx, item->y - sy);
+            if (mode == FileColumns::kCompactListView) RowBackGroundPaint(g, item, item->x - sx, item->y - sy);
         }
         ++i;
     }
@@ -71,9 +72,9 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
 
     // Rows below the last item continue the stripes of the rows.
     const bool reachedEnd = lastDrawn == ListCount();
-    if (mLayout.View() == 0 || (mLayout.View() == 2 && reachedEnd)) {
+    if (mode == FileColumns::kListView || (mode == FileColumns::kDetailsView && reachedEnd)) {
         int32_t row = lastDrawn + 1;
-        if (!reachedEnd && mLayout.View() == 0) {
+        if (!reachedEnd && mode == FileColumns::kListView) {
             row = ListCount() + 1;
             if (auto lastItem = Item(ListCount())) stripeTop = lastItem->y;
         }
@@ -88,7 +89,7 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
     g->ForeColor = Color::FromValue(kFrameColor);
     g->DrawRect(0, 0, Width, Height);
 
-    if (mLayout.View() == 2) DrawHeader(*g, w);
+    if (mode == FileColumns::kDetailsView) DrawHeader(*g, w);
 }
 
 void DragCanvas::DrawHeader(fw::Graphics& g, int32_t w)
@@ -160,10 +161,8 @@ void DragCanvas::Event_Open()
     Open();
     OldIconSize = -1;
     Heading = Array<std::string>();
-    for (const std::string& title : {kCommonStrings::kName(), Localization::kDateModified(),
-                                     Localization::kDateCreated(), Localization::kSize(), Localization::kKind(),
-                                     std::string()})
-        Heading.Append(title);
+    for (const auto& column : FileColumns::Columns()) Heading.Append(column.Title());
+    Heading.Append(std::string());
     SetListColumns();
 }
 

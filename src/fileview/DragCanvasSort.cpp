@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fileview/model/FileColumns.h"
 #include "fileview/model/FileSorter.h"
 #include "fileview/threads/ThumbnailThread.h"
 #include "prefs/mPreferences.h"
@@ -105,23 +106,24 @@ void DragCanvas::Sort(int32_t column, int32_t /*kind*/, bool descending, bool li
         mItems.mDragging.RebuildFromFlags(mPics);
         NoUpdate = false;
         Update();
-        if (View == 2 && mPreferences::CalculateFolderSize && mSizesStarted) StartFolderSizes();
-        if (View == 3 && thumbnailsRan) StartThumbnailThread();
+        if (View == FileColumns::kDetailsView && mPreferences::CalculateFolderSize && mSizesStarted)
+            StartFolderSizes();
+        if (View == FileColumns::kThumbnailView && thumbnailsRan) StartThumbnailThread();
     });
     sortAll();
 }
 
 void DragCanvas::HeaderPressed(int32_t x)
 {
-    if (!cWidths || cWidths->ColumnWidths.Count() < 5) return;
+    if (!cWidths || cWidths->ColumnWidths.Count() < FileColumns::kColumnCount) return;
     const int32_t old = HeadingIndex;
     int32_t column = 0;
-    while (column <= 4 && x >= cWidths->ColumnWidths[column]) ++column;
-    if (column > 4) return;
+    while (column < FileColumns::kColumnCount && x >= cWidths->ColumnWidths[column]) ++column;
+    const FileColumns::Column* hit = FileColumns::Find(column);
+    if (!hit) return;
     HeadingIndex = column;
     DescendingSort = column == old ? !DescendingSort : false;
-    const int32_t kind = (column == 1 || column == 2) ? 2 : (column == 3 ? 1 : 0);
-    Sort(column, kind, column == old, false);
+    Sort(column, hit->sort, column == old, false);
 }
 
 void DragCanvas::ReverseSortOrder()

@@ -308,10 +308,12 @@ TEST(FileViewLayoutScroll, MaximaOfEachMode)
     struct Case { const char* what; ViewSetup s; int32_t h; int32_t v; } cases[] = {
         {"empty list, a page tall", {0, 16, 0, 300, 400}, 0, 0},
         {"empty list, under a page", {0, 16, 0, 300, 10}, 0, 1},
-        {"empty details", {2, 16, 0, 300, 5, 0, 906}, 37, 1},
+        // the row's last 6 px need a 38th step
+        {"empty details", {2, 16, 0, 300, 5, 0, 906}, 38, 1},
         {"list of 100", {0, 16, 100, 300, 400}, 0, 101},
         // 50 rows end at 1017: 38 steps would leave 9 px of the last row below the view
-        {"details of 50", {2, 16, 50, 300, 400, 0, 1000}, 43, 39},
+        {"details of 50", {2, 16, 50, 300, 400, 0, 1000}, 44, 39},
+        {"details a step wider than the view", {2, 16, 50, 300, 400, 0, 316}, 1, 39},
         {"details wider than its columns", {2, 16, 50, 1200, 400, 0, 1200}, 0, 39},
         {"icons: 40 three a row", {1, 16, 40, 400, 400, 3}, 1, 32},
         {"icons: empty", {1, 16, 0, 600, 100, 3}, 0, 10},

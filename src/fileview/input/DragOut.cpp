@@ -8,6 +8,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/DragCanvas.h"
 #include "fileview/input/SpringLoadingTimer.h"
+#include "fileview/model/FileColumns.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/values/Exceptions.h"
@@ -74,10 +75,10 @@ void DragCanvas::DragOutItems(int32_t x, int32_t y)
         const Ref<DragPic>& item = selected[i];
         if (!item) break;
         int32_t left = item->x, top = item->y, width = 0, height = item->Height;
-        if (View == 1 || View == 3) {
+        if (FileColumns::IsIconMode(View)) {
             left = item->x + Div(kIconCellWidth - IconSize, 2);
             width = height = IconSize;
-        } else if (View == 2) {
+        } else if (View == FileColumns::kDetailsView) {
             width = cWidths ? cWidths->ColumnWidths[0] : item->Width;
         } else {
             width = std::min(item->Width, Width());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fileview/model/DragPic.h"
+#include "fileview/model/FileColumns.h"
 
 namespace KeyTargets {
 
@@ -24,7 +25,7 @@ int32_t Right(const ItemList::Items& items, int32_t last, int32_t view, int32_t 
     last = Last(items, last);
     if (y < 0 || y > last) return last;
     const DragPic& from = *items[y];
-    if (view == 4) {
+    if (view == FileColumns::kCompactListView) {
         for (int32_t i = y + 1; i <= last; ++i)
             if (items[i]->y == from.y) return i;
         return -1;
@@ -43,7 +44,7 @@ int32_t Left(const ItemList::Items& items, int32_t last, int32_t view, int32_t y
     last = Last(items, last);
     if (y < 0 || y > last) return 0;
     const DragPic& from = *items[y];
-    if (view == 4) {
+    if (view == FileColumns::kCompactListView) {
         for (int32_t i = y - 1; i >= 0; --i)
             if (items[i]->y == from.y) return i;
         return -1;
@@ -59,7 +60,7 @@ int32_t Left(const ItemList::Items& items, int32_t last, int32_t view, int32_t y
 int32_t Up(const ItemList::Items& items, int32_t last, int32_t view, int32_t y)
 {
     last = Last(items, last);
-    if (y < 0 || y > last) return ListMode(view) ? last : 0;
+    if (y < 0 || y > last) return FileColumns::IsListMode(view) ? last : 0;
     const DragPic& from = *items[y];
     for (int32_t i = y; i >= 0; --i) {
         const DragPic& item = *items[i];
@@ -71,7 +72,7 @@ int32_t Up(const ItemList::Items& items, int32_t last, int32_t view, int32_t y)
 int32_t Down(const ItemList::Items& items, int32_t last, int32_t view, int32_t y)
 {
     last = Last(items, last);
-    if (y < 0 || y > last) return ListMode(view) ? 0 : last;
+    if (y < 0 || y > last) return FileColumns::IsListMode(view) ? 0 : last;
     const DragPic& from = *items[y];
     for (int32_t i = y; i <= last; ++i) {
         const DragPic& item = *items[i];

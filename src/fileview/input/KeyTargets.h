@@ -14,10 +14,6 @@ namespace KeyTargets {
 // Page Up and Page Down move this many items in every mode.
 inline constexpr int32_t kPageStep = 16;
 
-// List (0) and details (2); icons (1) and thumbnails (3); the compact list is 4.
-inline bool ListMode(int32_t view) { return view == 0 || view == 2; }
-inline bool IconMode(int32_t view) { return view == 1 || view == 3; }
-
 int32_t PageUp(int32_t y);
 int32_t PageDown(int32_t y, int32_t last);
 // The Right and Left arrows of the icon and compact modes (the list modes act on tree rows).

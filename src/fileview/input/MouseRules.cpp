@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fileview/model/DragPic.h"
+#include "fileview/model/FileColumns.h"
 
 namespace MouseRules {
 
@@ -28,7 +29,7 @@ void ShiftRange(const ItemList::Items& items, int32_t last, int32_t view, int32_
     // A visit may yield, and a folder change handled meanwhile may take items away.
     auto stands = [&](int32_t i) { return i >= 0 && i <= last && i <= static_cast<int32_t>(items.Ubound()); };
     if (!stands(anchor) || !stands(target)) return;
-    if (view == 4) {
+    if (view == FileColumns::kCompactListView) {
         const int32_t step = anchor <= target ? 1 : -1;
         for (int32_t i = anchor; stands(i); i += step) {
             visit(i);
@@ -36,7 +37,7 @@ void ShiftRange(const ItemList::Items& items, int32_t last, int32_t view, int32_
         }
         return;
     }
-    if (view != 0 && view != 2) return;
+    if (!FileColumns::IsListMode(view)) return;
     const int32_t top = items[anchor]->y;
     const int32_t bottom = items[target]->y;
     if (top < bottom) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fileview/model/FileColumns.h"
 #include "platform/fw/values/Numbers.h"
 
 namespace {
@@ -22,8 +23,6 @@ int64_t FloorDiv(int64_t a, int64_t b)
 }
 
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
-bool IconMode(int32_t mode) { return mode == 1 || mode == 3; }
 
 // The grid lines along one axis whose cells meet the pixels lo to hi - 1, within 0..limit-1.
 struct Span {
@@ -51,7 +50,7 @@ int64_t StrictlyIn(int64_t origin, int64_t cell, int64_t pitch, int64_t p)
 
 void FileViewLayout::SetView(int32_t mode)
 {
-    mode_ = (mode >= 0 && mode <= 4) ? mode : 0;
+    mode_ = FileColumns::ValidMode(mode);
     Touch();
 }
 
@@ -100,7 +99,7 @@ const FileViewLayout::Grid& FileViewLayout::Layout() const
     g.iconColumnsWidth = columns_ != 0 ? int64_t{columns_} * kIconCellWidth
                                        : std::max<int64_t>(int64_t{width_} - kIconCellWidth, kIconCellWidth);
     const int64_t n = count_;
-    if (IconMode(mode_)) {
+    if (FileColumns::IsIconMode(mode_)) {
         g.rowHeight = int64_t{iconSize_} + 35;
         g.originX = 5;
         g.originY = 5;
@@ -112,10 +111,10 @@ const FileViewLayout::Grid& FileViewLayout::Layout() const
     } else {
         g.rowHeight = int64_t{iconSize_} + 4;
         g.originY = 2;
-        if (mode_ == 2) {
+        if (mode_ == FileColumns::kDetailsView) {
             g.originY += kAquaOffset;
             g.cellW = rowWidth_;
-        } else if (mode_ == 4) {
+        } else if (mode_ == FileColumns::kCompactListView) {
             g.cellW = kCompactColumnWidth;
             g.columnMajor = true;
             // A view less than one row tall still shows one item a column.
@@ -230,14 +229,15 @@ int32_t FileViewLayout::HorizontalMaximum() const
 {
     const Grid& g = Layout();
     switch (g.mode) {
-    case 2:
-        return Clamp32(std::max<int64_t>(fw::Div<int64_t>(int64_t{rowWidth_} - width_, kHorizontalStep), 0));
-    case 4: {
+    case FileColumns::kDetailsView:
+        // Rounded up, so the row's end and the last column's sort arrow can be scrolled into view.
+        return Clamp32(std::max<int64_t>(CeilDiv(int64_t{rowWidth_} - width_, kHorizontalStep), 0));
+    case FileColumns::kCompactListView: {
         const double excess = (static_cast<double>(g.lines) * kCompactColumnWidth - width_) / kHorizontalStep;
         return fw::ToInt32(std::max(excess, 0.0));
     }
-    case 1:
-    case 3: {
+    case FileColumns::kIconView:
+    case FileColumns::kThumbnailView: {
         // The largest cell start of the layout, in 165-px columns, against the width it shows.
         const int64_t maxX = count_ == 0 ? 0 : g.originX + (std::min<int64_t>(count_, g.perLine) - 1) * g.pitchX;
         return Clamp32(std::max<int64_t>(maxX / kIconCellWidth - (int64_t{width_} - kIconCellWidth) / kIconCellWidth, 0));
@@ -251,8 +251,8 @@ int32_t FileViewLayout::VerticalMaximum() const
 {
     const Grid& g = Layout();
     const int64_t p = pageStep_;
-    if (g.mode == 4) return 0;
-    if (IconMode(g.mode)) {
+    if (g.mode == FileColumns::kCompactListView) return 0;
+    if (FileColumns::IsIconMode(g.mode)) {
         // The last row's top, with a page step of steps left below it.
         const int64_t lastTop = g.originY + std::max<int64_t>(g.lines - 1, 0) * g.pitchY;
         return Clamp32(std::max<int64_t>(fw::Div(lastTop, p) - fw::Div<int64_t>(height_, p) + p, 0));
@@ -263,7 +263,7 @@ int32_t FileViewLayout::VerticalMaximum() const
     return Clamp32(std::max<int64_t>(fw::Div(extent, p) - fw::Div<int64_t>(height_, p) + 1, 0));
 }
 
-int32_t FileViewLayout::HorizontalUnit() const { return IconMode(Layout().mode) ? kIconCellWidth : kHorizontalStep; }
+int32_t FileViewLayout::HorizontalUnit() const { return FileColumns::IsIconMode(Layout().mode) ? kIconCellWidth : kHorizontalStep; }
 
 int32_t FileViewLayout::ScrollPositionX(int32_t value) const { return Clamp32(int64_t{value} * HorizontalUnit()); }
 
@@ -279,7 +279,7 @@ std::optional<int32_t> FileViewLayout::ListIndexScrollValue(int32_t i, int32_t s
     // Below the visible bottom, or above a band at the top whose end depends on the mode
     // (a step below the top in the list, the header's height in the details).
     const bool below = y + cell.Height > int64_t{scrollY} + height_;
-    const bool above = y < int64_t{scrollY} + step - step * mode + (mode == 2 ? 25 : 0);
+    const bool above = y < int64_t{scrollY} + step - step * mode + (mode == FileColumns::kDetailsView ? 25 : 0);
     if (!below && !above) return std::nullopt;
     return Clamp32(fw::Div(y - step, step));
 }
@@ -288,7 +288,7 @@ std::optional<int32_t> FileViewLayout::ListIndexScrollValueX(int32_t i, int32_t 
 {
     if (i < 0 || i >= count_) return std::nullopt;
     const int32_t mode = Layout().mode;
-    if (mode != 1 && mode != 3 && mode != 4) return std::nullopt;
+    if (FileColumns::IsListMode(mode)) return std::nullopt;
     const cRect cell = CellRect(i);
     if (cell.Left >= scrollX && int64_t{cell.Left} + cell.Width <= int64_t{scrollX} + width_) return std::nullopt;
     // The cell's left edge at the view's left, within the bar's range.

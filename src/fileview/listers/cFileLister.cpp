@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MGlobals.h"
+#include "fileview/model/FileColumns.h"
 #include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
@@ -85,8 +86,8 @@ void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
 
 void cFileLister::StartThreads(bool sizes)
 {
-    if (sizes && View == 2 && mPreferences::CalculateFolderSize) StartFolderSizes();
-    if (View == 3 && !SpringLoaded) StartThumbnailThread();
+    if (sizes && View == FileColumns::kDetailsView && mPreferences::CalculateFolderSize) StartFolderSizes();
+    if (View == FileColumns::kThumbnailView && !SpringLoaded) StartThumbnailThread();
 }
 
 void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
@@ -145,7 +146,8 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         const bool descending = DescendingSort;
         auto sorter = std::make_shared<FileSorter>();   // made here: it reads the settings
         sorter->toCompare = column;
-        const bool sortThere = column != 4;
+        const FileColumns::Column* sortColumn = FileColumns::Find(column);
+        const bool sortThere = !(sortColumn && sortColumn->keyOnMainThread);
         // Shared with the worker: a waiting cooperative thread can be killed before it ends.
         struct Read {
             std::atomic<bool> cancel{false};
@@ -210,7 +212,7 @@ void cFileLister::ListFolder(const Array<Ref<FolderItem>>&)
     NoUpdate = true;
     KillFolderSizeCounter();
     KillThumbnailThread();
-    HeadingIndex = -1;
+    HeadingIndex = FileColumns::kNoColumn;
     StartThreads(true);
 }
 

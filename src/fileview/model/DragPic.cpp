@@ -5,6 +5,7 @@
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/layout/NameLayout.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
@@ -64,7 +65,7 @@ DragPic::~DragPic() { FileRecord(nullptr); }
 
 void DragPic::SelectSelf(bool b) { Selected = b; }
 
-int32_t DragPic::Mode() const { return View >= 0 && View <= 4 ? View : 0; }
+int32_t DragPic::Mode() const { return FileColumns::ValidMode(View); }
 
 int32_t DragPic::ColumnEdge(int32_t c) const { return cWidths->ColumnWidths[c]; }
 
@@ -145,7 +146,7 @@ cRect DragPic::GetTextRect()
     Graphics& g = Scratch();
     const int32_t e = static_cast<int32_t>(g.StringWidthF(NameLayout::Printable(rec->Name))) + 2;
     const int32_t mode = Mode();
-    if (mode == 1 || mode == 3) {
+    if (FileColumns::IsIconMode(mode)) {
         r.Top = iconSize + 1;
         r.Height = iconSize + g.TextAscent();
         if (e >= kIconCellWidth) {
@@ -170,10 +171,10 @@ bool DragPic::InIcon(int32_t px, int32_t py)
     px -= x;
     py -= y;
     switch (Mode()) {
-    case 1:
-    case 3:
+    case FileColumns::kIconView:
+    case FileColumns::kThumbnailView:
         return MGlobals::PointInRect(px, py, MGlobals::MakeRect((kIconCellWidth - iconSize) / 2, 0, iconSize, iconSize));
-    case 4:
+    case FileColumns::kCompactListView:
         return false;
     default:
         return MGlobals::PointInRect(px, py, MGlobals::MakeRect(Depth * 15 + 5, 0, iconSize, iconSize));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fileview/model/FileColumns.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
@@ -39,6 +40,39 @@ int32_t Sign3(double a, double b)
 
 // Folder rank under the folders-first rule: 0 a real folder, 1 anything else.
 uint8_t Rank(const FastFolderItem& r, bool foldersFirst) { return foldersFirst && !r.IsRealDirectory() ? 1 : 0; }
+
+// A column's sort key of one file: a text for the text columns, a number for the others
+// (a size is the item's, which the size thread computes for folders). A new column adds
+// its case to one of these.
+std::string TextKey(int32_t column, FastFolderItem& r)
+{
+    switch (column) {
+    case FileColumns::kKind: return r.FileKind();
+    default: return r.Name;
+    }
+}
+
+double NumberKey(int32_t column, const FastFolderItem& r, double size)
+{
+    switch (column) {
+    case FileColumns::kDateModified: return r.ModificationSeconds;
+    case FileColumns::kDateCreated: return r.CreationSeconds;
+    case FileColumns::kSize: return size;
+    default: return 0;
+    }
+}
+
+// How the column compares: by name (also no column), by another text, by a number, or not
+// at all (an unknown column leaves only the folders-first rule).
+enum class KeyKind { Name, Text, Number, None };
+
+KeyKind KindOf(int32_t column)
+{
+    if (column == FileColumns::kName || column == FileColumns::kNoColumn) return KeyKind::Name;
+    const FileColumns::Column* c = FileColumns::Find(column);
+    if (!c) return KeyKind::None;
+    return c->sort == FileColumns::kSortText ? KeyKind::Text : KeyKind::Number;
+}
 
 struct TextEntry {
     std::string_view fold;
@@ -190,7 +224,8 @@ void FileSorter::pIntroSort(Items& items, int32_t first, int32_t last, int32_t d
         auto rank = [&](size_t k) { return Rank(*recs[k], FoldersFirst); };
 
         std::vector<uint32_t> order;
-        if (toCompare == 0 || toCompare == -1) {
+        switch (KindOf(toCompare)) {
+        case KeyKind::Name: {
             std::vector<std::string> folded(n);
             std::vector<TextEntry> e(n);
             for (size_t k = 0; k < n; ++k) {
@@ -198,41 +233,48 @@ void FileSorter::pIntroSort(Items& items, int32_t first, int32_t last, int32_t d
                 e[k] = {folded[k], recs[k]->Name, static_cast<uint32_t>(k), rank(k)};
             }
             order = Order(e, depth);
-        } else if (toCompare == 4) {
-            // A folder holds few kinds: order the distinct kind texts once, then sort the
-            // items by the place of their kind in that order.
+            break;
+        }
+        case KeyKind::Text: {
+            // A folder holds few kinds: order the distinct texts once, then sort the items
+            // by the place of their text in that order.
             std::unordered_map<std::string, uint32_t> ids;
-            std::vector<uint32_t> kindOf(n);
+            std::vector<uint32_t> textOf(n);
             for (size_t k = 0; k < n; ++k)
-                kindOf[k] = ids.emplace(recs[k]->FileKind(), static_cast<uint32_t>(ids.size())).first->second;
+                textOf[k] =
+                    ids.emplace(TextKey(toCompare, *recs[k]), static_cast<uint32_t>(ids.size())).first->second;
             std::vector<std::string> folded(ids.size());
-            std::vector<TextEntry> kinds(ids.size());
+            std::vector<TextEntry> texts(ids.size());
             for (const auto& [text, id] : ids) {
                 folded[id] = fw::FoldedKey(text);
-                kinds[id] = {folded[id], text, id, 0};
+                texts[id] = {folded[id], text, id, 0};
             }
-            std::sort(kinds.begin(), kinds.end(), [](const TextEntry& a, const TextEntry& b) { return Less(a, b); });
-            std::vector<uint32_t> place(kinds.size());
-            for (size_t p = 0; p < kinds.size(); ++p) place[kinds[p].index] = static_cast<uint32_t>(p);
+            std::sort(texts.begin(), texts.end(), [](const TextEntry& a, const TextEntry& b) { return Less(a, b); });
+            std::vector<uint32_t> place(texts.size());
+            for (size_t p = 0; p < texts.size(); ++p) place[texts[p].index] = static_cast<uint32_t>(p);
             std::vector<NumberEntry> e(n);
-            for (size_t k = 0; k < n; ++k) e[k] = {double(place[kindOf[k]]), static_cast<uint32_t>(k), rank(k)};
+            for (size_t k = 0; k < n; ++k) e[k] = {double(place[textOf[k]]), static_cast<uint32_t>(k), rank(k)};
             order = Order(e, depth);
-        } else if (toCompare >= 1 && toCompare <= 3) {
+            break;
+        }
+        case KeyKind::Number: {
             std::vector<NumberEntry> e(n);
             for (size_t k = 0; k < n; ++k) {
-                double v = toCompare == 1   ? recs[k]->ModificationSeconds
-                           : toCompare == 2 ? recs[k]->CreationSeconds
-                                            : pics[k]->FileSize;
+                double v = NumberKey(toCompare, *recs[k], pics[k]->FileSize);
                 // Compare finds a value that is not a number alike to every other; here
                 // it goes with the largest values so that the order stays total.
                 if (std::isnan(v)) v = std::numeric_limits<double>::infinity();
                 e[k] = {v, static_cast<uint32_t>(k), rank(k)};
             }
             order = Order(e, depth);
-        } else {
+            break;
+        }
+        case KeyKind::None: {
             std::vector<RankEntry> e(n);
             for (size_t k = 0; k < n; ++k) e[k] = {static_cast<uint32_t>(k), rank(k)};
             order = Order(e, depth);
+            break;
+        }
         }
         MoveContents(pics, recs, order);
     } catch (RuntimeException& e) {
@@ -259,15 +301,14 @@ int32_t FileSorter::CompareItems(const ItemRef& a, const ItemRef& b)
         const bool fa = ra->IsRealDirectory(), fb = rb->IsRealDirectory();
         if (fa != fb) return fa ? -1 : 1;
     }
-    switch (toCompare) {
-    case 0:
-    case -1: return fw::CompareCI(ra->Name, rb->Name);
-    case 1: return Sign3(ra->ModificationSeconds, rb->ModificationSeconds);
-    case 2: return Sign3(ra->CreationSeconds, rb->CreationSeconds);
-    case 3: return Sign3(SizeAtStart(*a), SizeAtStart(*b));
-    case 4: return fw::CompareCI(ra->FileKind(), rb->FileKind());
-    default: return 0;
+    switch (KindOf(toCompare)) {
+    case KeyKind::Name: return fw::CompareCI(ra->Name, rb->Name);
+    case KeyKind::Text: return fw::CompareCI(TextKey(toCompare, *ra), TextKey(toCompare, *rb));
+    case KeyKind::Number:
+        return Sign3(NumberKey(toCompare, *ra, SizeAtStart(*a)), NumberKey(toCompare, *rb, SizeAtStart(*b)));
+    case KeyKind::None: break;
     }
+    return 0;
 }
 
 double FileSorter::SizeAtStart(DragPic& item) const
@@ -283,7 +324,7 @@ void FileSorter::SwapItems(const ItemRef& a, const ItemRef& b)
 {
     if (!a || !b || !a->GetNativeFileRecord() || !b->GetNativeFileRecord()) throw NilObjectException();
     NoAutoWaitCursor cursor;
-    if (toCompare == 3) {
+    if (toCompare == FileColumns::kSize) {
         sizes_.emplace(a->GetNativeFileRecord().get(), a->FileSize);
         sizes_.emplace(b->GetNativeFileRecord().get(), b->FileSize);
     }

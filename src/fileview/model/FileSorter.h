@@ -26,9 +26,9 @@ class FileSorter : public ArraySorter {
 public:
     FileSorter();
 
-    // 0 or -1 name, 1 modification date, 2 creation date, 3 size (the item's FileSize, a
-    // folder's computed size or -1), 4 kind; any other value makes all items alike apart
-    // from the folders-first rule.
+    // A column of FileColumns (kNoColumn orders by name); a size is the item's FileSize, a
+    // folder's computed size or -1. Any other value makes all items alike apart from the
+    // folders-first rule.
     int32_t toCompare = 0;
     bool FoldersFirst;   // the user's setting when the sorter was made
 

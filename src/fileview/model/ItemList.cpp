@@ -5,6 +5,7 @@
 #include "core/ArraySorter.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/DragPic.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Numbers.h"
@@ -143,10 +144,10 @@ void ItemList::ListIndex(int32_t index, bool hasFocus)
 std::optional<int32_t> ItemList::ScrollValueToShow(const DragPic& item, int32_t top, int32_t height, int32_t step,
                                                    int32_t view)
 {
-    if (view < 0 || view > 4) view = 0;
+    view = FileColumns::ValidMode(view);
     const int64_t y = item.y;
     const bool below = y + item.Height > int64_t(top) + height;
-    const int64_t band = int64_t(top) + step - int64_t(step) * view + (view == 2 ? 25 : 0);
+    const int64_t band = int64_t(top) + step - int64_t(step) * view + (view == FileColumns::kDetailsView ? 25 : 0);
     if (!below && y >= band) return std::nullopt;
     return static_cast<int32_t>(Div<int64_t>(y - step, step));
 }

@@ -8,8 +8,8 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/layout/NameLayout.h"
 #include "fileview/model/DragPic.h"
+#include "fileview/model/FileColumns.h"
 #include "fileview/paint/ItemBuffers.h"
-#include "fs/FileCommands.h"
 #include "fs/MacIcon.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/runtime/SystemLog.h"
@@ -76,9 +76,9 @@ Ref<Picture> DragPic::Image()
         int32_t transform = label * 256;
         const std::string name = ShownName(*f);
         const int32_t mode = Mode();
-        if (mode == 1 || mode == 3) {
+        if (FileColumns::IsIconMode(mode)) {
             DrawIconCell(g, name, transform);
-            if (mode == 3 && ThumbnailPic) {
+            if (mode == FileColumns::kThumbnailView && ThumbnailPic) {
                 const int32_t left = (kIconCellWidth - iconSize) / 2;
                 g.DrawPicture(ThumbnailPic, left, 0);
                 g.ForeColor = (Selected || DropTarget) ? Appearance::cHighlightColor
@@ -146,7 +146,7 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
     Color row;
     if (Selected || DropTarget)
         row = NotHasFocus ? kInactiveSelection : Appearance::cHighlightColor;
-    else if (mode == 4)
+    else if (mode == FileColumns::kCompactListView)
         row = Appearance::EvenRowsColor;
     else
         row = (SortOrder & 1) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
@@ -167,19 +167,14 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
     const int32_t ascent = g.TextAscent();
     const int32_t lineHeight = g.TextHeight();
     g.DrawString(shown, iconSize + left + 2, std::max(ascent, (Height - lineHeight) / 2 + ascent));
-    if (mode != 2) return;
+    if (mode != FileColumns::kDetailsView) return;
     const int32_t baseline = (Height - lineHeight) / 2 + ascent;
-    for (int32_t c = 1; c <= 4; ++c) {
+    for (const auto& column : FileColumns::Columns()) {
+        if (!column.Cell) continue;
+        const int32_t c = column.id;
         const int32_t width = ColumnEdge(c) - ColumnEdge(c - 1);
         if (width <= 0) continue;
-        std::string text;
-        switch (c) {
-        case 1: text = fFileRecord->GetModificationString(width); break;
-        case 2: text = fFileRecord->GetCreationDateString(width); break;
-        case 3: text = FileCommands::FormatFileSize(FileSize); break;
-        default: text = NameLayout::Printable(fFileRecord->FileKind()); break;
-        }
-        g.DrawString(text, ColumnEdge(c - 1) + 5, baseline, width);
+        g.DrawString(column.Cell(*this, *fFileRecord, width), ColumnEdge(c - 1) + 5, baseline, width);
     }
 }
 
@@ -194,6 +189,6 @@ void DragPic::DrawIcon(Graphics& g, const Ref<FolderItem>& file, int32_t transfo
     auto pic = ItemBuffers::IconPicture(icon);
     if (!pic) return;
     const int32_t mode = Mode();
-    const int32_t left = (mode == 1 || mode == 3) ? (kIconCellWidth - iconSize) / 2 : Depth * 15 + 5;
+    const int32_t left = FileColumns::IsIconMode(mode) ? (kIconCellWidth - iconSize) / 2 : Depth * 15 + 5;
     g.DrawPicture(pic, left, top);
 }

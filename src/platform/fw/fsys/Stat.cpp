@@ -1,22 +1,9 @@
 #include "platform/fw/fsys/Stat.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <random>
-
-#include "platform/fw/fsys/Fsys.h"
 
 namespace fw::fsys {
 
