@@ -1,10 +1,13 @@
 // Listing a folder of 100,000 entries into file records through FileList, against
 // `ls -lU` on the same folder (output to /dev/null), against a bare getdents64 + statx
 // loop (with and without one listxattr per entry) and against the File Manager's read
-// into no records, in the same run. Where the folder's file system keeps extended
-// attributes, the listing makes one attribute listing per entry. Every listing runs in a
-// fresh process, so none times a folder its process has listed before, and the sides take
-// turns. Kind, icon and date texts are not made: they stay lazy until a view asks for them.
+// into no records, in the same run. Every side runs as a whole process of its own, started
+// and timed the same way (wall clock from the start to the exit, and the CPU time of all
+// its threads), so none times a folder its process has listed before, and the sides take
+// turns. Each process also reports the seconds of the listing itself, on one clock for
+// every side of this program. Kind, icon and date texts are not made: they stay lazy until
+// a view asks for them. Goals: the listing at most 2 times the bare loop, the whole
+// process at most 0.6 times `ls -lU`.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
@@ -120,8 +125,14 @@ double ListWithBareLoop(const std::string& folder, bool probe = false)
     return count == kEntries ? Seconds(t0, t1) : -1;
 }
 
+struct Timing {
+    double inside = -1;   // the listing, as the process itself timed it (-1: not reported)
+    double whole = -1;    // the process from its start to its exit
+    double cpu = 0;       // user and system time of all its threads
+};
+
 // Runs `argv` with its output to /dev/null (or to `out`); false when it did not exit 0.
-bool Run(std::vector<std::string> args, std::string* out = nullptr)
+bool Run(std::vector<std::string> args, Timing& t, std::string* out = nullptr)
 {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -135,6 +146,7 @@ bool Run(std::vector<std::string> args, std::string* out = nullptr)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
     pid_t pid = 0;
+    const auto t0 = Clock::now();
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeFd[1] >= 0) ::close(pipeFd[1]);
@@ -145,26 +157,30 @@ bool Run(std::vector<std::string> args, std::string* out = nullptr)
         ::close(pipeFd[0]);
     }
     int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) < 0) return false;
+    struct rusage ru {};
+    if (rc != 0 || ::wait4(pid, &status, 0, &ru) < 0) return false;
+    t.whole = Seconds(t0, Clock::now());
+    t.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Seconds of one listing by `side` in a process that has never seen the folder; -1 on failure.
-double TimeSide(const std::string& side)
+// One listing by `side` in a process that has never seen the folder; nullopt-like
+// (whole < 0) on failure.
+Timing TimeSide(const std::string& side)
 {
+    Timing t;
     if (side == "ls") {
-        auto t0 = Clock::now();
-        bool ok = Run({"ls", "-lU", gFolder});
-        auto t1 = Clock::now();
-        return ok ? Seconds(t0, t1) : -1;
+        if (!Run({"ls", "-lU", gFolder}, t)) t.whole = -1;
+        return t;
     }
     char exe[4096];
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return -1;
+    if (n <= 0) return t;
     exe[n] = 0;
     std::string out;
-    if (!Run({exe, "--list-once=" + side, gFolder}, &out)) return -1;
-    return std::atof(out.c_str());
+    if (!Run({exe, "--list-once=" + side, gFolder}, t, &out)) t.whole = -1;
+    t.inside = std::atof(out.c_str());
+    return t;
 }
 
 double Median(std::vector<double> v)
@@ -179,28 +195,41 @@ void BM_ListingFreshProcesses(benchmark::State& state)
 {
     MakeFolder();
     const std::vector<std::string> sides = {"filelist", "read", "bare", "bare_probe", "ls"};
-    std::map<std::string, std::vector<double>> times;
-    Run({"ls", "-lU", gFolder});   // the folder in the caches for every side alike
+    std::map<std::string, std::vector<double>> inside, whole, cpu;
+    Timing warm;
+    Run({"ls", "-lU", gFolder}, warm);   // the folder in the caches for every side alike
     int round = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < sides.size(); ++k) {
             const std::string& side = sides[(k + round) % sides.size()];
-            double s = TimeSide(side);
-            if (s < 0) state.SkipWithError(("listing failed: " + side).c_str());
-            times[side].push_back(s);
+            const Timing t = TimeSide(side);
+            if (t.whole < 0) state.SkipWithError(("listing failed: " + side).c_str());
+            inside[side].push_back(t.inside);
+            whole[side].push_back(t.whole);
+            cpu[side].push_back(t.cpu);
         }
         ++round;
     }
-    const double ours = Median(times["filelist"]), bare = Median(times["bare"]), ls = Median(times["ls"]);
+    const double ours = Median(inside["filelist"]), bare = Median(inside["bare"]);
+    const double probe = Median(inside["bare_probe"]);
     state.counters["FileList_ms"] = ours * 1000;
-    state.counters["read_without_records_ms"] = Median(times["read"]) * 1000;
-    const double probe = Median(times["bare_probe"]);
+    state.counters["read_without_records_ms"] = Median(inside["read"]) * 1000;
     state.counters["getdents_statx_listxattr_ms"] = probe * 1000;
-    if (probe > 0) state.counters["FileList_per_getdents_statx_listxattr"] = ours / probe;
     state.counters["getdents_statx_ms"] = bare * 1000;
-    state.counters["ls_lU_ms"] = ls * 1000;
-    if (bare > 0) state.counters["FileList_per_getdents_statx"] = ours / bare;
-    if (ls > 0) state.counters["FileList_per_ls_lU"] = ours / ls;
+    const double oursWhole = Median(whole["filelist"]), bareWhole = Median(whole["bare"]), ls = Median(whole["ls"]);
+    state.counters["FileList_process_ms"] = oursWhole * 1000;
+    state.counters["bare_process_ms"] = bareWhole * 1000;
+    state.counters["ls_lU_process_ms"] = ls * 1000;
+    state.counters["FileList_process_cpu_ms"] = Median(cpu["filelist"]) * 1000;
+    state.counters["bare_process_cpu_ms"] = Median(cpu["bare"]) * 1000;
+    state.counters["ls_lU_process_cpu_ms"] = Median(cpu["ls"]) * 1000;
+    if (probe > 0) state.counters["FileList_per_getdents_statx_listxattr"] = ours / probe;
+    PrintGoal("100k listing vs getdents64+statx loop (in process)", bare > 0 ? ours / bare : 0, 2);
+    PrintGoal("100k listing process vs getdents64+statx process", bareWhole > 0 ? oursWhole / bareWhole : 0, 2);
+    PrintGoal("100k listing process vs ls -lU process", ls > 0 ? oursWhole / ls : 0, 0.6);
+    const double lsCpu = Median(cpu["ls"]);
+    std::printf("     CPU of all threads: listing process %.0f ms, bare loop process %.0f ms, ls -lU %.0f ms\n",
+                Median(cpu["filelist"]) * 1000, Median(cpu["bare"]) * 1000, lsCpu * 1000);
 }
 
 BENCHMARK(BM_ListingFreshProcesses)->Unit(benchmark::kMillisecond)->Iterations(9);

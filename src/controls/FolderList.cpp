@@ -1,5 +1,9 @@
 #include "controls/FolderList.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -8,6 +12,7 @@
 #include "core/ToolBoxRoutines.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -88,7 +93,17 @@ void ListFolders::ListFolder(const Ref<FolderItem>& folder, int32_t row)
         int32_t k = 0;
         // One read of the folder; an unreadable one gives no names and so no rows. The rows
         // come in name order, as the file view sorts names (the catalogue order this stands in for).
-        std::vector<std::string> names = folder->EntryNames();
+        // Only entries that can be folders are looked at further: the directory read's type
+        // rules out files without asking each of them, which in a folder of many files is
+        // most of the work.
+        std::vector<fsys::DirEntry> entries;
+        if (const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            fsys::ReadDirectoryFd(fd, entries);
+            ::close(fd);
+        }
+        std::vector<std::string> names;
+        for (fsys::DirEntry& e : entries)
+            if (e.type == DT_DIR || e.type == DT_LNK || e.type == DT_UNKNOWN) names.push_back(std::move(e.name));
         SortNames(names);
         for (const std::string& name : names) {
             Ref<FolderItem> item = New<FolderItem>(fsys::JoinPath(path, name));

@@ -109,6 +109,26 @@ TEST_F(FolderListTest, ExpandingListsSubfoldersAndFolderLinksButNoPackagesFilesO
     }
 }
 
+// Among many files, an expansion finds exactly the entries that can be folders, whatever
+// kind each entry is: folders and links to folders; no file, pipe, link to a file or
+// dangling link.
+TEST_F(FolderListTest, ExpandingAFolderOfManyFilesListsOnlyWhatCanBeAFolder)
+{
+    const std::string root = dir / "many";
+    testfs::MakeDir(root);
+    for (int i = 0; i < 300; ++i) testfs::WriteFile(root + "/file" + std::to_string(i), "");
+    testfs::MakeDir(root + "/sub");
+    testfs::MakeDir(root + "/Zed");
+    testfs::MakeFifo(root + "/pipe");
+    testfs::MakeLink(root + "/sub", root + "/toSub");
+    testfs::MakeLink(root + "/file1", root + "/toFile");
+    testfs::MakeLink(root + "/nowhere", root + "/dangling");
+    auto tree = TreeOf(root);
+    tree->SetExpanded(0, true);
+    EXPECT_EQ(Children(*tree, 0), (Names{"sub", "toSub", "Zed"}));
+    ExpectInStep(*tree);
+}
+
 TEST_F(FolderListTest, AFolderWithoutSubfoldersStaysCollapsedAndALinkUpOpensOneLevel)
 {
     const std::string root = dir / "root";

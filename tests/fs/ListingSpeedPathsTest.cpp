@@ -245,3 +245,71 @@ TEST_F(ListingSpeedPaths, OneLevelScanShowsWhatEachEntryAsksItself)
     EXPECT_EQ(shown.count(elsewhere / "listed-there"), 0u);
     EXPECT_EQ(shown.count(elsewhere / "plain-target"), 1u);
 }
+
+// A folder large enough to be read in several batches, each on several threads: the records
+// come in the directory's order and equal the one-at-a-time read's, and every entry with the
+// invisible flag, wherever it falls among the batches and threads, is hidden by the listing.
+TEST(ListingSpeedPathsLarge, ManyBatchesKeepOrderRecordsAndInvisibleFlags)
+{
+    TempDir t;
+    WriteFile(t / "probe", "");
+    if (!SetX(t / "probe", "user.trovex.probe", "1")) GTEST_SKIP() << "no user extended attributes here";
+    ::unlink((t / "probe").c_str());
+    constexpr int kEntries = 9500;
+    std::set<std::string> flagged;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        if (i % 1000 == 0) MakeDir(t / name);
+        else WriteFile(t / name, i % 3 ? "" : std::string(static_cast<size_t>(i % 5000), 'b'));
+        if (i % 641 == 5) {
+            ASSERT_TRUE(SetX(t / name, kFinderInfo, FinderInfo("TEXT", 0x4000)));
+            flagged.insert(name);
+        }
+        if (i % 997 == 1) ASSERT_TRUE(SetX(t / name, kRsrc, std::string(static_cast<size_t>(i % 200 + 1), 'r')));
+    }
+
+    carbon::FSRef folderRef{};
+    ASSERT_EQ(carbon::FSPathMakeRef(t.path(), &folderRef), carbon::noErr);
+    // One entry at a time through the iterator: the directory's order.
+    std::vector<std::string> names;
+    std::vector<carbon::FSCatalogInfo> infos;
+    carbon::FSIterator it = nullptr;
+    ASSERT_EQ(carbon::FSOpenIterator(&folderRef, carbon::kFSIterateFlat, &it), carbon::noErr);
+    for (;;) {
+        carbon::FSCatalogInfo info{};
+        carbon::HFSUniStr255 name{};
+        carbon::ItemCount got = 0;
+        const carbon::OSErr err =
+            carbon::FSGetCatalogInfoBulk(it, 1, &got, nullptr, kRequest, &info, nullptr, nullptr, &name);
+        if (got == 1) {
+            names.push_back(carbon::HFSUniStrToName(name));
+            infos.push_back(info);
+        }
+        if (err == carbon::errFSNoMoreItems) break;
+        ASSERT_EQ(err, carbon::noErr);
+    }
+    carbon::FSCloseIterator(it);
+    ASSERT_EQ(names.size(), static_cast<size_t>(kEntries));
+
+    size_t n = 0;
+    ASSERT_EQ(carbon::FSReadFolderEach(
+                  &folderRef, kRequest,
+                  [&](carbon::FSBulkEntry& e) {
+                      if (n < names.size()) {
+                          EXPECT_EQ(e.name, names[n]) << n;
+                          EXPECT_EQ(std::memcmp(&e.info, &infos[n], sizeof e.info), 0) << e.name;
+                      }
+                      ++n;
+                  },
+                  false),
+              carbon::noErr);
+    EXPECT_EQ(n, names.size());
+
+    FileList list(t.Item(), FastFolderItem::kCatalogBitmap);
+    ASSERT_EQ(list.Count(), kEntries);
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        auto item = list.Item(i);
+        ASSERT_EQ(item->Name, names[static_cast<size_t>(i)]);
+        EXPECT_EQ(item->Visible, flagged.count(item->Name) == 0) << item->Name;
+    }
+}

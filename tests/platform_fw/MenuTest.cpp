@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+
+#include <memory>
+#include <vector>
 
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -292,4 +296,39 @@ TEST_F(MenuTest, PopUpAnswersTheChosenItem)
     SetPopUpAnswerForTesting(nullptr);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Tag(), "2");
+}
+
+TEST_F(MenuTest, EveryAttachedBarShowsTheSameMenusAfterLaterChanges)
+{
+    auto bar = MakeBar();
+    std::vector<std::unique_ptr<QMenuBar>> shown;
+    auto titles = [&](QMenuBar* b) {
+        std::vector<QAction*> out;
+        for (QAction* a : b->actions()) out.push_back(a);
+        return out;
+    };
+    auto expected = [&] {
+        std::vector<QAction*> out;
+        for (int32_t i = 0; i < bar->Count(); ++i) out.push_back(bar->Item(i)->qaction());
+        return out;
+    };
+    for (int i = 0; i < 3; ++i) {
+        shown.push_back(std::make_unique<QMenuBar>());
+        bar->AttachTo(shown.back().get());
+        bar->AttachTo(shown.back().get());   // a second attach changes nothing
+        for (auto& b : shown) EXPECT_EQ(titles(b.get()), expected()) << "after attaching bar " << i;
+    }
+    shown.erase(shown.begin() + 1);   // a window's bar goes with its window
+    auto help = fw::New<MenuItem>("Help");
+    help->Name = "HelpMenu";
+    bar->Append(help);
+    ASSERT_EQ(expected().size(), 4u);
+    for (auto& b : shown) EXPECT_EQ(titles(b.get()), expected());
+    bar->Remove(0);
+    for (auto& b : shown) EXPECT_EQ(titles(b.get()), expected());
+    bar->DetachFrom(shown[0].get());
+    EXPECT_TRUE(shown[0]->actions().isEmpty());
+    bar->Append(fw::New<MenuItem>("Extra"));
+    EXPECT_TRUE(shown[0]->actions().isEmpty());
+    EXPECT_EQ(titles(shown[1].get()), expected());
 }

@@ -165,6 +165,53 @@ TEST(XmlTest, TreeEditing)
     EXPECT_THROW(root->AppendChild(nullptr), fw::XmlException);
 }
 
+// A wrapper read by index keeps answering the document as it is now, whichever wrapper,
+// document or reload changed it since its last read.
+TEST(XmlTest, ChildrenByIndexFollowEveryChangeToTheDocument)
+{
+    Ref<XmlDocument> doc = Parse("<root><a/><b/><c/></root>");
+    Ref<XmlNode> root = doc->DocumentElement();
+    auto names = [&] {
+        std::string out;
+        for (int32_t i = 0; i < root->ChildCount(); ++i) out += root->Child(i)->Name();
+        return out;
+    };
+    ASSERT_EQ(names(), "abc");
+    Ref<XmlNode> other = doc->DocumentElement();   // another wrapper of the same element
+    other->AppendChild(doc->CreateElement("d"));
+    EXPECT_EQ(names(), "abcd");
+    other->Insert(doc->CreateElement("z"), other->Child(0));
+    EXPECT_EQ(names(), "zabcd");
+    other->RemoveChild(other->Child(2));
+    EXPECT_EQ(names(), "zacd");
+    root->Child(3)->AppendChild(doc->CreateElement("deeper"));   // below a child: the children stay
+    EXPECT_EQ(names(), "zacd");
+    other->AppendChild(root->Child(0));   // a move
+    EXPECT_EQ(names(), "acdz");
+    EXPECT_FALSE(root->Child(4));
+
+    // A change inside another document leaves this one's answers as they were.
+    Ref<XmlDocument> second = Parse("<x><y/></x>");
+    Ref<XmlNode> x = second->DocumentElement();
+    ASSERT_EQ(x->ChildCount(), 1);
+    root->AppendChild(doc->CreateElement("e"));
+    EXPECT_EQ(x->ChildCount(), 1);
+    EXPECT_EQ(names(), "acdze");
+
+    // A node attached to nothing, filled after it was first read.
+    Ref<XmlNode> loose = doc->CreateElement("loose");
+    EXPECT_EQ(loose->ChildCount(), 0);
+    loose->AppendChild(doc->CreateTextNode("t"));
+    ASSERT_EQ(loose->ChildCount(), 1);
+    EXPECT_EQ(loose->Child(0)->Value(), "t");
+
+    // The document reloaded under the same wrapper.
+    ASSERT_EQ(doc->ChildCount(), 1);
+    doc->LoadXml("<!--c--><r><s/></r>");
+    EXPECT_EQ(doc->ChildCount(), 2);
+    EXPECT_EQ(doc->Child(1)->Name(), "r");
+}
+
 TEST(XmlTest, NodesOfAnotherDocumentMustBeImported)
 {
     Ref<XmlDocument> one = XmlDocument::Create();

@@ -15,6 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <exception>
 
 #include "platform/fw/fsys/Fsys.h"
 
@@ -561,15 +564,15 @@ OSErr FSCloseIterator(FSIterator iterator)
 }
 
 namespace {
-// One more batch of directory entries; False at the end of the folder or when the read
-// failed (`readError` tells which).
-bool ReadBatch(OpaqueFSIterator* it)
+// One more batch of directory entries, of at least `atLeast` names unless the folder ends
+// first; False when no name was left or the read failed (`readError` tells which).
+bool ReadBatch(OpaqueFSIterator* it, size_t atLeast = 1)
 {
     it->pending.clear();
     it->names.clear();
     it->next = 0;
     const auto buffer = std::make_unique<EntryBuffer>();
-    for (;;) {
+    while (it->pending.size() < atLeast) {
         long n = ReadEntryBatch(it->fd, *buffer, [&](const RawEntry& e) {
             it->pending.push_back({static_cast<uint32_t>(it->names.size()), static_cast<uint32_t>(e.name.size())});
             it->names.append(e.name);
@@ -578,10 +581,10 @@ bool ReadBatch(OpaqueFSIterator* it)
         if (n <= 0) {
             it->atEnd = true;
             if (n < 0) it->readError = static_cast<int>(-n);
-            return false;
+            break;
         }
-        if (!it->pending.empty()) return true;
     }
+    return !it->pending.empty();
 }
 }  // namespace
 
@@ -617,6 +620,37 @@ AttrHint ProbeAttrs(const OpaqueFSIterator* it, const std::string& name, const s
     return h;
 }
 
+// The outputs that are given for the entry `entryName` of the iterator's folder; False when
+// the entry has vanished since the directory read. `path` is scratch space for the entry's
+// path. Reads only what the iterator fixed when it opened, so several threads may fill
+// different entries of one folder at once.
+bool FillEntry(const OpaqueFSIterator* iterator, const std::string& entryName, std::string& path,
+               FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, FSRef* ref, FSSpec* spec, HFSUniStr255* name,
+               std::string* rawName, FSBulkEntry::Identity* identity)
+{
+    Stat st = StatPath(entryName, false, iterator->fd);
+    if (!st.ok) return false;   // gone since the directory was read
+    path.assign(iterator->path == "/" ? std::string_view() : std::string_view(iterator->path));
+    path += '/';
+    path += entryName;
+    if (info) {
+        const bool isRoot = st.IsDir() && (st.dev != iterator->dev ||
+                                           std::find(iterator->rootNames.begin(), iterator->rootNames.end(),
+                                                     entryName) != iterator->rootNames.end());
+        const AttrHint hint = ProbeAttrs(iterator, entryName, path, st, whichInfo);
+        // A subfolder is not remembered by identifier here: a listing must leave nothing
+        // behind per entry, and LookupFolder finds it inside this (remembered) folder.
+        FillCatalogInfo(path, st, isRoot, whichInfo, info, iterator->folderId, hint,
+                        st.dev == iterator->dev ? iterator->vRefNum : int16_t(0), false);
+    }
+    if (ref) WriteRef(ref, path, st);
+    if (spec) FillSpec(spec, st, iterator->folderId, entryName);
+    if (name) NameToHFSUniStr(entryName, *name);
+    if (rawName) *rawName = entryName;
+    if (identity) *identity = {st.dev, st.ino};
+    return true;
+}
+
 // The next entry of the iterator into whichever outputs are given. False at the end of
 // the folder; entries that vanished since the directory read are passed over.
 bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, FSRef* ref,
@@ -627,30 +661,10 @@ bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCata
             if (iterator->atEnd || !ReadBatch(iterator)) return false;
         }
         const OpaqueFSIterator::Pending& p = iterator->pending[iterator->next++];
-        std::string& entryName = iterator->entryName;
-        entryName.assign(iterator->names, p.nameAt, p.nameLen);
-        Stat st = StatPath(entryName, false, iterator->fd);
-        if (!st.ok) continue;   // gone since the directory was read
-        std::string& path = iterator->entryPath;
-        path.assign(iterator->path == "/" ? std::string_view() : std::string_view(iterator->path));
-        path += '/';
-        path += entryName;
-        if (info) {
-            const bool isRoot = st.IsDir() && (st.dev != iterator->dev ||
-                                               std::find(iterator->rootNames.begin(), iterator->rootNames.end(),
-                                                         entryName) != iterator->rootNames.end());
-            const AttrHint hint = ProbeAttrs(iterator, entryName, path, st, whichInfo);
-            // A subfolder is not remembered by identifier here: a listing must leave nothing
-            // behind per entry, and LookupFolder finds it inside this (remembered) folder.
-            FillCatalogInfo(path, st, isRoot, whichInfo, info, iterator->folderId, hint,
-                            st.dev == iterator->dev ? iterator->vRefNum : int16_t(0), false);
-        }
-        if (ref) WriteRef(ref, path, st);
-        if (spec) FillSpec(spec, st, iterator->folderId, entryName);
-        if (name) NameToHFSUniStr(entryName, *name);
-        if (rawName) *rawName = entryName;
-        if (identity) *identity = {st.dev, st.ino};
-        return true;
+        iterator->entryName.assign(iterator->names, p.nameAt, p.nameLen);
+        if (FillEntry(iterator, iterator->entryName, iterator->entryPath, whichInfo, info, ref, spec, name, rawName,
+                      identity))
+            return true;
     }
 }
 
@@ -696,16 +710,94 @@ OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::v
     return err;
 }
 
+namespace {
+
+// A large folder is read in batches of this many names, and each entry's status and
+// attribute reads run on several threads at once: each entry waits on two or three system
+// calls, and the entries do not depend on each other. The entries are still handed on in
+// the order the directory read gave them, on the caller's thread.
+constexpr size_t kParallelBatch = 4096;
+constexpr size_t kParallelLeast = 512;   // a smaller batch is read on the caller's thread alone
+constexpr size_t kSlice = 64;            // the entries one thread takes at a time
+constexpr unsigned kMostReadThreads = 4;
+
+unsigned ReadThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+}
+
+struct ReadSlot {
+    FSBulkEntry entry{};
+    bool ok = false;   // false: the entry vanished since the directory read
+};
+
+// `slots[i]` for each pending name i of the iterator, filled on up to `threads` threads,
+// the caller's among them.
+void FillPending(const OpaqueFSIterator* it, FSCatalogInfoBitmap which, bool makeRefs, std::vector<ReadSlot>& slots,
+                 unsigned threads)
+{
+    const size_t n = it->pending.size();
+    if (slots.size() < n) slots.resize(n);
+    std::atomic<size_t> nextSlice{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    auto work = [&] {
+        std::string name, path;
+        try {
+            for (size_t from; (from = nextSlice.fetch_add(kSlice)) < n;) {
+                for (size_t i = from; i < std::min(n, from + kSlice); ++i) {
+                    const OpaqueFSIterator::Pending& p = it->pending[i];
+                    name.assign(it->names, p.nameAt, p.nameLen);
+                    ReadSlot& s = slots[i];
+                    s.ok = FillEntry(it, name, path, which, &s.entry.info, makeRefs ? &s.entry.ref : nullptr, nullptr,
+                                     nullptr, &s.entry.name, &s.entry.identity);
+                }
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            nextSlice = n;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < threads; ++k) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;   // no more threads to be had: fewer do the work
+        }
+    }
+    work();
+    for (std::thread& h : helpers) h.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
                        const std::function<void(FSBulkEntry&)>& each, bool makeRefs)
 {
     FSIterator it = nullptr;
     OSErr err = FSOpenIterator(container, kFSIterateFlat, &it);
     if (err) return err;
+    const unsigned threads = ReadThreads();
     FSBulkEntry e{};
+    std::vector<ReadSlot> slots;
     try {
-        while (NextEntry(it, whichInfo, &e.info, makeRefs ? &e.ref : nullptr, nullptr, nullptr, &e.name, &e.identity))
-            each(e);
+        while (ReadBatch(it, kParallelBatch)) {
+            if (threads > 1 && it->pending.size() >= kParallelLeast) {
+                FillPending(it, whichInfo, makeRefs, slots, threads);
+                for (size_t i = 0; i < it->pending.size(); ++i)
+                    if (slots[i].ok) each(slots[i].entry);
+                continue;
+            }
+            for (const OpaqueFSIterator::Pending& p : it->pending) {
+                it->entryName.assign(it->names, p.nameAt, p.nameLen);
+                if (FillEntry(it, it->entryName, it->entryPath, whichInfo, &e.info, makeRefs ? &e.ref : nullptr,
+                              nullptr, nullptr, &e.name, &e.identity))
+                    each(e);
+            }
+        }
     } catch (...) {
         FSCloseIterator(it);
         throw;

@@ -363,7 +363,11 @@ void MenuBar::AttachTo(QMenuBar* bar)
                      watch_.end());
     });
     watch_.push_back(w);
-    RebuildBars();
+    // Only the new bar is filled, with the titles' actions as they are (every change to the
+    // menus keeps them up to date): the other bars already show these menus, and refilling
+    // or re-syncing every bar for each new window made opening many windows cost the square
+    // of their number.
+    FillBar(bar);
 }
 
 void MenuBar::DetachFrom(QMenuBar* bar)
@@ -384,15 +388,20 @@ void MenuBar::StructureChanged() { RebuildBars(); }
 
 void MenuBar::RebuildBars()
 {
-    for (QMenuBar* b : bars_) {
-        b->clear();
-        for (int32_t i = 0; i < Count(); ++i) {
-            Ref<MenuItem> title = Item(i);
-            QAction* a = title->qaction();
-            title->SyncAction();
-            b->addAction(a);
-        }
-    }
+    SyncTitles();
+    for (QMenuBar* b : bars_) FillBar(b);
+}
+
+// The titles' actions are shared by every bar, so each needs bringing up to date only once.
+void MenuBar::SyncTitles()
+{
+    for (int32_t i = 0; i < Count(); ++i) Item(i)->SyncAction();
+}
+
+void MenuBar::FillBar(QMenuBar* bar)
+{
+    bar->clear();
+    for (int32_t i = 0; i < Count(); ++i) bar->addAction(Item(i)->qaction());
 }
 
 // ---- look-ups, enabling, dispatch ----

@@ -144,6 +144,8 @@ protected:
 
 private:
     void RebuildBars();
+    void SyncTitles();
+    void FillBar(QMenuBar* bar);
     struct Attached;
     std::vector<QMenuBar*> bars_;
     std::vector<std::shared_ptr<Attached>> watch_;

@@ -161,14 +161,21 @@ Ref<XmlNode> XmlNode::LastChild() const { return Wrap(node_.lastChild()); }
 Ref<XmlNode> XmlNode::NextSibling() const { return Wrap(node_.nextSibling()); }
 Ref<XmlNode> XmlNode::PreviousSibling() const { return Wrap(node_.previousSibling()); }
 
-int32_t XmlNode::ChildCount() const { return static_cast<int32_t>(node_.childNodes().count()); }
+const QDomNodeList& XmlNode::Children() const
+{
+    if (!haveChildren_) {
+        children_ = node_.childNodes();
+        haveChildren_ = true;
+    }
+    return children_;
+}
+
+int32_t XmlNode::ChildCount() const { return static_cast<int32_t>(Children().count()); }
 
 Ref<XmlNode> XmlNode::Child(int32_t index) const
 {
     if (index < 0) return nullptr;
-    QDomNode c = node_.firstChild();
-    for (int32_t i = 0; i < index && !c.isNull(); ++i) c = c.nextSibling();
-    return Wrap(c);
+    return Wrap(Children().item(index));
 }
 
 namespace {
@@ -280,7 +287,10 @@ void XmlDocument::LoadXml(const std::string& text)
             // Deeper trees would only serve to exhaust the stack of the recursive DOM code.
             if (++depth > kMaxXmlDepth) fail(QStringLiteral("elements nested too deeply"));
             QDomElement e = owner_.createElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& a : reader.attributes())
+            // Read through a const list: a mutable one would copy the reader's attribute
+            // storage for every element.
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute& a : attributes)
                 e.setAttribute(a.qualifiedName().toString(), a.value().toString());
             current.appendChild(e);
             current = e;

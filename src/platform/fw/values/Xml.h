@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QDomNode>
+#include <QDomNodeList>
 
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Ref.h"
@@ -93,6 +94,14 @@ public:
 protected:
     QDomNode node_;
     QDomDocument owner_;   // keeps the document's storage alive while the wrapper lives
+
+private:
+    // The children as an indexed list, made on the first ChildCount or Child and kept, so a
+    // loop over the children costs one walk, not one walk per child. The DOM makes it again
+    // by itself after any change to the document.
+    const QDomNodeList& Children() const;
+    mutable QDomNodeList children_;
+    mutable bool haveChildren_ = false;
 };
 
 class XmlElement : public XmlNode {

@@ -1,0 +1,25 @@
+#pragma once
+
+// One line per measured goal, so a reader sees at a glance what was measured, the figure,
+// the goal and whether it was met.
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// `value` against an upper bound `goal`, both in `unit` ("x" for a ratio, "s", "B"...).
+inline void PrintGoal(const std::string& what, double value, double goal, const char* unit = "x")
+{
+    std::printf("GOAL %-58s %10.3f %-2s (goal <= %g %s)  %s\n", what.c_str(), value, unit, goal, unit,
+                value <= goal ? "PASS" : "FAIL");
+    std::fflush(stdout);
+}
+
+// Wall-clock seconds that `fn` takes.
+inline double SecondsOf(const std::function<void()>& fn)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
