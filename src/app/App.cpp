@@ -7,6 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "app/DesktopKeys.h"
 #include "app/Menu.h"
 #include "cf/Resources.h"
 #include "core/Appearance.h"
@@ -30,6 +31,7 @@
 App::App()
 {
     MenuBar = Menu();
+    fw::SetCommandKeys(DesktopKeys());
     deferredTimer_.Action = [this] { DeliverDeferredEvents(); };
 }
 

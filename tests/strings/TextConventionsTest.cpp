@@ -48,7 +48,9 @@ TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
         "Localization.kConfirmDelete",            "Localization.kFileWithNameAlreadyExists",
         "Localization.kCantAddToShelfInvisible", "Localization.kCantAddToShelf",
         "Localization.kBatchMoreFailures",       "Localization.kBatchStoppedLeft",
-        "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops"};
+        "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops",
+        "Localization.kCantTrashVolume",          "Localization.kAttributesNotKept",
+        "Localization.kEmptyTrashConfirm"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {
         const std::string text = e.accessor();
