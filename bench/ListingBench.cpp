@@ -2,7 +2,8 @@
 // - a shown browser window (offscreen platform, painted to its backing image) opening a
 //   folder of 100,000 entries that it has not listed before, as Return in its path field
 //   does, until the rows are drawn, against `ls -l` of the same folder as a whole process
-//   (goal: ratio at most 1.0);
+//   (goal: ratio at most 1.0), and the resident memory it then holds per shown entry above
+//   the same window showing a home of 10 entries (goal: at most 400 bytes);
 // - one file created in a watched folder of 100,000 entries: the time until the pane shows
 //   it through the real watch, gathering delay included (goal: within 300 ms), and the cost
 //   of taking it in at 100,000 against 10,000 entries (goal: about 10, linear);
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +40,7 @@
 #include "bars/PathField.h"
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
+#include "core/CarbonModule.h"
 #include "fileview/listers/cFileLister.h"
 #include "platform/fw/runtime/Application.h"
 #include "prefs/Preferences.h"
@@ -118,6 +122,13 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 
 class BenchApp : public fw::Application, public AppShell {};
 
+double ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
 // Notes when any widget was last painted.
 class PaintWatch : public QObject {
 public:
@@ -133,12 +144,13 @@ void BM_ListSortPaintAgainstLs(benchmark::State& state)
 {
     constexpr int kEntries = 100000;
     BenchApp app;
+    CarbonModule::SetAquaVar();   // as the start does: the path field answers Return only then
     std::vector<std::string> folders;
     for (int r = 0; r < kRounds; ++r) folders.push_back(MakeFolder("open" + std::to_string(r), kEntries));
     for (const auto& f : folders) Run({"ls", "-l", f});   // every folder in the caches for both sides alike
     PaintWatch paints;
     qApp->installEventFilter(&paints);
-    std::vector<double> ours, ls;
+    std::vector<double> ours, ls, perEntry;
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r) {
             auto win = fw::New<TrovexWND>(false);
@@ -148,6 +160,7 @@ void BM_ListSortPaintAgainstLs(benchmark::State& state)
             auto pane = win->CanvFileList();
             auto field = win->PathField();
             field->Text = folders[r];
+            const double before = ResidentBytes();
             const auto t0 = Clock::now();
             field->fw::RectControl::KeyDown(std::string(1, '\r'));
             Clock::time_point listed{};
@@ -160,7 +173,9 @@ void BM_ListSortPaintAgainstLs(benchmark::State& state)
             const auto t1 = Clock::now();
             if (!drawn) state.SkipWithError("the folder's rows were not drawn");
             ours.push_back(Ms(t0, t1));
+            perEntry.push_back((ResidentBytes() - before) / kEntries);
             win->Close();
+            ::malloc_trim(0);
             QCoreApplication::processEvents();
             const auto t2 = Clock::now();
             Run({"ls", "-l", folders[r]});
@@ -170,7 +185,9 @@ void BM_ListSortPaintAgainstLs(benchmark::State& state)
     qApp->removeEventFilter(&paints);
     state.counters["window_ms"] = Median(ours);
     state.counters["ls_l_ms"] = Median(ls);
+    state.counters["bytes_per_entry"] = Median(perEntry);
     PrintGoal("window opens a 100k folder until drawn vs ls -l", Median(ours) / Median(ls), 1.0);
+    PrintGoal("resident memory per shown entry (100k vs 10 entries)", Median(perEntry), 400, "B");
 }
 BENCHMARK(BM_ListSortPaintAgainstLs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -297,6 +314,7 @@ int main(int argc, char** argv)
             setenv("HOME", (gRoot + "/home").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (gRoot + "/home/.config").c_str(), 1);
             Preferences::TestSetup();
+            for (int i = 0; i < 10; ++i) Touch(gRoot + "/home/file " + std::to_string(i));
         },
         [] { std::filesystem::remove_all(gRoot); });
 }
