@@ -315,4 +315,7 @@ std::string kCantUnmountVolumes();
 std::string kAppleEventError();
 std::string kCantFindManual();
 std::string kCantFindManualInDocFolder();
+std::string kCantTrashVolume();
+std::string kAttributesNotKept();
+std::string kEmptyTrashConfirm();
 } // namespace Localization
