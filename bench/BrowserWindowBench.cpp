@@ -57,8 +57,7 @@ struct TrovexWNDTestAccess {
     {
         // Recorded the way visits are, so the history is what a long session leaves.
         w.HistoryList.Clear();
-        w.historyIdentities_.clear();
-        w.historyIdentityCounts_.clear();
+        w.history_.Clear();
         w.HistoryListPos = 0;
         for (const auto& f : folders) w.AddFileToHistory(f);
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "app/DesktopKeys.h"
 #include "app/Menu.h"
 #include "cf/Resources.h"
 #include "core/Appearance.h"
@@ -29,6 +30,7 @@
 App::App()
 {
     MenuBar = Menu();
+    fw::SetCommandKeys(DesktopKeys());
     deferredTimer_.Action = [this] { DeliverDeferredEvents(); };
 }
 

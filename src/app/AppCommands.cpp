@@ -6,12 +6,16 @@
 #include "core/MGlobals.h"
 #include "core/MenuAccessors.h"
 #include "core/RuntimeExceptionPlus.h"
+#include "core/StdAlert.h"
 #include "core/WindowManager.h"
 #include "fs/AppleEventMaster.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/ProcessManager.h"
+#include "platform/finder/Trash.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/values/MemoryBlock.h"
+#include "platform/fw/values/Text.h"
+#include "strings/Localization.h"
 
 namespace {
 
@@ -148,6 +152,13 @@ bool App::_WinList_Action(int32_t index)
 
 bool App::_SpecialEmptyTrash_Action()
 {
+    // Nothing in the Trash can be got back once it is emptied: ask first, Cancel answering Return.
+    const int64_t items = finder::TrashItemCount();
+    if (items > 0) {
+        const std::string question = fw::ReplaceAll(Localization::kEmptyTrashConfirm(), "^0", std::to_string(items));
+        if (StdAlert::AskBeforeDestroying(question, Localization::kFileEmptyTrash()) != StdAlert::kDefaultButton)
+            return false;
+    }
     MGlobals::CheckAESent(AppleEventMaster::AE_DoEmptyTrash());
     return false;
 }

@@ -17,6 +17,7 @@
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Ref.h"
+#include "browser/FolderHistory.h"
 #include "fileview/input/FileViewOwner.h"
 #include "prefs/TransportableItem.h"
 
@@ -369,19 +370,7 @@ private:
     // (TrovexWNDConstruction.cpp, TrovexWNDToolbar.cpp, TrovexWNDSavedState.cpp,
     // TrovexWNDThemes.cpp, TrovexWNDNavigation.cpp, TrovexWNDTabs.cpp, TrovexWNDShelf.cpp)
     friend struct TrovexWNDTestAccess;   // tests reach the history and the private tab steps
-    // The identity (device, inode) each history entry's folder had when it was recorded, beside
-    // its record: a visit finds an earlier entry of the same folder without resolving every
-    // record. An entry whose record no longer matches (the list changed elsewhere) is resolved.
-    struct HistoryIdentity {
-        std::weak_ptr<pluginkit::MacAliasMBS> record;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-    };
-    std::vector<HistoryIdentity> historyIdentities_;
-    // How many of those entries hold each identity: a folder not among them is recorded at once.
-    std::map<std::pair<uint64_t, uint64_t>, int32_t> historyIdentityCounts_;
-    bool SameHistoryFolder(int32_t index, const fw::Ref<fw::FolderItem>& folder, uint64_t device,
-                           uint64_t inode) const;
+    FolderHistory history_;   // the identities beside HistoryList
     fw::Ref<fw::Timer> updateFiles_;
 public:
     // The third timer of the window (off, 500 ms); nothing starts it and its Action does nothing.

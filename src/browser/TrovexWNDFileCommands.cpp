@@ -94,9 +94,7 @@ bool TrovexWND::TrashSelectedItem(const fw::Ref<fw::FolderItem>& item)
     if (FileCommands::IsVolume(item)) {
         // Trashing a volume's root would mean moving every file of it.
         fw::Beep();
-        const std::string text = fw::SystemGetLocalizedString(
-            "Localization.kCantTrashVolume", "The volume '^0' cannot be moved to the Trash.");
-        StdAlert::STDMsg(fw::ReplaceAll(text, "^0", item->DisplayName()));
+        StdAlert::STDMsg(fw::ReplaceAll(Localization::kCantTrashVolume(), "^0", item->DisplayName()));
         return false;
     }
     // Reports for itself why an item could not go; the item then stays where it was.

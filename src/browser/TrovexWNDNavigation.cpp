@@ -70,60 +70,10 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
     if (addToHistory) AddFileToHistory(folder);
 }
 
-bool TrovexWND::SameHistoryFolder(int32_t index, const fw::Ref<fw::FolderItem>& folder, uint64_t device,
-                                  uint64_t inode) const
-{
-    const auto& entry = HistoryList[index];
-    if (index < static_cast<int32_t>(historyIdentities_.size())) {
-        const HistoryIdentity& known = historyIdentities_[static_cast<size_t>(index)];
-        if (auto record = known.record.lock(); record && record.get() == entry.get())
-            return known.device == device && known.inode == inode;
-    }
-    return FileCommands::EqualMBS(FileCommands::ResolveAlias(entry), folder);
-}
-
 void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder)
 {
     if (FileCommands::IsVolume(folder)) return;
-    auto forget = [this](const HistoryIdentity& known) {
-        auto it = historyIdentityCounts_.find({known.device, known.inode});
-        if (it != historyIdentityCounts_.end() && --it->second <= 0) historyIdentityCounts_.erase(it);
-    };
-    auto dropEntry = [this, &forget](int32_t i) {
-        HistoryList.Remove(i);
-        if (i < static_cast<int32_t>(historyIdentities_.size())) {
-            forget(historyIdentities_[static_cast<size_t>(i)]);
-            historyIdentities_.erase(historyIdentities_.begin() + i);
-        }
-    };
-    while (HistoryList.Count() > HistoryListPos) dropEntry(HistoryList.Ubound());
-    auto record = FileCommands::CreateAliasRecord(folder);
-    if (!record) return;
-    const uint64_t device = folder->DeviceNumber();
-    const uint64_t inode = folder->InodeNumber();
-    // With every entry's identity known, a folder none of them holds needs no scan.
-    const bool allKnown = historyIdentities_.size() == static_cast<size_t>(HistoryList.Count());
-    if (!allKnown || historyIdentityCounts_.count({device, inode})) {
-        for (int32_t i = HistoryList.Ubound(); i >= 0; --i) {
-            if (SameHistoryFolder(i, folder, device, inode)) {
-                dropEntry(i);
-                --HistoryListPos;
-                break;
-            }
-        }
-    }
-    ++HistoryListPos;
-    // Identities stay aligned with the list from the front; past a change made elsewhere the
-    // entries are resolved instead.
-    while (historyIdentities_.size() > static_cast<size_t>(HistoryList.Count())) {
-        forget(historyIdentities_.back());
-        historyIdentities_.pop_back();
-    }
-    if (historyIdentities_.size() == static_cast<size_t>(HistoryList.Count())) {
-        historyIdentities_.push_back({record.shared(), device, inode});
-        ++historyIdentityCounts_[{device, inode}];
-    }
-    HistoryList.Append(record);
+    history_.Visit(HistoryList, HistoryListPos, folder);
 }
 
 bool TrovexWND::ListInPane(uint64_t step, const fw::Ref<fw::FolderItem>& folder)

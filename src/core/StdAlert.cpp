@@ -37,11 +37,30 @@ std::string FirstLine(const std::string& rest)
     }
     return {};
 }
+
+int32_t ShowAlert(int32_t alertType, const std::string& text, const std::string& explanation,
+                  const std::string& defaultText, const std::string& cancelText, const std::string& otherText,
+                  bool movable, int16_t returnAnswers);
 }  // namespace
 
 int32_t StdAlert(int32_t alertType, const std::string& text, const std::string& explanation,
                  const std::string& defaultText, const std::string& cancelText, const std::string& otherText,
                  bool movable)
+{
+    return ShowAlert(alertType, text, explanation, defaultText, cancelText, otherText, movable,
+                     carbon::kAlertStdAlertOKButton);
+}
+
+int32_t AskBeforeDestroying(const std::string& text, const std::string& actionText)
+{
+    return ShowAlert(carbon::kAlertCautionAlert, text, "", actionText, "D", "", true,
+                     carbon::kAlertStdAlertCancelButton);
+}
+
+namespace {
+int32_t ShowAlert(int32_t alertType, const std::string& text, const std::string& explanation,
+                  const std::string& defaultText, const std::string& cancelText, const std::string& otherText,
+                  bool movable, int16_t returnAnswers)
 {
     const size_t cr = text.find('\r');
     const std::string message = cr == std::string::npos ? text : text.substr(0, cr);
@@ -76,7 +95,7 @@ int32_t StdAlert(int32_t alertType, const std::string& text, const std::string& 
     record->SetUInt32Value(6, fields[0]);
     record->SetUInt32Value(10, fields[1]);
     record->SetUInt32Value(14, fields[2]);
-    record->SetShort(18, carbon::kAlertStdAlertOKButton);
+    record->SetShort(18, returnAnswers);
     record->SetShort(20, carbon::kAlertStdAlertCancelButton);
     record->SetUShort(22, 0);
 
@@ -89,6 +108,7 @@ int32_t StdAlert(int32_t alertType, const std::string& text, const std::string& 
     const int32_t hit = itemHit->Short(0);
     return hit >= kDefaultButton && hit <= kOtherButton ? hit : kCancelButton;
 }
+}  // namespace
 
 void STDMsg(const std::string& text) { StdAlert(carbon::kAlertNoteAlert, text, "", "D", "", "", true); }
 

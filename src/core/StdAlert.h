@@ -21,6 +21,10 @@ int32_t StdAlert(int32_t alertType, const std::string& text, const std::string& 
                  const std::string& defaultText, const std::string& cancelText, const std::string& otherText,
                  bool movable);
 
+// A caution alert before an act that cannot be undone: the button `actionText` (answers 1)
+// and Cancel (answers 2), Cancel answering Return as well as Escape.
+int32_t AskBeforeDestroying(const std::string& text, const std::string& actionText);
+
 // A note alert with one OK button.
 void STDMsg(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include "fileview/input/FileViewOwner.h"
 #include "fileview/input/WalkYield.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 
 using namespace fw;
@@ -39,6 +40,8 @@ bool DragCanvas::BindInput()
     AddMenuHandler("EditCopy", [this] { return _EditCopy_Action(); });
     AddMenuHandler("EditCut", [this] { return _EditCut_Action(); });
     AddMenuHandler("EditPaste", [this] { return _EditPaste_Action(); });
+    // No menu shows it: the desktop's rename key (F2) asks for what Return does here.
+    AddMenuHandler("RenameInPlace", [this] { return Event_KeyDown(std::string(1, Keys::Return)); });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "fs/CopyWND.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -13,6 +14,7 @@ std::weak_ptr<CopyWND> gInstance;
 
 // A quick deletion shows no window at all.
 constexpr auto kDeleteWindowDelay = std::chrono::milliseconds(500);
+constexpr int32_t kByteSteps = 1000;
 
 template <class T>
 fw::Ref<T> MakeControl(const std::string& name, int32_t tabIndex, int32_t left, int32_t top, int32_t width, int32_t height)
@@ -165,8 +167,14 @@ void CopyWND::Follow(finder::Operation& op, Purpose purpose, std::string folderW
             w->UpdateNow();
             break;
         case Phase::Files:
-            bar->Maximum = static_cast<int32_t>(p.total);
-            bar->Value = static_cast<int32_t>(p.done);
+            if (p.bytesTotal > 0) {
+                // One file: the bar follows its bytes, in thousandths so any size fits.
+                bar->Maximum = kByteSteps;
+                bar->Value = static_cast<int32_t>(std::min(p.bytesDone, p.bytesTotal) * kByteSteps / p.bytesTotal);
+            } else {
+                bar->Maximum = static_cast<int32_t>(p.total);
+                bar->Value = static_cast<int32_t>(p.done);
+            }
             w->s2()->Text = Localization::kCopying() + " " + name + " " + Localization::kTo() + " " + fileWhere;
             w->s2()->Refresh(true);
             w->s3()->Text = std::to_string(p.total - p.done);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
@@ -95,7 +97,7 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const 
 fw::Ref<fw::MemoryBlock> FastFolderItem::GetFSRef() const
 {
     if (mRef || (listed_.dev == 0 && listed_.ino == 0) || !pmyFile) return mRef;
-    const std::string path = FileIsParent ? fw::fsys::JoinPath(pmyFile->NativePath(), Name) : pmyFile->NativePath();
+    const std::string path = RecordedPath();
     auto block = fw::NewMemoryBlock(sizeof(carbon::FSRef));
     if (carbon::FSMakeRefForEntry(path, listed_.dev, listed_.ino, reinterpret_cast<carbon::FSRef*>(block->Data())) !=
         carbon::noErr)
@@ -194,6 +196,37 @@ void FastFolderItem::Decode(const carbon::FSCatalogInfo& c)
     ModificationDate = nullptr;
 }
 
+fw::fsys::ItemIdentity FastFolderItem::Identity() const
+{
+    fw::fsys::ItemIdentity id;
+    const carbon::FSBulkEntry::Identity key = NodeKey();
+    if (key.dev == 0 && key.ino == 0) return id;
+    id.dev = key.dev;
+    id.ino = key.ino;
+    id.kind = Alias ? fw::fsys::ItemKind::Link : Directory ? fw::fsys::ItemKind::Folder : fw::fsys::ItemKind::File;
+    // Catalogue dates count 1/65536 s from 1904; 0 is a date the file system does not keep.
+    auto ticks = [](double seconds) -> int64_t {
+        if (seconds <= 0) return 0;
+        return static_cast<int64_t>(std::llround(seconds * 65536.0)) - fw::fsys::kUnixTo1904 * 65536;
+    };
+    id.birth = ticks(CreationSeconds);
+    id.modified = ticks(ModificationSeconds);
+    return id;
+}
+
+bool FastFolderItem::IsSameItem(const std::string& path, bool foundElsewhere) const
+{
+    const fw::fsys::ItemIdentity id = Identity();
+    if (id.dev == 0 && id.ino == 0) return true;
+    return fw::fsys::IsSameItem(id, fw::fsys::StatPath(path, false), foundElsewhere);
+}
+
+std::string FastFolderItem::RecordedPath() const
+{
+    if (!pmyFile) return {};
+    return FileIsParent ? fw::fsys::JoinPath(pmyFile->NativePath(), Name) : pmyFile->NativePath();
+}
+
 fw::Ref<fw::FolderItem> FastFolderItem::myFile()
 {
     if (FileIsParent) {
@@ -201,6 +234,7 @@ fw::Ref<fw::FolderItem> FastFolderItem::myFile()
         pmyFile = pmyFile->TrueChild(Name);
         FileIsParent = false;
     }
+    if (pmyFile && !IsSameItem(pmyFile->NativePath(), false)) return nullptr;
     return pmyFile;
 }
 
@@ -214,7 +248,9 @@ fw::Ref<fw::FolderItem> FastFolderItem::TransientFile() const
 bool FastFolderItem::Exists()
 {
     fw::Ref<fw::FolderItem> f = myFile();
-    return f && f->Exists();
+    if (!f) return false;
+    const carbon::FSBulkEntry::Identity key = NodeKey();
+    return key.dev != 0 || key.ino != 0 || f->Exists();   // myFile found the item already
 }
 
 FastFolderItem::Texts& FastFolderItem::texts()

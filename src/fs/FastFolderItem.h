@@ -12,6 +12,7 @@
 #include "platform/fw/values/Ref.h"
 
 #include "platform/carbon/FileManager.h"
+#include "platform/fw/fsys/ItemRecords.h"
 
 // The record of one file, folder or volume behind every row and icon of the file views:
 // what one catalogue read gives for an entry, plus the package, visible and alias flags.
@@ -70,6 +71,9 @@ public:
     bool FileIsParent = false;
 
     // --- operations ---
+    // The file object of the item this record was read from; nil once another item has its
+    // name (a command never acts on a name's new owner). A record that knows no identity
+    // gives the file under its name.
     virtual fw::Ref<fw::FolderItem> myFile();
     // The same file as myFile, without keeping its object in a record that holds only its
     // folder so far: a view drawing each record of a large folder once keeps no file object
@@ -84,6 +88,14 @@ public:
     // The file's whole identity, (st_dev, st_ino), where FileID keeps 32 bits of the inode:
     // what the listing saw, else what the record's reference holds; zero when neither is known.
     carbon::FSBulkEntry::Identity NodeKey() const;
+    // What tells the item from a later one given its inode: (device, inode), kind, birth and
+    // modification times as read. Zero device and inode when the record knows none.
+    fw::fsys::ItemIdentity Identity() const;
+    // Whether the item at `path` is the one this record was read from; `foundElsewhere` when
+    // the path is not the record's own (see fsys::IsSameItem). True when no identity is known.
+    bool IsSameItem(const std::string& path, bool foundElsewhere) const;
+    // Where the record was read, whatever is there now.
+    std::string RecordedPath() const;
     // The item information flags (kIsPackage, kIsAliasFile, kIsInvisible) of one entry of a
     // bulk read of the folder at `folderPath`, whose ".hidden" lines are `hidden`. It reads
     // no program state, so a listing may work them out on a worker thread.

@@ -152,8 +152,7 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
         }
 
         if (!isFolder) {
-            int err = 0;
-            op.RunOnWorker([&] { err = copier.CopyFile(0, op.StopFlag()); });
+            const int err = op.CopyScannedFile(copier);
             finish();
             if (err == ECANCELED) return false;
             if (err != 0) {

@@ -64,11 +64,7 @@ void DisplayFSError(int32_t code) { DisplayFSError(Localization::kSystemReported
 
 void ReportAttributesNotKept(const std::string& path)
 {
-    const std::string text = fw::SystemGetLocalizedString(
-        "Localization.kAttributesNotKept",
-        "The item '^0' was copied, but some of its extended attributes could not be kept: the destination does not "
-        "support them.");
-    fw::MsgBox(fw::ReplaceAll(text, "^0", fw::fsys::DisplayText(fw::fsys::BaseName(path))));
+    fw::MsgBox(fw::ReplaceAll(Localization::kAttributesNotKept(), "^0", fw::fsys::DisplayText(fw::fsys::BaseName(path))));
 }
 
 }  // namespace FileCommands

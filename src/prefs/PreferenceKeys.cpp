@@ -45,7 +45,7 @@ template class ObjectKey<TransportableFilterSet>;
 
 void LoadStartupSettings()
 {
-    MGlobals::pUseTabs = UseTabs();
+    MGlobals::pUseTabs = UseTabs.WithDefault(UseTabsOtherName())();
     MGlobals::pShowFileConnections = ShowFileConnections();
     mPreferences::SelectExpanded = SelectExpanded();
     mPreferences::CalculateFolderSize = FolderSize();

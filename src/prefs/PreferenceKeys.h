@@ -90,6 +90,9 @@ using FolderItemKey = Key<File>;
 
 // Copied into globals at start-up (LoadStartupSettings).
 inline constexpr BooleanKey UseTabs{"Use_Tabs", true};                         // MGlobals::pUseTabs
+// The same setting under the name some documents were written with; read only when
+// "Use_Tabs" is absent (LoadStartupSettings).
+inline constexpr BooleanKey UseTabsOtherName{"Tabs", true};
 inline constexpr BooleanKey ShowFileConnections{"Show_File_Connections", false}; // MGlobals::pShowFileConnections
 inline constexpr BooleanKey ShowInvisibles{"Show_Invisibles", false};          // MGlobals::ShowInvisibles
 inline constexpr BooleanKey CheckForUpdate{"Check_For_Update", false};

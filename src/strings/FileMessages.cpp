@@ -43,7 +43,10 @@
     X(Localization, kCantUnmountVolumes, "Unable to unmount volume\r" "\r" "Make sure you quit all applications running on the this volume and it is not in use by other applications.") \
     X(Localization, kAppleEventError, "An Apple Event error occured and Trovex was not able to complete the process.\r" "\r" "You can deselect the use finder options in the preferences to fix this problem.") \
     X(Localization, kCantFindManual, "The manual can not be opened because the Documentation folder included in the Trovex folder could not be found. You should try redownloading the Trovex archive.") \
-    X(Localization, kCantFindManualInDocFolder, "The manual could not be opened because it could not be found within the Documentation folder. You should try redownloading the Trovex archive.")
+    X(Localization, kCantFindManualInDocFolder, "The manual could not be opened because it could not be found within the Documentation folder. You should try redownloading the Trovex archive.") \
+    X(Localization, kCantTrashVolume, "The volume '^0' cannot be moved to the Trash.") \
+    X(Localization, kAttributesNotKept, "The item '^0' was copied, but some of its extended attributes could not be kept: the destination does not support them.") \
+    X(Localization, kEmptyTrashConfirm, "Empty the Trash? ^0 items will be deleted permanently.")
 
 TROVEX_FILE_MESSAGES(TROVEX_DEFINE_TEXT_ACCESSOR)
 

@@ -318,4 +318,7 @@ std::string kCantUnmountVolumes();
 std::string kAppleEventError();
 std::string kCantFindManual();
 std::string kCantFindManualInDocFolder();
+std::string kCantTrashVolume();
+std::string kAttributesNotKept();
+std::string kEmptyTrashConfirm();
 } // namespace Localization

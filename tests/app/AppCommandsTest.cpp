@@ -23,6 +23,7 @@
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/gui/Window.h"
 #include "strings/Localization.h"
+#include "platform/carbon/Alerts.h"
 #include "platform/carbon/Gestalt.h"
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
@@ -278,9 +279,10 @@ TEST_F(AppCommandsTest, EmptyTrashTellsTheUserWhenItFails)
     data.File("Trash/files/x", "x");
     data.File("Trash/info/x.trashinfo", "[Trash Info]\nPath=/x\n");
     {
-        testfs::DialogRecorder dialogs;
+        testfs::DialogRecorder dialogs;   // answers the question with Empty Trash
         EXPECT_FALSE(app->RunMenuHandler("SpecialEmptyTrash", -1));
-        EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+        ASSERT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+        EXPECT_EQ(dialogs.texts[0], "Empty the Trash? 1 items will be deleted permanently.\n");
         EXPECT_EQ(data.Read("Trash/files/x"), "<missing>");
     }
     // A folder where the size cache file belongs cannot be removed as a file: the Trash is
@@ -291,10 +293,73 @@ TEST_F(AppCommandsTest, EmptyTrashTellsTheUserWhenItFails)
     {
         testfs::DialogRecorder dialogs;
         EXPECT_FALSE(app->RunMenuHandler("SpecialEmptyTrash", -1));
-        ASSERT_EQ(dialogs.texts.size(), 1u);
-        EXPECT_NE(dialogs.texts[0].find("An Apple Event error occured and Trovex was not able to complete the process."),
+        ASSERT_EQ(dialogs.texts.size(), 2u);
+        EXPECT_NE(dialogs.texts[1].find("An Apple Event error occured and Trovex was not able to complete the process."),
                   std::string::npos)
-            << dialogs.texts[0];
+            << dialogs.texts[1];
+    }
+    finder::SetMountListerForTesting(nullptr);
+    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+}
+
+// Emptying asks first, counting the items of every Trash it would empty; Cancel is the button
+// that Return answers, and only the action button empties. An empty Trash asks nothing.
+TEST_F(AppCommandsTest, EmptyTrashAsksFirstWithCancelTheDefault)
+{
+    testfs::TempDir data;
+    testfs::TempDir volume;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    finder::SetMountListerForTesting([&] { return std::vector<std::string>{volume.path()}; });
+    const std::string other = ".Trash-" + std::to_string(::geteuid());
+
+    struct Case {
+        const char* name;
+        int homeItems;
+        int otherItems;
+        bool pressReturn;   // else the first button, Empty Trash, is pressed
+        bool asks;
+        bool emptied;
+    } cases[] = {
+        {"Return answers Cancel: nothing goes", 2, 1, true, true, false},
+        {"Empty Trash empties both Trashes", 2, 1, false, true, true},
+        {"items on another volume alone are counted", 0, 3, true, true, false},
+        {"nothing to delete: no question", 0, 0, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& trash : {data / "Trash", volume / other}) {
+            ASSERT_EQ(testfs::RunProgram({"rm", "-rf", trash}), 0);
+            testfs::MakeDir(trash, 0700);
+            testfs::MakeDir(trash + "/files", 0700);
+            testfs::MakeDir(trash + "/info", 0700);
+        }
+        for (int i = 0; i < c.homeItems; ++i) testfs::WriteFile(data / ("Trash/files/h" + std::to_string(i)), "h");
+        for (int i = 0; i < c.otherItems; ++i) testfs::MakeDir(volume / (other + "/files/v" + std::to_string(i)));
+
+        std::vector<carbon::AlertRequest> asked;
+        carbon::SetAlertAnswererForTesting([&](const carbon::AlertRequest& r) {
+            asked.push_back(r);
+            const int16_t hit = c.pressReturn ? r.defaultItem : int16_t(carbon::kAlertStdAlertOKButton);
+            return carbon::AlertAnswer{hit, carbon::kNoErr};
+        });
+        EXPECT_FALSE(app->RunMenuHandler("SpecialEmptyTrash", -1));
+        carbon::SetAlertAnswererForTesting(nullptr);
+
+        if (!c.asks) {
+            EXPECT_TRUE(asked.empty());
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].message, "Empty the Trash? " + std::to_string(c.homeItems + c.otherItems) +
+                                            " items will be deleted permanently.");
+            EXPECT_EQ(asked[0].buttons[0], "Empty Trash");
+            EXPECT_EQ(asked[0].buttons[1], "Cancel");
+            EXPECT_EQ(asked[0].defaultItem, carbon::kAlertStdAlertCancelButton);
+            EXPECT_EQ(asked[0].escapeItem, carbon::kAlertStdAlertCancelButton);
+        }
+        EXPECT_EQ(finder::TrashItemCount(), c.emptied ? 0 : c.homeItems + c.otherItems);
     }
     finder::SetMountListerForTesting(nullptr);
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QMenu>
 
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include "app/Menu.h"
 #include "core/MenuAccessors.h"
 #include "platform/fw/gui/Menu.h"
+#include "support/TestHarness.h"
 
 namespace {
 
@@ -402,4 +404,31 @@ TEST_F(AppMenuTest, HandlerNamesBindWithoutRegardToCase)
         EXPECT_TRUE(fw::DispatchMenuCommand(c.item()));
         EXPECT_EQ(calls, 1);
     }
+}
+
+// As shown: a separator row carries no label (a labelled one is drawn as a titled section and
+// never collapses), and no shown row of the File menu is blank. The File menu is left as a picture.
+TEST_F(AppMenuTest, SeparatorsShowAsLinesAndNoFileRowIsBlank)
+{
+    std::function<void(fw::MenuItem&)> check = [&](fw::MenuItem& menu) {
+        SCOPED_TRACE(menu.Name());
+        QMenu* shown = menu.qmenu();
+        ASSERT_TRUE(shown);
+        for (QAction* a : shown->actions()) {
+            if (a->isSeparator()) {
+                EXPECT_TRUE(a->text().isEmpty()) << a->text().toStdString();
+            } else if (a->isVisible() && &menu == bar->Item(0).get()) {
+                EXPECT_FALSE(a->text().trimmed().isEmpty());
+            }
+        }
+        for (int32_t i = 0; i < menu.Count(); ++i)
+            if (menu.Item(i)->Count() > 0) check(*menu.Item(i));
+    };
+    fw::RunMenuEnabling();
+    for (int32_t i = 0; i < bar->Count(); ++i)
+        if (bar->Item(i)->Count() > 0) check(*bar->Item(i));
+
+    QMenu* file = bar->Item(0)->qmenu();
+    file->adjustSize();
+    EXPECT_TRUE(file->grab().save(QString::fromStdString(fw::test::BuildFolderPNG("file-menu"))));
 }

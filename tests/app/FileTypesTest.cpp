@@ -74,10 +74,14 @@ TEST_F(FileTypesTest, RegisteredTypesMatchDroppedFilesByTheirExtensions)
     FileTypes::_Initialize();
     testfs::TempDir t;
     const std::string app = t / "Tool.app", text = t / "notes.CPP", page = t / "index.html", other = t / "x.bin";
+    const std::string program = t / "tool", entry = t / "editor.desktop";
     testfs::MakeDir(app);
-    for (const std::string& f : {text, page, other}) testfs::WriteFile(f, "x");
+    for (const std::string& f : {text, page, other, entry}) testfs::WriteFile(f, "x");
+    testfs::WriteFile(program, "#!/bin/sh\n", 0755);
+    // Applications here are programs and desktop entries, never a folder named ".app".
     struct Case { const char* type; std::string path; bool matches; } cases[] = {
-        {"APPL", app, true},     {"APPL", text, false},   {"TextFile", text, true},
+        {"APPL", program, true}, {"APPL", entry, true},   {"APPL", app, false},
+        {"APPL", text, false},   {"TextFile", text, true},
         {"TextFile", page, true}, {"TextFile", other, false}, {"TextFile", app, false},
         {"PrefsFile", other, false}, {"any", other, true},  {"any", app, true},
         {"nosuchtype", text, false},

@@ -40,8 +40,7 @@ struct TrovexWNDMenusTestAccess {
     {
         w.HistoryList.Clear();
         w.HistoryListPos = 0;
-        w.historyIdentities_.clear();
-        w.historyIdentityCounts_.clear();
+        w.history_.Clear();
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,119 @@ TEST_F(DragPicTest, VanishedAndMovedFilesAreGoneRenamedFilesAreFoundAgain)
     EXPECT_EQ(renamed->GetNativeFileRecord()->Name, "now \xFF named.txt");   // raw bytes kept
     EXPECT_EQ(renamed->GetNativeFileRecord()->myFile()->NativePath(), dir / "now \xFF named.txt");
     EXPECT_EQ(renamed->ShownName(), "now \xEF\xBF\xBD named.txt");
+}
+
+// Linux gives a freed inode to the next new item at once, and a name to whoever makes it: an
+// item whose file is gone takes neither for its own. It is found again only renamed in its
+// folder; otherwise it is gone, whether its record came from a listing or from a file object.
+TEST_F(DragPicTest, AVanishedItemIsNeverTakenForAnother)
+{
+    using Swap = std::function<bool(const std::string& c, uint64_t ino)>;   // False: no inode reuse here
+    auto file = [](const std::string& p) { testfs::WriteFile(p, "new"); };
+    auto folder = [](const std::string& p) { testfs::MakeDir(p); };
+    struct Case {
+        const char* what;
+        bool isFolder;
+        Swap swap;
+        const char* found;   // the name the item stands for afterwards, "" for gone
+    } cases[] = {
+        {"untouched", false, [](const std::string&, uint64_t) { return true; }, "it"},
+        {"renamed in its folder", false,
+         [](const std::string& c, uint64_t) { return std::rename((c + "/it").c_str(), (c + "/renamed").c_str()) == 0; },
+         "renamed"},
+        {"renamed, a new file under its name", false,
+         [&](const std::string& c, uint64_t) {
+             EXPECT_EQ(std::rename((c + "/it").c_str(), (c + "/renamed").c_str()), 0);
+             file(c + "/it");
+             return true;
+         },
+         "renamed"},
+        {"moved away, a new file under its name", false,
+         [&](const std::string& c, uint64_t) {
+             EXPECT_EQ(std::rename((c + "/it").c_str(), (c + "/elsewhere/it").c_str()), 0);
+             file(c + "/it");
+             return true;
+         },
+         ""},
+        {"deleted, a folder elsewhere takes its inode", false,
+         [&](const std::string& c, uint64_t ino) {
+             EXPECT_EQ(std::remove((c + "/it").c_str()), 0);
+             return testfs::MakeReusingInode(ino, c + "/elsewhere/new", folder);
+         },
+         ""},
+        {"deleted folder, a folder elsewhere takes its inode", true,
+         [&](const std::string& c, uint64_t ino) {
+             EXPECT_EQ(std::remove((c + "/it").c_str()), 0);
+             return testfs::MakeReusingInode(ino, c + "/elsewhere/new", folder);
+         },
+         ""},
+        {"deleted folder, a folder beside it takes its inode", true,
+         [&](const std::string& c, uint64_t ino) {
+             EXPECT_EQ(std::remove((c + "/it").c_str()), 0);
+             return testfs::MakeReusingInode(ino, c + "/new", folder);
+         },
+         ""},
+        {"folder replaced by a link that takes its inode", true,
+         [](const std::string& c, uint64_t ino) {
+             EXPECT_EQ(std::remove((c + "/it").c_str()), 0);
+             return testfs::MakeReusingInode(ino, c + "/it",
+                                             [&c](const std::string& p) { testfs::MakeLink(c + "/elsewhere", p); });
+         },
+         ""},
+    };
+    int n = 0;
+    std::string untested;
+    for (const auto& c : cases) {
+        for (const bool listed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (listed ? ", listed" : ", from a file object"));
+            std::string at;
+            std::unique_ptr<DragPic> item;
+            bool applied = false;
+            // Another process may take a freed inode first: the case is then set up again.
+            for (int attempt = 0; attempt < 8 && !applied; ++attempt) {
+                at = dir / ("case" + std::to_string(n++));
+                testfs::MakeDir(at);
+                testfs::MakeDir(at + "/elsewhere");
+                if (c.isFolder) testfs::MakeDir(at + "/it");
+                else testfs::WriteFile(at + "/it", "it");
+                Ref<FastFolderItem> record;
+                if (listed) {
+                    // The listing remembers the folders it shows, so they are found by their ids.
+                    FileList list(fw::FolderItem::FromPath(at), FastFolderItem::kCatalogBitmap);
+                    for (int32_t i = 0; i < list.Count(); ++i)
+                        if (list.Item(i)->Name == "it") record = list.Item(i);
+                } else {
+                    record = New<FastFolderItem>(fw::FolderItem::FromPath(at + "/it"));
+                    New<FastFolderItem>(fw::FolderItem::FromPath(at + "/elsewhere"));
+                }
+                ASSERT_TRUE(record);
+                item = std::make_unique<DragPic>(record);
+                item->View = 0;
+                item->Width = kCells[0].width;
+                item->Height = kCells[0].height;
+                item->iconSize = kCells[0].iconSize;
+                item->cWidths = Columns(221);
+                applied = c.swap(at, testfs::LStat(at + "/it").st_ino);
+            }
+            if (!applied) {
+                untested += std::string("\n") + c.what;
+                continue;
+            }
+
+            const auto file = item->FileRecord()->myFile();
+            if (*c.found) {
+                ASSERT_TRUE(file);
+                EXPECT_EQ(file->NativePath(), at + "/" + c.found);
+                EXPECT_NE(item->Image(), nullptr);
+                EXPECT_EQ(item->LastImageState(), DragPic::ImageState::Drawn);
+            } else {
+                EXPECT_FALSE(file) << file->NativePath();
+                EXPECT_EQ(item->Image(), nullptr);
+                EXPECT_EQ(item->LastImageState(), DragPic::ImageState::Gone);
+            }
+        }
+    }
+    if (!untested.empty()) GTEST_SKIP() << "this file system hands out fresh inodes; not tested:" << untested;
 }
 
 TEST_F(DragPicTest, NoPictureKeepsTheItemAndItsRecord)

@@ -124,8 +124,10 @@ TEST_F(DropTest, TheKeysTableHoldsAcrossVolumes)
     CheckKeysTable(root, true);
 }
 
-// Each kind of target, from a fresh folder: pane/{dir/sub, doc.txt, tool.app (an executable),
-// into (a link to dir/sub), broken (a dangling link)} and the dragged files outside it.
+// Each kind of target, from a fresh folder: pane/{dir/sub, doc.txt, tool.app and tool (executables),
+// editor.desktop (a desktop entry), notes.app (a plain file),
+// into (a link to dir/sub), todir (a link to dir), broken (a dangling link)} and the dragged
+// files outside it.
 TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
 {
     struct Case {
@@ -141,9 +143,14 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
         {"a document: its folder", "doc.txt", {"out/a.txt"}, "", "pane/a.txt", false, false},
         {"empty space: the pane's folder", "", {"out/a.txt"}, "", "pane/a.txt", false, false},
         {"an application opens the file", "tool.app", {"out/a.txt"}, "", "", false, true},
+        {"a desktop entry opens the file", "editor.desktop", {"out/a.txt"}, "", "", false, true},
+        {"an executable without extension opens the file", "tool", {"out/a.txt"}, "", "", false, true},
+        {"a plain file named .app is a document", "notes.app", {"out/a.txt"}, "", "pane/a.txt", false, false},
         {"a folder onto itself", "dir", {"pane/dir"}, "", "", false, false},
         {"a folder below itself through a link", "into", {"pane/dir"}, "", "", false, false},
         {"a selected item", "dir", {"out/a.txt"}, "dir", "", false, false},
+        {"a selected alias, though its folder is not", "into", {"out/a.txt"}, "into", "", false, false},
+        {"an alias whose folder is selected", "todir", {"out/a.txt"}, "dir", "pane/dir/a.txt", false, false},
         {"a broken alias", "broken", {"out/a.txt"}, "", "", true, false},
         {"the pane's own folder gone", "", {"out/a.txt"}, "", "", true, false},
     };
@@ -157,7 +164,11 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
         t.Dir("pane/dir/sub");
         t.File("pane/doc.txt", "doc");
         t.File("pane/tool.app", "#!/bin/sh\n", 0755);
+        t.File("pane/tool", "#!/bin/sh\n", 0755);
+        t.File("pane/editor.desktop", "[Desktop Entry]\nType=Application\nExec=true %f\n");
+        t.File("pane/notes.app", "notes");
         t.Link(t / "pane/dir/sub", "pane/into");
+        t.Link(t / "pane/dir", "pane/todir");
         t.Link(t / "nowhere", "pane/broken");
         std::vector<std::vector<std::string>> launches;
         fw::SetLaunchHandler([&](const std::vector<std::string>& argv) {
@@ -190,7 +201,10 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
         EXPECT_EQ(alerts.All().find("Destination folder not found") != std::string::npos, c.alert) << alerts.All();
         if (c.launched) {
             ASSERT_EQ(launches.size(), 1u);
-            EXPECT_EQ(launches[0], (std::vector<std::string>{t / "pane/tool.app", dragged[0]}));
+            const std::string app = t / (std::string("pane/") + c.target);
+            const std::vector<std::string> viaDesktopEntry{"gio", "launch", app, dragged[0]};
+            const std::vector<std::string> direct{app, dragged[0]};
+            EXPECT_EQ(launches[0], app.ends_with(".desktop") ? viaDesktopEntry : direct);
             EXPECT_EQ(p.done, 1);
         } else {
             EXPECT_TRUE(launches.empty());

@@ -10,6 +10,7 @@
 #include "fs/CopyWND.h"
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
+#include "platform/fw/fsys/Paths.h"
 #include "support/FileFixture.h"
 
 using namespace testfs;
@@ -230,6 +231,49 @@ TEST(CopyTest, StopKeysEndTheCopyLeavingOnlyWholeFiles)
         }
     EXPECT_EQ(Diff(before, Snap(src / "t")), "");
     EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+}
+
+// A single large file (four chunks, each slowed down): while it is copied the window names it,
+// not "Preparing to copy...", and its bar stands part way, moved by the bytes copied.
+TEST(CopyTest, OneLargeFileShowsItsNameAndItsBytesOnTheBar)
+{
+    if (!InChild())
+        return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range", "-e",
+                           "inject=copy_file_range:delay_exit=300000"},
+                           {}, false);
+    TempDir src, dst;
+    const int64_t size = (int64_t(3) << 25) + 4096;   // three whole chunks and a bit
+    ASSERT_EQ(RunProgram({"truncate", "-s", std::to_string(size), src / "big.bin"}), 0);
+    struct Seen {
+        std::string line;
+        int32_t value, maximum;
+    };
+    std::vector<Seen> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!CopyWND::InstanceOpen()) return;
+        auto w = CopyWND::Instance();
+        Seen now{w->s2()->Text(), w->bar()->Value(), w->bar()->Maximum()};
+        if (seen.empty() || seen.back().line != now.line || seen.back().value != now.value) seen.push_back(now);
+    });
+    watch.start(0);
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result;
+    ASSERT_TRUE(FileCommands::CopyFolder(Item(src / "big.bin"), Item(dst.path()), result));
+    watch.stop();
+    EXPECT_EQ(LStat(dst / "big.bin").st_size, size);
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+
+    const std::string copying = "Copying big.bin to " + fw::fsys::DisplayText(fw::fsys::BaseName(dst.path()));
+    bool partWay = false;
+    std::string all;
+    for (const Seen& s : seen) {
+        all += s.line + " " + std::to_string(s.value) + "/" + std::to_string(s.maximum) + "\n";
+        if (s.line == copying && s.value > 0 && s.value < s.maximum) partWay = true;
+    }
+    EXPECT_TRUE(partWay) << all;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().line, copying) << all;
 }
 
 TEST(CopyTest, EscDuringTheWalkCopiesNothing)

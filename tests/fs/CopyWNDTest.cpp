@@ -89,6 +89,35 @@ TEST(CopyWNDTest, FollowsTheProgressOfACopyAndOfADeletion)
         EXPECT_FALSE(CopyWND::InstanceOpen());
     }
     {
+        // One file: the line names it at once and the bar follows its bytes.
+        finder::Operation op;
+        CopyWND::Follow(op, CopyWND::Purpose::Copy, "Source", "Target");
+        op.Report(Phase::Preparing, 0, 0);
+        auto w = CopyWND::Instance();
+        struct Row {
+            size_t done;
+            int64_t bytesDone, bytesTotal;
+            int32_t barValue;
+            std::string s3;
+        } rows[] = {
+            {0, 0, int64_t(6) << 30, 0, "1"},
+            {0, int64_t(3) << 30, int64_t(6) << 30, 500, "1"},   // past what an Int32 holds
+            {0, (int64_t(6) << 30) - 1, int64_t(6) << 30, 999, "1"},
+            {1, int64_t(6) << 30, int64_t(6) << 30, 1000, "0"},
+        };
+        for (auto& r : rows) {
+            SCOPED_TRACE(r.bytesDone);
+            finder::OperationProgress p{Phase::Files, r.done, 1, "big.iso"};
+            p.bytesDone = r.bytesDone;
+            p.bytesTotal = r.bytesTotal;
+            op.Report(p);
+            EXPECT_EQ(std::string(w->s2()->Text), "Copying big.iso to Target");
+            EXPECT_EQ(std::string(w->s3()->Text), r.s3);
+            EXPECT_EQ(w->bar()->Maximum(), 1000);
+            EXPECT_EQ(w->bar()->Value(), r.barValue);
+        }
+    }
+    {
         finder::Operation op;
         CopyWND::Follow(op, CopyWND::Purpose::Delete);
         op.Report(Phase::Deleting, 1, 40, "early");

@@ -236,9 +236,8 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)
     ASSERT_EQ(::chmod(runtime.path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((runtime / kAppId).c_str(), 0755), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
-    pid_t child = testfs::StartProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
-                                        "TROVEX_TEST_CHILD=1", "HOME=/", "TROVEX_TEST_SOCKET=" + path, SelfExe(),
-                                        CurrentFilter()});
+    pid_t child = testfs::StartProgram({"env", testfs::RunAsEntry(65534, 65534), "TROVEX_TEST_CHILD=1", "HOME=/",
+                                        "TROVEX_TEST_SOCKET=" + path, SelfExe(), CurrentFilter()});
     ASSERT_GT(child, 0);
     EXPECT_EQ(WaitForChild(child), 0);
     testsupport::RunEventsFor(50);

@@ -265,6 +265,35 @@ TEST_F(PreferencesTest, StartupCopiesSettingsIntoTheGlobals)
     mPreferences::MaxThumbnailSize = saved.thumbs;
 }
 
+// Documents written with the tabs setting under "Tabs" keep it; "Use_Tabs" wins when both are there.
+TEST_F(PreferencesTest, TabsSettingIsReadUnderEitherName)
+{
+    struct Case {
+        const char* name;
+        int useTabs;   // -1 absent, else the stored value
+        int tabs;
+        bool expected;
+    } cases[] = {
+        {"neither: the default", -1, -1, true},
+        {"only Tabs off", -1, 0, false},
+        {"only Tabs on", -1, 1, true},
+        {"only Use_Tabs off", 0, -1, false},
+        {"Use_Tabs on wins over Tabs off", 1, 0, true},
+        {"Use_Tabs off wins over Tabs on", 0, 1, false},
+    };
+    const bool saved = MGlobals::pUseTabs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences::ResetForTesting();
+        if (c.useTabs >= 0) Preferences::SetBooleanValue("Use_Tabs", c.useTabs == 1);
+        if (c.tabs >= 0) Preferences::SetBooleanValue("Tabs", c.tabs == 1);
+        MGlobals::pUseTabs = !c.expected;
+        PreferenceKeys::LoadStartupSettings();
+        EXPECT_EQ(MGlobals::pUseTabs, c.expected);
+    }
+    MGlobals::pUseTabs = saved;
+}
+
 TEST_F(PreferencesTest, UnreadableDocumentIsReportedAndNotReplaced)
 {
     // A folder where the document should be: it exists but cannot be read as a file.

@@ -41,12 +41,14 @@ std::vector<std::string> Rows(std::string text)
     return rows;
 }
 
-TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
+TEST_F(EnglishOnly, TheTextsWithAPlaceholderHoldItOnce)
 {
     const std::set<std::string> expected = {
         "kCommonStrings.kOpenInWebMsg",           "Localization.kCantDeleteItem",
         "Localization.kConfirmDelete",            "Localization.kFileWithNameAlreadyExists",
         "Localization.kCantAddToShelfInvisible", "Localization.kCantAddToShelf",
+        "Localization.kCantTrashVolume",          "Localization.kAttributesNotKept",
+        "Localization.kEmptyTrashConfirm",
         "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {

@@ -3,12 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <grp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -264,6 +268,57 @@ int CountContent(const std::vector<std::string>& roots, const std::string& bytes
     return n;
 }
 
+namespace {
+constexpr const char* kRunAsVariable = "TROVEX_TEST_RUN_AS";
+
+// A child started to run as another user drops its ids here, before anything of the test runs:
+// a `setpriv` wrapper would need that user to reach this binary, which a build under a private
+// home (/root, mode 0700) denies.
+const bool gRanAsOtherUser = [] {
+    const char* ids = std::getenv(kRunAsVariable);
+    if (!ids) return false;
+    unsigned uid = 0, gid = 0;
+    if (std::sscanf(ids, "%u:%u", &uid, &gid) != 2 || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+        std::fprintf(stderr, "cannot run as %s: %s\n", ids, std::strerror(errno));
+        std::_Exit(97);
+    }
+    // Changed ids make the process undumpable, which hides its own /proc entries from it.
+    ::prctl(PR_SET_DUMPABLE, 1);
+    return true;
+}();
+
+// The ids a `setpriv --reuid=U --regid=G --clear-groups` prefix asks for, "" for any other prefix.
+std::string OtherUserOf(const std::vector<std::string>& prefix)
+{
+    if (prefix.size() != 4 || prefix[0] != "setpriv" || prefix[3] != "--clear-groups") return {};
+    auto value = [](const std::string& arg, const std::string& flag) -> std::string {
+        if (arg.compare(0, flag.size(), flag) != 0) return {};
+        const std::string v = arg.substr(flag.size());
+        return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos ? v : std::string();
+    };
+    const std::string uid = value(prefix[1], "--reuid="), gid = value(prefix[2], "--regid=");
+    return uid.empty() || gid.empty() ? std::string() : uid + ":" + gid;
+}
+}  // namespace
+
+bool MakeReusingInode(uint64_t ino, const std::string& path, const std::function<void(const std::string&)>& make)
+{
+    const std::string parent = path.substr(0, path.rfind('/'));
+    std::vector<std::string> misses;
+    bool reused = false;
+    for (int i = 0; i < 64 && !reused; ++i) {
+        const std::string candidate = parent + "/.reuse-" + std::to_string(i);
+        make(candidate);
+        if (LStat(candidate).st_ino == ino) reused = ::rename(candidate.c_str(), path.c_str()) == 0;
+        else misses.push_back(candidate);
+    }
+    // The misses go only now, or the next try would get one of their inodes back.
+    for (const auto& m : misses) std::filesystem::remove_all(m);
+    if (!reused) make(path);
+    return reused;
+}
+
 bool IsRoot() { return ::geteuid() == 0; }
 bool InChild() { return std::getenv("TROVEX_TEST_CHILD") != nullptr; }
 
@@ -337,10 +392,17 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env, bool needsRoot,
-                std::string* childOutput)
+void RunInChild(const std::vector<std::string>& prefixAsked, const std::map<std::string, std::string>& envAsked,
+                bool needsRoot, std::string* childOutput)
 {
     if (needsRoot && !IsRoot()) GTEST_SKIP() << "needs root for mounts or fault injection";
+    std::vector<std::string> prefix = prefixAsked;
+    std::map<std::string, std::string> env = envAsked;
+    if (const std::string ids = OtherUserOf(prefix); !ids.empty()) {
+        if (!IsRoot()) GTEST_SKIP() << "needs root to run a child as another user";
+        env[kRunAsVariable] = ids;
+        prefix.clear();
+    }
     if (!prefix.empty()) {
         // The wrapper alone first: a missing tool or a kernel without namespaces is a skip,
         // not a failure of the test.
@@ -372,6 +434,11 @@ pid_t SpawnQuiet(const std::vector<std::string>& argv, bool withStderr)
     return pid;
 }
 }  // namespace
+
+std::string RunAsEntry(unsigned uid, unsigned gid)
+{
+    return std::string(kRunAsVariable) + "=" + std::to_string(uid) + ":" + std::to_string(gid);
+}
 
 pid_t StartChild(const std::map<std::string, std::string>& env) { return SpawnQuiet(ChildArgv({}, env, ""), false); }
 pid_t StartProgram(const std::vector<std::string>& argv) { return SpawnQuiet(argv, true); }

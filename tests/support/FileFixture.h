@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ void SetMtime(const std::string& path, int64_t seconds);
 // that are not UTF-8 or hold ":" or a newline, odd modes and an old mtime.
 void BuildOddTree(const std::string& t);
 bool Exists(const std::string& path);   // lstat
+// Makes an item at `path` through `make` that takes the inode `ino` freed just before, as
+// file systems such as ext4 hand a freed inode to the next new item at once (new items are
+// tried beside `path` until one gets it). False where the file system does not reuse it
+// (tmpfs of recent kernels): the item at `path` then has another inode.
+bool MakeReusingInode(uint64_t ino, const std::string& path, const std::function<void(const std::string&)>& make);
 struct stat LStat(const std::string& path);   // all zero when it fails
 
 // One entry of a snapshot: everything that tells two trees apart.
@@ -95,6 +101,9 @@ void SkipInChild(const std::string& reason);
 // installed, no namespaces) or when the child skips; fails when the child fails or runs no
 // test. `childOutput` gets what the child printed. Use:
 //     if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"}, {{"DIR", t.path()}});
+// The prefix {"setpriv", "--reuid=U", "--regid=G", "--clear-groups"} is not run: the child
+// starts as this user and drops to U and G before its tests run, so it also works where U
+// cannot reach this binary.
 void RunInChild(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env = {},
                 bool needsRoot = true, std::string* childOutput = nullptr);
 // Starts the current test again like RunInChild, without waiting and without a wrapper, its
@@ -102,6 +111,8 @@ void RunInChild(const std::vector<std::string>& prefix, const std::map<std::stri
 // inherits the descriptors not marked close-on-exec. Answers its process id, -1 when it
 // could not start.
 pid_t StartChild(const std::map<std::string, std::string>& env);
+// The environment entry that makes a child started with this binary drop to these ids first.
+std::string RunAsEntry(unsigned uid, unsigned gid);
 // Starts a program (argument vector, no shell) without waiting, its output going nowhere;
 // answers its process id, -1 when it could not start.
 pid_t StartProgram(const std::vector<std::string>& argv);

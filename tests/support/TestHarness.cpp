@@ -80,12 +80,11 @@ void MouseMove(Window& w, int32_t x, int32_t y)
     SendMouse(target, QEvent::MouseMove, QPoint(x, y), w, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
 }
 
-void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers)
+namespace {
+void SendKey(Window& w, int qtKey, QString text, Qt::KeyboardModifiers modifiers)
 {
     QWidget* target = w.host()->focusWidget();
     if (!target || Window::FromWidget(target) != &w) target = w.content();
-    int qtKey = QtKeyFor(key);
-    QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) text.clear();
     if (qtKey == Qt::Key_Left || qtKey == Qt::Key_Right || qtKey == Qt::Key_Up || qtKey == Qt::Key_Down ||
         qtKey == Qt::Key_Home || qtKey == Qt::Key_End || qtKey == Qt::Key_PageUp || qtKey == Qt::Key_PageDown ||
@@ -101,6 +100,14 @@ void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers
     }
     SetModifiersForTesting(std::nullopt);
 }
+}  // namespace
+
+void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers)
+{
+    SendKey(w, QtKeyFor(key), QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), modifiers);
+}
+
+void KeyPress(Window& w, Qt::Key key, Qt::KeyboardModifiers modifiers) { SendKey(w, key, QString(), modifiers); }
 
 void TypeText(Window& w, const std::string& text)
 {

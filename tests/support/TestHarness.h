@@ -35,6 +35,8 @@ void MouseMove(Window& w, int32_t x, int32_t y);
 // A key press and release at the window's focus (menu keys included), as a framework key
 // string (Keys::Return, "a", ...). Modifiers use Qt's names: Ctrl is Command.
 void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key that has no framework key string (F2, F5), by its Qt key.
+void KeyPress(Window& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void TypeText(Window& w, const std::string& text);
 
 // The same click and key posted to the event queue, as the window system queues input: they

@@ -15,6 +15,7 @@
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
 #include "fs/FileCommandsSounds.h"
+#include "platform/fw/files/FileTypes.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/values/Exceptions.h"
 
@@ -36,10 +37,6 @@ Ref<FolderItem> FollowAlias(const Ref<FolderItem>& dest)
     return target;
 }
 
-bool IsApplication(const Ref<FolderItem>& file)
-{
-    return file->MacType() == "APPL" || FileCommands::ExtractExtension(file) == "app";
-}
 
 // The folders to tell after a drop: each source folder once, in the order first met.
 class ChangedFolders {
@@ -98,13 +95,14 @@ void DragCanvas::DropFiles(const Ref<DragItem>& obj)
     } else {
         dest = ShownFolder();
     }
-    if (FileCommands::FileIsOK(dest)) dest = FollowAlias(dest);
     if (!FileCommands::FileIsOK(dest)) {
         StdAlert::STDMsg(kDestinationNotFound);
         return;
     }
     MyTimer->dp = nullptr;
     MyTimer->Mode = 0;
+    // A selected item takes no drop, an alias among them too: the test is on the item
+    // itself, before an alias is followed to its target.
     for (const auto& item : SelectedItems()) {
         auto record = item->FileRecord();
         if (record && FileCommands::EqualMBS(record->myFile(), dest)) {
@@ -113,6 +111,11 @@ void DragCanvas::DropFiles(const Ref<DragItem>& obj)
             lastClickTicks = 0;
             return;
         }
+    }
+    dest = FollowAlias(dest);
+    if (!FileCommands::FileIsOK(dest)) {
+        StdAlert::STDMsg(kDestinationNotFound);
+        return;
     }
 
     ChangedFolders sources;
@@ -146,7 +149,7 @@ bool DragCanvas::DropOne(const Ref<FolderItem>& src, Ref<FolderItem>& dest, int3
         return false;
     if ((dest->Directory() || FileCommands::IsAliasDir(dest)) && !FileCommands::IsPackage(dest)) {
         folder = dest;
-    } else if (IsApplication(dest)) {
+    } else if (FileTypes::IsApplication(dest->NativePath())) {
         FileCommands::LaunchApp(src, dest, false);
         return false;
     } else {

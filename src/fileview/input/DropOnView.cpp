@@ -7,6 +7,7 @@
 #include "fileview/DragCanvas.h"
 #include "fileview/input/SpringLoadingTimer.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/files/FileTypes.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/values/Exceptions.h"
@@ -27,7 +28,7 @@ bool DragCanvas::IsDropTarget(const Ref<DragPic>& item)
     if (!record) return false;
     if (record->Directory || record->Package || FileCommands::IsAliasDir(record)) return true;
     auto file = record->myFile();
-    return file && file->MacType() == "APPL";
+    return file && FileTypes::IsApplication(file->NativePath());
 }
 
 void DragCanvas::DropHighlight(const Ref<DragPic>& item, bool on)

@@ -36,12 +36,17 @@ Graphics& Scratch()
 
 Ref<FolderItem> DragPic::Refind(const Ref<FastFolderItem>& rec)
 {
-    if (auto found = pluginkit::VolResolveIDMBS(rec->VolumeID, rec->FileID)) return found;
+    auto same = [&rec](const Ref<FolderItem>& item) {
+        if (!item || !rec->IsSameItem(item->NativePath(), true)) return false;
+        const FastFolderItem found(item);
+        return found.VolumeID == rec->VolumeID && found.ParentID == rec->ParentID;
+    };
+    if (auto found = pluginkit::VolResolveIDMBS(rec->VolumeID, rec->FileID); same(found)) return found;
     // The kit resolves folders only; a file renamed in place is looked for by its inode in
     // the folder the record was read from.
-    auto old = rec->myFile();
-    if (!old) return nullptr;
-    const std::string folder = fsys::ParentPath(old->NativePath());
+    const std::string recorded = rec->RecordedPath();
+    if (recorded.empty()) return nullptr;
+    const std::string folder = fsys::ParentPath(recorded);
     std::vector<fsys::DirEntry> entries;
     if (!fsys::ReadDirectory(folder, entries)) return nullptr;
     for (const auto& e : entries) {
@@ -49,8 +54,7 @@ Ref<FolderItem> DragPic::Refind(const Ref<FastFolderItem>& rec)
         byInode.ok = true;
         byInode.ino = e.ino;
         if (fsys::FoldID(fsys::NodeID64(byInode, false)) != rec->FileID) continue;
-        auto item = FolderItem::FromPath(fsys::JoinPath(folder, e.name));
-        if (item && FastFolderItem(item).VolumeID == rec->VolumeID) return item;
+        if (auto item = FolderItem::FromPath(fsys::JoinPath(folder, e.name)); same(item)) return item;
     }
     return nullptr;
 }

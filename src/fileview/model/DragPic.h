@@ -86,7 +86,10 @@ protected:
     fw::Ref<FastFolderItem> fFileRecord;
 
 private:
-    // The file that now has the record's volume and file ID; nil when none has.
+    // The record's item found again by its volume and file ID after a rename in its folder:
+    // only an item of the record's kind, in the record's folder, with the record's birth time
+    // (modification time where there is none) counts, since Linux gives a freed ID to the next
+    // new item at once. nil when there is none.
     static fw::Ref<fw::FolderItem> Refind(const fw::Ref<FastFolderItem>& rec);
     int32_t Mode() const;
     int32_t ColumnEdge(int32_t c) const;

@@ -46,6 +46,7 @@ Ref<Picture> DragPic::Image()
         // A label that cannot be read means the file is no longer where the record says:
         // a file renamed in its folder is taken over, anything else is gone.
         auto f = fFileRecord->TransientFile();
+        if (f && !fFileRecord->IsSameItem(f->NativePath(), false)) f = nullptr;   // another item has the name
         int32_t label = f ? pluginkit::FinderLabelMBS(f) : -1;
         if (label < 0) {
             f = Refind(fFileRecord);

@@ -158,20 +158,17 @@ OSErr AliasRecordResolve(const std::string& record, const std::string& fromPath,
 {
     ItemRecord r;
     std::string relative;
-    if (record.size() >= 44 && record.compare(0, 4, kRelativeMagic, 4) == 0) {
-        uint64_t len = 0;
-        for (int i = 0; i < 8; ++i) len = (len << 8) | static_cast<unsigned char>(record[36 + i]);
-        if (len > record.size() - 44) return paramErr;
-        if (!ParseItemRecord(record.substr(0, 44 + len), kRelativeMagic, r)) return paramErr;
-        relative = record.substr(44 + len);
+    if (record.compare(0, 4, kRelativeMagic, 4) == 0) {
+        size_t used = 0;
+        if (!ParseItemRecordPrefix(record, kRelativeMagic, r, used)) return paramErr;
+        relative = record.substr(used);
     } else if (!ParseItemRecord(record, kMinimalMagic, r)) {
         return paramErr;
     }
     if (ResolveItemRecord(r, targetPath, wasChanged)) return noErr;
     if (!relative.empty() && !fromPath.empty()) {
         std::string candidate = CleanPath(JoinPath(ParentPath(fromPath), relative));
-        Stat st = StatPath(candidate, false);
-        if (st.ok && st.ino == r.ino) {
+        if (IsSameItem(r.Identity(), StatPath(candidate, false), true)) {
             targetPath = candidate;
             wasChanged = true;
             return noErr;

@@ -255,6 +255,7 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
     if (out.fd < 0) return fail(errno);
     int err = fw::fsys::CopyBytes(in.fd, out.fd, [&](int64_t n) {
         bytesCopied.fetch_add(n, std::memory_order_relaxed);
+        if (chunkCopied) chunkCopied();
         return !IsStopped(cancel);
     });
     if (err == 0) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <functional>
 #include <vector>
 
 #include "platform/fw/fsys/Paths.h"
@@ -66,6 +67,8 @@ public:
     // copy still counts as done.
     std::vector<OpFailure> warnings;
     std::atomic<int64_t> bytesCopied{0};
+    // Called on the copying thread after each chunk of a file's bytes, when set.
+    std::function<void()> chunkCopied;
 
     void Scan(const std::atomic<bool>* cancel);
     bool RootIsFolder() const { return !scan.folders.empty() && scan.folders[0].rel.empty(); }

@@ -82,9 +82,14 @@ Operation* Operation::Current() { return gCurrent; }
 
 void Operation::Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName)
 {
+    Report(OperationProgress{phase, done, total, currentName});
+}
+
+void Operation::Report(const OperationProgress& progress)
+{
     if (finished_) return;
-    finished_ = phase == OperationProgress::Phase::Finished;
-    Progress(OperationProgress{phase, done, total, currentName});
+    finished_ = progress.phase == OperationProgress::Phase::Finished;
+    Progress(progress);
 }
 
 void Operation::Pump(bool force)
@@ -158,7 +163,34 @@ bool Operation::CopyScannedTree(TreeCopier& copier)
     return true;
 }
 
-void Operation::RunOnWorker(const std::function<void()>& work)
+int Operation::CopyScannedFile(TreeCopier& copier)
+{
+    OperationProgress p{OperationProgress::Phase::Files, 0, 1, copier.scan.files.at(0).name};
+    p.bytesTotal = copier.scan.files[0].size;
+    Report(p);
+    // Each chunk the worker copies wakes this thread, which then shows the bytes.
+    QPointer<QCoreApplication> app(QCoreApplication::instance());
+    copier.chunkCopied = [app] {
+        if (app) QMetaObject::invokeMethod(app.data(), [] {}, Qt::QueuedConnection);
+    };
+    int err = 0;
+    RunOnWorker([&] { err = copier.CopyFile(0, StopFlag()); },
+                [&] {
+                    const int64_t bytes = copier.bytesCopied.load(std::memory_order_relaxed);
+                    if (bytes == p.bytesDone) return;
+                    p.bytesDone = bytes;
+                    Report(p);
+                });
+    copier.chunkCopied = nullptr;
+    if (err == 0) {
+        p.done = 1;
+        p.bytesDone = copier.bytesCopied.load();
+        Report(p);
+    }
+    return err;
+}
+
+void Operation::RunOnWorker(const std::function<void()>& work, const std::function<void()>& waiting)
 {
     if (fw::Thread::Current() || !QCoreApplication::instance()) {
         fw::RunOnWorkerThread(work);
@@ -183,6 +215,7 @@ void Operation::RunOnWorker(const std::function<void()>& work)
     // seen before the caller acts on the result.
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (waiting) waiting();
     } while (!job->done.load());
     worker.join();
     lastPump_ = NowMs();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,8 @@ struct OperationProgress {
     Phase phase = Phase::Preparing;
     size_t done = 0, total = 0;
     std::string currentName;   // raw bytes
+    // While a single file is copied: its bytes copied so far and its size (0 otherwise).
+    int64_t bytesDone = 0, bytesTotal = 0;
 };
 
 class Operation {
@@ -39,12 +42,14 @@ public:
     // Processes pending events (at most every ~10 ms), stop keys included.
     void Pump(bool force = false);
     // Runs work on a worker OS thread and waits, pumping events; an exception is raised again.
-    void RunOnWorker(const std::function<void()>& work);
+    // `waiting`, when given, runs on this thread after each pass of the wait.
+    void RunOnWorker(const std::function<void()>& work, const std::function<void()>& waiting = {});
 
     // Raised by the copy, move and delete algorithms as they go; a progress window binds it.
     fw::Event<void(const OperationProgress&)> Progress;
     // Finished is reported once; the destructor reports it when the operation did not.
     void Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName = {});
+    void Report(const OperationProgress& progress);
 
     // The jobs, with or without a window following them. Delete runs `deleter` in slices on
     // a worker, reporting Deleting after each, until it is done, fails or a stop key ends it.
@@ -54,6 +59,9 @@ public:
     // and times. A stop in the file phase keeps what was copied; a stop before the first file
     // removes the folders made again and answers False.
     bool CopyScannedTree(TreeCopier& copier);
+    // Copies the one file `copier` scanned on a worker, reporting Files with its name and
+    // bytes at once, as its bytes go and at the end. 0, errno or ECANCELED.
+    int CopyScannedFile(TreeCopier& copier);
 
     // The innermost active operation, nil when none.
     static Operation* Current();

@@ -526,21 +526,42 @@ std::vector<std::string> MountPoints()
     return out;
 }
 
-bool EmptyTrash(std::string* message)
+namespace {
+// The home Trash and the Trash directories at the tops of the other mounted file systems.
+void ForEachTrashDir(const std::function<void(const std::string&)>& visit)
 {
-    bool ok = true;
     const std::string home = HomeTrashDir();
-    if (!home.empty() && UsableOwnDir(home)) ok = EmptyTrashDir(home, message) && ok;
-    // The Trash directories at the tops of the other mounted file systems.
+    if (!home.empty() && UsableOwnDir(home)) visit(home);
     const std::string uid = std::to_string(::geteuid());
     for (const std::string& top : MountPoints()) {
         // The same checks as when trashing: a `.Trash` that is a link, or not sticky, is
         // never entered, and our folder in it must be ours and no link either.
         for (const std::string& cand : {fw::fsys::JoinPath(top, ".Trash-" + uid), SharedTrashDir(top, uid)}) {
-            if (!cand.empty() && cand != home && UsableOwnDir(cand)) ok = EmptyTrashDir(cand, message) && ok;
+            if (!cand.empty() && cand != home && UsableOwnDir(cand)) visit(cand);
         }
     }
+}
+}  // namespace
+
+bool EmptyTrash(std::string* message)
+{
+    bool ok = true;
+    ForEachTrashDir([&](const std::string& dir) { ok = EmptyTrashDir(dir, message) && ok; });
     return ok;
+}
+
+int64_t TrashItemCount()
+{
+    int64_t count = 0;
+    ForEachTrashDir([&](const std::string& dir) {
+        int fd = ::open((dir + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return;
+        std::vector<std::string> names;
+        (void)ListNames(fd, names);
+        ::close(fd);
+        count += static_cast<int64_t>(names.size());
+    });
+    return count;
 }
 
 }  // namespace finder

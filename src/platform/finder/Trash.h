@@ -35,6 +35,8 @@ TrashOutcome MoveToTrash(const std::string& path);
 // of files/ (links deleted, never followed), info/ and directorysizes. True when all went.
 bool EmptyTrash(std::string* message = nullptr);
 bool EmptyTrashDir(const std::string& trashDir, std::string* message = nullptr);
+// How many items EmptyTrash would delete: the entries of files/ in the same directories.
+int64_t TrashItemCount();
 
 // The mount points whose top-directory Trashes EmptyTrash empties (from /proc/self/mountinfo).
 // Test seam: a lister replaces the real one; nil restores it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Text.h"
@@ -79,6 +80,8 @@ bool Matches(const std::string& name, const std::string& pathBytes)
     const FileType* t = Lookup(name);
     if (!t) return false;
     if (t->MacType == "????") return true;
+    // Here applications are known by what they are, not by a name's extension.
+    if (t->MacType == "APPL") return IsApplication(pathBytes);
     struct stat st{};
     bool isDir = ::stat(pathBytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     std::string base = pathBytes;
@@ -96,6 +99,22 @@ bool Matches(const std::string& name, const std::string& pathBytes)
         if (f.MacType() == t->MacType) return true;
     }
     return false;
+}
+
+bool IsApplication(const std::string& pathBytes)
+{
+    struct stat st{};
+    if (::stat(pathBytes.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const std::string suffix = ".desktop";
+    if (pathBytes.size() > suffix.size() && LowerAscii(pathBytes.substr(pathBytes.size() - suffix.size())) == suffix)
+        return true;
+    return (st.st_mode & 0111) != 0 && ::access(pathBytes.c_str(), X_OK) == 0;
+}
+
+bool IsApplicationType(const std::string& name)
+{
+    const FileType* t = Lookup(name);
+    return t && t->MacType == "APPL";
 }
 
 std::vector<std::string> Patterns(const std::string& name)

@@ -29,8 +29,14 @@ void Undefine(const std::string& name);
 std::vector<FileType> List();
 bool Known(const std::string& name);
 // Whether the item at the raw-byte path is of the named type (folders match "any", a type
-// whose Mac type is "fold", or one whose extensions name the folder, as ".app").
+// whose Mac type is "fold", or one whose extensions name the folder, as ".app"). A type of
+// applications matches the applications alone, whatever its extensions.
 bool Matches(const std::string& name, const std::string& pathBytes);
+// Whether the item is an application as this desktop has them, what a type of Mac type "APPL"
+// stands for: a desktop entry (a ".desktop" file) or a file the user may run (links followed).
+bool IsApplication(const std::string& pathBytes);
+// Whether the type is one of applications (its Mac type is "APPL").
+bool IsApplicationType(const std::string& name);
 // Glob patterns for a file dialog ("*.txt"); empty for "any".
 std::vector<std::string> Patterns(const std::string& name);
 }  // namespace FileTypes

@@ -802,8 +802,9 @@ Ref<FolderItem> ResolveSaveInfo(const std::string& bytes, bool& handled)
     std::string path;
     bool changed = false;
     if (ResolveItemRecord(r, path, changed)) return New<FolderItem>(path);
-    // A file replaced under the same name (a safe save) or saved while missing.
-    if (StatPath(r.path, false).ok || (r.dev == 0 && r.ino == 0)) return New<FolderItem>(r.path);
+    // Information saved while the item was missing names a path alone. Otherwise it names an
+    // item: another one now under its name is not it.
+    if (r.dev == 0 && r.ino == 0) return New<FolderItem>(r.path);
     return nullptr;
 }
 

@@ -108,13 +108,52 @@ bool LookupFolder(uint64_t dev, int64_t id, std::string& path)
 }
 
 
+ItemKind KindOf(const Stat& st)
+{
+    if (!st.ok) return ItemKind::Unknown;
+    if (st.IsDir()) return ItemKind::Folder;
+    if (st.IsLink()) return ItemKind::Link;
+    return ItemKind::File;
+}
+
+int64_t StampTicks(int64_t unixSec, uint32_t nsec)
+{
+    return unixSec * 65536 + static_cast<int64_t>((static_cast<uint64_t>(nsec) * 65536ULL) / 1000000000ULL);
+}
+
+ItemIdentity IdentityOf(const Stat& st)
+{
+    ItemIdentity id;
+    if (!st.ok) return id;
+    id.dev = st.dev;
+    id.ino = st.ino;
+    id.kind = KindOf(st);
+    if (st.hasBirth) id.birth = StampTicks(st.birthSec, st.birthNsec);
+    id.modified = StampTicks(st.mtimeSec, st.mtimeNsec);
+    return id;
+}
+
+bool IsSameItem(const ItemIdentity& id, const Stat& st, bool foundElsewhere)
+{
+    if (!st.ok || st.dev != id.dev || st.ino != id.ino) return false;
+    if (id.kind == ItemKind::Unknown) return true;
+    const ItemIdentity now = IdentityOf(st);
+    if (now.kind != id.kind) return false;
+    if (id.birth != 0 || now.birth != 0) return id.birth == now.birth;
+    return !foundElsewhere || (id.modified != 0 && id.modified == now.modified);
+}
+
 bool MakeItemRecord(const std::string& path, ItemRecord& out)
 {
     Stat self = StatPath(path, false);
     if (!self.ok) return false;
     out.path = path;
-    out.dev = self.dev;
-    out.ino = self.ino;
+    const ItemIdentity id = IdentityOf(self);
+    out.dev = id.dev;
+    out.ino = id.ino;
+    out.kind = id.kind;
+    out.birth = id.birth;
+    out.modified = id.modified;
     Stat parent = StatPath(ParentPath(path), false);
     out.parentDev = parent.ok ? parent.dev : 0;
     out.parentIno = parent.ok ? parent.ino : 0;
@@ -134,6 +173,13 @@ uint64_t GetU64(const std::string& s, size_t at)
 }
 }  // namespace
 
+namespace {
+// Set in the path length when the kind and the times follow the path; records without them
+// (made by earlier versions) still read.
+constexpr uint64_t kIdentityFollows = 1ULL << 63;
+constexpr size_t kHeader = 44, kTrailer = 24;
+}  // namespace
+
 std::string SerializeItemRecord(const ItemRecord& r, const char magic[4])
 {
     std::string s(magic, 4);
@@ -141,29 +187,56 @@ std::string SerializeItemRecord(const ItemRecord& r, const char magic[4])
     PutU64(s, r.ino);
     PutU64(s, r.parentDev);
     PutU64(s, r.parentIno);
-    PutU64(s, r.path.size());
+    PutU64(s, r.path.size() | kIdentityFollows);
     s += r.path;
+    PutU64(s, static_cast<uint64_t>(r.kind));
+    PutU64(s, static_cast<uint64_t>(r.birth));
+    PutU64(s, static_cast<uint64_t>(r.modified));
     return s;
+}
+
+bool ParseItemRecordPrefix(const std::string& bytes, const char magic[4], ItemRecord& out, size_t& used)
+{
+    if (bytes.size() < kHeader || bytes.compare(0, 4, magic, 4) != 0) return false;
+    const uint64_t field = GetU64(bytes, 36);
+    const bool withIdentity = (field & kIdentityFollows) != 0;
+    const uint64_t len = field & ~kIdentityFollows;
+    const uint64_t room = bytes.size() - kHeader;
+    if (len == 0 || len > room || (withIdentity && room - len < kTrailer) || bytes[kHeader] != '/') return false;
+    ItemRecord r;
+    r.dev = GetU64(bytes, 4);
+    r.ino = GetU64(bytes, 12);
+    r.parentDev = GetU64(bytes, 20);
+    r.parentIno = GetU64(bytes, 28);
+    r.path = bytes.substr(kHeader, len);
+    if (r.path.find('\0') != std::string::npos) return false;
+    used = kHeader + len;
+    if (withIdentity) {
+        const uint64_t kind = GetU64(bytes, used);
+        if (kind > static_cast<uint64_t>(ItemKind::Link)) return false;
+        r.kind = static_cast<ItemKind>(kind);
+        r.birth = static_cast<int64_t>(GetU64(bytes, used + 8));
+        r.modified = static_cast<int64_t>(GetU64(bytes, used + 16));
+        used += kTrailer;
+    }
+    out = std::move(r);
+    return true;
 }
 
 bool ParseItemRecord(const std::string& bytes, const char magic[4], ItemRecord& out)
 {
-    if (bytes.size() < 44 || bytes.compare(0, 4, magic, 4) != 0) return false;
-    uint64_t len = GetU64(bytes, 36);
-    if (len != bytes.size() - 44 || len == 0 || bytes[44] != '/') return false;
-    out.dev = GetU64(bytes, 4);
-    out.ino = GetU64(bytes, 12);
-    out.parentDev = GetU64(bytes, 20);
-    out.parentIno = GetU64(bytes, 28);
-    out.path = bytes.substr(44);
-    return out.path.find('\0') == std::string::npos;
+    size_t used = 0;
+    ItemRecord r;
+    if (!ParseItemRecordPrefix(bytes, magic, r, used) || used != bytes.size()) return false;
+    out = std::move(r);
+    return true;
 }
 
 bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed)
 {
     changed = false;
-    Stat self = StatPath(r.path, false);
-    if (self.ok && self.dev == r.dev && self.ino == r.ino) {
+    const ItemIdentity id = r.Identity();
+    if (IsSameItem(id, StatPath(r.path, false), false)) {
         outPath = r.path;
         return true;
     }
@@ -175,8 +248,7 @@ bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed)
         for (const auto& e : entries) {
             if (e.ino != r.ino) continue;
             std::string candidate = JoinPath(folder, e.name);
-            Stat st = StatPath(candidate, false);
-            if (st.ok && st.dev == r.dev && st.ino == r.ino) {
+            if (IsSameItem(id, StatPath(candidate, false), true)) {
                 outPath = candidate;
                 changed = true;
                 return true;

@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,10 +29,68 @@ std::string Bytes(const QString& path)
 }
 QString Decode(const std::string& path) { return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))); }
 
+std::string RecoverRawPath(const std::string& shown);
+
+// The named types of a filter text ("TextFile;APPL").
+std::vector<std::string> FilterTypes(const std::string& filter)
+{
+    std::vector<std::string> out;
+    for (const QString& name : gui::ToQ(filter).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        out.push_back(gui::FromQ(name.trimmed()));
+    return out;
+}
+
+bool NamesApplications(const std::string& filter)
+{
+    for (const std::string& t : FilterTypes(filter))
+        if (FileTypes::IsApplicationType(t)) return true;
+    return false;
+}
+
+// Both take every name: the proxy below does the choosing.
+QString ApplicationsFilter() { return QObject::tr("Applications") + QStringLiteral(" (*)"); }
+QString AllFilesName() { return QObject::tr("All files"); }
+QString AllFilesFilter() { return AllFilesName() + QStringLiteral(" (*)"); }
+
+// No name pattern picks out the applications (desktop entries and files the user may run):
+// while the dialog's applications filter is chosen, the list shows folders and the items
+// of the filter's types alone; "All files" shows everything.
+class ApplicationsProxy : public QSortFilterProxyModel {
+public:
+    ApplicationsProxy(QFileDialog& dialog, std::vector<std::string> types)
+        : QSortFilterProxyModel(&dialog), types_(std::move(types))
+    {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+            // The dialog may hand the filter back without its pattern.
+            applicationsOnly_ = !filter.startsWith(AllFilesName());
+            invalidateFilter();
+        });
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        if (!applicationsOnly_) return true;
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        if (files->isDir(index)) return true;
+        const std::string path = RecoverRawPath(Bytes(files->filePath(index)));
+        for (const std::string& t : types_)
+            if (FileTypes::Matches(t, path)) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string> types_;
+    bool applicationsOnly_ = true;
+};
+
 QStringList NameFilters(const std::string& filter)
 {
     QStringList out;
     if (filter.empty()) return out;
+    if (NamesApplications(filter)) return {ApplicationsFilter(), AllFilesFilter()};
     QStringList patterns;
     bool any = false;
     for (const QString& name : gui::ToQ(filter).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -153,6 +213,12 @@ std::vector<std::string> AskOpen(const OpenDialog& d, Window* parent)
     dlg.setLabelText(QFileDialog::Accept, QObject::tr("Open"));
     dlg.setFileMode(d.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dlg.setNameFilters(NameFilters(d.Filter));
+    if (NamesApplications(d.Filter)) {
+        // A system dialog would not take the proxy.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setOption(QFileDialog::HideNameFilterDetails);
+        dlg.setProxyModel(new ApplicationsProxy(dlg, FilterTypes(d.Filter)));
+    }
     if (d.InitialDirectory) dlg.setDirectory(Decode(d.InitialDirectory->NativePath()));
     return RunFileDialog(dlg, parent);
 }

@@ -255,10 +255,12 @@ void MenuItem::SyncAction()
     if (!action_) return;
     bool sep = IsSeparator();
     action_->setSeparator(sep);
-    QString text = gui::ToMnemonicFree(Text.Stored());
+    // A separator's "-" is no label: a separator with text is drawn as a titled section, and
+    // such sections never collapse when the items between them are hidden.
+    QString text = sep ? QString() : gui::ToMnemonicFree(Text.Stored());
     QKeySequence sc = Shortcut();
     // The shortcut is shown in the menu but matched by the framework (see Application).
-    if (!sc.isEmpty()) text += QLatin1Char('\t') + sc.toString(QKeySequence::NativeText);
+    if (!sep && !sc.isEmpty()) text += QLatin1Char('\t') + sc.toString(QKeySequence::NativeText);
     action_->setText(text);
     bool enabled = Enabled.Stored();
     if (!children_.empty()) {

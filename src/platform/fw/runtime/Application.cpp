@@ -14,6 +14,7 @@
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/gui/CommandKeys.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
@@ -51,6 +52,13 @@ bool IsPropagation(const QKeyEvent& ke, const QWidget& w)
 
 bool NameMatches(const std::string& a, const std::string& b) { return gui::SameName(a, b); }
 
+// A widget that edits text, where plain keys such as Delete belong to the text.
+bool IsTextEntry(const QWidget& w)
+{
+    return w.inherits("QLineEdit") || w.inherits("QTextEdit") || w.inherits("QPlainTextEdit") ||
+           w.inherits("QAbstractSpinBox");
+}
+
 // Menu keys are matched before the focused widget sees the key, so they work in text
 // fields too, and the enabling pass runs first, as it did when a menu key was pressed.
 Ref<MenuItem> FindShortcutItem(MenuItem& root, const QKeySequence& pressed, const QKeySequence& relaxed)
@@ -81,6 +89,15 @@ public:
         if (propagation) return false;   // matched already where it was first offered
         if (!Window::FromWidget(w) || !g_app) return false;
         Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if (const CommandKey* entry = FindCommandKey(ke->key(), mods)) {
+            if (!(KeyStaysWithTextField(*entry) && IsTextEntry(*w))) {
+                bool used = false;
+                SetEventModifiers(mods);
+                Guarded([&] { used = DispatchCommandKey(*entry); });
+                SetEventModifiers(std::nullopt);
+                if (used) return true;
+            }
+        }
         if (!(mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) &&
             !(ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F35))
             return false;
