@@ -18,8 +18,8 @@
 #include "BenchGoal.h"
 #include "ViewBenchMain.h"
 #include "app/App.h"
-#include "app/BrowserWindows.h"
 #include "app/Menu.h"
+#include "browser/BrowserHostImpl.h"
 #include "core/WindowManager.h"
 #include "platform/fw/gui/Window.h"
 #include "prefs/Preferences.h"
@@ -53,10 +53,10 @@ double TimeStart(int windows)
     WriteSavedWindows(windows);
     WindowManager::ResetForTesting();
     Preferences::ResetForTesting();
-    BrowserWindows host;
+    BrowserHostImpl host;
+    BrowserHost* const before = BrowserHost::Register(&host);
     auto app = std::make_unique<class App>();
     app->MenuBar = fw::New<class Menu>();
-    app->SetBrowserWindowHost(&host);
     _ApplicationAddMenuHandlers();
     const double s = SecondsOf([&] {
         fw::Guarded([&] { app->Event_Open(); });
@@ -65,6 +65,7 @@ double TimeStart(int windows)
     const int32_t shown = fw::WindowCount();
     CloseAll();
     app.reset();
+    BrowserHost::Register(before);
     Preferences::ResetForTesting();
     return shown >= windows ? s : -1;
 }

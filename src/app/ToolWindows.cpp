@@ -1,7 +1,8 @@
 #include "app/ToolWindows.h"
 
+#include "info/batch/BatchInfoWND.h"
+
 void InstallToolWindowOpeners(BrowserHost::Openers& openers)
 {
-    // Each tool window adds its opener here as it is built.
-    (void)openers;
+    openers.batchInfoChanger = [] { BatchInfoWND::Instance()->Show(); };
 }

@@ -71,7 +71,7 @@ public:
         ++itemReads;
         return items;
     }
-    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(const fw::Window&) override { return {}; }
+    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(fw::Window&) override { return {}; }
     void SetPaneNoUpdate(fw::Window&, bool noUpdate) override { noUpdateLog.push_back(noUpdate); }
     void NotifyPaneOfChange(fw::Window&) override
     {
@@ -85,6 +85,8 @@ public:
     void NewTab(fw::Window&, const fw::Ref<fw::FolderItem>&, bool) override {}
     void ShowFolder(fw::Window&, const fw::Ref<fw::FolderItem>&) override {}
     void StopSearch(fw::Window&) override {}
+    void ShowParentFromFilterColumn(fw::Window&, const fw::Ref<fw::FolderItem>&) override {}
+    void FilterColumnHidden(fw::Window&) override {}
 
     fw::Ref<fw::Window> window;
     fw::Ref<pluginkit::MacAliasMBS> listed;
