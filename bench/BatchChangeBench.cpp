@@ -89,6 +89,7 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
                 pane.Width = 1000;
                 pane.Height = 700;
                 pane.SetView(0);
+                pane.SetListColumns();
                 pane.ListFolderContents(fw::FolderItem::FromPath(folder));
                 BatchChange::Options o;
                 o.find = "a";
