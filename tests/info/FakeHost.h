@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/BrowserHost.h"
+#include "support/NullBrowserHost.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/pluginkit/MacAliasMBS.h"
@@ -19,7 +20,7 @@
 
 namespace infotest {
 
-class FakeHost : public BrowserHost {
+class FakeHost : public testsupport::NullBrowserHost {
 public:
     FakeHost() { previous_ = BrowserHost::Register(this); }
     ~FakeHost() override { BrowserHost::Register(previous_); }
@@ -57,21 +58,15 @@ public:
         }
     }
 
-    fw::Ref<fw::Window> NewBrowserWindow() override { return nullptr; }
-    fw::Ref<fw::Window> RestoreBrowserWindow(const fw::Ref<fw::XmlNode>&) override { return nullptr; }
     bool IsBrowserWindow(const fw::Window& w) const override { return window && &w == window.get(); }
     fw::Ref<fw::Window> FrontBrowserWindow() const override { return window && window->IsOpen() ? window : nullptr; }
-    fw::Array<fw::Ref<fw::Window>> BrowserWindows() const override { return {}; }
     fw::Ref<pluginkit::MacAliasMBS> CurrFolder(const fw::Window&) const override { return listed; }
-    fw::Ref<TransportableItem> SavedState(const fw::Ref<fw::Window>&) const override { return nullptr; }
-    void StoreClosingSettings(fw::Window&) override {}
     fw::Ref<pluginkit::MacAliasMBS> ListedFolder(const fw::Window&) const override { return listed; }
     std::vector<PaneItem> PaneItems(const fw::Window&) const override
     {
         ++itemReads;
         return items;
     }
-    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(fw::Window&) override { return {}; }
     void SetPaneNoUpdate(fw::Window&, bool noUpdate) override { noUpdateLog.push_back(noUpdate); }
     void NotifyPaneOfChange(fw::Window&) override
     {
@@ -79,14 +74,6 @@ public:
         Reread();
     }
     void UpdatePane(fw::Window&) override { ++updates; }
-    void RefreshAllWindows() override {}
-    int32_t Theme(const fw::Window&) const override { return -1; }
-    void SetTheme(fw::Window&, int32_t, bool) override {}
-    void NewTab(fw::Window&, const fw::Ref<fw::FolderItem>&, bool) override {}
-    void ShowFolder(fw::Window&, const fw::Ref<fw::FolderItem>&) override {}
-    void StopSearch(fw::Window&) override {}
-    void ShowParentFromFilterColumn(fw::Window&, const fw::Ref<fw::FolderItem>&) override {}
-    void FilterColumnHidden(fw::Window&) override {}
 
     fw::Ref<fw::Window> window;
     fw::Ref<pluginkit::MacAliasMBS> listed;
