@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolders.h"
+#include "BenchGoal.h"
 #include "ViewBenchMain.h"
 #include "controls/BrowserHost.h"
 #include "fileview/listers/cFileLister.h"
@@ -30,20 +32,6 @@ namespace {
 constexpr int kFiles = 100000;
 constexpr int kRounds = 5;
 std::string gRoot;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class F>
-double Seconds(F&& fn)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // What the browser hands the run: the pane's items in its order, with their identities.
 std::vector<BrowserHost::PaneItem> PaneItems(cFileLister& pane)
@@ -73,13 +61,7 @@ std::vector<std::string> Names(const std::string& folder)
 void BM_AppendAgainstRenameat2(benchmark::State& state)
 {
     const std::string folder = gRoot + "/batch";
-    std::filesystem::create_directories(folder);
-    for (int i = 0; i < kFiles; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/file %06d.txt", i);
-        const int fd = ::open((folder + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0) ::close(fd);
-    }
+    MakeFiles(folder, kFiles);
     std::vector<double> ours, bare;
     int round = 0;
     for (auto _ : state) {
@@ -95,7 +77,7 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
                 o.find = "a";
                 o.nameOp = BatchChange::kAppend;
                 BatchChange run(o);
-                ours.push_back(Seconds([&] {
+                ours.push_back(SecondsOf([&] {
                     run.TakeSnapshot(PaneItems(pane));
                     run.Run();
                 }));
@@ -103,7 +85,7 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
             };
             auto runBare = [&] {
                 const std::vector<std::string> names = Names(folder);
-                bare.push_back(Seconds([&] {
+                bare.push_back(SecondsOf([&] {
                     for (const std::string& n : names) {
                         const std::string from = folder + "/" + n;
                         const std::string to = from + "b";
@@ -123,7 +105,9 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
     }
     state.counters["batch_s"] = Median(ours);
     state.counters["renameat2_s"] = Median(bare);
-    state.counters["ratio"] = Median(bare) > 0 ? Median(ours) / Median(bare) : 0;
+    const double ratio = Median(bare) > 0 ? Median(ours) / Median(bare) : 0;
+    state.counters["ratio"] = ratio;
+    PrintGoal("Append on 100,000 listed files vs a renameat2 loop", ratio, 1.5);
 }
 BENCHMARK(BM_AppendAgainstRenameat2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
