@@ -94,5 +94,3 @@ class App& App();
 // Binds the application-wide menu item names to App's handlers (once, after the menu bar).
 void _ApplicationAddMenuHandlers();
 
-// The maker's web site, under which the help pages are opened.
-inline constexpr const char* kWebSiteHost = "https://www.quenbrook.com";

@@ -4,6 +4,7 @@
 
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
+#include "core/MakerSite.h"
 #include "core/MenuAccessors.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "core/StdAlert.h"
@@ -190,13 +191,13 @@ bool App::_AppleCheckForUpdateNow_Action() { return NotYetAvailable(); }
 
 bool App::_HelpKnowledgeBase_Action()
 {
-    fw::ShowURL(std::string(kWebSiteHost) + "/knowledgebase/trovex/");
+    fw::ShowURL(std::string(MakerSite::kSite) + "/knowledgebase/trovex/");
     return false;
 }
 
 bool App::_HelpOnlineDiscussionForum_Action()
 {
-    fw::ShowURL(std::string(kWebSiteHost) + "/forums/");
+    fw::ShowURL(std::string(MakerSite::kSite) + "/forums/");
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/MakerSite.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Picture.h"
 
@@ -29,7 +30,7 @@ MessageShower SetMessageShower(MessageShower shower);
 void SetAfterLookupForTesting(std::function<void(const fw::Ref<fw::FolderItem>&)> hook);
 
 // The addresses the message names.
-inline constexpr const char* kWebSite = "https://www.quenbrook.com";
+inline constexpr const char* kWebSite = MakerSite::kSite;
 inline constexpr const char* kProductsPage = "https://www.quenbrook.com/products.php";
 
 }  // namespace Resources
