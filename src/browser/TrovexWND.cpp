@@ -6,6 +6,9 @@
 #include "bars/HIToolbar.h"
 #include "bars/LinksMenuTimer.h"
 #include "bars/MyCarbonAppevents.h"
+#include "browser/SavedWindow.h"
+#include "core/MGlobals.h"
+#include "fs/FileCommands.h"
 #include "tools/search/SearchTask.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/pluginkit/MacAliasMBS.h"
@@ -19,7 +22,14 @@ TrovexWND::TrovexWND(bool newWindow)
 TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
 {
     Construct();
-    ConstructNew(false);
+    // The selected tab's folder is shown from the start, so a restored window lists it once
+    // instead of listing the start folder first.
+    fw::Ref<fw::FolderItem> shown;
+    if (MGlobals::pUseTabs)
+        for (const SavedTab& tab : SavedWindow::Read(node).tabs)
+            if (tab.selected && FileCommands::FileIsOK(tab.folder) && tab.folder->Directory() && !tab.folder->Alias())
+                shown = tab.folder;
+    ConstructNew(false, shown);
     RestoreFrom(node);
 }
 

@@ -334,7 +334,8 @@ protected:
 
 private:
     // The body both constructors share (the Boolean constructor's own work).
-    void ConstructNew(bool newWindow);
+    // `start`, when given, is shown first in place of the start-up rule's folder.
+    void ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start = nullptr);
     // The saved state of a "TrovexWindow" element, applied after ConstructNew(false).
     void RestoreFrom(const fw::Ref<fw::XmlNode>& node);
 

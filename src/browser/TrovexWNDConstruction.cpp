@@ -26,7 +26,7 @@ void TrovexWND::InitWindow()
     if (auto pane = CanvFileList()) pane->UpdateProperties();
 }
 
-void TrovexWND::ConstructNew(bool newWindow)
+void TrovexWND::ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start)
 {
     updateFiles_ = fw::New<fw::Timer>();
     updateFiles_->Mode = fw::Timer::ModeOff;
@@ -62,12 +62,14 @@ void TrovexWND::ConstructNew(bool newWindow)
 
         // The start folder; a rule outside 0 to 2 is taken as 1 (home), so the views
         // never stay blank with drawing off.
-        int32_t rule = PreferenceKeys::StartAtLoc();
-        if (rule < 0 || rule > 2) rule = 1;
-        fw::Ref<fw::FolderItem> start = fw::SpecialFolder::Desktop();
-        if (rule != 1) {
-            auto saved = PreferenceKeys::DefaultFolder();
-            if (FileCommands::FileIsOK(saved)) start = saved;
+        if (!start) {
+            int32_t rule = PreferenceKeys::StartAtLoc();
+            if (rule < 0 || rule > 2) rule = 1;
+            start = fw::SpecialFolder::Desktop();
+            if (rule != 1) {
+                auto saved = PreferenceKeys::DefaultFolder();
+                if (FileCommands::FileIsOK(saved)) start = saved;
+            }
         }
         GoHome(start, fw::SpecialFolder::Desktop());
 

@@ -129,13 +129,19 @@ void TrovexWND::RestoreTabs(const std::vector<SavedTab>& tabs)
 {
     auto bar = TabBar();
     if (!bar) return;
+    // A tab on the folder the window already shows is selected without being listed again.
+    auto addTab = [&](const fw::Ref<fw::FolderItem>& folder, bool selected) {
+        const bool shown = selected && FileCommands::EqualMBS(folder, ResolvedCurrFolder());
+        CreateNewTab(folder, selected && !shown);
+        if (shown && bar->TabCount() > 0) bar->SelectTab(bar->TData[bar->TabCount() - 1], false, true);
+    };
     for (const SavedTab& tab : tabs) {
-        CreateNewTab(tab.folder, tab.selected);
+        addTab(tab.folder, tab.selected);
         fw::YieldToEventLoop();
     }
     // A shown bar always has a tab and one selected: a window whose saved tabs are all
     // gone gets one on the folder it shows, and one saved without a selection selects
     // its first tab.
-    if (bar->TabCount() == 0) CreateNewTab(ResolvedCurrFolder(), true);
+    if (bar->TabCount() == 0) addTab(ResolvedCurrFolder(), true);
     else if (!bar->ActiveTab()) bar->SelectTab(bar->TData[0], true, true);
 }

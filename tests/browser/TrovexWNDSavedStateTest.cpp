@@ -11,6 +11,7 @@
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
+#include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/values/Base64.h"
@@ -107,6 +108,9 @@ TEST_F(SavedState, RoundTrip)
     EXPECT_EQ(back->cFlavor, 3);
     EXPECT_EQ(TabPaths(*back), (std::vector<std::string>{temp / "A", temp / "\xFFname*"}));
     EXPECT_EQ(Shown(*back), temp / "\xFFname");
+    // The selected tab's folder is the first and only one listed: no start folder before it.
+    EXPECT_EQ(back->CanvFileList()->ListingNumber(), 1u);
+    EXPECT_EQ(TrovexWNDTestAccess::Entries(*back), 1);
     back->Close();
 }
 

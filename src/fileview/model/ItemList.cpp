@@ -6,7 +6,9 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/DragPic.h"
 #include "fileview/model/FileColumns.h"
+#include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Numbers.h"
 
@@ -125,8 +127,18 @@ int32_t ItemList::FindFileInList(int32_t start, const Ref<FolderItem>& file)
     try {
         if (start > ListCount()) return -1;
         if (!file) throw NilObjectException();
-        for (int32_t i = std::max(start, 0); i <= ListCount(); ++i)
+        // The identity is read once; a row whose record was listed with another (device,
+        // inode) cannot match, so only a likely row pays for the full comparison. Without
+        // this a tree of a few thousand rows costs thousands of stats per lookup.
+        const fw::fsys::Stat target = fw::fsys::StatPath(file->NativePath(), false);
+        if (!target.ok) return -1;
+        for (int32_t i = std::max(start, 0); i <= ListCount(); ++i) {
+            if (const auto& pic = mPics[i]; pic && pic->GetNativeFileRecord()) {
+                const auto key = pic->GetNativeFileRecord()->NodeKey();
+                if ((key.dev != 0 || key.ino != 0) && (key.dev != target.dev || key.ino != target.ino)) continue;
+            }
             if (FileCommands::EqualMBS(file, GetFileRef(i))) return i;
+        }
         return -1;
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.FindFileInList");
