@@ -21,6 +21,8 @@ TrovexWND::TrovexWND(bool newWindow)
 
 TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
 {
+    // Shown once it is whole: painted at its saved size, not first at the default one.
+    Visible = false;
     Construct();
     // The selected tab's folder is shown from the start, so a restored window lists it once
     // instead of listing the start folder first.
@@ -31,6 +33,7 @@ TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
                 shown = tab.folder;
     ConstructNew(false, shown);
     RestoreFrom(node);
+    Visible = true;
 }
 
 TrovexWND::~TrovexWND() = default;
