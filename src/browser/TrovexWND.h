@@ -61,8 +61,17 @@ class ToolbarButton;
 class cPathField;
 class windowSplitter;
 
+// The declaration reads in two halves: first what the rest of the program may use (the
+// constructors, properties, controls, methods, the handlers the controls and menus call), then
+// one private block per part, named after the files that hold it.
 class TrovexWND : public fw::Window, public TransportableItem, public FileViewOwner {
     friend class BrowserHostImpl;   // the tool windows' way into the window
+    // The tests' ways into the private parts (tests/browser).
+    friend struct TrovexWNDTestAccess;            // the history and the private tab steps
+    friend struct TrovexWNDClipboardTestAccess;   // take the selection and run the commands
+    friend struct TrovexWNDShelfTestAccess;       // DeleteMe, OldLW, the hold timer, the first toolbar set
+    friend struct TrovexWNDMenusTestAccess;       // set the drawers' shown state
+
 public:
     // A new window showing the start folder of the preferences; True also applies the
     // preferred theme, shelf size and first tab. Make windows with fw::New.
@@ -82,29 +91,94 @@ public:
     int32_t cFlavor = -1;                // colour theme applied, -1 the built-in one
 
     // ---- Controls (looked up by name on every call; nil when absent) ----
+    // The window's toolbar above the content (kept by the window, not a control).
     fw::Ref<HIToolbar> HIToolbar1() const;
-    fw::Ref<fw::PagePanel> PagePanel1() const;
-    fw::Ref<fw::Canvas> CnvsPreview() const;
-    fw::Ref<fw::MoviePlayer> MoviePlayer1() const;
+    // The folder tree on the left, with its scroll bar.
     fw::Ref<cFolderLister> List1() const;
+    fw::Ref<fw::ScrollBar> FolderListvScroll() const;
+    // The file pane on the right, with its vertical (1) and horizontal (2) scroll bars.
     fw::Ref<cFileLister> CanvFileList() const;
+    fw::Ref<fw::ScrollBar> ScrollBar1() const;
+    fw::Ref<fw::ScrollBar> ScrollBar2() const;
+    // The path row: the path field; the snap-back button; the search field (its rounded frame,
+    // the text field inside it and the wheel turning while a search runs).
+    fw::Ref<cPathField> PathField() const;
+    fw::Ref<ToolbarButton> btnSnapBAck() const;
     fw::Ref<SearchFieldCanvas> CNVRoundField() const;
     fw::Ref<NotifyingEditField> EdiRoundField() const;
     fw::Ref<fw::ProgressWheel> ArrowsSearch() const;
+    // The shelf's link buttons (a control array, index 0 first) and the tab bar.
     fw::Ref<NavLink> FileLink(int32_t index) const;
-    fw::Ref<cPathField> PathField() const;
-    fw::Ref<fw::Timer> Timer1() const;
-    fw::Ref<fw::Timer> EditCellTimer() const;
-    fw::Ref<fw::ScrollBar> ScrollBar1() const;
-    fw::Ref<fw::ScrollBar> ScrollBar2() const;
-    fw::Ref<windowSplitter> HorizontalResize() const;
-    fw::Ref<fw::ScrollBar> FolderListvScroll() const;
-    fw::Ref<EditableCell> EditableCell1() const;
-    fw::Ref<dragRect> cDragger() const;
-    fw::Ref<windowSplitter> Splitter1() const;
     fw::Ref<Tabs> TabBar() const;
-    fw::Ref<ToolbarButton> btnSnapBAck() const;
+    // The splitters: RBar between tree and pane, HorizontalResize above the preview,
+    // Splitter1 between path field and search field; cDragger is the outline they move.
     fw::Ref<windowSplitter> RBar() const;
+    fw::Ref<windowSplitter> HorizontalResize() const;
+    fw::Ref<windowSplitter> Splitter1() const;
+    fw::Ref<dragRect> cDragger() const;
+    // The preview under the tree: its page panel, the picture page and the movie page.
+    fw::Ref<fw::PagePanel> PagePanel1() const;
+    fw::Ref<fw::Canvas> CnvsPreview() const;
+    fw::Ref<fw::MoviePlayer> MoviePlayer1() const;
+    // Renaming in place: the text field over a name and the delay before it shows.
+    fw::Ref<EditableCell> EditableCell1() const;
+    fw::Ref<fw::Timer> EditCellTimer() const;
+    // Timer1 lists the tree's choice in the pane once the choosing stops. UpdateFiles is the
+    // third timer (off, 500 ms); nothing starts it and its Action does nothing.
+    fw::Ref<fw::Timer> Timer1() const;
+    fw::Ref<fw::Timer> UpdateFiles() const { return updateFiles_; }
+
+    // ---- Methods ----
+    void GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
+    void Reload();
+    void SetCurrFolder(fw::Ref<fw::FolderItem> folder);
+    void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index) override;
+    void DeleteSelectedFiles();
+    void ToPasteFiles(bool cut) override;
+    void PasteFiles(fw::Ref<fw::FolderItem> destination) override;
+    fw::Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const override { return CurrFolder; }
+    void InitWindow();
+    void StopSearch();
+    void SetTheme(int32_t theme, bool allWindows);
+    void CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select);
+    void CreateNewTextFile();
+    // Lists a folder one level deep for the file view, which keeps the items it shows.
+    virtual void ListFolder(int32_t index, fw::Ref<fw::FolderItem> folder, bool collectSubfolders);
+    // The selection's items, highest view index first, refilled as GetSelectedFiles does; an
+    // item whose record no longer resolves is left out.
+    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems();
+    // The settings a closing window leaves behind: "Default_Folder" while windows open at the last
+    // place, and "Folder_List_Width". The quit stores them before it saves, in closing order.
+    void StoreClosingSettings();
+    // A shelf button with member 0's settings and the shared FileLink handlers, registered
+    // under "FileLink" with that index (member 0 at construction, the shelf adds the rest).
+    fw::Ref<NavLink> NewFileLink(int32_t index);
+    // The shelf's own step of adding: the item goes on this window's button at `index`, or on
+    // a new last button for -1; answers the button (public for the shelf's callers and tests).
+    fw::Ref<NavLink> ShelveItem(const fw::Ref<fw::FolderItem>& item, int32_t index);
+    // Shows the items in Get Info windows through the host's opener; beeps without one.
+    static void ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items, BrowserHost::GetInfoMode mode);
+    // Opens the preferences window on the page (0 the first) through the host's opener; beeps
+    // without one.
+    static void ShowPreferences(int32_t page);
+    // The Tag a recent-folder or favourite menu item carries: its folder's alias record in the
+    // text form of the saved tabs (Base64 of the record's bytes, one line); "" for nil or an
+    // empty record. The item's handler turns it back with MenuTagRecord, so an entry skipped
+    // while the list was made moves no other item's target.
+    static std::string MenuTag(const fw::Ref<pluginkit::MacAliasMBS>& record);
+    // The record a menu item's Tag holds; nil for "" or a text that is no record.
+    static fw::Ref<pluginkit::MacAliasMBS> MenuTagRecord(const std::string& tag);
+
+    // TransportableItem: the kind of a composite value (0) and the "TrovexWindow" element.
+    int32_t Type() const override { return 0; }
+    fw::Ref<fw::XmlElement> AsXMLElement() override;
+
+    // ---- Test seams (nil for none) ----
+    // Called with each new window once its controls are made, before its own construction
+    // moves any of them.
+    static void SetControlsMadeHookForTesting(std::function<void(TrovexWND&)> hook);
+    // Runs with each new folder or text file after its name was found free and before it is made.
+    static void SetNewItemHookForTesting(std::function<void(const fw::Ref<fw::FolderItem>& item)> hook);
 
     // ---- Control-event handlers ----
     void HIToolbar1_Error(int32_t error);
@@ -153,6 +227,7 @@ public:
     void PathField_Open();
     void Timer1_Action();
     void EditCellTimer_Action();
+    void UpdateFiles_Action() {}
     bool ScrollBar1_MouseDown(int32_t x, int32_t y);
     void ScrollBar1_Open();
     void ScrollBar1_ValueChanged();
@@ -276,25 +351,8 @@ public:
     bool _WindowNextTab_Action();
     bool _WIndowPreviousTab_Action();
     bool _ViewAsCompactList_Action();
-
-    // ---- Methods ----
-    void GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
-    void Reload();
-    void SetCurrFolder(fw::Ref<fw::FolderItem> folder);
-    void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index) override;
-    void DeleteSelectedFiles();
-    void ToPasteFiles(bool cut) override;
-    void PasteFiles(fw::Ref<fw::FolderItem> destination) override;
-    fw::Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const override { return CurrFolder; }
-    void InitWindow();
-    void StopSearch();
-    void SetTheme(int32_t theme, bool allWindows);
-    void CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select);
-    void CreateNewTextFile();
-
-    // TransportableItem: the kind of a composite value (0) and the "TrovexWindow" element.
-    int32_t Type() const override { return 0; }
-    fw::Ref<fw::XmlElement> AsXMLElement() override;
+    // The File menu's Find item does nothing in a browser window.
+    bool _FileFind_Action();
 
 protected:
     // Build steps run by fw::Window::Construct.
@@ -304,19 +362,40 @@ protected:
     void AddMenuHandlers() override;
     void _CreateControls0();
 
+    // Navigation and history (TrovexWNDNavigation.cpp).
     void SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow, bool addToHistory);
     void GoBack(int32_t steps);
     void GoUp();
     void GoForward(int32_t steps);
-    void DeleteMe(int32_t index, bool allWindows);
+    void OpenItem(fw::Ref<fw::FolderItem> application, bool unused);
+    void AddFileToHistory(fw::Ref<fw::FolderItem> folder);
+    fw::Array<fw::Ref<pluginkit::MacAliasMBS>> HistoryList;
+
+    // The selection (TrovexWNDClipboard.cpp).
     void GetSelectedFiles(bool removeFromView);
     void GetSelectedFiles();
     void GetSelectedInfo();
-    void PreviewFile(fw::Ref<fw::FolderItem> file);
-    void OpenItem(fw::Ref<fw::FolderItem> application, bool unused);
-    void AddFileToHistory(fw::Ref<fw::FolderItem> folder);
-    void ResetPreview();
+
+    // The shelf (TrovexWNDShelf.cpp).
+    void DeleteMe(int32_t index, bool allWindows);
+    int32_t OldLW = 0;
+
+    // New items (TrovexWNDNewItems.cpp).
     void CreateNewFolder();
+
+    // The preview (TrovexWNDPreview.cpp).
+    void PreviewFile(fw::Ref<fw::FolderItem> file);
+    void ResetPreview();
+    // A pie chart of "label,value;label,value..." drawn into g at (left, top), width x height;
+    // nothing when the values sum to 0.
+    void DrawGraph(fw::Ref<fw::Graphics> g, int32_t left, int32_t top, int32_t width, int32_t height,
+                   const std::string& data);
+    // The preview group (its splitter and page panel) is designed left of the window; this brings
+    // it under the folder tree, at the tree's left edge.
+    void PlacePreviewGroup();
+    fw::Ref<fw::Picture> ThePicture;
+
+    // The drawers (TrovexWNDViewCommands.cpp, TrovexWNDSplitters.cpp).
     void PositionDrawers();
     // Makes and shows a new filter drawer into pFilterFolder; beeps and answers False when
     // none can be made.
@@ -324,47 +403,27 @@ protected:
     // The View menu item and the toolbar item: closes the filter column when it is shown,
     // else shows a new one.
     void ToggleFilterColumn();
-    void GoToNextTab();
-
-    fw::Array<fw::Ref<pluginkit::MacAliasMBS>> HistoryList;
-    int32_t OldLW = 0;
-    fw::Ref<MyCarbonAppevents> aevents;
-    fw::Ref<fw::Picture> ThePicture;
     bool StacksVisible = false;
 
+    // Tabs (TrovexWNDTabs.cpp).
+    void GoToNextTab();
+
+    // Volume events (TrovexWNDConstruction.cpp).
+    fw::Ref<MyCarbonAppevents> aevents;
+
 private:
+    // ---- Construction and saved state (TrovexWNDConstruction.cpp, TrovexWNDSavedState.cpp) ----
     // The body both constructors share (the Boolean constructor's own work).
     // `start`, when given, is shown first in place of the start-up rule's folder.
     void ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start = nullptr);
     // The saved state of a "TrovexWindow" element, applied after ConstructNew(false).
     void RestoreFrom(const fw::Ref<fw::XmlNode>& node);
+    // Applies the saved bounds (fitted to the screens first), divider and shelf.
+    void RestoreBounds(const SavedWindow& saved);
+    void RestoreTabs(const std::vector<SavedTab>& tabs);
 
-    void ShowLinksBar(int32_t size);
-    void ShowHideTabBar(bool show);
-    void ResizeWindow();
-    void GoToPreviousTab();
-
-    int32_t HistoryListPos = 0;
-    fw::Ref<SearchTask> Searcher;
-    fw::Ref<LinksMenuTimer> MenuTimer;
-
-    fw::Ref<HIToolbar> toolbar_;
-    fw::Ref<fw::Timer> timer1_;
-    fw::Ref<fw::Timer> editCellTimer_;
-
-    // ---- Layout and controls (TrovexWNDLayout.cpp, TrovexWNDScroll.cpp) ----
-public:
-    // The settings a closing window leaves behind: "Default_Folder" while windows open at the last
-    // place, and "Folder_List_Width". The quit stores them before it saves, in closing order.
-    void StoreClosingSettings();
-    // Test seam: called with each new window once its controls are made, before its own
-    // construction moves any of them; nil for none.
-    static void SetControlsMadeHookForTesting(std::function<void(TrovexWND&)> hook);
-    // A shelf button with member 0's settings and the shared FileLink handlers, registered
-    // under "FileLink" with that index (member 0 at construction, the shelf adds the rest).
-    fw::Ref<NavLink> NewFileLink(int32_t index);
-
-private:
+    // ---- Layout, events and scroll bars (TrovexWNDLayout.cpp, TrovexWNDEvents.cpp,
+    // TrovexWNDScroll.cpp, TrovexWNDSplitters.cpp) ----
     void BindFileLink(NavLink& link);
     // Whether the controls are all made: size events come already while Layout runs.
     bool HasControls() const;
@@ -375,40 +434,17 @@ private:
     // A shelf-row drop or contextual click reaches the shelf only between the path field's
     // bottom and the view's top (window coordinates).
     bool InShelfRow(int32_t y, int32_t viewTop) const;
-
-
-    // ---- Construction, saved state, themes, navigation, tabs ----
-    // (TrovexWNDConstruction.cpp, TrovexWNDToolbar.cpp, TrovexWNDSavedState.cpp,
-    // TrovexWNDThemes.cpp, TrovexWNDNavigation.cpp, TrovexWNDTabs.cpp, TrovexWNDShelf.cpp)
-    friend struct TrovexWNDTestAccess;   // tests reach the history and the private tab steps
-    FolderHistory history_;   // the identities beside HistoryList
+    void ResizeWindow();
+    fw::Ref<fw::Timer> timer1_;
+    fw::Ref<fw::Timer> editCellTimer_;
     fw::Ref<fw::Timer> updateFiles_;
-public:
-    // The third timer of the window (off, 500 ms); nothing starts it and its Action does nothing.
-    fw::Ref<fw::Timer> UpdateFiles() const { return updateFiles_; }
-    void UpdateFiles_Action() {}
-private:
+
+    // ---- Navigation and history (TrovexWNDNavigation.cpp) ----
     // The folder "the Desktop" stands for when it is shown: the home folder, else "/".
     static fw::Ref<fw::FolderItem> HomeOrRoot();
     // Whether the folder is the Desktop (the tree's special top level); an invalid one is.
     static bool IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder);
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
-    // Applies the saved bounds (fitted to the screens first), divider and shelf.
-    void RestoreBounds(const SavedWindow& saved);
-    void RestoreTabs(const std::vector<SavedTab>& tabs);
-    // Puts the search group (snap-back button, splitter, search field, wheel) on the path
-    // field's row and shares the row out at the splitter.
-    void AlignPathRow();
-    // The toolbar's allowed identifiers, and the items a toolbar without any is given.
-    static fw::Array<std::string> ToolbarIdentifiers();
-    static fw::Array<std::string> FirstToolbarItems();
-    // The five colour globals of the built-in theme.
-    static void ApplyBuiltInTheme();
-    // Path field colours of a theme refresh; the background is the even or odd rows colour.
-    void RefreshThemeColours(bool evenRowsBackground);
-    // Lays the tree, the pane, their bars and the divider out below the path row and the shelf,
-    // down to the window's bottom.
-    void PlacePanes();
     // Each navigation takes the next step number. The pane's read lets the user start another
     // navigation; a step that finds a newer one begun when its read ends leaves the tree, the
     // path field, the tab and the history to that one.
@@ -425,84 +461,35 @@ private:
     // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`
     // is False), the pane listing it, and it made current with the history updated.
     void ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
+    int32_t HistoryListPos = 0;
+    FolderHistory history_;   // the identities beside HistoryList
+
+    // ---- Tabs and the path row (TrovexWNDTabs.cpp) ----
+    void ShowHideTabBar(bool show);
+    void GoToPreviousTab();
+    // Puts the search group (snap-back button, splitter, search field, wheel) on the path
+    // field's row and shares the row out at the splitter.
+    void AlignPathRow();
+
+    // ---- Themes (TrovexWNDThemes.cpp) ----
+    // The five colour globals of the built-in theme.
+    static void ApplyBuiltInTheme();
+    // Path field colours of a theme refresh; the background is the even or odd rows colour.
+    void RefreshThemeColours(bool evenRowsBackground);
+
+    // ---- Search field (TrovexWNDSearch.cpp) ----
+    fw::Ref<SearchTask> Searcher;
 
     // ---- Clipboard (TrovexWNDClipboard.cpp) ----
-    friend struct TrovexWNDClipboardTestAccess;   // tests take the selection and run the commands
-public:
-    // Shows the items in Get Info windows through the host's opener; beeps without one.
-    static void ShowGetInfo(const fw::Array<fw::Ref<fw::FolderItem>>& items, BrowserHost::GetInfoMode mode);
-    // The selection's items, highest view index first, refilled as GetSelectedFiles does; an
-    // item whose record no longer resolves is left out.
-    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems();
-private:
     // The view the last GetSelectedFiles took its selection from; nil when none.
     fw::Ref<DragCanvas> selectionSource_;
 
     // ---- Tree (TrovexWNDTree.cpp) ----
-private:
     // Opens again the rows below `row` whose folders were open when it was last collapsed
     // (its SubDirs), found by volume and inode number, and forgets them.
     void ReopenSubDirs(int32_t row, uint64_t device);
 
-    // ---- Search field (TrovexWNDSearch.cpp) ----
-
-    // ---- Preview (TrovexWNDPreview.cpp) ----
-protected:
-    // A pie chart of "label,value;label,value..." drawn into g at (left, top), width x height;
-    // nothing when the values sum to 0.
-    void DrawGraph(fw::Ref<fw::Graphics> g, int32_t left, int32_t top, int32_t width, int32_t height,
-                   const std::string& data);
-    // The preview group (its splitter and page panel) is designed left of the window; this brings
-    // it under the folder tree, at the tree's left edge.
-    void PlacePreviewGroup();
-
-    // ---- Shelf and toolbar (TrovexWNDShelf.cpp, TrovexWNDShelfLinks.cpp, TrovexWNDToolbar.cpp,
-    // TrovexWNDToolbarMember.cpp) ----
-public:
-    // Lists a folder one level deep for the file view, which keeps the items it shows.
-    virtual void ListFolder(int32_t index, fw::Ref<fw::FolderItem> folder, bool collectSubfolders);
-    // The shelf's own step of adding: the item goes on this window's button at `index`, or on
-    // a new last button for -1; answers the button (public for the shelf's callers and tests).
-    fw::Ref<NavLink> ShelveItem(const fw::Ref<fw::FolderItem>& item, int32_t index);
-private:
-    friend struct TrovexWNDShelfTestAccess;   // tests reach DeleteMe, OldLW, the hold timer, the first toolbar set
-    // The toolbar member, knowing this window as its owner.
-    fw::Ref<HIToolbar> NewToolbarMember();
-    // Whether a shelf button's item no longer resolves.
-    static bool ShelfItemVanished(const NavLink& link);
-
-    // ---- File commands (TrovexWNDFileCommands.cpp, TrovexWNDNewItems.cpp) ----
-public:
-    // Test seam: runs with each new folder or text file after its name was found free and
-    // before it is made; nil for none.
-    static void SetNewItemHookForTesting(std::function<void(const fw::Ref<fw::FolderItem>& item)> hook);
-private:
-    // Makes a new empty folder or text file in the current folder under the first free
-    // default name; a name taken meanwhile moves on to the next number.
-    void CreateNewItem(bool folder);
-    // Moves one resolved item of the selection to the Trash, refusing a volume; True when it went.
-    bool TrashSelectedItem(const fw::Ref<fw::FolderItem>& item);
-
-    // ---- Menus (TrovexWNDMenus.cpp) ----
-    friend struct TrovexWNDMenusTestAccess;   // tests set the drawers' shown state
-public:
-    // The Tag a recent-folder or favourite menu item carries: its folder's alias record in the
-    // text form of the saved tabs (Base64 of the record's bytes, one line); "" for nil or an
-    // empty record. The item's handler turns it back with MenuTagRecord, so an entry skipped
-    // while the list was made moves no other item's target.
-    static std::string MenuTag(const fw::Ref<pluginkit::MacAliasMBS>& record);
-    // The record a menu item's Tag holds; nil for "" or a text that is no record.
-    static fw::Ref<pluginkit::MacAliasMBS> MenuTagRecord(const std::string& tag);
-    // The File menu's Find item does nothing in a browser window.
-    bool _FileFind_Action();
-private:
-    // The three item lists, made again from the history, the shelf and the themes.
-    void MakeRecentFolderItems();
-    void MakeFavoriteItems();
-    void MakeThemeItems();
-
-    // ---- Pane and rename (TrovexWNDPane.cpp, TrovexWNDRename.cpp) ----
-private:
+    // ---- Pane (TrovexWNDPane.cpp) ----
     // Gives the folder a row among the children of the open tree row `parentRow`, in name order
     // after any open child's rows; a closed row gets none.
     void InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow);
@@ -515,6 +502,13 @@ private:
     // The empty-area menu's choice carried out: a command's tag, or an ancestor folder's.
     void DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::FolderItem>& folder);
 
+    // ---- Shelf (TrovexWNDShelf.cpp, TrovexWNDShelfLinks.cpp) ----
+    void ShowLinksBar(int32_t size);
+    // Lays the tree, the pane, their bars and the divider out below the path row and the shelf,
+    // down to the window's bottom.
+    void PlacePanes();
+    // Whether a shelf button's item no longer resolves.
+    static bool ShelfItemVanished(const NavLink& link);
     // This window's button linking the item that `record` names (by the identity it was
     // recorded with, so a gone item is found too); -1 when none does.
     int32_t ShelfIndexOf(const fw::Ref<pluginkit::MacAliasMBS>& record) const;
@@ -525,8 +519,6 @@ private:
     void RemoveShelfLink(int32_t index);
     // The command menu of a link (Open, Reveal, Display In List, Get Info, Remove).
     void ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item);
-    // The toolbar's views menu: the chosen view mode through the View menu's commands.
-    void ShowViewsMenu();
     // A press that popped the command menu or removed its link is no click: its release
     // runs no action (the button under it may show another link by then).
     bool shelfPressSpent_ = false;
@@ -536,14 +528,33 @@ private:
     // Switches the hold timer off. It is kept until the next press: the mouse may leave the
     // button while the timer's own menu is up.
     void StopMenuTimer();
+    fw::Ref<LinksMenuTimer> MenuTimer;
     fw::Ref<LinksMenuTimer> stoppedMenuTimer_;
 
+    // ---- Toolbar (TrovexWNDToolbar.cpp, TrovexWNDToolbarMember.cpp) ----
+    // The toolbar's allowed identifiers, and the items a toolbar without any is given.
+    static fw::Array<std::string> ToolbarIdentifiers();
+    static fw::Array<std::string> FirstToolbarItems();
+    // The toolbar member, knowing this window as its owner.
+    fw::Ref<HIToolbar> NewToolbarMember();
+    // The toolbar's views menu: the chosen view mode through the View menu's commands.
+    void ShowViewsMenu();
+    fw::Ref<HIToolbar> toolbar_;
+
+    // ---- File commands (TrovexWNDFileCommands.cpp, TrovexWNDNewItems.cpp) ----
+    // Makes a new empty folder or text file in the current folder under the first free
+    // default name; a name taken meanwhile moves on to the next number.
+    void CreateNewItem(bool folder);
+    // Moves one resolved item of the selection to the Trash, refusing a volume; True when it went.
+    bool TrashSelectedItem(const fw::Ref<fw::FolderItem>& item);
+
+    // ---- Menus (TrovexWNDMenus.cpp) ----
+    // The three item lists, made again from the history, the shelf and the themes.
+    void MakeRecentFolderItems();
+    void MakeFavoriteItems();
+    void MakeThemeItems();
+
     // ---- View and Go commands (TrovexWNDViewCommands.cpp, TrovexWNDGoCommands.cpp) ----
-public:
-    // Opens the preferences window on the page (0 the first) through the host's opener; beeps
-    // without one.
-    static void ShowPreferences(int32_t page);
-private:
     // The 1-based history position a recent-folder menu member names, 0 for none.
     int32_t RecentFolderPosition(int32_t member) const;
     // The shelf button a favourites menu member names, nil for none.
