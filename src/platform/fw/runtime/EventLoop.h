@@ -44,6 +44,13 @@ enum class WorkerWait {
 // Qt objects or program state that the GUI thread uses.
 void RunOnWorkerThread(std::function<void()> work, WorkerWait wait = WorkerWait::HoldInput);
 
+// Runs `work` on the main context. Called on the main thread it simply runs it; called on a
+// cooperative thread, the thread waits (state Waiting) while `work` runs from the main event
+// loop, so a modal box or dialog that `work` shows runs its own loop there, with timers and
+// the other threads going on, instead of a nested loop on the fiber. An exception thrown by
+// `work` is raised again in the caller.
+void RunOnMainContext(const std::function<void()>& work);
+
 // A point in worker work where a test can hold it (HoldWorkerAt); otherwise one atomic read.
 void WorkerCheckpoint();
 

@@ -424,4 +424,34 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     if (job->error) std::rethrow_exception(job->error);
 }
 
+void RunOnMainContext(const std::function<void()>& work)
+{
+    auto& scheduler = Scheduler::Instance();
+    detail::ThreadCore* current = scheduler.Current();
+    QObject* app = QCoreApplication::instance();
+    if (!current || tOnWorker || !app) {
+        work();
+        return;
+    }
+    struct Job {
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+    };
+    auto job = std::make_shared<Job>();
+    std::weak_ptr<detail::ThreadCore> waiter = scheduler.Shared(current);
+    // `work` lives in the waiting fiber's frame, which stays put until `done` is set.
+    const std::function<void()>* call = &work;
+    QMetaObject::invokeMethod(app, [job, waiter, call] {
+        try {
+            (*call)();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        job->done.store(true);
+        Scheduler::Instance().WakeWaiting(waiter);
+    }, Qt::QueuedConnection);
+    scheduler.WaitInFiber(current, job->done);
+    if (job->error) std::rethrow_exception(job->error);
+}
+
 }  // namespace fw
