@@ -22,6 +22,7 @@
 #include "platform/fw/runtime/Thread.h"
 #include "platform/fw/runtime/Timer.h"
 #include "support/EventWait.h"
+#include "support/LambdaThread.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ void BusyFor(std::chrono::microseconds d)
     }
 }
 
-class LambdaThread : public fw::Thread {
-public:
-    explicit LambdaThread(std::function<void()> body) : body_(std::move(body)) {}
-
-protected:
-    void Event_Run() override { body_(); }
-
-private:
-    std::function<void()> body_;
-};
+using testsupport::LambdaThread;
 
 struct Flag {
     explicit Flag(bool* f) : f_(f) {}

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/runtime/EventLoop.h"
 
 namespace carbon {
 
@@ -79,8 +80,9 @@ AlertAnswerer SetAlertAnswererForTesting(AlertAnswerer answerer)
     return old;
 }
 
-OSStatus StandardAlert(int16_t alertType, const uint8_t* error, const uint8_t* explanation,
-                       const AlertStdAlertParamRec* param, int16_t* outItemHit)
+namespace {
+OSStatus StandardAlertOnMain(int16_t alertType, const uint8_t* error, const uint8_t* explanation,
+                             const AlertStdAlertParamRec* param, int16_t* outItemHit)
 {
     if (!param || !outItemHit) return Failed(kParamErr, "no parameter record or item-hit field");
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -181,6 +183,17 @@ OSStatus StandardAlert(int16_t alertType, const uint8_t* error, const uint8_t* e
             return kNoErr;
         }
     return Failed(kUserCanceledErr, "the alert ended without a button");
+}
+
+}  // namespace
+
+// A cooperative thread that asks waits while the alert runs on the main context.
+OSStatus StandardAlert(int16_t alertType, const uint8_t* error, const uint8_t* explanation,
+                       const AlertStdAlertParamRec* param, int16_t* outItemHit)
+{
+    OSStatus status = kNoErr;
+    fw::RunOnMainContext([&] { status = StandardAlertOnMain(alertType, error, explanation, param, outItemHit); });
+    return status;
 }
 
 }  // namespace carbon

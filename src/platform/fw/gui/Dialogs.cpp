@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
@@ -30,6 +31,7 @@ std::string Bytes(const QString& path)
 QString Decode(const std::string& path) { return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))); }
 
 std::string RecoverRawPath(const std::string& shown);
+std::vector<std::string> AskOpen(const OpenDialog& d, Window* parent);
 
 // The named types of a filter text ("TextFile;APPL").
 std::vector<std::string> FilterTypes(const std::string& filter)
@@ -196,7 +198,7 @@ Ref<FolderItem> First(const std::vector<std::string>& paths)
     return fw::New<FolderItem>(paths.front());
 }
 
-std::vector<std::string> AskOpen(const OpenDialog& d, Window* parent)
+std::vector<std::string> AskOpenOnMain(const OpenDialog& d, Window* parent)
 {
     if (g_answerer) {
         DialogRequest r;
@@ -231,7 +233,8 @@ DialogAnswerer SetDialogAnswererForTesting(DialogAnswerer answerer)
     return old;
 }
 
-void MsgBox(const std::string& text)
+namespace {
+void MsgBoxOnMain(const std::string& text)
 {
     if (g_answerer) {
         DialogRequest r;
@@ -248,8 +251,9 @@ void MsgBox(const std::string& text)
     box.exec();
 }
 
-int32_t MessageDialog(const std::string& message, const std::string& explanation, const std::string& defaultButton,
-                      const std::string& cancelButton, const std::string& alternateButton, int32_t icon)
+int32_t MessageDialogOnMain(const std::string& message, const std::string& explanation,
+                            const std::string& defaultButton, const std::string& cancelButton,
+                            const std::string& alternateButton, int32_t icon)
 {
     if (g_answerer) {
         DialogRequest r;
@@ -280,6 +284,23 @@ int32_t MessageDialog(const std::string& message, const std::string& explanation
     if (c && c == b3) return 3;
     return 1;
 }
+}  // namespace
+
+// A cooperative thread that asks waits while the box runs on the main context.
+void MsgBox(const std::string& text)
+{
+    RunOnMainContext([&] { MsgBoxOnMain(text); });
+}
+
+int32_t MessageDialog(const std::string& message, const std::string& explanation, const std::string& defaultButton,
+                      const std::string& cancelButton, const std::string& alternateButton, int32_t icon)
+{
+    int32_t answer = 1;
+    RunOnMainContext([&] {
+        answer = MessageDialogOnMain(message, explanation, defaultButton, cancelButton, alternateButton, icon);
+    });
+    return answer;
+}
 
 Ref<FolderItem> OpenDialog::ShowModal()
 {
@@ -300,7 +321,7 @@ Ref<FolderItem> OpenDialog::ShowModalWithin(Window& parent)
 }
 
 namespace {
-Ref<FolderItem> AskSave(const SaveAsDialog& d, Window* parent)
+Ref<FolderItem> AskSaveOnMain(const SaveAsDialog& d, Window* parent)
 {
     if (g_answerer) {
         DialogRequest r;
@@ -322,7 +343,7 @@ Ref<FolderItem> AskSave(const SaveAsDialog& d, Window* parent)
     return First(RunFileDialog(dlg, parent));
 }
 
-Ref<FolderItem> AskFolder(const SelectFolderDialog& d, Window* parent)
+Ref<FolderItem> AskFolderOnMain(const SelectFolderDialog& d, Window* parent)
 {
     if (g_answerer) {
         DialogRequest r;
@@ -338,6 +359,28 @@ Ref<FolderItem> AskFolder(const SelectFolderDialog& d, Window* parent)
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     if (d.InitialDirectory) dlg.setDirectory(Decode(d.InitialDirectory->NativePath()));
     return First(RunFileDialog(dlg, parent));
+}
+
+// What a dialog answers, asked for on the main context.
+template <class F>
+auto OnMain(F ask)
+{
+    decltype(ask()) answer{};
+    RunOnMainContext([&] { answer = ask(); });
+    return answer;
+}
+
+std::vector<std::string> AskOpen(const OpenDialog& d, Window* parent)
+{
+    return OnMain([&] { return AskOpenOnMain(d, parent); });
+}
+Ref<FolderItem> AskSave(const SaveAsDialog& d, Window* parent)
+{
+    return OnMain([&] { return AskSaveOnMain(d, parent); });
+}
+Ref<FolderItem> AskFolder(const SelectFolderDialog& d, Window* parent)
+{
+    return OnMain([&] { return AskFolderOnMain(d, parent); });
 }
 }  // namespace
 
@@ -367,7 +410,8 @@ Ref<FolderItem> SelectFolder()
     return d.ShowModal();
 }
 
-bool SelectColor(Color& c, const std::string& prompt)
+namespace {
+bool SelectColorOnMain(Color& c, const std::string& prompt)
 {
     if (g_answerer) {
         DialogRequest r;
@@ -382,6 +426,14 @@ bool SelectColor(Color& c, const std::string& prompt)
     if (!q.isValid()) return false;
     c = Color::FromQColor(q);
     return true;
+}
+}  // namespace
+
+bool SelectColor(Color& c, const std::string& prompt)
+{
+    bool chosen = false;
+    RunOnMainContext([&] { chosen = SelectColorOnMain(c, prompt); });
+    return chosen;
 }
 
 }  // namespace fw

@@ -19,6 +19,7 @@
 #include <QToolBar>
 
 #include "platform/fw/gui/DragItem.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/GuiInternal.h"
@@ -665,13 +666,21 @@ void Window::RunModalLoop()
 
 void Window::ShowModal()
 {
-    if (!open_) return;
-    host_->setWindowModality(Qt::ApplicationModal);
-    ShowInternal();
-    RunModalLoop();
+    // On a cooperative thread the thread waits while the window runs on the main context.
+    RunOnMainContext([this] {
+        if (!open_) return;
+        host_->setWindowModality(Qt::ApplicationModal);
+        ShowInternal();
+        RunModalLoop();
+    });
 }
 
 void Window::ShowModalWithin(Window& parent)
+{
+    RunOnMainContext([this, &parent] { ShowModalWithinOnMain(parent); });
+}
+
+void Window::ShowModalWithinOnMain(Window& parent)
 {
     if (!open_) return;
     if (host_->parentWidget() != parent.host_) {

@@ -230,6 +230,7 @@ private:
     int32_t TopBarsHeight();
     void ShowInternal();
     void RunModalLoop();
+    void ShowModalWithinOnMain(Window& parent);
     void PlaceInitially();
     void Undock();
     void Closed();

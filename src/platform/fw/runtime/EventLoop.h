@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include <QEvent>
 
@@ -43,6 +44,35 @@ enum class WorkerWait {
 // says). An exception thrown by `work` is raised again in the caller. `work` must not touch
 // Qt objects or program state that the GUI thread uses.
 void RunOnWorkerThread(std::function<void()> work, WorkerWait wait = WorkerWait::HoldInput);
+
+// What a worker OS thread tells the GUI thread: "something is ready". The worker posts it
+// from any thread; a cooperative thread waits for it in state Waiting (so it costs nothing
+// while it waits), the main thread by processing events without user input.
+class WorkerNotice {
+public:
+    WorkerNotice();
+    ~WorkerNotice();
+    WorkerNotice(const WorkerNotice&) = delete;
+    WorkerNotice& operator=(const WorkerNotice&) = delete;
+    // Any thread.
+    void Post();
+    // GUI thread: True when the notice was posted since the last Wait; otherwise waits for
+    // it up to `timeoutMs` and answers whether it came. A cooperative thread that is killed
+    // meanwhile unwinds from here.
+    bool Wait(int32_t timeoutMs);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Runs `work` on the main context. Called on the main thread it simply runs it; called on a
+// cooperative thread, the thread waits (state Waiting) while `work` runs from the main event
+// loop, so a modal box or dialog that `work` shows runs its own loop there, with timers and
+// the other threads going on, instead of a nested loop on the fiber. An exception thrown by
+// `work` is raised again in the caller.
+void RunOnMainContext(const std::function<void()>& work);
 
 // A point in worker work where a test can hold it (HoldWorkerAt); otherwise one atomic read.
 void WorkerCheckpoint();

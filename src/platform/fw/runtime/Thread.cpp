@@ -178,6 +178,17 @@ public:
         ThrowIfKilled(c);
     }
 
+    // The calling fiber waits (state Waiting) until `ready` says so; a kill ends the wait.
+    void WaitInFiberUntil(ThreadCore* c, const std::function<bool()>& ready)
+    {
+        while (!ready() && !c->killed) {
+            c->state = Thread::Waiting;
+            SwitchOut(c, false);
+        }
+        c->state = Thread::Running;
+        ThrowIfKilled(c);
+    }
+
     void WakeWaiting(const std::weak_ptr<ThreadCore>& w)
     {
         auto c = w.lock();
@@ -421,6 +432,83 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
             else detail::ProcessEventsWithoutInput(true);
         }
     }
+    if (job->error) std::rethrow_exception(job->error);
+}
+
+struct WorkerNotice::State {
+    std::atomic<bool> posted{false};
+    std::weak_ptr<detail::ThreadCore> waiter;   // read and written on the GUI thread only
+};
+
+WorkerNotice::WorkerNotice() : state_(std::make_shared<State>()) {}
+WorkerNotice::~WorkerNotice() = default;
+
+void WorkerNotice::Post()
+{
+    if (state_->posted.exchange(true)) return;
+    QObject* app = QCoreApplication::instance();
+    if (!app) return;
+    std::weak_ptr<State> weak = state_;
+    QMetaObject::invokeMethod(app, [weak] {
+        if (auto s = weak.lock()) Scheduler::Instance().WakeWaiting(s->waiter);
+    }, Qt::QueuedConnection);
+}
+
+bool WorkerNotice::Wait(int32_t timeoutMs)
+{
+    if (state_->posted.exchange(false)) return true;
+    if (timeoutMs <= 0 || !QCoreApplication::instance()) return false;
+    auto& scheduler = Scheduler::Instance();
+    detail::ThreadCore* current = tOnWorker ? nullptr : scheduler.Current();
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    std::weak_ptr<detail::ThreadCore> waiter = current ? scheduler.Shared(current) : nullptr;
+    QObject::connect(&timer, &QTimer::timeout, [&timedOut, waiter] {
+        timedOut = true;
+        Scheduler::Instance().WakeWaiting(waiter);
+    });
+    timer.start(timeoutMs);
+    if (current) {
+        state_->waiter = waiter;
+        struct Clear {
+            State& s;
+            ~Clear() { s.waiter.reset(); }
+        } clear{*state_};
+        scheduler.WaitInFiberUntil(current, [&] { return timedOut || state_->posted.load(); });
+    } else {
+        while (!timedOut && !state_->posted.load()) detail::ProcessEventsWithoutInput(true);
+    }
+    return state_->posted.exchange(false);
+}
+
+void RunOnMainContext(const std::function<void()>& work)
+{
+    auto& scheduler = Scheduler::Instance();
+    detail::ThreadCore* current = scheduler.Current();
+    QObject* app = QCoreApplication::instance();
+    if (!current || tOnWorker || !app) {
+        work();
+        return;
+    }
+    struct Job {
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+    };
+    auto job = std::make_shared<Job>();
+    std::weak_ptr<detail::ThreadCore> waiter = scheduler.Shared(current);
+    // `work` lives in the waiting fiber's frame, which stays put until `done` is set.
+    const std::function<void()>* call = &work;
+    QMetaObject::invokeMethod(app, [job, waiter, call] {
+        try {
+            (*call)();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        job->done.store(true);
+        Scheduler::Instance().WakeWaiting(waiter);
+    }, Qt::QueuedConnection);
+    scheduler.WaitInFiber(current, job->done);
     if (job->error) std::rethrow_exception(job->error);
 }
 
