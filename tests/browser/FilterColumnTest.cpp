@@ -250,16 +250,35 @@ TEST_F(FilterColumnTest, AFoundFolderDoubleClickedStaysListedWhileTheBrowserShow
     EXPECT_TRUE(testsupport::WaitUntil([&] { return IndexOf("one.txt") >= 0; }));
 }
 
-TEST_F(FilterColumnTest, CtrlDoubleClickOpensTheFolderInANewSelectedTab)
+// The drawer acts on its own window, whichever browser window was activated last.
+TEST_F(FilterColumnTest, CtrlDoubleClickOpensTheFolderInANewSelectedTabOfItsOwnWindow)
 {
     ShowColumn();
     ListInColumn(FixturePath() + "/beta", 2);
+    const auto other = fw::New<TrovexWND>(false);
+    app->MainWin = other;
     const int32_t tabs = w->TabBar()->TabCount();
+    const int32_t otherTabs = other->TabBar()->TabCount();
     DoubleClickColumnRow(PaneIndexOf(*Column(), "inner"), Qt::ControlModifier);
     ASSERT_EQ(w->TabBar()->TabCount(), tabs + 1) << tabs;
+    EXPECT_EQ(other->TabBar()->TabCount(), otherTabs);
     EXPECT_EQ(w->TabBar()->ActiveTab()->GetFile()->NativePath(), FixturePath() + "/beta/inner");
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown() == FixturePath() + "/beta/inner"; })) << Shown();
     EXPECT_EQ(Column()->ListCount(), -1) << "the window moved to another folder";
+}
+
+// The list answers a press with True, so the clicked row is reported through Change.
+TEST_F(FilterColumnTest, APressOnAColumnRowSelectsItAndReportsIt)
+{
+    ShowColumn();
+    ListInColumn(FixturePath() + "/beta", 2);
+    std::vector<std::string> changed;
+    Column()->Change = [&](fw::Ref<fw::FolderItem> file) { changed.push_back(file ? file->Name() : "<nil>"); };
+    const Point p = OnColumnRow(PaneIndexOf(*Column(), "one.txt"));
+    fw::test::MouseDown(*Drawer(), p.x, p.y);
+    fw::test::MouseUp(*Drawer(), p.x, p.y);
+    EXPECT_EQ(changed, (std::vector<std::string>{"one.txt"}));
+    EXPECT_TRUE(Column()->IsSelected(PaneIndexOf(*Column(), "one.txt")));
 }
 
 // At icon size 16 a row is 20 high; the bar counts in its page step of 16.
