@@ -90,6 +90,8 @@ void InstallProjectPictures()
             {"PicAdd.pct", PicAdd},                 {"PicAddDisabled.pct", PicAddDisabled},
             {"PicAddPressed.pct", PicAddPressed},   {"PicRemove.pct", PicRemove},
             {"PicRemoveDisabled.pct", PicRemoveDisabled}, {"PicRemovePressed.pct", PicRemovePressed},
+            {"PicField.pct", PicField},             {"PicFieldDisabled.pct", PicFieldDisabled},
+            {"PicFieldPressed.pct", PicFieldPressed},
         };
         auto it = byFile.find(name);
         if (it != byFile.end()) return it->second();

@@ -64,7 +64,10 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
     fw::Ref<DragCanvas> source;
     auto tree = List1();
     auto pane = CanvFileList();
-    if (tree && tree->HasFocus && tree->SelCount() >= 1) {
+    const fw::Ref<cFileLister> column = FilterWindowVisible && pFilterFolder ? pFilterFolder->FilterFileLst() : nullptr;
+    if (column && column->HasFocus) {
+        source = column;
+    } else if (tree && tree->HasFocus && tree->SelCount() >= 1) {
         source = tree;
     } else {
         if (!pane || pane->SelCount() < 1) {

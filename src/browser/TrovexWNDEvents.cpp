@@ -73,6 +73,8 @@ void TrovexWND::Event_Paint(fw::Ref<fw::Graphics> g)
 
 void TrovexWND::Event_Close()
 {
+    // The search's list and wheel go with the window.
+    StopSearch();
     WindowManager::RemoveWindow(*this);
     if (toolbar_) toolbar_->Destroy();
     StoreClosingSettings();

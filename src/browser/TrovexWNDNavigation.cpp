@@ -67,7 +67,7 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
                 bar->RedrawTab(tab);
             }
         }
-        // The filter column's list is emptied here once the filter drawer exists.
+        if (FilterWindowVisible && !DontRemoveFilterColumnFiles && pFilterFolder) pFilterFolder->Clear();
     }
     if (addToHistory) AddFileToHistory(folder);
 }

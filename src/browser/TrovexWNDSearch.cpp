@@ -60,8 +60,8 @@ bool TrovexWND::EdiRoundField_KeyDown(const std::string& key)
     if (search->searchMode == SearchTask::kSelection) {
         GetSelectedFiles();
         for (int64_t i = 0; i <= SelectedFiles.Ubound(); ++i) {
-            // A record that no longer resolves has no folder to search.
-            if (auto folder = FileCommands::ResolveAlias(SelectedFiles[i])) search->searchFolders.Append(folder);
+            // A record that no longer resolves stays as nil, so the search tells the user.
+            search->searchFolders.Append(FileCommands::ResolveAlias(SelectedFiles[i]));
             fw::YieldToEventLoop();
         }
     }

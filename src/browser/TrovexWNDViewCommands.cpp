@@ -193,6 +193,9 @@ bool TrovexWND::ShowFilterWindow()
         BrowserHost::NotAvailable();
         return false;
     }
+    // A drawer narrowed away is still on screen, with no way to close it: the new one
+    // takes its place.
+    if (pFilterFolder) pFilterFolder->Close();
     pFilterFolder = drawer;
     return true;
 }
@@ -200,7 +203,9 @@ bool TrovexWND::ShowFilterWindow()
 void TrovexWND::ToggleFilterColumn()
 {
     if (FilterWindowVisible) {
+        StopSearch();
         if (pFilterFolder) pFilterFolder->Close();
+        pFilterFolder = nullptr;
         FilterWindowVisible = false;
     } else {
         if (!ShowFilterWindow()) return;

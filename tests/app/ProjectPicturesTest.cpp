@@ -145,6 +145,9 @@ TEST(ProjectPictures, InstalledForTheControlsByFileNameAndNumber)
     InstallProjectPictures();
     EXPECT_EQ(ProjectPictures::LeftSearchCap().get(), LeftSearchCap().get());
     EXPECT_EQ(ProjectPictures::PicRemovePressed().get(), PicRemovePressed().get());
+    EXPECT_EQ(ProjectPictures::PicField().get(), PicField().get());
+    EXPECT_EQ(ProjectPictures::PicFieldDisabled().get(), PicFieldDisabled().get());
+    EXPECT_EQ(ProjectPictures::PicFieldPressed().get(), PicFieldPressed().get());
     EXPECT_EQ(ProjectPictures::clearPressed().get(), clearPressed().get());
     Ref<Picture> clear = ProjectPictures::ResourcePicture(254);
     ASSERT_TRUE(clear);

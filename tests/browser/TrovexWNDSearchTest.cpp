@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <QTimer>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "fs/FileCommands.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/EventWait.h"
@@ -22,15 +26,19 @@
 
 namespace {
 
-// A search that only records what the window asked of it, in one log shared by all.
+// A search that only records what the window asked of it, in one log shared by all. The log
+// outlives the test's engine: the window still stops its search when it closes.
 class FakeSearch : public SearchTask {
 public:
-    FakeSearch(std::vector<std::string>& log, int number) : log_(log), name_(std::to_string(number)) {}
-    void Run() override { log_.push_back("run " + name_); }
-    void Stop() override { log_.push_back("stop " + name_); }
+    FakeSearch(std::shared_ptr<std::vector<std::string>> log, int number)
+        : log_(std::move(log)), name_(std::to_string(number))
+    {
+    }
+    void Run() override { log_->push_back("run " + name_); }
+    void Stop() override { log_->push_back("stop " + name_); }
 
 private:
-    std::vector<std::string>& log_;
+    std::shared_ptr<std::vector<std::string>> log_;
     std::string name_;
 };
 
@@ -40,14 +48,15 @@ public:
     FakeEngine()
     {
         host.openers().searchTask = [this] {
-            auto search = std::make_shared<FakeSearch>(log, static_cast<int>(made.size()));
+            auto search = std::make_shared<FakeSearch>(logged, static_cast<int>(made.size()));
             made.push_back(search);
             return fw::Ref<SearchTask>(search);
         };
     }
 
     browsertest::FakeHost host;
-    std::vector<std::string> log;
+    std::shared_ptr<std::vector<std::string>> logged = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& log = *logged;
     std::vector<fw::Ref<SearchTask>> made;
 };
 
@@ -163,7 +172,8 @@ TEST_F(BrowserSearchFieldTest, ClearButtonStopsTheSearchAndLetsTheFieldEmptyItse
 }
 
 // The selection is taken from the pane and, as the window's snapshot of it, from SelectedFiles;
-// a record whose folder has gone is no folder to search.
+// an item gone before the window takes the selection is left out, and one whose record no
+// longer resolves when the search is made is handed on as nil, for the search to report.
 TEST_F(BrowserSearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
 {
     FakeEngine engine;
@@ -172,19 +182,19 @@ TEST_F(BrowserSearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
     auto pane = win->CanvFileList();
     pane->ListFolderContents(dir.Item());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 3; }));   // the last index
-    win->SelectedFiles = fw::Array<fw::Ref<pluginkit::MacAliasMBS>>();
-    for (const char* name : {"gamma", "gone", "alpha"}) {
-        pane->Selected(pane->FindFileInList(0, dir.Item(name)), true);
-        win->SelectedFiles.Append(FileCommands::CreateAliasRecord(dir.Item(name)));
-    }
+    for (const char* name : {"gamma", "gone", "alpha"}) pane->Selected(pane->FindFileInList(0, dir.Item(name)), true);
     ASSERT_EQ(rmdir((dir / "gone").c_str()), 0);
+    // The first yield after gamma's record lets this run: alpha goes before its record is resolved.
+    fw::SetYieldInterval(0);
+    QTimer::singleShot(0, [&] { rmdir((dir / "alpha").c_str()); });
 
     Search("report", SearchTask::kSelection, "\r");
+    fw::SetYieldInterval(10);
     ASSERT_EQ(engine.made.size(), 1u);
     const auto& folders = engine.made[0]->searchFolders;
     ASSERT_EQ(folders.Count(), 2);
     EXPECT_EQ(folders[0]->NativePath(), dir / "gamma");
-    EXPECT_EQ(folders[1]->NativePath(), dir / "alpha");
+    EXPECT_FALSE(folders[1]);
     EXPECT_EQ(engine.made[0]->searchMode, SearchTask::kSelection);
 }
 

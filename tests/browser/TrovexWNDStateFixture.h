@@ -38,6 +38,7 @@ struct TrovexWNDTestAccess {
         w.SetCurrFolder(f, ui, history);
     }
     static void GoBack(TrovexWND& w) { w.GoBack(0); }
+    static void GetSelectedFiles(TrovexWND& w) { w.GetSelectedFiles(); }
     static void GoForward(TrovexWND& w) { w.GoForward(0); }
     static void GoUp(TrovexWND& w) { w.GoUp(); }
     static void OpenItem(TrovexWND& w) { w.OpenItem(nullptr, false); }

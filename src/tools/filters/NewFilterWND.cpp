@@ -1,0 +1,257 @@
+#include "tools/filters/NewFilterWND.h"
+
+#include "controls/EDateWND.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/BinaryStream.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
+#include "platform/pluginkit/FolderItemMBS.h"
+#include "strings/Localization.h"
+
+namespace {
+
+std::weak_ptr<NewFilterWND> gInstance;
+
+// The most bytes of a PkgInfo file that are read: the package type and the creator code.
+constexpr int64_t kPkgInfoBytes = 8;
+
+template <class T>
+fw::Ref<T> Made(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    auto c = fw::NewControl<T>(name, tab, left, top, width, height);
+    c->TextFont = std::string("System");
+    c->TextSize = 12;
+    c->TabStop = true;
+    c->HelpTag = std::string();
+    return c;
+}
+
+fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
+                              int32_t height, const std::string& text)
+{
+    auto s = Made<fw::StaticText>(name, tab, left, top, width, height);
+    s->Text = text;
+    s->TextAlign = fw::StaticText::kAlignLeft;
+    s->TextColor = fw::Color::FromValue(0x000000);
+    s->Multiline = false;
+    return s;
+}
+
+fw::Ref<fw::TextField> Field(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width)
+{
+    auto f = Made<fw::TextField>(name, tab, left, top, width, 22);
+    f->Text = std::string();
+    f->Border = true;
+    f->UseFocusRing = true;
+    f->Alignment = fw::TextEdit::kAlignLeft;
+    f->TextColor = fw::Color::FromValue(0x000000);
+    return f;
+}
+
+fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
+                               int32_t height, const std::string& caption)
+{
+    auto b = Made<fw::PushButton>(name, tab, left, top, width, height);
+    b->Caption = caption;
+    return b;
+}
+
+}  // namespace
+
+NewFilterWND::NewFilterWND() { Construct(); }
+NewFilterWND::~NewFilterWND() = default;
+
+fw::Ref<NewFilterWND> NewFilterWND::Instance() { return fw::SharedWindow(gInstance); }
+
+void NewFilterWND::Layout()
+{
+    Title = Localization::kNewFilter();
+    Frame = kFrameMovableModal;
+    Placement = 3;
+    Width = 418;
+    Height = 163;
+    MinWidth = 64;
+    MinHeight = 64;
+    MaxWidth = 32000;
+    MaxHeight = 32000;
+    Resizeable = false;
+    CloseButton = true;
+    MinimizeButton = true;
+    MaximizeButton = false;
+    FullScreen = false;
+    HasBackColor = false;
+    MenuBarVisible = true;
+    Visible = true;
+}
+
+void NewFilterWND::CreateControls()
+{
+    auto description = Label("s1", 0, 20, 14, 364, 30, Localization::kNewFilterDesc());
+    description->TextSize = 10;
+    description->Multiline = true;
+    AddControl(description);
+
+    auto name = Field("e2", 1, 105, 49, 290);
+    name->LimitText = kNameLimit;
+    name->TextChange = [this] { e2_TextChange(); };
+    AddControl(name);
+
+    auto criterion = Made<fw::PopupMenu>("p1", 2, 20, 83, 156, 20);
+    criterion->AddRows([] {
+        std::vector<std::string> rows;
+        const fw::Array<std::string> lines = fw::Split(Localization::kFilterOptions(), "\r");
+        for (int64_t i = 0; i <= lines.Ubound(); ++i) rows.push_back(lines[i]);
+        return rows;
+    }());
+    criterion->ListIndex = kMacType;
+    criterion->Change = [this] { p1_Change(); };
+    AddControl(criterion);
+
+    auto value = Field("e1", 3, 199, 82, 100);
+    value->Visible = false;
+    value->TextChange = [this] { e1_TextChange(); };
+    AddControl(value);
+
+    auto ok = Button("btnOK", 4, 316, 123, 79, 20, kCommonStrings::kOK());
+    ok->Default = true;
+    ok->Enabled = false;
+    ok->Action = [this] { btnOK_Action(); };
+    AddControl(ok);
+
+    AddControl(Label("StaticText1", 5, 185, 83, 20, 20, "="));
+
+    auto sameAs = Button("push2", 6, 310, 82, 88, 21, Localization::kSameAs());
+    sameAs->Action = [this] { push2_Action(); };
+    AddControl(sameAs);
+
+    auto cancel = Button("PushButton3", 7, 224, 123, 80, 20, kCommonStrings::kCancel());
+    cancel->Cancel = true;
+    cancel->Action = [this] { PushButton3_Action(); };
+    AddControl(cancel);
+
+    auto select = Button("push1", 8, 204, 82, 100, 20, kCommonStrings::kSelect());
+    select->Visible = false;
+    select->Action = [this] { push1_Action(); };
+    AddControl(select);
+
+    AddControl(Label("s2", 9, 20, 50, 73, 20, Localization::kFilterName()));
+}
+
+void NewFilterWND::Event_Open()
+{
+    p1()->ListIndex = kMacType;
+    p1_Change();
+    pDate = fw::New<fw::Date>();
+}
+
+void NewFilterWND::e2_TextChange() { btnOK()->Enabled = fw::Len(e2()->Text()) >= 1; }
+
+void NewFilterWND::p1_Change()
+{
+    e1()->Visible = false;
+    push1()->Visible = false;
+    valueLimit_ = 0;
+    StaticText1()->Text = std::string("=");
+    switch (p1()->ListIndex()) {
+    case kMacType:
+    case kMacCreator:
+        e1()->Visible = true;
+        valueLimit_ = 4;
+        break;
+    case kDateModified:
+    case kDateCreated:
+        StaticText1()->Text = std::string(">");
+        push1()->Visible = true;
+        break;
+    default:
+        e1()->Visible = true;
+        break;
+    }
+}
+
+void NewFilterWND::e1_TextChange()
+{
+    if (settingValue_) return;
+    const std::string now = e1()->Text();
+    const int64_t length = fw::Len(now);
+    if (valueLimit_ > 0 && length > valueLimit_ && length > fw::Len(acceptedValue_)) {
+        // Typing past the limit is refused; a longer value the window set stays editable.
+        SetValue(acceptedValue_);
+        return;
+    }
+    acceptedValue_ = now;
+}
+
+void NewFilterWND::SetValue(const std::string& text)
+{
+    settingValue_ = true;
+    e1()->Text = text;
+    settingValue_ = false;
+    acceptedValue_ = e1()->Text();
+}
+
+// Nothing is built from the window's values yet: OK leaves it open as it is.
+void NewFilterWND::btnOK_Action() {}
+
+void NewFilterWND::push2_Action()
+{
+    if (const fw::Ref<fw::FolderItem> item = fw::GetOpenFolderItem("any")) TakeValueFrom(item);
+}
+
+void NewFilterWND::TakeValueFrom(const fw::Ref<fw::FolderItem>& item)
+{
+    if (!item) return;
+    switch (p1()->ListIndex()) {
+    case kMacType:
+        if (!FileCommands::IsPackage(item)) SetValue(item->MacType());
+        else if (fw::EqualsCI(fw::Right(item->Name(), 4), ".app")) SetValue("APPL");
+        break;
+    case kMacCreator:
+        if (!FileCommands::IsPackage(item)) {
+            SetValue(item->MacCreator());
+        } else if (std::string creator; PackageCreator(item, creator)) {
+            SetValue(creator);
+        }
+        break;
+    case kDateModified: pDate = item->ModificationDate(); break;
+    case kDateCreated: pDate = item->CreationDate(); break;
+    case kSize:
+        SetValue(FileCommands::FormatFileSize(static_cast<double>(pluginkit::PhysicalFileTotalLengthMBS(item))));
+        break;
+    case kExtension: SetValue(FileCommands::ExtractExtension(item)); break;
+    default: break;
+    }
+}
+
+bool NewFilterWND::PackageCreator(const fw::Ref<fw::FolderItem>& package, std::string& creator)
+{
+    const fw::Ref<fw::FolderItem> contents = package->Child("Contents");
+    const fw::Ref<fw::FolderItem> info = FileCommands::FileIsOK(contents) ? contents->Child("PkgInfo") : nullptr;
+    // Only a regular file is opened, and only its first bytes are read: a FIFO or device
+    // named PkgInfo is never waited on.
+    const fw::Ref<fw::BinaryStream> stream = FileCommands::FileIsOK(info) ? info->OpenAsBinaryFile(false) : nullptr;
+    if (!stream) {
+        fw::Beep();
+        return false;
+    }
+    const std::string text = stream->Read(kPkgInfoBytes);
+    stream->Close();
+    creator = fw::Mid(text, 5, 4);
+    return true;
+}
+
+void NewFilterWND::PushButton3_Action() { Close(); }
+
+void NewFilterWND::push1_Action() { pDate = EDateWND::Instance()->AskDate(pDate); }
+
+fw::Ref<fw::StaticText> NewFilterWND::s1() const { return ControlAs<fw::StaticText>("s1"); }
+fw::Ref<fw::TextField> NewFilterWND::e2() const { return ControlAs<fw::TextField>("e2"); }
+fw::Ref<fw::PopupMenu> NewFilterWND::p1() const { return ControlAs<fw::PopupMenu>("p1"); }
+fw::Ref<fw::TextField> NewFilterWND::e1() const { return ControlAs<fw::TextField>("e1"); }
+fw::Ref<fw::PushButton> NewFilterWND::btnOK() const { return ControlAs<fw::PushButton>("btnOK"); }
+fw::Ref<fw::StaticText> NewFilterWND::StaticText1() const { return ControlAs<fw::StaticText>("StaticText1"); }
+fw::Ref<fw::PushButton> NewFilterWND::push2() const { return ControlAs<fw::PushButton>("push2"); }
+fw::Ref<fw::PushButton> NewFilterWND::PushButton3() const { return ControlAs<fw::PushButton>("PushButton3"); }
+fw::Ref<fw::PushButton> NewFilterWND::push1() const { return ControlAs<fw::PushButton>("push1"); }
+fw::Ref<fw::StaticText> NewFilterWND::s2() const { return ControlAs<fw::StaticText>("s2"); }
