@@ -21,6 +21,14 @@ struct NoAutoWaitCursor {
 
 }  // namespace
 
+bool RefuseVolume(const fw::Ref<fw::FolderItem>& item)
+{
+    if (!IsVolume(item)) return false;
+    fw::Beep();
+    fw::MsgBox(fw::ReplaceAll(Localization::kCantDeleteVolume(), "^0", item->DisplayName()));
+    return true;
+}
+
 bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
 {
     using Result = finder::TreeDeleter::Result;
@@ -30,6 +38,7 @@ bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
         fw::MsgBox("File does not exist");
         return false;
     }
+    if (RefuseVolume(item)) return false;
     fw::Ref<fw::FolderItem> parent = item->Parent();
     finder::TreeDeleter deleter(item->NativePath());
     Result r;

@@ -20,8 +20,13 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
 bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item);
 
 // Deletes the item and everything inside it for good (links deleted, never followed). False
-// when the item is not valid, a deletion failed (reported) or the user stopped it.
+// when the item is not valid, is a volume (refused with RefuseVolume's message), a deletion
+// failed (reported) or the user stopped it.
 bool DeleteItem(const fw::Ref<fw::FolderItem>& item);
+
+// A volume's root (or any mount point) is never deleted or trashed: for one, tells the user
+// so, naming it, and answers True; answers False for anything else.
+bool RefuseVolume(const fw::Ref<fw::FolderItem>& item);
 
 // Tells the user, once, that the item at `path` (raw bytes) was copied or moved but the
 // destination refused some of its extended attributes. The operation itself succeeded.

@@ -4,6 +4,7 @@
 #define TROVEX_FILE_MESSAGES(X) \
     X(Localization, kSystemReportedError, "The proccess could not be completed because the system reported an error.") \
     X(Localization, kCantDeleteItem, "The item '^0' can not be deleted because the system reported an error.\r" "\r" "Error: ") \
+    X(Localization, kCantDeleteVolume, "'^0' is a volume. A volume can not be deleted or moved to the Trash.") \
     X(Localization, kCantMoveFile, "The item could not be moved to the destination folder because the system reported an error.") \
     X(Localization, kFileWithNameAlreadyExists, "A file with the name '^0' already exists in the destination folder. Would you like to replace the conflicted item?") \
     X(Localization, kDontReplace, "Don't Replace") \

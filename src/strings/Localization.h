@@ -280,6 +280,7 @@ std::string kNotNow();
 namespace Localization {
 std::string kSystemReportedError();
 std::string kCantDeleteItem();
+std::string kCantDeleteVolume();
 std::string kCantMoveFile();
 std::string kFileWithNameAlreadyExists();
 std::string kDontReplace();

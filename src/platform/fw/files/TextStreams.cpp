@@ -1,5 +1,6 @@
 #include "platform/fw/files/TextStreams.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,7 +96,24 @@ void TextInputStream::Close()
 
 TextOutputStream::TextOutputStream(int fd, Ref<FolderItem> owner) : fd_(fd), owner_(std::move(owner)) {}
 
-TextOutputStream::~TextOutputStream() { Close(); }
+TextOutputStream::TextOutputStream(int fd, std::string tempPath, std::string targetPath, Ref<FolderItem> owner)
+    : fd_(fd), owner_(std::move(owner)), tempPath_(std::move(tempPath)), targetPath_(std::move(targetPath))
+{
+}
+
+TextOutputStream::~TextOutputStream()
+{
+    // A replacing stream nobody closed was abandoned: the target keeps its old contents.
+    if (!tempPath_.empty()) Discard();
+    else Close();
+}
+
+void TextOutputStream::Fail(int err)
+{
+    if (lastError_ != 0) return;   // the first failure is the one to report
+    lastError_ = fsys::ErrnoToItemError(err);
+    if (owner_) owner_->SetLastErrorCode(lastError_);
+}
 
 void TextOutputStream::WriteRaw(const char* p, size_t n)
 {
@@ -108,8 +126,7 @@ void TextOutputStream::WriteRaw(const char* p, size_t n)
         ssize_t w = ::write(fd_, p + done, n - done);
         if (w < 0) {
             if (errno == EINTR) continue;
-            lastError_ = fsys::ErrnoToItemError(errno);
-            if (owner_) owner_->SetLastErrorCode(lastError_);
+            Fail(errno);
             return;
         }
         done += static_cast<size_t>(w);
@@ -131,15 +148,37 @@ void TextOutputStream::Flush()
     pending_.clear();
 }
 
-void TextOutputStream::Close()
+bool TextOutputStream::Close()
 {
-    if (fd_ < 0) return;
+    if (fd_ < 0) return lastError_ == 0;
     Flush();
-    if (::close(fd_) != 0) {
-        lastError_ = fsys::ErrnoToItemError(errno);
-        if (owner_) owner_->SetLastErrorCode(lastError_);
-    }
+    if (!tempPath_.empty() && lastError_ == 0 && ::fsync(fd_) != 0) Fail(errno);
+    if (::close(fd_) != 0) Fail(errno);
     fd_ = -1;
+    if (tempPath_.empty()) return lastError_ == 0;
+    if (lastError_ == 0 && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) Fail(errno);
+    if (lastError_ != 0) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+        return false;
+    }
+    tempPath_.clear();
+    // The rename itself is made durable too; a folder that cannot be synced changes nothing.
+    int dir = ::open(fsys::ParentPath(targetPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void TextOutputStream::Discard()
+{
+    pending_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    tempPath_.clear();
 }
 
 }  // namespace fw

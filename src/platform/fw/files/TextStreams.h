@@ -37,9 +37,17 @@ private:
 };
 
 // Text written to a file. WriteLine adds `Delimiter` (a line feed, the platform's line end).
+//
+// A stream made to replace its target (FolderItem::CreateTextFileAtomically) writes into a
+// temporary sibling; Close flushes it, syncs it to disk and renames it over the target, so
+// the target is either the old file or the whole new one. A failed write, sync or rename
+// makes Close answer False (LastErrorCode tells why), removes the temporary file and leaves
+// the target as it was; so do Discard and a stream dropped without Close.
 class TextOutputStream {
 public:
     TextOutputStream(int fd, Ref<FolderItem> owner = nullptr);
+    // The replacing form: `fd` is open on `tempPath`, which Close renames to `targetPath`.
+    TextOutputStream(int fd, std::string tempPath, std::string targetPath, Ref<FolderItem> owner);
     ~TextOutputStream();
     TextOutputStream(const TextOutputStream&) = delete;
     TextOutputStream& operator=(const TextOutputStream&) = delete;
@@ -47,17 +55,24 @@ public:
     void Write(const std::string& text);
     void WriteLine(const std::string& text = "");
     void Flush();
-    void Close();
+    // True when everything written reached the file (and, for the replacing form, the file
+    // took the target's place). A second Close answers as the first did.
+    bool Close();
+    // The replacing form: drops what was written and leaves the target untouched.
+    void Discard();
     std::string Delimiter = "\n";
     int32_t LastErrorCode() const { return lastError_; }
 
 private:
     void WriteRaw(const char* p, size_t n);
+    void Fail(int err);
 
     int fd_ = -1;
     std::string pending_;
     int32_t lastError_ = 0;
     Ref<FolderItem> owner_;
+    std::string tempPath_;     // empty for a plain stream
+    std::string targetPath_;
 };
 
 }  // namespace fw

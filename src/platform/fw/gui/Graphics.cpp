@@ -523,4 +523,9 @@ Color HighlightColor()
     return Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
 
+Color DarkBevelColor()
+{
+    return Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Dark));
+}
+
 }  // namespace fw

@@ -158,5 +158,7 @@ private:
 
 // The system's colour for selected items (the framework's HighlightColor).
 Color HighlightColor();
+// The palette's dark shade, that of a bevel's shadowed edge (the framework's DarkBevelColor).
+Color DarkBevelColor();
 
 }  // namespace fw
