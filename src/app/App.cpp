@@ -12,9 +12,11 @@
 #include "cf/Resources.h"
 #include "core/Appearance.h"
 #include "core/CarbonModule.h"
+#include "core/MakerSite.h"
 #include "core/MGlobals.h"
 #include "core/MenuAccessors.h"
 #include "core/ToolBoxRoutines.h"
+#include "extras/update/OnOpenVersionCheck.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -124,7 +126,7 @@ void App::Event_Open()
     MGlobals::TimeZoneOffset = pluginkit::TimeZoneMBS().GmtDeltaTotalseconds();
     CarbonModule::SetMenus();
     ToolBoxRoutines::TBGetDblTime();
-    // The silent update check waits for its own window and sends nothing yet.
+    if (PreferenceKeys::CheckForUpdate()) OnOpenVersionCheck::Start(MakerSite::VersionDocumentURL(), LongVersion());
 
     if (!Host()) return;
     // The set lists the windows front first: showing the last one first puts the window that

@@ -3,6 +3,7 @@
 #include "app/App.h"
 
 #include "core/CarbonModule.h"
+#include "extras/update/WNDCheckNew.h"
 #include "core/MGlobals.h"
 #include "core/MakerSite.h"
 #include "core/MenuAccessors.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // The windows not built yet: their commands stay disabled and beep.
-constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex", "AppleCheckForUpdateNow"};
+constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex"};
 
 // The preferences window through its opener, on the page it shows; beeps without one.
 void ShowPreferences() { BrowserHost::Call(BrowserHost::Installed().preferences, BrowserHost::kKeepPage); }
@@ -184,10 +185,16 @@ bool App::_EditPreferences_Action()
     return false;
 }
 
-// About and Check For Update have no window yet.
+// About has no window yet.
 bool App::_AppleAboutTrovex_Action() { return NotYetAvailable(); }
 bool App::_HelpAboutTrovex_Action() { return NotYetAvailable(); }
-bool App::_AppleCheckForUpdateNow_Action() { return NotYetAvailable(); }
+
+// The open update window comes forward and starts no second check.
+bool App::_AppleCheckForUpdateNow_Action()
+{
+    WNDCheckNew::Instance()->Show();
+    return false;
+}
 
 bool App::_HelpKnowledgeBase_Action()
 {

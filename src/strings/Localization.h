@@ -274,6 +274,7 @@ std::string kNewVersionAvailableNote();
 std::string kNoNewVersion();
 std::string kNewVersionAvailable();
 std::string kNotNow();
+std::string kUpdateCheckFailed();
 } // namespace Localization
 
 // File operation messages and alerts.

@@ -112,7 +112,7 @@ TEST_F(AppCommandsTest, EnablingFollowsTheOpenWindows)
         EXPECT_FALSE(Enabled(HelpAboutTrovex()));
         EXPECT_FALSE(Enabled(AppleAboutTrovex()));
         EXPECT_FALSE(Enabled(EditPreferences()));
-        EXPECT_FALSE(Enabled(fw::FindMenuItem("AppleCheckForUpdateNow")));
+        EXPECT_TRUE(Enabled(fw::FindMenuItem("AppleCheckForUpdateNow")));
 
         EXPECT_EQ(WinListCount(), std::max(1, c.windows));
         for (int i = 0; i < c.windows; ++i) {
@@ -240,8 +240,7 @@ TEST_F(AppCommandsTest, HandlersAnswerFalseAndTheMissingWindowsBeep)
         const char* name;
         bool beeps;
     } cases[] = {
-        {"EditPreferences", true},        {"AppleAboutTrovex", true}, {"HelpAboutTrovex", true},
-        {"AppleCheckForUpdateNow", true}, {"FileQuit", false},
+        {"EditPreferences", true}, {"AppleAboutTrovex", true}, {"HelpAboutTrovex", true}, {"FileQuit", false},
         // Nothing of ours is in front, so the window system refuses to raise us.
         {"WindowBringAlltoFront", true},
     };

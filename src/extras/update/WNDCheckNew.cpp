@@ -1,0 +1,172 @@
+#include "extras/update/WNDCheckNew.h"
+
+#include <memory>
+#include <string>
+
+#include "core/MakerSite.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
+#include "strings/Localization.h"
+
+namespace {
+
+std::weak_ptr<WNDCheckNew> gInstance;
+
+template <class T>
+void SystemFont(const fw::Ref<T>& c, double size)
+{
+    c->TextFont = std::string("System");
+    c->TextSize = size;
+}
+
+}  // namespace
+
+WNDCheckNew::WNDCheckNew() { Construct(); }
+WNDCheckNew::~WNDCheckNew() = default;
+
+fw::Ref<WNDCheckNew> WNDCheckNew::Instance() { return fw::SharedWindow(gInstance); }
+
+void WNDCheckNew::Layout()
+{
+    Title = Localization::kCheckForUpdate();
+    Frame = kFrameMovableModal;
+    Placement = 1;
+    Width = 503;
+    Height = 244;
+    MinWidth = 64;
+    MinHeight = 64;
+    MaxWidth = 32000;
+    MaxHeight = 32000;
+    Resizeable = false;
+    LiveResize = false;
+    CloseButton = true;
+    MinimizeButton = true;
+    MaximizeButton = false;
+    FullScreen = false;
+    MenuBarVisible = true;
+    HasBackColor = false;
+    Visible = false;
+}
+
+void WNDCheckNew::CreateControls()
+{
+    auto socket = fw::NewControl<MacPADVersionCheckSocket>("VersionSocket", 0, 0, 0, 0, 0);
+    socket->Connected = [this] { VersionSocket_Connected(); };
+    socket->Finished = [this](int32_t code) { VersionSocket_Finished(code); };
+    AddControl(socket);
+
+    auto wheel = fw::NewControl<fw::ProgressWheel>("ProgressIndicator", 1, 467, 14, 16, 16);
+    wheel->Visible = false;
+    AddControl(wheel);
+
+    auto status = fw::NewControl<fw::StaticText>("TxtINfo", 2, 20, 17, 435, 35);
+    SystemFont(status, 12);
+    status->Multiline = true;
+    status->TextAlign = fw::StaticText::kAlignLeft;
+    status->TextColor = fw::Color::FromValue(0x000000);
+    AddControl(status);
+
+    auto notes = fw::NewControl<fw::TextArea>("EditField1", 3, 20, 96, 462, 96);
+    SystemFont(notes, 10);
+    notes->ReadOnly = true;
+    notes->Border = true;
+    notes->ScrollbarVertical = true;
+    notes->ScrollbarHorizontal = false;
+    notes->UseFocusRing = true;
+    notes->LimitText = 0;
+    notes->AcceptTabs = false;
+    notes->Alignment = fw::TextEdit::kAlignLeft;
+    notes->TextColor = fw::Color::FromValue(0x000000);
+    AddControl(notes);
+
+    struct Label {
+        int32_t left;
+        std::string text;
+    };
+    const Label labels[] = {{20, Localization::kLatestVersion()},
+                            {229, Localization::kYourVersion()},
+                            {117, "<"},
+                            {325, "<"}};
+    for (int32_t i = 0; i < 4; ++i) {
+        auto s = fw::NewControl<fw::StaticText>("s1", 4 + i, labels[i].left, 64, 100, 20);
+        s->Index = i;
+        SystemFont(s, 12);
+        s->Multiline = false;
+        s->TextAlign = fw::StaticText::kAlignLeft;
+        s->TextColor = fw::Color::FromValue(0x000000);
+        s->Text = labels[i].text;
+        s->Open = [this, i] { s1_Open(i); };
+        AddControl(s);
+    }
+
+    auto ok = fw::NewControl<fw::PushButton>("PushButton2", 8, 413, 204, 69, 20);
+    SystemFont(ok, 12);
+    ok->Caption = kCommonStrings::kOK();
+    ok->Default = true;
+    ok->Cancel = true;
+    ok->Action = [this] { PushButton2_Action(); };
+    AddControl(ok);
+
+    auto download = fw::NewControl<fw::PushButton>("PushButton1", 9, 292, 204, 109, 20);
+    SystemFont(download, 12);
+    download->Caption = Localization::kDownload();
+    download->Visible = false;
+    download->Default = false;
+    download->Cancel = false;
+    download->Action = [this] { PushButton1_Action(); };
+    AddControl(download);
+}
+
+fw::Ref<MacPADVersionCheckSocket> WNDCheckNew::VersionSocket()
+{
+    return ControlAs<MacPADVersionCheckSocket>("VersionSocket");
+}
+fw::Ref<fw::ProgressWheel> WNDCheckNew::ProgressIndicator() { return ControlAs<fw::ProgressWheel>("ProgressIndicator"); }
+fw::Ref<fw::StaticText> WNDCheckNew::TxtINfo() { return ControlAs<fw::StaticText>("TxtINfo"); }
+fw::Ref<fw::TextArea> WNDCheckNew::EditField1() { return ControlAs<fw::TextArea>("EditField1"); }
+fw::Ref<fw::StaticText> WNDCheckNew::s1(int32_t index) { return ControlAs<fw::StaticText>("s1", index); }
+fw::Ref<fw::PushButton> WNDCheckNew::PushButton2() { return ControlAs<fw::PushButton>("PushButton2"); }
+fw::Ref<fw::PushButton> WNDCheckNew::PushButton1() { return ControlAs<fw::PushButton>("PushButton1"); }
+
+void WNDCheckNew::s1_Open(int32_t index)
+{
+    if (index == 3) s1(3)->Text = fw::App().LongVersion();
+}
+
+void WNDCheckNew::Event_Open()
+{
+    ProgressIndicator()->Visible = true;
+    VersionSocket()->CheckVersion(MakerSite::VersionDocumentURL(), fw::App().LongVersion());
+    // A check that ended inside CheckVersion keeps its result on show.
+    if (!finished_) TxtINfo()->Text = Localization::kConnecting();
+}
+
+void WNDCheckNew::VersionSocket_Connected()
+{
+    if (!finished_) TxtINfo()->Text = Localization::kConnected();
+}
+
+void WNDCheckNew::VersionSocket_Finished(int32_t code)
+{
+    finished_ = true;
+    ProgressIndicator()->Visible = false;
+    fw::Ref<MacPADVersionCheckSocket> socket = VersionSocket();
+    if (code == MacPADVersionCheckSocket::kNewVersionFound) {
+        s1(2)->Text = socket->NewVersion();
+        EditField1()->Text = socket->ReleaseNotes();
+        PushButton1()->Visible = true;
+        PushButton1()->Default = true;
+        PushButton2()->Default = false;
+        TxtINfo()->Text = Localization::kNewVersionAvailableNote();
+    } else if (code == MacPADVersionCheckSocket::kNoNewVersion) {
+        s1(2)->Text = fw::App().LongVersion();
+        TxtINfo()->Text = Localization::kNoNewVersion();
+    } else {
+        // A failure is told as one, not as an up-to-date check; the latest version stays unknown.
+        TxtINfo()->Text = fw::Replace(Localization::kUpdateCheckFailed(), "^0", socket->ErrorMessage());
+    }
+}
+
+void WNDCheckNew::PushButton1_Action() { VersionSocket()->OpenProductPage(); }
+
+void WNDCheckNew::PushButton2_Action() { Close(); }
