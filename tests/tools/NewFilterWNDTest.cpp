@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -218,13 +219,13 @@ TEST_F(NewFilterWNDTest, SameAsTakesTheValueTheRowAsksOfTheItem)
 TEST_F(NewFilterWNDTest, ACreatorThatCannotBeReadBeepsAndKeepsTheValue)
 {
     Package("NoInfo.app", "-");
-    dir.Dir("NoContents.app");
-    dir.Dir("NoContents.app/Resources");
     Package("Fifo.app", "-");
     ASSERT_EQ(mkfifo(Path("Fifo.app/Contents/PkgInfo").c_str(), 0644), 0);
     Package("Folder.app", "-");
     dir.Dir("Folder.app/Contents/PkgInfo");
-    for (const char* name : {"NoInfo.app", "Fifo.app", "Folder.app"}) {
+    Package("Device.app", "-");
+    ASSERT_EQ(symlink("/dev/zero", Path("Device.app/Contents/PkgInfo").c_str()), 0);
+    for (const char* name : {"NoInfo.app", "Fifo.app", "Folder.app", "Device.app"}) {
         w->e1()->Text = std::string("kept");
         const int32_t beeps = fw::BeepCount();
         SameAs(NewFilterWND::kMacCreator, name);

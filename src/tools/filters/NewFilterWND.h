@@ -62,16 +62,15 @@ public:
     void PushButton3_Action();
     void push1_Action();
 
-    // The value that "Same As..." takes from the item for the criterion row, applied to the
-    // window as the row asks (e1 or pDate); a package without a readable creator beeps.
-    void TakeValueFrom(const fw::Ref<fw::FolderItem>& item);
-
 protected:
     void Layout() override;
     void CreateControls() override;
     void Event_Open() override;
 
 private:
+    // The value that "Same As..." takes from the item for the criterion row, applied to the
+    // window as the row asks (e1 or pDate); a package without a readable creator beeps.
+    void TakeValueFrom(const fw::Ref<fw::FolderItem>& item);
     // Sets e1 from the window's own code: the typing limit does not cut it.
     void SetValue(const std::string& text);
     // Keeps what the user types into e1 within the typing limit.
