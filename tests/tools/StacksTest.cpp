@@ -308,6 +308,29 @@ TEST_F(Stacks, DragsCarryTheTopOrThePile)
     }
 }
 
+// Names that are not UTF-8 and 255-byte names are kept and dragged by their bytes; the menu
+// shows a replacement mark for the byte.
+TEST_F(Stacks, OddNamesTravelByTheirBytes)
+{
+    const std::string raw = "caf\xE9", longName(255, 'l');
+    testfs::WriteFile(dir + "/" + raw, "raw");
+    testfs::WriteFile(dir + "/" + longName, "long");
+    ShowDrawer();
+    DropOnStrip({raw, longName});
+    auto s = drawer->cFileStacks1(1);
+    EXPECT_EQ(Pile(*s), (Names{raw, longName}));
+    Choose("");
+    ContextClick(*s);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].back(), "caf\xEF\xBF\xBD");
+    fw::test::MouseDown(*drawer, s->Left() + 3, 3);
+    fw::test::MouseDrag(*drawer, s->Left() + 40, 3);
+    fw::test::MouseUp(*drawer, s->Left() + 40, 3);
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_NE(dragged[0].find("/caf%E9\r\n"), std::string::npos) << dragged[0];
+    EXPECT_NE(dragged[0].find("/" + longName + "\r\n"), std::string::npos);
+}
+
 // Open, Get Info and Reveal act on the top entry: a folder through the file manager, a file
 // through the desktop's opener (never started by itself), Get Info through the host's opener.
 TEST_F(Stacks, TheTopEntryIsOpenedRevealedAndInspected)
