@@ -155,7 +155,8 @@ void TrovexWND::DeleteSelectedFiles()
         WalkYield yield;
         for (int64_t i = 0; i <= SelectedFiles.Ubound(); ++i) {
             fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[i]);
-            if (FileCommands::FileIsOK(item) && !FileCommands::IsVolume(item)) items.Append(item);
+            // A volume is named in a message and left out.
+            if (FileCommands::FileIsOK(item) && !FileCommands::RefuseVolume(item)) items.Append(item);
             yield.Step();
         }
         if (items.Empty()) return;
@@ -165,10 +166,7 @@ void TrovexWND::DeleteSelectedFiles()
 
     fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[0]);
     if (!FileCommands::FileIsOK(item)) return;
-    if (FileCommands::IsVolume(item)) {
-        fw::Beep();
-        return;
-    }
+    if (FileCommands::RefuseVolume(item)) return;
     const std::string question = fw::ReplaceAll(Localization::kConfirmDelete(), "^0", item->DisplayName());
     fw::Beep();
     if (StdAlert::STDAsk(question, 0, 0) != StdAlert::kDefaultButton) return;

@@ -363,7 +363,7 @@ TEST_F(Clipboard, DeleteOneFolderKeepsTheTargetsOfItsLinks)
 }
 
 // Several items go to the delete window without a question here; Get Info gets every item.
-// A volume root is handed to neither delete form.
+// A volume root is handed to neither delete form: a message names it.
 TEST_F(Clipboard, SeveralItemsAreHandedOn)
 {
     using browsertest::OpenerCall;
@@ -381,12 +381,14 @@ TEST_F(Clipboard, SeveralItemsAreHandedOn)
     pane->RemoveAllSelections();
     pane->Selected(0, true);
     host.calls.clear();
-    const int32_t beeps = fw::BeepCount();
+    const std::string refusal = "'/' is a volume. A volume can not be deleted or moved to the Trash.";
     win->DeleteSelectedFiles();
-    EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(fw::BeepCount() - beeps, 1);
+    EXPECT_EQ(asked, std::vector<std::string>{refusal});
+    EXPECT_TRUE(host.calls.empty());
+    asked.clear();
     pane->Selected(pane->FindFileInList(0, Item(src + "/f1")), true);
     win->DeleteSelectedFiles();
+    EXPECT_EQ(asked, std::vector<std::string>{refusal});
     EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"deleteWindow", {"f1"}, 0, win.get()}}));
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> Others(const testfs::TempDir& t)
 // Writes `lines` lines of 1 KB through a replacing stream; answers Close's result.
 bool WriteList(const std::string& path, int lines)
 {
-    auto out = New<FolderItem>(path)->CreateTextFileAtomically();
+    auto out = fw::CreateTextFileAtomically(New<FolderItem>(path));
     if (!out) return false;
     const std::string line(1023, 'x');
     for (int i = 0; i < lines; ++i) out->WriteLine(line);
@@ -43,7 +43,7 @@ TEST(AtomicTextFile, ReplacesWholeKeepsTheModeAndLeavesNoTemporaryFile)
     testfs::TempDir t;
     t.File("list.txt", kOld, 0640);
     auto item = New<FolderItem>(t / "list.txt");
-    auto out = item->CreateTextFileAtomically();
+    auto out = fw::CreateTextFileAtomically(item);
     ASSERT_TRUE(out);
     out->WriteLine("a");
     out->Flush();
@@ -61,13 +61,13 @@ TEST(AtomicTextFile, AStreamDroppedOrDiscardedLeavesTheOldFile)
     testfs::TempDir t;
     t.File("list.txt", kOld);
     {
-        auto out = New<FolderItem>(t / "list.txt")->CreateTextFileAtomically();
+        auto out = fw::CreateTextFileAtomically(New<FolderItem>(t / "list.txt"));
         ASSERT_TRUE(out);
         out->WriteLine("half");
         out->Flush();
     }
     EXPECT_EQ(t.Read("list.txt"), kOld);
-    auto out = New<FolderItem>(t / "list.txt")->CreateTextFileAtomically();
+    auto out = fw::CreateTextFileAtomically(New<FolderItem>(t / "list.txt"));
     out->WriteLine("half");
     out->Discard();
     EXPECT_EQ(t.Read("list.txt"), kOld);
@@ -83,7 +83,7 @@ TEST(AtomicTextFile, RefusesWhatIsNotARegularFile)
     for (const char* name : {"folder", "link", "missing/x"}) {
         SCOPED_TRACE(name);
         auto item = New<FolderItem>(t / name);
-        EXPECT_FALSE(item->CreateTextFileAtomically());
+        EXPECT_FALSE(fw::CreateTextFileAtomically(item));
         EXPECT_NE(item->LastErrorCode(), 0);
     }
     EXPECT_EQ(t.Read("real"), kOld);
@@ -134,7 +134,7 @@ TEST(AtomicTextFile, FaultsLeaveTheOldFileWhole)
         if (fault == "readonly" && !testfs::RemountReadOnly(dir)) return testfs::SkipInChild("no read-only remount");
     }
     if (fault == "readonly") {
-        EXPECT_FALSE(New<FolderItem>(dir + "/list.txt")->CreateTextFileAtomically());
+        EXPECT_FALSE(fw::CreateTextFileAtomically(New<FolderItem>(dir + "/list.txt")));
     } else {
         EXPECT_FALSE(WriteList(dir + "/list.txt", fault == "full" ? 200 : 8));
     }

@@ -49,7 +49,7 @@ TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
         "Localization.kCantAddToShelfInvisible", "Localization.kCantAddToShelf",
         "Localization.kBatchMoreFailures",       "Localization.kBatchStoppedLeft",
         "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops",
-        "Localization.kCantTrashVolume",          "Localization.kAttributesNotKept",
+        "Localization.kCantTrashVolume",          "Localization.kAttributesNotKept", "Localization.kCantDeleteVolume",
         "Localization.kEmptyTrashConfirm"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {

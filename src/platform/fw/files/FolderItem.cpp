@@ -964,27 +964,26 @@ Ref<TextOutputStream> FolderItem::CreateTextFile()
     return New<TextOutputStream>(fd, Ref<FolderItem>(weak_from_this().lock()));
 }
 
-Ref<TextOutputStream> FolderItem::CreateTextFileAtomically()
+Ref<TextOutputStream> CreateTextFileAtomically(const Ref<FolderItem>& item)
 {
-    Stat st = StatPath(path_, false);
-    if (st.ok && !st.IsReg()) {
-        lastError_ = ErrnoToItemError(st.IsDir() ? EISDIR : EINVAL);
-        return nullptr;
-    }
-    const std::string folder = ParentPath(path_);
+    const std::string& path = item->NativePath();
+    auto fail = [&](int32_t code) {
+        item->SetLastErrorCode(code);
+        return Ref<TextOutputStream>();
+    };
+    Stat st = StatPath(path, false);
+    if (st.ok && !st.IsReg()) return fail(ErrnoToItemError(st.IsDir() ? EISDIR : EINVAL));
+    const std::string folder = ParentPath(path);
     static uint64_t counter = 0;
     int fd = -1;
     std::string temp;
     // The first choice is named after the target, so a leftover is recognisable; a taken or
     // too long name gives way to random ones.
-    const std::string name = Name();
+    const std::string name = item->Name();
     if (name.size() <= 200) {
         temp = JoinPath(folder, "." + name + ".trovex-tmp");
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            lastError_ = errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno);
-            return nullptr;
-        }
+        if (fd < 0 && errno != EEXIST) return fail(errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno));
     }
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         const uint64_t tag = (static_cast<uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull) ^
@@ -995,15 +994,11 @@ Ref<TextOutputStream> FolderItem::CreateTextFileAtomically()
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        lastError_ = errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno);
-        return nullptr;
-    }
+    if (fd < 0) return fail(errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno));
     // The new file keeps the permissions of the one it replaces.
     if (st.ok) ::fchmod(fd, st.mode & 07777);
-    lastError_ = 0;
-    listing_.reset();
-    return New<TextOutputStream>(fd, temp, path_, Ref<FolderItem>(weak_from_this().lock()));
+    item->SetLastErrorCode(0);
+    return New<TextOutputStream>(fd, temp, path, item);
 }
 
 Ref<TextOutputStream> FolderItem::CreateTextFileExclusive()

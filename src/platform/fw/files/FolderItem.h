@@ -118,10 +118,6 @@ public:
     // --- streams and forks -----------------------------------------------------------
     Ref<TextInputStream> OpenAsTextFile();
     Ref<TextOutputStream> CreateTextFile();       // replaces an existing file
-    // A text file that replaces the item only when its stream closes whole: until then the
-    // text goes to a temporary sibling (see TextOutputStream). A folder, link or special
-    // file at the item's place gives nil.
-    Ref<TextOutputStream> CreateTextFileAtomically();
     // A new, empty text file that never replaces: any existing entry of the name (a dangling
     // link too) gives nil with LastErrorCode kDuplicateName.
     Ref<TextOutputStream> CreateTextFileExclusive();

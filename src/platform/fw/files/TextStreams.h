@@ -8,6 +8,7 @@
 namespace fw {
 
 class FolderItem;
+class TextOutputStream;
 
 // Text read from a file. Lines end at CR, LF or CR LF; the text is handed over as the
 // file's bytes (the program's text is UTF-8).
@@ -36,9 +37,14 @@ private:
     Ref<FolderItem> owner_;
 };
 
+// A text file that replaces `item` only when its stream closes whole (the atomic form of
+// FolderItem::CreateTextFile): until then the text goes to a temporary sibling. A folder,
+// link or special file at the item's place gives nil; failures set the item's LastErrorCode.
+Ref<TextOutputStream> CreateTextFileAtomically(const Ref<FolderItem>& item);
+
 // Text written to a file. WriteLine adds `Delimiter` (a line feed, the platform's line end).
 //
-// A stream made to replace its target (FolderItem::CreateTextFileAtomically) writes into a
+// A stream made to replace its target (CreateTextFileAtomically) writes into a
 // temporary sibling; Close flushes it, syncs it to disk and renames it over the target, so
 // the target is either the old file or the whole new one. A failed write, sync or rename
 // makes Close answer False (LastErrorCode tells why), removes the temporary file and leaves

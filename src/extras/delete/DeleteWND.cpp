@@ -1,0 +1,258 @@
+#include "extras/delete/DeleteWND.h"
+
+#include "controls/BrowserHost.h"
+#include "core/StdAlert.h"
+#include "fs/FileCommands.h"
+#include "fs/FileCommandsMove.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "strings/Localization.h"
+
+namespace {
+
+std::weak_ptr<DeleteWND> gInstance;
+
+std::function<int32_t(const std::string&)>& Confirm()
+{
+    static std::function<int32_t(const std::string&)> confirm;
+    return confirm;
+}
+
+// Holds the pane's redrawing back for the scope; on every way out it lets it redraw again,
+// tells the pane's folder watcher of the change and redraws it.
+class PaneHold {
+public:
+    explicit PaneHold(fw::Ref<fw::Window> window) : window_(std::move(window)), host_(BrowserHost::Get())
+    {
+        if (window_ && host_) host_->SetPaneNoUpdate(*window_, true);
+    }
+    ~PaneHold()
+    {
+        if (!window_ || !host_) return;
+        try {
+            host_->SetPaneNoUpdate(*window_, false);
+            host_->NotifyPaneOfChange(*window_);
+            host_->UpdatePane(*window_);
+        } catch (...) {
+            // A pane that cannot be told stays as it was; the deletion's own outcome stands.
+        }
+    }
+    PaneHold(const PaneHold&) = delete;
+    PaneHold& operator=(const PaneHold&) = delete;
+
+private:
+    fw::Ref<fw::Window> window_;
+    BrowserHost* host_;
+};
+
+fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, int32_t width, int32_t height,
+                               const std::string& caption)
+{
+    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 341, width, height);
+    b->TextFont = std::string("System");
+    b->TextSize = 12;
+    b->Caption = caption;
+    b->LockRight = name != "p2";
+    b->LockLeft = name == "p2";
+    b->LockBottom = true;
+    b->LockTop = false;
+    return b;
+}
+
+}  // namespace
+
+DeleteWND::DeleteWND() { Construct(); }
+DeleteWND::~DeleteWND() = default;
+
+fw::Ref<DeleteWND> DeleteWND::Instance() { return fw::SharedWindow(gInstance); }
+
+void DeleteWND::SetConfirmForTesting(std::function<int32_t(const std::string&)> confirm)
+{
+    Confirm() = std::move(confirm);
+}
+
+void DeleteWND::Layout()
+{
+    Title = std::string("DeleteWND");
+    Frame = kFrameSheet;
+    Placement = 3;
+    Width = 419;
+    Height = 382;
+    MinWidth = 320;
+    MinHeight = 200;
+    MaxWidth = 32000;
+    MaxHeight = 32000;
+    Resizeable = true;
+    LiveResize = true;
+    CloseButton = true;
+    MinimizeButton = true;
+    MaximizeButton = true;
+    FullScreen = false;
+    HasBackColor = false;
+    Visible = false;
+}
+
+void DeleteWND::CreateControls()
+{
+    auto list = fw::NewControl<ListFiles>("ListBox1", 0, 19, 64, 380, 265);
+    list->ColumnCount = 5;
+    list->ColumnWidths = "220,110,110,50,180";
+    list->HasHeading = true;
+    list->SelectionType = fw::Listbox::kSelectionMultiple;
+    list->EnableDrag = false;
+    list->DefaultRowHeight = 18;
+    list->TextFont = std::string("Geneva");
+    list->TextSize = 10;
+    list->LockLeft = true;
+    list->LockTop = true;
+    list->LockRight = true;
+    list->LockBottom = true;
+    list->DropObject = [this](int32_t row, fw::Ref<fw::FolderItem> file) { ListBox1_DropObject(row, file); };
+    AddControl(list);
+
+    auto text = fw::NewControl<fw::StaticText>("s1", 1, 20, 14, 390, 45);
+    text->TextFont = std::string("System");
+    text->TextSize = 10;
+    text->Multiline = true;
+    text->TextAlign = fw::StaticText::kAlignLeft;
+    text->TextColor = fw::Color::FromValue(0x000000);
+    text->Text = Localization::kPermanentlyDeleteFilesDesc();
+    text->LockLeft = true;
+    text->LockRight = true;
+    AddControl(text);
+
+    auto del = Button("p1", 2, 330, 69, 20, kCommonStrings::KDelete());
+    del->Default = true;
+    del->Action = [this] { p1_Action(); };
+    AddControl(del);
+
+    auto trash = Button("p3", 3, 194, 128, 21, Localization::kMoveToTrash());
+    trash->Action = [this] { p3_Action(); };
+    AddControl(trash);
+
+    auto cancel = Button("p2", 4, 20, 69, 20, kCommonStrings::kCancel());
+    cancel->Cancel = true;
+    cancel->Action = [this] { p2_Action(); };
+    AddControl(cancel);
+}
+
+void DeleteWND::Event_Open()
+{
+    const std::string headings = kCommonStrings::kName() + "\t" + Localization::kDateCreated() + "\t" +
+                                 Localization::kDateModified() + "\t" + Localization::kSize() + "\t" +
+                                 Localization::kKind();
+    ListBox1()->SetHeading(-1, headings);
+}
+
+bool DeleteWND::Event_KeyDown(const std::string& key)
+{
+    // Ctrl+. is Command-period, the other key of Cancel (Escape is the button's own).
+    if (key == "." && fw::Keyboard::CommandKey()) {
+        p2()->Push();
+        return true;
+    }
+    return false;
+}
+
+void DeleteWND::OpenFor(const fw::Array<fw::Ref<fw::FolderItem>>& items, fw::Window& browser)
+{
+    fw::Ref<DeleteWND> w = Instance();
+    const bool showing = w->Visible();
+    if (!showing) w->SetBrowserWindow(&browser);
+    w->AddItems(items);
+    if (showing) {
+        w->BringToFront();
+        return;
+    }
+    w->ShowModalWithin(browser);
+}
+
+void DeleteWND::SetBrowserWindow(fw::Window* browser)
+{
+    browser_ = browser ? std::weak_ptr<fw::Window>(browser->shared_from_this()) : std::weak_ptr<fw::Window>();
+}
+
+fw::Ref<fw::Window> DeleteWND::PaneWindow() const
+{
+    if (auto w = browser_.lock(); w && w->IsOpen()) return fw::Ref<fw::Window>(w);
+    BrowserHost* host = BrowserHost::Get();
+    return host ? host->FrontBrowserWindow() : nullptr;
+}
+
+void DeleteWND::SyncListed()
+{
+    auto list = ListBox1();
+    if (list->ListCount() == listedRows_) return;
+    listed_.clear();
+    for (int32_t row = 0; row < list->ListCount(); ++row) {
+        fw::Ref<fw::FolderItem> f = list->GetFileRef(row);
+        if (f) listed_.emplace(f->DeviceNumber(), f->InodeNumber());
+    }
+    listedRows_ = list->ListCount();
+}
+
+void DeleteWND::AddOne(const fw::Ref<fw::FolderItem>& item)
+{
+    if (!FileCommands::FileIsOK(item)) return;
+    if (FileCommands::RefuseVolume(item)) return;
+    const Identity id{item->DeviceNumber(), item->InodeNumber()};
+    if (!listed_.insert(id).second) return;
+    auto list = ListBox1();
+    list->AddFile(item);
+    listedRows_ = list->ListCount();
+}
+
+void DeleteWND::AddItems(const fw::Array<fw::Ref<fw::FolderItem>>& items)
+{
+    SyncListed();
+    for (int64_t i = 0; i <= items.Ubound(); ++i) {
+        AddOne(items[i]);
+        fw::YieldToEventLoop();
+    }
+}
+
+void DeleteWND::ListBox1_DropObject(int32_t, const fw::Ref<fw::FolderItem>& file)
+{
+    SyncListed();
+    AddOne(file);
+}
+
+void DeleteWND::p1_Action()
+{
+    const std::string question = Localization::kConfirmDeleteSelectedFiles();
+    const int32_t answer = Confirm() ? Confirm()(question) : StdAlert::STDAsk(question, 0, 0);
+    // Only an explicit OK deletes: Cancel, and an alert that could not be shown, keep it all.
+    if (answer != StdAlert::kDefaultButton) return;
+    {
+        PaneHold hold(PaneWindow());
+        auto list = ListBox1();
+        const int32_t count = list->ListCount();
+        for (int32_t row = count - 1; row >= 0; --row) {
+            // DeleteItem refuses a volume with its message and reports every failure itself.
+            FileCommands::DeleteItem(list->GetFileRef(row));
+            fw::YieldToEventLoop();
+        }
+    }
+    Close();
+}
+
+void DeleteWND::p3_Action()
+{
+    auto list = ListBox1();
+    const int32_t count = list->ListCount();
+    for (int32_t row = 0; row < count; ++row) {
+        fw::Ref<fw::FolderItem> item = list->GetFileRef(row);
+        // A failed move is reported by MoveFileToTrash and leaves the item where it was.
+        if (!FileCommands::RefuseVolume(item)) FileCommands::MoveFileToTrash(item);
+        fw::YieldToEventLoop();
+    }
+    Close();
+}
+
+void DeleteWND::p2_Action() { Close(); }
+
+fw::Ref<ListFiles> DeleteWND::ListBox1() { return ControlAs<ListFiles>("ListBox1"); }
+fw::Ref<fw::StaticText> DeleteWND::s1() { return ControlAs<fw::StaticText>("s1"); }
+fw::Ref<fw::PushButton> DeleteWND::p1() { return ControlAs<fw::PushButton>("p1"); }
+fw::Ref<fw::PushButton> DeleteWND::p3() { return ControlAs<fw::PushButton>("p3"); }
+fw::Ref<fw::PushButton> DeleteWND::p2() { return ControlAs<fw::PushButton>("p2"); }

@@ -1,0 +1,279 @@
+#include "tools/filelist/SaveListWND.h"
+
+#include <vector>
+
+#include "controls/BrowserHost.h"
+#include "core/StdAlert.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Text.h"
+#include "strings/Localization.h"
+#include "tools/filelist/FileListWriter.h"
+
+namespace {
+
+std::weak_ptr<SaveListWND> gInstance;
+
+fw::Ref<fw::CheckBox> Box(const std::string& name, int32_t tab, int32_t left, int32_t top, const std::string& caption)
+{
+    auto c = fw::NewControl<fw::CheckBox>(name, tab, left, top, 130, 26);
+    c->TextFont = std::string("System");
+    c->TextSize = 12;
+    c->Caption = caption;
+    c->Value = false;
+    return c;
+}
+
+fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
+{
+    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 206, 69, 20);
+    b->TextFont = std::string("System");
+    b->TextSize = 12;
+    b->Caption = caption;
+    return b;
+}
+
+fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
+                              int32_t height, const std::string& text)
+{
+    auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, height);
+    s->TextFont = std::string("System");
+    s->TextSize = 12;
+    s->Text = text;
+    s->Multiline = false;
+    s->TextAlign = fw::StaticText::kAlignLeft;
+    s->TextColor = fw::Color::FromValue(0x000000);
+    return s;
+}
+
+// Everything that stays untouchable while a list is written, and comes back on every way out.
+class SavingState {
+public:
+    explicit SavingState(SaveListWND& w, bool& flag) : w_(w), flag_(flag)
+    {
+        flag_ = true;
+        Set(true);
+    }
+    ~SavingState()
+    {
+        flag_ = false;
+        Set(false);
+    }
+    SavingState(const SavingState&) = delete;
+    SavingState& operator=(const SavingState&) = delete;
+
+private:
+    void Set(bool saving)
+    {
+        w_.SaveBut()->Enabled = !saving;
+        w_.CancelBut()->Enabled = !saving;
+        w_.Progress()->Value = 0;
+        w_.Progress()->Visible = saving;
+        w_.StopLbl()->Visible = saving;
+    }
+    SaveListWND& w_;
+    bool& flag_;
+};
+
+}  // namespace
+
+SaveListWND::SaveListWND() { Construct(); }
+SaveListWND::~SaveListWND() = default;
+
+fw::Ref<SaveListWND> SaveListWND::Instance() { return fw::SharedWindow(gInstance); }
+
+void SaveListWND::OpenFor(fw::Window& browser)
+{
+    fw::Ref<SaveListWND> w = Instance();
+    w->SetBrowserWindow(&browser);
+    w->Show();
+}
+
+void SaveListWND::SetBrowserWindow(fw::Window* browser)
+{
+    browser_ = browser ? std::weak_ptr<fw::Window>(browser->shared_from_this()) : std::weak_ptr<fw::Window>();
+}
+
+fw::Ref<fw::Window> SaveListWND::BrowserWindow() const
+{
+    if (auto w = browser_.lock(); w && w->IsOpen()) return fw::Ref<fw::Window>(w);
+    BrowserHost* host = BrowserHost::Get();
+    return host ? host->FrontBrowserWindow() : nullptr;
+}
+
+void SaveListWND::Layout()
+{
+    Title = Localization::kSaveFileList();
+    Frame = kFrameMovableModal;
+    Placement = 3;
+    Width = 288;
+    Height = 246;
+    MinWidth = 64;
+    MinHeight = 64;
+    MaxWidth = 32000;
+    MaxHeight = 32000;
+    Resizeable = true;
+    LiveResize = false;
+    CloseButton = true;
+    MinimizeButton = true;
+    MaximizeButton = true;
+    FullScreen = false;
+    HasBackColor = false;
+    Visible = true;
+}
+
+void SaveListWND::CreateControls()
+{
+    AddControl(Box("ChkModeDate", 0, 20, 71, Localization::kDateModified()));
+
+    auto save = Button("SaveBut", 1, 199, kCommonStrings::kSave());
+    save->Default = true;
+    save->Action = [this] { SaveBut_Action(); };
+    AddControl(save);
+
+    AddControl(Label("FormatLbl", 2, 20, 14, 52, 19, "Format:"));
+
+    auto sep = fw::NewControl<fw::PopupMenu>("SepPop", 3, 74, 13, 194, 21);
+    sep->TextFont = std::string("System");
+    sep->TextSize = 12;
+    // One row per line of the localized text.
+    const fw::Array<std::string> rows = fw::Split(fw::ReplaceAll(Localization::kFormatOptions(), "\n", "\r"), "\r");
+    for (int64_t i = 0; i <= rows.Ubound(); ++i)
+        if (!rows[i].empty()) sep->AddRow(rows[i]);
+    sep->ListIndex = 0;
+    sep->Change = [this] { SepPop_Change(); };
+    AddControl(sep);
+
+    auto cancel = Button("CancelBut", 4, 118, kCommonStrings::kCancel());
+    cancel->Cancel = true;
+    cancel->Action = [this] { CancelBut_Action(); };
+    AddControl(cancel);
+
+    AddControl(Box("ChkCreatDate", 5, 20, 93, Localization::kDateCreated()));
+
+    auto field = fw::NewControl<SelectAllField>("CharField", 6, 145, 41, 123, 20);
+    field->TextFont = std::string("System");
+    field->TextSize = 10;
+    field->Text = std::string();
+    field->LimitText = 5;
+    field->AcceptTabs = true;
+    field->Border = true;
+    field->UseFocusRing = true;
+    field->ReadOnly = false;
+    field->Password = false;
+    field->TextColor = fw::Color::FromValue(0x000000);
+    field->BackColor = fw::Color::FromValue(0xFFFFFF);
+    field->Enabled = false;
+    AddControl(field);
+
+    auto charLabel = Label("CharLbl", 7, 74, 42, 66, 20, Localization::kCharacter());
+    charLabel->Enabled = false;
+    AddControl(charLabel);
+
+    AddControl(Box("ChkSize", 8, 20, 117, Localization::kSize()));
+    AddControl(Box("ChkKind", 9, 20, 142, Localization::kKind()));
+    AddControl(Box("ChkComment", 10, 20, 168, Localization::kComment()));
+    AddControl(Box("ChkLocation", 11, 156, 71, Localization::kLocation()));
+    AddControl(Box("ChkVisible", 12, 156, 93, Localization::kVisibility()));
+    AddControl(Box("ChkLocked", 13, 156, 117, Localization::kLocked()));
+    AddControl(Box("ChkType", 14, 156, 142, Localization::kMacType()));
+    AddControl(Box("ChkCreator", 15, 156, 168, Localization::kMacCreator()));
+
+    auto progress = fw::NewControl<fw::ProgressBar>("Progress", 16, 20, 209, 90, 14);
+    progress->Maximum = 1000;
+    progress->Visible = false;
+    AddControl(progress);
+    auto stop = Label("StopLbl", 17, 20, 228, 248, 16, Localization::kControlPeriodOrEscToStop());
+    stop->TextSize = 10;
+    stop->Visible = false;
+    AddControl(stop);
+}
+
+void SaveListWND::Event_Open() {}
+
+bool SaveListWND::Event_CancelClose(bool)
+{
+    // A list being written finishes or is stopped first.
+    return saving_;
+}
+
+void SaveListWND::SepPop_Change()
+{
+    const bool other = SepPop()->ListIndex() == 2;
+    CharField()->Enabled = other;
+    CharLbl()->Enabled = other;
+}
+
+void SaveListWND::CancelBut_Action() { Close(); }
+
+void SaveListWND::SaveBut_Action()
+{
+    if (saving_) return;
+    BrowserHost* host = BrowserHost::Get();
+    fw::Ref<fw::Window> browser = BrowserWindow();
+    if (!host || !browser) {
+        fw::Beep();
+        Close();
+        return;
+    }
+
+    fw::SaveAsDialog dialog;
+    dialog.PromptText = Localization::kSelectSaveListLocation();
+    // A folder that is gone gives no suggestion rather than a wrong one.
+    fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(host->CurrFolder(*browser));
+    if (FileCommands::FileIsOK(folder)) dialog.SuggestedFileName = folder->DisplayName() + ".txt";
+    fw::Ref<fw::FolderItem> target = dialog.ShowModal();
+    if (!target) {
+        Close();
+        return;
+    }
+
+    FileListWriter writer;
+    const int32_t row = SepPop()->ListIndex();
+    writer.separator = row == 0 ? std::string("\t") : row == 1 ? std::string(",") : CharField()->Text();
+    writer.commaMode = row == 1;
+    const fw::Ref<fw::CheckBox> boxes[] = {ChkModeDate(), ChkCreatDate(), ChkSize(),  ChkKind(),  ChkComment(),
+                                           ChkLocation(), ChkVisible(),   ChkLocked(), ChkType(), ChkCreator()};
+    for (size_t c = 0; c < writer.columns.size(); ++c) writer.columns[c] = boxes[c]->Value();
+
+    // The pane's items as they are now: an item gone by its turn gives an empty line.
+    std::vector<fw::Ref<fw::FolderItem>> items;
+    for (const BrowserHost::PaneItem& item : host->PaneItems(*browser)) items.push_back(item.file);
+
+    FileListWriter::Result result;
+    {
+        SavingState state(*this, saving_);
+        writer.progress = [this](int64_t done, int64_t total) {
+            Progress()->Value = static_cast<int32_t>(total > 0 ? done * 1000 / total : 1000);
+            fw::YieldToEventLoop();
+            return fw::UserCancelled();
+        };
+        result = writer.Write(target, items);
+    }
+    if (result == FileListWriter::Result::Written) {
+        Close();
+        return;
+    }
+    if (result == FileListWriter::Result::Failed) StdAlert::STDMsg(Localization::kCantCreateTextFile());
+}
+
+fw::Ref<fw::CheckBox> SaveListWND::ChkModeDate() { return ControlAs<fw::CheckBox>("ChkModeDate"); }
+fw::Ref<fw::PushButton> SaveListWND::SaveBut() { return ControlAs<fw::PushButton>("SaveBut"); }
+fw::Ref<fw::StaticText> SaveListWND::FormatLbl() { return ControlAs<fw::StaticText>("FormatLbl"); }
+fw::Ref<fw::PopupMenu> SaveListWND::SepPop() { return ControlAs<fw::PopupMenu>("SepPop"); }
+fw::Ref<fw::PushButton> SaveListWND::CancelBut() { return ControlAs<fw::PushButton>("CancelBut"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkCreatDate() { return ControlAs<fw::CheckBox>("ChkCreatDate"); }
+fw::Ref<SelectAllField> SaveListWND::CharField() { return ControlAs<SelectAllField>("CharField"); }
+fw::Ref<fw::StaticText> SaveListWND::CharLbl() { return ControlAs<fw::StaticText>("CharLbl"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkSize() { return ControlAs<fw::CheckBox>("ChkSize"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkKind() { return ControlAs<fw::CheckBox>("ChkKind"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkComment() { return ControlAs<fw::CheckBox>("ChkComment"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkLocation() { return ControlAs<fw::CheckBox>("ChkLocation"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkVisible() { return ControlAs<fw::CheckBox>("ChkVisible"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkLocked() { return ControlAs<fw::CheckBox>("ChkLocked"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkType() { return ControlAs<fw::CheckBox>("ChkType"); }
+fw::Ref<fw::CheckBox> SaveListWND::ChkCreator() { return ControlAs<fw::CheckBox>("ChkCreator"); }
+fw::Ref<fw::ProgressBar> SaveListWND::Progress() { return ControlAs<fw::ProgressBar>("Progress"); }
+fw::Ref<fw::StaticText> SaveListWND::StopLbl() { return ControlAs<fw::StaticText>("StopLbl"); }

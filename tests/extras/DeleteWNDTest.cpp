@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "extras/delete/DeleteWND.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "support/FileFixture.h"
+#include "support/TestHarness.h"
+#include "support/ToolWorld.h"
+
+namespace {
+
+using Items = fw::Array<fw::Ref<fw::FolderItem>>;
+using Names = std::vector<std::string>;
+
+const char* const kRefusal = " is a volume. A volume can not be deleted or moved to the Trash.";
+
+// A folder "src" of files f1..f4, a folder "dir" with "dir/child", and one browser window in
+// front; the delete window's confirmation answers `answer`.
+class DeleteWindow : public tooltest::ToolWorld {
+protected:
+    void SetUp() override
+    {
+        ToolWorld::SetUp();
+        src = *home / "src";
+        testfs::MakeDir(src);
+        for (const char* n : {"f1", "f2", "f3", "f4"}) testfs::WriteFile(src + "/" + n, n);
+        testfs::MakeDir(src + "/dir");
+        testfs::WriteFile(src + "/dir/child", "child");
+        browser = host.AddWindow();
+        DeleteWND::SetConfirmForTesting([this](const std::string& text) {
+            asked.push_back(text);
+            return answer;
+        });
+        w = DeleteWND::Instance();
+        w->SetBrowserWindow(browser.get());
+    }
+    void TearDown() override
+    {
+        DeleteWND::SetConfirmForTesting(nullptr);
+        w = nullptr;
+        ToolWorld::TearDown();
+    }
+
+    Items ItemsOf(const Names& names) const
+    {
+        Items items;
+        for (const std::string& n : names) items.Append(fw::FolderItem::FromPath(src + "/" + n));
+        return items;
+    }
+    Names Rows() const
+    {
+        Names names;
+        auto list = w->ListBox1();
+        for (int32_t row = 0; row < list->ListCount(); ++row) {
+            auto f = list->GetFileRef(row);
+            names.push_back(f ? f->Name() : "<nil>");
+        }
+        return names;
+    }
+    std::vector<std::string>& PaneCalls() { return host.Find(*browser)->paneCalls; }
+
+    std::string src;
+    fw::Ref<fw::Window> browser;
+    fw::Ref<DeleteWND> w;
+    int32_t answer = 1;
+    std::vector<std::string> asked;
+};
+
+TEST_F(DeleteWindow, LaysOutItsListAndButtons)
+{
+    EXPECT_EQ(w->Title(), "DeleteWND");
+    EXPECT_FALSE(w->Visible());
+    auto list = w->ListBox1();
+    EXPECT_EQ(list->Heading(-1), "Name\tDate Created\tDate Modified\tSize\tKind");
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_TRUE(w->p1()->Default());
+    EXPECT_TRUE(w->p2()->Cancel());
+    EXPECT_FALSE(w->p3()->Default() || w->p3()->Cancel());
+    EXPECT_EQ(w->p1()->Caption(), "Delete");
+    EXPECT_EQ(w->p3()->Caption(), "Move To Trash");
+    EXPECT_EQ(w->p2()->Caption(), "Cancel");
+}
+
+// Items arrive in order; one listed already, gone or dropped twice is not listed again, both
+// from a second request and from a drop on the list.
+TEST_F(DeleteWindow, ListsEachItemOnceByIdentity)
+{
+    w->AddItems(ItemsOf({"f2", "f1", "f2", "gone"}));
+    EXPECT_EQ(Rows(), (Names{"f2", "f1"}));
+    w->AddItems(ItemsOf({"f1", "f3"}));
+    EXPECT_EQ(Rows(), (Names{"f2", "f1", "f3"}));
+    // The same file by another path (a link to its folder) is the same item.
+    testfs::MakeLink(src, *home / "via");
+    w->AddItems(Items{fw::FolderItem::FromPath(*home / "via/f3")});
+    EXPECT_EQ(Rows(), (Names{"f2", "f1", "f3"}));
+
+    w->Show();
+    auto list = w->ListBox1();
+    auto drag = fw::New<fw::DragItem>(0, 0, 10, 10);
+    drag->FolderItem = fw::FolderItem::FromPath(src + "/f4");
+    drag->AddItem(0, 0, 10, 10);
+    drag->FolderItem = fw::FolderItem::FromPath(src + "/f1");
+    drag->AddItem(0, 0, 10, 10);
+    drag->FolderItem = fw::FolderItem::FromPath(src + "/f4");
+    fw::test::DropAt(*w, list->Left + 40, list->Top + 60, drag);
+    EXPECT_EQ(Rows(), (Names{"f2", "f1", "f3", "f4"}));
+
+    // A row the list itself took off (its Ctrl+Delete) can come back.
+    list->RemoveFile(0);
+    ASSERT_EQ(Rows(), (Names{"f1", "f3", "f4"}));
+    w->AddItems(ItemsOf({"f2"}));
+    EXPECT_EQ(Rows(), (Names{"f1", "f3", "f4", "f2"}));
+}
+
+// Only an explicit OK deletes, last row first; the pane is held back and told of the change
+// on the way out. Cancel and an alert that could not be shown keep everything.
+TEST_F(DeleteWindow, DeletesOnlyAfterAnExplicitOK)
+{
+    struct Case {
+        int32_t answer;
+        bool deletes;
+    };
+    for (const Case c : {Case{2, false}, Case{-108, false}, Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.answer);
+        answer = c.answer;
+        asked.clear();
+        PaneCalls().clear();
+        w = DeleteWND::Instance();
+        w->SetBrowserWindow(browser.get());
+        w->AddItems(ItemsOf({"f1", "f3"}));
+        w->p1()->Push();
+        EXPECT_EQ(asked, (Names{"Are you sure you want to delete the listed file and folders? Once deleted they "
+                                "will be unrecoverable."}));
+        EXPECT_EQ(testfs::Exists(src + "/f1"), !c.deletes);
+        EXPECT_EQ(testfs::Exists(src + "/f3"), !c.deletes);
+        EXPECT_TRUE(testfs::Exists(src + "/f2"));
+        EXPECT_EQ(w->IsOpen(), !c.deletes);
+        EXPECT_EQ(PaneCalls(), c.deletes ? (Names{"noUpdate 1", "noUpdate 0", "notify", "update"}) : Names{});
+        if (!c.deletes) EXPECT_EQ(Rows(), (Names{"f1", "f3"}));
+    }
+    EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
+}
+
+// A folder listed before its own child goes first (last row first); the child's turn then
+// finds nothing and says so, and the rest still goes.
+TEST_F(DeleteWindow, AFolderAndItsChildGiveOneMissingItemAndTheRestGoes)
+{
+    w->AddItems(ItemsOf({"f1", "dir/child", "dir", "f2"}));
+    ASSERT_EQ(Rows(), (Names{"f1", "child", "dir", "f2"}));
+    w->p1()->Push();
+    for (const char* n : {"f1", "f2", "dir"}) EXPECT_FALSE(testfs::Exists(src + "/" + n)) << n;
+    ASSERT_EQ(dialogs->texts.size(), 1u) << dialogs->All();
+    EXPECT_EQ(dialogs->texts[0].substr(0, 19), "File does not exist");
+    EXPECT_TRUE(testfs::Exists(src + "/f3"));
+}
+
+// An emptied list still asks, then tells the pane and closes.
+TEST_F(DeleteWindow, AnEmptyListStillNotifiesThePane)
+{
+    w->AddItems(ItemsOf({"f1"}));
+    w->ListBox1()->RemoveFile(0);
+    w->p1()->Push();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(PaneCalls(), (Names{"noUpdate 1", "noUpdate 0", "notify", "update"}));
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_TRUE(testfs::Exists(src + "/f1"));
+}
+
+// Escape and Ctrl+. press Cancel: nothing is trashed or deleted.
+TEST_F(DeleteWindow, EscapeAndCommandPeriodCancel)
+{
+    for (const bool period : {false, true}) {
+        SCOPED_TRACE(period);
+        w = DeleteWND::Instance();
+        w->AddItems(ItemsOf({"f1", "f2"}));
+        w->Show();
+        if (period) fw::test::KeyPress(*w, ".", Qt::ControlModifier);
+        else fw::test::KeyPress(*w, std::string(1, fw::Keys::Escape));
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_TRUE(testfs::Exists(src + "/f1"));
+        EXPECT_TRUE(asked.empty());
+    }
+    EXPECT_FALSE(testfs::Exists(TrashFiles() + "/f1"));
+}
+
+// Move To Trash takes the rows first to last into the Trash, each with its .trashinfo, the
+// name that is not UTF-8 by its bytes; no question is asked and the pane is left alone.
+TEST_F(DeleteWindow, MoveToTrashMakesTrashEntries)
+{
+    const std::string raw = "caf\xE9";
+    testfs::WriteFile(src + "/" + raw, "raw");
+    w->AddItems(ItemsOf({"f1", raw, "dir"}));
+    w->p3()->Push();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(PaneCalls().empty());
+    EXPECT_FALSE(w->IsOpen());
+    for (const std::string& n : {std::string("f1"), raw, std::string("dir")}) {
+        EXPECT_FALSE(testfs::Exists(src + "/" + n)) << n;
+        EXPECT_TRUE(testfs::Exists(TrashFiles() + "/" + n)) << n;
+        const std::string info = testfs::ReadFile(TrashInfo() + "/" + n + ".trashinfo");
+        EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
+    }
+    EXPECT_NE(testfs::ReadFile(TrashInfo() + "/" + raw + ".trashinfo").find("caf%E9"), std::string::npos);
+    EXPECT_EQ(testfs::ReadFile(TrashFiles() + "/dir/child"), "child");
+    EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
+}
+
+// A deletion follows no link out of the listed folder and leaves a file system mounted inside
+// it alone; that mount point itself, handed over or dropped, is refused with a message.
+TEST_F(DeleteWindow, LinksAndMountsInsideKeepTheirFiles)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::MakeDir(*home / "outside");
+    testfs::WriteFile(*home / "outside/keep", "keep");
+    testfs::MakeLink(*home / "outside", src + "/dir/link");
+    testfs::MakeDir(src + "/dir/mnt");
+    if (!testfs::MountTmpfs(src + "/dir/mnt", "size=64k")) return testfs::SkipInChild("no tmpfs here");
+    testfs::WriteFile(src + "/dir/mnt/inside", "inside");
+
+    w->AddItems(ItemsOf({"dir/mnt"}));
+    w->Show();
+    auto drag = fw::New<fw::DragItem>(0, 0, 10, 10);
+    drag->FolderItem = fw::FolderItem::FromPath(src + "/dir/mnt");
+    auto list = w->ListBox1();
+    fw::test::DropAt(*w, list->Left + 40, list->Top + 60, drag);
+    EXPECT_TRUE(Rows().empty());
+    ASSERT_EQ(dialogs->texts.size(), 2u) << dialogs->All();
+    for (const std::string& t : dialogs->texts) EXPECT_EQ(t, "'mnt'" + std::string(kRefusal) + "\n");
+    dialogs->texts.clear();
+
+    w->AddItems(ItemsOf({"dir", "f1"}));
+    w->p1()->Push();
+    EXPECT_EQ(testfs::ReadFile(*home / "outside/keep"), "keep");
+    EXPECT_EQ(testfs::ReadFile(src + "/dir/mnt/inside"), "inside");
+    EXPECT_FALSE(testfs::Exists(src + "/dir/link"));
+    EXPECT_FALSE(testfs::Exists(src + "/f1"));
+    EXPECT_EQ(PaneCalls(), (Names{"noUpdate 1", "noUpdate 0", "notify", "update"}));
+}
+
+// A read-only volume has no Trash: each item is reported and stays; nothing is deleted.
+TEST_F(DeleteWindow, MoveToTrashOnAReadOnlyMountReportsAndKeepsEachItem)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    const std::string ro = *home / "ro";
+    testfs::MakeDir(ro);
+    if (!testfs::MountTmpfs(ro, "size=64k")) return testfs::SkipInChild("no tmpfs here");
+    for (const char* n : {"b1", "b2", "b3"}) testfs::WriteFile(ro + "/" + n, n);
+    if (!testfs::RemountReadOnly(ro)) return testfs::SkipInChild("no read-only remount here");
+    const auto before = testfs::Snap(ro);
+    Items items;
+    for (const char* n : {"b1", "b2", "b3"}) items.Append(fw::FolderItem::FromPath(ro + "/" + n));
+    w->AddItems(items);
+    w->p3()->Push();
+    EXPECT_EQ(dialogs->texts.size(), 3u) << dialogs->All();
+    EXPECT_EQ(testfs::Diff(before, testfs::Snap(ro)), "");
+    EXPECT_FALSE(w->IsOpen());
+}
+
+// The opener shows the window as a dialog of the browser window that asked; a second request
+// while it shows joins the list.
+TEST_F(DeleteWindow, TheOpenerShowsTheWindowOverItsBrowserWindow)
+{
+    w->Close();
+    QCoreApplication::processEvents();
+    int32_t shown = 0;
+    fw::test::OnModal([&](fw::Window& modal) {
+        ++shown;
+        auto d = dynamic_cast<DeleteWND*>(&modal);
+        ASSERT_NE(d, nullptr);
+        DeleteWND::OpenFor(ItemsOf({"f2", "f3"}), *browser);
+        EXPECT_EQ(d->ListBox1()->ListCount(), 3);
+        // A picture of the window with its rows, for a person to look at.
+        fw::test::SavePNG(*d, fw::test::BuildFolderPNG("DeleteWND"));
+        d->p2()->Push();
+    });
+    DeleteWND::OpenFor(ItemsOf({"f1", "f2"}), *browser);
+    fw::test::OnModal(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(testfs::Exists(src + "/f1"));
+}
+
+}  // namespace

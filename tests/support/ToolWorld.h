@@ -1,0 +1,164 @@
+#pragma once
+
+// The world of a tool-window test (the delete window, the save list, the stacks): an
+// application object, HOME, XDG_CONFIG_HOME and XDG_DATA_HOME (so the Trash) in a temporary
+// folder, the settings at their defaults, every dialog answered and recorded, and a browser
+// host with browser windows whose panes are lists the test fills. Windows left open are
+// closed at the end.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/BrowserHost.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "prefs/Preferences.h"
+#include "support/ConfigHome.h"
+#include "support/FileFixture.h"
+#include "support/GuiFixture.h"
+#include "support/NullBrowserHost.h"
+
+namespace tooltest {
+
+// Browser windows as plain windows; each pane is a list of items and a record of what the
+// tools asked of it ("noUpdate 1", "noUpdate 0", "notify", "update").
+class ToolHost : public testsupport::NullBrowserHost {
+public:
+    struct Browser {
+        fw::Ref<fw::Window> window;
+        std::vector<PaneItem> items;
+        std::string currFolder;   // "" for none
+        std::vector<std::string> paneCalls;
+    };
+
+    fw::Ref<fw::Window> AddWindow(int32_t width = 694, int32_t height = 300)
+    {
+        auto w = fw::New<EmptyWindow>(width, height);
+        w->Title = "Browser " + std::to_string(browsers.size() + 1);
+        browsers.push_back({w, {}, "", {}});
+        front = w;
+        return w;
+    }
+    Browser* Find(const fw::Window& w)
+    {
+        for (Browser& b : browsers)
+            if (b.window.get() == &w) return &b;
+        return nullptr;
+    }
+    const Browser* Find(const fw::Window& w) const { return const_cast<ToolHost*>(this)->Find(w); }
+    // The pane of `w` shows these paths, in this order.
+    void ShowItems(const fw::Window& w, const std::vector<std::string>& paths)
+    {
+        Browser* b = Find(w);
+        b->items.clear();
+        for (const std::string& p : paths) {
+            PaneItem item;
+            item.file = fw::FolderItem::FromPath(p);
+            item.device = item.file->DeviceNumber();
+            item.inode = item.file->InodeNumber();
+            b->items.push_back(item);
+        }
+    }
+
+    bool IsBrowserWindow(const fw::Window& w) const override { return Find(w) != nullptr; }
+    fw::Ref<fw::Window> FrontBrowserWindow() const override { return front && front->IsOpen() ? front : nullptr; }
+    fw::Ref<pluginkit::MacAliasMBS> CurrFolder(const fw::Window& w) const override
+    {
+        const Browser* b = Find(w);
+        if (!b || b->currFolder.empty()) return nullptr;
+        auto record = fw::New<pluginkit::MacAliasMBS>();
+        record->Create(nullptr, fw::FolderItem::FromPath(b->currFolder));
+        return record;
+    }
+    std::vector<PaneItem> PaneItems(const fw::Window& w) const override
+    {
+        const Browser* b = Find(w);
+        return b ? b->items : std::vector<PaneItem>{};
+    }
+    void SetPaneNoUpdate(fw::Window& w, bool noUpdate) override
+    {
+        if (Browser* b = Find(w)) b->paneCalls.push_back(noUpdate ? "noUpdate 1" : "noUpdate 0");
+    }
+    void NotifyPaneOfChange(fw::Window& w) override
+    {
+        if (Browser* b = Find(w)) b->paneCalls.push_back("notify");
+    }
+    void UpdatePane(fw::Window& w) override
+    {
+        if (Browser* b = Find(w)) b->paneCalls.push_back("update");
+    }
+
+    std::vector<Browser> browsers;
+    fw::Ref<fw::Window> front;
+};
+
+class ToolWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv("HOME")) oldHome_ = old, hadHome_ = true;
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldData_ = old, hadData_ = true;
+        home = std::make_unique<testfs::TempDir>();
+        home->Dir(".config");
+        home->Dir(".local");
+        home->Dir(".local/share");
+        setenv("HOME", home->path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (*home / ".local/share").c_str(), 1);
+        config_ = std::make_unique<testfs::ConfigHome>(*home / ".config");
+        Preferences::ResetForTesting();
+        Preferences::TestSetup();
+        app = std::make_unique<TestApp>();
+        auto bar = fw::New<fw::MenuBar>();
+        auto edit = fw::New<fw::MenuItem>("Edit");
+        edit->Name = "EditMenu";
+        auto selectAll = fw::New<fw::MenuItem>("Select All");
+        selectAll->Name = "EditSelectAll";
+        selectAll->KeyboardShortcut = "Cmd+A";
+        selectAll->AutoEnable = true;
+        edit->Append(selectAll);
+        bar->Append(edit);
+        app->MenuBar = bar;
+        dialogs = std::make_unique<testfs::DialogRecorder>();
+        registration_ = std::make_unique<testsupport::HostRegistration>(host);
+    }
+    void TearDown() override
+    {
+        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
+            if (auto w = fw::WindowAt(i)) w->Close();
+        QCoreApplication::processEvents();
+        registration_.reset();
+        dialogs.reset();
+        app.reset();
+        Preferences::ResetForTesting();
+        config_.reset();
+        if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        if (hadHome_) setenv("HOME", oldHome_.c_str(), 1);
+        else unsetenv("HOME");
+        home.reset();
+    }
+
+    std::string TrashFiles() const { return *home / ".local/share/Trash/files"; }
+    std::string TrashInfo() const { return *home / ".local/share/Trash/info"; }
+
+    std::unique_ptr<testfs::TempDir> home;
+    std::unique_ptr<TestApp> app;
+    std::unique_ptr<testfs::DialogRecorder> dialogs;
+    ToolHost host;
+
+private:
+    std::unique_ptr<testfs::ConfigHome> config_;
+    std::unique_ptr<testsupport::HostRegistration> registration_;
+    std::string oldHome_, oldData_;
+    bool hadHome_ = false, hadData_ = false;
+};
+
+}  // namespace tooltest
