@@ -50,7 +50,9 @@ public:
 
     // The framework's state, applied at each drawing call.
     Color ForeColor;                      // black
-    std::string TextFont = "System";      // "System", "SmallSystem" (any case) or "" = the application font
+    // "System" or "" = the application font; "smallSystem" the same family, smaller (10 at
+    // size 0); "Geneva" the application family too; any other name is a family.
+    std::string TextFont = "System";
     double TextSize = 0;                  // pixels; 0 = the default size (12)
     bool Bold = false;
     bool Italic = false;
@@ -158,5 +160,10 @@ private:
 
 // The system's colour for selected items (the framework's HighlightColor).
 Color HighlightColor();
+
+// The installed font families, in one order for the whole run (read once, sorted as the
+// font database sorts them); Font answers "" out of range.
+int32_t FontCount();
+std::string Font(int32_t i);
 
 }  // namespace fw
