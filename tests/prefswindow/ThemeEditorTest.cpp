@@ -323,4 +323,17 @@ TEST_F(ThemeEditorTest, AWindowClosedDuringTheRefreshIsPassedOver)
     EXPECT_EQ(host.setThemes, std::vector<std::string>{"back=-1"});
 }
 
+TEST_F(ThemeEditorTest, AHundredThemesOpenAndSaveInOrder)
+{
+    std::vector<std::pair<std::string, std::string>> themes;
+    for (int i = 0; i < 100; ++i) themes.emplace_back("Theme " + std::to_string(i), i % 2 ? kA : kB);
+    StoreThemes(themes);
+    Ref<PrefsWND> w = PrefsWND::Instance();
+    ASSERT_EQ(w->LstThemes()->ListCount(), 100);
+    EXPECT_EQ(w->LstThemes()->Cell(99, 0), "Theme 99");
+    w->p4()->Push();
+    Restart();
+    EXPECT_EQ(Stored(), themes);
+}
+
 }  // namespace
