@@ -7,10 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// Points HOME and XDG_CONFIG_HOME at a home of the run's own under `root`, so the windows read
+// and write their settings there.
+inline void UseOwnHome(const std::string& root)
+{
+    std::filesystem::create_directories(root + "/home/.config");
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+}
 
 inline double Median(std::vector<double> v)
 {

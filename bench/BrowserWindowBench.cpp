@@ -187,10 +187,7 @@ int main(int argc, char** argv)
     return RunViewBenchmarks(
         argc, argv,
         [] {
-            // The window reads its settings from a home of its own.
-            std::filesystem::create_directories(gRoot + "/home/.config");
-            setenv("HOME", (gRoot + "/home").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (gRoot + "/home/.config").c_str(), 1);
+            UseOwnHome(gRoot);
             Preferences::TestSetup();
             gFolder = gRoot + "/big";
             MakeFiles(gFolder, kEntries);

@@ -5,6 +5,7 @@
 #include "tools/filters/FilterFolderDRW.h"
 #include "tools/filelist/SaveListWND.h"
 #include "tools/stacks/StacksDRW.h"
+#include "prefswindow/PrefsWND.h"
 
 void InstallToolWindowOpeners(BrowserHost::Openers& openers)
 {
@@ -15,4 +16,5 @@ void InstallToolWindowOpeners(BrowserHost::Openers& openers)
     };
     openers.saveFileList = [](fw::Window& window) { SaveListWND::OpenFor(window); };
     openers.stacksDrawer = [](fw::Window& window, bool show) { StacksDRW::ShowFor(window, show); };
+    openers.preferences = [](int32_t page) { PrefsWND::OpenOnPage(page); };
 }

@@ -110,23 +110,16 @@ void BrowserHostImpl::UpdatePane(fw::Window& window)
     if (const fw::Ref<cFileLister> pane = Pane(window)) pane->Update();
 }
 
-void BrowserHostImpl::RefreshAllWindows()
+void BrowserHostImpl::RefreshWindow(fw::Window& window)
 {
-    // Back to front, so the front window is refreshed last; a window closed meanwhile is
-    // passed over.
-    const int32_t count = fw::WindowCount();
-    for (int32_t i = count - 1; i >= 0; --i) {
-        const fw::Ref<fw::Window> w = fw::WindowAt(i);
-        if (TrovexWND* browser = w ? Browser(*w) : nullptr) {
-            browser->InitWindow();
-            if (const fw::Ref<cFileLister> pane = browser->CanvFileList()) pane->SetListColumns();
-            browser->Reload();
-            if (const fw::Ref<cFileLister> pane = browser->CanvFileList()) {
-                pane->Resized(true);
-                pane->Update();
-            }
-        }
-        fw::YieldToEventLoop();
+    TrovexWND* browser = Browser(window);
+    if (!browser) return;
+    browser->InitWindow();
+    if (const fw::Ref<cFileLister> pane = browser->CanvFileList()) pane->SetListColumns();
+    browser->Reload();
+    if (const fw::Ref<cFileLister> pane = browser->CanvFileList()) {
+        pane->Resized(true);
+        pane->Update();
     }
 }
 

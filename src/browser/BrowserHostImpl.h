@@ -23,7 +23,7 @@ public:
     void NotifyPaneOfChange(fw::Window& window) override;
     void UpdatePane(fw::Window& window) override;
 
-    void RefreshAllWindows() override;
+    void RefreshWindow(fw::Window& window) override;
     int32_t Theme(const fw::Window& window) const override;
     void SetTheme(fw::Window& window, int32_t theme, bool allWindows) override;
     void NewTab(fw::Window& window, const fw::Ref<fw::FolderItem>& folder, bool select) override;

@@ -148,7 +148,7 @@ void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
     else if (is("mainbar.copy")) ToPasteFiles(false);
     else if (is("mainbar.paste")) PasteFiles(FileCommands::ResolveAlias(CurrFolder));
     else if (is("mainbar.info")) GetSelectedInfo();
-    else if (is("mainbar.prefs")) ShowPreferences(0);
+    else if (is("mainbar.prefs")) ShowPreferences(BrowserHost::kKeepPage);
     else if (is("mainbar.views")) ShowViewsMenu();
     else if (is("mainbar.filterwindow")) ToggleFilterColumn();
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 
 namespace {
 BrowserHost* registered = nullptr;
@@ -19,3 +20,13 @@ const BrowserHost::Openers& BrowserHost::Installed()
 }
 
 void BrowserHost::NotAvailable() { fw::Beep(); }
+
+void BrowserHost::RefreshAllWindows()
+{
+    // Gathered first: the list of open windows changes when one closes during a yield.
+    const fw::Array<fw::Ref<fw::Window>> windows = BrowserWindows();
+    for (int64_t i = windows.Ubound(); i >= 0; --i) {
+        if (windows[i] && windows[i]->IsOpen()) RefreshWindow(*windows[i]);
+        fw::YieldToEventLoop();
+    }
+}

@@ -92,9 +92,12 @@ public:
 
     // ---- Every browser window ----
 
-    // After the preferences change: each window reads its list font again, rebuilds the
+    // After the preferences change: the window reads its list font again, rebuilds the
     // details columns, lists its folder afresh, lays its views out and redraws them.
-    virtual void RefreshAllWindows() = 0;
+    virtual void RefreshWindow(fw::Window& window) = 0;
+    // RefreshWindow for every open browser window, each once, the front-most last, yielding
+    // after each; a window that closes meanwhile is passed over.
+    void RefreshAllWindows();
     // The colour theme the window shows (-1 the built-in one).
     virtual int32_t Theme(const fw::Window& window) const = 0;
     // Applies colour theme `theme`; with `allWindows` it becomes the program's theme and every

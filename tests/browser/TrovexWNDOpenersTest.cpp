@@ -196,7 +196,7 @@ TEST_F(OpenersTest, EachWayCallsItsOpenerOrIsDisabledWithoutIt)
          {{"preferences", {}, BrowserHost::kAppearancePage}}},
         {"Get Info from the toolbar", Way::Toolbar, "mainbar.info", {"alpha.txt"}, "getInfo",
          {{"getInfo", {"alpha.txt"}, perItem}}, false},
-        {"preferences from the toolbar", Way::Toolbar, "mainbar.prefs", {}, "preferences", {{"preferences", {}, 0}},
+        {"preferences from the toolbar", Way::Toolbar, "mainbar.prefs", {}, "preferences", {{"preferences", {}, BrowserHost::kKeepPage}},
          false},
         {"the filter drawer from the toolbar", Way::Toolbar, "mainbar.filterwindow", {}, "filterDrawer",
          {{"filterDrawer", {}, 1}}, false},

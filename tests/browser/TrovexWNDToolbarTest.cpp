@@ -242,7 +242,7 @@ TEST_F(TrovexWNDToolbarTest, ClipboardInfoPreferencesAndReloadItemsActOnTheWindo
     Click("mainbar.info");
     Click("mainbar.prefs");
     const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
-    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"getInfo", {"f"}, perItem}, {"preferences", {}, 0}}));
+    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"getInfo", {"f"}, perItem}, {"preferences", {}, BrowserHost::kKeepPage}}));
 
     // Cut takes the row out of the view; Paste then moves the file into the current folder.
     Click("mainbar.cut");

@@ -26,7 +26,7 @@ public:
     void SetPaneNoUpdate(fw::Window&, bool) override {}
     void NotifyPaneOfChange(fw::Window&) override {}
     void UpdatePane(fw::Window&) override {}
-    void RefreshAllWindows() override {}
+    void RefreshWindow(fw::Window&) override {}
     int32_t Theme(const fw::Window&) const override { return -1; }
     void SetTheme(fw::Window&, int32_t, bool) override {}
     void NewTab(fw::Window&, const fw::Ref<fw::FolderItem>&, bool) override {}

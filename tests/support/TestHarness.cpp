@@ -1,6 +1,8 @@
 #include "support/TestHarness.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
+#include "platform/fw/controls/PopupMenu.h"
 #include "platform/fw/controls/RectControl.h"
 #include "platform/fw/gui/Window.h"
 
@@ -341,5 +344,18 @@ std::string BuildFolderPNG(const std::string& name)
 }
 
 void OnModal(std::function<void(Window&)> hook) { SetModalHookForTesting(std::move(hook)); }
+
+bool ChooseInOpenPopup(PopupMenu& menu, int32_t row)
+{
+    auto* combo = qobject_cast<QComboBox*>(menu.widget());
+    if (!combo || !combo->view() || !combo->view()->isVisible()) return false;
+    QAbstractItemView* view = combo->view();
+    view->setCurrentIndex(combo->model()->index(row, 0));
+    // Return in the open list chooses its current row, as a click on the row does.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QCoreApplication::processEvents();
+    return true;
+}
 
 }  // namespace fw::test

@@ -18,6 +18,7 @@
 
 namespace fw {
 class Window;
+class PopupMenu;
 }
 
 namespace fw::test {
@@ -44,6 +45,11 @@ void TypeText(Window& w, const std::string& text);
 // back keeps them waiting). The targets are picked now.
 void PostClick(Window& w, int32_t x, int32_t y);
 void PostKey(Window& w, const std::string& key);
+
+// Chooses row `row` of the pop-up menu's open list (opened by a press on it), as a click on
+// the row would, and runs the events that follow the list's closing. Answers False when no
+// list is open.
+bool ChooseInOpenPopup(PopupMenu& menu, int32_t row);
 
 // Chooses a menu item by name as the user would: the enabling pass runs first and a
 // disabled (or missing) item does nothing. Answers whether a handler took the command.

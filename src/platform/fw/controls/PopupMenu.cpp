@@ -1,15 +1,71 @@
 #include "platform/fw/controls/PopupMenu.h"
 
+#include <functional>
+
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "platform/fw/gui/GuiInternal.h"
 
 namespace fw {
 
+namespace {
+
+// Tells its owner when its list closes (however the toolkit closes it), and when a release
+// comes while no list is open.
+class PopupCombo : public QComboBox {
+public:
+    std::function<void()> listClosed;
+    std::function<void()> releasedWithoutList;
+
+    void showPopup() override
+    {
+        listOpen_ = true;
+        QComboBox::showPopup();
+        if (QWidget* list = view() ? view()->window() : nullptr; list && list != window() && list != watched_) {
+            list->installEventFilter(this);
+            watched_ = list;
+        }
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        Closed();
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == watched_ && e->type() == QEvent::Hide) Closed();
+        return QComboBox::eventFilter(watched, e);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QComboBox::mouseReleaseEvent(e);
+        if (!listOpen_ && releasedWithoutList) releasedWithoutList();
+    }
+
+private:
+    void Closed()
+    {
+        if (!listOpen_) return;
+        listOpen_ = false;
+        if (listClosed) listClosed();
+    }
+    bool listOpen_ = false;
+    QWidget* watched_ = nullptr;
+};
+
+}  // namespace
+
 PopupMenu::PopupMenu()
 {
-    combo_ = new QComboBox;
+    auto* combo = new PopupCombo;
+    combo_ = combo;
     combo_->setEditable(false);
     SetWidget(combo_);
     Height = 22;
@@ -36,6 +92,27 @@ PopupMenu::PopupMenu()
         Guarded([this] { Change(); });
     });
     gui::BindFontProperties(combo_, TextFont, TextSize, Bold, Italic, Underline);
+
+    // The press is not captured, so the list opens as usual.
+    RectControl::MouseDown = [this](int32_t x, int32_t y) {
+        pressed_ = true;
+        pressX_ = x;
+        pressY_ = y;
+        MouseDown(x, y);
+        return false;
+    };
+    // The list may close before the chosen row is applied: the release follows on the next turn.
+    combo->listClosed = [this] {
+        if (pressed_) QTimer::singleShot(0, combo_, [this] { Guarded([this] { EndPress(); }); });
+    };
+    combo->releasedWithoutList = [this] { Guarded([this] { EndPress(); }); };
+}
+
+void PopupMenu::EndPress()
+{
+    if (!pressed_) return;
+    pressed_ = false;
+    MouseUp(pressX_, pressY_);
 }
 
 void PopupMenu::AddRow(const std::string& text)

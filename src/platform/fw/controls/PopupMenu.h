@@ -14,6 +14,10 @@ namespace fw {
 
 // A pop-up menu of text rows. Change follows every change of ListIndex, by the user or
 // the code (-1 = no row chosen).
+//
+// A mouse choice raises MouseDown on the press, Change when the row is chosen and MouseUp
+// once the list has closed, whatever order the toolkit delivers the release and the choice
+// in; a choice by keys raises Change alone.
 class PopupMenu : public RectControl {
 public:
     PopupMenu();
@@ -39,13 +43,19 @@ public:
     void SetRowTag(int32_t row, const std::string& tag);
 
     Event<void()> Change;
+    Event<bool(int32_t x, int32_t y)> MouseDown;   // the answer is not used: the list opens
+    Event<void(int32_t x, int32_t y)> MouseUp;
 
 protected:
     bool NativeInput() const override { return true; }
 
 private:
+    // The press that opened the list ends: raises MouseUp once.
+    void EndPress();
     QComboBox* combo_ = nullptr;
     int32_t last_ = -1;
+    bool pressed_ = false;       // between a press and the closing of what it opened
+    int32_t pressX_ = 0, pressY_ = 0;
 };
 
 }  // namespace fw

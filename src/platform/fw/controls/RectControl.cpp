@@ -65,6 +65,10 @@ RectControl::~RectControl()
 void RectControl::InitProperties()
 {
     Index.Store(-1);
+    TabPanelIndex.Bind(nullptr, [this](const int32_t& v) {
+        TabPanelIndex.Store(v);
+        PanelIndex = v > 0 ? v - 1 : 0;
+    });
     auto geom = [this](Property<int32_t>& p, int32_t* field, int kind) {
         p.Bind([field] { return *field; },
                [this, field, kind](const int32_t& v) {

@@ -71,6 +71,9 @@ public:
     Property<bool> UseFocusRing;
     Property<bool> AutoDeactivate;
     Property<int32_t> PanelIndex;     // the page of a PagePanel/TabPanel container it sits on
+    // The same page counted as the layouts count it: 0 on no page, n on page n-1. Setting it
+    // sets PanelIndex.
+    Property<int32_t> TabPanelIndex;
 
     // The window it belongs to (nullptr before it is added) and its container control
     // (nullptr when it sits on the window itself).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ namespace fw {
 namespace {
 
 constexpr double kDefaultTextSize = 12.0;
+constexpr double kSmallSystemTextSize = 10.0;
 
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -185,10 +187,12 @@ QFont Graphics::MakeFont(const std::string& name, double sizePixels, bool bold, 
 {
     QFont font = QGuiApplication::font();
     const QString family = ToQ(name);
-    const bool system = family.isEmpty() || family.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 ||
-                        family.compare(QLatin1String("SmallSystem"), Qt::CaseInsensitive) == 0;
+    auto is = [&family](const char* name) { return family.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const bool small = is("smallSystem");
+    // "Geneva" is the framework's name for its plain text face, not a family to look for.
+    const bool system = family.isEmpty() || is("System") || small || is("Geneva");
     if (!system) font.setFamily(family);
-    const double size = sizePixels > 0 ? sizePixels : kDefaultTextSize;
+    const double size = sizePixels > 0 ? sizePixels : (small ? kSmallSystemTextSize : kDefaultTextSize);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     font.setBold(bold);
     font.setItalic(italic);
@@ -526,6 +530,24 @@ Color HighlightColor()
 Color DarkBevelColor()
 {
     return Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Dark));
+}
+
+namespace {
+const QStringList& FontFamilies()
+{
+    static const QStringList families = QFontDatabase::families();
+    return families;
+}
+}  // namespace
+
+int32_t FontCount() { return static_cast<int32_t>(FontFamilies().size()); }
+
+std::string Font(int32_t i)
+{
+    const QStringList& families = FontFamilies();
+    if (i < 0 || i >= families.size()) return {};
+    const QByteArray bytes = families.at(i).toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 }  // namespace fw

@@ -50,7 +50,9 @@ public:
 
     // The framework's state, applied at each drawing call.
     Color ForeColor;                      // black
-    std::string TextFont = "System";      // "System", "SmallSystem" (any case) or "" = the application font
+    // "System" or "" = the application font; "smallSystem" the same family, smaller (10 at
+    // size 0); "Geneva" the application family too; any other name is a family.
+    std::string TextFont = "System";
     double TextSize = 0;                  // pixels; 0 = the default size (12)
     bool Bold = false;
     bool Italic = false;
@@ -160,5 +162,10 @@ private:
 Color HighlightColor();
 // The palette's dark shade, that of a bevel's shadowed edge (the framework's DarkBevelColor).
 Color DarkBevelColor();
+
+// The installed font families, in one order for the whole run (read once, sorted as the
+// font database sorts them); Font answers "" out of range.
+int32_t FontCount();
+std::string Font(int32_t i);
 
 }  // namespace fw

@@ -675,6 +675,20 @@ void Window::ShowModal()
     });
 }
 
+void Window::ShowModalReturning(Window* parent)
+{
+    if (!open_) return;
+    if (parent && parent != this && host_->parentWidget() != parent->host_)
+        host_->setParent(parent->host_, host_->windowFlags() | Qt::Dialog);
+    const Qt::WindowModality modality = parent ? Qt::WindowModal : Qt::ApplicationModal;
+    // Qt takes a new modality only while the window is hidden.
+    if (host_->windowModality() != modality) {
+        if (host_->isVisible()) host_->hide();
+        host_->setWindowModality(modality);
+    }
+    ShowInternal();
+}
+
 void Window::ShowModalWithin(Window& parent)
 {
     RunOnMainContext([this, &parent] { ShowModalWithinOnMain(parent); });

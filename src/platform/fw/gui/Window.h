@@ -124,6 +124,10 @@ public:
     void Show();
     void ShowModal();                          // returns when the window closes or hides
     void ShowModalWithin(Window& parent);      // a sheet: modal to the parent window only
+    // Modal like ShowModal (or like ShowModalWithin over `parent`), but returns at once: the
+    // window keeps the other windows from input until it closes or hides, while the caller
+    // goes on (to turn a page of it, say).
+    void ShowModalReturning(Window* parent = nullptr);
     void ShowWithin(Window& parent, int32_t facing = kFacingDefault);   // drawers
     void Hide();
     // CancelClose, then Close; answers False when the close was cancelled.

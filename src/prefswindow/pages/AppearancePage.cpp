@@ -1,0 +1,73 @@
+// Page 2, Appearance: the file lists' font and text size and the default shelf size. The
+// colour theme editor on the same page is ThemeEditor.cpp.
+
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Text.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefswindow/PrefsControls.h"
+#include "prefswindow/PrefsWND.h"
+#include "strings/Localization.h"
+
+using namespace prefscontrols;
+
+void PrefsWND::MakeAppearancePage(std::vector<fw::Ref<fw::RectControl>>& out)
+{
+    const int32_t p = kOnAppearance;
+    out.push_back(Label("s2", p, {47, 22, 96, 115, 20}, Localization::kPrefsFileViewFont()));
+
+    auto font = Popup("fontpop", p, {2, 162, 96, 153, 20});
+    font->Open = [this] { fontpop_Open(); };
+    out.push_back(font);
+
+    out.push_back(Label("s1", p, {46, 22, 125, 136, 20}, Localization::kPrefsFileViewSize()));
+
+    auto size = Popup("fsize", p, {3, 162, 125, 153, 20});
+    size->AddRows({"9", "10", "11", "12", "13", "14", "15", "16"});
+    size->ListIndex = 0;
+    size->Open = [this] { fsize_Open(); };
+    out.push_back(size);
+
+    auto shelf = Popup("popShelfSize", p, {17, 162, 156, 155, 20});
+    shelf->Open = [this] { popShelfSize_Open(); };
+    out.push_back(shelf);
+
+    auto shelfLabel = Label("s3", p, {48, 22, 157, 115, 20}, Localization::kDefaultShelfSize());
+    shelfLabel->Index = 2;
+    out.push_back(shelfLabel);
+
+    out.push_back(Make<fw::Separator>("Separator1", p, {45, 22, 188, 293, 4}));
+
+    auto description = Label("StaticText8", p, {39, 22, 202, 295, 33}, Localization::kPrefsFalvorsDesc());
+    description->TextFont = std::string("smallSystem");
+    description->Multiline = true;
+    out.push_back(description);
+}
+
+void PrefsWND::fontpop_Open()
+{
+    const std::string stored = PreferenceKeys::ListFontInPrefsWindow();
+    auto menu = fontpop();
+    const int32_t count = fw::FontCount();
+    for (int32_t i = 0; i < count; ++i) {
+        menu->AddRow(fw::Font(i));
+        if (fw::EqualsCI(menu->List(i), stored)) menu->ListIndex = i;
+        fw::YieldToEventLoop();
+    }
+}
+
+void PrefsWND::fsize_Open()
+{
+    const std::string stored = PreferenceKeys::ListSize();
+    auto menu = fsize();
+    for (int32_t i = 0; i < menu->ListCount(); ++i) {
+        if (fw::EqualsCI(menu->List(i), stored)) menu->ListIndex = i;
+        fw::YieldToEventLoop();
+    }
+}
+
+void PrefsWND::popShelfSize_Open()
+{
+    popShelfSize()->AddRows({Localization::kShelfSizeHide(), Localization::kShelfSizeSmall(),
+                             Localization::kShelfSizeMedium(), Localization::kShelfSizeLarge()});
+}

@@ -1,0 +1,126 @@
+// Page 0, General: the file browser's behaviour, tabbed browsing, where new browser windows
+// open (with its folder dialog), the spring-loading delay and the update check.
+
+#include "core/MGlobals.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/mPreferences.h"
+#include "prefswindow/PrefsControls.h"
+#include "prefswindow/PrefsWND.h"
+#include "strings/Localization.h"
+
+using namespace prefscontrols;
+
+namespace {
+
+// The rows of a localized list: one per line, each line ended by a carriage return.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> rows;
+    std::string row;
+    for (char ch : text) {
+        if (ch == '\r' || ch == '\n') {
+            if (!row.empty()) rows.push_back(row);
+            row.clear();
+        } else {
+            row += ch;
+        }
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+}
+
+constexpr int32_t kStartAtOther = 2;
+constexpr int32_t kStartAtHome = 1;
+
+}  // namespace
+
+void PrefsWND::MakeGeneralPage(std::vector<fw::Ref<fw::RectControl>>& out)
+{
+    const int32_t p = kOnGeneral;
+    out.push_back(Label("StaticText6", p, {37, 30, 92, 147, 20}, Localization::kFileBrowserBehavior()));
+
+    auto expanded = Box("c4", p, {5, 52, 115, 215, 20}, "Select Expanded Folders");
+    expanded->Open = [this] { c4_Open(); };
+    out.push_back(expanded);
+
+    auto singleClick = Box("chkSingleClick", p, {33, 52, 141, 234, 20}, Localization::kPrefsExpandOneClick());
+    singleClick->State = fw::CheckBox::kChecked;
+    singleClick->Value = true;
+    out.push_back(singleClick);
+
+    out.push_back(Box("chkSortFoldersFirst", p, {35, 52, 167, 223, 20}, Localization::kPrefsSortFolderFirst()));
+
+    auto folderSize = Box("ChkFolderSize", p, {27, 52, 194, 223, 20}, "Calculate Folder Size");
+    folderSize->Open = [this] { ChkFolderSize_Open(); };
+    out.push_back(folderSize);
+
+    auto invisibles = Box("c2", p, {4, 52, 220, 215, 20}, "Show Invisible Files");
+    invisibles->Open = [this] { c2_Open(); };
+    out.push_back(invisibles);
+
+    auto tabs = Box("chkUseTabs", p, {24, 52, 248, 196, 20}, Localization::kEnabledTabbedBrowsing());
+    tabs->Open = [this] { chkUseTabs_Open(); };
+    tabs->Action = [this] { chkUseTabs_Action(); };
+    out.push_back(tabs);
+
+    auto collapse = Box("chkCollapseAll", p, {26, 70, 272, 247, 20}, Localization::kCollapseAllFolders());
+    collapse->Enabled = false;
+    collapse->HelpTag = std::string("Collapses all opened folders in the folder list when switching between tabs");
+    collapse->Open = [this] { chkCollapseAll_Open(); };
+    out.push_back(collapse);
+
+    auto connections =
+        Box("chkShowConnections", p, {55, 52, 296, 241, 20}, Localization::kShowChildFolderConnections());
+    connections->Open = [this] { chkShowConnections_Open(); };
+    out.push_back(connections);
+
+    out.push_back(Label("StaticText7", p, {38, 27, 318, 200, 20}, Localization::kNewTrovexwindowsOpen()));
+
+    auto startAt = Popup("PopStartAt", p, {20, 49, 345, 231, 18});
+    startAt->AddRows(Lines(Localization::kPrefsOpenAtOptions()));
+    if (startAt->ListCount() > 0) startAt->ListIndex = 0;
+    startAt->MouseDown = [this](int32_t x, int32_t y) { return PopStartAt_MouseDown(x, y); };
+    startAt->MouseUp = [this](int32_t x, int32_t y) { PopStartAt_MouseUp(x, y); };
+    startAt->Change = [this] { PopStartAt_Change(); };
+    out.push_back(startAt);
+
+    out.push_back(Label("SpringLoadlBl", p, {12, 30, 371, 215, 20}, Localization::kSpringLoadingFoldersDelay()));
+    out.push_back(SliderCtl("SprngLdSld", p, {11, 46, 396, 234, 16}, 5, 25, 15, 1, 8));
+    out.push_back(Label("ShortLbl", p, {13, 46, 417, 44, 20}, kCommonStrings::kShort()));
+    out.push_back(Label("LongLbl", p, {14, 187, 417, 93, 19}, kCommonStrings::kLong(), fw::StaticText::kAlignRight));
+    out.push_back(Box("chkCheckUpdate", p, {28, 30, 442, 282, 20}, Localization::kPrefsCheckForUpdate()));
+}
+
+void PrefsWND::c2_Open() { c2()->Value = MGlobals::ShowInvisibles; }
+void PrefsWND::c4_Open() { c4()->Value = PreferenceKeys::SelectExpanded(); }
+void PrefsWND::chkUseTabs_Open() { chkUseTabs()->Value = MGlobals::pUseTabs; }
+void PrefsWND::chkUseTabs_Action() { chkCollapseAll()->Enabled = chkUseTabs()->Value(); }
+void PrefsWND::chkCollapseAll_Open() { chkCollapseAll()->Value = PreferenceKeys::CollapseAll(); }
+void PrefsWND::ChkFolderSize_Open() { ChkFolderSize()->Value = PreferenceKeys::FolderSize(); }
+void PrefsWND::chkShowConnections_Open() { chkShowConnections()->Value = PreferenceKeys::ShowFileConnections(); }
+
+bool PrefsWND::PopStartAt_MouseDown(int32_t, int32_t)
+{
+    DoChange = true;
+    return false;
+}
+
+bool PrefsWND::PopStartAt_MouseUp(int32_t, int32_t)
+{
+    DoChange = false;
+    return false;
+}
+
+void PrefsWND::PopStartAt_Change()
+{
+    if (!DoChange || PopStartAt()->ListIndex() != kStartAtOther) return;
+    fw::SelectFolderDialog dialog;
+    dialog.PromptText = Localization::kSelectFolderToStart();
+    if (fw::Ref<fw::FolderItem> folder = dialog.ShowModalWithin(*this)) {
+        FilePath = folder;
+        return;
+    }
+    // The selection's own Change finds DoChange still set but a row that asks for nothing.
+    PopStartAt()->ListIndex = kStartAtHome;
+}
