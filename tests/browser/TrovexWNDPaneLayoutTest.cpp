@@ -47,6 +47,7 @@ protected:
         std::vector<Box> boxes;
         const std::pair<std::string, fw::Ref<fw::RectControl>> named[] = {
             {"TabBar", w.TabBar()},       {"PathField", w.PathField()},   {"btnSnapBAck", w.btnSnapBAck()},
+            {"CNVRoundField", w.CNVRoundField()},
             {"List1", w.List1()},   {"FolderListvScroll", w.FolderListvScroll()},
             {"CanvFileList", w.CanvFileList()},   {"ScrollBar1", w.ScrollBar1()}, {"ScrollBar2", w.ScrollBar2()},
         };
