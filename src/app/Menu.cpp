@@ -1,5 +1,6 @@
 #include "app/Menu.h"
 
+#include "fileview/model/FileColumns.h"
 #include "strings/Localization.h"
 
 using namespace fw;
@@ -36,6 +37,11 @@ Ref<class Menu> Menu()
 }
 
 void Menu::BuildMenu(const char* menuName, const std::string& title, bool autoEnable, std::initializer_list<Row> rows)
+{
+    BuildMenu(menuName, title, autoEnable, std::vector<Row>(rows));
+}
+
+void Menu::BuildMenu(const char* menuName, const std::string& title, bool autoEnable, const std::vector<Row>& rows)
 {
     Ref<MenuItem> titleItem = New<MenuItem>();
     titleItem->Name = menuName;
@@ -120,8 +126,7 @@ void Menu::Untitled2()
 
 void Menu::Untitled3()
 {
-    BuildMenu("ViewMenu", kView(), true,
-              {
+    std::vector<Row> rows = {
                   {C::Item, "ViewAsicons", kViewAsIcons(), "", true, nullptr},
                   {C::Item, "ViewDetails", kViewAsDetailed(), "", true, nullptr},
                   {C::Item, "ViewAsList", kViewAsList(), "", true, nullptr},
@@ -145,11 +150,12 @@ void Menu::Untitled3()
                   {C::Item, "iconsize64", "64", "", true, "ViewIconSize"},
                   {C::Item, "iconsize128", "128", "", true, "ViewIconSize"},
                   {C::Item, "ViewArrangeBy", kViewArangeBy(), "", true, nullptr},
-                  {C::Item, "ArrangeByName", kArrangeName(), "", false, "ViewArrangeBy"},
-                  {C::Item, "ArrangeByDateModified", kArrangeDateModified(), "", false, "ViewArrangeBy"},
-                  {C::Item, "ArrangeByDateCreated", kArrangeDateCreated(), "", false, "ViewArrangeBy"},
-                  {C::Item, "ArrangeBySize", kArrangeSize(), "", false, "ViewArrangeBy"},
-                  {C::Item, "ArrangeByKind", kArrangeKind(), "", true, "ViewArrangeBy"},
+    };
+    // Arrange By holds one item per column of the column table, in header order.
+    for (const FileColumns::Column& column : FileColumns::Columns())
+        rows.push_back({C::Item, column.arrangeByItem, column.ArrangeByText(), "", column.arrangeByAutoEnable,
+                        "ViewArrangeBy"});
+    rows.insert(rows.end(), {
                   {C::Item, "UntitledMenu17", kSep, "", false, "ViewArrangeBy"},
                   {C::Item, "ArrangeByReverse", kArrangeReverse(), "", false, "ViewArrangeBy"},
                   {C::Item, "UntitledMenu16", kSep, "", true, nullptr},
@@ -176,7 +182,8 @@ void Menu::Untitled3()
                   {C::Item, "MenuThemes", kSep, "", false, "ViewThemes"},
                   {C::Item, "UntitledMenu12", kSep, "", true, "ViewThemes"},
                   {C::Item, "FlavorsAddTheme", kFlavorsAddFlavor(), "", true, "ViewThemes"},
-              });
+    });
+    BuildMenu("ViewMenu", kView(), true, rows);
 }
 
 void Menu::Untitled4()

@@ -5,6 +5,7 @@
 // windows and controls reach its items through core/MenuAccessors.h.
 
 #include <string>
+#include <vector>
 
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/values/Ref.h"
@@ -36,6 +37,7 @@ public:
 
 private:
     void BuildMenu(const char* menuName, const std::string& title, bool autoEnable, std::initializer_list<Row> rows);
+    void BuildMenu(const char* menuName, const std::string& title, bool autoEnable, const std::vector<Row>& rows);
 };
 
 // The shared bar, made and built on the first call; it lives until the program ends.

@@ -84,6 +84,9 @@ void TrovexWND::ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start)
         // A tab bar shown from the start never moved the search group onto the path row.
         AlignPathRow();
         PlacePreviewGroup();
+        // The shelf and the tab bar above were laid out before the preview group came under
+        // the tree: the panes are laid out again now that every row is in place.
+        PlacePanes();
 
         if (tree && tree->Width > 25) tree->Resized(false);
         aevents->Listen();

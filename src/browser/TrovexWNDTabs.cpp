@@ -108,7 +108,8 @@ void TrovexWND::AlignPathRow()
     if (auto c = Splitter1()) c->Top = rowTop;
     if (auto c = ArrowsSearch()) c->Top = rowTop;
     if (auto c = btnSnapBAck()) c->Top = rowTop;
-    if (auto c = CNVRoundField()) c->Top = rowTop;
+    // The search field is taller than the row: centred on it, it stays off the shelf below.
+    if (auto c = CNVRoundField()) c->Top = rowTop - (c->Height - field->Height) / 2;
     if (Splitter1() && CNVRoundField() && btnSnapBAck()) Splitter1_windowSplit(0, 0, true);
 }
 

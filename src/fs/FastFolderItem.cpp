@@ -99,8 +99,7 @@ fw::Ref<fw::MemoryBlock> FastFolderItem::GetFSRef() const
     if (mRef || (listed_.dev == 0 && listed_.ino == 0) || !pmyFile) return mRef;
     const std::string path = RecordedPath();
     auto block = fw::NewMemoryBlock(sizeof(carbon::FSRef));
-    if (carbon::FSMakeRefForEntry(path, listed_.dev, listed_.ino, reinterpret_cast<carbon::FSRef*>(block->Data())) !=
-        carbon::noErr)
+    if (carbon::FSMakeRefForEntry(path, Identity(), reinterpret_cast<carbon::FSRef*>(block->Data())) != carbon::noErr)
         return nullptr;
     mRef = block;
     listed_ = {};

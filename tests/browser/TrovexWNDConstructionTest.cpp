@@ -119,10 +119,11 @@ TEST_F(Construction, NewAndRestoredWindowsDiffer)
         EXPECT_EQ(w->TabBar()->TabCount(), c.tabCount);
         EXPECT_EQ(static_cast<bool>(w->TabBar()->Visible), c.barVisible);
         EXPECT_EQ(Shown(*w), home);
-        // The search group sits on the path field's row, right of the field, not under it.
+        // The search group sits on the path field's row, right of the field, not under it; the
+        // taller search field is centred on the row.
         auto path = w->PathField();
         auto search = w->CNVRoundField();
-        EXPECT_EQ(search->Top(), path->Top());
+        EXPECT_EQ(search->Top() + search->Height() / 2, path->Top() + path->Height() / 2);
         EXPECT_EQ(w->btnSnapBAck()->Top(), path->Top());
         EXPECT_LT(path->Left() + path->Width(), w->btnSnapBAck()->Left());
         EXPECT_LT(w->btnSnapBAck()->Left() + w->btnSnapBAck()->Width(), search->Left());

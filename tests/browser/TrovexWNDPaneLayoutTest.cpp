@@ -16,6 +16,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/controls/ScrollBar.h"
+#include "prefs/PreferenceKeys.h"
 #include "support/TestHarness.h"
 
 // The rows and panes of a browser window after the steps that change them: nothing overlaps, the
@@ -46,6 +47,7 @@ protected:
         std::vector<Box> boxes;
         const std::pair<std::string, fw::Ref<fw::RectControl>> named[] = {
             {"TabBar", w.TabBar()},       {"PathField", w.PathField()},   {"btnSnapBAck", w.btnSnapBAck()},
+            {"CNVRoundField", w.CNVRoundField()},
             {"List1", w.List1()},   {"FolderListvScroll", w.FolderListvScroll()},
             {"CanvFileList", w.CanvFileList()},   {"ScrollBar1", w.ScrollBar1()}, {"ScrollBar2", w.ScrollBar2()},
         };
@@ -54,6 +56,36 @@ protected:
         for (int32_t i = 1; auto link = w.FileLink(i); ++i)
             if (link->Visible()) boxes.push_back(BoxOf("FileLink" + std::to_string(i), *link));
         return boxes;
+    }
+
+    // The preview is closed: its splitter lies at the window's bottom and the tree reaches it;
+    // the pane and its bars fill the rest below the rows; no two shown controls overlap.
+    static void ExpectLaidOut(TrovexWND& w)
+    {
+        const auto tree = w.List1();
+        const auto pane = w.CanvFileList();
+        const auto vBar = w.ScrollBar1();
+        const auto hBar = w.ScrollBar2();
+        const auto split = w.HorizontalResize();
+        EXPECT_EQ(split->Top() + split->Height(), w.Height());
+        EXPECT_EQ(tree->Top() + tree->Height(), split->Top());
+        EXPECT_EQ(w.FolderListvScroll()->Top(), tree->Top());
+        EXPECT_EQ(w.FolderListvScroll()->Height(), tree->Height());
+        EXPECT_EQ(pane->Top(), tree->Top());
+        EXPECT_EQ(vBar->Top(), pane->Top());
+        EXPECT_EQ(vBar->Height(), pane->Height());
+        EXPECT_EQ(hBar->Top(), pane->Top() + pane->Height());
+        EXPECT_EQ(hBar->Top() + hBar->Height(), w.Height());
+
+        const std::vector<Box> boxes = Boxes(w);
+        for (size_t a = 0; a < boxes.size(); ++a) {
+            EXPECT_LE(boxes[a].bottom, w.Height()) << boxes[a].name;
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                EXPECT_FALSE(Overlap(boxes[a], boxes[b]))
+                    << boxes[a].name << " and " << boxes[b].name << ": " << boxes[a].left << "," << boxes[a].top
+                    << "-" << boxes[a].right << "," << boxes[a].bottom << " / " << boxes[b].left << ","
+                    << boxes[b].top << "-" << boxes[b].right << "," << boxes[b].bottom;
+        }
     }
 };
 
@@ -76,31 +108,10 @@ TEST_F(PaneLayout, NothingOverlapsAndThePanesReachTheBottom)
             w->btnSnapBAck()->enable(true);   // a snap-back folder was marked
             QCoreApplication::processEvents();
 
-            const auto tree = w->List1();
-            const auto pane = w->CanvFileList();
-            const auto vBar = w->ScrollBar1();
-            const auto hBar = w->ScrollBar2();
             if (tabs == kHiddenThenShown) {
-                EXPECT_EQ(tree->Top(), treeTop);
+                EXPECT_EQ(w->List1()->Top(), treeTop);
             }
-            // The preview is closed: its splitter lies at the bottom, the tree down to it.
-            const auto split = w->HorizontalResize();
-            EXPECT_EQ(split->Top() + split->Height(), w->Height());
-            EXPECT_EQ(tree->Top() + tree->Height(), split->Top());
-            EXPECT_EQ(w->FolderListvScroll()->Top(), tree->Top());
-            EXPECT_EQ(w->FolderListvScroll()->Height(), tree->Height());
-            EXPECT_EQ(pane->Top(), tree->Top());
-            EXPECT_EQ(vBar->Top(), pane->Top());
-            EXPECT_EQ(vBar->Height(), pane->Height());
-            EXPECT_EQ(hBar->Top(), pane->Top() + pane->Height());
-            EXPECT_EQ(hBar->Top() + hBar->Height(), w->Height());
-
-            const std::vector<Box> boxes = Boxes(*w);
-            for (size_t a = 0; a < boxes.size(); ++a) {
-                EXPECT_LE(boxes[a].bottom, w->Height()) << boxes[a].name;
-                for (size_t b = a + 1; b < boxes.size(); ++b)
-                    EXPECT_FALSE(Overlap(boxes[a], boxes[b])) << boxes[a].name << " and " << boxes[b].name << ": " << boxes[a].left << "," << boxes[a].top << "-" << boxes[a].right << "," << boxes[a].bottom << " / " << boxes[b].left << "," << boxes[b].top << "-" << boxes[b].right << "," << boxes[b].bottom;
-            }
+            ExpectLaidOut(*w);
             w->Close();
         }
     }
@@ -119,4 +130,20 @@ TEST_F(PaneLayout, TheTreeFillsItsPane)
     EXPECT_EQ(w->HorizontalResize()->Top() + w->HorizontalResize()->Height(), w->Height());
     EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexTreeFillsItsPane")));
     w->Close();
+}
+
+// A window as the application makes one, before any shelf or tab change: laid out as above
+// from the start, for each shelf size the preferences may hold. For a person to look at too.
+TEST_F(PaneLayout, ABrandNewWindowIsLaidOutAtOnce)
+{
+    for (int32_t shelf = 0; shelf <= 3; ++shelf) {
+        SCOPED_TRACE(testing::Message() << "shelf " << shelf);
+        PreferenceKeys::LinksSize.Set(shelf);
+        auto w = fw::New<TrovexWND>(true);
+        w->Show();
+        QCoreApplication::processEvents();
+        ExpectLaidOut(*w);
+        if (shelf == 1) EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexBrandNewWindow")));
+        w->Close();
+    }
 }

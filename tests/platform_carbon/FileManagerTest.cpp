@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/LaunchServices.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Fsys.h"
 #include "support/FileFixture.h"
 
 using namespace carbon;
@@ -219,7 +222,7 @@ TEST(FileManagerTest, EntriesOfAListingWithoutReferencesAreFoundLater)
     const FSBulkEntry& doc = seen["doc"];
     ASSERT_EQ(::rename((t / "doc").c_str(), (t / "moved").c_str()), 0);
     FSRef later{};
-    ASSERT_EQ(FSMakeRefForEntry((t / "doc"), doc.identity.dev, doc.identity.ino, &later), noErr);
+    ASSERT_EQ(FSMakeRefForEntry((t / "doc"), {doc.identity.dev, doc.identity.ino}, &later), noErr);
     EXPECT_EQ(PathOf(later), (t / "moved"));
     ASSERT_EQ(::unlink((t / "moved").c_str()), 0);
     std::string p;
@@ -350,3 +353,98 @@ TEST(FileManagerTest, DeleteAndRenameKeepTheSafeRules)
     EXPECT_EQ(FSDeleteObject(&a), noErr);
     EXPECT_FALSE(t.Exists("a"));
 }
+
+// A reference finds its own item again and no later one: Linux hands a freed inode to the next
+// new item at once, so a new item under the name, or a new item beside it, may carry the
+// referenced item's device and inode.
+namespace {
+
+struct RefSwap {
+    const char* what;
+    bool folder;   // the referenced item is a folder, else a file
+    // Changes the disk after the reference to `it` was made; sets `reused` when an item was to
+    // take the freed inode and did.
+    void (*apply)(const testfs::TempDir& t, uint64_t ino, bool& reused);
+    const char* found;   // where the reference leads afterwards; "" for nowhere
+    bool needsReuse;
+    const char* newItem;   // the later item, which nothing done through the reference may touch
+};
+
+void NewFile(const std::string& path) { testfs::WriteFile(path, "new"); }
+void NewFolder(const std::string& path) { testfs::MakeDir(path); }
+
+const RefSwap kRefSwaps[] = {
+    {"renamed in its folder", false, [](const testfs::TempDir& t, uint64_t, bool&) {
+         ASSERT_EQ(::rename((t / "it").c_str(), (t / "renamed").c_str()), 0);
+     }, "renamed", false, ""},
+    {"deleted, a new file under its name takes its inode", false, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+         ASSERT_EQ(::unlink((t / "it").c_str()), 0);
+         reused = testfs::MakeReusingInode(ino, t / "it", NewFile);
+     }, "", true, "it"},
+    {"deleted, a folder beside it takes its inode", false, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+         ASSERT_EQ(::unlink((t / "it").c_str()), 0);
+         reused = testfs::MakeReusingInode(ino, t / "new", NewFolder);
+     }, "", true, "new"},
+    {"folder deleted, a folder under its name takes its inode", true, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+         ASSERT_EQ(::rmdir((t / "it").c_str()), 0);
+         reused = testfs::MakeReusingInode(ino, t / "it", NewFolder);
+     }, "", true, "it"},
+    {"folder replaced by a link that takes its inode", true, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+         ASSERT_EQ(::rmdir((t / "it").c_str()), 0);
+         reused = testfs::MakeReusingInode(ino, t / "it", [&t](const std::string& p) { testfs::MakeLink(t / "other", p); });
+     }, "", true, "it"},
+};
+
+class FileManagerRefSwap : public ::testing::TestWithParam<RefSwap> {};
+
+}  // namespace
+
+// Both ways a reference is made: from the item's path, and later from what a listing saw.
+TEST_P(FileManagerRefSwap, LeadsOnlyToTheReferencedItem)
+{
+    const RefSwap& c = GetParam();
+    std::unique_ptr<testfs::TempDir> place;
+    FSRef byPath{}, byListing{};
+    bool reused = false;
+    // Another process may take a freed inode first: the case is then set up again.
+    for (int attempt = 0; attempt == 0 || (c.needsReuse && !reused && attempt < 8); ++attempt) {
+        place = std::make_unique<testfs::TempDir>();
+        const testfs::TempDir& t = *place;
+        t.Dir("other");
+        if (c.folder) t.Dir("it");
+        else t.File("it", "it");
+        byPath = RefOf(t / "it");
+        FSRef folder = RefOf(t.path());
+        FSBulkEntry it;
+        ASSERT_EQ(FSReadFolderEach(&folder, kFSCatInfoNodeFlags, [&](FSBulkEntry& e) { if (e.name == "it") it = e; }, false),
+                  noErr);
+        const fw::fsys::ItemIdentity seen = fw::fsys::IdentityOf(fw::fsys::StatPath(t / "it", false));
+        ASSERT_EQ(seen.ino, it.identity.ino);
+        ASSERT_EQ(FSMakeRefForEntry(t / "it", seen, &byListing), noErr);
+        c.apply(t, seen.ino, reused);
+    }
+    if (c.needsReuse && !reused) GTEST_SKIP() << "this file system does not hand a freed inode on at once";
+    const testfs::TempDir& t = *place;
+    const std::string expected = *c.found ? t / c.found : std::string();
+    for (const FSRef* ref : {&byPath, &byListing}) {
+        std::string p;
+        const OSErr err = FSRefMakePath(ref, p);
+        EXPECT_EQ(err == noErr ? p : std::string(), expected) << (ref == &byPath ? "by path" : "by listing");
+        if (!*c.found) {
+            EXPECT_EQ(err, fnfErr);
+            // Commands through the reference answer the same and touch nothing.
+            EXPECT_EQ(FSDeleteObject(ref), fnfErr);
+        }
+    }
+    if (*c.newItem) {
+        EXPECT_TRUE(testfs::Exists(t / c.newItem)) << "the later item was touched";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, FileManagerRefSwap, ::testing::ValuesIn(kRefSwaps),
+                         [](const ::testing::TestParamInfo<RefSwap>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });

@@ -109,3 +109,70 @@ TEST_F(RectControlParentTest, ImpossibleContainersChangeNothing)
     EXPECT_EQ(loose->Parent(), nullptr);
     EXPECT_FALSE(Holds(box.get(), loose.get()));
 }
+
+// Places and sizes from any source (a saved window, a computed layout, a script) may be far out
+// of range; each step that sets or carries them along keeps them within what Qt lays out, and
+// a container's content keeps its side of the container's edges.
+TEST_F(RectControlParentTest, OutOfRangePlacesAndSizesStayInRange)
+{
+    constexpr int64_t kMax = 16777215;   // what Qt lays out (QWIDGETSIZE_MAX)
+    auto inner = Put<GroupBox>(*window, 30, 40, 50, 20, box.get());   // 10, 10 inside the box
+    inner->LockRight = true;
+    inner->LockBottom = true;
+    box->LockRight = true;
+    box->LockBottom = true;
+
+    enum Which { kLeft, kTop, kWidth, kHeight };
+    const int32_t values[] = {INT32_MAX, INT32_MIN, INT32_MAX - 3, INT32_MIN + 3, 1 << 30, -(1 << 30), -1, 0};
+    for (Which which : {kLeft, kTop, kWidth, kHeight}) {
+        for (int32_t v : values) {
+            SCOPED_TRACE(testing::Message() << "property " << which << " = " << v);
+            Property<int32_t>* boxProps[] = {&box->Left, &box->Top, &box->Width, &box->Height};
+            Property<int32_t>* winProps[] = {&window->Left, &window->Top, &window->Width, &window->Height};
+            // The box jumps there from the far other side, then the window takes the value and
+            // grows by 100 (the anchored box and its content follow).
+            *boxProps[which] = v >= 0 ? INT32_MIN : INT32_MAX;
+            *boxProps[which] = v;
+            *winProps[which] = v;
+            window->Width = window->Width() + 100;
+            window->Height = window->Height() + 100;
+
+            for (const RectControl* c : {static_cast<const RectControl*>(box.get()), static_cast<const RectControl*>(inner.get())})
+                for (int64_t n : {c->Left(), c->Top(), c->Width(), c->Height()}) {
+                    EXPECT_LE(n, kMax);
+                    EXPECT_GE(n, -kMax);
+                }
+            for (int64_t n : {window->Width(), window->Height()}) {
+                EXPECT_LE(n, kMax);
+                EXPECT_GE(n, 0);
+            }
+            for (int64_t n : {window->Left(), window->Top()}) {
+                EXPECT_LE(n, kMax);
+                EXPECT_GE(n, -kMax);
+            }
+            // The content never crosses to the other side of its box's top-left corner.
+            EXPECT_GE(inner->Left(), box->Left());
+            EXPECT_GE(inner->Top(), box->Top());
+            // Each widget is where its control says, relative to its container.
+            const QRect g = inner->widget()->geometry();
+            EXPECT_EQ(g.x(), inner->Left() - box->Left());
+            EXPECT_EQ(g.y(), inner->Top() - box->Top());
+
+            // Back to an ordinary place and size: everything is usable again.
+            window->Width = 400;
+            window->Height = 300;
+            box->Left = 20;
+            box->Top = 30;
+            box->Width = 200;
+            box->Height = 150;
+            EXPECT_EQ(OnWindow(*box), QPoint(20, 30));
+            EXPECT_EQ(box->widget()->size(), QSize(200, 150));
+            inner->Left = 30;
+            inner->Top = 40;
+            inner->Width = 50;
+            inner->Height = 20;
+            EXPECT_EQ(OnWindow(*inner), QPoint(30, 40));
+            EXPECT_EQ(inner->widget()->size(), QSize(50, 20));
+        }
+    }
+}

@@ -30,14 +30,16 @@ std::string SizeCell(DragPic& item, FastFolderItem&, int32_t) { return FileComma
 std::string KindCell(DragPic&, FastFolderItem& record, int32_t) { return NameLayout::Printable(record.FileKind()); }
 
 const std::array<Column, kColumnCount> kColumns = {{
-    {kName, &kCommonStrings::kName, nullptr, 205, 50, kSortText, false, "ArrangeByName", nullptr},
+    {kName, &kCommonStrings::kName, nullptr, 205, 50, kSortText, false, "ArrangeByName", &Localization::kArrangeName,
+     false, nullptr},
     {kDateModified, &Localization::kDateModified, &PreferenceKeys::ShowModified, 0, 100, kSortDate, false,
-     "ArrangeByDateModified", &ModifiedCell},
+     "ArrangeByDateModified", &Localization::kArrangeDateModified, false, &ModifiedCell},
     {kDateCreated, &Localization::kDateCreated, &PreferenceKeys::ShowCreated, 0, 100, kSortDate, false,
-     "ArrangeByDateCreated", &CreatedCell},
+     "ArrangeByDateCreated", &Localization::kArrangeDateCreated, false, &CreatedCell},
     {kSize, &Localization::kSize, &PreferenceKeys::ShowSize, 0, 50, kSortNumber, false, "ArrangeBySize",
-     &SizeCell},
-    {kKind, &Localization::kKind, &PreferenceKeys::ShowKind, 0, 75, kSortText, true, "ArrangeByKind", &KindCell},
+     &Localization::kArrangeSize, false, &SizeCell},
+    {kKind, &Localization::kKind, &PreferenceKeys::ShowKind, 0, 75, kSortText, true, "ArrangeByKind",
+     &Localization::kArrangeKind, true, &KindCell},
 }};
 
 }  // namespace

@@ -57,8 +57,11 @@ struct Column {
     SortKind sort;
     // Its sort key asks the type database, which only the main thread may use.
     bool keyOnMainThread;
-    // The View menu's Arrange By item.
+    // The View menu's Arrange By item: its name, its text, and whether the menu bar enables it
+    // on its own (only Kind's is; the window's enabling pass sets the others).
     const char* arrangeByItem;
+    std::string (*ArrangeByText)();
+    bool arrangeByAutoEnable;
     // The text of the item's cell, at most `width` pixels wide; nil for Name, which the row
     // draws with its icon.
     std::string (*Cell)(DragPic& item, FastFolderItem& record, int32_t width);

@@ -1,11 +1,14 @@
 #include "info/batch/BatchChange.h"
 
+#include <sys/stat.h>
+
 #include <QChar>
 
 #include <utility>
 
 #include "fs/FileCommands.h"
 #include "platform/finder/Operation.h"
+#include "platform/fw/files/FolderItemRename.h"
 #include "platform/fw/fsys/Errors.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
@@ -164,70 +167,77 @@ void BatchChange::Fail(const fw::FolderItem& item, const std::string& what, int3
     failures_.push_back(Failure{item.Name(), what, code});
 }
 
-void BatchChange::ChangeFileinfo(const Entry& entry)
+void BatchChange::ChangeFileinfo(Entry& entry)
 {
-    fw::FolderItem& f = *entry.file;
+    fw::FolderItem* f = entry.file.get();
     // Gone, or another item under the same name since the snapshot: not ours to change.
-    const fw::fsys::Stat st = fw::fsys::StatPath(f.NativePath(), false);
+    const fw::fsys::Stat st = fw::fsys::StatPath(f->NativePath(), false);
     if (!st.ok || st.dev != entry.device || st.ino != entry.inode) return;
     const bool folder = st.IsDir();
     if (options_.scope == kFilesOnly && folder) return;
     if (options_.scope == kFoldersOnly && !folder) return;
     // Dates, flags and names all show in the listing of the item's folder.
-    changedFolders_.insert(fw::fsys::ParentPath(f.NativePath()));
+    changedFolders_.insert(fw::fsys::ParentPath(f->NativePath()));
 
     // A locked item refuses renames, comments and codes: unlocking comes first, locking last.
-    if (options_.changeFlags && !options_.locked && f.Locked()) {
-        f.Locked(false);
-        if (f.LastErrorCode() != 0) Fail(f, Localization::kLocked(), f.LastErrorCode());
+    bool unlocked = false;
+    if (options_.changeFlags && !options_.locked && !st.IsLink() && (st.mode & S_IWUSR) == 0) {
+        unlocked = true;
+        f->Locked(false);
+        if (f->LastErrorCode() != 0) Fail(*f, Localization::kLocked(), f->LastErrorCode());
     }
 
     if (!options_.find.empty()) {
-        const std::string oldName = f.Name();
+        const std::string oldName = f->Name();
         const std::string newName = NewName(oldName, options_.find, options_.replacement, options_.nameOp);
-        const int32_t code = FileCommands::FSRenameWithoutNotice(entry.file, newName);
+        // The status read above is the item's own, unless unlocking changed it since.
+        const fw::fsys::Stat self = unlocked ? fw::fsys::StatPath(f->NativePath(), false) : st;
+        fw::Ref<fw::FolderItem> renamed;
+        const int32_t code = fw::RenameKnownItem(entry.file, newName, self, renamed);
         if (code != 0) {
             lastRenameError_ = code;
-            Fail(f, kCommonStrings::kName(), code);
+            Fail(*f, kCommonStrings::kName(), code);
         }
+        entry.file = renamed;
+        f = entry.file.get();
     }
     if (options_.createDate) {
-        f.CreationDate(options_.createDate);
-        if (f.LastErrorCode() != 0) Fail(f, Localization::kDateCreated(), f.LastErrorCode());
+        f->CreationDate(options_.createDate);
+        if (f->LastErrorCode() != 0) Fail(*f, Localization::kDateCreated(), f->LastErrorCode());
     }
     if (options_.modDate) {
-        f.ModificationDate(options_.modDate);
-        if (f.LastErrorCode() != 0) Fail(f, Localization::kDateModified(), f.LastErrorCode());
+        f->ModificationDate(options_.modDate);
+        if (f->LastErrorCode() != 0) Fail(*f, Localization::kDateModified(), f->LastErrorCode());
     }
     if (!options_.comment.empty()) {
-        if (const int32_t code = f.SetComment(options_.comment)) Fail(f, Localization::kComment(), code);
+        if (const int32_t code = f->SetComment(options_.comment)) Fail(*f, Localization::kComment(), code);
     }
     if (options_.changeFlags) {
-        f.Visible(options_.visible);
-        if (f.LastErrorCode() != 0) Fail(f, Localization::kVisible(), f.LastErrorCode());
+        f->Visible(options_.visible);
+        if (f->LastErrorCode() != 0) Fail(*f, Localization::kVisible(), f->LastErrorCode());
     }
     if (options_.changeCodes) {
         // The setters keep the first four bytes; a longer code would be cut mid-character.
         if (!options_.type.empty()) {
             if (!IsFourByteCode(options_.type)) {
-                Fail(f, kCommonStrings::kType(), fw::FileError::kParamError);
+                Fail(*f, kCommonStrings::kType(), fw::FileError::kParamError);
             } else {
-                f.MacType(options_.type);
-                if (f.LastErrorCode() != 0) Fail(f, kCommonStrings::kType(), f.LastErrorCode());
+                f->MacType(options_.type);
+                if (f->LastErrorCode() != 0) Fail(*f, kCommonStrings::kType(), f->LastErrorCode());
             }
         }
         if (!options_.creator.empty()) {
             if (!IsFourByteCode(options_.creator)) {
-                Fail(f, Localization::kCreator(), fw::FileError::kParamError);
+                Fail(*f, Localization::kCreator(), fw::FileError::kParamError);
             } else {
-                f.MacCreator(options_.creator);
-                if (f.LastErrorCode() != 0) Fail(f, Localization::kCreator(), f.LastErrorCode());
+                f->MacCreator(options_.creator);
+                if (f->LastErrorCode() != 0) Fail(*f, Localization::kCreator(), f->LastErrorCode());
             }
         }
     }
     if (options_.changeFlags && options_.locked) {
-        f.Locked(true);
-        if (f.LastErrorCode() != 0) Fail(f, Localization::kLocked(), f.LastErrorCode());
+        f->Locked(true);
+        if (f->LastErrorCode() != 0) Fail(*f, Localization::kLocked(), f->LastErrorCode());
     }
 }
 

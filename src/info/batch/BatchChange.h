@@ -80,7 +80,7 @@ private:
         uint64_t inode = 0;
         bool selected = false;
     };
-    void ChangeFileinfo(const Entry& entry);
+    void ChangeFileinfo(Entry& entry);
     void Fail(const fw::FolderItem& item, const std::string& what, int32_t code);
 
     Options options_;

@@ -47,10 +47,15 @@ void NameToHFSUniStr(const std::string& rawName, HFSUniStr255& out)
 
 // ---- reference blocks ---------------------------------------------------------------------------
 //
-// Block layout: "TVFR" at 0, flags at 4, st_dev at 8, st_ino at 16, the path table's
-// token at 24; the rest stays zero. The path table keeps the last path each identity was
-// seen at; a reference whose path no longer holds its inode is looked for in the same
-// folder (renamed in place) before it is given up.
+// Block layout: "TVFR" at 0, flags at 4, the item's kind at 5, st_dev at 8, st_ino at 16,
+// the path table's token at 24, the birth and modification stamps at 32 and 40; the rest
+// stays zero. The path table keeps the last path each identity was seen at; a reference
+// whose path no longer holds its item is looked for in the same folder (renamed in place)
+// before it is given up. Linux hands a freed inode to the next new item at once, so an
+// item counts as the referenced one only by the item-record rule (IsSameItem): same kind
+// and birth time, and found elsewhere the same modification time where there is no birth
+// time. A reference without a kind (made from a listing's device and inode alone) compares
+// device and inode.
 
 namespace {
 
@@ -109,32 +114,42 @@ RefTable& Refs()
 }
 
 struct RefData {
-    uint64_t dev = 0, ino = 0, token = 0;
+    ItemIdentity id;
+    uint64_t token = 0;
 };
 
-void WriteRef(FSRef* ref, const std::string& path, const Stat& st)
+void WriteRef(FSRef* ref, const std::string& path, const ItemIdentity& id)
 {
     RefTable& t = Refs();
     uint64_t token = 0;
     {
         std::lock_guard<std::mutex> lock(t.mu);
         bool added = false;
-        token = t.Token(st.dev, st.ino, path, added);
+        token = t.Token(id.dev, id.ino, path, added);
         if (!added && t.paths[token] != path) t.paths[token] = path;
     }
     std::memset(ref->hidden, 0, sizeof ref->hidden);
     std::memcpy(ref->hidden, kRefMagic, 4);
-    std::memcpy(ref->hidden + 8, &st.dev, 8);
-    std::memcpy(ref->hidden + 16, &st.ino, 8);
+    ref->hidden[5] = static_cast<uint8_t>(id.kind);
+    std::memcpy(ref->hidden + 8, &id.dev, 8);
+    std::memcpy(ref->hidden + 16, &id.ino, 8);
     std::memcpy(ref->hidden + 24, &token, 8);
+    std::memcpy(ref->hidden + 32, &id.birth, 8);
+    std::memcpy(ref->hidden + 40, &id.modified, 8);
 }
+
+void WriteRef(FSRef* ref, const std::string& path, const Stat& st) { WriteRef(ref, path, IdentityOf(st)); }
 
 bool ReadRefData(const FSRef* ref, RefData& d)
 {
     if (!ref || std::memcmp(ref->hidden, kRefMagic, 4) != 0) return false;
-    std::memcpy(&d.dev, ref->hidden + 8, 8);
-    std::memcpy(&d.ino, ref->hidden + 16, 8);
+    const uint8_t kind = ref->hidden[5];
+    d.id.kind = kind <= static_cast<uint8_t>(ItemKind::Link) ? static_cast<ItemKind>(kind) : ItemKind::Unknown;
+    std::memcpy(&d.id.dev, ref->hidden + 8, 8);
+    std::memcpy(&d.id.ino, ref->hidden + 16, 8);
     std::memcpy(&d.token, ref->hidden + 24, 8);
+    std::memcpy(&d.id.birth, ref->hidden + 32, 8);
+    std::memcpy(&d.id.modified, ref->hidden + 40, 8);
     return true;
 }
 
@@ -151,7 +166,7 @@ OSErr ResolveRef(const FSRef* ref, std::string& path, Stat& st)
         recorded = t.paths[d.token];
     }
     st = StatPath(recorded, false);
-    if (st.ok && st.dev == d.dev && st.ino == d.ino) {
+    if (IsSameItem(d.id, st, false)) {
         path = recorded;
         return noErr;
     }
@@ -160,10 +175,10 @@ OSErr ResolveRef(const FSRef* ref, std::string& path, Stat& st)
         std::vector<DirEntry> entries;
         if (ReadDirectory(folder, entries)) {
             for (const auto& e : entries) {
-                if (e.ino != d.ino) continue;
+                if (e.ino != d.id.ino) continue;
                 std::string candidate = JoinPath(folder, e.name);
                 Stat cs = StatPath(candidate, false);
-                if (cs.ok && cs.dev == d.dev && cs.ino == d.ino) {
+                if (IsSameItem(d.id, cs, true)) {
                     RefTable& t = Refs();
                     std::lock_guard<std::mutex> lock(t.mu);
                     t.paths[d.token] = candidate;
@@ -294,13 +309,9 @@ OSErr FSPathMakeRef(const std::string& posixPath, FSRef* ref, bool* isDirectory)
     return err;
 }
 
-OSErr FSMakeRefForEntry(const std::string& posixPath, uint64_t dev, uint64_t ino, FSRef* ref)
+OSErr FSMakeRefForEntry(const std::string& posixPath, const fw::fsys::ItemIdentity& seen, FSRef* ref)
 {
     if (!ref || posixPath.empty() || posixPath[0] != '/' || posixPath.find('\0') != std::string::npos) return paramErr;
-    Stat seen;
-    seen.ok = true;
-    seen.dev = dev;
-    seen.ino = ino;
     WriteRef(ref, posixPath, seen);
     return noErr;
 }
@@ -395,8 +406,8 @@ bool FSRefGetNodeKey(const FSRef* ref, uint64_t& dev, uint64_t& ino)
 {
     RefData d;
     if (!ReadRefData(ref, d)) return false;
-    dev = d.dev;
-    ino = d.ino;
+    dev = d.id.dev;
+    ino = d.id.ino;
     return true;
 }
 
@@ -404,7 +415,7 @@ OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b)
 {
     RefData da, db;
     if (!ReadRefData(a, da) || !ReadRefData(b, db)) return paramErr;
-    return (da.dev == db.dev && da.ino == db.ino) ? noErr : -1420;   // errFSRefsDifferent
+    return (da.id.dev == db.id.dev && da.id.ino == db.id.ino) ? noErr : -1420;   // errFSRefsDifferent
 }
 
 // ---- catalogue ------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fw/fsys/ItemRecords.h"
+
 namespace carbon {
 
 using OSErr = int16_t;
@@ -187,10 +189,11 @@ void NameToHFSUniStr(const std::string& rawName, HFSUniStr255& out);
 
 // ---- references --------------------------------------------------------------------------------
 OSErr FSPathMakeRef(const std::string& posixPath, FSRef* ref, bool* isDirectory = nullptr);   // links not followed
-// The reference a bulk read would have made for the object (dev, ino) it saw at
-// `posixPath`, made later: it finds the object again as any reference does (by its path,
-// else inside the same folder after a rename), or answers fnfErr once it is gone.
-OSErr FSMakeRefForEntry(const std::string& posixPath, uint64_t dev, uint64_t ino, FSRef* ref);
+// The reference a bulk read would have made for the object it saw at `posixPath`, made
+// later from what the listing kept of it: it finds the object again as any reference does
+// (by its path, else inside the same folder after a rename; a later item given the freed
+// inode is not it), or answers fnfErr once it is gone.
+OSErr FSMakeRefForEntry(const std::string& posixPath, const fw::fsys::ItemIdentity& seen, FSRef* ref);
 OSErr FSRefMakePath(const FSRef* ref, std::string& posixPath);
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                          uint32_t textEncodingHint, FSRef* newRef);

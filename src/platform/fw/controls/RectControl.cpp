@@ -71,7 +71,8 @@ void RectControl::InitProperties()
     });
     auto geom = [this](Property<int32_t>& p, int32_t* field, int kind) {
         p.Bind([field] { return *field; },
-               [this, field, kind](const int32_t& v) {
+               [this, field, kind](const int32_t& value) {
+                   const int32_t v = gui::ClampPlace(value);
                    int32_t old = *field;
                    if (old == v) return;
                    *field = v;
@@ -238,15 +239,15 @@ void RectControl::Detach()
 
 void RectControl::ShiftBy(int32_t dx, int32_t dy)
 {
-    left_ += dx;
-    top_ += dy;
+    left_ = gui::ClampPlace(int64_t{left_} + dx);
+    top_ = gui::ClampPlace(int64_t{top_} + dy);
     for (RectControl* c : children_) c->ShiftBy(dx, dy);
     GeometryChanged();
 }
 
 void RectControl::ContainerResized(int32_t dw, int32_t dh)
 {
-    int32_t l = left_, t = top_, w = width_, h = height_;
+    int64_t l = left_, t = top_, w = width_, h = height_;
     if (LockRight.Stored()) {
         if (LockLeft.Stored()) w += dw;
         else l += dw;
@@ -255,10 +256,10 @@ void RectControl::ContainerResized(int32_t dw, int32_t dh)
         if (LockTop.Stored()) h += dh;
         else t += dh;
     }
-    if (l != left_) Left = l;
-    if (t != top_) Top = t;
-    if (w != width_) Width = w;
-    if (h != height_) Height = h;
+    if (l != left_) Left = gui::ClampPlace(l);
+    if (t != top_) Top = gui::ClampPlace(t);
+    if (w != width_) Width = gui::ClampPlace(w);
+    if (h != height_) Height = gui::ClampPlace(h);
 }
 
 void RectControl::SetFocus()

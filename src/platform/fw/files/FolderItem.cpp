@@ -1,4 +1,5 @@
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/files/FolderItemRename.h"
 #include "platform/fw/files/DesktopApplications.h"
 #include "platform/fw/files/StandardFolders.h"
 
@@ -230,46 +231,57 @@ std::string FolderItem::URLPath() const
 
 std::string FolderItem::Name() const { return BaseName(path_); }
 
+namespace {
+
+// The rename of FolderItem::Name from the item's status `self`: the error code, and in `target`
+// the item's path afterwards.
+int32_t RenameInPlace(const std::string& path, const std::string& newName, const Stat& self, std::string& target)
+{
+    target = path;
+    if (!IsValidName(newName)) return FileError::kBadName;
+    if (!self.ok) return ErrnoToItemError(self.err);
+    if (newName == BaseName(path)) return 0;
+    // Only a folder can be a volume's root; the owner-write bit is the lock.
+    if (self.IsDir() && IsMountPoint(path)) return FileError::kAccessDenied;
+    if (!self.IsLink() && (self.mode & S_IWUSR) == 0) return FileError::kLocked;
+    const std::string to = JoinPath(ParentPath(path), newName);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        Stat other = StatPath(to, false);
+        // A change of letter case only, on a file system that ignores case: the "other"
+        // name is this very item, so the plain rename cannot lose anything.
+        if (err == EEXIST && other.ok && other.dev == self.dev && other.ino == self.ino &&
+            ::rename(path.c_str(), to.c_str()) == 0) {
+            err = 0;
+        }
+        if (err) return ErrnoToItemError(err);
+    }
+    target = to;
+    return 0;
+}
+
+}  // namespace
+
 void FolderItem::Name(const std::string& newName)
 {
     if (!IsValidName(newName)) {
         lastError_ = FileError::kBadName;
         return;
     }
-    Stat self = StatPath(path_, false);
-    if (!self.ok) {
-        lastError_ = ErrnoToItemError(self.err);
-        return;
-    }
-    if (newName == Name()) {
-        lastError_ = 0;
-        return;
-    }
-    if (IsVolume()) {
-        lastError_ = FileError::kAccessDenied;
-        return;
-    }
-    if (Locked()) {
-        lastError_ = FileError::kLocked;
-        return;
-    }
-    const std::string target = JoinPath(ParentPath(path_), newName);
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        int err = errno;
-        Stat other = StatPath(target, false);
-        // A change of letter case only, on a file system that ignores case: the "other"
-        // name is this very item, so the plain rename cannot lose anything.
-        if (err == EEXIST && other.ok && other.dev == self.dev && other.ino == self.ino &&
-            ::rename(path_.c_str(), target.c_str()) == 0) {
-            err = 0;
-        }
-        if (err) {
-            lastError_ = ErrnoToItemError(err);
-            return;
-        }
-    }
-    Rebind(target);
-    lastError_ = 0;
+    std::string target;
+    lastError_ = RenameInPlace(path_, newName, StatPath(path_, false), target);
+    if (target != path_) Rebind(target);
+}
+
+int32_t RenameKnownItem(const Ref<FolderItem>& item, const std::string& newName, const fsys::Stat& self,
+                        Ref<FolderItem>& renamed)
+{
+    if (!item) throw NilObjectException();
+    std::string target;
+    const int32_t code = RenameInPlace(item->NativePath(), newName, self, target);
+    item->SetLastErrorCode(code);
+    renamed = target != item->NativePath() ? FolderItem::FromPath(target) : item;
+    return code;
 }
 
 // The Trash shows under the name users know it by, not as its folder "files".

@@ -2,6 +2,7 @@
 
 // Helpers shared by the window and control code (not for the program's own use).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,13 @@ QString PlainWindowTitle(const std::string& s);
 QString WithLineBreaks(const std::string& s);
 
 inline bool SameName(const std::string& a, const std::string& b) { return fw::EqualsCI(a, b); }
+
+// Places and sizes of windows and controls stay within what Qt lays out (QWIDGETSIZE_MAX), so
+// the sums and differences made of them (right edges, moves, anchoring) never leave 32 bits.
+// A control may keep a negative size while its container is smaller than it; a window may not.
+inline constexpr int32_t kMaxExtent = 16777215;
+inline int32_t ClampPlace(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxExtent, kMaxExtent)); }
+inline int32_t ClampWindowSize(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMaxExtent)); }
 
 // Runs the automatic wait cursor around a handler (see EnableAutoWaitCursor).
 class BusyScope {

@@ -299,7 +299,9 @@ void Window::InitProperties()
 {
     auto geom = [this](Property<int32_t>& p, int32_t* field) {
         p.Bind([field] { return *field; },
-               [this, field](const int32_t& v) {
+               [this, field](const int32_t& value) {
+                   const bool isSize = field == &width_ || field == &height_;
+                   const int32_t v = isSize ? gui::ClampWindowSize(value) : gui::ClampPlace(value);
                    if (*field == v) return;
                    int32_t oldW = width_, oldH = height_;
                    *field = v;
