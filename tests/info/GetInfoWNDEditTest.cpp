@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -273,6 +275,35 @@ TEST_F(GetInfoTest, RevertReadsTheItemAgain)
     EXPECT_EQ(std::string(w->Title), " r");
     EXPECT_EQ(w->CPop()->ListCount(), 6);
     EXPECT_EQ(w->MPOP()->ListCount(), 6);
+}
+
+// Another user can neither unlock nor rename the item: both failures are named and the
+// files stay as they were.
+TEST_F(GetInfoTest, AnotherUserUpdatesNothingAndIsToldWhy)
+{
+    const char* item = std::getenv("GETINFO_ITEM");
+    if (!testfs::InChild()) {
+        testfs::WriteFile(dir / "mine", "mine");
+        ::chmod((dir / "mine").c_str(), 0444);
+        ::chmod(dir.path().c_str(), 0755);
+        testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
+                           {{"GETINFO_ITEM", dir / "mine"}});
+        EXPECT_EQ(testfs::ReadFile(dir / "mine"), "mine");
+        EXPECT_FALSE(testfs::Exists(dir / "theirs"));
+        ::chmod((dir / "mine").c_str(), 0644);
+        return;
+    }
+    if (::geteuid() == 0) return testfs::SkipInChild("still root");
+    ASSERT_NE(item, nullptr);
+    const std::string path = item;
+    auto w = Show(path);
+    ASSERT_TRUE(w->flocked()->Value());
+    w->flocked()->Value = false;
+    w->FName()->Text = std::string("theirs");
+    w->PushButton1()->Push();
+    ASSERT_EQ(boxes.texts.size(), 1u) << boxes.All();
+    EXPECT_NE(boxes.texts[0].find("Locked: ("), std::string::npos) << boxes.All();
+    EXPECT_NE(boxes.texts[0].find("Name: ("), std::string::npos) << boxes.All();
 }
 
 // ramfs keeps no birth time and no extended attributes: the dates read "--" and each

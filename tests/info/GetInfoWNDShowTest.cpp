@@ -176,14 +176,35 @@ TEST_F(GetInfoTest, AFolderShowsItsSizeOnceTheWalkEnds)
     EXPECT_FALSE(w->Fmactype()->Visible());
     WaitForSize(*w);
     EXPECT_NE(w->fsize()->Text().find("for 2 Items"), std::string::npos) << w->fsize()->Text();
+}
 
-    // A folder that cannot be read shows the unknown size (the owner reads everything as root,
-    // so the walk's failure comes from a folder that vanished).
-    testfs::MakeDir(dir / "gone");
-    auto gone = Show(dir / "gone");
-    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
-    WaitForSize(*gone);
-    EXPECT_EQ(gone->fsize()->Text(), "- -");
+TEST_F(GetInfoTest, AVolumeShowsItsSpaceAndNoFileRows)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::MakeDir(dir / "vol");
+    if (!testfs::MountTmpfs(dir / "vol", "size=4m")) return testfs::SkipInChild("tmpfs mount failed");
+    auto w = Show(dir / "vol");
+    EXPECT_NE(w->fsize()->Text().find(" of which "), std::string::npos) << w->fsize()->Text();
+    EXPECT_NE(w->fsize()->Text().find(" are free"), std::string::npos) << w->fsize()->Text();
+    EXPECT_EQ(w->fwhere()->Text(), "Desktop");
+    for (const auto& hidden : {w->TType(), w->TCreator(), w->rforksize(), w->dforksize(), w->TVers()})
+        EXPECT_FALSE(hidden->Visible()) << hidden->Name();
+    EXPECT_FALSE(w->flocked()->Visible());
+    EXPECT_EQ(w->SizeTask(), nullptr) << "a volume is not walked";
+}
+
+// Root reads every folder, so the unreadable one is made by an ordinary user.
+TEST_F(GetInfoTest, AnUnreadableFolderShowsTheUnknownSize)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (::geteuid() == 0) return testfs::SkipInChild("still root");
+    testfs::MakeDir(dir / "closed");
+    testfs::WriteFile(dir / "closed/inside", "x");
+    ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
+    auto w = Show(dir / "closed");
+    WaitForSize(*w);
+    EXPECT_EQ(w->fsize()->Text(), "- -");
+    ::chmod((dir / "closed").c_str(), 0755);
 }
 
 TEST_F(GetInfoTest, AVersionResourceShowsTheVersionRow)
