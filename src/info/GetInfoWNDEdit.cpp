@@ -103,7 +103,8 @@ void GetInfoWND::MPOP_Change() { DateRowChosen(false); }
 
 void GetInfoWND::WriteDateAtOnce(const fw::Ref<fw::FolderItem>& item, bool creation, const fw::Ref<fw::Date>& d)
 {
-    if (!d) return;
+    // The date already stored needs no write (and a creation date could not take one).
+    if (!d || SameDate(d, creation ? item->CreationDate() : item->ModificationDate())) return;
     if (creation) item->CreationDate(d);
     else item->ModificationDate(d);
     const int32_t err = item->LastErrorCode();

@@ -261,6 +261,30 @@ TEST_F(GetInfoTest, DatePopupsWriteAtOnceAndCancelKeepsThat)
     }
 }
 
+TEST_F(GetInfoTest, TheExtensionBoxWritesAtOnceAndARefusedCreationDateIsShown)
+{
+    testfs::WriteFile(dir / "e.txt", "x");
+    auto w = Show(dir / "e.txt");
+    ASSERT_TRUE(w->extvis()->Value());
+    w->extvis()->Value = false;
+    EXPECT_FALSE(fw::FolderItem::FromPath(dir / "e.txt")->ExtensionVisible()) << "written at once";
+    w->PushButton2()->Push();
+    EXPECT_FALSE(fw::FolderItem::FromPath(dir / "e.txt")->ExtensionVisible()) << "Cancel keeps it";
+
+    // Creation dates cannot be set here: the refusal is shown and the label shows the stored
+    // date again; the date as read needs no write at all.
+    auto d = Show(dir / "e.txt");
+    const std::string stored = d->fcreated()->Text();
+    d->CPop()->ListIndex = GetInfoWND::kRowAsRead;
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
+    d->CPop()->ListIndex = GetInfoWND::kRowToday;
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("Created:"), std::string::npos) << boxes.All();
+    EXPECT_EQ(d->fcreated()->Text(), stored);
+    d->PushButton1()->Push();
+    EXPECT_EQ(boxes.texts.size(), 1u) << "Update tries nothing that was not changed: " << boxes.All();
+}
+
 TEST_F(GetInfoTest, RevertReadsTheItemAgain)
 {
     testfs::WriteFile(dir / "r", "x");
