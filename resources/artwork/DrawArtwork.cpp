@@ -113,6 +113,16 @@ void Info(QPainter& p, int w, int h)
     p.drawRoundedRect(QRectF(w / 2.0 - 2.5, h * 0.42, 5, h * 0.36), 2, 2);
 }
 
+// A document with the information badge at its lower right: the file manager's own
+// information window of an item.
+void ItemInfo(QPainter& p, int w, int h)
+{
+    Document(p, QRectF(4, 2, w * 0.62, h * 0.78));
+    p.translate(w * 0.4, h * 0.4);
+    Info(p, static_cast<int>(w * 0.58), static_cast<int>(h * 0.58));
+    p.resetTransform();
+}
+
 void Gear(QPainter& p, int w, int h, const QColor& body)
 {
     const double cx = w / 2.0, cy = h / 2.0, outer = w * 0.46, inner = w * 0.34;
@@ -648,6 +658,8 @@ int main(int argc, char** argv)
         {"153.png", 32, 32, Cut},          {"154.png", 32, 32, MaskOf(Cut)},
         {"1132.png", 32, 32, Paste},       {"1133.png", 32, 32, MaskOf(Paste)},
         {"176.png", 32, 32, SnapBack},     {"177.png", 32, 32, MaskOf(SnapBack)},
+        // the information window's "Get Finder Info" item and its mask
+        {"161.png", 32, 32, ItemInfo},     {"162.png", 32, 32, MaskOf(ItemInfo)},
         // the toolbar buttons' background pattern
         {"5000.png", 8, 8, ButtonPattern},
         // the tab bar's overflow arrow: a dark picture shaped by its mask

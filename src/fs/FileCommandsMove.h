@@ -18,6 +18,9 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
 // Moves the item into its freedesktop Trash. False (with a message) when it cannot: the
 // item stays where it is.
 bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item);
+// The same move without the change notice, for a caller that goes on with the trashed item:
+// True with `movedTo` (when given) set to the item in the Trash.
+bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo);
 
 // Deletes the item and everything inside it for good (links deleted, never followed). False
 // when the item is not valid, is a volume (refused with RefuseVolume's message), a deletion

@@ -53,9 +53,13 @@ void FolderSize::Event_Run()
         std::shared_ptr<pluginkit::DirectorySizeMBS> walker = f;
         // Only the physical total is shown, which holds the resource forks' blocks already.
 
-        if (sText && walker->Update(sFIle, false, 6)) {
-            double size = walker->PhysicalTotalSize();
-            if (sText && !walker->Cancel()) sText->Text = LabelText(size, walker->ItemCount());
+        if (sText) {
+            const bool ok = walker->Update(sFIle, false, 6);
+            // A walk that failed (an unreadable folder) shows the unknown size, never the
+            // waiting text for ever; a stopped one writes nothing.
+            if (sText && !walker->Cancel())
+                sText->Text = ok ? LabelText(walker->PhysicalTotalSize(), walker->ItemCount())
+                                 : FileCommands::FormatFileSize(-1);
             return;
         }
 

@@ -30,8 +30,9 @@ public:
     virtual void KillFolderSizeCounter() = 0;                     // stops and drops the thread
 };
 
-// Sizes folders in the background: one folder into a label (sText, sFIle), or every folder
-// row of a view whose size is still -1 (List). After Stop it writes nothing more.
+// Sizes folders in the background: one folder into a label (sText, sFIle; a failed walk
+// writes the unknown size "- -"), or every folder row of a view whose size is still -1
+// (List). After Stop it writes nothing more.
 class FolderSize : public fw::Thread {
 public:
     FolderSize();

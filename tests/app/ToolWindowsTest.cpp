@@ -3,11 +3,27 @@
 #include <QDockWidget>
 #include <QMainWindow>
 
+#include <set>
+#include <string>
+
 #include "app/ToolWindows.h"
+#include "core/WindowManager.h"
 #include "fileview/listers/cFileLister.h"
+#include "info/GetInfoWND.h"
+#include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "support/NullBrowserHost.h"
 
 namespace {
+
+// The Get Info windows open now, each with the title it shows.
+std::multiset<std::string> GetInfoTitles()
+{
+    std::multiset<std::string> titles;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        if (auto w = fw::WindowAt(i).As<GetInfoWND>(); w && w->IsOpen()) titles.insert(w->Title());
+    return titles;
+}
 
 // A document window for the drawer to dock in.
 class HostWindow : public fw::Window {
@@ -23,7 +39,41 @@ protected:
     }
 };
 
-class ToolWindowsTest : public GuiTest {};
+class ToolWindowsTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        WindowManager::ResetForTesting();
+        InstallToolWindowOpeners(host.openers());
+    }
+    void TearDown() override
+    {
+        GuiTest::TearDown();
+        WindowManager::ResetForTesting();
+    }
+    testsupport::NullBrowserHost host;
+    testsupport::HostRegistration registration{host};
+    testfs::TempDir dir;
+};
+
+TEST_F(ToolWindowsTest, GetInfoOpensAWindowPerItemOrReusesTheSharedOne)
+{
+    testfs::WriteFile(dir / "a", "a");
+    testfs::WriteFile(dir / "b", "b");
+    const BrowserHost::Items both{fw::FolderItem::FromPath(dir / "b"), fw::FolderItem::FromPath(dir / "a")};
+    ASSERT_TRUE(BrowserHost::Call(BrowserHost::Installed().getInfo, both, BrowserHost::GetInfoMode::NewWindowPerItem));
+    EXPECT_EQ(GetInfoTitles(), (std::multiset<std::string>{" a", " b"}));
+
+    // The empty-area and shelf menus: one shared window, showing the latest item.
+    const BrowserHost::Items folder{fw::FolderItem::FromPath(dir.path())};
+    const BrowserHost::Items file{fw::FolderItem::FromPath(dir / "a")};
+    BrowserHost::Call(BrowserHost::Installed().getInfo, folder, BrowserHost::GetInfoMode::SharedWindow);
+    BrowserHost::Call(BrowserHost::Installed().getInfo, file, BrowserHost::GetInfoMode::SharedWindow);
+    EXPECT_EQ(GetInfoTitles(), (std::multiset<std::string>{" a", " a", " b"}));
+    EXPECT_EQ(GetInfoWND::Instance()->Title(), " a");
+    EXPECT_EQ(GetInfoWND::Instance()->CPop()->ListCount(), 6) << "one date row";
+}
 
 }  // namespace
 

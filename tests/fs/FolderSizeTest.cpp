@@ -90,6 +90,19 @@ TEST(FolderSizeTest, LabelModeWritesSizeAndItemCount)
     EXPECT_NE(text.find("(" + Grouped(DuBytes(dir / "f")) + " bytes) for 3 Items"), std::string::npos) << text;
 }
 
+TEST(FolderSizeTest, ALabelWhoseWalkFailsShowsTheUnknownSize)
+{
+    TempDir dir;
+    auto label = fw::New<fw::StaticText>();
+    label->Text = std::string("Calculating Size...");
+    auto t = fw::New<FolderSize>();
+    t->sText = label;
+    t->sFIle = fw::FolderItem::FromPath(dir / "missing");
+    t->Run();
+    WaitUntilDone(t);
+    EXPECT_EQ(std::string(label->Text), "- -");
+}
+
 TEST(FolderSizeTest, LabelTextCountsZeroAsZero)
 {
     struct Case {

@@ -77,6 +77,27 @@ TEST(DesktopServicesTest, AFailedCallFallsBackToTheOpenerAndReportsWhenBothFail)
     EXPECT_FALSE(finder::ShowFolder(dir / "missing")) << "a missing item is never sent";
 }
 
+TEST(DesktopServicesTest, AnInformationWindowNeedsTheFileManager)
+{
+    TempDir dir;
+    MakeDir(dir / "folder");
+    WriteFile(dir / "folder/item", "x");
+    FakeDesktop desk;
+    desk.busWorks = false;
+    EXPECT_FALSE(finder::ShowItemInfo(dir / "folder/item"));
+    EXPECT_TRUE(desk.opened.empty()) << "no folder stands in for the information window";
+    // The request routes to the information window by its "iwnd" property, not to the folder.
+    desk.busWorks = true;
+    fw::AppleEvent info("aevt", "odoc");
+    info.Params["----"] = dir / "folder";
+    info.Params["prop"] = "iwnd";
+    info.Params["want"] = "cfol";
+    EXPECT_TRUE(finder::SendFinderEvent(info));
+    ASSERT_FALSE(desk.calls.empty());
+    EXPECT_EQ(desk.calls.back().first, "ShowItemProperties");
+    EXPECT_EQ(desk.calls.back().second, std::vector<std::string>{"file://" + dir.path() + "/folder"});
+}
+
 TEST(DesktopServicesTest, FinderRequestsReachTheirServices)
 {
     TempDir dir;

@@ -105,6 +105,12 @@ TEST_F(ControlTest, PopupMenuRowsAndChange)
     EXPECT_EQ(pop->List(7), "");
     pop->ListIndex = 2;
     EXPECT_EQ(changes, 1);
+    // Clearing the choice is no new choice; choosing the same row again after it is.
+    pop->ListIndex = -1;
+    EXPECT_EQ(pop->ListIndex(), -1);
+    EXPECT_EQ(changes, 1);
+    pop->ListIndex = 2;
+    EXPECT_EQ(changes, 2);
     EXPECT_THROW(pop->ListIndex = 3, OutOfBoundsException);
     pop->SetRowTag(0, "tag0");
     EXPECT_EQ(pop->RowTag(0), "tag0");

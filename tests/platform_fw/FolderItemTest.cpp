@@ -460,3 +460,28 @@ TEST(FolderItemTest, BigCopyOnAWorkerKeepsEveryByte)
     EXPECT_EQ(src->LastErrorCode(), 0);
     EXPECT_TRUE(t.Read("copy") == big);
 }
+
+TEST(FolderItemExtensionTest, ExtensionVisibilityIsAFinderFlagThatLeavesTheNameWhole)
+{
+    testfs::TempDir dir;
+    testfs::WriteFile(dir / "report.txt", "x");
+    auto item = New<FolderItem>(dir / "report.txt");
+    item->MacType("TEXT");
+    EXPECT_TRUE(item->ExtensionVisible()) << "shown until the flag is set";
+    item->ExtensionVisible(false);
+    EXPECT_EQ(item->LastErrorCode(), 0);
+    EXPECT_FALSE(item->ExtensionVisible());
+    EXPECT_EQ(item->DisplayName(), "report.txt");
+    EXPECT_EQ(item->MacType(), "TEXT") << "the rest of the block is kept";
+    char info[32] = {};
+    ASSERT_EQ(::getxattr((dir / "report.txt").c_str(), "user.com.apple.FinderInfo", info, sizeof info), 32);
+    EXPECT_EQ(static_cast<unsigned char>(info[25]) & 0x10, 0x10);
+    item->ExtensionVisible(true);
+    EXPECT_TRUE(item->ExtensionVisible());
+
+    // A symbolic link holds no attributes: the write is refused, never faked.
+    testfs::MakeLink(dir / "report.txt", dir / "link");
+    auto link = New<FolderItem>(dir / "link");
+    link->ExtensionVisible(false);
+    EXPECT_EQ(link->LastErrorCode(), kNotSupported);
+}

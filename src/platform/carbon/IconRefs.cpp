@@ -15,6 +15,7 @@
 
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Picture.h"
+#include "platform/fw/gui/SystemIcons.h"
 
 namespace carbon {
 
@@ -82,6 +83,13 @@ QIcon IconFor(const std::string& path, bool folder)
 }
 
 
+// A four-character code as its bytes, most significant first.
+std::string CodeText(OSType code)
+{
+    return std::string{static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
+                       static_cast<char>(code)};
+}
+
 OSErr NewIconRef(const QIcon& icon, IconRef* outIconRef)
 {
     if (icon.isNull()) return noSuchIconErr;
@@ -103,28 +111,11 @@ OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
     return NewIconRef(IconFor(pathBytes, S_ISDIR(st.st_mode)), outIconRef);
 }
 
-OSErr GetIconRef(int16_t, OSType, OSType iconType, IconRef* outIconRef)
+OSErr GetIconRef(int16_t, OSType creator, OSType iconType, IconRef* outIconRef)
 {
     if (!outIconRef) return paramErr;
     *outIconRef = nullptr;
-    struct Kind {
-        const char* type;
-        const char* themeName;
-        QStyle::StandardPixmap fallback;
-    };
-    static const Kind kinds[] = {
-        {"fold", "folder", QStyle::SP_DirIcon},         {"disk", "drive-harddisk", QStyle::SP_DriveHDIcon},
-        {"hdsk", "drive-harddisk", QStyle::SP_DriveHDIcon}, {"cddr", "drive-optical", QStyle::SP_DriveCDIcon},
-        {"trsh", "user-trash", QStyle::SP_TrashIcon},    {"APPL", "application-x-executable", QStyle::SP_ComputerIcon},
-        {"TEXT", "text-plain", QStyle::SP_FileIcon},
-    };
-    const Kind* kind = nullptr;
-    for (const Kind& k : kinds)
-        if (FourCharCode(k.type) == iconType) kind = &k;
-    QIcon icon = ThemeIcon(QString::fromLatin1(kind ? kind->themeName : "text-x-generic"));
-    if (icon.isNull())
-        if (QStyle* style = QApplication::style()) icon = style->standardIcon(kind ? kind->fallback : QStyle::SP_FileIcon);
-    return NewIconRef(icon, outIconRef);
+    return NewIconRef(fw::SystemIcon(CodeText(creator), CodeText(iconType)), outIconRef);
 }
 
 bool IconRefGetQIcon(IconRef icon, QIcon* out)

@@ -50,8 +50,9 @@ OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIcon
 // The same for a raw-byte path (what GetIconRefFromFile resolves the FSSpec to).
 OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef);
 // The icon of a file type and creator (four-character codes) on a volume (kOnSystemDisk for
-// the system's icons): folders and volumes, the Trash, applications, text and the generic
-// document; a type it does not know gives the generic document's icon.
+// the system's icons), from the framework's table (fw::SystemIcon): folders, open folders and
+// volumes, the Trash empty and full, the Desktop, the file manager, applications, text and the
+// generic document; a type it does not know gives the generic document's icon.
 enum : int16_t { kOnSystemDisk = -32768, kOnAppropriateDisk = -32767 };
 OSErr GetIconRef(int16_t vRefNum, OSType creator, OSType iconType, IconRef* outIconRef);
 OSErr AcquireIconRef(IconRef icon);

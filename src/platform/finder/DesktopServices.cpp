@@ -49,12 +49,16 @@ PowerBus& Power()
     return bus;
 }
 
+bool CallFileManager(const std::string& method, const std::string& path)
+{
+    const std::vector<std::string> uris{FileUrl(path)};
+    return Bus().call ? Bus().call(method, uris) : RealFileManagerCall(method, uris);
+}
+
 bool Call(const std::string& method, const std::string& path, const std::string& fallbackFolder)
 {
     if (!PathExistsNoFollow(path)) return false;
-    const std::vector<std::string> uris{FileUrl(path)};
-    bool sent = Bus().call ? Bus().call(method, uris) : RealFileManagerCall(method, uris);
-    if (sent) return true;
+    if (CallFileManager(method, path)) return true;
     return fw::ShowURL(FileUrl(fallbackFolder));
 }
 
@@ -82,7 +86,11 @@ std::string FileUrl(const std::string& path)
 
 bool ShowFolder(const std::string& path) { return Call("ShowFolders", path, path); }
 bool RevealItem(const std::string& path) { return Call("ShowItems", path, fw::fsys::ParentPath(path)); }
-bool ShowItemInfo(const std::string& path) { return Call("ShowItemProperties", path, fw::fsys::ParentPath(path)); }
+// Opening the parent folder would be no information window: without the service the call fails.
+bool ShowItemInfo(const std::string& path)
+{
+    return PathExistsNoFollow(path) && CallFileManager("ShowItemProperties", path);
+}
 bool ActivateFileManager() { return true; }
 
 bool RequestPower(PowerAction action) { return Power() ? Power()(action) : RealPower(action); }

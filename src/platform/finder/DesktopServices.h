@@ -20,9 +20,9 @@ FileManagerBus SetFileManagerBus(FileManagerBus bus);
 
 std::string FileUrl(const std::string& path);   // file:// URL, bytes percent-encoded
 
-// ShowFolders / ShowItems / ShowItemProperties; a failed call falls back to opening the
-// folder (the item's parent for ShowItems and ShowItemProperties) with the URL opener.
-// False when neither worked.
+// ShowFolders / ShowItems; a failed call falls back to opening the folder (the item's parent
+// for ShowItems) with the URL opener. False when neither worked. ShowItemProperties
+// (ShowItemInfo) has no fallback: False when the file manager did not take the call.
 bool ShowFolder(const std::string& path);
 bool RevealItem(const std::string& path);
 bool ShowItemInfo(const std::string& path);

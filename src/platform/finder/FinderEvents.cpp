@@ -48,6 +48,8 @@ bool SendFinderEvent(const fw::AppleEvent& e)
     if (c == "FNDR" && id == "shut") return RequestPower(PowerAction::PowerOff);
     if (c == "FNDR" && id == "slep") return RequestPower(PowerAction::Suspend);
     if (c == "misc" && id == "actv") return ActivateFileManager();
+    // "odoc" of an item's "iwnd" property opens its information window, else the folder.
+    if (c == "aevt" && id == "odoc" && e.StringParam("prop") == "iwnd") return ShowItemInfo(e.StringParam("----"));
     if (c == "aevt" && id == "odoc") return ShowFolder(e.StringParam("----"));
     if (c == "misc" && id == "mvis") return RevealItem(e.StringParam("----"));
     if (c == "core" && id == "clon") return CopyOrMove(e, false);

@@ -79,7 +79,8 @@ PopupMenu::PopupMenu()
                            combo_->setCurrentIndex(want);
                        }
                        last_ = want;
-                       Change();
+                       // Clearing the choice is no choice: only a row raises Change.
+                       if (want >= 0) Change();
                    });
     Text.Bind([this] { return gui::FromQ(combo_->currentText()); },
               [this](const std::string& t) {

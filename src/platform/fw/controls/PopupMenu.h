@@ -12,8 +12,8 @@ class QComboBox;
 
 namespace fw {
 
-// A pop-up menu of text rows. Change follows every change of ListIndex, by the user or
-// the code (-1 = no row chosen).
+// A pop-up menu of text rows. Change follows every change of ListIndex to a row, by the user
+// or the code; setting ListIndex to -1 (no row chosen) clears the choice without a Change.
 //
 // A mouse choice raises MouseDown on the press, Change when the row is chosen and MouseUp
 // once the list has closed, whatever order the toolkit delivers the release and the choice

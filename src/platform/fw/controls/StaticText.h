@@ -14,10 +14,10 @@ namespace fw {
 // A label. Its text is always shown as plain text; CR, LF and CRLF break lines.
 class StaticText : public RectControl {
 public:
-    static constexpr int32_t kAlignDefault = 0;
-    static constexpr int32_t kAlignLeft = 1;
-    static constexpr int32_t kAlignCenter = 2;
-    static constexpr int32_t kAlignRight = 3;
+    // TextAlign, numbered as the framework numbered a label's alignment.
+    static constexpr int32_t kAlignLeft = 0;
+    static constexpr int32_t kAlignCenter = 1;
+    static constexpr int32_t kAlignRight = 2;
 
     StaticText();
 

@@ -431,6 +431,13 @@ std::string FolderItem::MacCreator() const
 }
 
 namespace {
+// The big-endian word at `offset` of a FinderInfo block.
+uint16_t InfoWord(const std::string& info, size_t offset)
+{
+    return static_cast<uint16_t>((static_cast<unsigned char>(info[offset]) << 8) |
+                                 static_cast<unsigned char>(info[offset + 1]));
+}
+
 int32_t WriteInfoField(const std::string& path, size_t offset, const std::string& value)
 {
     Stat st = StatPath(path, false);
@@ -455,8 +462,7 @@ void FolderItem::MacCreator(const std::string& code)
 
 int32_t FolderItem::FinderFlags() const
 {
-    std::string info = ReadFinderInfo(path_);
-    return (static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]);
+    return InfoWord(ReadFinderInfo(path_), 8);
 }
 
 int32_t FolderItem::SetFinderFlags(int32_t flags)
@@ -466,6 +472,19 @@ int32_t FolderItem::SetFinderFlags(int32_t flags)
     v[1] = static_cast<char>(flags & 0xFF);
     lastError_ = WriteInfoField(path_, 8, v);
     return lastError_;
+}
+
+bool FolderItem::ExtensionVisible() const
+{
+    return (InfoWord(ReadFinderInfo(path_), kExtendedFlagsOffset) & kExtendedFlagHiddenExtension) == 0;
+}
+
+void FolderItem::ExtensionVisible(bool visible)
+{
+    uint16_t flags = InfoWord(ReadFinderInfo(path_), kExtendedFlagsOffset);
+    flags = visible ? (flags & ~kExtendedFlagHiddenExtension) : (flags | kExtendedFlagHiddenExtension);
+    const std::string v{static_cast<char>(flags >> 8), static_cast<char>(flags & 0xFF)};
+    lastError_ = WriteInfoField(path_, kExtendedFlagsOffset, v);
 }
 
 std::string FolderItem::Comment() const

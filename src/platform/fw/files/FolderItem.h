@@ -80,6 +80,10 @@ public:
     void MacCreator(const std::string& code);
     int32_t FinderFlags() const;          // big-endian flags word of the FinderInfo block
     int32_t SetFinderFlags(int32_t flags); // 0 or an error code (also in LastErrorCode)
+    // Whether the Finder shows the name's extension (a flag of the FinderInfo block, True when
+    // unset); this program shows names in full either way. The setter sets LastErrorCode.
+    bool ExtensionVisible() const;
+    void ExtensionVisible(bool visible);
     std::string Comment() const;          // user.xdg.comment
     int32_t SetComment(const std::string& text);
 

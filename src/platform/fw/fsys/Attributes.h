@@ -28,5 +28,9 @@ std::string ReadFinderInfo(const std::string& path);
 int WriteFinderInfo(const std::string& path, const std::string& info);   // 0 or errno
 inline constexpr uint16_t kFinderFlagInvisible = 0x4000;
 inline constexpr uint16_t kFinderFlagAlias = 0x8000;
+// The extended Finder flags word stands at bytes 24-25 of the block; this bit hides the
+// name's extension in the Finder's own display.
+inline constexpr size_t kExtendedFlagsOffset = 24;
+inline constexpr uint16_t kExtendedFlagHiddenExtension = 0x0010;
 
 }  // namespace fw::fsys

@@ -1,0 +1,70 @@
+// The Get Info window fills at once whatever the folder holds: GetFileInfo on a folder of
+// 100,000 entries against the same on an empty folder, in one run (goal: ratio at most 1.2).
+// The folder's size follows from its walk on a worker; closing the window stops it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BenchFolders.h"
+#include "BenchGoal.h"
+#include "ViewBenchMain.h"
+#include "info/GetInfoWND.h"
+#include "platform/fw/runtime/Application.h"
+
+namespace {
+
+constexpr int kEntries = 100000;
+constexpr int kRounds = 9;
+std::string gRoot;
+
+class BenchApp : public fw::Application {};
+
+double Fill(const std::string& folder)
+{
+    auto w = fw::New<GetInfoWND>();
+    const auto item = fw::FolderItem::FromPath(folder);
+    const double seconds = SecondsOf([&] { w->GetFileInfo(item); });
+    w->Close();
+    return seconds;
+}
+
+void BM_FillBigAgainstEmptyFolder(benchmark::State& state)
+{
+    BenchApp app;
+    const std::string big = gRoot + "/big";
+    const std::string empty = gRoot + "/empty";
+    MakeFiles(big, kEntries);
+    std::filesystem::create_directories(empty);
+    std::vector<double> bigTimes, emptyTimes;
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r) {
+            if (r % 2 == 0) {
+                bigTimes.push_back(Fill(big));
+                emptyTimes.push_back(Fill(empty));
+            } else {
+                emptyTimes.push_back(Fill(empty));
+                bigTimes.push_back(Fill(big));
+            }
+        }
+    }
+    state.counters["big_ms"] = Median(bigTimes) * 1000;
+    state.counters["empty_ms"] = Median(emptyTimes) * 1000;
+    const double ratio = Median(emptyTimes) > 0 ? Median(bigTimes) / Median(emptyTimes) : 0;
+    state.counters["ratio"] = ratio;
+    PrintGoal("GetFileInfo of a 100,000-entry folder vs an empty one", ratio, 1.2);
+}
+BENCHMARK(BM_FillBigAgainstEmptyFolder)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/trovex-getinfo-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) return 1;
+    gRoot = pattern;
+    return RunViewBenchmarks(argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
+}

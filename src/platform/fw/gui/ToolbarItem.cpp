@@ -1,0 +1,147 @@
+#include "platform/fw/gui/ToolbarItem.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QSizePolicy>
+#include <QToolBar>
+#include <QWidget>
+
+#include "platform/fw/gui/GuiInternal.h"
+#include "platform/fw/gui/SystemIcons.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/Application.h"
+
+namespace fw {
+
+namespace {
+
+const char* const kBarName = "fw.windowToolbar";
+
+// Keeps the items of a window's bar alive with the bar.
+class ItemHolder : public QObject {
+public:
+    explicit ItemHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("fw.toolbarItems")); }
+    std::vector<Ref<ToolbarMember>> items;
+};
+
+ItemHolder* HolderOf(QToolBar* bar)
+{
+    if (!bar) return nullptr;
+    for (QObject* child : bar->children())
+        if (child->objectName() == QStringLiteral("fw.toolbarItems")) return static_cast<ItemHolder*>(child);
+    return nullptr;
+}
+
+}  // namespace
+
+ToolbarItem::ToolbarItem()
+{
+    Caption.Bind(nullptr, [this](const std::string& t) {
+        Caption.Store(t);
+        if (action_) action_->setText(gui::ToMnemonicFree(t));
+    });
+    HelpTag.Bind(nullptr, [this](const std::string& t) {
+        HelpTag.Store(t);
+        if (action_) action_->setToolTip(gui::PlainToolTip(t));
+    });
+    HelpTagLong.Bind(nullptr, [this](const std::string& t) {
+        HelpTagLong.Store(t);
+        if (action_) action_->setStatusTip(gui::ToQ(t));
+    });
+    Image.Bind(nullptr, [this](const Ref<Picture>& p) {
+        Image.Store(p);
+        iconFromSystem_ = false;
+        ApplyImage();
+    });
+    Enabled.Store(true);
+    Enabled.Bind(nullptr, [this](const bool& on) {
+        Enabled.Store(on);
+        if (action_) action_->setEnabled(on);
+    });
+}
+
+ToolbarItem::~ToolbarItem() = default;
+
+void ToolbarItem::SetImageFromIcon(const std::string& creator, const std::string& type)
+{
+    Image.Store(nullptr);
+    iconFromSystem_ = true;
+    iconCreator_ = creator;
+    iconType_ = type;
+    ApplyImage();
+}
+
+void ToolbarItem::ApplyImage()
+{
+    if (!action_) return;
+    if (iconFromSystem_) {
+        action_->setIcon(SystemIcon(iconCreator_, iconType_));
+    } else if (Ref<Picture> p = Image.Stored()) {
+        action_->setIcon(QIcon(QPixmap::fromImage(p->Composited())));
+    } else {
+        action_->setIcon(QIcon());
+    }
+}
+
+void ToolbarItem::AttachTo(QToolBar* bar)
+{
+    action_ = bar->addAction(gui::ToMnemonicFree(Caption.Stored()));
+    action_->setToolTip(gui::PlainToolTip(HelpTag.Stored()));
+    action_->setStatusTip(gui::ToQ(HelpTagLong.Stored()));
+    action_->setEnabled(Enabled.Stored());
+    ApplyImage();
+    QObject::connect(action_, &QAction::triggered, action_, [this] { Guarded([this] { Action(); }); });
+}
+
+void ToolbarItem::Push()
+{
+    if (action_ && action_->isEnabled()) action_->trigger();
+}
+
+void StandardToolbarItem::AttachTo(QToolBar* bar)
+{
+    if (Type.Get() == kTypeFlexibleSpace) {
+        auto* space = new QWidget(bar);
+        space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        bar->addWidget(space);
+    } else {
+        bar->addSeparator();
+    }
+}
+
+QToolBar* WindowToolbar(const Window& window)
+{
+    QMainWindow* host = window.host();
+    return host ? host->findChild<QToolBar*>(QString::fromLatin1(kBarName), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void AddToolbarItem(Window& window, const Ref<ToolbarMember>& item)
+{
+    if (!item || !window.host()) return;
+    QToolBar* bar = WindowToolbar(window);
+    window.ChangeBars([&] {
+        if (!bar) {
+            bar = new QToolBar(window.host());
+            bar->setObjectName(QString::fromLatin1(kBarName));
+            bar->setMovable(false);
+            bar->setFloatable(false);
+            bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            bar->setIconSize(QSize(32, 32));
+            new ItemHolder(bar);
+            window.host()->addToolBar(Qt::TopToolBarArea, bar);
+        }
+        HolderOf(bar)->items.push_back(item);
+        item->AttachTo(bar);
+    });
+    item->RaiseOpen();
+}
+
+std::vector<Ref<ToolbarMember>> ToolbarItems(const Window& window)
+{
+    ItemHolder* holder = HolderOf(WindowToolbar(window));
+    return holder ? holder->items : std::vector<Ref<ToolbarMember>>{};
+}
+
+}  // namespace fw
