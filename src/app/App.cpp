@@ -164,6 +164,9 @@ void App::Event_Open()
     if (theme >= 0) Host()->SetTheme(*taken, theme, true);
 }
 
+// The quit goes ahead: a start-up check still waiting for its answer ends without a word.
+void App::Event_Close() { OnOpenVersionCheck::StopAll(); }
+
 bool App::QuitAsked() const { return std::find(deferred_.begin(), deferred_.end(), "quit") != deferred_.end(); }
 
 void App::AnswerAskedQuit()

@@ -30,6 +30,7 @@ public:
     bool Event_HandleAppleEvent(fw::Ref<fw::AppleEvent> event, const std::string& eventClass,
                                 const std::string& eventID) override;
     bool Event_CancelClose() override;
+    void Event_Close() override;
     void Event_NewDocument() override {}
 
     // Menu handlers; each answers False so that the command goes on to the framework.

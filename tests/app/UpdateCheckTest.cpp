@@ -157,6 +157,21 @@ TEST_F(UpdateCheckTest, ANewerVersionAsksOnceAndEachAnswerDoesItsPart)
     }
 }
 
+TEST_F(UpdateCheckTest, AnAnswerAfterTheQuitShowsNothing)
+{
+    server.Serve(kPath, {200, Document("99.0", kAllowedPage), LocalWebServer::Reply::How::Held});
+    StoreSetting(true);
+    testfs::DialogRecorder dialogs;
+    Open();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return server.Requests() == 1; }, 60000));
+    CloseAllWindows();
+    QuitAndRestart();
+    ASSERT_EQ(server.ReleaseHeld(), 1);
+    EXPECT_TRUE(testsupport::WaitUntil([] { return OnOpenVersionCheck::Unfinished() == 0; }, 60000));
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(UpdateCheckTest, CheckForUpdateOpensOneWindowWithOneCheck)
 {
     server.Serve(kPath, {200, Document(app->LongVersion(), kAllowedPage)});

@@ -14,7 +14,9 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/net/HTTPSocket.h"
 #include "strings/Localization.h"
+#include "platform/fw/files/Bundle.h"
 #include "support/EventWait.h"
+#include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 #include "support/LocalWebServer.h"
 #include "support/TestHarness.h"
@@ -176,6 +178,23 @@ TEST_F(UpdateWindow, WhileCheckingTheSameWindowComesBackAndAClosedOneHearsNothin
     EXPECT_NE(next.get(), w.get());
     EXPECT_EQ(server.Requests(), 2);
     EXPECT_EQ(next->s1(2)->Text(), "9.9");
+}
+
+// A check that ends inside CheckVersion (here: a bundle that names no version) keeps its
+// result; "Connecting..." never covers it, and nothing is asked of the server.
+TEST_F(UpdateWindow, AResultFromInsideTheStartIsNotCoveredByConnecting)
+{
+    testfs::TempDir bundle;
+    bundle.File("Info.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict></dict></plist>");
+    fw::SetBundleContentsPathForTesting(bundle.path());
+    fw::Ref<WNDCheckNew> w = WNDCheckNew::Instance();
+    fw::SetBundleContentsPathForTesting("");
+    EXPECT_EQ(w->TxtINfo()->Text(), "The check for a newer version failed: Current version was not given");
+    EXPECT_FALSE(w->ProgressIndicator()->Visible());
+    EXPECT_EQ(w->s1(2)->Text(), "<");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.Requests(), 0);
+    w->Close();
 }
 
 // The socket as a window's control: it ends with its window, and an answer after that is

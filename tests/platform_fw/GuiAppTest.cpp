@@ -176,5 +176,13 @@ TEST_F(GuiAppTest, VersionTextsComeFromTheBundle)
     SetBundleContentsPathForTesting(dir.path());
     EXPECT_EQ(app.ShortVersion(), "2.5.1");
     EXPECT_EQ(app.LongVersion(), "2.5.1");
+    EXPECT_EQ(app.PackageInfo(), "");
+    ASSERT_NO_FATAL_FAILURE(dir.File("Info.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                                   "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
+                                                   "<key>CFBundleGetInfoString</key><string>2.5.1 beta</string>"
+                                                   "<key>NSHumanReadableCopyright</key><string>\xC2\xA9 Maker</string>"
+                                                   "</dict></plist>"));
+    EXPECT_EQ(app.LongVersion(), "2.5.1 beta");
+    EXPECT_EQ(app.PackageInfo(), "\xC2\xA9 Maker");
     SetBundleContentsPathForTesting("");
 }

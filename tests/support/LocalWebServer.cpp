@@ -171,6 +171,7 @@ void LocalWebServer::Accept(QTcpSocket* socket)
         const size_t a = request->find(' '), b = request->find(' ', a + 1);
         const std::string path = a == std::string::npos || b == std::string::npos ? "" : request->substr(a + 1, b - a - 1);
         paths_.push_back(path);
+        lastRequest_ = request->substr(0, request->find("\r\n\r\n") + 4);
         Answer(socket, path);
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -57,6 +57,8 @@ public:
     // Requests read so far, and their paths in order.
     int32_t Requests() const { return static_cast<int32_t>(paths_.size()); }
     const std::vector<std::string>& Paths() const { return paths_; }
+    // The request line and headers of the last request read.
+    const std::string& LastRequest() const { return lastRequest_; }
     // Sends the answers of the Held requests that are still connected; answers how many went out.
     int32_t ReleaseHeld();
     // Stops listening and drops every connection; later requests are refused.
@@ -75,6 +77,7 @@ private:
     QTcpServer* server_ = nullptr;
     std::map<std::string, Reply> replies_;
     std::vector<std::string> paths_;
+    std::string lastRequest_;
     std::vector<std::pair<QTcpSocket*, std::string>> held_;
 };
 

@@ -1,5 +1,6 @@
 #include "extras/update/OnOpenVersionCheck.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/StdAlert.h"
@@ -10,7 +11,12 @@
 
 namespace {
 
-int32_t gUnfinished = 0;
+// The checks that hold themselves, until their check has ended.
+std::vector<OnOpenVersionCheck*>& Waiting()
+{
+    static std::vector<OnOpenVersionCheck*> checks;
+    return checks;
+}
 
 // A finished check is let go once its own event has returned, never inside it.
 void ReleaseLater(std::shared_ptr<OnOpenVersionCheck> check)
@@ -36,35 +42,45 @@ void OnOpenVersionCheck::Start(const std::string& url, const std::string& curren
 {
     auto check = std::make_shared<OnOpenVersionCheck>();
     check->self_ = check;
-    ++gUnfinished;
-    check->startedBy_ = fw::AppExists() ? &fw::App() : nullptr;
+    Waiting().push_back(check.get());
     check->CheckVersion(url, currentVersion);
+}
+
+void OnOpenVersionCheck::LetGo()
+{
+    if (!self_) return;
+    auto& checks = Waiting();
+    checks.erase(std::remove(checks.begin(), checks.end(), this), checks.end());
+    ReleaseLater(std::move(self_));
 }
 
 void OnOpenVersionCheck::Event_Finished(int32_t code)
 {
-    // Held here while the alert runs its own event loop, let go only after this returns.
-    std::shared_ptr<OnOpenVersionCheck> keep = std::move(self_);
-    auto letGo = [&keep] {
-        if (!keep) return;
-        --gUnfinished;
-        ReleaseLater(std::move(keep));
-    };
+    // Held while the alert runs its own event loop; let go only after this returns.
+    std::shared_ptr<OnOpenVersionCheck> keep = self_;
     try {
         Answer(code);
     } catch (...) {
-        letGo();
+        LetGo();
         throw;
     }
-    letGo();
+    LetGo();
 }
 
-int32_t OnOpenVersionCheck::Unfinished() { return gUnfinished; }
+int32_t OnOpenVersionCheck::Unfinished() { return static_cast<int32_t>(Waiting().size()); }
+
+void OnOpenVersionCheck::StopAll()
+{
+    const std::vector<OnOpenVersionCheck*> checks = Waiting();
+    for (OnOpenVersionCheck* check : checks) {
+        check->Close();
+        check->LetGo();
+    }
+}
 
 void OnOpenVersionCheck::Answer(int32_t code)
 {
-    if (code != kNewVersionFound) return;
-    if (!fw::AppExists() || &fw::App() != startedBy_ || fw::App().IsQuitting()) return;
+    if (code != kNewVersionFound || !fw::AppExists() || fw::App().IsQuitting()) return;
 
     const int32_t answer =
         StdAlert::StdAlert(1, Localization::kNewVersionAvailable(), "", Localization::kFileGetInfo(),

@@ -10,10 +10,6 @@
 
 #include "extras/update/MacPADVersionCheckSocket.h"
 
-namespace fw {
-class Application;
-}
-
 class OnOpenVersionCheck : public MacPADVersionCheckSocket {
 public:
     OnOpenVersionCheck();
@@ -22,15 +18,17 @@ public:
     static void Start(const std::string& url, const std::string& currentVersion);
     // Checks started and not yet finished.
     static int32_t Unfinished();
+    // Ends every unfinished check without a word (the application quits): an answer that comes
+    // later reaches nothing.
+    static void StopAll();
 
 protected:
     virtual void Event_Finished(int32_t code);
 
 private:
     void Answer(int32_t code);
+    // Lets the check go once the event under way has returned.
+    void LetGo();
 
     std::shared_ptr<OnOpenVersionCheck> self_;
-    // The application that started the check: an answer that comes when it is quitting, or
-    // after it is gone, reaches nothing.
-    const fw::Application* startedBy_ = nullptr;
 };

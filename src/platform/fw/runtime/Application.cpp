@@ -271,6 +271,8 @@ std::string Application::LongVersion() const
     return s.empty() ? ShortVersion() : s;
 }
 
+std::string Application::PackageInfo() const { return InfoPlistString("NSHumanReadableCopyright"); }
+
 Ref<fw::ResourceFork> Application::ResourceFork() const { return fw::ResourceFork::ForArtwork(BundleResourcesPath()); }
 
 void Application::DoEvents(int32_t milliseconds) { fw::DoEvents(milliseconds); }

@@ -79,6 +79,8 @@ public:
     // CFBundleGetInfoString when present, else the short version ("1.0.0").
     std::string LongVersion() const;
     std::string ShortVersion() const;
+    // The bundle's package information text (its NSHumanReadableCopyright), "" without one.
+    std::string PackageInfo() const;
 
     // The application's own resources: pictures and cursors by number from the bundle's
     // artwork (GetPicture, GetCursor; nil for a number without one).
