@@ -9,6 +9,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "core/StdAlert.h"
 #include "core/WindowManager.h"
+#include "extras/about/AboutWND.h"
 #include "fs/AppleEventMaster.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/ProcessManager.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // The windows not built yet: their commands stay disabled and beep.
-constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex", "AppleCheckForUpdateNow"};
+constexpr const char* kNotYetAvailable[] = {"AppleCheckForUpdateNow"};
 
 // The preferences window through its opener, on the page it shows; beeps without one.
 void ShowPreferences() { BrowserHost::Call(BrowserHost::Installed().preferences, BrowserHost::kKeepPage); }
@@ -58,6 +59,8 @@ void App::Event_EnableMenuItems()
     try {
         FileNewBrowser()->Enabled = true;
         SpecialEmptyTrash()->Enabled = true;
+        AppleAboutTrovex()->Enabled = true;
+        HelpAboutTrovex()->Enabled = true;
         for (const char* name : kNotYetAvailable)
             if (fw::Ref<fw::MenuItem> item = fw::FindMenuItem(name)) item->Enabled = false;
         if (fw::Ref<fw::MenuItem> item = fw::FindMenuItem("EditPreferences"))
@@ -184,9 +187,15 @@ bool App::_EditPreferences_Action()
     return false;
 }
 
-// About and Check For Update have no window yet.
-bool App::_AppleAboutTrovex_Action() { return NotYetAvailable(); }
-bool App::_HelpAboutTrovex_Action() { return NotYetAvailable(); }
+// An open About window comes to the front; there is never a second one.
+bool App::_AppleAboutTrovex_Action()
+{
+    AboutWND::Instance()->Show();
+    return false;
+}
+bool App::_HelpAboutTrovex_Action() { return _AppleAboutTrovex_Action(); }
+
+// Check For Update has no window yet.
 bool App::_AppleCheckForUpdateNow_Action() { return NotYetAvailable(); }
 
 bool App::_HelpKnowledgeBase_Action()
