@@ -344,15 +344,65 @@ void Delete(QPainter& p, int w, int h)
     for (double x : {12.0, w / 2.0, w - 12.0}) p.drawLine(QPointF(x, 13), QPointF(x, h - 7));
 }
 
-void NewFolder(QPainter& p, int w, int h)
+// The application's picture: a window with its two panes, a folder tree on the left and
+// a grid of items on the right, in front of a blue rounded square.
+void ApplicationPicture(QPainter& p, int w, int h)
 {
-    p.setPen(Pen(QColor(60, 100, 160), 1.2));
-    p.setBrush(QColor(120, 170, 230));
-    p.drawRoundedRect(QRectF(3, 8, w - 6, h - 13), 2, 2);
-    p.drawRoundedRect(QRectF(3, 5, 11, 5), 1.5, 1.5);
-    p.setPen(Pen(Qt::white, 3));
-    p.drawLine(QPointF(w / 2.0, 13), QPointF(w / 2.0, h - 9));
-    p.drawLine(QPointF(w / 2.0 - 6, h / 2.0 + 2), QPointF(w / 2.0 + 6, h / 2.0 + 2));
+    QLinearGradient back(0, 0, 0, h);
+    back.setColorAt(0, QColor(92, 160, 236));
+    back.setColorAt(1, QColor(36, 96, 186));
+    p.setPen(Pen(QColor(28, 70, 140), 1.5));
+    p.setBrush(back);
+    p.drawRoundedRect(QRectF(2, 2, w - 4, h - 4), 12, 12);
+    const QRectF win(10, 14, w - 20, h - 26);
+    p.setPen(Pen(QColor(40, 52, 70), 1.2));
+    p.setBrush(kPaper);
+    p.drawRoundedRect(win, 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(210, 218, 230));
+    p.drawRect(QRectF(win.left() + 0.6, win.top() + 0.6, win.width() - 1.2, 6));
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(i == 0 ? QColor(220, 80, 70) : i == 1 ? QColor(230, 180, 60) : QColor(90, 180, 90));
+        p.drawEllipse(QPointF(win.left() + 4 + i * 5, win.top() + 3.6), 1.6, 1.6);
+    }
+    const double split = win.left() + win.width() * 0.36;
+    p.setPen(Pen(QColor(170, 178, 190), 1));
+    p.drawLine(QPointF(split, win.top() + 7), QPointF(split, win.bottom() - 1));
+    for (int row = 0; row < 4; ++row) {
+        const double y = win.top() + 11 + row * 6.5;
+        p.drawLine(QPointF(win.left() + 3 + (row % 2) * 3, y), QPointF(split - 3, y));
+    }
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const QRectF folder(split + 4 + c * 12, win.top() + 10 + r * 12, 9, 7);
+            p.setPen(Pen(QColor(60, 100, 160), 0.8));
+            p.setBrush(QColor(120, 170, 230));
+            p.drawRoundedRect(folder, 1, 1);
+            p.drawRoundedRect(QRectF(folder.left(), folder.top() - 1.5, 4, 2), 0.6, 0.6);
+        }
+}
+
+// The puzzle's tile face: an ivory tile with a rounded frame; the number is drawn on it.
+void TileFace(QPainter& p, int w, int h)
+{
+    QLinearGradient face(0, 0, w, h);
+    face.setColorAt(0, QColor(255, 253, 244));
+    face.setColorAt(1, QColor(226, 220, 200));
+    p.setPen(Pen(QColor(150, 140, 118), 1.5));
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 7, 7);
+    p.setPen(Pen(QColor(255, 255, 255, 180), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3, 3, w - 6, h - 6), 5, 5);
+}
+
+// The tile face's shape: black where the tile is, white around its corners.
+void TileMask(QPainter& p, int w, int h)
+{
+    p.fillRect(QRect(0, 0, w, h), Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 7.5, 7.5);
 }
 
 void Search(QPainter& p, int w, int h)
@@ -514,43 +564,6 @@ void FieldGlyph(QPainter& p, int w, int h, const QColor& ink)
 
 // ---- the puzzle's tile picture (a die on each tile) and its mask ----
 
-void DiceImage(QPainter& p, int w, int h)
-{
-    p.fillRect(QRect(0, 0, w, h), QColor(236, 238, 242));
-    const int n = 4, s = w / n;
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) {
-            const QRectF tile(c * s + 3, r * s + 3, s - 6, s - 6);
-            p.setPen(QPen(QColor(120, 124, 132), 1.5));
-            p.setBrush(QColor(252, 252, 250));
-            p.drawRoundedRect(tile, 6, 6);
-            const int face = (r * n + c) % 6 + 1;
-            const double d = tile.width() / 4.0;
-            const QPointF m = tile.center();
-            p.setPen(Qt::NoPen);
-            p.setBrush(face == 1 ? QColor(200, 40, 40) : QColor(40, 40, 46));
-            // A pair of pips mirrored through the middle.
-            const auto pair = [&](double dx, double dy) {
-                p.drawEllipse(m + QPointF(dx, dy), d / 2.6, d / 2.6);
-                p.drawEllipse(m - QPointF(dx, dy), d / 2.6, d / 2.6);
-            };
-            if (face % 2 == 1) p.drawEllipse(m, d / 2.6, d / 2.6);
-            if (face >= 2) pair(-d, -d);
-            if (face >= 4) pair(d, -d);
-            if (face == 6) pair(-d, 0);
-        }
-}
-
-void DiceMask(QPainter& p, int w, int h)
-{
-    p.fillRect(QRect(0, 0, w, h), Qt::white);
-    const int n = 4, s = w / n;
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) p.drawRoundedRect(QRectF(c * s + 3, r * s + 3, s - 6, s - 6), 6, 6);
-}
-
 // ---- sounds: short tones as 16-bit mono PCM WAV ----
 
 struct Tone {
@@ -644,7 +657,8 @@ int main(int argc, char** argv)
         {"253.png", 16, 16, EjectMask},
         // toolbar button icons and masks, by their picture numbers
         {"130.png", 32, 32, GoBack},       {"131.png", 32, 32, MaskOf(GoBack)},
-        {"132.png", 32, 32, NewFolder},    {"133.png", 32, 32, MaskOf(NewFolder)},
+        // the application's picture and its mask, which the About window shows
+        {"132.png", 64, 64, ApplicationPicture}, {"133.png", 64, 64, MaskOf(ApplicationPicture)},
         {"134.png", 32, 32, Copy},         {"135.png", 32, 32, MaskOf(Copy)},
         {"136.png", 32, 32, Home},         {"137.png", 32, 32, MaskOf(Home)},
         {"138.png", 32, 32, GoForward},    {"139.png", 32, 32, MaskOf(GoForward)},
@@ -687,9 +701,9 @@ int main(int argc, char** argv)
         {"PicField.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 0, FieldGlyph); }},
         {"PicFieldDisabled.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 1, FieldGlyph); }},
         {"PicFieldPressed.pct", 22, 20, [](QPainter& p, int w, int h) { ButtonHalf(p, w, h, 2, FieldGlyph); }},
-        // the puzzle's tiles and their mask
-        {"diceimage.jpg", 256, 256, DiceImage},
-        {"dice mask.jpg", 256, 256, DiceMask},
+        // the puzzle's tile face and its mask
+        {"diceimage.jpg", 50, 50, TileFace},
+        {"dice mask.jpg", 50, 50, TileMask},
     };
     int failures = 0;
     for (const Art& a : art) {

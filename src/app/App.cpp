@@ -1,11 +1,8 @@
 #include "app/App.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 #include "app/DesktopKeys.h"
 #include "app/Menu.h"
@@ -17,6 +14,7 @@
 #include "core/MenuAccessors.h"
 #include "core/ToolBoxRoutines.h"
 #include "extras/update/OnOpenVersionCheck.h"
+#include "extras/report/WNDReportIssue.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -78,24 +76,10 @@ private:
     fw::Ref<fw::XmlNode> node_;
 };
 
-std::string ClassName(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
 }  // namespace
 
-// Until the issue reporter exists, one plain alert names what failed; the program runs on.
-bool App::Event_UnhandledException(fw::RuntimeException& error)
-{
-    std::string text = ClassName(typeid(error)) + "\r" + error.Message;
-    if (!error.Trail.empty()) text += error.Trail;
-    text += "\rUnknown Source";
-    fw::MsgBox(text);
-    return true;
-}
+// Whatever happens while the report is made, the program keeps running.
+bool App::Event_UnhandledException(fw::RuntimeException& error) { return WNDReportIssue::ReportUnhandled(error); }
 
 // Everything here runs once, when the event loop starts. Nothing is caught: a failure ends
 // Open where it happens and reaches Event_UnhandledException, and the program runs on with

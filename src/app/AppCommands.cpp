@@ -10,6 +10,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "core/StdAlert.h"
 #include "core/WindowManager.h"
+#include "extras/about/AboutWND.h"
 #include "fs/AppleEventMaster.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/ProcessManager.h"
@@ -22,16 +23,8 @@
 namespace {
 
 // The windows not built yet: their commands stay disabled and beep.
-constexpr const char* kNotYetAvailable[] = {"AppleAboutTrovex", "HelpAboutTrovex"};
-
 // The preferences window through its opener, on the page it shows; beeps without one.
 void ShowPreferences() { BrowserHost::Call(BrowserHost::Installed().preferences, BrowserHost::kKeepPage); }
-
-bool NotYetAvailable()
-{
-    fw::Beep();
-    return false;
-}
 
 }  // namespace
 
@@ -59,8 +52,8 @@ void App::Event_EnableMenuItems()
     try {
         FileNewBrowser()->Enabled = true;
         SpecialEmptyTrash()->Enabled = true;
-        for (const char* name : kNotYetAvailable)
-            if (fw::Ref<fw::MenuItem> item = fw::FindMenuItem(name)) item->Enabled = false;
+        AppleAboutTrovex()->Enabled = true;
+        HelpAboutTrovex()->Enabled = true;
         if (fw::Ref<fw::MenuItem> item = fw::FindMenuItem("EditPreferences"))
             item->Enabled = static_cast<bool>(BrowserHost::Installed().preferences);
         if (CarbonModule::IsAquaPresent()) WindowBringAlltoFront()->Enabled = true;
@@ -185,9 +178,13 @@ bool App::_EditPreferences_Action()
     return false;
 }
 
-// About has no window yet.
-bool App::_AppleAboutTrovex_Action() { return NotYetAvailable(); }
-bool App::_HelpAboutTrovex_Action() { return NotYetAvailable(); }
+// An open About window comes to the front; there is never a second one.
+bool App::_AppleAboutTrovex_Action()
+{
+    AboutWND::Instance()->Show();
+    return false;
+}
+bool App::_HelpAboutTrovex_Action() { return _AppleAboutTrovex_Action(); }
 
 // The open update window comes forward and starts no second check.
 bool App::_AppleCheckForUpdateNow_Action()

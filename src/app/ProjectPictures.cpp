@@ -55,11 +55,6 @@ Ref<Sound> SoundOnce(const char* file)
         return KeptPicture(pic, file);           \
     }
 
-Ref<Sound> sndScramble() { return SoundOnce("sndScramble"); }
-Ref<Sound> sndSolved() { return SoundOnce("sndSolved"); }
-TROVEX_PROJECT_PICTURE(dicemask, "dice mask.jpg")
-TROVEX_PROJECT_PICTURE(diceimage, "diceimage.jpg")
-Ref<Sound> moved() { return SoundOnce("moved.wav"); }
 TROVEX_PROJECT_PICTURE(arrow, "arrow.pct")
 TROVEX_PROJECT_PICTURE(arrowmask, "arrowmask.pct")
 TROVEX_PROJECT_PICTURE(clearPressed, "clearPressed.tiff")
@@ -80,6 +75,19 @@ TROVEX_PROJECT_PICTURE(PicFieldPressed, "PicFieldPressed.pct")
 
 #undef TROVEX_PROJECT_PICTURE
 
+namespace {
+Ref<Picture> diceimage()
+{
+    static Ref<Picture> pic;
+    return KeptPicture(pic, "diceimage.jpg");
+}
+Ref<Picture> dicemask()
+{
+    static Ref<Picture> pic;
+    return KeptPicture(pic, "dice mask.jpg");
+}
+}  // namespace
+
 void InstallProjectPictures()
 {
     ProjectPictures::SetSource([](const std::string& name) -> Ref<Picture> {
@@ -87,6 +95,7 @@ void InstallProjectPictures()
             {"clearPressed.tiff", clearPressed},   {"LeftSearchCap.tiff", LeftSearchCap},
             {"LeftSearchCapMask.tiff", LeftSearchCapMask}, {"MiddleSearch.tiff", MiddleSearch},
             {"RightSearchCap.tiff", RightSearchCap}, {"RightSearchCapMask.tiff", RightSearchCapMask},
+            {"diceimage.jpg", diceimage},           {"dice mask.jpg", dicemask},
             {"PicAdd.pct", PicAdd},                 {"PicAddDisabled.pct", PicAddDisabled},
             {"PicAddPressed.pct", PicAddPressed},   {"PicRemove.pct", PicRemove},
             {"PicRemoveDisabled.pct", PicRemoveDisabled}, {"PicRemovePressed.pct", PicRemovePressed},
@@ -104,6 +113,11 @@ void InstallProjectPictures()
             if (Ref<ResourceFork> fork = ResourceFork::ForArtwork(Resources()))
                 kept = fork->GetPicture(std::atoi(name.c_str()));
         return kept;
+    });
+    ProjectPictures::SetSoundSource([](const std::string& name) -> Ref<Sound> {
+        for (const char* file : {"sndScramble", "sndSolved", "moved.wav"})
+            if (name == file) return SoundOnce(file);
+        return nullptr;
     });
 }
 

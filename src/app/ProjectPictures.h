@@ -4,17 +4,12 @@
 // through an accessor named after it that loads it on first use and keeps it for the run,
 // so every caller shares one object. A picture that failed to load is tried again on the
 // next call; a sound is tried once per run. The shared controls reach the pictures they
-// draw through InstallProjectPictures.
+// and the tool windows use reach them through InstallProjectPictures.
 
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/Sound.h"
 #include "platform/fw/values/Ref.h"
 
-fw::Ref<fw::Sound> sndScramble();
-fw::Ref<fw::Sound> sndSolved();
-fw::Ref<fw::Picture> dicemask();
-fw::Ref<fw::Picture> diceimage();
-fw::Ref<fw::Sound> moved();
 fw::Ref<fw::Picture> arrow();
 fw::Ref<fw::Picture> arrowmask();
 fw::Ref<fw::Picture> clearPressed();
@@ -33,8 +28,9 @@ fw::Ref<fw::Picture> PicField();
 fw::Ref<fw::Picture> PicFieldDisabled();
 fw::Ref<fw::Picture> PicFieldPressed();
 
-// Hands the shared controls these pictures (by file name) and the application's numbered
-// artwork (the clear button, 254 and 255). Called once at start-up.
+// Hands the shared controls and the tool windows these pictures (by file name), the puzzle's
+// tile face and sounds, and the application's numbered artwork (the clear button, 254 and
+// 255; the application picture, 132 and 133). Called once at start-up.
 void InstallProjectPictures();
 // The end of the run: drops the sounds while the application's media objects still exist.
 void ReleaseProjectSounds();

@@ -2,6 +2,7 @@
 
 #include "extras/delete/DeleteWND.h"
 #include "info/GetInfoWND.h"
+#include "extras/puzzle/WNDGame.h"
 #include "info/batch/BatchInfoWND.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "prefswindow/PrefsWND.h"
@@ -42,4 +43,5 @@ void InstallToolWindowOpeners(BrowserHost::Openers& openers)
     openers.saveFileList = [](fw::Window& window) { SaveListWND::OpenFor(window); };
     openers.stacksDrawer = [](fw::Window& window, bool show) { StacksDRW::ShowFor(window, show); };
     openers.preferences = [](int32_t page) { PrefsWND::OpenOnPage(page); };
+    openers.puzzle = [] { WNDGame::Instance()->Show(); };
 }

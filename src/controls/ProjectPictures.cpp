@@ -13,6 +13,7 @@ namespace ProjectPictures {
 
 namespace {
 Source g_source;
+SoundSource g_soundSource;
 
 const Color kFrame = RGB(142, 142, 142);
 const Color kFace = RGB(255, 255, 255);
@@ -113,6 +114,9 @@ Ref<Picture> StandIn(const std::string& name)
 }  // namespace
 
 void SetSource(Source source) { g_source = std::move(source); }
+void SetSoundSource(SoundSource source) { g_soundSource = std::move(source); }
+
+Ref<Sound> GetSound(const std::string& fileName) { return g_soundSource ? g_soundSource(fileName) : nullptr; }
 
 Ref<Picture> Get(const std::string& fileName)
 {

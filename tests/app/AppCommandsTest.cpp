@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QByteArray>
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "core/CarbonModule.h"
 #include "core/MenuAccessors.h"
 #include "core/WindowManager.h"
+#include "extras/about/AboutWND.h"
+#include "extras/report/WNDReportIssue.h"
 #include "fs/FileCommands.h"
 #include "platform/finder/Trash.h"
 #include "platform/fw/files/FolderItem.h"
@@ -28,6 +31,7 @@
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "support/TestHarness.h"
 #include "FakeBrowserHost.h"
 
 namespace {
@@ -108,9 +112,9 @@ TEST_F(AppCommandsTest, EnablingFollowsTheOpenWindows)
         EXPECT_EQ(Enabled(WindowShowNext()), c.windows >= 2);
         EXPECT_EQ(Enabled(WindowCollapseWindow()), c.windows >= 1);
         EXPECT_EQ(Enabled(FileCloseWindow()), c.windows >= 1);
+        EXPECT_TRUE(Enabled(HelpAboutTrovex()));
+        EXPECT_TRUE(Enabled(AppleAboutTrovex()));
         // Their windows do not exist yet.
-        EXPECT_FALSE(Enabled(HelpAboutTrovex()));
-        EXPECT_FALSE(Enabled(AppleAboutTrovex()));
         EXPECT_FALSE(Enabled(EditPreferences()));
         EXPECT_TRUE(Enabled(fw::FindMenuItem("AppleCheckForUpdateNow")));
 
@@ -240,7 +244,7 @@ TEST_F(AppCommandsTest, HandlersAnswerFalseAndTheMissingWindowsBeep)
         const char* name;
         bool beeps;
     } cases[] = {
-        {"EditPreferences", true}, {"AppleAboutTrovex", true}, {"HelpAboutTrovex", true}, {"FileQuit", false},
+        {"EditPreferences", true}, {"AppleAboutTrovex", false}, {"HelpAboutTrovex", false}, {"FileQuit", false},
         // Nothing of ours is in front, so the window system refuses to raise us.
         {"WindowBringAlltoFront", true},
     };
@@ -471,17 +475,48 @@ TEST_F(AppCommandsTest, StartUpAdaptsTheMenusAndOpensOneBrowserWindowWhenNoneIsO
     }
 }
 
-TEST_F(AppCommandsTest, AFailureNobodyCaughtIsShownOnceAndTheProgramRunsOn)
+// A failure nobody caught becomes a report for the maker: the reporter's dialog, and with
+// "E-mail Report" one mail link whose body names the failure; the program runs on.
+TEST_F(AppCommandsTest, AFailureNobodyCaughtIsReportedOnceAndTheProgramRunsOn)
 {
-    testfs::DialogRecorder dialogs;
+    std::vector<std::string> urls;
+    fw::URLOpener old = fw::SetURLOpener([&](const std::string& url) {
+        urls.push_back(url);
+        return true;
+    });
+    int reports = 0;
+    fw::test::OnModal([&](fw::Window& w) {
+        auto* dialog = dynamic_cast<WNDReportIssue*>(&w);
+        ASSERT_NE(dialog, nullptr);
+        ++reports;
+        dialog->ok()->Push();
+    });
     EXPECT_FALSE(fw::Guarded([] {
         fw::OutOfBoundsException e("index 7");
         e.Trail = "\rDragCanvas.SetView";
         throw e;
     }));
-    ASSERT_EQ(dialogs.texts.size(), 1u);
-    const std::string& text = dialogs.texts[0];
-    for (const char* part : {"OutOfBoundsException", "index 7", "DragCanvas.SetView", "Unknown Source"})
-        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    fw::test::OnModal(nullptr);
+    fw::SetURLOpener(old);
+    EXPECT_EQ(reports, 1);
+    ASSERT_EQ(urls.size(), 1u);
+    const QByteArray body = QByteArray::fromPercentEncoding(QByteArray::fromStdString(urls[0].substr(urls[0].find("&body="))));
+    for (const char* part : {"OutOfBoundsException", "DragCanvas.SetView", "Location: Unknown Source"})
+        EXPECT_TRUE(body.contains(part)) << part << " in " << body.toStdString();
     EXPECT_FALSE(app->IsQuitting());
+}
+
+// Both About items bring the one About window.
+TEST_F(AppCommandsTest, AboutOpensOneAboutWindow)
+{
+    EXPECT_FALSE(app->RunMenuHandler("AppleAboutTrovex", -1));
+    fw::Ref<AboutWND> about = AboutWND::Instance();
+    EXPECT_TRUE(about->Visible());
+    EXPECT_FALSE(app->RunMenuHandler("HelpAboutTrovex", -1));
+    EXPECT_EQ(AboutWND::Instance().get(), about.get());
+    int32_t abouts = 0;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        if (dynamic_cast<AboutWND*>(fw::WindowAt(i).get())) ++abouts;
+    EXPECT_EQ(abouts, 1);
+    about->Close();
 }

@@ -9,6 +9,7 @@
 #include "controls/ProjectPictures.h"
 #include "platform/fw/files/Bundle.h"
 #include "support/FileFixture.h"
+#include "support/TinyWav.h"
 
 using namespace fw;
 
@@ -32,19 +33,6 @@ void WritePng(const std::string& path, int w, int h)
     ASSERT_TRUE(img.save(QString::fromStdString(path), "PNG")) << path;
 }
 
-// A valid one-sample WAV.
-std::string TinyWav()
-{
-    std::string w = "RIFF";
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(char(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) w.push_back(char(v >> (8 * i))); };
-    u32(38);
-    w += "WAVEfmt ";
-    u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
-    w += "data";
-    u32(2), u16(0);
-    return w;
-}
 
 #define RUN_FRESH()                                                                       \
     if (!testfs::InChild()) {                                                             \
@@ -70,9 +58,12 @@ TEST(ProjectPictures, APictureIsReadOnceAndSharedByEveryCaller)
     ASSERT_EQ(::unlink((res + "/PicAdd.pct").c_str()), 0);
     EXPECT_EQ(PicAdd().get(), first.get());
     EXPECT_TRUE(PicAdd()->HasMask());
-    // The name with a space is taken as it is.
-    ASSERT_TRUE(dicemask());
-    EXPECT_EQ(dicemask()->Width(), 8);
+    // The name with a space is taken as it is; the controls' side reaches it by that name.
+    InstallProjectPictures();
+    ASSERT_TRUE(ProjectPictures::dicemask());
+    EXPECT_EQ(ProjectPictures::dicemask()->Width(), 8);
+    ProjectPictures::SetSource(nullptr);
+    ProjectPictures::SetSoundSource(nullptr);
 }
 
 TEST(ProjectPictures, AMissingPictureIsTriedAgainUntilItLoads)
@@ -97,29 +88,34 @@ TEST(ProjectPictures, ASoundIsTriedOncePerRun)
 {
     RUN_FRESH();
     const std::string res = ChildResources();
-    testfs::WriteFile(res + "/moved.wav", TinyWav());
+    InstallProjectPictures();
+    using ProjectPictures::moved, ProjectPictures::sndSolved, ProjectPictures::sndScramble;
+    testfs::WriteFile(res + "/moved.wav", testfs::TinyWav());
     Ref<Sound> tick = moved();
     ASSERT_TRUE(tick);
     EXPECT_EQ(moved().get(), tick.get());
 
     // Missing at the first call: nil for the rest of the run, even once the file is there.
     EXPECT_FALSE(sndSolved());
-    testfs::WriteFile(res + "/sndSolved", TinyWav());
+    testfs::WriteFile(res + "/sndSolved", testfs::TinyWav());
     EXPECT_FALSE(sndSolved());
     // The names without an extension are the files' whole names.
-    testfs::WriteFile(res + "/sndScramble", TinyWav());
+    testfs::WriteFile(res + "/sndScramble", testfs::TinyWav());
     EXPECT_TRUE(sndScramble());
 
     // At the end of the run the sounds are dropped, and nothing is loaded again.
     ReleaseProjectSounds();
     EXPECT_FALSE(moved());
+    // Only the puzzle's three names are sounds.
+    EXPECT_FALSE(ProjectPictures::GetSound("PicAdd.pct"));
+    ProjectPictures::SetSource(nullptr);
+    ProjectPictures::SetSoundSource(nullptr);
 }
 
 // The bundle's own files: every accessor finds its file, at the size the controls lay out.
 TEST(ProjectPictures, TheBundleHoldsEveryPictureAndSound)
 {
     struct Case { const char* name; Ref<Picture> (*get)(); int w, h; } cases[] = {
-        {"dicemask", dicemask, 256, 256},          {"diceimage", diceimage, 256, 256},
         {"arrow", arrow, 11, 9},                   {"arrowmask", arrowmask, 11, 9},
         {"clearPressed", clearPressed, 14, 14},    {"LeftSearchCap", LeftSearchCap, 24, 22},
         {"LeftSearchCapMask", LeftSearchCapMask, 24, 22}, {"MiddleSearch", MiddleSearch, 4, 22},
@@ -136,7 +132,21 @@ TEST(ProjectPictures, TheBundleHoldsEveryPictureAndSound)
         EXPECT_EQ(p->Width(), c.w) << c.name;
         EXPECT_EQ(p->Height(), c.h) << c.name;
     }
-    for (auto get : {sndScramble, sndSolved, moved}) EXPECT_TRUE(get());
+    InstallProjectPictures();
+    const struct { const char* name; Ref<Picture> (*get)(); int side; } shown[] = {
+        {"diceimage", ProjectPictures::diceimage, 50}, {"dicemask", ProjectPictures::dicemask, 50},
+        {"132", ProjectPictures::ApplicationPicture, 64}, {"133", ProjectPictures::ApplicationPictureMask, 64},
+    };
+    for (const auto& c : shown) {
+        Ref<Picture> p = c.get();
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->Width(), c.side) << c.name;
+        EXPECT_EQ(p->Height(), c.side) << c.name;
+    }
+    for (auto get : {ProjectPictures::sndScramble, ProjectPictures::sndSolved, ProjectPictures::moved})
+        EXPECT_TRUE(get());
+    ProjectPictures::SetSource(nullptr);
+    ProjectPictures::SetSoundSource(nullptr);
 }
 
 // The shared controls draw what the accessors hold, and the application's clear button.

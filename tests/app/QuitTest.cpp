@@ -73,7 +73,7 @@ TEST_F(ShellTest, AWindowThatCannotBeSavedIsReportedAndTheQuitGoesOn)
     testfs::DialogRecorder dialogs;
     ShowBrowser("!");
     EXPECT_FALSE(app->Event_CancelClose());
-    EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+    EXPECT_EQ(dialogs.texts.size() + size_t(reports), 1u) << dialogs.All();
     app->Quit();
     EXPECT_TRUE(app->IsQuitting());
     EXPECT_EQ(fw::WindowCount(), 0);

@@ -19,6 +19,7 @@
 #include "app/Menu.h"
 #include "core/CarbonModule.h"
 #include "core/WindowManager.h"
+#include "extras/report/WNDReportIssue.h"
 #include "platform/fw/gui/Window.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
@@ -26,6 +27,7 @@
 #include "prefs/TransportableTrovexWindows.h"
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
+#include "support/TestHarness.h"
 
 namespace apptest {
 
@@ -44,10 +46,18 @@ protected:
         config_ = std::make_unique<testfs::ConfigHome>(dir / "config");
         WindowManager::ResetForTesting();
         Preferences::ResetForTesting();
+        // Failures nobody caught come up as issue reports: counted, and answered with Cancel.
+        fw::test::OnModal([this](fw::Window& w) {
+            if (auto* report = dynamic_cast<WNDReportIssue*>(&w)) {
+                ++reports;
+                report->cancel()->Push();
+            }
+        });
         MakeApp();
     }
     void TearDown() override
     {
+        fw::test::OnModal(nullptr);
         CloseAllWindows();
         app.reset();
         BrowserHost::Register(nullptr);
@@ -138,6 +148,7 @@ protected:
     BrowserHostImpl realWindows;
     BrowserHost* windowHost = &host;
     std::unique_ptr<class App> app;
+    int reports = 0;   // issue reports shown
 
 private:
     std::unique_ptr<testfs::ConfigHome> config_;

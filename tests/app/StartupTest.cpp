@@ -57,7 +57,7 @@ const StartCase kStartCases[] = {
     {"a stored theme", Settings::Saved, {"A", "B"}, 2, {}, "", {"B", "A"}, {"A", "B"}, {"A:2:all"}, 0, true},
     {"a broken file", Settings::Broken, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 1, true},
     {"the second of three restores failing", Settings::Saved, {"A", "B", "C"}, {}, {}, "B", {"C", "B"}, {"C"}, {},
-     1, true},
+     0, true},
 };
 
 const char kBrokenDocument[] = "<?xml version=\"1.0\"?><TransportableItem><Dictionary><Key";
@@ -71,6 +71,7 @@ TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
         MGlobals::pUseTabs = !c.useTabs;
         host.failOn = c.failOn;
         testfs::DialogRecorder dialogs;
+        reports = 0;
 
         Open();
 
@@ -79,14 +80,16 @@ TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
         EXPECT_EQ(host.themes, c.themes);
         EXPECT_EQ(MGlobals::pUseTabs, c.useTabs);
         ASSERT_EQ(dialogs.texts.size(), c.messages) << dialogs.All();
+        if (c.failOn.empty()) {
+            EXPECT_EQ(reports, 0);
+        }
         if (c.settings == Settings::Broken) {
             EXPECT_EQ(testfs::ReadFile(DocPath() + ".bad"), kBrokenDocument);
             EXPECT_FALSE(testfs::Exists(DocPath()));
         }
         if (!c.failOn.empty()) {
-            // One plain alert naming the failure; the program runs on and its commands work.
-            EXPECT_NE(dialogs.texts[0].find("cannot restore " + c.failOn), std::string::npos) << dialogs.All();
-            EXPECT_NE(dialogs.texts[0].find("Unknown Source"), std::string::npos);
+            // One report of the failure; the program runs on and its commands work.
+            EXPECT_EQ(reports, 1);
             EXPECT_FALSE(app->IsQuitting());
             EXPECT_TRUE(host.made.empty());
             app->RunMenuHandler("FileNewBrowser", 0);

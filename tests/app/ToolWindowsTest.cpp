@@ -8,6 +8,7 @@
 
 #include "app/ToolWindows.h"
 #include "core/WindowManager.h"
+#include "extras/puzzle/WNDGame.h"
 #include "fileview/listers/cFileLister.h"
 #include "info/GetInfoWND.h"
 #include "support/FileFixture.h"
@@ -92,4 +93,22 @@ TEST_F(ToolWindowsTest, TheFilterDrawerOpenerDocksADrawerInTheGivenWindow)
     EXPECT_EQ(window->host()->dockWidgetArea(docks[0]), Qt::RightDockWidgetArea);
     column->Close();
     EXPECT_TRUE(window->host()->findChildren<QDockWidget*>().isEmpty());
+}
+
+// The path field's secret word reaches the puzzle through the host's opener: one window,
+// brought forward again by a second call.
+TEST_F(ToolWindowsTest, ThePuzzleOpenerShowsOnePuzzle)
+{
+    BrowserHost::Openers openers;
+    InstallToolWindowOpeners(openers);
+    ASSERT_TRUE(openers.puzzle);
+    openers.puzzle();
+    fw::Ref<WNDGame> game = WNDGame::Instance();
+    EXPECT_TRUE(game->Visible());
+    openers.puzzle();
+    EXPECT_EQ(WNDGame::Instance().get(), game.get());
+    int32_t games = 0;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        if (dynamic_cast<WNDGame*>(fw::WindowAt(i).get())) ++games;
+    EXPECT_EQ(games, 1);
 }

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include <QString>
+#include <QSysInfo>
+
 namespace carbon {
 
 namespace {
@@ -9,7 +12,7 @@ namespace {
 std::optional<int32_t> SystemAnswer(OSType selector)
 {
     if (selector == FourCharCode("menu")) return gestaltMenuMgrPresentMask | gestaltMenuMgrAquaLayoutMask;
-    if (selector == FourCharCode("sysv")) return 0x1049;
+    if (selector == FourCharCode("sysv")) return gestaltStandInSystemVersion;
     if (selector == FourCharCode("wind")) return gestaltWindowMgrPresentMask;
     return std::nullopt;
 }
@@ -38,6 +41,14 @@ bool SystemGestalt(const std::string& selector, int32_t& response)
     if (Gestalt(FourCharCode(selector), &r) != kNoErr) return false;
     response = r;
     return true;
+}
+
+std::string SystemName()
+{
+    const QString name = QSysInfo::prettyProductName();
+    const QString kernel = QSysInfo::kernelVersion();
+    if (kernel.isEmpty()) return name.toStdString();
+    return (name + QStringLiteral(", kernel ") + kernel).toStdString();
 }
 
 void SetGestaltAnswerForTesting(const std::string& selector, std::optional<int32_t> response)

@@ -7,6 +7,21 @@
 #include <unistd.h>
 
 namespace fw {
+
+std::string ExecutablePath()
+{
+    std::string buf(4096, '\0');
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return {};
+        if (size_t(n) < buf.size()) {
+            buf.resize(size_t(n));
+            return buf;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
 namespace {
 
 std::string& Override()
@@ -17,16 +32,8 @@ std::string& Override()
 
 std::string ExecutableDirectory()
 {
-    std::string buf(4096, '\0');
-    for (;;) {
-        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0) return ".";
-        if (size_t(n) < buf.size()) {
-            buf.resize(size_t(n));
-            break;
-        }
-        buf.resize(buf.size() * 2);
-    }
+    const std::string buf = ExecutablePath();
+    if (buf.empty()) return ".";
     auto slash = buf.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : buf.substr(0, slash);

@@ -661,9 +661,14 @@ void Window::RunModalLoop()
 {
     QEventLoop loop;
     modalLoop_ = &loop;
+    // The loop lives on this frame: however the wait ends, an exception included, the
+    // window must not keep pointing at it.
+    struct Forget {
+        QEventLoop*& loop;
+        ~Forget() { loop = nullptr; }
+    } forget{modalLoop_};
     if (g_modalHook) g_modalHook(*this);
     if (open_ && host_->isVisible()) loop.exec();
-    modalLoop_ = nullptr;
 }
 
 void Window::ShowModal()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/fw/files/Bundle.h"
+#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/gui/CommandKeys.h"
@@ -265,13 +266,19 @@ std::string InfoPlistString(const char* wanted)
 
 std::string Application::ShortVersion() const { return InfoPlistString("CFBundleShortVersionString"); }
 
+std::string Application::PackageInfo() const { return InfoPlistString("NSHumanReadableCopyright"); }
+
 std::string Application::LongVersion() const
 {
     std::string s = InfoPlistString("CFBundleGetInfoString");
     return s.empty() ? ShortVersion() : s;
 }
 
-std::string Application::PackageInfo() const { return InfoPlistString("NSHumanReadableCopyright"); }
+Ref<FolderItem> Application::ExecutableFile() const
+{
+    const std::string path = ExecutablePath();
+    return path.empty() ? nullptr : FolderItem::FromPath(path);
+}
 
 Ref<fw::ResourceFork> Application::ResourceFork() const { return fw::ResourceFork::ForArtwork(BundleResourcesPath()); }
 
@@ -302,11 +309,14 @@ void Application::ReportException(std::exception_ptr error)
         handled = ask(r);
         message = r.Message;
     } catch (std::exception& x) {
+        // Made here, long after the failure: its stack would tell where it was reported.
         RuntimeException converted(x.what());
+        converted.ForgetStack();
         handled = ask(converted);
         message = converted.Message;
     } catch (...) {
         RuntimeException converted("An unknown exception occurred.");
+        converted.ForgetStack();
         handled = ask(converted);
         message = converted.Message;
     }

@@ -21,6 +21,7 @@ class MenuItem;
 class Window;
 class RectControl;
 class ResourceFork;
+class FolderItem;
 
 // Handlers bound to menu item names take the element's index (0 for a plain item) and
 // answer True when they handled the command. Binding ignores case.
@@ -79,8 +80,12 @@ public:
     // CFBundleGetInfoString when present, else the short version ("1.0.0").
     std::string LongVersion() const;
     std::string ShortVersion() const;
-    // The bundle's package information text (its NSHumanReadableCopyright), "" without one.
+    // The package information text (NSHumanReadableCopyright); empty when there is none.
     std::string PackageInfo() const;
+
+    // The running program's own file, under whatever name it has now; nil when the system
+    // can't tell.
+    Ref<FolderItem> ExecutableFile() const;
 
     // The application's own resources: pictures and cursors by number from the bundle's
     // artwork (GetPicture, GetCursor; nil for a number without one).

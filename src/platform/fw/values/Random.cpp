@@ -44,10 +44,26 @@ int64_t Random::LessThan(int64_t n)
 
 double Random::Gaussian() { return std::normal_distribution<double>(0.0, 1.0)(gen_); }
 
-double Rnd()
+namespace {
+Random& RndGenerator()
 {
     static Random generator;
-    return generator.Number();
+    return generator;
 }
+std::function<double()>& RndSource()
+{
+    static std::function<double()> source;
+    return source;
+}
+}  // namespace
+
+double Rnd()
+{
+    if (RndSource()) return RndSource()();
+    return RndGenerator().Number();
+}
+
+void SetRndSourceForTesting(std::function<double()> source) { RndSource() = std::move(source); }
+void SetRndSeedForTesting(int64_t seed) { RndGenerator().SetSeed(seed); }
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace fw {
@@ -27,5 +28,10 @@ private:
 
 // The framework's Rnd: 0.0 <= n < 1.0 from one program-wide generator.
 double Rnd();
+
+// Test seams: Rnd answers what `source` answers (nil goes back to the generator), or the
+// generator starts over from `seed`.
+void SetRndSourceForTesting(std::function<double()> source);
+void SetRndSeedForTesting(int64_t seed);
 
 }  // namespace fw

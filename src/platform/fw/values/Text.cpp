@@ -591,6 +591,13 @@ bool IsValidUTF8(const std::string& s)
     return true;
 }
 
+size_t CharBytesAt(const std::string& s, size_t pos)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    char32_t cp = 0;
+    return utf8::DecodeAt(p + pos, p + s.size(), cp);
+}
+
 // ---- Numbers as text -------------------------------------------------------------
 
 namespace detail {

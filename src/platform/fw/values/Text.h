@@ -155,5 +155,8 @@ inline constexpr char kLF = '\n';
 
 // ---- UTF-8 ---------------------------------------------------------------------
 bool IsValidUTF8(const std::string& s);
+// The length in bytes of the character that begins at byte `pos` of `s` (pos < size): 1 for
+// a byte that begins no valid UTF-8 character.
+size_t CharBytesAt(const std::string& s, size_t pos);
 
 }  // namespace fw

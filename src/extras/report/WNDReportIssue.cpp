@@ -1,0 +1,350 @@
+#include "extras/report/WNDReportIssue.h"
+
+#include <exception>
+
+#include "core/MakerSite.h"
+#include "core/RuntimeExceptionPlus.h"
+#include "platform/carbon/Gestalt.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/SystemLog.h"
+#include "platform/fw/runtime/Thread.h"
+#include "platform/fw/values/Text.h"
+
+namespace {
+
+const std::string kCR = "\r";
+const std::string kLineBreak = "\r\n";   // how a mail body breaks its lines
+
+bool IsAlphanumeric(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Appends the encoding of the character at `pos` and answers its length in bytes.
+size_t EncodeCharAt(const std::string& text, size_t pos, std::string& out)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    const size_t n = fw::CharBytesAt(text, pos);
+    for (size_t i = pos; i < pos + n; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (n == 1 && IsAlphanumeric(byte)) {
+            out.push_back(static_cast<char>(byte));
+        } else {
+            out.push_back('%');
+            out.push_back(kDigits[byte >> 4]);
+            out.push_back(kDigits[byte & 15]);
+        }
+    }
+    return n;
+}
+
+// The longest start of `text` whose encoding takes at most `room` bytes, cut between
+// characters, encoded.
+std::string EncodedPrefix(const std::string& text, size_t room)
+{
+    std::string out;
+    std::string one;
+    for (size_t pos = 0; pos < text.size();) {
+        one.clear();
+        const size_t n = EncodeCharAt(text, pos, one);
+        if (out.size() + one.size() > room) break;
+        out += one;
+        pos += n;
+    }
+    return out;
+}
+
+// True while a report's dialog is up: a second exception meanwhile gets no window.
+bool gReporting = false;
+
+class ReportingNow {
+public:
+    ReportingNow() { gReporting = true; }
+    ~ReportingNow() { gReporting = false; }
+    ReportingNow(const ReportingNow&) = delete;
+    ReportingNow& operator=(const ReportingNow&) = delete;
+};
+
+void Log(const std::string& what, const fw::RuntimeException& error)
+{
+    fw::SystemLog(fw::LogLevel::Error, what + ": " + RuntimeExceptionPlus::Type(error) + ": " + error.Message);
+}
+
+fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
+                              int32_t height, const std::string& text, bool multiline)
+{
+    auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, height);
+    s->TextFont = std::string("System");
+    s->TextSize = 12;
+    s->Text = text;
+    s->TextAlign = fw::StaticText::kAlignLeft;
+    s->Multiline = multiline;
+    s->TextColor = fw::Color::FromValue(0x000000);
+    return s;
+}
+
+fw::Ref<LinkText> Link(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
+                       int32_t height, const std::string& text)
+{
+    auto l = fw::NewControl<LinkText>(name, tab, left, top, width, height);
+    l->TextFont = std::string("System");
+    l->TextSize = 10;
+    l->Text = text;
+    l->Multiline = false;
+    return l;
+}
+
+fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, int32_t width,
+                               const std::string& caption)
+{
+    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 273, width, 20);
+    b->TextFont = std::string("System");
+    b->TextSize = 12;
+    b->Caption = caption;
+    return b;
+}
+
+}  // namespace
+
+WNDReportIssue::WNDReportIssue() { Construct(); }
+WNDReportIssue::~WNDReportIssue() = default;
+
+void WNDReportIssue::Layout()
+{
+    Title = std::string("Report Issue");
+    Frame = kFrameMovableModal;
+    Placement = 0;
+    Width = 488;
+    Height = 313;
+    MinWidth = 64;
+    MinHeight = 64;
+    MaxWidth = 32000;
+    MaxHeight = 32000;
+    Resizeable = true;
+    LiveResize = false;
+    CloseButton = true;
+    MinimizeButton = true;
+    MaximizeButton = true;
+    FullScreen = false;
+    HasBackColor = false;
+    MenuBarVisible = true;
+    Visible = true;
+}
+
+void WNDReportIssue::CreateControls()
+{
+    auto icon = fw::NewControl<fw::Canvas>("iconCanvas", 0, 27, 19, 32, 32);
+    icon->EraseBackground = true;
+    icon->DoubleBuffer = false;
+    icon->AcceptFocus = false;
+    icon->Paint = [this](fw::Ref<fw::Graphics> g) { iconCanvas_Paint(g); };
+    AddControl(icon);
+
+    AddControl(Label("slabel", 1, 67, 14, 401, 94,
+                     "Trovex has encountered an error while trying to perform the operation. You can send a report "
+                     "by email to Quenbrook so that we can look into this issue for  you as soon as possible. The "
+                     "information sent to Quenbrook includes your operating system, the kind of computer you are "
+                     "using and any details you specify below.",
+                     true));
+    AddControl(Label("tlabel", 2, 27, 111, 400, 20, "Please describe what you were doing to lead to this error:", false));
+
+    auto body = fw::NewControl<SelectAllField>("bodyFld", 3, 27, 134, 440, 114);
+    body->TextFont = std::string("System");
+    body->TextSize = 12;
+    body->Text = std::string();
+    body->LimitText = 0;
+    body->Border = true;
+    body->UseFocusRing = true;
+    body->AcceptTabs = false;
+    body->ReadOnly = false;
+    body->TextColor = fw::Color::FromValue(0x000000);
+    body->BackColor = fw::Color::FromValue(0xFFFFFF);
+    AddControl(body);
+
+    auto no = Button("cancel", 4, 247, 69, "Cancel");
+    no->Cancel = true;
+    no->Action = [this] { cancel_Action(); };
+    AddControl(no);
+
+    auto yes = Button("ok", 5, 328, 140, "E-mail Report");
+    yes->Default = true;
+    yes->Action = [this] { ok_Action(); };
+    AddControl(yes);
+
+    auto tips = Link("StaticText1", 6, 27, 250, 305, 15, "Click Here for Trouble Shooting Tips if the problem persists");
+    tips->Open = [this] { StaticText1_Open(); };
+    AddControl(tips);
+
+    auto privacy = Link("StaticText2", 7, 5, 282, 148, 20, "Privacy Policy");
+    privacy->Open = [this] { StaticText2_Open(); };
+    AddControl(privacy);
+
+    AddMenuHandler("EditSelectAll", [this] { return bodyFld()->_EditSelectAll_Action(); });
+}
+
+fw::Ref<fw::Canvas> WNDReportIssue::iconCanvas() { return ControlAs<fw::Canvas>("iconCanvas"); }
+fw::Ref<fw::StaticText> WNDReportIssue::slabel() { return ControlAs<fw::StaticText>("slabel"); }
+fw::Ref<fw::StaticText> WNDReportIssue::tlabel() { return ControlAs<fw::StaticText>("tlabel"); }
+fw::Ref<SelectAllField> WNDReportIssue::bodyFld() { return ControlAs<SelectAllField>("bodyFld"); }
+fw::Ref<fw::PushButton> WNDReportIssue::cancel() { return ControlAs<fw::PushButton>("cancel"); }
+fw::Ref<fw::PushButton> WNDReportIssue::ok() { return ControlAs<fw::PushButton>("ok"); }
+fw::Ref<LinkText> WNDReportIssue::StaticText1() { return ControlAs<LinkText>("StaticText1"); }
+fw::Ref<LinkText> WNDReportIssue::StaticText2() { return ControlAs<LinkText>("StaticText2"); }
+
+void WNDReportIssue::iconCanvas_Paint(fw::Ref<fw::Graphics> g) { g->DrawCautionIcon(0, 0); }
+
+void WNDReportIssue::cancel_Action()
+{
+    okayToSend = false;
+    Hide();
+}
+
+void WNDReportIssue::ok_Action()
+{
+    okayToSend = true;
+    Hide();
+}
+
+void WNDReportIssue::StaticText1_Open() { StaticText1()->sURL = MakerSite::kTechSupportPage; }
+void WNDReportIssue::StaticText2_Open() { StaticText2()->sURL = MakerSite::kPrivacyPage; }
+
+std::string WNDReportIssue::encodeURL(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        pos += EncodeCharAt(text, pos, out);
+        fw::Thread::YieldNow();
+    }
+    return out;
+}
+
+std::string WNDReportIssue::typeOfCPU(int32_t code)
+{
+    switch (code) {
+    case 0: return "68000";
+    case 1: return "68010";
+    case 2: return "68020";
+    case 3: return "68030";
+    case 4: return "68040";
+    case 0x101: return "PowerPC 601";
+    case 0x103: return "PowerPC 603";
+    case 0x104: return "PowerPC 604";
+    case 0x106: return "PowerPC 603e";
+    case 0x107: return "PowerPC 603ev";
+    case 0x108: return "G3";
+    case 0x109: return "PowerPC 604e";
+    case 0x10A: return "PowerPC 604ev";
+    case 0x10C: return "G4";
+    default: return "unknown";
+    }
+}
+
+std::string WNDReportIssue::Recipient() { return MakerSite::kSupportAddress; }
+
+std::string WNDReportIssue::Subject()
+{
+    return "Trovex " + (fw::AppExists() ? fw::App().LongVersion() : std::string()) + " bug report";
+}
+
+std::string WNDReportIssue::SystemVersionText(int32_t sysv)
+{
+    if (sysv == carbon::gestaltStandInSystemVersion) return carbon::SystemName();
+    std::string h = fw::Hex(sysv);
+    if (h.size() < 3) h.insert(0, 3 - h.size(), '0');
+    const size_t n = h.size();
+    return h.substr(0, n - 2) + "." + h.substr(n - 2, 1) + "." + h.substr(n - 1, 1);
+}
+
+std::string WNDReportIssue::ReportBody(const fw::RuntimeException& exc, const std::string& location,
+                                       const std::string& description)
+{
+    const std::string le = fw::EndOfLine();
+    std::string body = "Issue: " + RuntimeExceptionPlus::Type(exc) + kCR;
+    body += RuntimeExceptionPlus::StackTrace(exc) + le;
+    body += "-" + le;
+    const std::vector<std::string> stack = exc.Stack();
+    for (size_t i = 0; i < stack.size(); ++i) body += (i ? le : std::string()) + stack[i];
+    body += le;
+    body += "Location: " + location + kCR + kCR;
+    int32_t answer = 0;
+    if (carbon::SystemGestalt("sysv", answer)) body += "OS: " + SystemVersionText(answer) + kCR;
+    if (carbon::SystemGestalt("cput", answer)) body += "CPU: " + typeOfCPU(answer) + kCR;
+    body += kCR + "Description: " + description;
+    return body;
+}
+
+std::string WNDReportIssue::ReportURL(const std::string& recipient, const std::string& subject,
+                                      const std::string& body)
+{
+    // A subject too long for the link (a runaway version text) keeps a quarter of the room.
+    std::string head = "mailto:" + encodeURL(recipient) + "?subject=" + EncodedPrefix(subject, kMaxURLBytes / 4) +
+                       "&body=";
+    const std::string lines = fw::ReplaceLineEndings(body, kLineBreak);
+    std::string encoded = encodeURL(lines);
+    if (head.size() + encoded.size() <= kMaxURLBytes) return head + encoded;
+
+    const std::string notice = encodeURL(kLineBreak + kCutNotice);
+    const size_t room = kMaxURLBytes - head.size() - notice.size();
+    std::string kept;
+    for (size_t start = 0; start < lines.size();) {
+        size_t end = lines.find(kLineBreak, start);
+        const bool lastLine = end == std::string::npos;
+        end = lastLine ? lines.size() : end;
+        // A line and the break before it: the notice brings its own break after the last one kept.
+        const std::string line = (start ? kLineBreak : std::string()) + lines.substr(start, end - start);
+        const std::string enc = encodeURL(line);
+        if (kept.size() + enc.size() > room) {
+            const size_t left = room - kept.size();
+            if (left > room / 2) kept += EncodedPrefix(line, left);
+            break;
+        }
+        kept += enc;
+        start = lastLine ? lines.size() : end + kLineBreak.size();
+    }
+    return head + kept + notice;
+}
+
+void WNDReportIssue::askToSend(fw::RuntimeException& exc, const std::string& location)
+{
+    const std::string recipient = Recipient();
+    const std::string subject = Subject();
+    ShowModal();
+    if (okayToSend) {
+        const std::string body = ReportBody(exc, location, bodyFld()->Text.Get());
+        if (!fw::ShowURL(ReportURL(recipient, subject, body)))
+            fw::MsgBox(std::string(kOpenFailed) + recipient + ".");
+    }
+    if (IsOpen()) Close();
+}
+
+void WNDReportIssue::askToSend(fw::RuntimeException& exc) { askToSend(exc, std::string()); }
+
+bool WNDReportIssue::ReportUnhandled(fw::RuntimeException& error)
+{
+    if (gReporting) {
+        Log("Not reported while another report is open", error);
+        return true;
+    }
+    ReportingNow reporting;
+    fw::Ref<WNDReportIssue> dialog;
+    try {
+        dialog = fw::New<WNDReportIssue>();
+        dialog->askToSend(error, "Unknown Source");
+    } catch (fw::RuntimeException& failure) {
+        Log("The issue report failed", failure);
+    } catch (std::exception& failure) {
+        fw::SystemLog(fw::LogLevel::Error, std::string("The issue report failed: ") + failure.what());
+    } catch (...) {
+        fw::SystemLog(fw::LogLevel::Error, "The issue report failed");
+    }
+    // A report that failed half-way leaves no dialog behind.
+    try {
+        if (dialog && dialog->IsOpen()) dialog->Close();
+    } catch (...) {
+        fw::SystemLog(fw::LogLevel::Error, "The issue report's dialog did not close");
+    }
+    return true;
+}
