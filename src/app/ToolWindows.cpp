@@ -8,6 +8,7 @@
 #include "prefswindow/PrefsWND.h"
 #include "tools/filelist/SaveListWND.h"
 #include "tools/filters/FilterFolderDRW.h"
+#include "tools/search/SearchThread.h"
 #include "tools/stacks/StacksDRW.h"
 
 namespace {
@@ -44,4 +45,5 @@ void InstallToolWindowOpeners(BrowserHost::Openers& openers)
     openers.stacksDrawer = [](fw::Window& window, bool show) { StacksDRW::ShowFor(window, show); };
     openers.preferences = [](int32_t page) { PrefsWND::OpenOnPage(page); };
     openers.puzzle = [] { WNDGame::Instance()->Show(); };
+    openers.searchTask = [] { return fw::Ref<SearchTask>(fw::New<SearchThread>()); };
 }

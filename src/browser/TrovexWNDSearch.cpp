@@ -6,6 +6,7 @@
 #include "tools/search/SearchTask.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/SearchFieldCanvas.h"
+#include "fileview/listers/cFileLister.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/controls/ProgressWheel.h"

@@ -1,6 +1,8 @@
 // The file view's items, selection, queries and wrappers, forwarded to its ItemList.
 #include "fileview/DragCanvas.h"
 
+#include "platform/fw/runtime/Timer.h"
+
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/FileSorter.h"

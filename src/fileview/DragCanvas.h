@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class tThumbnailView;
 class SpringLoadingTimer;
 namespace fw {
 class DragItem;
+class Timer;
 class MenuItem;
 }
 
@@ -164,7 +166,14 @@ public:
 
     // --- drawing ---
     void Redraw(int32_t x, int32_t y, int32_t w, int32_t h);
+    // Redraws the visible part and adjusts the scroll bars. Called on a cooperative thread
+    // (a search adding rows) the repaint waits for the next frame, so a burst of calls
+    // repaints and adjusts the bars once.
     void Update();
+    // How many times Update was called, whatever it repainted.
+    int64_t UpdateCalls() const { return updateCalls_; }
+    // An Update from a thread waits for its frame.
+    bool UpdatePending() const;
     void UpdateRange(int32_t x, int32_t y);
     void RefreshPic(const fw::Ref<DragPic>& item);
 
@@ -426,8 +435,12 @@ private:
     void SyncLayout();
     void DrawHeader(fw::Graphics& g, int32_t w);
     bool ViewUpdates() const;
+    void RepaintAtNextFrame();
 
     class SizeRows;
+
+    int64_t updateCalls_ = 0;
+    std::unique_ptr<fw::Timer> frameTimer_;
 
     ItemList mItems;
     FileViewLayout mLayout;

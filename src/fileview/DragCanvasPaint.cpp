@@ -9,6 +9,8 @@
 #include "fileview/model/FileColumns.h"
 #include "platform/carbon/QuickDraw.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/Thread.h"
+#include "platform/fw/runtime/Timer.h"
 
 using namespace fw;
 
@@ -125,10 +127,35 @@ void DragCanvas::DrawHeader(fw::Graphics& g, int32_t w)
 
 void DragCanvas::Update()
 {
+    ++updateCalls_;
     if (!ViewUpdates()) return;
+    if (fw::Thread::Current()) {
+        RepaintAtNextFrame();
+        return;
+    }
     AdjustBars();
     Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
 }
+
+namespace {
+constexpr int32_t kFrameMs = 16;
+}
+
+void DragCanvas::RepaintAtNextFrame()
+{
+    if (!frameTimer_) {
+        frameTimer_ = std::make_unique<Timer>(Timer::ModeOff, kFrameMs);
+        frameTimer_->Action = [this] {
+            if (!ViewUpdates()) return;
+            AdjustBars();
+            Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+        };
+    }
+    // A timer already counting down keeps its time: the burst shares its repaint.
+    frameTimer_->Mode = Timer::ModeSingle;
+}
+
+bool DragCanvas::UpdatePending() const { return frameTimer_ && frameTimer_->Mode() != Timer::ModeOff; }
 
 void DragCanvas::UpdateRange(int32_t x, int32_t y)
 {

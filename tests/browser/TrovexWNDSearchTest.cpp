@@ -110,7 +110,7 @@ TEST_F(BrowserSearchFieldTest, ReturnAndEnterHandTheSearchItsTextScopeAndWheel)
         const auto& search = engine.made.back();
         EXPECT_EQ(search->FileName, c.text);
         EXPECT_EQ(search->searchMode, c.scope);
-        EXPECT_EQ(search->Arrows.get(), win->ArrowsSearch().get());
+        EXPECT_EQ(search->Arrows.Get().get(), win->ArrowsSearch().get());
         EXPECT_EQ(search->searchFolders.Count(), 0);
         EXPECT_EQ(engine.log.back(), "run " + std::to_string(before));
         EXPECT_EQ(win->EdiRoundField()->Text(), c.text) << "the typed text stays";

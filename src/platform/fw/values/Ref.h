@@ -51,6 +51,24 @@ private:
     std::shared_ptr<T> p_;
 };
 
+// A reference that does not keep its object alive: Get answers nil once the object is gone,
+// so a holder never reaches a destroyed control or window.
+template <class T>
+class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(std::nullptr_t) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    WeakRef(const Ref<U>& r) : w_(std::shared_ptr<T>(r.shared()))
+    {
+    }
+
+    Ref<T> Get() const { return Ref<T>(w_.lock()); }
+
+private:
+    std::weak_ptr<T> w_;
+};
+
 template <class T, class... Args>
 Ref<T> New(Args&&... args)
 {

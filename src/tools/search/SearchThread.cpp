@@ -1,0 +1,135 @@
+#include "tools/search/SearchThread.h"
+
+#include "fileview/DragCanvas.h"
+#include "fs/FastFolderItem.h"
+#include "platform/fw/controls/ProgressWheel.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Text.h"
+
+namespace {
+constexpr int32_t kEnd = -39;
+constexpr int32_t kNoCatSearch = -50;
+constexpr int32_t kSystemDisk = -32768;
+constexpr int32_t kRowsPerRedraw = 5;
+}  // namespace
+
+SearchThread::SearchThread(std::shared_ptr<SearchKit> kit) : kit_(std::move(kit)) {}
+
+void SearchThread::Stop()
+{
+    stopped = true;
+    ShowArrows(false);
+}
+
+void SearchThread::ShowArrows(bool visible)
+{
+    if (auto wheel = Arrows.Get()) wheel->Visible = visible;
+}
+
+fw::Ref<DragCanvas> SearchThread::List()
+{
+    auto list = theList.Get();
+    if (!list) stopped = true;
+    return list;
+}
+
+bool SearchThread::WalkedBefore(const fw::Ref<fw::FolderItem>& volume)
+{
+    if (!volume) return false;
+    return !walked_.emplace(volume->DeviceNumber(), volume->InodeNumber()).second;
+}
+
+void SearchThread::DoTheSearch()
+{
+    if (auto list = List()) list->DeleteAllFiles();
+    const int32_t volumes = kit_->VolumeCount();
+    switch (searchMode) {
+    case kLocalDisks:
+    case kEverywhere:
+        for (int32_t i = 0; i < volumes && !stopped; ++i) {
+            const auto volume = kit_->Volume(i);
+            const bool skipped = (searchMode == kLocalDisks && kit_->IsOnRemoteVolumeMBS(volume)) || WalkedBefore(volume);
+            if (!skipped) SearchFolder(volume);
+            if (stopped) break;
+            fw::YieldToEventLoop();
+        }
+        break;
+    case kHome:
+        SearchFolder(kit_->UsersFolderMBS(kSystemDisk));
+        break;
+    case kSelection: {
+        const int64_t last = searchFolders.Ubound();
+        for (int64_t i = 0; i <= last && !stopped; ++i) {
+            SearchFolder(searchFolders[i]);
+            if (stopped) break;
+            fw::YieldToEventLoop();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    // A search that ends, however, shows no wheel.
+    ShowArrows(false);
+}
+
+void SearchThread::SearchFolder(fw::Ref<fw::FolderItem> folder)
+{
+    if (stopped) return;
+    if (folder && folder->Alias()) {
+        const auto parent = folder->Parent();
+        folder = parent ? parent->Child(folder->Name()) : nullptr;
+        // A link whose item is gone resolves to itself.
+        if (folder && (folder->Alias() || !folder->Exists())) folder = nullptr;
+    }
+    if (!folder) {
+        fw::Beep();
+        fw::MsgBox("Destination Folder Does Not Exist");
+        return;
+    }
+    auto search = kit_->NewCatSearch();
+    search->ResponseTimeout(1000);
+    if (!search->Search(folder, true)) fw::MsgBox("Failed to Search Volume");
+    search->Name(FileName);
+    search->PartialName(true);
+
+    ShowArrows(true);
+    int32_t counter = 0;
+    bool added = false;
+    for (;;) {
+        if (stopped) return;
+        const int32_t code = search->SearchNext();
+        if (code == 0) {
+            auto record = fw::New<FastFolderItem>(search->Result());
+            if (record->Exists()) {
+                auto list = List();
+                if (!list) return;
+                list->AddFile(record, 0);
+                added = true;
+                if (++counter == kRowsPerRedraw) {
+                    list->Update();
+                    counter = 0;
+                }
+            }
+        }
+        if (code > 0) {
+            // Nothing yet: the main loop gets its turn before the kit is asked again.
+            fw::Thread::YieldToNextThread();
+            continue;
+        }
+        fw::YieldToEventLoop();
+        if (code == 0) continue;
+        ShowArrows(false);
+        if (code == kNoCatSearch) {
+            fw::MsgBox("This volume does not support the CatSearch function");
+        } else if (code == kEnd) {
+            if (added)
+                if (auto list = List()) list->Update();
+        } else {
+            fw::MsgBox("Oops - CatSearchNext error: " + fw::Str(code));
+        }
+        return;
+    }
+}
