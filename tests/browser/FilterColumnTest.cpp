@@ -35,7 +35,7 @@ class ScriptedSearch : public SearchTask {
 public:
     void Run() override
     {
-        theList->DeleteAllFiles();
+        if (auto list = theList.Get()) list->DeleteAllFiles();
         AddUpTo(firstPart);
     }
     void Finish() { AddUpTo(hits.size()); }
@@ -43,7 +43,7 @@ public:
     {
         ++stops;
         stopped_ = true;
-        if (Arrows) Arrows->Visible = false;
+        if (auto wheel = Arrows.Get()) wheel->Visible = false;
     }
 
     std::vector<std::string> hits;   // paths
@@ -53,10 +53,11 @@ public:
 private:
     void AddUpTo(size_t n)
     {
-        if (stopped_) return;
+        auto list = theList.Get();
+        if (stopped_ || !list) return;
         for (; next_ < n && next_ < hits.size(); ++next_)
-            theList->AddFile(fw::New<FastFolderItem>(fw::FolderItem::FromPath(hits[next_])), 0);
-        theList->Update();
+            list->AddFile(fw::New<FastFolderItem>(fw::FolderItem::FromPath(hits[next_])), 0);
+        list->Update();
     }
     size_t next_ = 0;
     bool stopped_ = false;
@@ -173,7 +174,7 @@ TEST_F(FilterColumnTest, ReturnShowsTheColumnAndRowsAppearBeforeTheWalkEnds)
     ASSERT_TRUE(w->FilterWindowVisible);
     ASSERT_TRUE(search);
     ASSERT_TRUE(Drawer());
-    EXPECT_EQ(search->theList.get(), Column().get());
+    EXPECT_EQ(search->theList.Get().get(), Column().get());
     EXPECT_EQ(ColumnRows(), (std::vector<std::string>{"alpha.txt", "beta"})) << "held half-way";
     search->Finish();
     EXPECT_EQ(ColumnRows(), (std::vector<std::string>{"alpha.txt", "beta", "one.txt", "gamma.txt"}));

@@ -50,7 +50,7 @@ TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
         "Localization.kBatchMoreFailures",       "Localization.kBatchStoppedLeft",
         "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops",
         "Localization.kCantTrashVolume",          "Localization.kAttributesNotKept", "Localization.kCantDeleteVolume",
-        "Localization.kEmptyTrashConfirm"};
+        "Localization.kEmptyTrashConfirm",       "Localization.kUpdateCheckFailed"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {
         const std::string text = e.accessor();
