@@ -8,6 +8,10 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLayout>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "GetInfoFixture.h"
 #include "platform/fw/files/ResourceFork.h"
@@ -272,6 +276,32 @@ TEST_F(GetInfoTest, ClosingDuringAWalkWritesNothing)
     w->Close();
     testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; });
     EXPECT_EQ(label->Text(), "Calculating Size...");
+}
+
+TEST_F(GetInfoTest, EveryToolbarItemShowsWithinTheWindowsWidth)
+{
+    testfs::WriteFile(dir / "Report.txt", "r");
+    auto w = Show(dir / "Report.txt");
+    w->Show();
+    QMainWindow* host = w->host();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->width(), 364);
+    if (QLayout* l = host->layout()) l->activate();
+    QToolBar* bar = fw::WindowToolbar(*w);
+    ASSERT_NE(bar, nullptr);
+    if (QLayout* l = bar->layout()) l->activate();
+    for (const auto& t : {w->ToolbarItem8(), w->ToolbarItem1(), w->ToolbarItem2(), w->ToolbarItem4(), w->ToolbarItem6()}) {
+        QWidget* button = bar->widgetForAction(t->action());
+        ASSERT_NE(button, nullptr) << t->Name;
+        EXPECT_TRUE(button->isVisible()) << t->Name;
+        const QRect inHost(button->mapTo(host, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(host->rect().contains(inHost)) << t->Name;
+        // The caption keeps the program's text; only its picture on the button may break.
+        EXPECT_EQ(t->action()->text().toStdString(), t->Caption()) << t->Name;
+    }
+    // Qt's overflow button shows only when some item did not fit.
+    for (QToolButton* b : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(b->isVisible());
 }
 
 TEST_F(GetInfoTest, PictureOfAFileWithItsVersionAndOfAFolderBeingSized)

@@ -63,6 +63,35 @@ TEST_F(ToolbarItemTest, ItemsJoinTheWindowsBarInOrderAndOpenOnce)
     EXPECT_FALSE(first->action()->icon().isNull());
 }
 
+TEST_F(ToolbarItemTest, ACaptionOfSeveralWordsBreaksOntoTwoBalancedLines)
+{
+    auto w = fw::New<EmptyWindow>(300, 200);
+    struct Case {
+        std::string caption;
+        QString onButton;
+    };
+    const Case cases[] = {
+        {"Trash", QStringLiteral("Trash")},
+        {"Enclosing Folder", QStringLiteral("Enclosing\nFolder")},
+        {"Alias On Desktop", QStringLiteral("Alias On\nDesktop")},
+        {"A Verylongword", QStringLiteral("A\nVerylongword")},
+        {"Save & Go", QStringLiteral("Save\n&& Go")},
+    };
+    for (const Case& c : cases) {
+        auto item = fw::New<fw::ToolbarItem>();
+        item->Caption = c.caption;
+        fw::AddToolbarItem(*w, item);
+        EXPECT_EQ(item->action()->iconText(), c.onButton) << c.caption;
+        EXPECT_EQ(item->action()->text(), QString::fromStdString(c.caption).replace(u'&', QStringLiteral("&&")))
+            << "menus and tips keep the caption on one line";
+    }
+    // A caption changed later breaks the same way.
+    auto item = fw::New<fw::ToolbarItem>();
+    fw::AddToolbarItem(*w, item);
+    item->Caption = std::string("Empty Trash");
+    EXPECT_EQ(item->action()->iconText(), QStringLiteral("Empty\nTrash"));
+}
+
 TEST_F(ToolbarItemTest, TheSystemIconsIncludeTheFinderCodes)
 {
     for (const char* type : {"FNDR", "ofld", "desk", "ftrh", "fold", "trsh", "zzzz"})

@@ -1,7 +1,12 @@
 #include "platform/fw/gui/ToolbarItem.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QSizePolicy>
@@ -34,13 +39,37 @@ ItemHolder* HolderOf(QToolBar* bar)
     return nullptr;
 }
 
+// A caption of more than one word goes on two lines, broken at the space that leaves the
+// wider line narrowest, so that a window's items share a small window's width side by side.
+QString TwoLineCaption(const QString& caption, const QFontMetrics& metrics)
+{
+    QString best = caption;
+    int bestWidth = metrics.horizontalAdvance(caption);
+    for (qsizetype i = caption.indexOf(u' '); i > 0; i = caption.indexOf(u' ', i + 1)) {
+        const int wider = std::max(metrics.horizontalAdvance(caption.left(i)), metrics.horizontalAdvance(caption.mid(i + 1)));
+        if (wider < bestWidth) {
+            bestWidth = wider;
+            best = caption.left(i) + u'\n' + caption.mid(i + 1);
+        }
+    }
+    return best;
+}
+
+void ShowCaption(QAction* action, const std::string& caption)
+{
+    const QString text = gui::ToMnemonicFree(caption);
+    action->setText(text);
+    auto* bar = qobject_cast<QWidget*>(action->parent());
+    action->setIconText(TwoLineCaption(text, QFontMetrics(bar ? bar->font() : QFont())));
+}
+
 }  // namespace
 
 ToolbarItem::ToolbarItem()
 {
     Caption.Bind(nullptr, [this](const std::string& t) {
         Caption.Store(t);
-        if (action_) action_->setText(gui::ToMnemonicFree(t));
+        if (action_) ShowCaption(action_, t);
     });
     HelpTag.Bind(nullptr, [this](const std::string& t) {
         HelpTag.Store(t);
@@ -87,7 +116,8 @@ void ToolbarItem::ApplyImage()
 
 void ToolbarItem::AttachTo(QToolBar* bar)
 {
-    action_ = bar->addAction(gui::ToMnemonicFree(Caption.Stored()));
+    action_ = bar->addAction(QString());
+    ShowCaption(action_, Caption.Stored());
     action_->setToolTip(gui::PlainToolTip(HelpTag.Stored()));
     action_->setStatusTip(gui::ToQ(HelpTagLong.Stored()));
     action_->setEnabled(Enabled.Stored());
@@ -129,6 +159,16 @@ void AddToolbarItem(Window& window, const Ref<ToolbarMember>& item)
             bar->setFloatable(false);
             bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             bar->setIconSize(QSize(32, 32));
+            // Captions a little smaller than the window's text and the items closer together
+            // than the style's default, as a toolbar's labels are.
+            QFont captions = bar->font();
+            if (captions.pointSizeF() > 0) captions.setPointSizeF(captions.pointSizeF() * 0.85);
+            else captions.setPixelSize(std::max(1, captions.pixelSize() * 85 / 100));
+            bar->setFont(captions);
+            if (QLayout* items = bar->layout()) {
+                items->setSpacing(0);
+                items->setContentsMargins(0, 0, 0, 0);
+            }
             new ItemHolder(bar);
             window.host()->addToolBar(Qt::TopToolBarArea, bar);
         }

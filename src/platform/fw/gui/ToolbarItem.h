@@ -40,7 +40,7 @@ public:
     ToolbarItem();
     ~ToolbarItem() override;
 
-    Property<std::string> Caption;      // plain text under the image
+    Property<std::string> Caption;      // plain text under the image, on two lines when it has several words
     Property<std::string> HelpTag;      // the tool tip
     Property<std::string> HelpTagLong;  // the status-bar text
     Property<Ref<Picture>> Image;       // nil: no image
