@@ -99,6 +99,7 @@ struct TaskRun {
     int64_t rows = 0;
     double residentDelta = 0;
     double largestGapMs = 0;
+    int64_t gapAtRow = 0;   // rows in the list when the largest gap ended
 };
 
 // A search by the search thread over the tree into `list`, the event loop running with a timer
@@ -121,7 +122,10 @@ TaskRun SearchTaskRun(const std::string& text, const fw::Ref<DragCanvas>& list, 
     qint64 last = 0, largest = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        largest = std::max(largest, now - last);
+        if (now - last > largest) {
+            largest = now - last;
+            r.gapAtRow = list->ListCount() + 1;
+        }
         last = now;
         if (task->State() == fw::Thread::NotRunning) loop.quit();
     });
@@ -188,8 +192,8 @@ void MeasureDense()
         if (r == 0) perRow = run.residentDelta / static_cast<double>(std::max<int64_t>(1, run.rows));
         gaps.push_back(run.largestGapMs);
         rows = run.rows;
-        std::printf("dense run %d: %lld rows in %.2f s, largest tick gap %.1f ms\n", r + 1, (long long)run.rows,
-                    run.seconds, run.largestGapMs);
+        std::printf("dense run %d: %lld rows in %.2f s, largest tick gap %.1f ms (ended at row %lld)\n", r + 1,
+                    (long long)run.rows, run.seconds, run.largestGapMs, (long long)run.gapAtRow);
     }
     std::printf("dense: %.0f rows per second (median of 3), %.0f bytes per row (resident growth of the first run / "
                 "%lld rows)\n",
