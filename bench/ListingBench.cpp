@@ -15,8 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -30,12 +28,12 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchGoal.h"
+#include "BenchProcess.h"
 #include "ViewBenchMain.h"
 #include "bars/PathField.h"
 #include "browser/TrovexWND.h"
@@ -44,8 +42,6 @@
 #include "fileview/listers/cFileLister.h"
 #include "platform/fw/runtime/Application.h"
 #include "prefs/Preferences.h"
-
-extern char** environ;
 
 namespace {
 
@@ -81,23 +77,6 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Runs `args` with its output to /dev/null; false when it did not exit 0.
-bool Run(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::unique_ptr<cFileLister> MakePane()
 {
     auto pane = std::make_unique<cFileLister>();
@@ -122,13 +101,6 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 
 class BenchApp : public fw::Application, public AppShell {};
 
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
-}
-
 // Notes when any widget was last painted.
 class PaintWatch : public QObject {
 public:
@@ -147,7 +119,7 @@ void BM_ListSortPaintAgainstLs(benchmark::State& state)
     CarbonModule::SetAquaVar();   // as the start does: the path field answers Return only then
     std::vector<std::string> folders;
     for (int r = 0; r < kRounds; ++r) folders.push_back(MakeFolder("open" + std::to_string(r), kEntries));
-    for (const auto& f : folders) Run({"ls", "-l", f});   // every folder in the caches for both sides alike
+    for (const auto& f : folders) RunQuietly({"ls", "-l", f});   // every folder in the caches for both sides alike
     PaintWatch paints;
     qApp->installEventFilter(&paints);
     std::vector<double> ours, ls, perEntry;
@@ -178,7 +150,7 @@ void BM_ListSortPaintAgainstLs(benchmark::State& state)
             ::malloc_trim(0);
             QCoreApplication::processEvents();
             const auto t2 = Clock::now();
-            Run({"ls", "-l", folders[r]});
+            RunQuietly({"ls", "-l", folders[r]});
             ls.push_back(Ms(t2, Clock::now()));
         }
     }
