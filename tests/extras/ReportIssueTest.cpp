@@ -13,8 +13,10 @@
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Text.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "support/LambdaThread.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -369,6 +371,52 @@ TEST_F(ReportIssueTest, ExceptionsNobodyCaughtReachTheReporterOneAtATime)
     });
     EXPECT_FALSE(fw::Guarded([&] { app->RunMenuHandler("TestFails", 0); }));
     EXPECT_EQ(dialogs, 3);
+}
+
+TEST_F(ReportIssueTest, AFailureOnACooperativeThreadIsReportedWhileTheThreadWaits)
+{
+    int32_t stateDuringDialog = -1;
+    bool threadWasCurrent = true;
+    bool secondEnded = false;
+    int32_t reportWindows = 0;
+    fw::Ref<testsupport::LambdaThread> failing;
+    fw::test::OnModal([&](fw::Window& w) {
+        auto* dialog = dynamic_cast<WNDReportIssue*>(&w);
+        ASSERT_NE(dialog, nullptr);
+        ++dialogs;
+        threadWasCurrent = fw::Thread::Current() != nullptr;
+        // A failure on another thread while this report is up gets no window of its own.
+        auto second = fw::New<testsupport::LambdaThread>([] { throw fw::NilObjectException("meanwhile"); });
+        second->Run();
+        secondEnded = testsupport::WaitUntil([&] { return second->State() == fw::Thread::NotRunning; });
+        for (int32_t i = 0; i < fw::WindowCount(); ++i)
+            if (dynamic_cast<WNDReportIssue*>(fw::WindowAt(i).get())) ++reportWindows;
+        stateDuringDialog = failing->State();
+        dialog->cancel()->Push();
+    });
+    failing = fw::New<testsupport::LambdaThread>([] {
+        fw::Thread::YieldToNextThread();
+        throw fw::OutOfBoundsException("on a thread");
+    });
+    failing->Run();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dialogs > 0 && failing->State() == fw::Thread::NotRunning; }));
+    fw::test::OnModal(nullptr);
+
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(threadWasCurrent) << "the dialog ran on the thread, not the main context";
+    EXPECT_EQ(stateDuringDialog, fw::Thread::Waiting) << "the thread went on before the answer";
+    EXPECT_TRUE(secondEnded);
+    EXPECT_EQ(reportWindows, 1);
+    EXPECT_TRUE(opened.empty());
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        EXPECT_EQ(dynamic_cast<WNDReportIssue*>(fw::WindowAt(i).get()), nullptr) << "a report window stayed";
+
+    // The program runs on: the next thread runs to its end.
+    bool ran = false;
+    auto next = fw::New<testsupport::LambdaThread>([&] { ran = true; });
+    next->Run();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ran && next->State() == fw::Thread::NotRunning; }));
+    EXPECT_FALSE(app->IsQuitting());
 }
 
 TEST_F(ReportIssueTest, TheDialogsTextsAndLinks)

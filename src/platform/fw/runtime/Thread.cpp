@@ -42,7 +42,6 @@ struct ThreadCore {
     bool killed = false;
     Clock::time_point wake{};
     Clock::time_point sliceStart{};
-    std::exception_ptr error;
 };
 
 class Scheduler {
@@ -285,13 +284,24 @@ private:
     static ctx::fiber Entry(ThreadCore* c, ctx::fiber&& caller)
     {
         c->caller = std::move(caller);
+        std::exception_ptr error;
         try {
             if (!c->killed && c->owner) c->owner->Event_Run();
         } catch (const ThreadEndException&) {
         } catch (const ctx::detail::forced_unwind&) {
             throw;
         } catch (...) {
-            c->error = std::current_exception();
+            error = std::current_exception();
+        }
+        // Reported while the thread still runs, outside the handler above: a dialog the report
+        // shows goes to the main context and this thread waits for its answer.
+        if (error) {
+            try {
+                ReportUnhandledException(error);
+            } catch (const ctx::detail::forced_unwind&) {
+                throw;
+            } catch (...) {
+            }
         }
         c->finished = true;
         return std::move(c->caller);
@@ -302,9 +312,7 @@ private:
         c->finished = true;
         c->state = Thread::NotRunning;
         threads_.erase(std::remove(threads_.begin(), threads_.end(), c), threads_.end());
-        std::exception_ptr error = std::exchange(c->error, nullptr);
         std::shared_ptr<Thread> keep = std::move(c->keepAlive);
-        if (error) ReportUnhandledException(error);
         keep.reset();   // may destroy the thread object now that its run is over
         Update();
     }
