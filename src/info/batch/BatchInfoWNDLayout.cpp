@@ -5,6 +5,8 @@
 
 #include "core/WindowManager.h"
 #include "info/batch/BatchInfoWND.h"
+
+#include "controls/CaptionedControl.h"
 #include "strings/Localization.h"
 
 namespace {
@@ -55,10 +57,7 @@ fw::Ref<fw::PopupMenu> Popup(const std::string& name, int32_t tab, int32_t left,
 fw::Ref<fw::CheckBox> Box(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
                           const std::string& caption, bool enabled)
 {
-    auto c = fw::NewControl<fw::CheckBox>(name, tab, left, top, width, 20);
-    c->TextFont = std::string("System");
-    c->TextSize = 12;
-    c->Caption = caption;
+    auto c = NewCaptioned<fw::CheckBox>(name, tab, left, top, width, 20, caption);
     c->Value = false;
     c->Enabled = enabled;
     return c;
@@ -66,11 +65,7 @@ fw::Ref<fw::CheckBox> Box(const std::string& name, int32_t tab, int32_t left, in
 
 fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
 {
-    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 407, 69, 20);
-    b->TextFont = std::string("System");
-    b->TextSize = 12;
-    b->Caption = caption;
-    return b;
+    return NewCaptioned<fw::PushButton>(name, tab, left, 407, 69, 20, caption);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/filelist/SaveListWND.h"
 
+#include "controls/CaptionedControl.h"
+
 #include <vector>
 
 #include "controls/BrowserHost.h"
@@ -18,21 +20,14 @@ std::weak_ptr<SaveListWND> gInstance;
 
 fw::Ref<fw::CheckBox> Box(const std::string& name, int32_t tab, int32_t left, int32_t top, const std::string& caption)
 {
-    auto c = fw::NewControl<fw::CheckBox>(name, tab, left, top, 130, 26);
-    c->TextFont = std::string("System");
-    c->TextSize = 12;
-    c->Caption = caption;
+    auto c = NewCaptioned<fw::CheckBox>(name, tab, left, top, 130, 26, caption);
     c->Value = false;
     return c;
 }
 
 fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
 {
-    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 206, 69, 20);
-    b->TextFont = std::string("System");
-    b->TextSize = 12;
-    b->Caption = caption;
-    return b;
+    return NewCaptioned<fw::PushButton>(name, tab, left, 206, 69, 20, caption);
 }
 
 fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
