@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Access.h"
 #include "FakeHost.h"
 #include "OneWindowTest.h"
 #include "fileview/listers/cFileLister.h"
@@ -14,11 +15,6 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/runtime/Application.h"
 #include "support/EventWait.h"
-
-struct TrovexWNDClipboardTestAccess {
-    static void Take(TrovexWND& w) { w.GetSelectedFiles(); }
-    static void Info(TrovexWND& w) { w.GetSelectedInfo(); }
-};
 
 namespace {
 
@@ -156,7 +152,7 @@ TEST_F(Clipboard, SelectionSourceAndOrder)
         Select(c.paneSelected);
         if (std::string(c.name) == "a vanished item is left out") ::unlink((src + "/f4").c_str());
         const int32_t beeps = fw::BeepCount();
-        TrovexWNDClipboardTestAccess::Take(*win);
+        TrovexWNDTestAccess::GetSelectedFiles(*win);
         EXPECT_EQ(NamesOf(win->SelectedFiles), c.expected);
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Access.h"
 #include "FakeHost.h"
 #include "OneWindowTest.h"
 #include "bars/ShelfLink.h"
@@ -33,17 +34,6 @@
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
-
-struct TrovexWNDMenusTestAccess {
-    static void ShowStacks(TrovexWND& w, bool shown) { w.StacksVisible = shown; }
-    // A window that has recorded nothing yet.
-    static void ForgetHistory(TrovexWND& w)
-    {
-        w.HistoryList.Clear();
-        w.HistoryListPos = 0;
-        w.history_.Clear();
-    }
-};
 
 namespace {
 

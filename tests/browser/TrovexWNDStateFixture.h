@@ -1,8 +1,7 @@
 #pragma once
 
 // A browser window's world for one test: a temporary HOME (without ~/Desktop unless the test
-// makes one), XDG_CONFIG_HOME and XDG_DATA_HOME, an empty settings store, tabbed browsing on,
-// and a way into the window's private history and tab steps.
+// makes one), XDG_CONFIG_HOME and XDG_DATA_HOME, an empty settings store, tabbed browsing on.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Access.h"
 #include "browser/TrovexWND.h"
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
@@ -24,30 +24,6 @@
 #include "prefs/Preferences.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
-
-struct TrovexWNDTestAccess {
-    static int32_t Position(const TrovexWND& w) { return w.HistoryListPos; }
-    static int64_t Entries(const TrovexWND& w) { return w.HistoryList.Count(); }
-    static std::string EntryPath(const TrovexWND& w, int32_t i)
-    {
-        auto item = FileCommands::ResolveAlias(w.HistoryList[i]);
-        return item ? item->NativePath() : std::string("<gone>");
-    }
-    static void SetCurrFolder(TrovexWND& w, const fw::Ref<fw::FolderItem>& f, bool ui, bool history)
-    {
-        w.SetCurrFolder(f, ui, history);
-    }
-    static void GoBack(TrovexWND& w) { w.GoBack(0); }
-    static void GetSelectedFiles(TrovexWND& w) { w.GetSelectedFiles(); }
-    static void GoForward(TrovexWND& w) { w.GoForward(0); }
-    static void GoUp(TrovexWND& w) { w.GoUp(); }
-    static void OpenItem(TrovexWND& w) { w.OpenItem(nullptr, false); }
-    static void ShowFolder(TrovexWND& w, const fw::Ref<fw::FolderItem>& f) { w.ShowFolder(f, true); }
-    static void NextTab(TrovexWND& w) { w.GoToNextTab(); }
-    static void PreviousTab(TrovexWND& w) { w.GoToPreviousTab(); }
-    static void ShowHideTabBar(TrovexWND& w, bool show) { w.ShowHideTabBar(show); }
-    static void ShowLinksBar(TrovexWND& w, int32_t size) { w.ShowLinksBar(size); }
-};
 
 class BrowserStateTest : public GuiTest {
 protected:
