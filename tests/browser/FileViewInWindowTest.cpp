@@ -15,11 +15,10 @@
 
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
-#include "browser/BrowserFixture.h"
+#include "BrowserWorld.h"
 #include "controls/RenameCell.h"
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
-#include "core/CarbonModule.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fileview/model/DragPic.h"
@@ -51,11 +50,11 @@ struct Point {
     int32_t x, y;
 };
 
-class FileViewInWindowTest : public BrowserTest {
+class FileViewInWindowTest : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        BrowserWorld::SetUp();
         testfs::MakeDir(FixturePath() + "/beta/inner");
         testfs::WriteFile(FixturePath() + "/delta.txt", "delta");
         testfs::MakeDir(HomePath() + "/elsewhere");
@@ -66,7 +65,6 @@ protected:
         MGlobals::DblTime = 30;
         fw::SetTicksForTesting([this] { return now_; });
         fw::SetPopUpAnswerForTesting([](fw::MenuItem&) { return Ref<fw::MenuItem>(); });
-        CarbonModule::SetAquaVar();
         w = NewWindow();
         // As a path typed into the path field goes there.
         w->PathField_GoToFolder(FolderItem::FromPath(FixturePath()));
@@ -80,7 +78,7 @@ protected:
         fw::SetTicksForTesting(nullptr);
         MGlobals::DblTime = dblTime_;
         w = nullptr;
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
 
     Ref<cFileLister> Pane() const { return w->CanvFileList(); }

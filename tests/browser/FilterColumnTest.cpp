@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Access.h"
 #include "FakeHost.h"
 #include "PaneFixture.h"
-#include "TrovexWNDStateFixture.h"
 #include "bars/Tabs.h"
 #include "browser/TrovexWND.h"
 #include "controls/NotifyingEditField.h"

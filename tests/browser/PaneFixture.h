@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/BrowserFixture.h"
-#include "core/CarbonModule.h"
+#include "BrowserWorld.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/model/DragPic.h"
@@ -24,7 +23,7 @@
 #include "ViewRows.h"
 
 template <class Window = TrovexWND>
-class PaneTestBase : public BrowserTest {
+class PaneTestBase : public BrowserWorld {
 protected:
     using Names = std::vector<std::string>;
     struct Point {
@@ -33,12 +32,11 @@ protected:
 
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        BrowserWorld::SetUp();
         dblTime_ = MGlobals::DblTime;
         MGlobals::DblTime = 30;
         fw::SetTicksForTesting([this] { return now_; });
         fw::SetPopUpAnswerForTesting([](fw::MenuItem&) { return fw::Ref<fw::MenuItem>(); });
-        CarbonModule::SetAquaVar();
         MakeFiles();
         w = fw::New<Window>(false);
         Show(FixturePath());
@@ -52,7 +50,7 @@ protected:
         MGlobals::DblTime = dblTime_;
         MGlobals::ToPaste.Clear();
         w = nullptr;
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
     // Files the test adds to the fixture folder before the window lists it.
     virtual void MakeFiles() {}

@@ -4,8 +4,8 @@
 #include <QImage>
 
 #include "FakeHost.h"
-#include "browser/BrowserFixture.h"
-#include "browser/TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "core/Appearance.h"
 #include "fileview/listers/cFileLister.h"
 #include "prefs/PreferenceKeys.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-class PrefsSaveThemeTest : public BrowserTest {};
+class PrefsSaveThemeTest : public BrowserWorld {};
 
 int64_t PixelsOf(const QImage& image, const fw::Color& c, int32_t left, int32_t top, int32_t width, int32_t height)
 {

@@ -11,8 +11,8 @@
 #include "bars/Tabs.h"
 #include "bars/ToolbarButton.h"
 #include "bars/windowSplitter.h"
-#include "browser/BrowserFixture.h"
-#include "browser/TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/RenameCell.h"
 #include "controls/SearchFieldCanvas.h"
@@ -30,11 +30,11 @@ namespace {
 using fw::Ref;
 using fw::FolderItem;
 
-class TrovexWNDBindingsTest : public BrowserTest {
+class TrovexWNDBindingsTest : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        BrowserWorld::SetUp();
         w = NewWindow();
         folder = FolderItem::FromPath(FixturePath());
     }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Access.h"
 #include "FakeHost.h"
-#include "OneWindowTest.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/fsys/Fsys.h"

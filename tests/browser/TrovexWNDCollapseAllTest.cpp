@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "browser/BrowserFixture.h"
+#include "BrowserWorld.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
@@ -18,11 +18,11 @@ using fw::Ref;
 
 // A window showing a/b whose tree has the one top row "a", opened down to
 // "a .b ..c .d .locked ..inner".
-class CollapseAllTest : public BrowserTest {
+class CollapseAllTest : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        BrowserWorld::SetUp();
         mPreferences::SelectExpanded = false;
         for (const char* rel : {"a", "a/b", "a/b/c", "a/d", "a/locked", "a/locked/inner"}) disk.Dir(rel);
         w = NewWindow();
@@ -36,7 +36,7 @@ protected:
     {
         tree = nullptr;
         w = nullptr;
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
     std::string Rows() const { return TreeRows(*tree); }
     int32_t Row(const std::string& rel) const { return tree->FindFileInList(0, disk.Item(rel)); }

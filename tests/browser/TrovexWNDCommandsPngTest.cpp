@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bars/ShelfLink.h"
-#include "browser/BrowserFixture.h"
-#include "browser/TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/windowSplitter.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
@@ -27,14 +27,14 @@ namespace {
 
 using fw::FolderItem;
 
-class TrovexWNDCommandsPngTest : public BrowserTest {
+class TrovexWNDCommandsPngTest : public BrowserWorld {
 protected:
     void TearDown() override
     {
         fw::SetPopUpAnswerForTesting(nullptr);
         MGlobals::pShowFileConnections = false;
         MGlobals::pEjectVolume = nullptr;
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
 };
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/HIToolbar.h"
 #include "bars/HIToolbarItem.h"
 #include "bars/PathField.h"
@@ -18,7 +20,15 @@
 
 namespace {
 
-class Construction : public BrowserStateTest {};
+// Home holds only what a test makes in it.
+class Construction : public BrowserWorld {
+protected:
+    void SetUp() override
+    {
+        BrowserWorld::SetUp();
+        std::filesystem::remove_all(FixturePath());
+    }
+};
 
 std::vector<std::string> Names(const fw::Ref<cFileLister>& pane)
 {
@@ -33,13 +43,13 @@ std::vector<std::string> Names(const fw::Ref<cFileLister>& pane)
 // no rule leaves the views blank with drawing off.
 TEST_F(Construction, StartFolderByRuleAndDefaultFolder)
 {
-    testfs::MakeDir(home + "/inhome");
+    testfs::MakeDir(HomePath() + "/inhome");
     const std::string chosen = temp / "chosen";
     struct Case { int32_t rule; const char* stored; std::string shown; } cases[] = {
-        {0, "present", chosen}, {0, "deleted", home}, {0, "none", home},
-        {1, "present", home},   {1, "deleted", home},
-        {2, "present", chosen}, {2, "deleted", home},
-        {7, "present", home},   {-3, "present", home},
+        {0, "present", chosen}, {0, "deleted", HomePath()}, {0, "none", HomePath()},
+        {1, "present", HomePath()},   {1, "deleted", HomePath()},
+        {2, "present", chosen}, {2, "deleted", HomePath()},
+        {7, "present", HomePath()},   {-3, "present", HomePath()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rule) + " " + c.stored);
@@ -59,7 +69,7 @@ TEST_F(Construction, StartFolderByRuleAndDefaultFolder)
         EXPECT_FALSE(w->CanvFileList()->NoUpdate);
         EXPECT_FALSE(w->List1()->NoUpdate);
         EXPECT_EQ(Names(w->CanvFileList()),
-                  c.shown == home ? std::vector<std::string>{"inhome"} : std::vector<std::string>{"file.txt"});
+                  c.shown == HomePath() ? std::vector<std::string>{"inhome"} : std::vector<std::string>{"file.txt"});
         ASSERT_EQ(w->TabBar()->TabCount(), 1);
         EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), c.shown);
         EXPECT_TRUE(w->TabBar()->TData[0]->Selected);
@@ -76,12 +86,12 @@ TEST_F(Construction, DesktopShowsHomeUnderTheVolumes)
     struct Case { bool makeDesktop; int32_t rule; } cases[] = {{false, 1}, {true, 1}, {true, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.makeDesktop) + " " + std::to_string(c.rule));
-        if (c.makeDesktop) ::mkdir((home + "/Desktop").c_str(), 0755);
+        if (c.makeDesktop) ::mkdir((HomePath() + "/Desktop").c_str(), 0755);
         PreferenceKeys::StartAtLoc.Set(c.rule);
-        if (c.makeDesktop) PreferenceKeys::DefaultFolder.Set(Item(home + "/Desktop"));
+        if (c.makeDesktop) PreferenceKeys::DefaultFolder.Set(Item(HomePath() + "/Desktop"));
         auto w = fw::New<TrovexWND>(true);
-        EXPECT_EQ(Shown(*w), home);
-        EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), home);
+        EXPECT_EQ(Shown(*w), HomePath());
+        EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), HomePath());
         auto tree = w->List1();
         ASSERT_GE(tree->ListCount(), 1);
         EXPECT_EQ(tree->GetFileRef(0)->NativePath(), "/");
@@ -118,7 +128,7 @@ TEST_F(Construction, NewAndRestoredWindowsDiffer)
         EXPECT_EQ(w->LinksSize, c.expectedLinks);
         EXPECT_EQ(w->TabBar()->TabCount(), c.tabCount);
         EXPECT_EQ(static_cast<bool>(w->TabBar()->Visible), c.barVisible);
-        EXPECT_EQ(Shown(*w), home);
+        EXPECT_EQ(Shown(*w), HomePath());
         // The search group sits on the path field's row, right of the field, not under it; the
         // taller search field is centred on the row.
         auto path = w->PathField();
@@ -223,7 +233,7 @@ TEST_F(Construction, LastPlaceAcrossAClose)
         first->Close();
         if (c.removeBeforeNext) ::rmdir((temp / "A").c_str());
         auto next = fw::New<TrovexWND>(true);
-        EXPECT_EQ(Shown(*next), c.shown == "A" ? temp / "A" : home);
+        EXPECT_EQ(Shown(*next), c.shown == "A" ? temp / "A" : HomePath());
         next->Close();
     }
 }

@@ -9,8 +9,8 @@
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
-#include "browser/BrowserFixture.h"
-#include "browser/TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "fileview/listers/cFileLister.h"
 #include "platform/fw/gui/Picture.h"
 #include "support/EventWait.h"
@@ -26,7 +26,7 @@ public:
     using TrovexWND::ThePicture;
 };
 
-class TrovexWNDCorePngTest : public BrowserTest {};
+class TrovexWNDCorePngTest : public BrowserWorld {};
 
 // The image holds a pixel of about this colour inside the rectangle.
 bool Holds(const QImage& image, int32_t left, int32_t top, int32_t width, int32_t height, QRgb colour)

@@ -11,9 +11,9 @@
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
-#include "browser/BrowserFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "browser/FakeHost.h"
-#include "browser/TrovexWNDStateFixture.h"
 #include "controls/NotifyingEditField.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
@@ -61,11 +61,11 @@ constexpr int32_t kArrayLength = 4;
 
 // A shown browser window in front over the fixture folder (beta/, alpha.txt, gamma.txt and
 // .secret), the pane holding the focus, and a menu bar holding every command by name.
-class DispatchTest : public BrowserTest {
+class DispatchTest : public BrowserWorld {
 public:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        BrowserWorld::SetUp();
         RemakeFixture();
         testfs::MakeDir(HomePath() + "/Documents");
         invisibles_ = MGlobals::ShowInvisibles;
@@ -110,7 +110,7 @@ public:
         MGlobals::QL = nullptr;
         MGlobals::ShowInvisibles = invisibles_;
         w = nullptr;
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
     void RemakeFixture()
     {

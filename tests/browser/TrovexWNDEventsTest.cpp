@@ -19,10 +19,10 @@
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
-#include "browser/BrowserFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "browser/FakeHost.h"
 #include "tools/search/SearchTask.h"
-#include "browser/TrovexWNDStateFixture.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/RenameCell.h"
 #include "fileview/listers/cFileLister.h"
@@ -44,13 +44,13 @@ namespace {
 using fw::FolderItem;
 using fw::Ref;
 
-class TrovexWNDEventsTest : public BrowserTest {
+class TrovexWNDEventsTest : public BrowserWorld {
 protected:
     void TearDown() override
     {
         fw::SetModifiersForTesting(std::nullopt);
         fw::SetPopUpAnswerForTesting(nullptr);
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
     static std::string Shown(const TrovexWND& w)
     {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "OneWindowTest.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -85,7 +86,7 @@ protected:
         }
     }
     bool Run(const char* item) { return win->RunMenuHandler(item, -1); }
-    std::string TrashDir() const { return temp / "data/Trash"; }
+    std::string TrashDir() const { return DataPath() + "/Trash"; }
     Names Trashed() const
     {
         Names names;

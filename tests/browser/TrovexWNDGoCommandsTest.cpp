@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "OneWindowTest.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -84,8 +85,8 @@ TEST_F(GoCommands, HistoryCommandsTable)
     } steps[] = {
         {"MGoBack", temp / "B", base + 2, 0},           {"MGoBack", temp / "A", base + 1, 0},
         {"MGoForward", temp / "B", base + 2, 0},        {"GoParentDirectory", temp.path(), base + 3, 0},
-        {"MGoForward", temp.path(), base + 3, 1},       {"GoHome", home, -1, 0},
-        {"MGoForward", home, -1, 1},
+        {"MGoForward", temp.path(), base + 3, 1},       {"GoHome", HomePath(), -1, 0},
+        {"MGoForward", HomePath(), -1, 1},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.item + (" to " + s.shown));
@@ -175,13 +176,13 @@ TEST_F(GoCommands, StandardPlaces)
     EXPECT_EQ(Shown(*win), temp / "A") << "no Documents folder yet";
     EXPECT_EQ(fw::BeepCount(), beeps);
 
-    testfs::MakeDir(home + "/Papers");
-    testfs::WriteFile(home + "/Papers/letter", "x");
-    testfs::WriteFile(temp / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    testfs::MakeDir(HomePath() + "/Papers");
+    testfs::WriteFile(HomePath() + "/Papers/letter", "x");
+    testfs::WriteFile(ConfigPath() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     Choose("GoDocuments");
-    EXPECT_EQ(Shown(*win), home + "/Papers");
-    EXPECT_EQ(PaneFolder(), home + "/Papers");
-    EXPECT_EQ(win->PathField()->Text(), home + "/Papers");
+    EXPECT_EQ(Shown(*win), HomePath() + "/Papers");
+    EXPECT_EQ(PaneFolder(), HomePath() + "/Papers");
+    EXPECT_EQ(win->PathField()->Text(), HomePath() + "/Papers");
     EXPECT_EQ(Position(), visited + 1);
     Choose("MGoBack");
     EXPECT_EQ(Shown(*win), temp / "A");

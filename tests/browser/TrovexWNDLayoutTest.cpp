@@ -13,7 +13,7 @@
 #include "bars/ToolbarButton.h"
 #include "bars/dragRect.h"
 #include "bars/windowSplitter.h"
-#include "browser/BrowserFixture.h"
+#include "BrowserWorld.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/RenameCell.h"
 #include "controls/SearchFieldCanvas.h"
@@ -93,7 +93,7 @@ std::vector<Made> Snapshot(TrovexWND& w)
     return out;
 }
 
-class TrovexWNDLayoutTest : public BrowserTest {};
+class TrovexWNDLayoutTest : public BrowserWorld {};
 
 TEST_F(TrovexWNDLayoutTest, WindowPropertiesAfterLayout)
 {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Access.h"
 #include "FakeHost.h"
-#include "OneWindowTest.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
 #include "bars/ToolbarButton.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "fileview/listers/cFileLister.h"
@@ -21,18 +22,18 @@
 
 namespace {
 
-class Navigation : public BrowserStateTest {
+class Navigation : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserStateTest::SetUp();
+        BrowserWorld::SetUp();
         for (const char* name : {"A", "B", "C", "D"}) {
             testfs::MakeDir(temp / name);
             testfs::WriteFile(temp / name + "/in" + name, "x");
         }
         testfs::MakeDir(temp / "caf\xE9");   // a name that is not UTF-8
         testfs::MakeDir(temp / "A/sub");
-        folders = {{"H", home}, {"A", temp / "A"}, {"B", temp / "B"}, {"C", temp / "C"}, {"D", temp / "D"},
+        folders = {{"H", HomePath()}, {"A", temp / "A"}, {"B", temp / "B"}, {"C", temp / "C"}, {"D", temp / "D"},
                    {"N", temp / "caf\xE9"}, {"S", temp / "A/sub"}, {"/", "/"}};
     }
 
@@ -168,11 +169,11 @@ TEST_F(Navigation, GoHomeShowsHomeOrRoot)
     struct Case { bool homeExists; std::string shown; } cases[] = {{true, "home"}, {false, "/"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        SetEnv("HOME", c.homeExists ? home : temp / "no-such-home");
+        SetEnv("HOME", c.homeExists ? HomePath() : temp / "no-such-home");
         auto w = fw::New<TrovexWND>(false);
         TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / "A"), true, true);
         w->GoHome(nullptr, nullptr);
-        const std::string expected = c.homeExists ? home : "/";
+        const std::string expected = c.homeExists ? HomePath() : "/";
         EXPECT_EQ(Shown(*w), expected);
         EXPECT_EQ(FileCommands::ResolveAlias(w->CanvFileList()->Folder)->NativePath(), expected);
         EXPECT_EQ(w->List1()->GetFileRef(0)->NativePath(), "/");

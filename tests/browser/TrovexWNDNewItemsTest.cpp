@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "OneWindowTest.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/runtime/Application.h"

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -38,7 +39,7 @@ bool Overlap(const Box& a, const Box& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-class PaneLayout : public BrowserStateTest {
+class PaneLayout : public BrowserWorld {
 protected:
     // The shown controls that must not overlap one another (the splitters lie over the edges
     // they move, on purpose).

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "OneWindowTest.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "browser/TrovexWND.h"

@@ -4,8 +4,8 @@
 #include <QImage>
 
 #include "bars/PathField.h"
-#include "browser/BrowserFixture.h"
-#include "browser/TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "support/EventWait.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class TrovexWNDPngTest : public BrowserTest {};
+class TrovexWNDPngTest : public BrowserWorld {};
 
 // Whether a strip of the picture holds more than one colour (something is drawn there).
 bool Drawn(const QImage& image, int32_t left, int32_t top, int32_t width, int32_t height)

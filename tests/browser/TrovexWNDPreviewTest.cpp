@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bars/windowSplitter.h"
-#include "browser/BrowserFixture.h"
+#include "BrowserWorld.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/MoviePlayer.h"
@@ -62,11 +62,11 @@ fw::Ref<fw::Picture> Solid(int32_t width, int32_t height, const fw::Color& c)
     return pic;
 }
 
-class PreviewTest : public BrowserTest {
+class PreviewTest : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        BrowserWorld::SetUp();
         win = fw::New<PreviewWND>(false);
         dir = std::make_unique<testfs::TempDir>();
         ASSERT_TRUE(fw::SavePictureFile(*Solid(60, 40, fw::RGB(200, 0, 0)), *dir / "red.png"));
@@ -81,7 +81,7 @@ protected:
     {
         win = nullptr;
         dir.reset();
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
 
     fw::Ref<fw::FolderItem> Item(const std::string& name) const

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "TrovexWNDStateFixture.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "platform/fw/gui/Screen.h"
@@ -14,7 +14,7 @@
 namespace {
 
 // A window saved as quit saves it and made again from that text, as start-up makes it.
-class Restore : public BrowserStateTest {
+class Restore : public BrowserWorld {
 protected:
     fw::Ref<TrovexWND> SavedAndBack(const fw::Ref<TrovexWND>& w)
     {
@@ -48,7 +48,7 @@ TEST_F(Restore, AFolderWithA255ByteNameComesBack)
         testfs::MakeDir(temp / name);
         auto w = fw::New<TrovexWND>(true);
         w->TabBar()->RemoveAllTabs();
-        w->CreateNewTab(Item(home), false);
+        w->CreateNewTab(Item(HomePath()), false);
         w->CreateNewTab(Item(temp / name), true);
         ASSERT_EQ(Shown(*w), temp / name);
         auto back = SavedAndBack(w);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-class SavedState : public BrowserStateTest {
+class SavedState : public BrowserWorld {
 protected:
     // The settings document's text holding the window, as quit writes it.
     static std::string SaveText(const fw::Ref<TrovexWND>& w)
@@ -135,10 +136,10 @@ TEST_F(SavedState, BadInputTable)
         std::vector<std::string> tabs;
         int32_t flavor;
     } cases[] = {
-        {"plain", "<left>10</left><top>120</top><width>500</width><height>300</height>", 10, 120, 500, 300, {home + "*"}, -1},
-        {"12abc", "<left>12abc</left><top> 107</top><width>450x</width><height>250.9</height>", 12, 107, 450, 250, {home + "*"}, -1},
-        {"small", "<left>30</left><top>130</top><width>-99999</width><height>3</height>", 30, 130, 400, 200, {home + "*"}, -1},
-        {"text", "<width>x</width><height>y</height>", -1, -1, 400, 200, {home + "*"}, -1},
+        {"plain", "<left>10</left><top>120</top><width>500</width><height>300</height>", 10, 120, 500, 300, {HomePath() + "*"}, -1},
+        {"12abc", "<left>12abc</left><top> 107</top><width>450x</width><height>250.9</height>", 12, 107, 450, 250, {HomePath() + "*"}, -1},
+        {"small", "<left>30</left><top>130</top><width>-99999</width><height>3</height>", 30, 130, 400, 200, {HomePath() + "*"}, -1},
+        {"text", "<width>x</width><height>y</height>", -1, -1, 400, 200, {HomePath() + "*"}, -1},
         {"no ActiveTab", "<left>20</left><Tabs><tab0>" + refA + "</tab0><tab1>" + refB + "</tab1></Tabs><Selected_Flavor>2</Selected_Flavor>",
          20, -1, -1, -1, {temp / "A*", temp / "B"}, 2},
         {"ActiveTab by name", "<ActiveTab>5</ActiveTab><Tabs><tab0>" + refA + "</tab0><tab5>" + refB + "</tab5></Tabs>",
@@ -147,8 +148,8 @@ TEST_F(SavedState, BadInputTable)
                          "</tab2><tab3>" + refGone + "</tab3><tab4>" + refLink + "</tab4><tab5>!!!</tab5><tab6/><other>" + refB +
                          "</other></Tabs>",
          -1, -1, -1, -1, {temp / "A*"}, -1},
-        {"every tab bad", "<Tabs><tab0>" + refGone + "</tab0></Tabs>", -1, -1, -1, -1, {home + "*"}, -1},
-        {"order free", "<Selected_Flavor>4</Selected_Flavor><height>310</height><left>3</left>", 3, -1, -1, 310, {home + "*"}, 4},
+        {"every tab bad", "<Tabs><tab0>" + refGone + "</tab0></Tabs>", -1, -1, -1, -1, {HomePath() + "*"}, -1},
+        {"order free", "<Selected_Flavor>4</Selected_Flavor><height>310</height><left>3</left>", 3, -1, -1, 310, {HomePath() + "*"}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FakeHost.h"
-#include "OneWindowTest.h"
+#include "BrowserWorld.h"
 #include "tools/search/SearchTask.h"
 #include "browser/TrovexWND.h"
 #include "controls/NotifyingEditField.h"

@@ -11,13 +11,13 @@
 
 #include <unistd.h>
 
-#include "Access.h"
 #include "browser/FakeHost.h"
 #include "bars/LinksMenuTimer.h"
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/windowSplitter.h"
-#include "browser/OneWindowTest.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/carbon/Alerts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "OneWindowTest.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "bars/windowSplitter.h"

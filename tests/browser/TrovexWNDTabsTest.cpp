@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "fileview/listers/cFileLister.h"
@@ -15,11 +16,11 @@
 
 namespace {
 
-class TabsOfWindow : public BrowserStateTest {
+class TabsOfWindow : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserStateTest::SetUp();
+        BrowserWorld::SetUp();
         for (const char* name : {"A", "B", "C"}) testfs::MakeDir(temp / name);
     }
     // A new window whose bar holds one tab per folder, none selected when `selected` is -1.
@@ -98,16 +99,16 @@ TEST_F(TabsOfWindow, VanishedFolderFallsBackToHome)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.homeExists);
         auto w = WindowWithTabs({}, -1);
-        SetEnv("HOME", c.homeExists ? home : temp / "no-such-home");
+        SetEnv("HOME", c.homeExists ? HomePath() : temp / "no-such-home");
         const int32_t beeps = fw::BeepCount();
         w->CreateNewTab(Item(temp / "gone"), true);
         EXPECT_EQ(w->TabBar()->TabCount(), c.tabs);
         if (c.tabs) {
-            EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), home);
+            EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), HomePath());
         }
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
         w->Close();
-        SetEnv("HOME", home);
+        SetEnv("HOME", HomePath());
     }
 }
 
@@ -187,20 +188,20 @@ TEST_F(TabsOfWindow, ShowAndHideTheBar)
     EXPECT_EQ(w->Height(), height);
 
     struct Case { std::string current; bool homeExists; bool visible; std::string tab; } cases[] = {
-        {"B", true, true, home}, {"C", false, false, ""}};
+        {"B", true, true, HomePath()}, {"C", false, false, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.homeExists);
         TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / c.current), true, true);
         w->TabBar_HideTabs();
         ::rmdir((temp / c.current).c_str());
-        SetEnv("HOME", c.homeExists ? home : temp / "no-such-home");
+        SetEnv("HOME", c.homeExists ? HomePath() : temp / "no-such-home");
         TrovexWNDTestAccess::ShowHideTabBar(*w, true);
         EXPECT_EQ(static_cast<bool>(w->TabBar()->Visible), c.visible);
         EXPECT_EQ(w->TabBar()->TabCount(), c.visible ? 1 : 0);
         if (c.visible) {
             EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), c.tab);
         }
-        SetEnv("HOME", home);
+        SetEnv("HOME", HomePath());
     }
     w->Close();
 }

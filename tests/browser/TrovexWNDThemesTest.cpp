@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TrovexWNDStateFixture.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "core/Appearance.h"
 #include "prefs/PreferenceKeys.h"
@@ -25,11 +25,11 @@ fw::Ref<TransportableArray> Theme(const std::string& name, const std::string& re
     return t;
 }
 
-class Themes : public BrowserStateTest {
+class Themes : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserStateTest::SetUp();
+        BrowserWorld::SetUp();
         auto set = fw::New<TransportableThemes>();
         const std::string ocean = ThemeRecord::Encode(kOcean);
         set->MyThemes.Append(Theme("Ocean", ocean));                 // 1

@@ -10,9 +10,9 @@
 #include "bars/HIToolbar.h"
 #include "bars/HIToolbarItem.h"
 #include "bars/PathField.h"
-#include "Access.h"
 #include "browser/FakeHost.h"
-#include "browser/OneWindowTest.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "browser/TrovexWNDToolbarMember.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
@@ -212,7 +212,7 @@ TEST_F(TrovexWNDToolbarTest, NavigationItemsMoveThroughTheHistoryAndTheFolders)
         std::string shown;
     } cases[] = {
         {"mainbar.goback", temp / "a/b"}, {"mainbar.goback", temp / "a"}, {"mainbar.forward", temp / "a/b"},
-        {"mainbar.goup", temp / "a"},     {"mainbar.home", home},         {"mainbar.unheard", home},
+        {"mainbar.goup", temp / "a"},     {"mainbar.home", HomePath()},         {"mainbar.unheard", HomePath()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bars/PathField.h"
-#include "browser/BrowserFixture.h"
+#include "BrowserWorld.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -30,11 +30,11 @@ using fw::Ref;
 
 // A window whose tree shows one folder row, "a", over real folders:
 //   a/b/c, a/d, a/up -> a (a link to an ancestor), a/locked/inner.
-class TrovexWNDTreeTest : public BrowserTest {
+class TrovexWNDTreeTest : public BrowserWorld {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        BrowserWorld::SetUp();
         mPreferences::SelectExpanded = false;
         mPreferences::SingleClickBrowsing = false;
         disk.Dir("a");
@@ -61,7 +61,7 @@ protected:
         mPreferences::SingleClickBrowsing = false;
         tree = nullptr;
         w = nullptr;
-        BrowserTest::TearDown();
+        BrowserWorld::TearDown();
     }
 
     // The rows as "name" indented by one "." per level below the first.

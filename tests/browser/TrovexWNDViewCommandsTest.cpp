@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FakeHost.h"
-#include "OneWindowTest.h"
+#include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "core/Appearance.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TrovexWNDStateFixture.h"
+#include "Access.h"
+#include "BrowserWorld.h"
 #include "bars/ShelfLink.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/gui/Screen.h"
@@ -31,7 +32,7 @@ protected:
     }
 };
 
-class WindowLife : public BrowserStateTest {
+class WindowLife : public BrowserWorld {
 protected:
     fw::Ref<fw::XmlNode> Element(const std::string& xml)
     {
@@ -128,7 +129,7 @@ TEST_F(WindowLife, TheDesktopTitleIsTheCurrentFolder)
     TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / "Projects"), true, true);
     EXPECT_EQ(w->Title(), " ");
     EXPECT_EQ(host->windowTitle().toStdString(), "Projects");
-    TrovexWNDTestAccess::SetCurrFolder(*w, Item(home), true, true);
+    TrovexWNDTestAccess::SetCurrFolder(*w, Item(HomePath()), true, true);
     EXPECT_EQ(host->windowTitle().toStdString(), "home");
     w->Close();
 }
