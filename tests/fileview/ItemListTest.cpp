@@ -270,6 +270,31 @@ TEST_F(ItemListTest, RemoveFilesTakesOutARangeAndRenumbers)
     }
 }
 
+// A long list keeps each item at its index, in the order added, with its depth and its
+// selection, however its array grows.
+TEST_F(ItemListTest, ItemsKeepTheirPlacesAsTheListGrowsLong)
+{
+    const auto record = Record("one");
+    std::vector<const DragPic*> added;
+    list.PlaceCell = [&](DragPic& item) { added.push_back(&item); };
+    constexpr int32_t kRows = 70000;
+    for (int32_t i = 0; i < kRows; ++i) {
+        list.AddFile(record, i % 3);
+        if (i % 10007 == 0) list.SelectFile(list.Item(i), true);
+    }
+    ASSERT_EQ(list.ListCount(), kRows - 1);
+    for (int32_t i = 0; i < kRows; ++i) {
+        ASSERT_EQ(list.Item(i).get(), added[i]) << i;
+        ASSERT_EQ(list.GetItemDepth(i), i % 3) << i;
+    }
+    EXPECT_EQ(list.SelCount(), 7);
+    EXPECT_TRUE(list.IsConsistent());
+    list.DeleteAllFiles();
+    list.AddFile(record, 0);
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_TRUE(list.IsConsistent());
+}
+
 TEST_F(ItemListTest, QueriesOutsideTheItems)
 {
     const auto trailOf = [](auto&& call) -> std::string {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,32 @@ TEST(FileManagerTest, ReferencesFollowARenameInPlaceAndReportMissingItems)
     FSRef none{};
     EXPECT_EQ(FSPathMakeRef((t / "never"), &none), fnfErr);
     EXPECT_EQ(FSRefMakePath(&none, p), errFSBadFSRef);
+}
+
+// The table behind references grows as they are made and moves its entries a few at a
+// time: an item met again, whether its entry has moved yet or not, keeps its one reference,
+// and every reference resolves to its own item.
+TEST(FileManagerTest, ReferencesStayOnePerItemWhileTheirTableGrows)
+{
+    testfs::TempDir t;
+    constexpr int kFiles = 5000;
+    std::vector<std::string> paths;
+    std::vector<FSRef> refs;
+    for (int i = 0; i < kFiles; ++i) {
+        paths.push_back(t / ("f" + std::to_string(i)));
+        t.File("f" + std::to_string(i));
+        refs.push_back(RefOf(paths.back()));
+        for (const int seen : {i / 2, i - 1}) {
+            if (seen < 0) continue;
+            const FSRef again = RefOf(paths[seen]);
+            ASSERT_EQ(std::memcmp(&again, &refs[seen], sizeof again), 0) << paths[seen] << " met again at " << i;
+        }
+    }
+    for (int i = kFiles - 1; i >= 0; --i) {
+        const FSRef again = RefOf(paths[i]);
+        EXPECT_EQ(std::memcmp(&again, &refs[i], sizeof again), 0) << paths[i];
+        EXPECT_EQ(PathOf(refs[i]), paths[i]);
+    }
 }
 
 TEST(FileManagerTest, MakeRefByNameRefusesNamesThatAreNotOneComponent)

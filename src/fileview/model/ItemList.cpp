@@ -22,10 +22,43 @@ void ItemList::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
         PlaceCell(*item);
         item->SortOrder = ListCount() + 1;
         pLastIndex = item->SortOrder;
+        GrowAhead();
         mPics.Append(item);
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.Addfile");
     }
+}
+
+namespace {
+// Smaller arrays grow the usual way: their copy is cheap.
+constexpr size_t kGrowAheadFrom = size_t{1} << 14;
+}  // namespace
+
+// A full array moves its items into one twice the size. Left to the array, the move writes
+// memory never written before, and that first write is what costs, far more than the copy:
+// a search's quarter of a million rows held the main thread 30 to 100 ms at one doubling.
+// From half full on, each addition writes two (empty) items of the next buffer instead, so
+// the move finds its memory in place and takes a millisecond.
+void ItemList::GrowAhead()
+{
+    auto& items = mPics.vec();
+    const size_t count = items.size();
+    const size_t capacity = items.capacity();
+    if (capacity < kGrowAheadFrom) return;
+    if (count < capacity) {
+        if (count * 2 < capacity) return;
+        if (spare_.capacity() < capacity * 2) {
+            spare_ = {};
+            spare_.reserve(capacity * 2);
+        }
+        for (int k = 0; k < 2 && spare_.size() < capacity; ++k) spare_.emplace_back();
+        return;
+    }
+    if (spare_.capacity() <= count) return;
+    spare_.resize(count);
+    std::move(items.begin(), items.end(), spare_.begin());
+    items.swap(spare_);
+    spare_ = {};
 }
 
 void ItemList::MoveFile(DragPic& to, const DragPic& from)
@@ -119,6 +152,7 @@ void ItemList::RemoveFiles(int32_t first, int32_t stop)
 void ItemList::DeleteAllFiles()
 {
     mPics = Items();
+    spare_ = {};
     mDragging.Clear();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fileview/model/Selection.h"
 #include "fs/FastFolderItem.h"
@@ -96,6 +97,11 @@ private:
     bool InRange(int32_t index) const { return index >= 0 && index <= ListCount(); }
     // Cell `to` takes over the file of cell `from`: record, thumbnail, depth, expansion.
     void MoveFile(DragPic& to, const DragPic& from);
+    // Called before each addition: writes the next buffer of mPics ahead, or moves the items
+    // into it when mPics is full.
+    void GrowAhead();
 
     int32_t pLastIndex = 0;
+    // The buffer mPics moves into when it is full, prepared while mPics fills its second half.
+    std::vector<fw::Ref<DragPic>> spare_;
 };

@@ -10,13 +10,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <exception>
 
 #include "platform/fw/fsys/Fsys.h"
@@ -63,15 +67,52 @@ constexpr char kRefMagic[4] = {'T', 'V', 'F', 'R'};
 
 struct RefTable {
     std::mutex mu;
-    std::vector<std::string> paths;   // by token
+    // By token. A deque grows without moving the paths it already keeps.
+    std::deque<std::string> paths;
 
     // (dev, ino) -> token in an open-addressed table: listings make a reference for
-    // every entry, and one probe touches one slot instead of a chain of nodes.
+    // every entry, and one probe touches one slot instead of a chain of nodes. The table
+    // doubles when half full and its entries move to the larger one a few slots per call,
+    // not all at once: with a quarter of a million references one move held the caller
+    // (a search adding rows on the main thread) for a quarter of a second. Until the last
+    // has moved, a key missing from the new table is looked for in the old one.
     struct Slot {
-        uint64_t dev = 0, ino = 0, token = kEmpty;
+        uint64_t dev, ino;
+        uint64_t token;   // the token + 1; 0 for an empty slot, so zeroed memory is an empty table
     };
-    static constexpr uint64_t kEmpty = ~uint64_t(0);
-    std::vector<Slot> slots = std::vector<Slot>(1024);
+    // Slots from zeroed memory, which the system supplies page by page as it is first
+    // written: a large new table costs nothing until its slots are filled.
+    class Slots {
+    public:
+        Slots() = default;
+        explicit Slots(size_t n) : p_(static_cast<Slot*>(std::calloc(n, sizeof(Slot)))), n_(n)
+        {
+            if (!p_) throw std::bad_alloc();
+        }
+        Slots(Slots&& o) noexcept : p_(std::move(o.p_)), n_(std::exchange(o.n_, 0)) {}
+        Slots& operator=(Slots&& o) noexcept
+        {
+            p_ = std::move(o.p_);
+            n_ = std::exchange(o.n_, 0);
+            return *this;
+        }
+        size_t size() const { return n_; }
+        Slot& operator[](size_t i) { return p_[i]; }
+
+    private:
+        struct Free {
+            void operator()(Slot* p) const { std::free(p); }
+        };
+        std::unique_ptr<Slot[], Free> p_;
+        size_t n_ = 0;
+    };
+    // Each call moves this many old slots: the old table (half the size of the new one) is
+    // empty long before the new one is half full.
+    static constexpr size_t kMovedPerCall = 8;
+
+    Slots slots{1024};
+    Slots old;          // the table being moved into `slots`; empty when none
+    size_t moved = 0;   // the old slots before this index have moved
     size_t used = 0;
 
     static size_t Hash(uint64_t dev, uint64_t ino)
@@ -79,32 +120,43 @@ struct RefTable {
         uint64_t h = (ino ^ (dev << 32 | dev >> 32)) * 0x9E3779B97F4A7C15ULL;
         return static_cast<size_t>(h ^ (h >> 29));
     }
-    // The slot of (dev, ino): its own, or the empty one where it belongs.
-    Slot& Find(uint64_t dev, uint64_t ino)
+    // The slot of (dev, ino) in `table`: its own, or the empty one where it belongs.
+    static Slot& Find(Slots& table, uint64_t dev, uint64_t ino)
     {
-        const size_t mask = slots.size() - 1;
+        const size_t mask = table.size() - 1;
         for (size_t i = Hash(dev, ino) & mask;; i = (i + 1) & mask) {
-            Slot& s = slots[i];
-            if (s.token == kEmpty || (s.dev == dev && s.ino == ino)) return s;
+            Slot& s = table[i];
+            if (s.token == 0 || (s.dev == dev && s.ino == ino)) return s;
         }
+    }
+    // Moves up to `n` old slots into the new table; the old one goes once all have.
+    void MoveOld(size_t n)
+    {
+        if (old.size() == 0) return;
+        for (const size_t stop = std::min(old.size(), moved + n); moved < stop; ++moved)
+            if (const Slot& s = old[moved]; s.token != 0) Find(slots, s.dev, s.ino) = s;
+        if (moved == old.size()) old = Slots();
     }
     // The token of (dev, ino), added with `path` when new; `added` tells which.
     uint64_t Token(uint64_t dev, uint64_t ino, const std::string& path, bool& added)
     {
+        MoveOld(kMovedPerCall);
+        added = false;
+        if (const Slot& s = Find(slots, dev, ino); s.token != 0) return s.token - 1;
+        if (old.size() != 0)
+            if (const Slot& s = Find(old, dev, ino); s.token != 0) return s.token - 1;
         if ((used + 1) * 2 > slots.size()) {
-            std::vector<Slot> old(slots.size() * 2);
-            old.swap(slots);
-            for (const Slot& s : old)
-                if (s.token != kEmpty) Find(s.dev, s.ino) = s;
+            MoveOld(old.size());
+            old = Slots(slots.size() * 2);
+            std::swap(old, slots);
+            moved = 0;
         }
-        Slot& s = Find(dev, ino);
-        added = s.token == kEmpty;
-        if (added) {
-            s = Slot{dev, ino, paths.size()};
-            paths.push_back(path);
-            ++used;
-        }
-        return s.token;
+        added = true;
+        const uint64_t token = paths.size();
+        paths.push_back(path);
+        Find(slots, dev, ino) = Slot{dev, ino, token + 1};
+        ++used;
+        return token;
     }
 };
 RefTable& Refs()
