@@ -46,7 +46,7 @@ public:
         o.getInfo = [this](const Items& items, GetInfoMode mode) {
             Note({"getInfo", Names(items), static_cast<int32_t>(mode)});
         };
-        o.batchInfoChanger = [this] { Note({"batchInfoChanger"}); };
+        o.batchInfoChanger = [this] { Note({"batchInfoChanger", {}}); };
         o.preferences = [this](int32_t page) { Note({"preferences", {}, page}); };
         o.deleteWindow = [this](const Items& items, fw::Window& w) { Note({"deleteWindow", Names(items), 0, &w}); };
         o.saveFileList = [this](fw::Window& w) { Note({"saveFileList", {}, 0, &w}); };
@@ -56,10 +56,10 @@ public:
             return fw::New<Column>(*this, w);
         };
         o.searchTask = [this] {
-            Note({"searchTask"});
+            Note({"searchTask", {}});
             return search;
         };
-        o.puzzle = [this] { Note({"puzzle"}); };
+        o.puzzle = [this] { Note({"puzzle", {}}); };
     }
 
     // Takes out one opener by its member name, as a program built without that window.

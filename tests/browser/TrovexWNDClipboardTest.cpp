@@ -32,12 +32,6 @@ Names NamesOf(const fw::Array<fw::Ref<pluginkit::MacAliasMBS>>& records)
     return names;
 }
 
-Names NamesOf(const fw::Array<fw::Ref<fw::FolderItem>>& items)
-{
-    Names names;
-    for (int64_t i = 0; i <= items.Ubound(); ++i) names.push_back(BaseName(items[i]));
-    return names;
-}
 
 // A window whose file pane shows "src" (f0 .. f9, in that order) with empty folders "one" and
 // "two" beside it, the clipboard empty and every dialog answered by `answer` and counted.

@@ -402,8 +402,8 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
              EXPECT_TRUE(testsupport::WaitUntil([] { return finder::PreviewWindow::IsOpen(); }));
              EXPECT_EQ(finder::PreviewWindow::ShownPaths(), std::vector<std::string>{fixture + "/gamma.txt"});
          }},
-        {"ToolsBatchInfoChanger", -1, none, handedOff({"batchInfoChanger"})},
-        {"ToolsSaveFileList", -1, none, handedOff({"saveFileList"}, true)},
+        {"ToolsBatchInfoChanger", -1, none, handedOff({"batchInfoChanger", {}})},
+        {"ToolsSaveFileList", -1, none, handedOff({"saveFileList", {}}, true)},
         // History and places.
         {"MGoBack", -1, visitedBeta, shows(fixture)},
         {"MGoForward", -1,

@@ -185,8 +185,8 @@ TEST_F(OpenersTest, EachWayCallsItsOpenerOrIsDisabledWithoutIt)
     const std::vector<std::string> both = {"alpha.txt", "gamma.txt"};
     const Route routes[] = {
         {"Get Info", Way::Menu, "FileGetInfo", both, "getInfo", {{"getInfo", {"gamma.txt", "alpha.txt"}, perItem}}},
-        {"the batch changer", Way::Menu, "ToolsBatchInfoChanger", {}, "batchInfoChanger", {{"batchInfoChanger"}}},
-        {"the save list", Way::Menu, "ToolsSaveFileList", {}, "saveFileList", {{"saveFileList"}}},
+        {"the batch changer", Way::Menu, "ToolsBatchInfoChanger", {}, "batchInfoChanger", {{"batchInfoChanger", {}}}},
+        {"the save list", Way::Menu, "ToolsSaveFileList", {}, "saveFileList", {{"saveFileList", {}}}},
         // Deleting one item needs no delete window, so the item stays.
         {"the delete window", Way::Menu, "ToolsPermanentlyDelete", both, "deleteWindow",
          {{"deleteWindow", {"gamma.txt", "alpha.txt"}}}, false},
@@ -206,11 +206,11 @@ TEST_F(OpenersTest, EachWayCallsItsOpenerOrIsDisabledWithoutIt)
          {{"getInfo", {"fixture"}, shared}}, true, false},
         {"Get Info from a shelf button's menu", Way::ShelfMenu, "", {}, "getInfo", {{"getInfo", {"beta"}, shared}},
          true, false},
-        {"a search", Way::SearchField, "", {}, "searchTask", {{"searchTask"}, {"filterDrawer", {}, 1}}, false},
-        {"the search's drawer", Way::SearchField, "", {}, "filterDrawer", {{"searchTask"}, {"filterDrawer", {}, 1}},
+        {"a search", Way::SearchField, "", {}, "searchTask", {{"searchTask", {}}, {"filterDrawer", {}, 1}}, false},
+        {"the search's drawer", Way::SearchField, "", {}, "filterDrawer", {{"searchTask", {}}, {"filterDrawer", {}, 1}},
          false},
         // The puzzle stays a secret: without it the word does nothing at all.
-        {"the puzzle", Way::PathField, "", {}, "puzzle", {{"puzzle"}}, false, false},
+        {"the puzzle", Way::PathField, "", {}, "puzzle", {{"puzzle", {}}}, false, false},
     };
     const std::set<std::string> windowed = {"deleteWindow", "saveFileList", "stacksDrawer", "filterDrawer"};
 
@@ -235,9 +235,12 @@ TEST_F(OpenersTest, EachWayCallsItsOpenerOrIsDisabledWithoutIt)
                     if (windowed.count(c.opener)) c.window = w.get();
                 EXPECT_EQ(host.calls, expected);
                 EXPECT_EQ(fw::BeepCount(), beeps);
-                if (r.way == Way::Menu) EXPECT_TRUE(menuEnabled);
-                if (r.way == Way::FileMenu || r.way == Way::EmptyAreaMenu || r.way == Way::ShelfMenu)
+                if (r.way == Way::Menu) {
+                    EXPECT_TRUE(menuEnabled);
+                }
+                if (r.way == Way::FileMenu || r.way == Way::EmptyAreaMenu || r.way == Way::ShelfMenu) {
                     EXPECT_TRUE(infoOffered && infoEnabled);
+                }
                 continue;
             }
             // A search still asks for its task before it finds no drawer for the hits.
@@ -247,9 +250,12 @@ TEST_F(OpenersTest, EachWayCallsItsOpenerOrIsDisabledWithoutIt)
             EXPECT_EQ(asked, std::vector<OpenerCall>{});
             EXPECT_EQ(Now(), before);
             EXPECT_EQ(fw::BeepCount() - beeps, r.beepsWithout ? 1 : 0);
-            if (r.way == Way::Menu) EXPECT_EQ(menuEnabled, !r.disabledWithout);
-            if (r.way == Way::FileMenu || r.way == Way::EmptyAreaMenu || r.way == Way::ShelfMenu)
+            if (r.way == Way::Menu) {
+                EXPECT_EQ(menuEnabled, !r.disabledWithout);
+            }
+            if (r.way == Way::FileMenu || r.way == Way::EmptyAreaMenu || r.way == Way::ShelfMenu) {
                 EXPECT_TRUE(infoOffered && !infoEnabled);
+            }
         }
     }
 }

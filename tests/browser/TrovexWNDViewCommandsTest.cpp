@@ -187,8 +187,12 @@ TEST_F(ViewCommands, ModeChangesRedrawAndRunTheirWorkers)
         Run({step});
         const bool thumbnails = Pane()->View == 3;
         EXPECT_EQ(thumbnails, Pane()->Thumbnails != nullptr) << "the thumbnails run in their mode only";
-        if (Pane()->View != 2) EXPECT_FALSE(Pane()->FolderCalc) << "folder sizes stop outside the details";
-        if (thumbnails) ASSERT_TRUE(testsupport::WaitUntil([&] { return ThumbnailsIn(*Pane()); }));
+        if (Pane()->View != 2) {
+            EXPECT_FALSE(Pane()->FolderCalc) << "folder sizes stop outside the details";
+        }
+        if (thumbnails) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return ThumbnailsIn(*Pane()); }));
+        }
         const QImage changed = PaneShot(*win);
         if (thumbnails)
             changed.save(QCoreApplication::applicationDirPath() + "/../viewmode_thumbnails_after_change.png");
@@ -197,7 +201,9 @@ TEST_F(ViewCommands, ModeChangesRedrawAndRunTheirWorkers)
 
         // The same folder listed afresh in this mode.
         win->Reload();
-        if (thumbnails) ASSERT_TRUE(testsupport::WaitUntil([&] { return ThumbnailsIn(*Pane()); }));
+        if (thumbnails) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return ThumbnailsIn(*Pane()); }));
+        }
         EXPECT_TRUE(changed == PaneShot(*win)) << "the change drew the new mode";
     }
     // Emptying the view stops its workers.
