@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/fw/gui/Window.h"
+
 // Every suite runs with a real QApplication on the offscreen platform, so widgets,
 // fonts and pictures behave as in the program without a display.
 int main(int argc, char** argv)
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    fw::ReleaseClosedWindows();
     if (!runtimeDir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runtimeDir, ignored);
