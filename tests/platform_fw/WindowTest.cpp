@@ -289,7 +289,7 @@ TEST_F(WindowTest, OpenWindowLivesWithoutAnOwnerUntilItCloses)
 }
 
 // Closed windows stay whole until the loop comes round (their closer may run inside them);
-// ReleaseClosedWindows lets go of them at once, and the queued release then finds nothing.
+// ReleaseClosedWindows lets go of them at once.
 TEST_F(WindowTest, ClosedWindowsAreReleasedWhenAskedWithoutALoopTurn)
 {
     std::vector<std::weak_ptr<Window>> weak;
@@ -298,8 +298,12 @@ TEST_F(WindowTest, ClosedWindowsAreReleasedWhenAskedWithoutALoopTurn)
     for (auto& w : weak) EXPECT_FALSE(w.expired());
     fw::ReleaseClosedWindows();
     for (auto& w : weak) EXPECT_TRUE(w.expired());
+    // A window closed afterwards still goes on the loop's next turn.
+    std::weak_ptr<Window> later = fw::New<BuildOrderWindow>().shared();
+    later.lock()->Close();
+    EXPECT_FALSE(later.expired());
     QCoreApplication::processEvents();
-    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_TRUE(later.expired());
 }
 
 // A quit closes the windows and ends the loop before the closed windows' release comes round:
