@@ -12,6 +12,8 @@ packages=(
   strace util-linux attr
   # A virtual display for machines without one: xvfb-run -a scripts/run.sh
   xvfb xauth
+  # The leak check quits the program on a virtual display by Ctrl+Q (scripts/leak-check.sh).
+  xdotool
   # The unmount tests stand a private message bus in for the system one.
   dbus-daemon
   # Playback uses Qt Multimedia's FFmpeg backend (in libqt6multimedia6, needs no GStreamer

@@ -7,9 +7,33 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "platform/fw/gui/Window.h"
+
+namespace {
+
+// A window a test leaves open lives on, out of a leak checker's sight, and shows in the tests
+// after it: each test closes what it opened, and one that does not fails the run by name.
+class WindowsLeftOpen : public ::testing::EmptyTestEventListener {
+public:
+    std::vector<std::string> tests;
+
+private:
+    int32_t before_ = 0;
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = fw::WindowCount(); }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (fw::WindowCount() > before_)
+            tests.push_back(std::string(test.test_suite_name()) + "." + test.name());
+    }
+};
+
+}  // namespace
 
 // Every suite runs with a real QApplication on the offscreen platform, so widgets,
 // fonts and pictures behave as in the program without a display.
@@ -30,13 +54,22 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Trovex"));
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
+    auto* leftOpen = new WindowsLeftOpen;   // the listener list owns it
+    ::testing::UnitTest::GetInstance()->listeners().Append(leftOpen);
+    int result = RUN_ALL_TESTS();
+    for (const std::string& test : leftOpen->tests) {
+        std::fprintf(stderr, "%s left a window open\n", test.c_str());
+        result = 1;
+    }
+    for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
+        if (fw::Ref<fw::Window> w = fw::WindowAt(i)) w->Close();
     // Releases that tests left queued (closed windows, finished threads) run now, while the
     // application is whole, instead of inside its teardown.
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    fw::ReleaseClosedWindows();
     if (!runtimeDir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runtimeDir, ignored);

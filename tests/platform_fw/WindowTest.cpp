@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -284,6 +285,38 @@ TEST_F(WindowTest, OpenWindowLivesWithoutAnOwnerUntilItCloses)
     ASSERT_FALSE(weak.expired());
     weak.lock()->Close();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
+}
+
+// Closed windows stay whole until the loop comes round (their closer may run inside them);
+// ReleaseClosedWindows lets go of them at once.
+TEST_F(WindowTest, ClosedWindowsAreReleasedWhenAskedWithoutALoopTurn)
+{
+    std::vector<std::weak_ptr<Window>> weak;
+    for (int i = 0; i < 3; ++i) weak.push_back(fw::New<BuildOrderWindow>().shared());
+    for (auto& w : weak) w.lock()->Close();
+    for (auto& w : weak) EXPECT_FALSE(w.expired());
+    fw::ReleaseClosedWindows();
+    for (auto& w : weak) EXPECT_TRUE(w.expired());
+    // A window closed afterwards still goes on the loop's next turn.
+    std::weak_ptr<Window> later = fw::New<BuildOrderWindow>().shared();
+    later.lock()->Close();
+    EXPECT_FALSE(later.expired());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(later.expired());
+}
+
+// A quit closes the windows and ends the loop before the closed windows' release comes round:
+// they are released once Run ends all the same.
+TEST_F(WindowTest, WindowsClosedByTheQuitAreReleasedWhenRunEnds)
+{
+    std::weak_ptr<Window> weak;
+    QTimer::singleShot(0, [&] {
+        weak = fw::New<BuildOrderWindow>().shared();
+        app->Quit();
+    });
+    app->Run();
+    EXPECT_TRUE(app->IsQuitting());
     EXPECT_TRUE(weak.expired());
 }
 

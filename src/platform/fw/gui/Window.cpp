@@ -42,18 +42,24 @@ int32_t HintedBarsHeight(const QMainWindow* host)
 
 std::vector<Window*> g_windows;   // front to back
 
-// Holds a closed window until the event loop comes round. When the application shuts down
-// first, the pending event is discarded while Qt holds its event-list lock; destroying the
-// window's widgets there would deadlock, so the window is left to the process's end.
-struct DeferredRelease {
-    explicit DeferredRelease(std::shared_ptr<Window> w) : window(std::move(w)) {}
-    ~DeferredRelease()
-    {
-        if (window) new std::shared_ptr<Window>(std::move(window));   // deliberately kept
-    }
-    void Release() { window.reset(); }
-    std::shared_ptr<Window> window;
-};
+// Closed windows wait here until the event loop comes round: whoever closed one may still be
+// running inside it. Never destroyed with the process, so no window outlives the application
+// object by being released from a static destructor; ReleaseClosedWindows empties it.
+std::vector<std::shared_ptr<Window>>& ClosedWindows()
+{
+    static auto* closed = new std::vector<std::shared_ptr<Window>>;
+    return *closed;
+}
+bool g_releaseQueued = false;
+
+void QueueRelease(std::shared_ptr<Window> w)
+{
+    ClosedWindows().push_back(std::move(w));
+    if (g_releaseQueued) return;
+    g_releaseQueued = true;
+    // The queued call owns nothing: dropped unrun at shutdown it releases nothing there.
+    QTimer::singleShot(0, qApp, [] { ReleaseClosedWindows(); });
+}
 std::function<void(Window&)> g_modalHook;
 
 void MoveToFront(Window* w)
@@ -807,8 +813,7 @@ void Window::Closed()
     if (modalLoop_) modalLoop_->quit();
     if (self_) {
         // Released once the current event is over: the caller may be running inside us.
-        auto keep = std::make_shared<DeferredRelease>(std::move(self_));
-        QTimer::singleShot(0, qApp, [keep] { keep->Release(); });
+        QueueRelease(std::move(self_));
     }
 }
 
@@ -1058,6 +1063,16 @@ Ref<Window> FrontWindow()
         if (auto s = w->weak_from_this().lock()) return Ref<Window>(s);
     }
     return nullptr;
+}
+
+void ReleaseClosedWindows()
+{
+    g_releaseQueued = false;
+    // A window's release may close others (its drawers, a sheet), which queue up again.
+    while (!ClosedWindows().empty()) {
+        std::vector<std::shared_ptr<Window>> batch;
+        batch.swap(ClosedWindows());
+    }
 }
 
 void SetModalHookForTesting(std::function<void(Window&)> hook) { g_modalHook = std::move(hook); }

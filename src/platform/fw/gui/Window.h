@@ -291,6 +291,10 @@ Ref<Window> WindowAt(int32_t i);   // nil when out of range
 // The front window that takes menu commands (not a floating window or drawer), nil if none.
 Ref<Window> FrontWindow();
 
+// Releases the windows closed since the event loop last came round (done by itself on the
+// loop's next turn). Called once the loop has ended, so nothing closed at quit is left over.
+void ReleaseClosedWindows();
+
 // Test seam: called with each window that goes modal (ShowModal, ShowModalWithin) once it
 // shows; the hook answers the window (and closes it), so no user is needed.
 void SetModalHookForTesting(std::function<void(Window&)> hook);

@@ -209,6 +209,8 @@ int Application::Run()
     int code = 0;
     if (!quitting_) code = QApplication::exec();
     running_ = false;
+    // The windows closed by the quit were queued for a turn of the loop that will not come.
+    ReleaseClosedWindows();
     return code;
 }
 
