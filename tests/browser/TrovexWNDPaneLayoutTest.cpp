@@ -144,7 +144,9 @@ TEST_F(PaneLayout, ABrandNewWindowIsLaidOutAtOnce)
         w->Show();
         QCoreApplication::processEvents();
         ExpectLaidOut(*w);
-        if (shelf == 1) EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexBrandNewWindow")));
+        if (shelf == 1) {
+            EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexBrandNewWindow")));
+        }
         w->Close();
     }
 }

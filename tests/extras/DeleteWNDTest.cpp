@@ -142,7 +142,9 @@ TEST_F(DeleteWindow, DeletesOnlyAfterAnExplicitOK)
         EXPECT_TRUE(testfs::Exists(src + "/f2"));
         EXPECT_EQ(w->IsOpen(), !c.deletes);
         EXPECT_EQ(PaneCalls(), c.deletes ? (Names{"noUpdate 1", "noUpdate 0", "notify", "update"}) : Names{});
-        if (!c.deletes) EXPECT_EQ(Rows(), (Names{"f1", "f3"}));
+        if (!c.deletes) {
+            EXPECT_EQ(Rows(), (Names{"f1", "f3"}));
+        }
     }
     EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
 }

@@ -172,7 +172,9 @@ TEST_F(PrefsWNDLayoutTest, EveryControlStandsInPlaceWithItsTextPageAndState)
             EXPECT_EQ(c->PanelIndex(), r.page);
             EXPECT_EQ(c->TabPanelIndex(), r.page + 1);
         }
-        if (auto* s = dynamic_cast<fw::StaticText*>(c.get())) EXPECT_EQ(s->TextAlign(), r.align);
+        if (auto* s = dynamic_cast<fw::StaticText*>(c.get())) {
+            EXPECT_EQ(s->TextAlign(), r.align);
+        }
     }
 
     // The strip keeps two pane buttons; the third sits on the window at the same place.
@@ -234,8 +236,9 @@ TEST_F(PrefsWNDLayoutTest, PanePressesSwitchPagesWithOneButtonSelectedAndTheHidd
         // Every control of another page is hidden.
         for (int32_t i = 0; i < w->ControlCount(); ++i) {
             Ref<fw::RectControl> c = w->Control(i);
-            if (c->Parent() == w->PagePanel1().get() && c->PanelIndex() != p.page)
+            if (c->Parent() == w->PagePanel1().get() && c->PanelIndex() != p.page) {
                 EXPECT_FALSE(Shown(*c)) << c->Name();
+            }
         }
         EXPECT_FALSE(w->Control(p.button)->HasFocus());
     }
