@@ -24,6 +24,8 @@ struct Case {
     const char* entries;   // the entries' folder names afterwards, "-" for one that is gone
     int32_t position;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 const Case kCases[] = {
     {"visits in order", "a b c", "a b c", 3},

@@ -396,6 +396,8 @@ struct RefSwap {
     bool needsReuse;
     const char* newItem;   // the later item, which nothing done through the reference may touch
 };
+// Test names show the case, not its bytes.
+void PrintTo(const RefSwap& c, std::ostream* out) { *out << c.what; }
 
 void NewFile(const std::string& path) { testfs::WriteFile(path, "new"); }
 void NewFolder(const std::string& path) { testfs::MakeDir(path); }

@@ -36,6 +36,8 @@ struct Swap {
     const char* found;   // where the record leads afterwards, relative; "" for nowhere
     bool needsReuse;     // the case is about inode reuse
 };
+// Test names show the case, not its bytes.
+void PrintTo(const Swap& c, std::ostream* out) { *out << c.what; }
 
 const Swap kSwaps[] = {
     {"untouched", false, [](const testfs::TempDir&, uint64_t, bool&) {}, "src/it", false},
@@ -112,7 +114,9 @@ TEST_P(ItemRecords, LeadOnlyToTheRecordedItem)
     bool changed = false;
     const bool found = fw::fsys::ResolveItemRecord(record, path, changed);
     EXPECT_EQ(found ? path : std::string(), expected);
-    if (found) EXPECT_EQ(changed, expected != itPath);
+    if (found) {
+        EXPECT_EQ(changed, expected != itPath);
+    }
 
     ItemRecord parsed;
     ASSERT_TRUE(fw::fsys::ParseItemRecord(fw::fsys::SerializeItemRecord(record, "TEST"), "TEST", parsed));

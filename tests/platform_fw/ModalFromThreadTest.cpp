@@ -34,6 +34,8 @@ struct ModalCase {
     QString press;                  // the button the user presses
     int32_t answer;                 // what the thread gets back
 };
+// Test names show the case, not its bytes.
+void PrintTo(const ModalCase& c, std::ostream* out) { *out << c.name; }
 
 class ModalFromThreadTest : public GuiTest, public ::testing::WithParamInterface<ModalCase> {};
 
