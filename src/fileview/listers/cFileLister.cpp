@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MGlobals.h"
+#include "fileview/model/DragPic.h"
 #include "fileview/model/FileColumns.h"
 #include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
@@ -81,7 +82,18 @@ void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
         changedWhileReading_ = true;
         return;
     }
+    // A caller holding the view makes many changes in a row (a batch of renames): one merge
+    // afterwards instead of one per burst of notices.
+    if (NoUpdate) {
+        changeHeld_ = true;
+        return;
+    }
     DragCanvas::FolderChanged(folder);
+}
+
+void cFileLister::TakeUpHeldChange()
+{
+    if (DirChanged) DirChanged->Remind();
 }
 
 void cFileLister::StartThreads(bool sizes)
@@ -128,6 +140,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     watch->Subscribe(folder);
     DirChanged = watch;
     changedWhileReading_ = false;
+    changeHeld_ = false;
 
     int32_t status = carbon::noErr;
     int32_t entriesRead = 0;
@@ -217,8 +230,36 @@ void cFileLister::ListFolder(const Array<Ref<FolderItem>>&)
     StartThreads(true);
 }
 
+std::vector<BrowserHost::PaneItem> cFileLister::PaneItems()
+{
+    std::vector<BrowserHost::PaneItem> items;
+    items.reserve(static_cast<size_t>(ListCount() + 1));
+    for (int32_t i = 0; i <= ListCount(); ++i) {
+        BrowserHost::PaneItem item;
+        const Ref<DragPic> row = Item(i);
+        // One status read per row: the record checks its file once and names it after.
+        if (const Ref<FastFolderItem> record = row && row->GetNativeFileRecord() ? row->FileRecord() : nullptr) {
+            item.file = record->TransientFile();
+            const auto key = record->NodeKey();
+            item.device = key.dev;
+            item.inode = key.ino;
+        }
+        item.selected = IsSelected(i);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 void cFileLister::NotifyOfChange()
 {
     if (!DirChanged) throw NilObjectException();
-    DirChanged->Notify(FileCommands::ResolveAlias(Folder));
+    const Ref<FolderItem> folder = FileCommands::ResolveAlias(Folder);
+    // The notice covers a change this view held.
+    changeHeld_ = false;
+    DirChanged->Notify(folder);
+    if (NoUpdate || reading_) return;
+    // Rows drawn before the merge would each look their renamed or gone file up again; and
+    // what the watch gathered for this view so far is part of this merge.
+    DirChanged->Forget();
+    DragCanvas::FolderChanged(folder);
 }

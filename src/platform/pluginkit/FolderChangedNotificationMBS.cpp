@@ -107,6 +107,19 @@ public:
         Schedule();
     }
 
+    void TouchOne(FolderChangedNotificationMBS::Impl& s)
+    {
+        Mark(s, false);
+        Schedule();
+    }
+
+    void Forget(FolderChangedNotificationMBS::Impl& s)
+    {
+        if (fd_ >= 0) ReadEvents();
+        s.pending = 0;
+        s.overflow = false;
+    }
+
 private:
     // What a poll compares: a folder's entries changing changes its modification or status time.
     struct Status {
@@ -306,6 +319,9 @@ private:
 
     void Deliver()
     {
+        // What the kernel queued before now goes with this delivery rather than causing
+        // another one right after it.
+        if (fd_ >= 0) ReadEvents();
         const auto now = Clock::now();
         std::vector<std::shared_ptr<FolderChangedNotificationMBS::Impl>> due;
         for (auto& [key, w] : watches_)
@@ -391,6 +407,16 @@ void FolderChangedNotificationMBS::NotifyFolder(const fw::Ref<fw::FolderItem>& f
     Key key;
     if (!KeyOf(folder, key)) return;
     Hub::Instance().Touch(key, false);
+}
+
+void FolderChangedNotificationMBS::Remind()
+{
+    if (impl_->subscribed) Hub::Instance().TouchOne(*impl_);
+}
+
+void FolderChangedNotificationMBS::Forget()
+{
+    if (impl_->subscribed) Hub::Instance().Forget(*impl_);
 }
 
 void FolderChangedNotificationMBS::SetCoalesceInterval(int32_t milliseconds) { gCoalesceMs = std::max(0, milliseconds); }
