@@ -93,7 +93,16 @@ void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
 
 void cFileLister::TakeUpHeldChange()
 {
-    if (DirChanged) DirChanged->Remind();
+    if (DirChanged && !reading_) MergeNow();
+}
+
+void cFileLister::MergeNow()
+{
+    // Rows drawn before the merge would each look their renamed or gone file up again and
+    // take its new name where they stand, out of order; what the watch gathered for this
+    // view so far is part of this merge.
+    DirChanged->Forget();
+    FolderChanged(FileCommands::ResolveAlias(Folder));
 }
 
 void cFileLister::StartThreads(bool sizes)
@@ -234,12 +243,21 @@ std::vector<BrowserHost::PaneItem> cFileLister::PaneItems()
 {
     std::vector<BrowserHost::PaneItem> items;
     items.reserve(static_cast<size_t>(ListCount() + 1));
+    const bool current = DirChanged && !reading_ && !changeHeld_ && !changedWhileReading_ && DirChanged->Quiet();
     for (int32_t i = 0; i <= ListCount(); ++i) {
         BrowserHost::PaneItem item;
         const Ref<DragPic> row = Item(i);
-        // One status read per row: the record checks its file once and names it after.
-        if (const Ref<FastFolderItem> record = row && row->GetNativeFileRecord() ? row->FileRecord() : nullptr) {
+        Ref<FastFolderItem> record = row ? row->GetNativeFileRecord() : nullptr;
+        if (record && current && row->Depth == 0) {
+            const std::string path = record->RecordedPath();
+            if (!path.empty()) item.file = FolderItem::FromPath(path);
+        } else if (record) {
+            // A tree row's folder has no watch of this pane's; any other row whose file may
+            // have gone since is checked, and looked up again when it went.
+            record = row->FileRecord();
             item.file = record->TransientFile();
+        }
+        if (record) {
             const auto key = record->NodeKey();
             item.device = key.dev;
             item.inode = key.ino;
@@ -253,13 +271,8 @@ std::vector<BrowserHost::PaneItem> cFileLister::PaneItems()
 void cFileLister::NotifyOfChange()
 {
     if (!DirChanged) throw NilObjectException();
-    const Ref<FolderItem> folder = FileCommands::ResolveAlias(Folder);
     // The notice covers a change this view held.
     changeHeld_ = false;
-    DirChanged->Notify(folder);
-    if (NoUpdate || reading_) return;
-    // Rows drawn before the merge would each look their renamed or gone file up again; and
-    // what the watch gathered for this view so far is part of this merge.
-    DirChanged->Forget();
-    DragCanvas::FolderChanged(folder);
+    DirChanged->Notify(FileCommands::ResolveAlias(Folder));
+    if (!NoUpdate && !reading_) MergeNow();
 }

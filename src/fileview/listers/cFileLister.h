@@ -41,17 +41,20 @@ public:
     void NotifyOfChange();
 
     // The rows in their order, each with its file (looked up again where the row's file
-    // went since the listing, nil where none is found) and the identity the row holds.
+    // went since the listing, nil where none is found) and the identity the row holds. While
+    // the live watch has nothing new the rows of the folder itself are current and are taken
+    // as they are, without reading each file's status.
     std::vector<BrowserHost::PaneItem> PaneItems();
 
     // A change reported while the folder is being read is taken up once the read is in.
     // One reported while NoUpdate holds the view is left until the view is notified again or
-    // updated with NoUpdate down: however many come meanwhile, the view then merges once.
+    // updated with NoUpdate down: however many come meanwhile, the view then merges once,
+    // before it draws.
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
 
 protected:
     void Closing() override;
-    // Hands the held change back to the watch, which delivers it with any gathered since.
+    // Merges a held change at once, before the Update draws.
     void TakeUpHeldChange() override;
 
 private:
@@ -59,6 +62,8 @@ private:
     void StartThreads(bool sizes);
     // Ends the read in progress, if any, and makes sure it adds nothing.
     void AbandonRead();
+    // Merges the listed folder now, taking in what the watch gathered for this view.
+    void MergeNow();
 
     uint64_t listing_ = 0;   // the number of the newest listing
     std::shared_ptr<std::atomic<bool>> readCancel_;

@@ -107,17 +107,17 @@ public:
         Schedule();
     }
 
-    void TouchOne(FolderChangedNotificationMBS::Impl& s)
-    {
-        Mark(s, false);
-        Schedule();
-    }
-
     void Forget(FolderChangedNotificationMBS::Impl& s)
     {
         if (fd_ >= 0) ReadEvents();
         s.pending = 0;
         s.overflow = false;
+    }
+
+    bool Quiet(const FolderChangedNotificationMBS::Impl& s)
+    {
+        if (fd_ >= 0) ReadEvents();
+        return s.live && s.pending == 0;
     }
 
 private:
@@ -409,15 +409,12 @@ void FolderChangedNotificationMBS::NotifyFolder(const fw::Ref<fw::FolderItem>& f
     Hub::Instance().Touch(key, false);
 }
 
-void FolderChangedNotificationMBS::Remind()
-{
-    if (impl_->subscribed) Hub::Instance().TouchOne(*impl_);
-}
-
 void FolderChangedNotificationMBS::Forget()
 {
     if (impl_->subscribed) Hub::Instance().Forget(*impl_);
 }
+
+bool FolderChangedNotificationMBS::Quiet() { return impl_->subscribed && Hub::Instance().Quiet(*impl_); }
 
 void FolderChangedNotificationMBS::SetCoalesceInterval(int32_t milliseconds) { gCoalesceMs = std::max(0, milliseconds); }
 
