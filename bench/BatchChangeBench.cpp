@@ -1,6 +1,8 @@
 // The batch info changer's run against the bare system call, in one run: Append on 100,000
 // files that a file pane lists, against a loop of renameat2 over the same names (goal: ratio
-// at most 1.5). Each side renames every file once per round; the rounds alternate.
+// at most 1.5). Each side renames every file once per round; the rounds alternate. The pane
+// is held during the run as the window holds it, then told once; the time it then takes to
+// show the new names (its one merge) is reported apart.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,8 @@
 #include <linux/fs.h>
 #include <stdio.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -33,22 +37,21 @@ constexpr int kFiles = 100000;
 constexpr int kRounds = 5;
 std::string gRoot;
 
-// What the browser hands the run: the pane's items in its order, with their identities.
-std::vector<BrowserHost::PaneItem> PaneItems(cFileLister& pane)
+// The name a row shows, as listed: asking the row for its file would look a stale row up.
+std::string RowName(cFileLister& pane, int32_t i)
 {
-    std::vector<BrowserHost::PaneItem> items;
-    for (int32_t i = 0; i <= pane.ListCount(); ++i) {
-        BrowserHost::PaneItem item;
-        item.file = pane.GetFileRef(i);
-        if (fw::Ref<DragPic> row = pane.Item(i))
-            if (fw::Ref<FastFolderItem> record = row->FileRecord()) {
-                const auto key = record->NodeKey();
-                item.device = key.dev;
-                item.inode = key.ino;
-            }
-        items.push_back(std::move(item));
-    }
-    return items;
+    const fw::Ref<DragPic> row = pane.Item(i);
+    const fw::Ref<FastFolderItem> record = row ? row->GetNativeFileRecord() : nullptr;
+    return record ? record->Name : std::string();
+}
+
+// Whether the pane's rows are exactly `expected`, in its order.
+bool Shows(cFileLister& pane, const std::vector<std::string>& expected)
+{
+    if (pane.ListCount() + 1 != static_cast<int32_t>(expected.size())) return false;
+    for (int32_t i = 0; i <= pane.ListCount(); ++i)
+        if (RowName(pane, i) != expected[static_cast<size_t>(i)]) return false;
+    return true;
 }
 
 std::vector<std::string> Names(const std::string& folder)
@@ -62,7 +65,7 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
 {
     const std::string folder = gRoot + "/batch";
     MakeFiles(folder, kFiles);
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, refresh;
     int round = 0;
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r, ++round) {
@@ -77,11 +80,24 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
                 o.find = "a";
                 o.nameOp = BatchChange::kAppend;
                 BatchChange run(o);
+                // The names sort as they did with the suffix added.
+                std::vector<std::string> expected;
+                for (int32_t i = 0; i <= pane.ListCount(); ++i) expected.push_back(RowName(pane, i) + o.find);
                 ours.push_back(SecondsOf([&] {
-                    run.TakeSnapshot(PaneItems(pane));
+                    run.TakeSnapshot(pane.PaneItems());
+                    pane.NoUpdate = true;
                     run.Run();
                 }));
                 if (!run.Failures().empty()) state.SkipWithError("a rename failed");
+                refresh.push_back(SecondsOf([&] {
+                    pane.NoUpdate = false;
+                    pane.NotifyOfChange();
+                    pane.Update();
+                    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                    while (!Shows(pane, expected) && std::chrono::steady_clock::now() < giveUp)
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                }));
+                if (!Shows(pane, expected)) state.SkipWithError("the pane does not show the new names");
             };
             auto runBare = [&] {
                 const std::vector<std::string> names = Names(folder);
@@ -105,6 +121,7 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
     }
     state.counters["batch_s"] = Median(ours);
     state.counters["renameat2_s"] = Median(bare);
+    state.counters["pane_refresh_s"] = Median(refresh);
     const double ratio = Median(bare) > 0 ? Median(ours) / Median(bare) : 0;
     state.counters["ratio"] = ratio;
     PrintGoal("Append on 100,000 listed files vs a renameat2 loop", ratio, 1.5);

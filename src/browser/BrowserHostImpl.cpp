@@ -3,8 +3,6 @@
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
 #include "fileview/listers/cFileLister.h"
-#include "fileview/model/DragPic.h"
-#include "fs/FastFolderItem.h"
 #include "platform/fw/runtime/EventLoop.h"
 
 namespace {
@@ -71,22 +69,8 @@ fw::Ref<pluginkit::MacAliasMBS> BrowserHostImpl::ListedFolder(const fw::Window& 
 
 std::vector<BrowserHost::PaneItem> BrowserHostImpl::PaneItems(const fw::Window& window) const
 {
-    std::vector<PaneItem> items;
     const fw::Ref<cFileLister> pane = Pane(window);
-    if (!pane) return items;
-    for (int32_t i = 0; i <= pane->ListCount(); ++i) {
-        PaneItem item;
-        item.file = pane->GetFileRef(i);
-        if (fw::Ref<DragPic> row = pane->Item(i))
-            if (fw::Ref<FastFolderItem> record = row->FileRecord()) {
-                const auto key = record->NodeKey();
-                item.device = key.dev;
-                item.inode = key.ino;
-            }
-        item.selected = pane->IsSelected(i);
-        items.push_back(std::move(item));
-    }
-    return items;
+    return pane ? pane->PaneItems() : std::vector<PaneItem>{};
 }
 
 fw::Array<fw::Ref<fw::FolderItem>> BrowserHostImpl::SelectedItems(fw::Window& window)

@@ -85,7 +85,8 @@ public:
     virtual fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(fw::Window& window) = 0;
     // Holds back (True) or allows the pane's redrawing (DragCanvas.NoUpdate).
     virtual void SetPaneNoUpdate(fw::Window& window, bool noUpdate) = 0;
-    // Announces a change of the pane's own folder through its folder watcher.
+    // Announces a change of the pane's own folder through its folder watcher; a pane not
+    // held back merges it at once, before it draws again.
     virtual void NotifyPaneOfChange(fw::Window& window) = 0;
     // Redraws the visible part of the pane unless it is held back.
     virtual void UpdatePane(fw::Window& window) = 0;

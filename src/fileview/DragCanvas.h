@@ -48,6 +48,8 @@ public:
     Items& mPics;
     int32_t LastAddedX = 0;
     int32_t LastAddedY = 0;
+    // Holds drawing back; a folder pane held by it also holds back the changes of its
+    // folder until an Update with NoUpdate down.
     bool NoUpdate = false;
     int32_t ScrollPositionY = 0;
     int32_t ScrollPositionX = 0;
@@ -223,6 +225,10 @@ public:
 
 protected:
     void BeginListing() { ++listingNumber_; }
+    // Set by a view that left a change of its folder for later because NoUpdate held it;
+    // the next Update with NoUpdate down clears it and calls TakeUpHeldChange.
+    bool changeHeld_ = false;
+    virtual void TakeUpHeldChange() {}
     // The hidden names a listing of the folder applies beyond its records' own flags.
     static std::string ListingHiddenNames(const fw::Ref<fw::FolderItem>& folder);
     // Whether a listing shows the entry, given those names and MGlobals::ShowInvisibles.

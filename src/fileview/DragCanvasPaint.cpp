@@ -128,6 +128,10 @@ void DragCanvas::DrawHeader(fw::Graphics& g, int32_t w)
 void DragCanvas::Update()
 {
     ++updateCalls_;
+    if (changeHeld_ && !NoUpdate) {
+        changeHeld_ = false;
+        TakeUpHeldChange();
+    }
     if (!ViewUpdates()) return;
     if (fw::Thread::Current()) {
         RepaintAtNextFrame();

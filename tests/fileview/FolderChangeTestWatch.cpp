@@ -18,6 +18,7 @@
 #include "fileview/ListingTestSupport.h"
 #include "fs/FileCommandsCopy.h"
 #include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/Stat.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 
@@ -170,6 +171,96 @@ TEST_F(FolderWatchTest, WatchLimitsLeaveEveryPaneUpToDate)
     }
     for (auto& p : panes) p->NotifyOfChange();
     for (auto& p : panes) EXPECT_TRUE(Shows(*p, Names{"outside"}));
+}
+
+// A pane that counts the changes its watch hands it, while held and while free to merge.
+class CountingPane : public cFileLister {
+public:
+    int held = 0;
+    int merged = 0;
+    void FolderChanged(const Ref<fw::FolderItem>& folder) override
+    {
+        ++(NoUpdate ? held : merged);
+        cFileLister::FolderChanged(folder);
+    }
+};
+
+// A pane held by NoUpdate through two bursts of changes shows its old rows and merges
+// nothing; let go, told or only updated, it merges once at once and shows the folder in
+// order with the selection on its renamed file. A second pane on the folder, not held, shows that the
+// watch did deliver meanwhile.
+TEST_F(FolderWatchTest, AHeldPaneMergesOnceAfterwards)
+{
+    struct Case {
+        const char* how;
+        bool notify;
+    };
+    for (const Case& c : {Case{"told", true}, Case{"updated only", false}}) {
+        SCOPED_TRACE(c.how);
+        TempDir d;
+        for (const char* n : {"b1", "b2", "b3", "c"}) d.File(n);
+        auto witness = Pane(d.Item());
+        CountingPane pane;
+        listingtest::Prepare(pane);
+        pane.ListFolderContents(d.Item());
+        pane.Selected(1, true);
+        ASSERT_EQ(SelectedNames(pane), Names{"b2"});
+        pane.NoUpdate = true;
+
+        ASSERT_EQ(::rename((d / "b1").c_str(), (d / "a1").c_str()), 0);
+        ASSERT_EQ(::rename((d / "b2").c_str(), (d / "d2").c_str()), 0);
+        ASSERT_TRUE(Shows(*witness, (Names{"a1", "b3", "c", "d2"})));
+        d.File("e");
+        ASSERT_EQ(::rename((d / "c").c_str(), (d / "cc").c_str()), 0);
+        const Names after{"a1", "b3", "cc", "d2", "e"};
+        ASSERT_TRUE(Shows(*witness, after));
+        pane.Update();
+        EXPECT_EQ(Rows(pane), (Names{"b1", "b2", "b3", "c"}));
+        EXPECT_GE(pane.held, 1);
+        EXPECT_EQ(pane.merged, 0);
+
+        // Merged before anything draws the old rows.
+        pane.NoUpdate = false;
+        if (c.notify) pane.NotifyOfChange();
+        pane.Update();
+        EXPECT_EQ(Rows(pane), after);
+        EXPECT_EQ(pane.merged, 1);
+        // Nothing is left to deliver to it, so no second merge follows.
+        EXPECT_TRUE(pane.DirChanged->Quiet());
+        EXPECT_EQ(SelectedNames(pane), Names{"d2"});
+        EXPECT_TRUE(pane.IsConsistent());
+    }
+}
+
+// The items a pane hands out name the files it shows with the identities it holds; a row
+// whose file went since the last merge is looked up again by its identity.
+TEST_F(FolderWatchTest, PaneItemsNameTheShownFilesAndFindARenamedOne)
+{
+    TempDir d;
+    for (const char* n : {"a", "b", "c"}) d.File(n);
+    auto pane = Pane(d.Item());
+    pane->Selected(2, true);
+    auto names = [](const std::vector<BrowserHost::PaneItem>& items) {
+        Names out;
+        for (const auto& item : items) out.push_back(item.file ? item.file->Name() : "<nil>");
+        return out;
+    };
+    const std::vector<BrowserHost::PaneItem> quiet = pane->PaneItems();
+    EXPECT_EQ(names(quiet), (Names{"a", "b", "c"}));
+    for (const auto& item : quiet) {
+        const fw::fsys::Stat st = fw::fsys::StatPath(item.file->NativePath(), false);
+        EXPECT_EQ(item.device, st.dev) << item.file->Name();
+        EXPECT_EQ(item.inode, st.ino) << item.file->Name();
+        EXPECT_EQ(item.selected, item.file->Name() == "c");
+    }
+
+    pane->NoUpdate = true;
+    ASSERT_EQ(::rename((d / "b").c_str(), (d / "z").c_str()), 0);
+    const std::vector<BrowserHost::PaneItem> stale = pane->PaneItems();
+    EXPECT_EQ(Rows(*pane), (Names{"a", "b", "c"}));
+    EXPECT_EQ(names(stale), (Names{"a", "z", "c"}));
+    EXPECT_EQ(stale[1].inode, quiet[1].inode);
+    pane->NoUpdate = false;
 }
 
 // N7: the program's own copies into a watched folder: each file once.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,9 +211,13 @@ TEST_F(BatchChangeTest, VanishedOrReplacedItemsAreSkipped)
     B run(Rename(B::kFilesAndFolders, B::kAppend, "-x"));
     run.TakeSnapshot(host.PaneItems(*host.window));
     ASSERT_EQ(::unlink((t / "gone").c_str()), 0);
+    // Held open, the old file keeps its inode, so the new one cannot be given the same.
+    const int old = ::open((t / "swapped").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
     ASSERT_EQ(::unlink((t / "swapped").c_str()), 0);
     t.File("swapped", "new");
     run.Run();
+    ::close(old);
     EXPECT_EQ(Listing(t.path()), (Names{"kept-x", "swapped"}));
     EXPECT_EQ(t.Read("swapped"), "new");
     EXPECT_TRUE(run.Failures().empty());

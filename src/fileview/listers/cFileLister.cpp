@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MGlobals.h"
+#include "fileview/model/DragPic.h"
 #include "fileview/model/FileColumns.h"
 #include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
@@ -81,7 +82,27 @@ void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
         changedWhileReading_ = true;
         return;
     }
+    // A caller holding the view makes many changes in a row (a batch of renames): one merge
+    // afterwards instead of one per burst of notices.
+    if (NoUpdate) {
+        changeHeld_ = true;
+        return;
+    }
     DragCanvas::FolderChanged(folder);
+}
+
+void cFileLister::TakeUpHeldChange()
+{
+    if (DirChanged && !reading_) MergeNow();
+}
+
+void cFileLister::MergeNow()
+{
+    // Rows drawn before the merge would each look their renamed or gone file up again and
+    // take its new name where they stand, out of order; what the watch gathered for this
+    // view so far is part of this merge.
+    DirChanged->Forget();
+    FolderChanged(FileCommands::ResolveAlias(Folder));
 }
 
 void cFileLister::StartThreads(bool sizes)
@@ -128,6 +149,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     watch->Subscribe(folder);
     DirChanged = watch;
     changedWhileReading_ = false;
+    changeHeld_ = false;
 
     int32_t status = carbon::noErr;
     int32_t entriesRead = 0;
@@ -217,8 +239,40 @@ void cFileLister::ListFolder(const Array<Ref<FolderItem>>&)
     StartThreads(true);
 }
 
+std::vector<BrowserHost::PaneItem> cFileLister::PaneItems()
+{
+    std::vector<BrowserHost::PaneItem> items;
+    items.reserve(static_cast<size_t>(ListCount() + 1));
+    const bool current = DirChanged && !reading_ && !changeHeld_ && !changedWhileReading_ && DirChanged->Quiet();
+    for (int32_t i = 0; i <= ListCount(); ++i) {
+        BrowserHost::PaneItem item;
+        const Ref<DragPic> row = Item(i);
+        Ref<FastFolderItem> record = row ? row->GetNativeFileRecord() : nullptr;
+        if (record && current && row->Depth == 0) {
+            const std::string path = record->RecordedPath();
+            if (!path.empty()) item.file = FolderItem::FromPath(path);
+        } else if (record) {
+            // A tree row's folder has no watch of this pane's; any other row whose file may
+            // have gone since is checked, and looked up again when it went.
+            record = row->FileRecord();
+            item.file = record->TransientFile();
+        }
+        if (record) {
+            const auto key = record->NodeKey();
+            item.device = key.dev;
+            item.inode = key.ino;
+        }
+        item.selected = IsSelected(i);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 void cFileLister::NotifyOfChange()
 {
     if (!DirChanged) throw NilObjectException();
+    // The notice covers a change this view held.
+    changeHeld_ = false;
     DirChanged->Notify(FileCommands::ResolveAlias(Folder));
+    if (!NoUpdate && !reading_) MergeNow();
 }

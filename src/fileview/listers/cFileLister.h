@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "controls/BrowserHost.h"
 #include "fileview/DragCanvas.h"
 #include "fs/FolderNotification.h"
 #include "platform/fw/files/FolderItem.h"
@@ -32,21 +34,36 @@ public:
     // Finishes a fill the caller makes itself: drawing stays off (the caller lowers NoUpdate
     // and draws), the threads restart as a listing starts them, no column is marked sorted.
     void ListFolder(const fw::Array<fw::Ref<fw::FolderItem>>& items);
-    // Tells every view watching the listed folder, this one included, that it changed.
-    // Without a listing before it raises NilObjectException.
+    // Tells every view watching the listed folder that it changed. This view merges the
+    // folder at once, before anything draws its rows again, unless NoUpdate holds it or a
+    // read is in progress; it then hears of it as the others do. Without a listing before
+    // it raises NilObjectException.
     void NotifyOfChange();
 
+    // The rows in their order, each with its file (looked up again where the row's file
+    // went since the listing, nil where none is found) and the identity the row holds. While
+    // the live watch has nothing new the rows of the folder itself are current and are taken
+    // as they are, without reading each file's status.
+    std::vector<BrowserHost::PaneItem> PaneItems();
+
     // A change reported while the folder is being read is taken up once the read is in.
+    // One reported while NoUpdate holds the view is left until the view is notified again or
+    // updated with NoUpdate down: however many come meanwhile, the view then merges once,
+    // before it draws.
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
 
 protected:
     void Closing() override;
+    // Merges a held change at once, before the Update draws.
+    void TakeUpHeldChange() override;
 
 private:
     // Starts the folder-size or thumbnail thread that the view mode asks for.
     void StartThreads(bool sizes);
     // Ends the read in progress, if any, and makes sure it adds nothing.
     void AbandonRead();
+    // Merges the listed folder now, taking in what the watch gathered for this view.
+    void MergeNow();
 
     uint64_t listing_ = 0;   // the number of the newest listing
     std::shared_ptr<std::atomic<bool>> readCancel_;

@@ -107,6 +107,19 @@ public:
         Schedule();
     }
 
+    void Forget(FolderChangedNotificationMBS::Impl& s)
+    {
+        if (fd_ >= 0) ReadEvents();
+        s.pending = 0;
+        s.overflow = false;
+    }
+
+    bool Quiet(const FolderChangedNotificationMBS::Impl& s)
+    {
+        if (fd_ >= 0) ReadEvents();
+        return s.live && s.pending == 0;
+    }
+
 private:
     // What a poll compares: a folder's entries changing changes its modification or status time.
     struct Status {
@@ -306,6 +319,9 @@ private:
 
     void Deliver()
     {
+        // What the kernel queued before now goes with this delivery rather than causing
+        // another one right after it.
+        if (fd_ >= 0) ReadEvents();
         const auto now = Clock::now();
         std::vector<std::shared_ptr<FolderChangedNotificationMBS::Impl>> due;
         for (auto& [key, w] : watches_)
@@ -392,6 +408,13 @@ void FolderChangedNotificationMBS::NotifyFolder(const fw::Ref<fw::FolderItem>& f
     if (!KeyOf(folder, key)) return;
     Hub::Instance().Touch(key, false);
 }
+
+void FolderChangedNotificationMBS::Forget()
+{
+    if (impl_->subscribed) Hub::Instance().Forget(*impl_);
+}
+
+bool FolderChangedNotificationMBS::Quiet() { return impl_->subscribed && Hub::Instance().Quiet(*impl_); }
 
 void FolderChangedNotificationMBS::SetCoalesceInterval(int32_t milliseconds) { gCoalesceMs = std::max(0, milliseconds); }
 

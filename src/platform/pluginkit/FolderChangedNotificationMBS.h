@@ -39,6 +39,13 @@ public:
     // Tells every subscriber of `folder` (same device and inode) that it changed. nil does nothing.
     void Notify(const fw::Ref<fw::FolderItem>& folder);
     static void NotifyFolder(const fw::Ref<fw::FolderItem>& folder);
+    // Takes what the kernel has queued so far and drops this subscriber's gathered changes
+    // undelivered: for a caller that re-reads the folder itself right after.
+    void Forget();
+    // True while the watch is live and, with what the kernel has queued so far read, holds
+    // no change for this subscriber that was not delivered: the subscriber has heard of
+    // every change of the folder up to now.
+    bool Quiet();
 
     // Raised on the GUI thread: (number of gathered changes, 1 when the kernel's queue
     // overflowed so events were lost, else 0).
