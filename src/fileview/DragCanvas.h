@@ -434,6 +434,10 @@ private:
     void PlaceItem(DragPic& item, int32_t index);
     void SyncLayout();
     void DrawHeader(fw::Graphics& g, int32_t w);
+    // Draws the visible items into the backing image now.
+    void DrawView(int32_t x, int32_t y, int32_t w, int32_t h);
+    // A view in a window that is not on screen only marks what to draw at its first paint.
+    bool DrawnWhenShown() const;
     bool ViewUpdates() const;
     void RepaintAtNextFrame();
 

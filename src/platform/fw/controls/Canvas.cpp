@@ -85,6 +85,8 @@ Ref<Graphics> Canvas::Graphics()
 
 const QImage& Canvas::BackingImage() const { return backing_->image; }
 
+bool Canvas::OnScreen() const { return canvas_ && canvas_->isVisible(); }
+
 void Canvas::GeometryChanged()
 {
     EnsureBacking();
