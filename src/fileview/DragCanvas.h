@@ -172,6 +172,8 @@ public:
     void Update();
     // How many times Update was called, whatever it repainted.
     int64_t UpdateCalls() const { return updateCalls_; }
+    // Whether the whole view shows the application's row and text colours as they are now.
+    bool ShowsCurrentColours() const;
     // An Update from a thread waits for its frame.
     bool UpdatePending() const;
     void UpdateRange(int32_t x, int32_t y);
@@ -444,6 +446,9 @@ private:
     class SizeRows;
 
     int64_t updateCalls_ = 0;
+    // The colours the whole view was last drawn with; none once a part was drawn with others.
+    std::vector<fw::Color> drawnColours_;
+    void NoteColours(bool wholeView);
     std::unique_ptr<fw::Timer> frameTimer_;
 
     ItemList mItems;

@@ -30,6 +30,22 @@ bool DragCanvas::ViewUpdates() const { return !NoUpdate && Visible; }
 
 bool DragCanvas::DrawnWhenShown() const { return Window() && !OnScreen(); }
 
+namespace {
+std::vector<Color> ViewColours()
+{
+    return {Appearance::cTextColor, Appearance::EvenRowsColor, Appearance::OddRowsColor, Appearance::cHighlightColor,
+            Appearance::cTextColorSelected};
+}
+}  // namespace
+
+bool DragCanvas::ShowsCurrentColours() const { return !drawnColours_.empty() && drawnColours_ == ViewColours(); }
+
+void DragCanvas::NoteColours(bool wholeView)
+{
+    if (wholeView) drawnColours_ = ViewColours();
+    else if (drawnColours_ != ViewColours()) drawnColours_.clear();
+}
+
 void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (!Visible) return;
@@ -40,6 +56,7 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
         return;
     }
     DrawView(x, y, w, h);
+    NoteColours(x == ScrollPositionX && y == ScrollPositionY && w >= Width && h >= Height);
 }
 
 void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -192,12 +209,14 @@ void DragCanvas::RefreshPic(const Ref<DragPic>& item)
     auto g = Graphics();
     if (pic) g->DrawPicture(pic, vx + 1, vy);
     RowBackGroundPaint(g, item, vx, vy);
+    NoteColours(false);
 }
 
 void DragCanvas::Event_Paint(const Ref<fw::Graphics>&)
 {
     if (NoUpdate || !Visible) return;
     DrawView(ScrollPositionX, ScrollPositionY, Width, Height);
+    NoteColours(PaintingWhole());
 }
 
 void DragCanvas::Event_Open()

@@ -13,6 +13,7 @@ struct Canvas::Backing {
     QRect dirty;          // waiting for Paint
     bool erase = true;
     bool painting = false;
+    bool whole = false;   // the running Paint covers the whole image
 };
 
 class Canvas::CanvasWidget : public QWidget {
@@ -87,6 +88,8 @@ const QImage& Canvas::BackingImage() const { return backing_->image; }
 
 bool Canvas::OnScreen() const { return canvas_ && canvas_->isVisible(); }
 
+bool Canvas::PaintingWhole() const { return backing_->painting && backing_->whole; }
+
 void Canvas::GeometryChanged()
 {
     EnsureBacking();
@@ -153,7 +156,8 @@ void Canvas::RepaintRect(const QRect& r, bool erase)
         p.drawImage(0, 0, back->Composited());
     }
     auto g = std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_);
-    if (r != QRect(QPoint(0, 0), backing_->image.size())) g->SetClipRect(r.x(), r.y(), r.width(), r.height());
+    backing_->whole = r.contains(QRect(QPoint(0, 0), backing_->image.size()));
+    if (!backing_->whole) g->SetClipRect(r.x(), r.y(), r.width(), r.height());
     Paint(Ref<fw::Graphics>(g));
 }
 

@@ -32,6 +32,8 @@ public:
     const QImage& BackingImage() const;
     // Whether the canvas is on screen: shown, in a shown window.
     bool OnScreen() const;
+    // Whether the Paint running now covers the whole canvas.
+    bool PaintingWhole() const;
 
     // Moves the pixels by (dx, dy) and repaints the uncovered band (the framework's Scroll);
     // with a rectangle only that part of the canvas scrolls.
