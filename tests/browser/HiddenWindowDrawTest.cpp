@@ -9,15 +9,19 @@
 #include "TrovexWNDStateFixture.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "support/EventWait.h"
 #include "support/TestHarness.h"
 
 namespace {
 
 using HiddenWindowDraw = BrowserStateTest;
 
-QImage Drawn(fw::Canvas& view)
+// The view as its window shows it once no repaint is waiting (the window's paint done).
+QImage Drawn(TrovexWND& w, DragCanvas& view)
 {
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !view.UpdatePending(); }));
     QCoreApplication::processEvents();
+    fw::test::Render(w);
     return view.BackingImage().copy();
 }
 
@@ -34,14 +38,14 @@ TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
     w->Show();
     auto pane = w->CanvFileList();
     auto tree = w->List1();
-    const QImage paneBefore = Drawn(*pane), treeBefore = Drawn(*tree);
+    const QImage paneBefore = Drawn(*w, *pane), treeBefore = Drawn(*w, *tree);
 
     w->Hide();
     TrovexWNDTestAccess::ShowFolder(*w, Item(other));
     ASSERT_EQ(Shown(*w), other);
     ASSERT_EQ(pane->ListCount(), 3);
     w->Show();
-    const QImage paneAfter = Drawn(*pane), treeAfter = Drawn(*tree);
+    const QImage paneAfter = Drawn(*w, *pane), treeAfter = Drawn(*w, *tree);
     EXPECT_NE(paneAfter, paneBefore) << "the pane shows the folder listed while hidden";
     EXPECT_NE(treeAfter, treeBefore) << "the tree shows the folder opened while hidden";
 

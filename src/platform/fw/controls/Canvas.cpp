@@ -84,7 +84,12 @@ Ref<Graphics> Canvas::Graphics()
     return graphics_;
 }
 
-const QImage& Canvas::BackingImage() const { return backing_->image; }
+const QImage& Canvas::BackingImage() const
+{
+    // Made at the control's size when first asked for after a resize.
+    const_cast<Canvas*>(this)->EnsureBacking();
+    return backing_->image;
+}
 
 bool Canvas::OnScreen() const { return canvas_ && canvas_->isVisible(); }
 
@@ -92,7 +97,9 @@ bool Canvas::PaintingWhole() const { return backing_->painting && backing_->whol
 
 void Canvas::GeometryChanged()
 {
-    EnsureBacking();
+    // Off screen (a window being made hidden) the image is made again at the new size when it
+    // is next used, not at each step of a control placed or sized one property at a time.
+    if (OnScreen()) EnsureBacking();
     if (canvas_) canvas_->update();
 }
 
