@@ -148,15 +148,24 @@ void HIToolbarItem::CommandID(int32_t command)
     if (OSStatus err = HIToolbarItemSetCommandID(pHandle, static_cast<MenuCommand>(command))) HandleError(err);
 }
 
-void HIToolbarItem::SetImage(const fw::Ref<fw::Picture>& picture)
+std::shared_ptr<CGImage> HIToolbarItem::ImageOf(const fw::Ref<fw::Picture>& picture)
 {
     if (!picture) throw fw::NilObjectException();
     fw::Ref<fw::MemoryBlock> png = HIToolbarModule::AsMemoryBlock(picture);
     auto data = CFData::FromString(png->StringValue());
     CGDataProvider provider(data);
     CGImageRef decoded = CGImageCreateWithPNGDataProvider(provider.Handle(), nullptr, false, kCGRenderingIntentDefault);
-    if (!decoded) return;
-    CGImage image(decoded);
+    if (!decoded) return nullptr;
+    return std::make_shared<CGImage>(decoded);
+}
+
+void HIToolbarItem::SetImage(const fw::Ref<fw::Picture>& picture)
+{
+    if (auto image = ImageOf(picture)) SetImage(*image);
+}
+
+void HIToolbarItem::SetImage(const CGImage& image)
+{
     if (OSStatus err = HIToolbarItemSetImage(pHandle, image.Handle())) HandleError(err);
 }
 

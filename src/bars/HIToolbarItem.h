@@ -6,6 +6,7 @@
 // toolbox calls are silent: setters leave the item as it was, getters answer "", False or 0.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/fw/values/Ref.h"
@@ -14,6 +15,7 @@ namespace fw {
 class Picture;
 }
 
+class CGImage;
 class HIToolbar;
 
 class HIToolbarItem {
@@ -60,6 +62,10 @@ public:
     virtual uint32_t ToolbarHandle();
     // A nil picture raises fw::NilObjectException; one whose PNG cannot be read changes nothing.
     virtual void SetImage(const fw::Ref<fw::Picture>& picture);
+    // The image an item shows for the picture, made once for items that share it; nil when
+    // its PNG cannot be read. A nil picture raises fw::NilObjectException.
+    static std::shared_ptr<CGImage> ImageOf(const fw::Ref<fw::Picture>& picture);
+    void SetImage(const CGImage& image);
     virtual void SetImageFromIcon(const std::string& creator, const std::string& type);
     virtual void HandleError(int32_t code) {}
 

@@ -22,7 +22,7 @@ TrovexWND::TrovexWND(bool newWindow)
 TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
 {
     // Shown once it is whole: painted at its saved size, not first at the default one.
-    Visible = false;
+    hiddenUntilWhole_ = true;
     Construct();
     // The selected tab's folder is shown from the start, so a restored window lists it once
     // instead of listing the start folder first.
@@ -33,6 +33,7 @@ TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
                 shown = tab.folder;
     ConstructNew(false, shown);
     RestoreFrom(node);
+    hiddenUntilWhole_ = false;
     Visible = true;
 }
 

@@ -523,6 +523,9 @@ private:
     // runs no action (the button under it may show another link by then).
     bool shelfPressSpent_ = false;
     bool shelfClickSpent_ = false;
+    // A restored window stays hidden until it is whole, so its first paint is at its saved
+    // size and with its folders listed.
+    bool hiddenUntilWhole_ = false;
     // The button closed last: its own mouse handling may still be running.
     fw::Ref<NavLink> closedShelfLink_;
     // Switches the hold timer off. It is kept until the next press: the mouse may leave the

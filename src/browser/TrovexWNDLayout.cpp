@@ -152,7 +152,7 @@ void TrovexWND::Layout()
     MaxWidth = 32000;
     MaxHeight = 32000;
     Title = std::string(" ");
-    Visible = true;
+    Visible = !hiddenUntilWhole_;
     Resizeable = true;
     LiveResize = true;
     CloseButton = true;

@@ -82,6 +82,8 @@ void TrovexWND::RefreshThemeColours(bool evenRowsBackground)
         field->TextColor = Appearance::cTextColor;
         field->BackColor = evenRowsBackground ? Appearance::EvenRowsColor : Appearance::OddRowsColor;
     }
-    if (auto tree = List1()) tree->Update();
-    if (auto pane = CanvFileList()) pane->Update();
+    // A view already drawn whole in these colours (the theme chosen at start-up is usually
+    // the one the windows were made with) is not drawn again.
+    if (auto tree = List1(); tree && !tree->ShowsCurrentColours()) tree->Update();
+    if (auto pane = CanvFileList(); pane && !pane->ShowsCurrentColours()) pane->Update();
 }

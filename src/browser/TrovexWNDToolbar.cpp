@@ -5,10 +5,14 @@
 #include "browser/TrovexWND.h"
 
 #include <array>
+#include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "bars/HIToolbar.h"
 #include "bars/HIToolbarItem.h"
+#include "cf/CGImage.h"
 #include "cf/Resources.h"
 #include "fileview/listers/cFileLister.h"
 #include "fs/FileCommands.h"
@@ -76,6 +80,19 @@ const std::array<ToolbarItemLook, 11> kItemLooks = {{
     {"mainbar.views", ViewsLabel, 0, "trovex_views.png"},
 }};
 
+// The item's image, made once per process: every window's toolbar shows the same pictures,
+// which do not change while the program runs. Kept to the end (never destroyed at exit).
+std::shared_ptr<CGImage> LookImage(const ToolbarItemLook& look)
+{
+    static auto* made = new std::map<std::string, std::shared_ptr<CGImage>>();
+    auto& image = (*made)[look.name];
+    if (!image) {
+        auto picture = look.resource ? MaskedResourcePicture(look.resource) : Resources::GetPNGPicture(look.png);
+        if (picture) image = HIToolbarItem::ImageOf(picture);
+    }
+    return image;
+}
+
 }  // namespace
 
 fw::Array<std::string> TrovexWND::ToolbarIdentifiers()
@@ -126,8 +143,7 @@ bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
         if (!fw::EqualsCI(name, look.name)) continue;
         item->Enabled(true);
         item->Caption(look.label());
-        auto picture = look.resource ? MaskedResourcePicture(look.resource) : Resources::GetPNGPicture(look.png);
-        if (picture) item->SetImage(picture);
+        if (const auto image = LookImage(look)) item->SetImage(*image);
         return true;
     }
     if (fw::EqualsCI(name.substr(0, 7), "mainbar")) return true;

@@ -174,6 +174,8 @@ public:
     void Update();
     // How many times Update was called, whatever it repainted.
     int64_t UpdateCalls() const { return updateCalls_; }
+    // Whether the whole view shows the application's row and text colours as they are now.
+    bool ShowsCurrentColours() const;
     // An Update from a thread waits for its frame.
     bool UpdatePending() const;
     void UpdateRange(int32_t x, int32_t y);
@@ -440,12 +442,19 @@ private:
     void PlaceItem(DragPic& item, int32_t index);
     void SyncLayout();
     void DrawHeader(fw::Graphics& g, int32_t w);
+    // Draws the visible items into the backing image now.
+    void DrawView(int32_t x, int32_t y, int32_t w, int32_t h);
+    // A view in a window that is not on screen only marks what to draw at its first paint.
+    bool DrawnWhenShown() const;
     bool ViewUpdates() const;
     void RepaintAtNextFrame();
 
     class SizeRows;
 
     int64_t updateCalls_ = 0;
+    // The colours the whole view was last drawn with; none once a part was drawn with others.
+    std::vector<fw::Color> drawnColours_;
+    void NoteColours(bool wholeView);
     std::unique_ptr<fw::Timer> frameTimer_;
 
     ItemList mItems;

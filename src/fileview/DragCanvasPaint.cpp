@@ -28,9 +28,39 @@ DragCanvas::WaitCursorOff::~WaitCursorOff() { EnableAutoWaitCursor(); }
 
 bool DragCanvas::ViewUpdates() const { return !NoUpdate && Visible; }
 
+bool DragCanvas::DrawnWhenShown() const { return Window() && !OnScreen(); }
+
+namespace {
+std::vector<Color> ViewColours()
+{
+    return {Appearance::cTextColor, Appearance::EvenRowsColor, Appearance::OddRowsColor, Appearance::cHighlightColor,
+            Appearance::cTextColorSelected};
+}
+}  // namespace
+
+bool DragCanvas::ShowsCurrentColours() const { return !drawnColours_.empty() && drawnColours_ == ViewColours(); }
+
+void DragCanvas::NoteColours(bool wholeView)
+{
+    if (wholeView) drawnColours_ = ViewColours();
+    else if (drawnColours_ != ViewColours()) drawnColours_.clear();
+}
+
 void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (!Visible) return;
+    // In a window off screen (one made hidden until whole, a hidden tab) the view is drawn
+    // by its first paint once shown: drawing it now would be drawn again, often at another size.
+    if (DrawnWhenShown()) {
+        Refresh();
+        return;
+    }
+    DrawView(x, y, w, h);
+    NoteColours(x == ScrollPositionX && y == ScrollPositionY && w >= Width && h >= Height);
+}
+
+void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
+{
     WaitCursorOff noWait;
     auto g = Graphics();
     SyncLayout();
@@ -175,16 +205,22 @@ void DragCanvas::RefreshPic(const Ref<DragPic>& item)
     const int32_t vx = item->x - ScrollPositionX;
     const int32_t vy = item->y - ScrollPositionY;
     if (vx >= Width || vy >= Height || vx + item->Width <= 0 || vy + item->Height <= 0) return;
+    if (DrawnWhenShown()) {
+        RefreshRect(vx, vy, item->Width + 1, item->Height);
+        return;
+    }
     auto pic = item->Image();
     auto g = Graphics();
     if (pic) g->DrawPicture(pic, vx + 1, vy);
     RowBackGroundPaint(g, item, vx, vy);
+    NoteColours(false);
 }
 
 void DragCanvas::Event_Paint(const Ref<fw::Graphics>&)
 {
-    if (NoUpdate) return;
-    Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+    if (NoUpdate || !Visible) return;
+    DrawView(ScrollPositionX, ScrollPositionY, Width, Height);
+    NoteColours(PaintingWhole());
 }
 
 void DragCanvas::Event_Open()

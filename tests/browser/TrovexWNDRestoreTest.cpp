@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QWidget>
 
 #include "BrowserWorld.h"
 #include "bars/PathField.h"
@@ -87,4 +93,45 @@ TEST_F(Restore, BoundsOfAWindowAtTheTopOfTheScreenSurvive)
         EXPECT_EQ(back->Height(), height);
         back->Close();
     }
+}
+
+namespace {
+
+// The size each top-level widget had when it was first shown.
+class FirstShowSizes : public QObject {
+public:
+    FirstShowSizes() { qApp->installEventFilter(this); }
+    ~FirstShowSizes() override { qApp->removeEventFilter(this); }
+    std::map<QObject*, QSize> sizes;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            sizes.emplace(o, static_cast<QWidget*>(o)->size());
+        return false;
+    }
+};
+
+}  // namespace
+
+// A restored window comes on screen once it is whole: the first time it shows, it already
+// has its saved size (and so is painted once, at that size).
+TEST_F(Restore, ARestoredWindowFirstShowsAtItsSavedSize)
+{
+    auto w = fw::New<TrovexWND>(true);
+    w->Width = 612;
+    w->Height = 377;
+    w->Show();
+    QCoreApplication::processEvents();
+    FirstShowSizes shows;
+    auto back = SavedAndBack(w);
+    back->Show();
+    QCoreApplication::processEvents();
+    QObject* const host = back->host();
+    ASSERT_TRUE(shows.sizes.count(host)) << "the restored window was shown";
+    EXPECT_EQ(shows.sizes[host], back->host()->size());
+    EXPECT_EQ(back->Width(), 612);
+    EXPECT_EQ(back->Height(), 377);
+    back->Close();
 }

@@ -2,9 +2,13 @@
 
 #include <string>
 
+#include <QCoreApplication>
+#include <QImage>
+
 #include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "core/Appearance.h"
+#include "fileview/listers/cFileLister.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/ThemeRecord.h"
 #include "prefs/TransportableArray.h"
@@ -124,4 +128,36 @@ TEST(ThemeRecordCodec, RoundTripAndShortRecords)
     EXPECT_FALSE(ThemeRecord::Decode(bytes.substr(0, 19), untouched));
     EXPECT_FALSE(ThemeRecord::Decode("", untouched));
     EXPECT_EQ(untouched, ThemeRecord::Colours{});
+}
+
+// A theme applied to every window redraws the views drawn in other colours and leaves the
+// ones already showing its colours as they are; each view ends in the theme's colours.
+TEST_F(Themes, AllWindowsRedrawOnlyViewsInOtherColours)
+{
+    testfs::WriteFile(HomePath() + "/a.txt", "a");
+    auto first = fw::New<TrovexWND>(false);
+    auto second = fw::New<TrovexWND>(false);
+    first->SetTheme(-1, true);
+    QCoreApplication::processEvents();
+    auto pane = [](TrovexWND& w) { return w.CanvFileList(); };
+    for (auto* w : {first.get(), second.get()}) ASSERT_TRUE(pane(*w)->ShowsCurrentColours());
+
+    struct Case {
+        int32_t theme;
+        bool redrawn;
+    } const cases[] = {{-1, false}, {1, true}, {4, false}, {-1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        const int64_t before = pane(*second)->UpdateCalls();
+        first->SetTheme(c.theme, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane(*second)->UpdateCalls() > before, c.redrawn);
+        for (auto* w : {first.get(), second.get()}) {
+            EXPECT_TRUE(pane(*w)->ShowsCurrentColours());
+            // Drawn afresh, the view looks as it did: it already showed the theme's colours.
+            const QImage shown = pane(*w)->BackingImage().copy();
+            pane(*w)->PaintNow();
+            EXPECT_EQ(pane(*w)->BackingImage(), shown);
+        }
+    }
 }

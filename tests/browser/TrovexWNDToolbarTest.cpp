@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QToolButton>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -325,4 +331,35 @@ TEST_F(TrovexWNDToolbarTest, AnErrorShowsItsCodeAloneAndNoErrorShowsNothing)
         win->HIToolbar1()->Error(c.code);
         EXPECT_EQ(messages, c.shown) << c.code;
     }
+}
+
+namespace {
+
+// Each labelled toolbar button of the window: its label and the picture it shows.
+std::map<std::string, QImage> ButtonPictures(TrovexWND& w)
+{
+    std::map<std::string, QImage> pictures;
+    for (QToolButton* b : w.host()->findChildren<QToolButton*>())
+        if (!b->text().isEmpty()) pictures[b->text().toStdString()] = b->icon().pixmap(32).toImage();
+    return pictures;
+}
+
+}  // namespace
+
+// The toolbar pictures are made once for every window: a second window's buttons show the
+// very pictures of the first, each item its own.
+TEST_F(TrovexWNDToolbarTest, EveryWindowShowsEachItemsOwnPicture)
+{
+    const auto first = ButtonPictures(*win);
+    auto other = fw::New<TrovexWND>(false);
+    const auto second = ButtonPictures(*other);
+    ASSERT_EQ(first.size(), 11u);
+    EXPECT_EQ(second, first);
+    for (const auto& [label, picture] : first) {
+        SCOPED_TRACE(label);
+        EXPECT_FALSE(picture.isNull());
+        for (const auto& [otherLabel, otherPicture] : first)
+            if (otherLabel != label) EXPECT_NE(picture, otherPicture) << otherLabel;
+    }
+    other->Close();
 }

@@ -106,3 +106,32 @@ TEST_F(CanvasTest, BackingImageFollowsResizeAndScrollMovesPixels)
     w->canvas->Scroll(0, 20);   // the red square moves down 20 pixels
     EXPECT_EQ(w->canvas->BackingImage().pixelColor(145, 25), QColor(255, 0, 0));
 }
+
+// A canvas placed and sized one property at a time, on screen or in a hidden window, has its
+// final size when next used and paints the whole of it once when shown.
+TEST_F(CanvasTest, SizedStepByStepThenPaintedOnceAtTheFinalSize)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        auto w = fw::New<CanvasWindow>();
+        w->canvas->PaintNow();
+        w->canvas->Graphics()->ForeColor = Color(255, 0, 0);
+        w->canvas->Graphics()->FillRect(60, 60, 5, 5);
+        if (hidden) w->Hide();
+        const int before = w->paints;
+        w->canvas->Left = 10;
+        w->canvas->Width = 170;
+        w->canvas->Top = 5;
+        w->canvas->Height = 140;
+        w->canvas->Width = 160;
+        if (hidden) w->Show();
+        QImage img = test::Render(*w);
+        EXPECT_EQ(w->paints, before + 1);
+        EXPECT_EQ(w->canvas->BackingImage().size(), QSize(160, 140));
+        EXPECT_EQ(ContentPixel(*w, img, 10 + 5, 5 + 5), QColor(0, 0, 255));
+        // Paint erases the whole canvas first: the square drawn outside Paint is gone.
+        EXPECT_EQ(ContentPixel(*w, img, 10 + 62, 5 + 62), QColor(255, 255, 255));
+        EXPECT_EQ(ContentPixel(*w, img, 10 + 155, 5 + 135), QColor(255, 255, 255));
+        w->Close();
+    }
+}

@@ -13,6 +13,7 @@ struct Canvas::Backing {
     QRect dirty;          // waiting for Paint
     bool erase = true;
     bool painting = false;
+    bool whole = false;   // the running Paint covers the whole image
 };
 
 class Canvas::CanvasWidget : public QWidget {
@@ -83,11 +84,22 @@ Ref<Graphics> Canvas::Graphics()
     return graphics_;
 }
 
-const QImage& Canvas::BackingImage() const { return backing_->image; }
+const QImage& Canvas::BackingImage() const
+{
+    // Made at the control's size when first asked for after a resize.
+    const_cast<Canvas*>(this)->EnsureBacking();
+    return backing_->image;
+}
+
+bool Canvas::OnScreen() const { return canvas_ && canvas_->isVisible(); }
+
+bool Canvas::PaintingWhole() const { return backing_->painting && backing_->whole; }
 
 void Canvas::GeometryChanged()
 {
-    EnsureBacking();
+    // Off screen (a window being made hidden) the image is made again at the new size when it
+    // is next used, not at each step of a control placed or sized one property at a time.
+    if (OnScreen()) EnsureBacking();
     if (canvas_) canvas_->update();
 }
 
@@ -151,7 +163,8 @@ void Canvas::RepaintRect(const QRect& r, bool erase)
         p.drawImage(0, 0, back->Composited());
     }
     auto g = std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_);
-    if (r != QRect(QPoint(0, 0), backing_->image.size())) g->SetClipRect(r.x(), r.y(), r.width(), r.height());
+    backing_->whole = r.contains(QRect(QPoint(0, 0), backing_->image.size()));
+    if (!backing_->whole) g->SetClipRect(r.x(), r.y(), r.width(), r.height());
     Paint(Ref<fw::Graphics>(g));
 }
 

@@ -30,6 +30,10 @@ public:
     Ref<fw::Graphics> Graphics();
     // The backing image as it stands (what the canvas shows).
     const QImage& BackingImage() const;
+    // Whether the canvas is on screen: shown, in a shown window.
+    bool OnScreen() const;
+    // Whether the Paint running now covers the whole canvas.
+    bool PaintingWhole() const;
 
     // Moves the pixels by (dx, dy) and repaints the uncovered band (the framework's Scroll);
     // with a rectangle only that part of the canvas scrolls.
