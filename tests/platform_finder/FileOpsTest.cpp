@@ -93,6 +93,45 @@ TEST(TreeCopierTest, StoppedCopyLeavesNoPartialFile)
     EXPECT_FALSE(Exists(dir / "copy"));
 }
 
+// A copy made by root keeps each file's owner and group, also where the new file already
+// has root's and where the destination folder hands new files its own group.
+TEST(TreeCopierTest, RootsCopyKeepsOwnersAndGroups)
+{
+    if (!IsRoot()) GTEST_SKIP() << "needs root";
+    struct Owner {
+        uid_t uid;
+        gid_t gid;
+    };
+    const Owner owners[] = {{0, 0}, {1234, 1234}, {0, 1234}, {1234, 0}};
+    for (bool setgidParent : {false, true}) {
+        SCOPED_TRACE(setgidParent ? "folder with set-group-ID" : "plain folder");
+        TempDir dir;
+        MakeDir(dir / "t");
+        MakeDir(dir / "t/sub");
+        for (size_t i = 0; i < std::size(owners); ++i) {
+            for (const char* folder : {"t/", "t/sub/"}) {
+                const std::string f = dir / (folder + std::to_string(i));
+                WriteFile(f, "x");
+                ASSERT_EQ(::chown(f.c_str(), owners[i].uid, owners[i].gid), 0);
+            }
+        }
+        MakeDir(dir / "into");
+        if (setgidParent) {
+            ASSERT_EQ(::chown((dir / "into").c_str(), 0, 4321), 0);
+            ASSERT_EQ(::chmod((dir / "into").c_str(), 02755), 0);
+        }
+        finder::TreeCopier copier(dir / "t", dir / "into/t");
+        EXPECT_TRUE(copier.Run(nullptr));
+        for (size_t i = 0; i < std::size(owners); ++i) {
+            for (const char* folder : {"t/", "t/sub/"}) {
+                const struct stat st = LStat(dir / ("into/" + std::string(folder) + std::to_string(i)));
+                EXPECT_EQ(st.st_uid, owners[i].uid) << folder << i;
+                EXPECT_EQ(st.st_gid, owners[i].gid) << folder << i;
+            }
+        }
+    }
+}
+
 TEST(IsSameOrInsideTest, ComparesIdentityUpTheAncestors)
 {
     TempDir dir;

@@ -179,10 +179,44 @@ bool IsSameOrInside(const std::string& item, const std::string& folder)
     }
 }
 
-TreeCopier::TreeCopier(std::string srcRoot, std::string dstRoot) : src_(std::move(srcRoot)), dst_(std::move(dstRoot)) {}
+TreeCopier::TreeCopier(std::string srcRoot, std::string dstRoot)
+    : src_(std::move(srcRoot)), dst_(std::move(dstRoot)), euid_(::geteuid()), egid_(::getegid())
+{
+}
+
+TreeCopier::~TreeCopier() { CloseFolders(); }
+
+void TreeCopier::CloseFolders()
+{
+    if (folders_.src >= 0) ::close(folders_.src);
+    if (folders_.dst >= 0) ::close(folders_.dst);
+    folders_ = Folders{};
+}
+
+bool TreeCopier::OpenFolders(size_t index)
+{
+    if (folders_.index == index) return folders_.src >= 0 && folders_.dst >= 0;
+    CloseFolders();
+    folders_.index = index;
+    if (index >= scan.folders.size() || !made_[index]) return false;
+    const TreeEntry& f = scan.folders[index];
+    folders_.src = ::open(SourcePath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folders_.dst = ::open(DestPath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (folders_.src < 0 || folders_.dst < 0 || ::fstat(folders_.dst, &st) != 0) {
+        CloseFolders();
+        folders_.index = index;
+        return false;
+    }
+    // Whatever rule the file system follows for a new file's group (ours, or the folder's
+    // with set-group-ID or a mount option), both give ours here.
+    folders_.dstGroupIsOurs = st.st_gid == egid_;
+    return true;
+}
 
 void TreeCopier::Scan(const std::atomic<bool>* cancel)
 {
+    CloseFolders();
     scan = ScanResult{};
     ScanTree(src_, scan, cancel);
     made_.assign(scan.folders.size(), false);
@@ -245,22 +279,33 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
         auto it = linked_.find(key);
         if (it != linked_.end() && ::link(it->second.c_str(), dst.c_str()) == 0) return 0;
     }
-    Fd in(::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // Files below the top folder are opened by name in their (open) folders; a file whose
+    // folders cannot be opened goes by its whole paths and meets the same error there.
+    const bool byName = !e.rel.empty() && RootIsFolder() && OpenFolders(e.parent);
+    const int srcAt = byName ? folders_.src : AT_FDCWD, dstAt = byName ? folders_.dst : AT_FDCWD;
+    const char* srcName = byName ? e.name.c_str() : src.c_str();
+    const char* dstName = byName ? e.name.c_str() : dst.c_str();
+    Fd in(::openat(srcAt, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (in.fd < 0) return fail(errno);
     struct stat st {};
     if (::fstat(in.fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(ENOTSUP);   // changed under us since the walk
     if (IsStopped(cancel)) return ECANCELED;
-    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd out(::openat(dstAt, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) return fail(errno);
-    int err = fw::fsys::CopyBytes(in.fd, out.fd, [&](int64_t n) {
-        bytesCopied.fetch_add(n, std::memory_order_relaxed);
-        if (chunkCopied) chunkCopied();
-        return !IsStopped(cancel);
-    });
+    int err = fw::fsys::CopyBytes(
+        in.fd, out.fd,
+        [&](int64_t n) {
+            bytesCopied.fetch_add(n, std::memory_order_relaxed);
+            if (chunkCopied) chunkCopied();
+            return !IsStopped(cancel);
+        },
+        st.st_size);
     if (err == 0) {
         if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({src, refused});
-        if (::geteuid() == 0) (void)::fchown(out.fd, st.st_uid, st.st_gid);
+        // A new file is already ours; where ours is also the source's owner, nothing changes.
+        const bool ownerKept = st.st_uid == euid_ && st.st_gid == egid_ && byName && folders_.dstGroupIsOurs;
+        if (euid_ == 0 && !ownerKept) (void)::fchown(out.fd, st.st_uid, st.st_gid);
         if (::fchmod(out.fd, st.st_mode & 07777) != 0) err = errno;
     }
     if (err == 0) (void)::futimens(out.fd, times);
@@ -268,7 +313,7 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
     out.fd = -1;
     if (err == 0 && closed != 0) err = errno;
     if (err != 0) {
-        ::unlink(dst.c_str());
+        ::unlinkat(dstAt, dstName, 0);
         return fail(err);
     }
     if (e.nlink > 1) linked_[std::to_string(e.dev) + ":" + std::to_string(e.ino)] = dst;
@@ -277,6 +322,7 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
 
 void TreeCopier::Finish()
 {
+    CloseFolders();
     for (size_t i = scan.folders.size(); i-- > 0;) {
         if (!made_[i]) continue;
         const TreeEntry& e = scan.folders[i];
@@ -287,7 +333,7 @@ void TreeCopier::Finish()
             if (in.fd >= 0 && out.fd >= 0)
                 if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({SourcePath(e), refused});
             struct stat st {};
-            if (in.fd >= 0 && out.fd >= 0 && ::geteuid() == 0 && ::fstat(in.fd, &st) == 0)
+            if (in.fd >= 0 && out.fd >= 0 && euid_ == 0 && ::fstat(in.fd, &st) == 0)
                 (void)::fchown(out.fd, st.st_uid, st.st_gid);
         }
         (void)::chmod(dst.c_str(), e.mode & 07777);

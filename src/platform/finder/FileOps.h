@@ -60,6 +60,9 @@ bool IsSameOrInside(const std::string& item, const std::string& folder);
 class TreeCopier {
 public:
     TreeCopier(std::string srcRoot, std::string dstRoot);
+    ~TreeCopier();
+    TreeCopier(const TreeCopier&) = delete;
+    TreeCopier& operator=(const TreeCopier&) = delete;
 
     ScanResult scan;
     std::vector<OpFailure> failures;   // per-entry failures (copy goes on)
@@ -84,7 +87,20 @@ public:
     bool Run(const std::atomic<bool>* cancel);
 
 private:
+    // The source and destination folders of the files at hand, kept open while consecutive
+    // files share them, so each file is opened by its name alone.
+    struct Folders {
+        size_t index = SIZE_MAX;
+        int src = -1, dst = -1;
+        bool dstGroupIsOurs = false;   // a new file in dst gets our group
+    };
+    bool OpenFolders(size_t index);
+    void CloseFolders();
+
     std::string src_, dst_;
+    uid_t euid_;
+    gid_t egid_;
+    Folders folders_;
     std::vector<bool> made_;
     std::unordered_map<std::string, std::string> linked_;   // "dev:ino" -> first copy's path
 };
