@@ -222,6 +222,57 @@ TEST(DeleteTreeTest, AnUndeletableEntryIsReportedAndEverythingElseGoes)
     EXPECT_EQ(deleter.found, 6u);   // t, its four entries, sub/z
 }
 
+// Unlinks handed to several threads at once end as the ones done alone: everything goes but
+// what cannot (reported once, its folders kept), links and FIFOs go themselves, and the
+// counts are the same; a stop set before the first step deletes nothing.
+TEST(DeleteTreeTest, UnlinksByTheCrewEndAsUnlinksDoneAlone)
+{
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    TempDir dir;
+    if (!MountTmpfs(dir.path(), "size=16m")) return SkipInChild("tmpfs mount failed");
+    MakeDir(dir / "outside");
+    WriteFile(dir / "outside/keep", "keep me");
+    for (bool crew : {false, true}) {
+        SCOPED_TRACE(crew ? "crew" : "alone");
+        MakeDir(dir / "t");
+        MakeDir(dir / "t/sub");
+        // More files than one run of the crew, with folders, links and a FIFO among them.
+        for (int i = 0; i < 600; ++i) {
+            WriteFile(dir / ("t/f" + std::to_string(i)), "x");
+            if (i % 150 == 0) MakeDir(dir / ("t/d" + std::to_string(i)));
+        }
+        for (int i = 0; i < 300; ++i) WriteFile(dir / ("t/sub/g" + std::to_string(i)), "y");
+        MakeLink(dir / "outside", dir / "t/to-outside");
+        MakeLink(dir / "outside/keep", dir / "t/sub/to-file");
+        MakeFifo(dir / "t/sub/p");
+        if (RunProgram({"chattr", "+i", dir / "t/sub/g123"}) != 0) return SkipInChild("chattr +i not supported");
+        const Snapshot outside = Snap(dir / "outside");
+
+        std::atomic<bool> stop{true};
+        finder::TreeDeleter stopped(dir / "t");
+        if (crew) stopped.UseCrew();
+        EXPECT_EQ(stopped.Step(&stop, 50), finder::TreeDeleter::Result::Stopped);
+        EXPECT_EQ(stopped.done, 0u);
+
+        finder::TreeDeleter deleter(dir / "t");
+        if (crew) deleter.UseCrew();
+        finder::TreeDeleter::Result r;
+        while ((r = deleter.Step(nullptr, 50)) == finder::TreeDeleter::Result::More) {}
+        RunProgram({"chattr", "-i", dir / "t/sub/g123"});
+        EXPECT_EQ(r, finder::TreeDeleter::Result::Failed);
+        ASSERT_EQ(deleter.failures.size(), 1u);
+        EXPECT_EQ(deleter.failures[0].path, dir / "t/sub/g123");
+        EXPECT_EQ(deleter.failures[0].error, EPERM);
+        const Snapshot left = Snap(dir / "t");
+        EXPECT_EQ(left.size(), 3u) << Diff(left, Snapshot{});   // t, t/sub, t/sub/g123
+        // f*, d*, the link, g*, the link and the FIFO in sub, less g123.
+        EXPECT_EQ(deleter.done, 600u + 4 + 1 + 300 + 2 - 1);
+        EXPECT_EQ(deleter.found, 1u + 600 + 4 + 1 + 1 + 300 + 2);
+        EXPECT_EQ(Diff(outside, Snap(dir / "outside")), "");
+        ASSERT_TRUE(finder::DeleteTree(dir / "t", nullptr, nullptr));
+    }
+}
+
 // A folder of the tree swapped for a link to another place while the deletion runs: what
 // the link leads to is never touched. The first deletion is slowed down (strace holds it
 // after it happened) and the swap comes in that pause.

@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <time.h>
 #include <chrono>
 #include <algorithm>
 #include <climits>
@@ -405,8 +409,159 @@ struct TreeDeleter::Frame {
     std::string names;   // the entries' names, each ended by NUL
     std::vector<Entry> entries;
     size_t next = 0;
+    size_t crewEnd = 0;   // entries before this one have been to the crew
     bool keep = false;   // something inside stays, and so does the folder
 };
+
+// Unlinks names of one open folder on a few threads, the caller's among them.
+class TreeDeleter::UnlinkCrew {
+public:
+    explicit UnlinkCrew(unsigned helpers)
+    {
+        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Serve(); });
+    }
+    ~UnlinkCrew()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    // errs[i] receives 0 or the errno of unlinking names[i] in fd; ECANCELED for the names
+    // not tried once cancel is set.
+    void Run(int fd, const std::vector<const char*>& names, std::vector<int>& errs, const std::atomic<bool>* cancel)
+    {
+        errs.assign(names.size(), ECANCELED);
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            cancel_ = cancel;
+            fd_ = fd;
+            names_ = &names;
+            errs_ = &errs;
+            next_ = 0;
+            finished_ = 0;
+            open_ = true;
+            ++generation_;
+        }
+        wake_.notify_all();
+        const size_t mine = Work(fd, names, errs, cancel);
+        std::unique_lock<std::mutex> lock(m_);
+        finished_ += mine;
+        done_.wait(lock, [&] { return finished_ == names.size() && active_ == 0; });
+        // No helper joins this run once it is closed, so none touches the lists after.
+        open_ = false;
+    }
+
+private:
+    size_t Work(int fd, const std::vector<const char*>& names, std::vector<int>& errs, const std::atomic<bool>* cancel)
+    {
+        size_t count = 0;
+        for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < names.size(); ++count)
+            if (!IsStopped(cancel)) errs[i] = ::unlinkat(fd, names[i], 0) == 0 ? 0 : errno;
+        return count;
+    }
+    void Serve()
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || (open_ && generation_ != seen); });
+            if (quit_) return;
+            seen = generation_;
+            const int fd = fd_;
+            const std::atomic<bool>* cancel = cancel_;
+            const auto& names = *names_;
+            auto& errs = *errs_;
+            ++active_;
+            lock.unlock();
+            const size_t mine = Work(fd, names, errs, cancel);
+            lock.lock();
+            finished_ += mine;
+            --active_;
+            done_.notify_one();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    bool quit_ = false, open_ = false;
+    uint64_t generation_ = 0;
+    int fd_ = -1;
+    const std::atomic<bool>* cancel_ = nullptr;
+    const std::vector<const char*>* names_ = nullptr;
+    std::vector<int>* errs_ = nullptr;
+    std::atomic<size_t> next_{0};
+    size_t finished_ = 0, active_ = 0;
+};
+
+namespace {
+
+constexpr unsigned kCrewHelpers = 5;
+constexpr size_t kCrewRun = 256;      // files handed to the crew at once
+constexpr unsigned kPaceWindow = 64;  // unlinks timed together
+
+long long ClockNs(clockid_t clock)
+{
+    struct timespec ts {};
+    ::clock_gettime(clock, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
+void TreeDeleter::UseCrew()
+{
+    if (!crew_) crew_ = std::make_unique<UnlinkCrew>(kCrewHelpers);
+}
+
+// Called after each unlink done alone: over a window of unlinks, one that spends four times
+// as long waiting as working calls the crew for the rest of the deletion.
+void TreeDeleter::NoteUnlinkPace(bool reset)
+{
+    if (crew_) return;
+    if (reset || paced_ == 0) {
+        paced_ = 0;
+        paceWallNs_ = ClockNs(CLOCK_MONOTONIC);
+        paceCpuNs_ = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+        if (reset) return;
+    }
+    if (++paced_ < kPaceWindow) return;
+    const long long wall = ClockNs(CLOCK_MONOTONIC) - paceWallNs_;
+    const long long cpu = ClockNs(CLOCK_THREAD_CPUTIME_ID) - paceCpuNs_;
+    paced_ = 0;
+    if (wall > 4 * cpu) UseCrew();
+}
+
+// Hands the crew the files from f.next on, up to the next folder; each one gone is counted
+// and marked, and one that could not go is left for the loop, which meets its error again.
+void TreeDeleter::UnlinkRun(Frame& f, const std::atomic<bool>* cancel)
+{
+    std::vector<const char*> names;
+    std::vector<size_t> at;
+    size_t i = f.next;
+    for (; i < f.entries.size() && names.size() < kCrewRun; ++i) {
+        const Frame::Entry& e = f.entries[i];
+        if (e.type == DT_DIR) break;
+        if (e.type == kGone) continue;
+        names.push_back(f.names.c_str() + e.at);
+        at.push_back(i);
+    }
+    f.crewEnd = i == f.next ? i + 1 : i;
+    if (names.empty()) return;
+    std::vector<int> errs;
+    crew_->Run(f.fd, names, errs, cancel);
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (errs[k] != 0 && errs[k] != ENOENT) continue;
+        f.entries[at[k]].type = kGone;
+        if (errs[k] == 0) {
+            ++done;
+            current_.assign(names[k]);
+        }
+    }
+}
 
 TreeDeleter::TreeDeleter(std::string root) : root_(std::move(root)) {}
 
@@ -594,12 +749,18 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::milliseconds(budgetMs);
     unsigned ops = 0;
+    NoteUnlinkPace(true);   // each step may run on another thread
     while (!stack_.empty()) {
         if (IsStopped(cancel)) return Result::Stopped;
         if ((++ops & 63) == 0 && std::chrono::steady_clock::now() - start > budget) return Result::More;
         Frame& f = stack_.back();
         if (f.next == f.entries.size()) {
             Leave();
+            continue;
+        }
+        if (crew_ && f.next >= f.crewEnd) {
+            UnlinkRun(f, cancel);
+            if (std::chrono::steady_clock::now() - start > budget) return Result::More;
             continue;
         }
         const Frame::Entry e = f.entries[f.next++];
@@ -612,6 +773,7 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
         if (::unlinkat(f.fd, name, 0) == 0) {
             ++done;
             current_.assign(name);
+            NoteUnlinkPace(false);
             continue;
         }
         const int err = errno;

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/fw/fsys/Paths.h"
@@ -136,6 +137,8 @@ private:
     int OpenChecked(int parentFd, const char* name, uint64_t dev, uint64_t ino);
     std::string PathOf(size_t depth, const std::string& name) const;
     void Fail(std::string path, int err);
+    void NoteUnlinkPace(bool reset);
+    void UnlinkRun(Frame& f, const std::atomic<bool>* cancel);
 
     std::string root_, rootName_;
     std::string current_;
@@ -145,6 +148,16 @@ private:
     size_t openFds_ = 0, maxOpen_ = 64;
     uint64_t rootDev_ = 0, rootMount_ = 0;
     bool rootMountKnown_ = false;
+    // Where each unlink waits on the device rather than the processor (a discard on every
+    // freed block, a remote server), several go at once, each folder's files by a crew.
+    class UnlinkCrew;
+    std::unique_ptr<UnlinkCrew> crew_;
+    unsigned paced_ = 0;
+    long long paceWallNs_ = 0, paceCpuNs_ = 0;
+
+public:
+    // For tests: unlinks go by the crew from the first file on.
+    void UseCrew();
 };
 
 // The whole deletion at once; True when all is gone. `failure` receives the first failure.
