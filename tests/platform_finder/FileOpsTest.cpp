@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "support/FileFixture.h"
 #include "platform/finder/FileOps.h"
@@ -130,6 +131,56 @@ TEST(TreeCopierTest, RootsCopyKeepsOwnersAndGroups)
             }
         }
     }
+}
+
+// Folders of many files are copied a few at once: the copy is the same tree, hard links
+// across those folders stay one file, entries that cannot be copied are reported in the
+// walk's order, and a copy stopped before it began makes no file.
+TEST(TreeCopierTest, FoldersCopiedAtOnceGiveTheSameTreeAndReportsInOrder)
+{
+    TempDir dir;
+    MakeDir(dir / "t");
+    std::vector<int> sockets;
+    std::vector<std::string> expectedFailures;
+    for (int d = 0; d < 5; ++d) {
+        const std::string folder = dir / ("t/d" + std::to_string(d));
+        MakeDir(folder);
+        for (int i = 0; i < 300; ++i) WriteFile(folder + "/f" + std::to_string(i), std::to_string(d * 1000 + i), 0640);
+        MakeLink("f1", folder + "/link");
+        ASSERT_EQ(::link((dir / "t/d0/f7").c_str(), (folder + "/h" + std::to_string(d)).c_str()), 0);
+        sockets.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        const std::string sp = folder + "/sock";
+        ASSERT_LT(sp.size(), sizeof addr.sun_path);
+        std::strcpy(addr.sun_path, sp.c_str());
+        ASSERT_EQ(::bind(sockets.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    Snapshot before = Snap(dir / "t");
+
+    std::atomic<bool> stop{true};
+    finder::TreeCopier stopped(dir / "t", dir / "s");
+    stopped.Scan(nullptr);
+    ASSERT_EQ(stopped.MakeFolder(0), 0);
+    for (size_t i = 1; i < stopped.scan.folders.size(); ++i) ASSERT_EQ(stopped.MakeFolder(i), 0);
+    EXPECT_EQ(stopped.CopyFiles(0, stopped.scan.files.size(), &stop), 0u);
+    EXPECT_TRUE(stopped.failures.empty());
+    for (int d = 0; d < 5; ++d) EXPECT_FALSE(Exists(dir / ("s/d" + std::to_string(d) + "/f0")));
+
+    finder::TreeCopier copier(dir / "t", dir / "c");
+    EXPECT_FALSE(copier.Run(nullptr));
+    for (const auto& f : copier.scan.files)
+        if (f.type == finder::EntryType::Socket) expectedFailures.push_back(copier.SourcePath(f));
+    std::vector<std::string> failed;
+    for (const auto& f : copier.failures) failed.push_back(f.path);
+    EXPECT_EQ(failed, expectedFailures);
+    EXPECT_EQ(failed.size(), 5u);
+    for (int s : sockets) ::close(s);
+    for (int d = 0; d < 5; ++d) before.erase("d" + std::to_string(d) + "/sock");
+    Snapshot after = Snap(dir / "c");
+    EXPECT_EQ(Diff(before, after), "");
+    for (int d = 0; d < 5; ++d)
+        EXPECT_EQ(after["d" + std::to_string(d) + "/h" + std::to_string(d)].inode, after["d0/f7"].inode) << d;
 }
 
 TEST(IsSameOrInsideTest, ComparesIdentityUpTheAncestors)

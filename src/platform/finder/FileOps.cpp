@@ -103,6 +103,83 @@ int CopyXattrs(int inFd, int outFd)
 
 }  // namespace
 
+// Runs work(i) for i in [0, n) on a few threads, the caller's among them, and returns
+// once every call has returned.
+class WorkCrew {
+public:
+    explicit WorkCrew(unsigned helpers)
+    {
+        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Serve(); });
+    }
+    ~WorkCrew()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    WorkCrew(const WorkCrew&) = delete;
+    WorkCrew& operator=(const WorkCrew&) = delete;
+    void Run(size_t n, const std::function<void(size_t)>& work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            work_ = &work;
+            n_ = n;
+            next_ = 0;
+            finished_ = 0;
+            open_ = true;
+            ++generation_;
+        }
+        wake_.notify_all();
+        const size_t mine = Work(n, work);
+        std::unique_lock<std::mutex> lock(m_);
+        finished_ += mine;
+        done_.wait(lock, [&] { return finished_ == n && active_ == 0; });
+        // No helper joins this run once it is closed, so none calls `work` after.
+        open_ = false;
+    }
+
+private:
+    size_t Work(size_t n, const std::function<void(size_t)>& work)
+    {
+        size_t count = 0;
+        for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < n; ++count) work(i);
+        return count;
+    }
+    void Serve()
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || (open_ && generation_ != seen); });
+            if (quit_) return;
+            seen = generation_;
+            const std::function<void(size_t)>& work = *work_;
+            const size_t n = n_;
+            ++active_;
+            lock.unlock();
+            const size_t mine = Work(n, work);
+            lock.lock();
+            finished_ += mine;
+            --active_;
+            done_.notify_one();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    bool quit_ = false, open_ = false;
+    uint64_t generation_ = 0;
+    const std::function<void(size_t)>* work_ = nullptr;
+    size_t n_ = 0;
+    std::atomic<size_t> next_{0};
+    size_t finished_ = 0, active_ = 0;
+};
+
 int StatNoFollow(const std::string& path, TreeEntry& out)
 {
     struct stat st {};
@@ -188,39 +265,39 @@ TreeCopier::TreeCopier(std::string srcRoot, std::string dstRoot)
 {
 }
 
-TreeCopier::~TreeCopier() { CloseFolders(); }
+TreeCopier::~TreeCopier() { CloseFolders(folders_); }
 
-void TreeCopier::CloseFolders()
+void TreeCopier::CloseFolders(Folders& folders)
 {
-    if (folders_.src >= 0) ::close(folders_.src);
-    if (folders_.dst >= 0) ::close(folders_.dst);
-    folders_ = Folders{};
+    if (folders.src >= 0) ::close(folders.src);
+    if (folders.dst >= 0) ::close(folders.dst);
+    folders = Folders{};
 }
 
-bool TreeCopier::OpenFolders(size_t index)
+bool TreeCopier::OpenFolders(Folders& folders, size_t index) const
 {
-    if (folders_.index == index) return folders_.src >= 0 && folders_.dst >= 0;
-    CloseFolders();
-    folders_.index = index;
+    if (folders.index == index) return folders.src >= 0 && folders.dst >= 0;
+    CloseFolders(folders);
+    folders.index = index;
     if (index >= scan.folders.size() || !made_[index]) return false;
     const TreeEntry& f = scan.folders[index];
-    folders_.src = ::open(SourcePath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    folders_.dst = ::open(DestPath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folders.src = ::open(SourcePath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folders.dst = ::open(DestPath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (folders_.src < 0 || folders_.dst < 0 || ::fstat(folders_.dst, &st) != 0) {
-        CloseFolders();
-        folders_.index = index;
+    if (folders.src < 0 || folders.dst < 0 || ::fstat(folders.dst, &st) != 0) {
+        CloseFolders(folders);
+        folders.index = index;
         return false;
     }
     // Whatever rule the file system follows for a new file's group (ours, or the folder's
     // with set-group-ID or a mount option), both give ours here.
-    folders_.dstGroupIsOurs = st.st_gid == egid_;
+    folders.dstGroupIsOurs = st.st_gid == egid_;
     return true;
 }
 
 void TreeCopier::Scan(const std::atomic<bool>* cancel)
 {
-    CloseFolders();
+    CloseFolders(folders_);
     scan = ScanResult{};
     ScanTree(src_, scan, cancel);
     made_.assign(scan.folders.size(), false);
@@ -242,13 +319,57 @@ int TreeCopier::MakeFolder(size_t index)
 
 int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
 {
+    int refused = 0;
+    const int err = CopyOne(index, cancel, folders_, refused);
+    Note(index, err, refused);
+    return err;
+}
+
+void TreeCopier::Note(size_t index, int err, int refused)
+{
+    if (refused != 0) warnings.push_back({SourcePath(scan.files[index]), refused});
+    if (err != 0 && err != ECANCELED && err != kUntried) failures.push_back({SourcePath(scan.files[index]), err});
+}
+
+size_t TreeCopier::CopyFiles(size_t from, size_t count, const std::atomic<bool>* cancel)
+{
+    const size_t end = std::min(scan.files.size(), from + std::min(count, scan.files.size()));
+    auto hardLinked = [&](size_t i) { return scan.files[i].type == EntryType::File && scan.files[i].nlink > 1; };
+    // Runs of files of one folder, each run copied by one thread with that folder open.
+    std::vector<size_t> runs;
+    for (size_t i = from; i < end; ++i)
+        if (runs.empty() || scan.files[i].parent != scan.files[i - 1].parent || i - runs.back() >= kCopyRun)
+            runs.push_back(i);
+    std::vector<std::pair<int, int>> results(end - from, {kUntried, 0});   // errno, refused
+    if (runs.size() > 1 && RootIsFolder()) {
+        if (!crew_) crew_ = std::make_unique<WorkCrew>(kCopyHelpers);
+        crew_->Run(runs.size(), [&](size_t r) {
+            Folders folders;
+            const size_t stop = r + 1 < runs.size() ? runs[r + 1] : end;
+            for (size_t i = runs[r]; i < stop && !IsStopped(cancel); ++i)
+                if (!hardLinked(i)) results[i - from].first = CopyOne(i, cancel, folders, results[i - from].second);
+            CloseFolders(folders);
+        });
+    }
+    // Hard-linked files go here, in order, so the first of each copies and the others link
+    // to it; and everything when the crew was not worth calling.
+    size_t tried = 0;
+    for (size_t i = from; i < end; ++i) {
+        auto& [err, refused] = results[i - from];
+        if (err == kUntried && !IsStopped(cancel) && (hardLinked(i) || runs.size() <= 1 || !RootIsFolder()))
+            err = CopyOne(i, cancel, folders_, refused);
+        if (err != kUntried) tried = i - from + 1;
+        Note(i, err, refused);
+    }
+    return tried;
+}
+
+int TreeCopier::CopyOne(size_t index, const std::atomic<bool>* cancel, Folders& folders, int& refused)
+{
     const TreeEntry& e = scan.files[index];
     const std::string src = SourcePath(e);
     const std::string dst = DestPath(e);
-    auto fail = [&](int err) {
-        if (err != ECANCELED) failures.push_back({src, err});
-        return err;
-    };
+    auto fail = [](int err) { return err; };
     struct timespec times[2] = {e.atime, e.mtime};
     switch (e.type) {
     case EntryType::Symlink: {
@@ -285,8 +406,8 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
     }
     // Files below the top folder are opened by name in their (open) folders; a file whose
     // folders cannot be opened goes by its whole paths and meets the same error there.
-    const bool byName = !e.rel.empty() && RootIsFolder() && OpenFolders(e.parent);
-    const int srcAt = byName ? folders_.src : AT_FDCWD, dstAt = byName ? folders_.dst : AT_FDCWD;
+    const bool byName = !e.rel.empty() && RootIsFolder() && OpenFolders(folders, e.parent);
+    const int srcAt = byName ? folders.src : AT_FDCWD, dstAt = byName ? folders.dst : AT_FDCWD;
     const char* srcName = byName ? e.name.c_str() : src.c_str();
     const char* dstName = byName ? e.name.c_str() : dst.c_str();
     Fd in(::openat(srcAt, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -306,9 +427,9 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
         },
         st.st_size);
     if (err == 0) {
-        if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({src, refused});
+        refused = CopyXattrs(in.fd, out.fd);
         // A new file is already ours; where ours is also the source's owner, nothing changes.
-        const bool ownerKept = st.st_uid == euid_ && st.st_gid == egid_ && byName && folders_.dstGroupIsOurs;
+        const bool ownerKept = st.st_uid == euid_ && st.st_gid == egid_ && byName && folders.dstGroupIsOurs;
         if (euid_ == 0 && !ownerKept) (void)::fchown(out.fd, st.st_uid, st.st_gid);
         if (::fchmod(out.fd, st.st_mode & 07777) != 0) err = errno;
     }
@@ -326,7 +447,7 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
 
 void TreeCopier::Finish()
 {
-    CloseFolders();
+    CloseFolders(folders_);
     for (size_t i = scan.folders.size(); i-- > 0;) {
         if (!made_[i]) continue;
         const TreeEntry& e = scan.folders[i];
@@ -358,10 +479,7 @@ bool TreeCopier::Run(const std::atomic<bool>* cancel)
             MakeFolder(i);
         }
     }
-    for (size_t i = 0; i < scan.files.size(); ++i) {
-        if (IsStopped(cancel)) break;
-        CopyFile(i, cancel);
-    }
+    CopyFiles(0, scan.files.size(), cancel);
     Finish();
     return failures.empty() && !IsStopped(cancel);
 }
@@ -413,90 +531,6 @@ struct TreeDeleter::Frame {
     bool keep = false;   // something inside stays, and so does the folder
 };
 
-// Unlinks names of one open folder on a few threads, the caller's among them.
-class TreeDeleter::UnlinkCrew {
-public:
-    explicit UnlinkCrew(unsigned helpers)
-    {
-        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Serve(); });
-    }
-    ~UnlinkCrew()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
-    // errs[i] receives 0 or the errno of unlinking names[i] in fd; ECANCELED for the names
-    // not tried once cancel is set.
-    void Run(int fd, const std::vector<const char*>& names, std::vector<int>& errs, const std::atomic<bool>* cancel)
-    {
-        errs.assign(names.size(), ECANCELED);
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            cancel_ = cancel;
-            fd_ = fd;
-            names_ = &names;
-            errs_ = &errs;
-            next_ = 0;
-            finished_ = 0;
-            open_ = true;
-            ++generation_;
-        }
-        wake_.notify_all();
-        const size_t mine = Work(fd, names, errs, cancel);
-        std::unique_lock<std::mutex> lock(m_);
-        finished_ += mine;
-        done_.wait(lock, [&] { return finished_ == names.size() && active_ == 0; });
-        // No helper joins this run once it is closed, so none touches the lists after.
-        open_ = false;
-    }
-
-private:
-    size_t Work(int fd, const std::vector<const char*>& names, std::vector<int>& errs, const std::atomic<bool>* cancel)
-    {
-        size_t count = 0;
-        for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < names.size(); ++count)
-            if (!IsStopped(cancel)) errs[i] = ::unlinkat(fd, names[i], 0) == 0 ? 0 : errno;
-        return count;
-    }
-    void Serve()
-    {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_);
-        for (;;) {
-            wake_.wait(lock, [&] { return quit_ || (open_ && generation_ != seen); });
-            if (quit_) return;
-            seen = generation_;
-            const int fd = fd_;
-            const std::atomic<bool>* cancel = cancel_;
-            const auto& names = *names_;
-            auto& errs = *errs_;
-            ++active_;
-            lock.unlock();
-            const size_t mine = Work(fd, names, errs, cancel);
-            lock.lock();
-            finished_ += mine;
-            --active_;
-            done_.notify_one();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    std::vector<std::thread> threads_;
-    bool quit_ = false, open_ = false;
-    uint64_t generation_ = 0;
-    int fd_ = -1;
-    const std::atomic<bool>* cancel_ = nullptr;
-    const std::vector<const char*>* names_ = nullptr;
-    std::vector<int>* errs_ = nullptr;
-    std::atomic<size_t> next_{0};
-    size_t finished_ = 0, active_ = 0;
-};
-
 namespace {
 
 constexpr unsigned kCrewHelpers = 5;
@@ -514,7 +548,7 @@ long long ClockNs(clockid_t clock)
 
 void TreeDeleter::UseCrew()
 {
-    if (!crew_) crew_ = std::make_unique<UnlinkCrew>(kCrewHelpers);
+    if (!crew_) crew_ = std::make_unique<WorkCrew>(kCrewHelpers);
 }
 
 // Called after each unlink done alone: over a window of unlinks, one that spends four times
@@ -551,8 +585,11 @@ void TreeDeleter::UnlinkRun(Frame& f, const std::atomic<bool>* cancel)
     }
     f.crewEnd = i == f.next ? i + 1 : i;
     if (names.empty()) return;
-    std::vector<int> errs;
-    crew_->Run(f.fd, names, errs, cancel);
+    // A name not tried once a stop is asked for stays, as ECANCELED.
+    std::vector<int> errs(names.size(), ECANCELED);
+    crew_->Run(names.size(), [&](size_t k) {
+        if (!IsStopped(cancel)) errs[k] = ::unlinkat(f.fd, names[k], 0) == 0 ? 0 : errno;
+    });
     for (size_t k = 0; k < names.size(); ++k) {
         if (errs[k] != 0 && errs[k] != ENOENT) continue;
         f.entries[at[k]].type = kGone;

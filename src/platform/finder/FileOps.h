@@ -20,6 +20,8 @@
 
 namespace finder {
 
+class WorkCrew;   // a few threads sharing out a list of calls
+
 enum class EntryType { Folder, File, Symlink, Fifo, Device, Socket, Other };
 
 struct TreeEntry {
@@ -82,6 +84,10 @@ public:
     int MakeFolder(size_t index);
     // 0, errno or ECANCELED; a failed or stopped file leaves nothing behind.
     int CopyFile(size_t index, const std::atomic<bool>* cancel);
+    // Files [from, from + count) as CopyFile copies them, a few folders' files at once on as
+    // many threads (`chunkCopied` then runs on those); failures and warnings are kept in the
+    // files' order. Answers how many of them it went through before a stop.
+    size_t CopyFiles(size_t from, size_t count, const std::atomic<bool>* cancel);
     // Gives the folders made their modes and times (deepest first).
     void Finish();
     // The whole copy at once; True when every entry was copied.
@@ -95,8 +101,13 @@ private:
         int src = -1, dst = -1;
         bool dstGroupIsOurs = false;   // a new file in dst gets our group
     };
-    bool OpenFolders(size_t index);
-    void CloseFolders();
+    bool OpenFolders(Folders& folders, size_t index) const;
+    static void CloseFolders(Folders& folders);
+    int CopyOne(size_t index, const std::atomic<bool>* cancel, Folders& folders, int& refused);
+    void Note(size_t index, int err, int refused);
+    static constexpr int kUntried = -1;
+    static constexpr size_t kCopyRun = 128;      // files of one folder given to one thread
+    static constexpr unsigned kCopyHelpers = 3;
 
     std::string src_, dst_;
     uid_t euid_;
@@ -104,6 +115,7 @@ private:
     Folders folders_;
     std::vector<bool> made_;
     std::unordered_map<std::string, std::string> linked_;   // "dev:ino" -> first copy's path
+    std::unique_ptr<WorkCrew> crew_;
 };
 
 // Deletes a tree depth first, never leaving it: every folder is opened relative to the one
@@ -150,8 +162,7 @@ private:
     bool rootMountKnown_ = false;
     // Where each unlink waits on the device rather than the processor (a discard on every
     // freed block, a remote server), several go at once, each folder's files by a crew.
-    class UnlinkCrew;
-    std::unique_ptr<UnlinkCrew> crew_;
+    std::unique_ptr<WorkCrew> crew_;
     unsigned paced_ = 0;
     long long paceWallNs_ = 0, paceCpuNs_ = 0;
 
