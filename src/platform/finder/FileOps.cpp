@@ -533,9 +533,13 @@ struct TreeDeleter::Frame {
 
 namespace {
 
-constexpr unsigned kCrewHelpers = 5;
+constexpr unsigned kCrewHelpers = 3;
 constexpr size_t kCrewRun = 256;      // files handed to the crew at once
-constexpr unsigned kPaceWindow = 64;  // unlinks timed together
+constexpr unsigned kPaceWindow = 256;  // unlinks timed together
+// An unlink that waits on nothing takes a few microseconds; one that waits on the device, a
+// good part of a millisecond. Taken off the processor now and then, a thread still stays
+// far below this.
+constexpr long long kSlowUnlinkNs = 100000;
 
 long long ClockNs(clockid_t clock)
 {
@@ -551,8 +555,8 @@ void TreeDeleter::UseCrew()
     if (!crew_) crew_ = std::make_unique<WorkCrew>(kCrewHelpers);
 }
 
-// Called after each unlink done alone: over a window of unlinks, one that spends four times
-// as long waiting as working calls the crew for the rest of the deletion.
+// Called after each unlink done alone: over a window of unlinks, slow ones that spend four
+// times as long waiting as working call the crew for the rest of the deletion.
 void TreeDeleter::NoteUnlinkPace(bool reset)
 {
     if (crew_) return;
@@ -566,7 +570,7 @@ void TreeDeleter::NoteUnlinkPace(bool reset)
     const long long wall = ClockNs(CLOCK_MONOTONIC) - paceWallNs_;
     const long long cpu = ClockNs(CLOCK_THREAD_CPUTIME_ID) - paceCpuNs_;
     paced_ = 0;
-    if (wall > 4 * cpu) UseCrew();
+    if (wall > 4 * cpu && wall > kSlowUnlinkNs * kPaceWindow) UseCrew();
 }
 
 // Hands the crew the files from f.next on, up to the next folder; each one gone is counted
