@@ -140,6 +140,8 @@ public:
     // Works for about `budgetMs`; nothing is deleted once cancel is set.
     Result Step(const std::atomic<bool>* cancel, int budgetMs);
     const std::string& CurrentName() const { return current_; }
+    // Unlinks go by the crew from the first file on (tests).
+    void UseCrew();
 
 private:
     struct Frame;
@@ -165,10 +167,6 @@ private:
     std::unique_ptr<WorkCrew> crew_;
     unsigned paced_ = 0;
     long long paceWallNs_ = 0, paceCpuNs_ = 0;
-
-public:
-    // For tests: unlinks go by the crew from the first file on.
-    void UseCrew();
 };
 
 // The whole deletion at once; True when all is gone. `failure` receives the first failure.
