@@ -555,22 +555,30 @@ void TreeDeleter::UseCrew()
     if (!crew_) crew_ = std::make_unique<WorkCrew>(kCrewHelpers);
 }
 
-// Called after each unlink done alone: over a window of unlinks, slow ones that spend four
-// times as long waiting as working call the crew for the rest of the deletion.
-void TreeDeleter::NoteUnlinkPace(bool reset)
+// Each step may run on another thread and lasts a few dozen unlinks only, so a window of
+// unlinks is timed across steps: each step's part goes into the window's totals when the
+// step ends, and a window of slow unlinks that spent four times as long waiting as working
+// calls the crew for the rest of the deletion.
+void TreeDeleter::PaceFrom()
 {
-    if (crew_) return;
-    if (reset || paced_ == 0) {
-        paced_ = 0;
-        paceWallNs_ = ClockNs(CLOCK_MONOTONIC);
-        paceCpuNs_ = ClockNs(CLOCK_THREAD_CPUTIME_ID);
-        if (reset) return;
-    }
-    if (++paced_ < kPaceWindow) return;
-    const long long wall = ClockNs(CLOCK_MONOTONIC) - paceWallNs_;
-    const long long cpu = ClockNs(CLOCK_THREAD_CPUTIME_ID) - paceCpuNs_;
+    stepWallNs_ = ClockNs(CLOCK_MONOTONIC);
+    stepCpuNs_ = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+void TreeDeleter::PaceUntilNow()
+{
+    paceWallNs_ += ClockNs(CLOCK_MONOTONIC) - stepWallNs_;
+    paceCpuNs_ += ClockNs(CLOCK_THREAD_CPUTIME_ID) - stepCpuNs_;
+}
+
+void TreeDeleter::NoteUnlinkPace()
+{
+    if (crew_ || ++paced_ < kPaceWindow) return;
+    PaceUntilNow();
+    PaceFrom();
+    if (paceWallNs_ > 4 * paceCpuNs_ && paceWallNs_ > kSlowUnlinkNs * kPaceWindow) UseCrew();
     paced_ = 0;
-    if (wall > 4 * cpu && wall > kSlowUnlinkNs * kPaceWindow) UseCrew();
+    paceWallNs_ = paceCpuNs_ = 0;
 }
 
 // Hands the crew the files from f.next on, up to the next folder; each one gone is counted
@@ -790,7 +798,11 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::milliseconds(budgetMs);
     unsigned ops = 0;
-    NoteUnlinkPace(true);   // each step may run on another thread
+    PaceFrom();
+    struct StepEnd {
+        TreeDeleter* d;
+        ~StepEnd() { d->PaceUntilNow(); }
+    } stepEnd{this};
     while (!stack_.empty()) {
         if (IsStopped(cancel)) return Result::Stopped;
         if ((++ops & 63) == 0 && std::chrono::steady_clock::now() - start > budget) return Result::More;
@@ -814,7 +826,7 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
         if (::unlinkat(f.fd, name, 0) == 0) {
             ++done;
             current_.assign(name);
-            NoteUnlinkPace(false);
+            NoteUnlinkPace();
             continue;
         }
         const int err = errno;

@@ -151,7 +151,9 @@ private:
     int OpenChecked(int parentFd, const char* name, uint64_t dev, uint64_t ino);
     std::string PathOf(size_t depth, const std::string& name) const;
     void Fail(std::string path, int err);
-    void NoteUnlinkPace(bool reset);
+    void NoteUnlinkPace();
+    void PaceFrom();
+    void PaceUntilNow();
     void UnlinkRun(Frame& f, const std::atomic<bool>* cancel);
 
     std::string root_, rootName_;
@@ -166,7 +168,7 @@ private:
     // freed block, a remote server), several go at once, each folder's files by a crew.
     std::unique_ptr<WorkCrew> crew_;
     unsigned paced_ = 0;
-    long long paceWallNs_ = 0, paceCpuNs_ = 0;
+    long long paceWallNs_ = 0, paceCpuNs_ = 0, stepWallNs_ = 0, stepCpuNs_ = 0;
 };
 
 // The whole deletion at once; True when all is gone. `failure` receives the first failure.
