@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "support/FileFixture.h"
 #include "platform/finder/FileOps.h"
@@ -91,6 +92,95 @@ TEST(TreeCopierTest, StoppedCopyLeavesNoPartialFile)
     copier.Scan(nullptr);
     EXPECT_EQ(copier.CopyFile(0, &stop), ECANCELED);
     EXPECT_FALSE(Exists(dir / "copy"));
+}
+
+// A copy made by root keeps each file's owner and group, also where the new file already
+// has root's and where the destination folder hands new files its own group.
+TEST(TreeCopierTest, RootsCopyKeepsOwnersAndGroups)
+{
+    if (!IsRoot()) GTEST_SKIP() << "needs root";
+    struct Owner {
+        uid_t uid;
+        gid_t gid;
+    };
+    const Owner owners[] = {{0, 0}, {1234, 1234}, {0, 1234}, {1234, 0}};
+    for (bool setgidParent : {false, true}) {
+        SCOPED_TRACE(setgidParent ? "folder with set-group-ID" : "plain folder");
+        TempDir dir;
+        MakeDir(dir / "t");
+        MakeDir(dir / "t/sub");
+        for (size_t i = 0; i < std::size(owners); ++i) {
+            for (const char* folder : {"t/", "t/sub/"}) {
+                const std::string f = dir / (folder + std::to_string(i));
+                WriteFile(f, "x");
+                ASSERT_EQ(::chown(f.c_str(), owners[i].uid, owners[i].gid), 0);
+            }
+        }
+        MakeDir(dir / "into");
+        if (setgidParent) {
+            ASSERT_EQ(::chown((dir / "into").c_str(), 0, 4321), 0);
+            ASSERT_EQ(::chmod((dir / "into").c_str(), 02755), 0);
+        }
+        finder::TreeCopier copier(dir / "t", dir / "into/t");
+        EXPECT_TRUE(copier.Run(nullptr));
+        for (size_t i = 0; i < std::size(owners); ++i) {
+            for (const char* folder : {"t/", "t/sub/"}) {
+                const struct stat st = LStat(dir / ("into/" + std::string(folder) + std::to_string(i)));
+                EXPECT_EQ(st.st_uid, owners[i].uid) << folder << i;
+                EXPECT_EQ(st.st_gid, owners[i].gid) << folder << i;
+            }
+        }
+    }
+}
+
+// Folders of many files are copied a few at once: the copy is the same tree, hard links
+// across those folders stay one file, entries that cannot be copied are reported in the
+// walk's order, and a copy stopped before it began makes no file.
+TEST(TreeCopierTest, FoldersCopiedAtOnceGiveTheSameTreeAndReportsInOrder)
+{
+    TempDir dir;
+    MakeDir(dir / "t");
+    std::vector<int> sockets;
+    std::vector<std::string> expectedFailures;
+    for (int d = 0; d < 5; ++d) {
+        const std::string folder = dir / ("t/d" + std::to_string(d));
+        MakeDir(folder);
+        for (int i = 0; i < 300; ++i) WriteFile(folder + "/f" + std::to_string(i), std::to_string(d * 1000 + i), 0640);
+        MakeLink("f1", folder + "/link");
+        ASSERT_EQ(::link((dir / "t/d0/f7").c_str(), (folder + "/h" + std::to_string(d)).c_str()), 0);
+        sockets.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        const std::string sp = folder + "/sock";
+        ASSERT_LT(sp.size(), sizeof addr.sun_path);
+        std::strcpy(addr.sun_path, sp.c_str());
+        ASSERT_EQ(::bind(sockets.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    Snapshot before = Snap(dir / "t");
+
+    std::atomic<bool> stop{true};
+    finder::TreeCopier stopped(dir / "t", dir / "s");
+    stopped.Scan(nullptr);
+    ASSERT_EQ(stopped.MakeFolder(0), 0);
+    for (size_t i = 1; i < stopped.scan.folders.size(); ++i) ASSERT_EQ(stopped.MakeFolder(i), 0);
+    EXPECT_EQ(stopped.CopyFiles(0, stopped.scan.files.size(), &stop), 0u);
+    EXPECT_TRUE(stopped.failures.empty());
+    for (int d = 0; d < 5; ++d) EXPECT_FALSE(Exists(dir / ("s/d" + std::to_string(d) + "/f0")));
+
+    finder::TreeCopier copier(dir / "t", dir / "c");
+    EXPECT_FALSE(copier.Run(nullptr));
+    for (const auto& f : copier.scan.files)
+        if (f.type == finder::EntryType::Socket) expectedFailures.push_back(copier.SourcePath(f));
+    std::vector<std::string> failed;
+    for (const auto& f : copier.failures) failed.push_back(f.path);
+    EXPECT_EQ(failed, expectedFailures);
+    EXPECT_EQ(failed.size(), 5u);
+    for (int s : sockets) ::close(s);
+    for (int d = 0; d < 5; ++d) before.erase("d" + std::to_string(d) + "/sock");
+    Snapshot after = Snap(dir / "c");
+    EXPECT_EQ(Diff(before, after), "");
+    for (int d = 0; d < 5; ++d)
+        EXPECT_EQ(after["d" + std::to_string(d) + "/h" + std::to_string(d)].inode, after["d0/f7"].inode) << d;
 }
 
 TEST(IsSameOrInsideTest, ComparesIdentityUpTheAncestors)
@@ -181,6 +271,57 @@ TEST(DeleteTreeTest, AnUndeletableEntryIsReportedAndEverythingElseGoes)
     EXPECT_TRUE(Exists(dir / "t/E"));
     EXPECT_EQ(deleter.done, 4u);    // x, y, sub/z, sub
     EXPECT_EQ(deleter.found, 6u);   // t, its four entries, sub/z
+}
+
+// Unlinks handed to several threads at once end as the ones done alone: everything goes but
+// what cannot (reported once, its folders kept), links and FIFOs go themselves, and the
+// counts are the same; a stop set before the first step deletes nothing.
+TEST(DeleteTreeTest, UnlinksByTheCrewEndAsUnlinksDoneAlone)
+{
+    if (!InChild()) return RunInChild({"unshare", "-m"});
+    TempDir dir;
+    if (!MountTmpfs(dir.path(), "size=16m")) return SkipInChild("tmpfs mount failed");
+    MakeDir(dir / "outside");
+    WriteFile(dir / "outside/keep", "keep me");
+    for (bool crew : {false, true}) {
+        SCOPED_TRACE(crew ? "crew" : "alone");
+        MakeDir(dir / "t");
+        MakeDir(dir / "t/sub");
+        // More files than one run of the crew, with folders, links and a FIFO among them.
+        for (int i = 0; i < 600; ++i) {
+            WriteFile(dir / ("t/f" + std::to_string(i)), "x");
+            if (i % 150 == 0) MakeDir(dir / ("t/d" + std::to_string(i)));
+        }
+        for (int i = 0; i < 300; ++i) WriteFile(dir / ("t/sub/g" + std::to_string(i)), "y");
+        MakeLink(dir / "outside", dir / "t/to-outside");
+        MakeLink(dir / "outside/keep", dir / "t/sub/to-file");
+        MakeFifo(dir / "t/sub/p");
+        if (RunProgram({"chattr", "+i", dir / "t/sub/g123"}) != 0) return SkipInChild("chattr +i not supported");
+        const Snapshot outside = Snap(dir / "outside");
+
+        std::atomic<bool> stop{true};
+        finder::TreeDeleter stopped(dir / "t");
+        if (crew) stopped.UseCrew();
+        EXPECT_EQ(stopped.Step(&stop, 50), finder::TreeDeleter::Result::Stopped);
+        EXPECT_EQ(stopped.done, 0u);
+
+        finder::TreeDeleter deleter(dir / "t");
+        if (crew) deleter.UseCrew();
+        finder::TreeDeleter::Result r;
+        while ((r = deleter.Step(nullptr, 50)) == finder::TreeDeleter::Result::More) {}
+        RunProgram({"chattr", "-i", dir / "t/sub/g123"});
+        EXPECT_EQ(r, finder::TreeDeleter::Result::Failed);
+        ASSERT_EQ(deleter.failures.size(), 1u);
+        EXPECT_EQ(deleter.failures[0].path, dir / "t/sub/g123");
+        EXPECT_EQ(deleter.failures[0].error, EPERM);
+        const Snapshot left = Snap(dir / "t");
+        EXPECT_EQ(left.size(), 3u) << Diff(left, Snapshot{});   // t, t/sub, t/sub/g123
+        // f*, d*, the link, g*, the link and the FIFO in sub, less g123.
+        EXPECT_EQ(deleter.done, 600u + 4 + 1 + 300 + 2 - 1);
+        EXPECT_EQ(deleter.found, 1u + 600 + 4 + 1 + 1 + 300 + 2);
+        EXPECT_EQ(Diff(outside, Snap(dir / "outside")), "");
+        ASSERT_TRUE(finder::DeleteTree(dir / "t", nullptr, nullptr));
+    }
 }
 
 // A folder of the tree swapped for a link to another place while the deletion runs: what

@@ -278,6 +278,41 @@ TEST(CopyBytes, AStopFromProgressAnswersCanceled)
     }
 }
 
+// A known size ends the copy once that many bytes are in, without waiting for an end that
+// has not come yet (a pipe still open here); a source shorter or longer than it is still
+// copied to its end.
+TEST(CopyBytes, AKnownSizeEndsTheCopyAndTheBytesStayWhole)
+{
+    TempDir t;
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(pipeFds[1], "0123456789", 10), 10);
+    ::alarm(60);   // waiting for the pipe's end would block forever
+    int out = ::open((t / "from-pipe").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_EQ(CopyBytes(pipeFds[0], out, {}, 10), 0);
+    ::alarm(0);
+    ::close(out);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    EXPECT_EQ(FileBytes(t / "from-pipe"), "0123456789");
+
+    struct Case {
+        size_t bytes;
+        int64_t knownSize;
+    };
+    const Case cases[] = {{100, 100}, {100, 250}, {0, 50}, {100, 0}, {3u << 20, 1u << 20}};
+    for (const Case& c : cases) {
+        const std::string source = Pattern(c.bytes);
+        WriteFile(t / "source", source);
+        int in = ::open((t / "source").c_str(), O_RDONLY | O_CLOEXEC);
+        out = ::open((t / "copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_EQ(CopyBytes(in, out, {}, c.knownSize), 0) << c.bytes << " bytes seen as " << c.knownSize;
+        ::close(out);
+        ::close(in);
+        EXPECT_TRUE(FileBytes(t / "copy") == source) << c.bytes << " bytes seen as " << c.knownSize;
+    }
+}
+
 TEST(CopyBytes, AWriteThatFailsIsAnError)
 {
     TempDir t;

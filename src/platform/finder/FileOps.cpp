@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <time.h>
 #include <chrono>
 #include <algorithm>
 #include <climits>
@@ -99,6 +103,83 @@ int CopyXattrs(int inFd, int outFd)
 
 }  // namespace
 
+// Runs work(i) for i in [0, n) on a few threads, the caller's among them, and returns
+// once every call has returned.
+class WorkCrew {
+public:
+    explicit WorkCrew(unsigned helpers)
+    {
+        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Serve(); });
+    }
+    ~WorkCrew()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    WorkCrew(const WorkCrew&) = delete;
+    WorkCrew& operator=(const WorkCrew&) = delete;
+    void Run(size_t n, const std::function<void(size_t)>& work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            work_ = &work;
+            n_ = n;
+            next_ = 0;
+            finished_ = 0;
+            open_ = true;
+            ++generation_;
+        }
+        wake_.notify_all();
+        const size_t mine = Work(n, work);
+        std::unique_lock<std::mutex> lock(m_);
+        finished_ += mine;
+        done_.wait(lock, [&] { return finished_ == n && active_ == 0; });
+        // No helper joins this run once it is closed, so none calls `work` after.
+        open_ = false;
+    }
+
+private:
+    size_t Work(size_t n, const std::function<void(size_t)>& work)
+    {
+        size_t count = 0;
+        for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < n; ++count) work(i);
+        return count;
+    }
+    void Serve()
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || (open_ && generation_ != seen); });
+            if (quit_) return;
+            seen = generation_;
+            const std::function<void(size_t)>& work = *work_;
+            const size_t n = n_;
+            ++active_;
+            lock.unlock();
+            const size_t mine = Work(n, work);
+            lock.lock();
+            finished_ += mine;
+            --active_;
+            done_.notify_one();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    bool quit_ = false, open_ = false;
+    uint64_t generation_ = 0;
+    const std::function<void(size_t)>* work_ = nullptr;
+    size_t n_ = 0;
+    std::atomic<size_t> next_{0};
+    size_t finished_ = 0, active_ = 0;
+};
+
 int StatNoFollow(const std::string& path, TreeEntry& out)
 {
     struct stat st {};
@@ -179,10 +260,44 @@ bool IsSameOrInside(const std::string& item, const std::string& folder)
     }
 }
 
-TreeCopier::TreeCopier(std::string srcRoot, std::string dstRoot) : src_(std::move(srcRoot)), dst_(std::move(dstRoot)) {}
+TreeCopier::TreeCopier(std::string srcRoot, std::string dstRoot)
+    : src_(std::move(srcRoot)), dst_(std::move(dstRoot)), euid_(::geteuid()), egid_(::getegid())
+{
+}
+
+TreeCopier::~TreeCopier() { CloseFolders(folders_); }
+
+void TreeCopier::CloseFolders(Folders& folders)
+{
+    if (folders.src >= 0) ::close(folders.src);
+    if (folders.dst >= 0) ::close(folders.dst);
+    folders = Folders{};
+}
+
+bool TreeCopier::OpenFolders(Folders& folders, size_t index) const
+{
+    if (folders.index == index) return folders.src >= 0 && folders.dst >= 0;
+    CloseFolders(folders);
+    folders.index = index;
+    if (index >= scan.folders.size() || !made_[index]) return false;
+    const TreeEntry& f = scan.folders[index];
+    folders.src = ::open(SourcePath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folders.dst = ::open(DestPath(f).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (folders.src < 0 || folders.dst < 0 || ::fstat(folders.dst, &st) != 0) {
+        CloseFolders(folders);
+        folders.index = index;
+        return false;
+    }
+    // Whatever rule the file system follows for a new file's group (ours, or the folder's
+    // with set-group-ID or a mount option), both give ours here.
+    folders.dstGroupIsOurs = st.st_gid == egid_;
+    return true;
+}
 
 void TreeCopier::Scan(const std::atomic<bool>* cancel)
 {
+    CloseFolders(folders_);
     scan = ScanResult{};
     ScanTree(src_, scan, cancel);
     made_.assign(scan.folders.size(), false);
@@ -204,13 +319,57 @@ int TreeCopier::MakeFolder(size_t index)
 
 int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
 {
+    int refused = 0;
+    const int err = CopyOne(index, cancel, folders_, refused);
+    Note(index, err, refused);
+    return err;
+}
+
+void TreeCopier::Note(size_t index, int err, int refused)
+{
+    if (refused != 0) warnings.push_back({SourcePath(scan.files[index]), refused});
+    if (err != 0 && err != ECANCELED && err != kUntried) failures.push_back({SourcePath(scan.files[index]), err});
+}
+
+size_t TreeCopier::CopyFiles(size_t from, size_t count, const std::atomic<bool>* cancel)
+{
+    const size_t end = std::min(scan.files.size(), from + std::min(count, scan.files.size()));
+    auto hardLinked = [&](size_t i) { return scan.files[i].type == EntryType::File && scan.files[i].nlink > 1; };
+    // Runs of files of one folder, each run copied by one thread with that folder open.
+    std::vector<size_t> runs;
+    for (size_t i = from; i < end; ++i)
+        if (runs.empty() || scan.files[i].parent != scan.files[i - 1].parent || i - runs.back() >= kCopyRun)
+            runs.push_back(i);
+    std::vector<std::pair<int, int>> results(end - from, {kUntried, 0});   // errno, refused
+    if (runs.size() > 1 && RootIsFolder()) {
+        if (!crew_) crew_ = std::make_unique<WorkCrew>(kCopyHelpers);
+        crew_->Run(runs.size(), [&](size_t r) {
+            Folders folders;
+            const size_t stop = r + 1 < runs.size() ? runs[r + 1] : end;
+            for (size_t i = runs[r]; i < stop && !IsStopped(cancel); ++i)
+                if (!hardLinked(i)) results[i - from].first = CopyOne(i, cancel, folders, results[i - from].second);
+            CloseFolders(folders);
+        });
+    }
+    // Hard-linked files go here, in order, so the first of each copies and the others link
+    // to it; and everything when the crew was not worth calling.
+    size_t tried = 0;
+    for (size_t i = from; i < end; ++i) {
+        auto& [err, refused] = results[i - from];
+        if (err == kUntried && !IsStopped(cancel) && (hardLinked(i) || runs.size() <= 1 || !RootIsFolder()))
+            err = CopyOne(i, cancel, folders_, refused);
+        if (err != kUntried) tried = i - from + 1;
+        Note(i, err, refused);
+    }
+    return tried;
+}
+
+int TreeCopier::CopyOne(size_t index, const std::atomic<bool>* cancel, Folders& folders, int& refused)
+{
     const TreeEntry& e = scan.files[index];
     const std::string src = SourcePath(e);
     const std::string dst = DestPath(e);
-    auto fail = [&](int err) {
-        if (err != ECANCELED) failures.push_back({src, err});
-        return err;
-    };
+    auto fail = [](int err) { return err; };
     struct timespec times[2] = {e.atime, e.mtime};
     switch (e.type) {
     case EntryType::Symlink: {
@@ -245,22 +404,33 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
         auto it = linked_.find(key);
         if (it != linked_.end() && ::link(it->second.c_str(), dst.c_str()) == 0) return 0;
     }
-    Fd in(::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // Files below the top folder are opened by name in their (open) folders; a file whose
+    // folders cannot be opened goes by its whole paths and meets the same error there.
+    const bool byName = !e.rel.empty() && RootIsFolder() && OpenFolders(folders, e.parent);
+    const int srcAt = byName ? folders.src : AT_FDCWD, dstAt = byName ? folders.dst : AT_FDCWD;
+    const char* srcName = byName ? e.name.c_str() : src.c_str();
+    const char* dstName = byName ? e.name.c_str() : dst.c_str();
+    Fd in(::openat(srcAt, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (in.fd < 0) return fail(errno);
     struct stat st {};
     if (::fstat(in.fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(ENOTSUP);   // changed under us since the walk
     if (IsStopped(cancel)) return ECANCELED;
-    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd out(::openat(dstAt, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) return fail(errno);
-    int err = fw::fsys::CopyBytes(in.fd, out.fd, [&](int64_t n) {
-        bytesCopied.fetch_add(n, std::memory_order_relaxed);
-        if (chunkCopied) chunkCopied();
-        return !IsStopped(cancel);
-    });
+    int err = fw::fsys::CopyBytes(
+        in.fd, out.fd,
+        [&](int64_t n) {
+            bytesCopied.fetch_add(n, std::memory_order_relaxed);
+            if (chunkCopied) chunkCopied();
+            return !IsStopped(cancel);
+        },
+        st.st_size);
     if (err == 0) {
-        if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({src, refused});
-        if (::geteuid() == 0) (void)::fchown(out.fd, st.st_uid, st.st_gid);
+        refused = CopyXattrs(in.fd, out.fd);
+        // A new file is already ours; where ours is also the source's owner, nothing changes.
+        const bool ownerKept = st.st_uid == euid_ && st.st_gid == egid_ && byName && folders.dstGroupIsOurs;
+        if (euid_ == 0 && !ownerKept) (void)::fchown(out.fd, st.st_uid, st.st_gid);
         if (::fchmod(out.fd, st.st_mode & 07777) != 0) err = errno;
     }
     if (err == 0) (void)::futimens(out.fd, times);
@@ -268,7 +438,7 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
     out.fd = -1;
     if (err == 0 && closed != 0) err = errno;
     if (err != 0) {
-        ::unlink(dst.c_str());
+        ::unlinkat(dstAt, dstName, 0);
         return fail(err);
     }
     if (e.nlink > 1) linked_[std::to_string(e.dev) + ":" + std::to_string(e.ino)] = dst;
@@ -277,6 +447,7 @@ int TreeCopier::CopyFile(size_t index, const std::atomic<bool>* cancel)
 
 void TreeCopier::Finish()
 {
+    CloseFolders(folders_);
     for (size_t i = scan.folders.size(); i-- > 0;) {
         if (!made_[i]) continue;
         const TreeEntry& e = scan.folders[i];
@@ -287,7 +458,7 @@ void TreeCopier::Finish()
             if (in.fd >= 0 && out.fd >= 0)
                 if (int refused = CopyXattrs(in.fd, out.fd)) warnings.push_back({SourcePath(e), refused});
             struct stat st {};
-            if (in.fd >= 0 && out.fd >= 0 && ::geteuid() == 0 && ::fstat(in.fd, &st) == 0)
+            if (in.fd >= 0 && out.fd >= 0 && euid_ == 0 && ::fstat(in.fd, &st) == 0)
                 (void)::fchown(out.fd, st.st_uid, st.st_gid);
         }
         (void)::chmod(dst.c_str(), e.mode & 07777);
@@ -308,10 +479,7 @@ bool TreeCopier::Run(const std::atomic<bool>* cancel)
             MakeFolder(i);
         }
     }
-    for (size_t i = 0; i < scan.files.size(); ++i) {
-        if (IsStopped(cancel)) break;
-        CopyFile(i, cancel);
-    }
+    CopyFiles(0, scan.files.size(), cancel);
     Finish();
     return failures.empty() && !IsStopped(cancel);
 }
@@ -359,8 +527,90 @@ struct TreeDeleter::Frame {
     std::string names;   // the entries' names, each ended by NUL
     std::vector<Entry> entries;
     size_t next = 0;
+    size_t crewEnd = 0;   // entries before this one have been to the crew
     bool keep = false;   // something inside stays, and so does the folder
 };
+
+namespace {
+
+constexpr unsigned kCrewHelpers = 3;
+constexpr size_t kCrewRun = 256;      // files handed to the crew at once
+constexpr unsigned kPaceWindow = 256;  // unlinks timed together
+// An unlink that waits on nothing takes a few microseconds; one that waits on the device, a
+// good part of a millisecond. Taken off the processor now and then, a thread still stays
+// far below this.
+constexpr long long kSlowUnlinkNs = 100000;
+
+long long ClockNs(clockid_t clock)
+{
+    struct timespec ts {};
+    ::clock_gettime(clock, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
+void TreeDeleter::UseCrew()
+{
+    if (!crew_) crew_ = std::make_unique<WorkCrew>(kCrewHelpers);
+}
+
+// Each step may run on another thread and lasts a few dozen unlinks only, so a window of
+// unlinks is timed across steps: each step's part goes into the window's totals when the
+// step ends, and a window of slow unlinks that spent four times as long waiting as working
+// calls the crew for the rest of the deletion.
+void TreeDeleter::PaceFrom()
+{
+    stepWallNs_ = ClockNs(CLOCK_MONOTONIC);
+    stepCpuNs_ = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+void TreeDeleter::PaceUntilNow()
+{
+    paceWallNs_ += ClockNs(CLOCK_MONOTONIC) - stepWallNs_;
+    paceCpuNs_ += ClockNs(CLOCK_THREAD_CPUTIME_ID) - stepCpuNs_;
+}
+
+void TreeDeleter::NoteUnlinkPace()
+{
+    if (crew_ || ++paced_ < kPaceWindow) return;
+    PaceUntilNow();
+    PaceFrom();
+    if (paceWallNs_ > 4 * paceCpuNs_ && paceWallNs_ > kSlowUnlinkNs * kPaceWindow) UseCrew();
+    paced_ = 0;
+    paceWallNs_ = paceCpuNs_ = 0;
+}
+
+// Hands the crew the files from f.next on, up to the next folder; each one gone is counted
+// and marked, and one that could not go is left for the loop, which meets its error again.
+void TreeDeleter::UnlinkRun(Frame& f, const std::atomic<bool>* cancel)
+{
+    std::vector<const char*> names;
+    std::vector<size_t> at;
+    size_t i = f.next;
+    for (; i < f.entries.size() && names.size() < kCrewRun; ++i) {
+        const Frame::Entry& e = f.entries[i];
+        if (e.type == DT_DIR) break;
+        if (e.type == kGone) continue;
+        names.push_back(f.names.c_str() + e.at);
+        at.push_back(i);
+    }
+    f.crewEnd = i == f.next ? i + 1 : i;
+    if (names.empty()) return;
+    // A name not tried once a stop is asked for stays, as ECANCELED.
+    std::vector<int> errs(names.size(), ECANCELED);
+    crew_->Run(names.size(), [&](size_t k) {
+        if (!IsStopped(cancel)) errs[k] = ::unlinkat(f.fd, names[k], 0) == 0 ? 0 : errno;
+    });
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (errs[k] != 0 && errs[k] != ENOENT) continue;
+        f.entries[at[k]].type = kGone;
+        if (errs[k] == 0) {
+            ++done;
+            current_.assign(names[k]);
+        }
+    }
+}
 
 TreeDeleter::TreeDeleter(std::string root) : root_(std::move(root)) {}
 
@@ -548,12 +798,22 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::milliseconds(budgetMs);
     unsigned ops = 0;
+    PaceFrom();
+    struct StepEnd {
+        TreeDeleter* d;
+        ~StepEnd() { d->PaceUntilNow(); }
+    } stepEnd{this};
     while (!stack_.empty()) {
         if (IsStopped(cancel)) return Result::Stopped;
         if ((++ops & 63) == 0 && std::chrono::steady_clock::now() - start > budget) return Result::More;
         Frame& f = stack_.back();
         if (f.next == f.entries.size()) {
             Leave();
+            continue;
+        }
+        if (crew_ && f.next >= f.crewEnd) {
+            UnlinkRun(f, cancel);
+            if (std::chrono::steady_clock::now() - start > budget) return Result::More;
             continue;
         }
         const Frame::Entry e = f.entries[f.next++];
@@ -566,6 +826,7 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
         if (::unlinkat(f.fd, name, 0) == 0) {
             ++done;
             current_.assign(name);
+            NoteUnlinkPace();
             continue;
         }
         const int err = errno;

@@ -13,11 +13,14 @@
 #include <string>
 #include <unordered_map>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/fw/fsys/Paths.h"
 
 namespace finder {
+
+class WorkCrew;   // a few threads sharing out a list of calls
 
 enum class EntryType { Folder, File, Symlink, Fifo, Device, Socket, Other };
 
@@ -60,6 +63,9 @@ bool IsSameOrInside(const std::string& item, const std::string& folder);
 class TreeCopier {
 public:
     TreeCopier(std::string srcRoot, std::string dstRoot);
+    ~TreeCopier();
+    TreeCopier(const TreeCopier&) = delete;
+    TreeCopier& operator=(const TreeCopier&) = delete;
 
     ScanResult scan;
     std::vector<OpFailure> failures;   // per-entry failures (copy goes on)
@@ -78,15 +84,38 @@ public:
     int MakeFolder(size_t index);
     // 0, errno or ECANCELED; a failed or stopped file leaves nothing behind.
     int CopyFile(size_t index, const std::atomic<bool>* cancel);
+    // Files [from, from + count) as CopyFile copies them, a few folders' files at once on as
+    // many threads (`chunkCopied` then runs on those); failures and warnings are kept in the
+    // files' order. Answers how many of them it went through before a stop.
+    size_t CopyFiles(size_t from, size_t count, const std::atomic<bool>* cancel);
     // Gives the folders made their modes and times (deepest first).
     void Finish();
     // The whole copy at once; True when every entry was copied.
     bool Run(const std::atomic<bool>* cancel);
 
 private:
+    // The source and destination folders of the files at hand, kept open while consecutive
+    // files share them, so each file is opened by its name alone.
+    struct Folders {
+        size_t index = SIZE_MAX;
+        int src = -1, dst = -1;
+        bool dstGroupIsOurs = false;   // a new file in dst gets our group
+    };
+    bool OpenFolders(Folders& folders, size_t index) const;
+    static void CloseFolders(Folders& folders);
+    int CopyOne(size_t index, const std::atomic<bool>* cancel, Folders& folders, int& refused);
+    void Note(size_t index, int err, int refused);
+    static constexpr int kUntried = -1;
+    static constexpr size_t kCopyRun = 128;      // files of one folder given to one thread
+    static constexpr unsigned kCopyHelpers = 3;
+
     std::string src_, dst_;
+    uid_t euid_;
+    gid_t egid_;
+    Folders folders_;
     std::vector<bool> made_;
     std::unordered_map<std::string, std::string> linked_;   // "dev:ino" -> first copy's path
+    std::unique_ptr<WorkCrew> crew_;
 };
 
 // Deletes a tree depth first, never leaving it: every folder is opened relative to the one
@@ -111,6 +140,8 @@ public:
     // Works for about `budgetMs`; nothing is deleted once cancel is set.
     Result Step(const std::atomic<bool>* cancel, int budgetMs);
     const std::string& CurrentName() const { return current_; }
+    // Unlinks go by the crew from the first file on (tests).
+    void UseCrew();
 
 private:
     struct Frame;
@@ -120,6 +151,10 @@ private:
     int OpenChecked(int parentFd, const char* name, uint64_t dev, uint64_t ino);
     std::string PathOf(size_t depth, const std::string& name) const;
     void Fail(std::string path, int err);
+    void NoteUnlinkPace();
+    void PaceFrom();
+    void PaceUntilNow();
+    void UnlinkRun(Frame& f, const std::atomic<bool>* cancel);
 
     std::string root_, rootName_;
     std::string current_;
@@ -129,6 +164,11 @@ private:
     size_t openFds_ = 0, maxOpen_ = 64;
     uint64_t rootDev_ = 0, rootMount_ = 0;
     bool rootMountKnown_ = false;
+    // Where each unlink waits on the device rather than the processor (a discard on every
+    // freed block, a remote server), several go at once, each folder's files by a crew.
+    std::unique_ptr<WorkCrew> crew_;
+    unsigned paced_ = 0;
+    long long paceWallNs_ = 0, paceCpuNs_ = 0, stepWallNs_ = 0, stepCpuNs_ = 0;
 };
 
 // The whole deletion at once; True when all is gone. `failure` receives the first failure.

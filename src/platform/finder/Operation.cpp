@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -142,22 +143,23 @@ bool Operation::CopyScannedTree(TreeCopier& copier)
             return false;
         }
     }
-    // The files, in slices on a worker so that a window keeps drawing and the stop keys work.
-    size_t next = 0;
+    // The files, in slices on a worker so that a window keeps drawing and the stop keys work;
+    // a slice grows or shrinks to take about 50 ms.
+    using Ms = std::chrono::duration<double, std::milli>;
+    size_t next = 0, slice = 16;
     while (next < files) {
-        size_t last = next;
+        const size_t from = next;
+        const size_t count = std::min(slice, files - from);
+        Ms took{};
         RunOnWorker([&] {
-            auto start = std::chrono::steady_clock::now();
-            while (next < files) {
-                last = next;
-                copier.CopyFile(next, StopFlag());
-                ++next;
-                if (StopFlag()->load()) break;
-                if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50)) break;
-            }
+            const auto start = std::chrono::steady_clock::now();
+            next = from + copier.CopyFiles(from, count, StopFlag());
+            took = std::chrono::steady_clock::now() - start;
         });
-        Report(Phase::Files, folders - 1 + next, total, copier.scan.files[last].name);
-        if (Stopped()) break;
+        if (took < Ms(25) && slice < (1u << 16)) slice *= 2;
+        else if (took > Ms(100) && slice > 1) slice /= 2;
+        Report(Phase::Files, folders - 1 + next, total, copier.scan.files[next > from ? next - 1 : from].name);
+        if (Stopped() || next < from + count) break;
     }
     copier.Finish();
     return true;

@@ -13,7 +13,7 @@
 
 namespace fw::fsys {
 
-int CopyBytes(int inFd, int outFd, const std::function<bool(int64_t)>& progress)
+int CopyBytes(int inFd, int outFd, const std::function<bool(int64_t)>& progress, int64_t size)
 {
     // Chunks small enough that a stop request is seen within a fraction of a second.
     constexpr size_t kChunk = 32u << 20;
@@ -32,6 +32,7 @@ int CopyBytes(int inFd, int outFd, const std::function<bool(int64_t)>& progress)
         if (n == 0) return 0;
         done += n;
         if (progress && !progress(n)) return ECANCELED;
+        if (size > 0 && done >= size) return 0;
     }
     std::vector<char> buf(1u << 20);
     for (;;) {
@@ -49,7 +50,9 @@ int CopyBytes(int inFd, int outFd, const std::function<bool(int64_t)>& progress)
             }
             off += w;
         }
+        done += n;
         if (progress && !progress(n)) return ECANCELED;
+        if (size > 0 && done >= size) return 0;
     }
 }
 
