@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include "Access.h"
 #include "BrowserWorld.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"

@@ -358,8 +358,11 @@ TEST_F(TrovexWNDToolbarTest, EveryWindowShowsEachItemsOwnPicture)
     for (const auto& [label, picture] : first) {
         SCOPED_TRACE(label);
         EXPECT_FALSE(picture.isNull());
-        for (const auto& [otherLabel, otherPicture] : first)
-            if (otherLabel != label) EXPECT_NE(picture, otherPicture) << otherLabel;
+        for (const auto& [otherLabel, otherPicture] : first) {
+            if (otherLabel != label) {
+                EXPECT_NE(picture, otherPicture) << otherLabel;
+            }
+        }
     }
     other->Close();
 }
