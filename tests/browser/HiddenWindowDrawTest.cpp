@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QImage>
 
@@ -26,6 +30,18 @@ QImage Drawn(TrovexWND& w, DragCanvas& view)
     return view.BackingImage().copy();
 }
 
+// The rows a view holds, as depth and name.
+std::vector<std::pair<int32_t, std::string>> Rows(DragCanvas& view)
+{
+    std::vector<std::pair<int32_t, std::string>> rows;
+    for (int32_t i = 0; i <= view.ListCount(); ++i) {
+        const fw::Ref<DragPic> row = view.Item(i);
+        const auto record = row ? row->GetNativeFileRecord() : nullptr;
+        rows.emplace_back(row ? row->Depth : -1, record ? record->Name : std::string());
+    }
+    return rows;
+}
+
 }  // namespace
 
 TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
@@ -41,19 +57,32 @@ TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
     auto tree = w->List1();
     const QImage paneBefore = Drawn(*w, *pane), treeBefore = Drawn(*w, *tree);
 
-    w->Hide();
-    TrovexWNDTestAccess::ShowFolder(*w, Item(other));
-    ASSERT_EQ(Shown(*w), other);
-    ASSERT_EQ(pane->ListCount(), 3);
-    w->Show();
-    const QImage paneAfter = Drawn(*w, *pane), treeAfter = Drawn(*w, *tree);
-    EXPECT_NE(paneAfter, paneBefore) << "the pane shows the folder listed while hidden";
-    EXPECT_NE(treeAfter, treeBefore) << "the tree shows the folder opened while hidden";
+    // The tree also lists the temporary folders' parent, which other programs change at any
+    // time: a first paint is held against a fresh one only when no such change came between,
+    // else the window goes through another hidden change.
+    bool compared = false;
+    for (int attempt = 0; attempt < 10 && !compared; ++attempt) {
+        const std::string folder = attempt % 2 == 0 ? other : HomePath();
+        w->Hide();
+        TrovexWNDTestAccess::ShowFolder(*w, Item(folder));
+        ASSERT_EQ(Shown(*w), folder);
+        w->Show();
+        const QImage paneAfter = Drawn(*w, *pane), treeAfter = Drawn(*w, *tree);
+        const auto treeRows = Rows(*tree);
+        if (attempt == 0) {
+            ASSERT_EQ(pane->ListCount(), 3);
+            EXPECT_NE(paneAfter, paneBefore) << "the pane shows the folder listed while hidden";
+            EXPECT_NE(treeAfter, treeBefore) << "the tree shows the folder opened while hidden";
+        }
 
-    // Drawn afresh now, the views look exactly as the first paint left them.
-    pane->PaintNow();
-    tree->PaintNow();
-    EXPECT_EQ(pane->BackingImage(), paneAfter);
-    EXPECT_EQ(tree->BackingImage(), treeAfter);
+        // Drawn afresh now, the views look exactly as the first paint left them.
+        pane->PaintNow();
+        tree->PaintNow();
+        EXPECT_EQ(pane->BackingImage(), paneAfter);
+        if (Rows(*tree) != treeRows) continue;
+        EXPECT_EQ(tree->BackingImage(), treeAfter);
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << "the tree's folders kept changing";
     w->Close();
 }
