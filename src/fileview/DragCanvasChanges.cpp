@@ -198,8 +198,9 @@ void DragCanvas::DropAbsent(const std::vector<char>& present)
 void DragCanvas::MergeSorted(std::vector<Ref<DragPic>> fresh)
 {
     if (fresh.empty()) return;
+    const auto compare = ItemOrder();
     std::stable_sort(fresh.begin(), fresh.end(),
-                     [this](const Ref<DragPic>& a, const Ref<DragPic>& b) { return CompareItems(a, b) < 0; });
+                     [&](const Ref<DragPic>& a, const Ref<DragPic>& b) { return compare(a, b) < 0; });
 
     // Where each new file goes: after every shown item that does not sort after it.
     const int32_t oldLast = ListCount();
@@ -208,7 +209,7 @@ void DragCanvas::MergeSorted(std::vector<Ref<DragPic>> fresh)
         int32_t lo = j == 0 ? 0 : before[j - 1], hi = oldLast + 1;
         while (lo < hi) {
             const int32_t mid = lo + (hi - lo) / 2;
-            if (CompareItems(fresh[j], mPics[mid]) < 0) hi = mid;
+            if (compare(fresh[j], mPics[mid]) < 0) hi = mid;
             else lo = mid + 1;
         }
         before[j] = lo;
