@@ -55,10 +55,17 @@ void DragCanvas::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
 
 int32_t DragCanvas::CompareItems(const Ref<DragPic>& a, const Ref<DragPic>& b) const
 {
-    FileSorter sorter;
-    sorter.toCompare = HeadingIndex;
-    const int32_t c = sorter.Compare(a, b);
-    return DescendingSort ? -c : c;
+    return ItemOrder()(a, b);
+}
+
+std::function<int32_t(const Ref<DragPic>&, const Ref<DragPic>&)> DragCanvas::ItemOrder() const
+{
+    auto sorter = std::make_shared<FileSorter>();
+    sorter->toCompare = HeadingIndex;
+    return [sorter, descending = DescendingSort](const Ref<DragPic>& a, const Ref<DragPic>& b) {
+        const int32_t c = sorter->Compare(a, b);
+        return descending ? -c : c;
+    };
 }
 
 void DragCanvas::InsertFile(const Ref<FolderItem>& file, int32_t index, int32_t depth)

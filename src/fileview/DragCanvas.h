@@ -112,6 +112,8 @@ public:
     // The view's order for -2 insertions: by the sort column (HeadingIndex), reversed while
     // DescendingSort, real folders first while the user sorts them first.
     int32_t CompareItems(const fw::Ref<DragPic>& a, const fw::Ref<DragPic>& b) const;
+    // The same order with the settings read once, for many comparisons in a row.
+    std::function<int32_t(const fw::Ref<DragPic>&, const fw::Ref<DragPic>&)> ItemOrder() const;
 
     // --- queries ---
     int32_t ListCount() const { return mItems.ListCount(); }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/MGlobals.h"
 #include "fileview/DragCanvas.h"
 #include "fs/FileCommands.h"
+#include "fs/FileList.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
@@ -116,21 +118,30 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
         if (i >= 0) present[i] = 1;
         else rest.push_back(&e);
     }
+    // The entries left are read as a listing reads them: one read of the folder for all of
+    // them, the entries' own reads on several threads.
+    std::vector<std::string> restNames;
+    restNames.reserve(rest.size());
+    for (const fsys::DirEntry* e : rest) restNames.push_back(e->name);
+    std::vector<Ref<FastFolderItem>> records;
+    if (const int32_t err = rest.empty() ? 0 : FileList::ReadEntries(folder, restNames, records); err != 0)
+        throw RuntimeException("cannot read " + path + ": " + std::to_string(err), err);
+    std::unordered_map<std::string_view, uint64_t> listedIno;
+    listedIno.reserve(rest.size());
+    for (const fsys::DirEntry* e : rest) listedIno.emplace(e->name, e->ino);
+
     const std::string hiddenNames = ListingHiddenNames(folder);
     std::vector<Ref<DragPic>> added;
-    for (const fsys::DirEntry* e : rest) {
-        NodeKey key{self.dev, e->ino};
+    for (const Ref<FastFolderItem>& rec : records) {
+        NodeKey key{self.dev, listedIno.at(rec->Name)};
         if (!known(key)) {
-            const fsys::Stat st = fsys::StatPath(fsys::JoinPath(path, e->name), false);
-            if (!st.ok) continue;   // gone again
-            key = {st.dev, st.ino};
-            const int32_t same = unmatched(key, &e->name);
+            key = rec->NodeKey();
+            const int32_t same = unmatched(key, &rec->Name);
             if (same >= 0) {
                 present[same] = 1;
                 continue;
             }
         }
-        auto rec = New<FastFolderItem>(folder->TrueChild(e->name));
         if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
         auto item = New<DragPic>(rec);
         if (const int32_t renamed = unmatched(key, nullptr); renamed >= 0) {
@@ -143,7 +154,6 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
         added.push_back(item);
     }
 
-    std::vector<Ref<FolderItem>> newFolders;
     {
         NoUpdateRaised frozen(*this);
         SyncLayout();
@@ -188,8 +198,9 @@ void DragCanvas::DropAbsent(const std::vector<char>& present)
 void DragCanvas::MergeSorted(std::vector<Ref<DragPic>> fresh)
 {
     if (fresh.empty()) return;
+    const auto compare = ItemOrder();
     std::stable_sort(fresh.begin(), fresh.end(),
-                     [this](const Ref<DragPic>& a, const Ref<DragPic>& b) { return CompareItems(a, b) < 0; });
+                     [&](const Ref<DragPic>& a, const Ref<DragPic>& b) { return compare(a, b) < 0; });
 
     // Where each new file goes: after every shown item that does not sort after it.
     const int32_t oldLast = ListCount();
@@ -198,7 +209,7 @@ void DragCanvas::MergeSorted(std::vector<Ref<DragPic>> fresh)
         int32_t lo = j == 0 ? 0 : before[j - 1], hi = oldLast + 1;
         while (lo < hi) {
             const int32_t mid = lo + (hi - lo) / 2;
-            if (CompareItems(fresh[j], mPics[mid]) < 0) hi = mid;
+            if (compare(fresh[j], mPics[mid]) < 0) hi = mid;
             else lo = mid + 1;
         }
         before[j] = lo;

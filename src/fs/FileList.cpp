@@ -115,3 +115,24 @@ void FileList::RemoveItem(int32_t index)
     pFiles.Remove(index);
     --pCount;
 }
+
+int32_t FileList::ReadEntries(const fw::Ref<fw::FolderItem>& folder, const std::vector<std::string>& names,
+                              std::vector<fw::Ref<FastFolderItem>>& records)
+{
+    if (!folder) throw fw::NilObjectException();
+    const fw::Ref<fw::MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
+    if (!ref) return carbon::fnfErr;
+    const uint32_t request = static_cast<uint32_t>(FastFolderItem::kCatalogBitmap) | carbon::kFSCatInfoPermissions |
+                             carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
+    const std::string folderPath = folder->NativePath();
+    const std::vector<std::string> hiddenLines = fw::fsys::ReadHiddenList(folderPath);
+    const std::unordered_set<std::string> hidden(hiddenLines.begin(), hiddenLines.end());
+    records.reserve(records.size() + names.size());
+    return carbon::FSReadFolderEntries(
+        reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, names,
+        [&](carbon::FSBulkEntry& e) {
+            const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
+            records.push_back(fw::New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, flags));
+        },
+        false);
+}

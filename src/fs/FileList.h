@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fs/FastFolderItem.h"
 #include "platform/fw/values/Array.h"
@@ -21,6 +23,13 @@ public:
     int32_t Count() const { return pCount; }
     // Raises OutOfBoundsException outside 0..Count-1.
     void RemoveItem(int32_t index);
+
+    // The records of the entries `names` of `folder`, in that order, made exactly as a
+    // listing of the folder makes them: the folder and its ".hidden" are read once, the
+    // entries' own reads run on several threads. A name no longer there gives no record.
+    // Answers the status of the read (0, or the File Manager status); reads no program state.
+    static int32_t ReadEntries(const fw::Ref<fw::FolderItem>& folder, const std::vector<std::string>& names,
+                               std::vector<fw::Ref<FastFolderItem>>& records);
 
     // The status of the read: 0, or the File Manager status that ended it early.
     int32_t LastError() const { return lastError_; }

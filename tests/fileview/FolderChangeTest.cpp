@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -227,6 +229,83 @@ TEST_F(FolderChangeTest, ShowingInvisiblesTakesInvisibleNewcomers)
     dir.File(".b");
     Changed();
     EXPECT_EQ(Rows(view), (Names{".b", "a"}));
+}
+
+// What a record says of its file, for comparing records made different ways.
+std::string Describe(const FastFolderItem& r)
+{
+    const auto key = r.NodeKey();
+    const auto id = r.Identity();
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "dir=%d volume=%d package=%d visible=%d alias=%d size=%.0f mod=%.4f created=%.4f file=%u parent=%u "
+                  "vol=%d key=%llu/%llu kind=%d birth=%lld modified=%lld",
+                  r.Directory, r.IsVolume, r.Package, r.Visible, r.Alias, r.FileSize, r.ModificationSeconds,
+                  r.CreationSeconds, r.FileID, r.ParentID, r.VolumeID, static_cast<unsigned long long>(key.dev),
+                  static_cast<unsigned long long>(key.ino), static_cast<int>(id.kind), static_cast<long long>(id.birth),
+                  static_cast<long long>(id.modified));
+    return r.Name + ": " + text;
+}
+
+std::vector<std::string> Records(const DragCanvas& view)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i <= view.ListCount(); ++i) out.push_back(Describe(*view.Item(i)->GetNativeFileRecord()));
+    return out;
+}
+
+// Entries that come into a listed folder, renamed ones among them, get the records a new
+// listing of the folder makes and those the file's own read makes: the same names, flags
+// (invisible by the name, by ".hidden" or by Finder information), package, alias, sizes,
+// dates and identity.
+TEST_F(FolderChangeTest, NewEntriesGetTheRecordsAListingMakes)
+{
+    for (const bool showInvisibles : {false, true}) {
+        SCOPED_TRACE(showInvisibles ? "invisibles shown" : "invisibles hidden");
+        MGlobals::ShowInvisibles = showInvisibles;
+        TempDir d;
+        d.File("old", "12345");
+        d.File("kept");
+        cFileLister pane;
+        listingtest::Prepare(pane, 0, 300, 48);
+        pane.ListFolderContents(d.Item());
+        ASSERT_EQ(Rows(pane), (Names{"kept", "old"}));
+
+        ASSERT_EQ(::rename((d / "old").c_str(), (d / "renamed").c_str()), 0);
+        d.File(".dot");
+        d.File("listed hidden", "abc");
+        d.File(".hidden", "listed hidden\n");
+        d.Dir("Tool.app");
+        d.Dir("Tool.app/Contents");
+        d.Dir("Plain.app");   // no Contents: a folder like any other
+        d.Link("kept", "link");
+        d.Link("nowhere", "dangling");
+        d.Fifo("pipe");
+        d.File("bad\xff\xfe name", "xyz");
+        d.File("finder invisible");
+        char finderInfo[32] = {};
+        finderInfo[8] = 0x40;   // the invisible flag
+        const bool attrs = ::setxattr((d / "finder invisible").c_str(), "user.com.apple.FinderInfo", finderInfo,
+                                      sizeof finderInfo, 0) == 0;
+        pane.FolderChanged(d.Item());
+        EXPECT_TRUE(pane.IsConsistent());
+
+        cFileLister fresh;
+        listingtest::Prepare(fresh, 0, 300, 48);
+        fresh.ListFolderContents(d.Item());
+        EXPECT_EQ(Rows(pane), Rows(fresh));
+        EXPECT_EQ(Records(pane), Records(fresh));
+        if (attrs) {
+            const Names rows = Rows(pane);
+            EXPECT_EQ(std::count(rows.begin(), rows.end(), "finder invisible"), showInvisibles ? 1 : 0);
+        }
+        // And what the file's own read gives.
+        for (int32_t i = 0; i <= pane.ListCount(); ++i) {
+            const Ref<FastFolderItem> rec = pane.Item(i)->GetNativeFileRecord();
+            EXPECT_EQ(Describe(*rec), Describe(FastFolderItem(d.Item()->TrueChild(rec->Name))));
+        }
+        EXPECT_EQ(pane.ListCount() + 1, showInvisibles ? 12 : 8) << ::testing::PrintToString(Rows(pane));
+    }
 }
 
 }  // namespace

@@ -835,32 +835,51 @@ void FillPending(const OpaqueFSIterator* it, FSCatalogInfoBitmap which, bool mak
     if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace
 
-OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
-                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs)
+// The iterator's pending entries handed to `each` in their order, read on several threads
+// when there are enough of them.
+void HandOnPending(OpaqueFSIterator* it, FSCatalogInfoBitmap whichInfo, const std::function<void(FSBulkEntry&)>& each,
+                   bool makeRefs, unsigned threads, std::vector<ReadSlot>& slots, FSBulkEntry& e)
+{
+    if (threads > 1 && it->pending.size() >= kParallelLeast) {
+        FillPending(it, whichInfo, makeRefs, slots, threads);
+        for (size_t i = 0; i < it->pending.size(); ++i)
+            if (slots[i].ok) each(slots[i].entry);
+        return;
+    }
+    for (const OpaqueFSIterator::Pending& p : it->pending) {
+        it->entryName.assign(it->names, p.nameAt, p.nameLen);
+        if (FillEntry(it, it->entryName, it->entryPath, whichInfo, &e.info, makeRefs ? &e.ref : nullptr, nullptr,
+                      nullptr, &e.name, &e.identity))
+            each(e);
+    }
+}
+
+// The next at most kParallelBatch of `names` from `from` as the iterator's pending entries;
+// False when none is left.
+bool TakeNames(OpaqueFSIterator* it, const std::vector<std::string>& names, size_t& from)
+{
+    it->pending.clear();
+    it->names.clear();
+    it->next = 0;
+    for (; from < names.size() && it->pending.size() < kParallelBatch; ++from) {
+        const std::string& n = names[from];
+        if (!IsValidName(n)) continue;   // names only, never a path into another folder
+        it->pending.push_back({static_cast<uint32_t>(it->names.size()), static_cast<uint32_t>(n.size())});
+        it->names.append(n);
+        it->names.push_back('\0');
+    }
+    return !it->pending.empty();
+}
+
+// Opens the folder, runs `read` on the open iterator and closes it again, whatever happens.
+OSErr WithIterator(const FSRef* container, const std::function<void(OpaqueFSIterator*)>& read)
 {
     FSIterator it = nullptr;
     OSErr err = FSOpenIterator(container, kFSIterateFlat, &it);
     if (err) return err;
-    const unsigned threads = ReadThreads();
-    FSBulkEntry e{};
-    std::vector<ReadSlot> slots;
     try {
-        while (ReadBatch(it, kParallelBatch)) {
-            if (threads > 1 && it->pending.size() >= kParallelLeast) {
-                FillPending(it, whichInfo, makeRefs, slots, threads);
-                for (size_t i = 0; i < it->pending.size(); ++i)
-                    if (slots[i].ok) each(slots[i].entry);
-                continue;
-            }
-            for (const OpaqueFSIterator::Pending& p : it->pending) {
-                it->entryName.assign(it->names, p.nameAt, p.nameLen);
-                if (FillEntry(it, it->entryName, it->entryPath, whichInfo, &e.info, makeRefs ? &e.ref : nullptr,
-                              nullptr, nullptr, &e.name, &e.identity))
-                    each(e);
-            }
-        }
+        read(it);
     } catch (...) {
         FSCloseIterator(it);
         throw;
@@ -868,6 +887,30 @@ OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
     err = it->readError ? ErrnoToOSErr(it->readError) : OSErr(noErr);
     FSCloseIterator(it);
     return err;
+}
+
+}  // namespace
+
+OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
+                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs)
+{
+    return WithIterator(container, [&](OpaqueFSIterator* it) {
+        const unsigned threads = ReadThreads();
+        FSBulkEntry e{};
+        std::vector<ReadSlot> slots;
+        while (ReadBatch(it, kParallelBatch)) HandOnPending(it, whichInfo, each, makeRefs, threads, slots, e);
+    });
+}
+
+OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo, const std::vector<std::string>& names,
+                          const std::function<void(FSBulkEntry&)>& each, bool makeRefs)
+{
+    return WithIterator(container, [&](OpaqueFSIterator* it) {
+        const unsigned threads = ReadThreads();
+        FSBulkEntry e{};
+        std::vector<ReadSlot> slots;
+        for (size_t from = 0; TakeNames(it, names, from);) HandOnPending(it, whichInfo, each, makeRefs, threads, slots, e);
+    });
 }
 
 // ---- volumes ---------------------------------------------------------------------------------------

@@ -250,6 +250,10 @@ OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::v
 // them: the caller makes a reference later, for the entries that need one.
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
                        const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true);
+// The same read of the entries `names` of the folder only, in that order: an entry that is
+// not there (any more) is skipped. The folder's own status is read once for all of them.
+OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo, const std::vector<std::string>& names,
+                          const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true);
 
 // ---- volumes --------------------------------------------------------------------------------------
 // volumeIndex > 0 picks the index-th mounted volume ("/" is 1); 0 picks `volume`.
