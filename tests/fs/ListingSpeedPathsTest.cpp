@@ -265,7 +265,9 @@ TEST(ListingSpeedPathsLarge, ManyBatchesKeepOrderRecordsAndInvisibleFlags)
             ASSERT_TRUE(SetX(t / name, kFinderInfo, FinderInfo("TEXT", 0x4000)));
             flagged.insert(name);
         }
-        if (i % 997 == 1) ASSERT_TRUE(SetX(t / name, kRsrc, std::string(static_cast<size_t>(i % 200 + 1), 'r')));
+        if (i % 997 == 1) {
+            ASSERT_TRUE(SetX(t / name, kRsrc, std::string(static_cast<size_t>(i % 200 + 1), 'r')));
+        }
     }
 
     carbon::FSRef folderRef{};
