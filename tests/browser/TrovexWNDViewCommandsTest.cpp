@@ -147,11 +147,13 @@ TEST_F(ViewCommands, ViewModesTable)
 
 namespace {
 
-// The pane as the window shows it.
+// The pane as the window shows it, once no repaint is waiting (workers' changes are drawn at
+// the next frame).
 QImage PaneShot(TrovexWND& w)
 {
-    const QImage shot = fw::test::Render(w);
     const auto pane = w.CanvFileList();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !pane->UpdatePending(); }));
+    const QImage shot = fw::test::Render(w);
     const int top = shot.height() - w.Height();   // a menu bar above the content
     return shot.copy(pane->Left, pane->Top + top, pane->Width, pane->Height);
 }
