@@ -66,20 +66,14 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
     fw::Ref<fw::MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
     if (!ref) throw fw::NilObjectException();
 
-    // The package, alias and invisible flags are worked out here from one read of the
-    // folder's ".hidden" and the catalogue fields below, instead of one query per entry.
-    const uint32_t request = static_cast<uint32_t>(whichInfo) | carbon::kFSCatInfoPermissions |
-                             carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
-    const std::string folderPath = folder->NativePath();
-    std::vector<std::string> hiddenLines = fw::fsys::ReadHiddenList(folderPath);
-    const std::unordered_set<std::string> hidden(hiddenLines.begin(), hiddenLines.end());
+    const ListingRecords listing(folder);
 
     // Each entry becomes its record as it is read, without gathering the folder first.
     std::shared_ptr<RecordBlock> block;
     size_t nextBlock = kFirstBlock;
     auto lastYield = std::chrono::steady_clock::now();
     auto each = [&](carbon::FSBulkEntry& e) {
-        const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
+        const uint32_t flags = listing.Flags(e);
 
         // The catalogue record is decoded where it lies; the reference is made only for
         // the records that are asked for one.
@@ -95,7 +89,8 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
             lastYield = std::chrono::steady_clock::now();
         }
     };
-    lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each, false);
+    lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()),
+                                          ListingRecords::Request(static_cast<uint32_t>(whichInfo)), each, false);
     if (lastError_ != carbon::noErr) {
         // A read that failed part way is not the folder: no entries rather than some.
         pFiles = {};
@@ -122,17 +117,32 @@ int32_t FileList::ReadEntries(const fw::Ref<fw::FolderItem>& folder, const std::
     if (!folder) throw fw::NilObjectException();
     const fw::Ref<fw::MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
     if (!ref) return carbon::fnfErr;
-    const uint32_t request = static_cast<uint32_t>(FastFolderItem::kCatalogBitmap) | carbon::kFSCatInfoPermissions |
-                             carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
-    const std::string folderPath = folder->NativePath();
-    const std::vector<std::string> hiddenLines = fw::fsys::ReadHiddenList(folderPath);
-    const std::unordered_set<std::string> hidden(hiddenLines.begin(), hiddenLines.end());
+    const ListingRecords listing(folder);
     records.reserve(records.size() + names.size());
     return carbon::FSReadFolderEntries(
-        reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, names,
-        [&](carbon::FSBulkEntry& e) {
-            const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
-            records.push_back(fw::New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, flags));
-        },
-        false);
+        reinterpret_cast<const carbon::FSRef*>(ref->Data()), ListingRecords::Request(), names,
+        [&](carbon::FSBulkEntry& e) { records.push_back(listing.Make(e)); }, false);
+}
+
+ListingRecords::ListingRecords(const fw::Ref<fw::FolderItem>& folder)
+    : folder_(folder), folderPath_(folder->NativePath())
+{
+    const std::vector<std::string> lines = fw::fsys::ReadHiddenList(folderPath_);
+    hidden_.insert(lines.begin(), lines.end());
+}
+
+uint32_t ListingRecords::Request(uint32_t whichInfo)
+{
+    return whichInfo | carbon::kFSCatInfoPermissions | carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
+}
+
+uint32_t ListingRecords::Flags(const carbon::FSBulkEntry& entry) const
+{
+    return FastFolderItem::ListingFlags(entry, folderPath_, hidden_);
+}
+
+fw::Ref<FastFolderItem> ListingRecords::Make(carbon::FSBulkEntry& entry) const
+{
+    const uint32_t flags = Flags(entry);
+    return fw::New<FastFolderItem>(entry.info, entry.identity, std::move(entry.name), folder_, flags);
 }

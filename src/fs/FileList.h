@@ -2,12 +2,31 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fs/FastFolderItem.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Ref.h"
+
+// What makes a folder's bulk-read entries into file records as every listing makes them: the
+// folder's ".hidden" read once, the catalogue fields a listing asks for, and each entry's
+// package, alias and invisible flags worked out from those instead of one query per entry.
+class ListingRecords {
+public:
+    explicit ListingRecords(const fw::Ref<fw::FolderItem>& folder);
+    // The catalogue request for `whichInfo` plus the fields the flags are worked out from.
+    static uint32_t Request(uint32_t whichInfo = FastFolderItem::kCatalogBitmap);
+    uint32_t Flags(const carbon::FSBulkEntry& entry) const;
+    fw::Ref<FastFolderItem> Make(carbon::FSBulkEntry& entry) const;
+    const fw::Ref<fw::FolderItem>& Folder() const { return folder_; }
+
+private:
+    fw::Ref<fw::FolderItem> folder_;
+    std::string folderPath_;
+    std::unordered_set<std::string> hidden_;
+};
 
 // The entries of one folder, read with one bulk catalogue read to the folder's end, as
 // file records in the order the file system gives them (no sorting, nothing filtered).

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -12,8 +11,8 @@
 #include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
+#include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/fsys/HiddenNames.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
@@ -27,20 +26,16 @@ struct ReadCancelled {};
 
 // The whole folder as file records, read on a worker thread: the records belong to no view
 // yet, and nothing of the view or of Qt is touched.
-carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder, const std::string& folderPath,
+carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder,
                          const std::atomic<bool>& cancel, std::vector<Ref<FastFolderItem>>& out)
 {
-    const std::vector<std::string> lines = fsys::ReadHiddenList(folderPath);
-    const std::unordered_set<std::string> hidden(lines.begin(), lines.end());
-    const uint32_t request = static_cast<uint32_t>(FastFolderItem::kCatalogBitmap) | carbon::kFSCatInfoPermissions |
-                             carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
+    const ListingRecords listing(folder);
     try {
         return carbon::FSReadFolderEach(
-            &ref, request,
+            &ref, ListingRecords::Request(),
             [&](carbon::FSBulkEntry& e) {
                 if (cancel.load(std::memory_order_relaxed)) throw ReadCancelled{};
-                const uint32_t flags = FastFolderItem::ListingFlags(e, folderPath, hidden);
-                out.push_back(New<FastFolderItem>(e.info, e.identity, std::move(e.name), folder, flags));
+                out.push_back(listing.Make(e));
                 WorkerCheckpoint();
             },
             false);
@@ -182,7 +177,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         readCancel_ = std::shared_ptr<std::atomic<bool>>(read, &read->cancel);
         reading_ = true;
         RunOnWorkerThread([read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
-            const carbon::OSErr err = ReadFolder(folderRef, folder, path, read->cancel, read->records);
+            const carbon::OSErr err = ReadFolder(folderRef, folder, read->cancel, read->records);
             if (read->cancel.load()) return;
             read->status = err;
             if (err != carbon::noErr) return;
