@@ -446,6 +446,8 @@ private:
     void DrawHeader(fw::Graphics& g, int32_t w);
     // Draws the visible items into the backing image now.
     void DrawView(int32_t x, int32_t y, int32_t w, int32_t h);
+    void DrawItem(const fw::Ref<fw::Graphics>& g, const fw::Ref<DragPic>& item, const fw::Ref<fw::Picture>& pic,
+                  int32_t mode, int32_t sx, int32_t sy);
     // A view in a window that is not on screen only marks what to draw at its first paint.
     bool DrawnWhenShown() const;
     bool ViewUpdates() const;

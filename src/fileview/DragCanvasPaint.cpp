@@ -59,6 +59,20 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
     NoteColours(x == ScrollPositionX && y == ScrollPositionY && w >= Width && h >= Height);
 }
 
+// One cell, where the whole view's drawing puts it: a row from the view's left edge, an icon
+// at its place in the grid.
+void DragCanvas::DrawItem(const Ref<fw::Graphics>& g, const Ref<DragPic>& item, const Ref<fw::Picture>& pic, int32_t mode,
+                          int32_t sx, int32_t sy)
+{
+    if (FileColumns::IsListMode(mode)) {
+        g->DrawPicture(pic, 1 - sx, item->y - sy);
+        RowBackGroundPaint(g, item, 1 - sx, item->y - sy);
+        return;
+    }
+    g->DrawPicture(pic, item->x - sx, item->y - sy);
+    if (mode == FileColumns::kCompactListView) RowBackGroundPaint(g, item, item->x - sx, item->y - sy);
+}
+
 void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     WaitCursorOff noWait;
@@ -89,14 +103,10 @@ void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
             ++i;
             continue;
         }
+        DrawItem(g, item, pic, mode, sx, sy);
         if (listMode) {
-            g->DrawPicture(pic, 1 - sx, item->y - sy);
-            RowBackGroundPaint(g, item, 1 - sx, item->y - sy);
             stripeTop = item->y;
             lastDrawn = i;
-        } else {
-            g->DrawPicture(pic, item->x - sx, item->y - sy);
-            if (mode == FileColumns::kCompactListView) RowBackGroundPaint(g, item, item->x - sx, item->y - sy);
         }
         ++i;
     }
@@ -210,9 +220,16 @@ void DragCanvas::RefreshPic(const Ref<DragPic>& item)
         return;
     }
     auto pic = item->Image();
+    if (!pic) return;
     auto g = Graphics();
-    if (pic) g->DrawPicture(pic, vx + 1, vy);
-    RowBackGroundPaint(g, item, vx, vy);
+    const int32_t mode = mLayout.View();
+    // An icon's picture has soft edges: drawn again over itself they would darken, so its
+    // cell is cleared to the background first, as the whole view's drawing has it.
+    if (!FileColumns::IsListMode(mode)) {
+        g->ForeColor = Appearance::EvenRowsColor;
+        g->FillRect(vx, vy, item->Width, item->Height);
+    }
+    DrawItem(g, item, pic, mode, ScrollPositionX, ScrollPositionY);
     NoteColours(false);
 }
 

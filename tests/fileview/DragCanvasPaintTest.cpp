@@ -107,6 +107,29 @@ TEST_F(DragCanvasPaintTest, PressedSortColumn)
     EXPECT_EQ(ascending.copy(0, 0, edges[0], 20), descending.copy(0, 0, edges[0], 20));
 }
 
+// An icon redrawn alone (its thumbnail come in) looks as the whole view's drawing left it,
+// however often it is redrawn: same place, soft edges not darkened. Inside the frame, which a
+// cell reaching past the view's bottom covers.
+TEST_F(DragCanvasPaintTest, AnIconRedrawnAloneLooksAsTheWholeViewDrewIt)
+{
+    for (int32_t mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        auto w = Harness(mode);
+        w->Show();
+        ASSERT_TRUE(w->View->OnScreen());
+        w->PaintView();
+        auto inside = [&] {
+            const QImage& img = w->View->BackingImage();
+            return img.copy(1, 1, img.width() - 2, img.height() - 2);
+        };
+        const QImage whole = inside();
+        for (int round = 0; round < 3; ++round)
+            for (int32_t i = 0; i <= w->View->ListCount(); ++i) w->View->RefreshPic(w->View->Item(i));
+        EXPECT_TRUE(inside() == whole);
+        w->Close();
+    }
+}
+
 TEST_F(DragCanvasPaintTest, RendersEveryModeForALook)
 {
     for (int32_t mode = 0; mode <= 4; ++mode) {
