@@ -23,7 +23,7 @@ void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<Fo
         if (!FileCommands::FileIsOK(folder)) return;
         // Read to the folder's end, however many entries it held a moment ago; a read that
         // fails part way is no folder's contents, so nothing of it is shown.
-        FileList entries(folder, FastFolderItem::kCatalogBitmap);
+        FileList entries(folder, FastFolderItem::kCatalogBitmap, FileList::Entries::Folders);
         if (entries.LastError() != 0) {
             if (FileCommands::FileIsOK(folder)) FileCommands::DisplayFSError(entries.LastError());
             return;

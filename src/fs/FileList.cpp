@@ -60,7 +60,7 @@ constexpr std::chrono::milliseconds kYieldInterval{fw::kThreadTimeSliceMs};
 
 }  // namespace
 
-FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
+FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Entries entries)
 {
     if (!folder) throw fw::NilObjectException();
     fw::Ref<fw::MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
@@ -90,7 +90,8 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo)
         }
     };
     lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()),
-                                          ListingRecords::Request(static_cast<uint32_t>(whichInfo)), each, false);
+                                          ListingRecords::Request(static_cast<uint32_t>(whichInfo)), each, false,
+                                          entries == Entries::Folders);
     if (lastError_ != carbon::noErr) {
         // A read that failed part way is not the folder: no entries rather than some.
         pFiles = {};

@@ -32,9 +32,12 @@ private:
 // file records in the order the file system gives them (no sorting, nothing filtered).
 class FileList {
 public:
+    enum class Entries { All, Folders };
     // Reads the folder at once; whichInfo is the catalogue request (FastFolderItem::kCatalogBitmap).
     // A nil folder raises NilObjectException; a folder that cannot be read gives an empty list.
-    FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo);
+    // With Entries::Folders the entries the directory read knows are no folder are not read
+    // at all (a folder tree's rows), so the list holds folders only.
+    FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Entries entries = Entries::All);
     virtual ~FileList() = default;
 
     // The record at index (from 0), nil outside 0..Count-1.

@@ -160,6 +160,32 @@ TEST_F(ListingSpeedPaths, BulkRecordsEqualSingleItemRecords)
     }
 }
 
+// A folder tree reads only the entries the directory read calls folders; it must still get
+// every folder, with the record the whole listing makes for it, and nothing else.
+TEST_F(ListingSpeedPaths, FoldersOnlyReadGivesTheWholeListingsFolders)
+{
+    ASSERT_EQ(::symlink((t / "Thing.app").c_str(), (t / "folder-link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0600), 0);
+    FileList all(t.Item(), FastFolderItem::kCatalogBitmap);
+    FileList folders(t.Item(), FastFolderItem::kCatalogBitmap, FileList::Entries::Folders);
+    ASSERT_EQ(folders.LastError(), 0);
+    std::vector<fw::Ref<FastFolderItem>> expected;
+    for (int32_t i = 0; i < all.Count(); ++i)
+        if (all.Item(i)->Directory) expected.push_back(all.Item(i));
+    ASSERT_EQ(expected.size(), 14u + 2u);   // plain-0, plain-50 ... plain-650, flagged-folder, Thing.app
+    ASSERT_EQ(folders.Count(), static_cast<int32_t>(expected.size()));
+    for (int32_t i = 0; i < folders.Count(); ++i) {
+        const auto& got = *folders.Item(i);
+        const auto& want = *expected[static_cast<size_t>(i)];
+        SCOPED_TRACE(want.Name);
+        EXPECT_EQ(got.Name, want.Name);
+        EXPECT_EQ(got.Visible, want.Visible);
+        EXPECT_EQ(got.Package, want.Package);
+        EXPECT_EQ(got.IsRealDirectory(), want.IsRealDirectory());
+        EXPECT_EQ(got.NodeKey().ino, want.NodeKey().ino);
+    }
+}
+
 TEST_F(ListingSpeedPaths, FlagsAndSizesOfTheFewAmongTheMany)
 {
     FileList list(t.Item(), FastFolderItem::kCatalogBitmap);

@@ -105,7 +105,9 @@ TEST(VersTest, ReadsOnlyTheAskedIdOfTheItemsFork)
         Vers v(c.id, fw::FolderItem::FromPath(dir / c.name));
         EXPECT_EQ(v.versID, c.id);
         EXPECT_EQ(v.VersionMessage, c.message) << c.name << " " << c.id;
-        if (std::string(c.message).empty()) EXPECT_EQ(v.DevStage, "") << c.name << " " << c.id;
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(v.DevStage, "") << c.name << " " << c.id;
+        }
     }
 }
 

@@ -309,7 +309,9 @@ void MakeChain(const std::string& root, int depth)
         ::close(fd);
         ASSERT_GE(next, 0);
         fd = next;
-        if (i == depth / 2) ASSERT_EQ(::mkdirat(fd, "needle-half", 0755), 0);
+        if (i == depth / 2) {
+            ASSERT_EQ(::mkdirat(fd, "needle-half", 0755), 0);
+        }
     }
     const int f = ::openat(fd, "needle", O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(f, 0);

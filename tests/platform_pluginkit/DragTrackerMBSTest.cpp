@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/fw/controls/Canvas.h"
@@ -118,4 +119,38 @@ TEST(DragTrackerMBS, OnlyDragsOverItsOwnWindowCount)
     other->Close();
     EXPECT_FALSE(tracker.AttachWindow(*other)) << "a closed window cannot be tracked";
     mine->Close();
+}
+
+// Every window's tracker shares one way in; each still hears only its own window, and one
+// that goes leaves the others hearing theirs.
+TEST(DragTrackerMBS, TrackersOfSeveralWindowsEachHearTheirOwn)
+{
+    auto first = fw::New<DropWindow>();
+    auto second = fw::New<DropWindow>();
+    auto gone = std::make_unique<DragTrackerMBS>();
+    DragTrackerMBS kept;
+    int32_t goneHeard = 0, keptHeard = 0;
+    gone->Dragging = [&](int32_t, Ref<fw::DragItem>) { return ++goneHeard, true; };
+    kept.Dragging = [&](int32_t, Ref<fw::DragItem>) { return ++keptHeard, true; };
+    ASSERT_TRUE(gone->AttachWindow(*first));
+    ASSERT_TRUE(kept.AttachWindow(*second));
+    {
+        fw::test::DragSession drag(*second, FileDrag());
+        drag.MoveTo(150, 80);
+    }
+    EXPECT_EQ(goneHeard, 0);
+    EXPECT_EQ(keptHeard, 3) << "enter, move, leave";
+    {
+        fw::test::DragSession drag(*first, FileDrag());
+        drag.MoveTo(150, 80);
+    }
+    EXPECT_EQ(goneHeard, 3);
+    gone.reset();
+    {
+        fw::test::DragSession drag(*second, FileDrag());
+        drag.MoveTo(160, 90);
+    }
+    EXPECT_EQ(keptHeard, 6);
+    first->Close();
+    second->Close();
 }

@@ -586,6 +586,7 @@ struct OpaqueFSIterator {
     std::string entryPath;
     int16_t vRefNum = 0;        // of `dev`
     bool noAttrs = false;       // the folder's file system keeps no extended attributes
+    bool foldersOnly = false;   // entries whose directory-read type is not a folder are skipped
 };
 
 OSErr FSOpenIterator(const FSRef* container, uint32_t iteratorFlags, FSIterator* iterator)
@@ -634,9 +635,10 @@ bool ReadBatch(OpaqueFSIterator* it, size_t atLeast = 1)
     it->pending.clear();
     it->names.clear();
     it->next = 0;
-    const auto buffer = std::make_unique<EntryBuffer>();
+    const auto buffer = std::make_unique_for_overwrite<EntryBuffer>();   // not cleared: the read fills it
     while (it->pending.size() < atLeast) {
         long n = ReadEntryBatch(it->fd, *buffer, [&](const RawEntry& e) {
+            if (it->foldersOnly && e.type != DT_DIR && e.type != DT_UNKNOWN) return;
             it->pending.push_back({static_cast<uint32_t>(it->names.size()), static_cast<uint32_t>(e.name.size())});
             it->names.append(e.name);
             it->names.push_back('\0');
@@ -786,7 +788,9 @@ constexpr unsigned kMostReadThreads = 4;
 
 unsigned ReadThreads()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+    // Asked once: the answer is read from the system's files each time.
+    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+    return threads;
 }
 
 struct ReadSlot {
@@ -892,9 +896,10 @@ OSErr WithIterator(const FSRef* container, const std::function<void(OpaqueFSIter
 }  // namespace
 
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
-                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs)
+                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs, bool foldersOnly)
 {
     return WithIterator(container, [&](OpaqueFSIterator* it) {
+        it->foldersOnly = foldersOnly;
         const unsigned threads = ReadThreads();
         FSBulkEntry e{};
         std::vector<ReadSlot> slots;

@@ -248,8 +248,12 @@ OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::v
 // is not gathered twice. `each` may take the entry's name; the entry is reused after.
 // With `makeRefs` False the entries' references stay zero and nothing is registered for
 // them: the caller makes a reference later, for the entries that need one.
+// With `foldersOnly` the entries the directory read already knows are no folder (files,
+// links, devices) are passed over without being read: only folders reach `each`, and
+// entries of a file system that gives no type are read and handed on as usual.
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
-                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true);
+                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true,
+                       bool foldersOnly = false);
 // The same read of the entries `names` of the folder only, in that order: an entry that is
 // not there (any more) is skipped. The folder's own status is read once for all of them.
 OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo, const std::vector<std::string>& names,

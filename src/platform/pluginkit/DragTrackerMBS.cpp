@@ -1,7 +1,9 @@
 #include "platform/pluginkit/DragTrackerMBS.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -16,8 +18,18 @@
 
 namespace pluginkit {
 
-// Sees the drag events of the attached window's widgets before they do (an application
-// filter: the target of a drag is whichever control takes drops).
+namespace {
+
+bool IsDragEvent(QEvent::Type t)
+{
+    return t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::DragLeave || t == QEvent::Drop;
+}
+
+}  // namespace
+
+// Sees the drag events of the attached window's widgets before they do (the target of a
+// drag is whichever control takes drops). One application filter serves every watch: a
+// filter per window would put each event of the program through all of them.
 class DragTrackerMBS::Watch : public QObject {
 public:
     Watch(DragTrackerMBS& owner, QWidget* content) : owner_(owner), content_(content)
@@ -27,21 +39,44 @@ public:
             if (!content_) return Stop();
             owner_.Raise(kDragTrackingInWindow);
         });
-        qApp->installEventFilter(this);
+        Shared().watches.push_back(this);
     }
     ~Watch() override
     {
+        std::erase(Shared().watches, this);
         if (item_) fw::SetDragPosition(std::nullopt);
     }
 
     fw::Ref<fw::DragItem> item_;
 
-protected:
-    bool eventFilter(QObject* obj, QEvent* e) override
+private:
+    struct Filter : QObject {
+        std::vector<Watch*> watches;
+        bool eventFilter(QObject* obj, QEvent* e) override
+        {
+            if (!IsDragEvent(e->type())) return false;
+            // A copy: a watch's handler may end another watch.
+            const std::vector<Watch*> now = watches;
+            for (Watch* w : now)
+                if (std::find(watches.begin(), watches.end(), w) != watches.end() && w->See(obj, e)) return true;
+            return false;
+        }
+    };
+    static Filter& Shared()
+    {
+        // Goes with the application object it filters for.
+        static QPointer<Filter> filter;
+        if (!filter) {
+            filter = new Filter;
+            filter->setParent(qApp);
+            qApp->installEventFilter(filter);
+        }
+        return *filter;
+    }
+
+    bool See(QObject* obj, QEvent* e)
     {
         const QEvent::Type t = e->type();
-        if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::DragLeave && t != QEvent::Drop)
-            return false;
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w || !content_ || !w->acceptDrops() || (w != content_ && !content_->isAncestorOf(w))) return false;
         if (t == QEvent::DragLeave || t == QEvent::Drop) {
@@ -64,7 +99,6 @@ protected:
         return false;
     }
 
-private:
     void Stop()
     {
         rest_.stop();

@@ -105,8 +105,11 @@ void Canvas::GeometryChanged()
 
 void Canvas::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground)
 {
-    EnsureBacking();
-    QRect r = QRect(x, y, width, height).intersected(QRect(QPoint(0, 0), backing_->image.size()));
+    // Off screen the image is not made for an area that only waits to be painted: a window
+    // being built refreshes its views at sizes they will not keep.
+    if (OnScreen()) EnsureBacking();
+    const QSize size = OnScreen() ? backing_->image.size() : QSize(std::max(1, Width()), std::max(1, Height()));
+    QRect r = QRect(x, y, width, height).intersected(QRect(QPoint(0, 0), size));
     if (r.isEmpty()) return;
     backing_->dirty = backing_->dirty.united(r);
     backing_->erase = backing_->erase || eraseBackground;
@@ -175,6 +178,11 @@ void Canvas::Scroll(int32_t dx, int32_t dy)
 
 void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t width, int32_t height)
 {
+    if (!OnScreen()) {
+        // Nothing shows the pixels yet: the area is painted afresh when it does.
+        if (dx != 0 || dy != 0) RefreshRect(left, top, width, height, true);
+        return;
+    }
     EnsureBacking();
     QRect area = QRect(left, top, width, height).intersected(QRect(QPoint(0, 0), backing_->image.size()));
     if (area.isEmpty() || (dx == 0 && dy == 0)) return;

@@ -61,7 +61,8 @@ template <typename Each>
 int ForEachEntry(int dirfd, Each&& each)
 {
     // On the heap: walks nest one call per level, and cooperative threads run on small stacks.
-    const auto buffer = std::make_unique<EntryBuffer>();
+    // Not cleared: the read fills what it hands on.
+    const auto buffer = std::make_unique_for_overwrite<EntryBuffer>();
     bool stop = false;
     for (;;) {
         long n = ReadEntryBatch(dirfd, *buffer, [&](const RawEntry& e) {
