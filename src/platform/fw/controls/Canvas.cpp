@@ -42,7 +42,7 @@ Canvas::Canvas()
         Backdrop.Store(p);
         Refresh(true);
     });
-    EnsureBacking();
+    // The image is made when first drawn or read, at the size the control has by then.
 }
 
 Canvas::~Canvas()
