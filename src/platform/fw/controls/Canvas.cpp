@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/fw/fsys/Directory.h"
+
 namespace fw {
 
 struct Canvas::Backing {
@@ -56,6 +58,9 @@ void Canvas::EnsureBacking()
     if (backing_->image.size() == want) return;
     QImage old = backing_->image;
     QImage img(want, QImage::Format_ARGB32_Premultiplied);
+    // The pages in one call: faulted in one at a time by the clearing they cost more than
+    // the clearing itself, and each new window makes several images its size.
+    fsys::PrepareForWriting(img.bits(), static_cast<size_t>(img.sizeInBytes()));
     img.fill(Qt::transparent);
     if (!old.isNull()) {
         QPainter p(&img);
