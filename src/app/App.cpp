@@ -15,6 +15,7 @@
 #include "core/ToolBoxRoutines.h"
 #include "extras/update/OnOpenVersionCheck.h"
 #include "extras/report/WNDReportIssue.h"
+#include "fs/FileList.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -117,6 +118,8 @@ void App::Event_Open()
     // was in front at quit in front again. A quit asked meanwhile is answered before the next
     // window is made; the windows not made yet stay saved for the next start.
     const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
+    // The windows mostly list the same folders above their own, each folder once for all.
+    const FileList::SharedReads sameFolders;
     for (int64_t n = saved.Ubound(); n >= 0; --n) {
         if (!IsSavedWindow(saved[n])) continue;
         if (QuitAsked()) {

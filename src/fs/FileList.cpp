@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/HiddenNames.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/runtime/Thread.h"
 
 namespace {
@@ -58,7 +64,53 @@ constexpr size_t kLargestBlock = 1024;
 // a time, not a count of entries, so a slow file system is not left waiting longer.
 constexpr std::chrono::milliseconds kYieldInterval{fw::kThreadTimeSliceMs};
 
+// A folder's directory as a listing saw it: what changes when an entry comes, goes or is renamed.
+struct FolderStamp {
+    uint64_t dev = 0, ino = 0;
+    int64_t mtimeSec = 0, ctimeSec = 0;
+    uint32_t mtimeNsec = 0, ctimeNsec = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+
+std::optional<FolderStamp> StampOf(const std::string& path)
+{
+    const fw::fsys::Stat st = fw::fsys::StatPath(path, true);
+    if (!st.ok) return std::nullopt;
+    return FolderStamp{st.dev, st.ino, st.mtimeSec, st.ctimeSec, st.mtimeNsec, st.ctimeNsec};
+}
+
+// The listings kept while a FileList::SharedReads lives, by folder, request and entries.
+struct SharedReadTable {
+    std::mutex m;
+    int scopes = 0;
+    struct Read {
+        FolderStamp stamp;
+        std::vector<carbon::FSBulkEntry> entries;
+    };
+    std::map<std::tuple<std::string, uint32_t, bool>, Read> reads;
+};
+
+SharedReadTable& SharedReadsNow()
+{
+    static SharedReadTable table;
+    return table;
+}
+
 }  // namespace
+
+FileList::SharedReads::SharedReads()
+{
+    SharedReadTable& t = SharedReadsNow();
+    std::lock_guard<std::mutex> lock(t.m);
+    ++t.scopes;
+}
+
+FileList::SharedReads::~SharedReads()
+{
+    SharedReadTable& t = SharedReadsNow();
+    std::lock_guard<std::mutex> lock(t.m);
+    if (--t.scopes == 0) t.reads.clear();
+}
 
 FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Entries entries)
 {
@@ -67,12 +119,32 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Ent
     if (!ref) throw fw::NilObjectException();
 
     const ListingRecords listing(folder);
+    const uint32_t request = ListingRecords::Request(static_cast<uint32_t>(whichInfo));
+
+    SharedReadTable& shared = SharedReadsNow();
+    const auto key = std::make_tuple(folder->NativePath(), request, entries == Entries::Folders);
+    std::optional<FolderStamp> stamp;
+    std::vector<carbon::FSBulkEntry> kept;
+    bool keep = false;
+    {
+        std::unique_lock<std::mutex> lock(shared.m);
+        if (shared.scopes > 0) {
+            lock.unlock();
+            stamp = StampOf(folder->NativePath());
+            lock.lock();
+            auto found = shared.reads.find(key);
+            if (stamp && found != shared.reads.end() && found->second.stamp == *stamp) kept = found->second.entries;
+            else keep = stamp.has_value();
+        }
+    }
 
     // Each entry becomes its record as it is read, without gathering the folder first.
     std::shared_ptr<RecordBlock> block;
     size_t nextBlock = kFirstBlock;
     auto lastYield = std::chrono::steady_clock::now();
+    std::vector<carbon::FSBulkEntry> read;
     auto each = [&](carbon::FSBulkEntry& e) {
+        if (keep) read.push_back(e);
         const uint32_t flags = listing.Flags(e);
 
         // The catalogue record is decoded where it lies; the reference is made only for
@@ -89,9 +161,17 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Ent
             lastYield = std::chrono::steady_clock::now();
         }
     };
-    lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()),
-                                          ListingRecords::Request(static_cast<uint32_t>(whichInfo)), each, false,
+    if (!kept.empty()) {
+        for (carbon::FSBulkEntry& e : kept) each(e);
+        return;
+    }
+    lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each, false,
                                           entries == Entries::Folders);
+    // Kept only when the folder did not change while it was read.
+    if (keep && lastError_ == carbon::noErr && StampOf(folder->NativePath()) == stamp) {
+        std::lock_guard<std::mutex> lock(shared.m);
+        if (shared.scopes > 0) shared.reads[key] = {*stamp, std::move(read)};
+    }
     if (lastError_ != carbon::noErr) {
         // A read that failed part way is not the folder: no entries rather than some.
         pFiles = {};

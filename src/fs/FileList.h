@@ -56,6 +56,19 @@ public:
     // The status of the read: 0, or the File Manager status that ended it early.
     int32_t LastError() const { return lastError_; }
 
+    // While one lives, a folder listed again with the same request, its directory unchanged
+    // since the first listing (the same inode, modification and change times), is made from
+    // that listing's entries instead of reading each entry again: the windows of a start all
+    // list the folders above their own. For a short stretch of work only: a change inside an
+    // entry that leaves its folder's times alone (an attribute, a size) is not seen meanwhile.
+    class SharedReads {
+    public:
+        SharedReads();
+        ~SharedReads();
+        SharedReads(const SharedReads&) = delete;
+        SharedReads& operator=(const SharedReads&) = delete;
+    };
+
 private:
     fw::Array<fw::Ref<FastFolderItem>> pFiles;
     int32_t pCount = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -340,4 +341,41 @@ TEST(ListingSpeedPathsLarge, ManyBatchesKeepOrderRecordsAndInvisibleFlags)
         ASSERT_EQ(item->Name, names[static_cast<size_t>(i)]);
         EXPECT_EQ(item->Visible, flagged.count(item->Name) == 0) << item->Name;
     }
+}
+
+// While reads are shared, a folder whose directory did not change is made from its first
+// listing (an entry's own change shows once the sharing ends); a folder that gained an entry,
+// or a listing asking for more, is read again.
+TEST(FileListSharedReads, UnchangedFoldersAreListedOnceChangedOnesAgain)
+{
+    TempDir t;
+    WriteFile(t / "probe", "");
+    if (!SetX(t / "probe", "user.trovex.probe", "1")) GTEST_SKIP() << "no user extended attributes here";
+    ::unlink((t / "probe").c_str());
+    MakeDir(t / "a");
+    MakeDir(t / "b");
+    auto shown = [&](const FileList& list) {
+        std::map<std::string, bool> visible;
+        for (int32_t i = 0; i < list.Count(); ++i) visible[list.Item(i)->Name] = list.Item(i)->Visible;
+        return visible;
+    };
+    const auto folders = FileList::Entries::Folders;
+    {
+        const FileList::SharedReads shared;
+        const FileList first(t.Item(), FastFolderItem::kCatalogBitmap, folders);
+        ASSERT_EQ(shown(first), (std::map<std::string, bool>{{"a", true}, {"b", true}}));
+        // The entry's attribute changes; its folder's times do not.
+        ASSERT_TRUE(SetX(t / "a", kFinderInfo, FinderInfo("\0\0\0\0", 0x4000)));
+        EXPECT_EQ(shown(FileList(t.Item(), FastFolderItem::kCatalogBitmap, folders)), shown(first));
+        EXPECT_FALSE(shown(FileList(t.Item(), FastFolderItem::kCatalogBitmap))["a"]) << "another request reads afresh";
+
+        MakeDir(t / "c");
+        // A modification time of its own, whatever the grain of the file system's clock.
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, t.path().c_str(), times, 0), 0);
+        EXPECT_EQ(shown(FileList(t.Item(), FastFolderItem::kCatalogBitmap, folders)),
+                  (std::map<std::string, bool>{{"a", false}, {"b", true}, {"c", true}}));
+    }
+    ASSERT_TRUE(SetX(t / "b", kFinderInfo, FinderInfo("\0\0\0\0", 0x4000)));
+    EXPECT_FALSE(shown(FileList(t.Item(), FastFolderItem::kCatalogBitmap, folders))["b"]) << "read afresh once the sharing ended";
 }
