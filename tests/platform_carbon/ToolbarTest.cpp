@@ -304,8 +304,32 @@ TEST(ToolbarTest, ABarFilledWithManyItemsIsBuiltOnceInTheirOrder)
     changed.erase(changed.begin());
     EXPECT_EQ(Shown(t), AsShown(changed));
 
+    // Changes between a begin and its end, nested, show at the outermost end, in one build.
+    std::vector<HIToolbarItemRef> more;
+    for (const char* id : {"more1", "more2"}) {
+        CFStringRef s = Str(id);
+        HIToolbarItemRef item = 0;
+        HIToolbarItemCreate(s, 0, &item);
+        CFRelease(s);
+        more.push_back(item);
+    }
+    counter.added = counter.removed = 0;
+    ASSERT_EQ(HIToolbarBeginChanges(t), kNoErr);
+    ASSERT_EQ(HIToolbarBeginChanges(t), kNoErr);
+    for (HIToolbarItemRef item : more) ASSERT_EQ(HIToolbarAppendItem(t, item), kNoErr);
+    ASSERT_EQ(HIToolbarEndChanges(t), kNoErr);
+    EXPECT_EQ(Shown(t), AsShown(changed));
+    ASSERT_EQ(HIToolbarEndChanges(t), kNoErr);
+    changed.insert(changed.end(), {"more1", "more2"});
+    EXPECT_EQ(Shown(t), AsShown(changed));
+    EXPECT_EQ(counter.removed, static_cast<int>(changed.size()) - 2);
+    EXPECT_EQ(counter.added, static_cast<int>(changed.size()));
+    EXPECT_EQ(HIToolbarEndChanges(t), kParamErr);
+    EXPECT_EQ(HIToolbarBeginChanges(0x7FFFFFF0), errInvalidToolbar);
+    EXPECT_EQ(HIToolbarEndChanges(0x7FFFFFF0), errInvalidToolbar);
+
     // The sheet's "defaults" takes every item off and puts the defaults back: one more build.
-    ASSERT_EQ(HIToolbarItemClickForTesting(ItemAt(t, static_cast<CFIndex>(changed.size()) - 1)), kNoErr);
+    ASSERT_EQ(HIToolbarItemClickForTesting(ItemAt(t, static_cast<CFIndex>(changed.size()) - 3)), kNoErr);
     QDialog* sheet = HIToolbarGetCustomizationSheet(t);
     ASSERT_NE(sheet, nullptr);
     o.onDefaults = nullptr;

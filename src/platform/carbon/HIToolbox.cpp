@@ -278,10 +278,14 @@ HeldRebuilds::HeldRebuilds(Toolbar& t) : ref_(t.ref) { ++t.held; }
 
 HeldRebuilds::~HeldRebuilds()
 {
-    Toolbar* t = FindToolbar(ref_);
-    if (!t || --t->held > 0 || !t->stale) return;
-    t->stale = false;
-    Rebuild(*t);
+    if (Toolbar* t = FindToolbar(ref_)) EndHold(*t);
+}
+
+void EndHold(Toolbar& t)
+{
+    if (t.held <= 0 || --t.held > 0 || !t.stale) return;
+    t.stale = false;
+    Rebuild(t);
 }
 
 CFStringRef NewString(const std::string& text)
@@ -501,6 +505,23 @@ OSStatus HIToolbarRemoveItemAtIndex(HIToolbarRef toolbar, int32_t index)
 {
     Toolbar* t = FindToolbar(toolbar);
     return t ? RemoveItem(*t, index) : errInvalidToolbar;
+}
+
+OSStatus HIToolbarBeginChanges(HIToolbarRef toolbar)
+{
+    Toolbar* t = FindToolbar(toolbar);
+    if (!t) return errInvalidToolbar;
+    ++t->held;
+    return kNoErr;
+}
+
+OSStatus HIToolbarEndChanges(HIToolbarRef toolbar)
+{
+    Toolbar* t = FindToolbar(toolbar);
+    if (!t) return errInvalidToolbar;
+    if (t->held <= 0) return kParamErr;
+    EndHold(*t);
+    return kNoErr;
 }
 
 OSStatus HIToolbarCreateItemWithIdentifier(HIToolbarRef toolbar, CFStringRef identifier, HIToolbarItemRef* outItem)

@@ -57,6 +57,8 @@ public:
 private:
     HIToolbarRef ref_;
 };
+// Ends one hold (HeldRebuilds or HIToolbarBeginChanges): the last one rebuilds a stale bar.
+void EndHold(Toolbar& t);
 
 Item* FindItem(HIToolbarItemRef ref);
 Toolbar* FindToolbar(HIToolbarRef ref);
