@@ -257,6 +257,20 @@ void HIToolbar::AddItem(bool append, int32_t index, const std::string& identifie
 
 void HIToolbar::AppendItem(const std::string& identifier) { AddItem(true, 0, identifier); }
 
+void HIToolbar::AppendItems(const fw::Array<std::string>& identifiers)
+{
+    if (OSStatus err = HIToolbarBeginChanges(Handle())) {
+        HandleError(err);
+        return;
+    }
+    // The bar is built at the end also when an owner's handler throws on the way.
+    struct End {
+        uint32_t toolbar;
+        ~End() { HIToolbarEndChanges(toolbar); }
+    } end{Handle()};
+    for (const std::string& id : identifiers) AddItem(true, 0, id);
+}
+
 void HIToolbar::InsertItem(int32_t index, const std::string& identifier) { AddItem(false, index, identifier); }
 
 void HIToolbar::RemoveItem(int32_t index)

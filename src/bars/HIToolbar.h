@@ -81,6 +81,8 @@ public:
     // Raises the notification of a toolbar event kind (5 to 9); other kinds raise nothing.
     virtual void TriggerEvent(int32_t kind);
     virtual void AppendItem(const std::string& identifier);
+    // Appends each as AppendItem does, building the bar once for all of them.
+    virtual void AppendItems(const fw::Array<std::string>& identifiers);
     virtual void InsertItem(int32_t index, const std::string& identifier);
     virtual void RemoveItem(int32_t index);
 

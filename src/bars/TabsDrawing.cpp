@@ -2,6 +2,11 @@
 // the four tab-state pictures composed from slices.
 #include "bars/Tabs.h"
 
+#include <array>
+#include <vector>
+
+#include <QImage>
+
 #include "core/CarbonModule.h"
 
 using namespace fw;
@@ -25,6 +30,63 @@ Ref<Picture> SliceMask(const Ref<Picture>& slice)
             white.SetPixel(x, y, Color(static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey)));
         }
     return overWhite;
+}
+
+// A tab picture composed from its slices, and what it was composed from: the size and each
+// slice as it draws, with its mask (a null image for a missing slice or mask).
+struct ComposedTab {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::array<QImage, 6> slices;
+    Ref<Picture> picture;   // never handed out, only copies of it
+};
+
+std::array<QImage, 6> SlicesOf(const Ref<Picture>& left, const Ref<Picture>& middle, const Ref<Picture>& right)
+{
+    std::array<QImage, 6> slices;
+    size_t i = 0;
+    for (const Ref<Picture>* slice : {&left, &middle, &right}) {
+        if (*slice) {
+            slices[i] = (*slice)->Composited();
+            if ((*slice)->HasMask()) slices[i + 1] = (*slice)->Mask(false)->Composited();
+        }
+        i += 2;
+    }
+    return slices;
+}
+
+// Every window's tab bar composes the same pictures from the same slices: each is composed
+// once per process. Kept to the end (never destroyed at exit), at most a few sizes.
+std::vector<ComposedTab>& ComposedTabs()
+{
+    static auto* composed = new std::vector<ComposedTab>();
+    return *composed;
+}
+
+constexpr size_t kComposedTabsKept = 16;
+
+Ref<Picture> ComposeTab(int32_t width, int32_t height, const Ref<Picture>& left, const Ref<Picture>& middle,
+                        const Ref<Picture>& right)
+{
+    Ref<Picture> pic = NewPicture(width, height, 32);
+    if (!pic) return nullptr;
+    Ref<fw::Graphics> g = pic->Graphics();
+    Ref<fw::Graphics> mg = pic->Mask(true)->Graphics();
+    mg->ClearRect(0, 0, pic->Width(), pic->Height());
+    // A missing slice leaves its part of the tab transparent; a middle slice without width
+    // would never end the row.
+    auto put = [&](const Ref<Picture>& slice, int32_t x) {
+        if (!slice) return;
+        g->DrawPicture(slice, x, 0);
+        mg->DrawPicture(SliceMask(slice), x, 0);
+    };
+    put(left, 0);
+    int32_t x = left ? left->Width() : 0;
+    const int32_t rightWidth = right ? right->Width() : 0;
+    if (middle && middle->Width() > 0)
+        for (; x < width - rightWidth; x += middle->Width()) put(middle, x);
+    put(right, x);
+    return pic;
 }
 }  // namespace
 
@@ -92,23 +154,17 @@ void Tabs::MakeTabPictures(int32_t kind, const Ref<Picture>& left, const Ref<Pic
     Ref<Picture>* slot = kind == 0 ? &TabPicOn : kind == 1 ? &TabPicDefault : kind == 2 ? &TabPicOver
                          : kind == 3 ? &TabPicOnOver : nullptr;
     if (!slot) return;
-    Ref<Picture> pic = NewPicture(TabWidth, Height(), 32);
-    *slot = pic;
+    *slot = nullptr;
+    std::array<QImage, 6> slices = SlicesOf(left, middle, right);
+    std::vector<ComposedTab>& composed = ComposedTabs();
+    for (const ComposedTab& c : composed)
+        if (c.width == TabWidth && c.height == Height() && c.slices == slices) {
+            *slot = c.picture->Copy();
+            return;
+        }
+    Ref<Picture> pic = ComposeTab(TabWidth, Height(), left, middle, right);
     if (!pic) return;
-    Ref<fw::Graphics> g = pic->Graphics();
-    Ref<fw::Graphics> mg = pic->Mask(true)->Graphics();
-    mg->ClearRect(0, 0, pic->Width(), pic->Height());
-    // A missing slice leaves its part of the tab transparent; a middle slice without width
-    // would never end the row.
-    auto put = [&](const Ref<Picture>& slice, int32_t x) {
-        if (!slice) return;
-        g->DrawPicture(slice, x, 0);
-        mg->DrawPicture(SliceMask(slice), x, 0);
-    };
-    put(left, 0);
-    int32_t x = left ? left->Width() : 0;
-    const int32_t rightWidth = right ? right->Width() : 0;
-    if (middle && middle->Width() > 0)
-        for (; x < TabWidth - rightWidth; x += middle->Width()) put(middle, x);
-    put(right, x);
+    if (composed.size() >= kComposedTabsKept) composed.erase(composed.begin());
+    composed.push_back(ComposedTab{TabWidth, Height(), std::move(slices), pic});
+    *slot = pic->Copy();
 }

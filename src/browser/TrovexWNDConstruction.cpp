@@ -46,8 +46,7 @@ void TrovexWND::ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start)
         if (toolbar && toolbar->Create(self, appId + ".mainbar", appId)) {
             toolbar->IsCustomizable(true);
             for (const auto& id : ToolbarIdentifiers()) toolbar->RegisterToolbarItem(id);
-            if (toolbar->Items().Count() == 0)
-                for (const auto& id : FirstToolbarItems()) toolbar->AppendItem(id);
+            if (toolbar->Items().Count() == 0) toolbar->AppendItems(FirstToolbarItems());
         }
 
         aevents = fw::New<MyCarbonAppevents>();

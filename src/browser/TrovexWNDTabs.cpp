@@ -3,6 +3,9 @@
 
 #include "browser/TrovexWND.h"
 
+#include <array>
+#include <string>
+
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -219,10 +222,14 @@ void TrovexWND::TabBar_Open()
     if (!bar) return;
     bar->TabWidth = 150;
     bar->TabBack = Resources::GetPNGPicture("Tabback.png");
-    const auto active = [] (const char* part) { return Resources::GetPNGPicture(std::string("TabActive") + part + ".png"); };
-    const auto inactive = [] (const char* part) { return Resources::GetPNGPicture(std::string("TabInactive") + part + ".png"); };
-    bar->MakeTabPictures(0, active("Left"), active("Mid"), active("Right"));
-    bar->MakeTabPictures(1, inactive("Left"), inactive("Mid"), inactive("Right"));
-    bar->MakeTabPictures(2, inactive("Left"), inactive("Mid"), inactive("Right"));
-    bar->MakeTabPictures(3, active("Left"), active("Mid"), active("Right"));
+    // The slices are only read from: each is fetched once for the two kinds that use it.
+    const auto slices = [](const std::string& look) {
+        return std::array{Resources::GetPNGPicture(look + "Left.png"), Resources::GetPNGPicture(look + "Mid.png"),
+                          Resources::GetPNGPicture(look + "Right.png")};
+    };
+    const auto active = slices("TabActive"), inactive = slices("TabInactive");
+    bar->MakeTabPictures(0, active[0], active[1], active[2]);
+    bar->MakeTabPictures(1, inactive[0], inactive[1], inactive[2]);
+    bar->MakeTabPictures(2, inactive[0], inactive[1], inactive[2]);
+    bar->MakeTabPictures(3, active[0], active[1], active[2]);
 }

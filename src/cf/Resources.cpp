@@ -56,7 +56,7 @@ fw::Ref<fw::Picture> OpenAsPNG(const fw::Ref<fw::FolderItem>& file)
     if (readFailed) return nullptr;
     static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
     if (bytes.size() < 8 || bytes.compare(0, 8, kSignature, 8) != 0) return nullptr;
-    return fw::PictureFromBytes(bytes);
+    return fw::ResourcePictureFromBytes(bytes);
 }
 
 }  // namespace

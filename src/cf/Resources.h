@@ -8,7 +8,8 @@
 #include "platform/fw/gui/Picture.h"
 
 // The program's own files, loaded by name ("TabClose.png") from the application
-// bundle's resource folder. Each call asks the main bundle afresh; nothing is cached.
+// bundle's resource folder. Each call asks the main bundle afresh and reads the file; a
+// picture's decoding is kept per content, and each call answers a copy of its own.
 namespace Resources {
 
 // The file of that name (split at the first "." into resource name and type). A name

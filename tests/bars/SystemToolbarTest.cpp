@@ -217,6 +217,44 @@ TEST(SystemToolbarTest, OnlyItemsTheOwnerAcceptsAreAdded)
     EXPECT_TRUE(b.toolbar->Item(P + "mainbar.c").IsNil());
 }
 
+TEST(SystemToolbarTest, ItemsAppendedTogetherComeInOrderAndBuildTheBarOnce)
+{
+    testfs::TempDir dir;
+    testfs::ConfigHome home(dir.path());
+    fw::Array<std::string> ids;
+    for (const std::string& id : {P + "mainbar.a", kSep, P + "mainbar.b", P + "mainbar.a", P + "mainbar.c"}) ids.Append(id);
+    Bar one, together;
+    ASSERT_TRUE(one.Create(kApp + ".one"));
+    ASSERT_TRUE(together.Create(kApp + ".together"));
+    for (const std::string& id : ids) one.toolbar->AppendItem(id);
+    int added = 0, built = 0, removed = 0;
+    together.toolbar->ItemAdded = [&] { ++added; };
+    QToolBar* bar = HIToolbarGetWidget(together.toolbar->Handle());
+    ASSERT_NE(bar, nullptr);
+    struct Counter : QObject {
+        int& built;
+        int& removed;
+        Counter(int& b, int& r) : built(b), removed(r) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::ActionAdded) ++built;
+            if (e->type() == QEvent::ActionRemoved) ++removed;
+            return false;
+        }
+    } counter(built, removed);
+    bar->installEventFilter(&counter);
+    together.toolbar->AppendItems(ids);
+    bar->removeEventFilter(&counter);
+    const std::vector<std::string> expected(ids.begin(), ids.end());
+    EXPECT_EQ(one.Ids(), expected);
+    EXPECT_EQ(together.Ids(), expected);
+    EXPECT_TRUE(together.errors.empty());
+    EXPECT_EQ(added, 5);
+    EXPECT_EQ(built, 5);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(bar->actions().size(), 5);
+}
+
 TEST(SystemToolbarTest, ClicksAndNotificationsReachTheOwnerUntilDestroyed)
 {
     testfs::TempDir dir;

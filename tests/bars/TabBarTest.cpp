@@ -183,6 +183,45 @@ TEST_F(TabBarTest, TabPicturesAreComposedFromTheirSlices)
     EXPECT_TRUE(bar().GetTab(0)->TabPicOn);
 }
 
+TEST_F(TabBarTest, EveryBarGetsTabPicturesOfItsOwnToDrawOn)
+{
+    auto other = fw::New<TabBarWindow>();
+    Ref<fw::Picture> mine = bar().TabPicOnOver, theirs = other->TabBar->TabPicOnOver;
+    ASSERT_TRUE(mine && theirs && mine->HasMask() && theirs->HasMask());
+    ASSERT_NE(mine.get(), theirs.get());
+    const QImage image = std::as_const(*theirs).Image().copy();
+    const QImage mask = std::as_const(*theirs->Mask(false)).Image().copy();
+    EXPECT_EQ(std::as_const(*mine).Image(), image);
+    EXPECT_EQ(std::as_const(*mine->Mask(false)).Image(), mask);
+
+    mine->Graphics()->ForeColor = fw::Color(0, 200, 0);
+    mine->Graphics()->FillRect(0, 0, mine->Width(), mine->Height());
+    mine->Mask(false)->Graphics()->ForeColor = fw::Color(255, 255, 255);
+    mine->Mask(false)->Graphics()->FillRect(0, 0, mine->Width(), mine->Height());
+    EXPECT_EQ(std::as_const(*theirs).Image(), image);
+    EXPECT_EQ(std::as_const(*theirs->Mask(false)).Image(), mask);
+    auto third = fw::New<TabBarWindow>();
+    EXPECT_EQ(std::as_const(*third->TabBar->TabPicOnOver).Image(), image);
+    EXPECT_EQ(std::as_const(*third->TabBar->TabPicOnOver->Mask(false)).Image(), mask);
+    third->Close();
+    other->Close();
+}
+
+TEST_F(TabBarTest, ASliceDrawnOnAfterComposingMakesANewTabPicture)
+{
+    const fw::Color red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+    Ref<fw::Picture> left = Solid(10, 24, red), middle = Solid(1, 24, red), right = Solid(10, 24, blue);
+    bar().MakeTabPictures(3, left, middle, right);
+    EXPECT_EQ(bar().TabPicOnOver->RGBSurface().Pixel(70, 12), red);
+    middle->Graphics()->ForeColor = green;
+    middle->Graphics()->FillRect(0, 0, 1, 24);
+    bar().MakeTabPictures(3, left, middle, right);
+    EXPECT_EQ(bar().TabPicOnOver->RGBSurface().Pixel(70, 12), green);
+    EXPECT_EQ(bar().TabPicOnOver->RGBSurface().Pixel(145, 12), blue);
+    bar().MakeTabPictures(3, left, Solid(1, 24, red), right);
+    EXPECT_EQ(bar().TabPicOnOver->RGBSurface().Pixel(70, 12), red);
+}
+
 // A tab with a close badge at left L: where a press and a release land.
 TEST_F(TabBarTest, BadgeZonesAreFiveToSixteenPixelsIntoTheTab)
 {

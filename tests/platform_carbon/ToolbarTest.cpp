@@ -45,6 +45,7 @@ struct Owner {
     std::vector<std::string> defaults;
     std::vector<std::string> allowed;
     std::vector<std::string> log;
+    std::function<void()> onDefaults;   // run when the toolbar asks for its default items
 
     static OSStatus Handle(EventHandlerCallRef, EventRef e, void* data)
     {
@@ -63,6 +64,7 @@ struct Owner {
                 CFRelease(s);
             }
             o->log.push_back(kind == kEventToolbarGetDefaultIdentifiers ? "defaults" : "allowed");
+            if (kind == kEventToolbarGetDefaultIdentifiers && o->onDefaults) o->onDefaults();
             return kNoErr;
         }
         if (kind == kEventToolbarCreateItemWithIdentifier) {
@@ -130,6 +132,46 @@ HIToolbarItemRef ItemAt(HIToolbarRef t, CFIndex i)
 
 const std::string kSep = kHIToolbarSeparatorIdentifier;
 const std::string kFlex = kHIToolbarFlexibleSpaceIdentifier;
+const std::string kSpace = kHIToolbarSpaceIdentifier;
+
+// Counts the actions a bar gains and loses: a bar built once from n items gains n and loses none.
+struct ActionCounter : QObject {
+    int added = 0;
+    int removed = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ActionAdded) ++added;
+        else if (e->type() == QEvent::ActionRemoved) ++removed;
+        return false;
+    }
+};
+
+// The bar as shown, one entry per action: "|" a separator, "_" a gap, else the item's identifier.
+std::vector<std::string> Shown(HIToolbarRef t)
+{
+    std::vector<std::string> shown;
+    for (QAction* a : HIToolbarGetWidget(t)->actions()) {
+        if (a->isSeparator()) {
+            shown.push_back("|");
+        } else if (a->data().isValid()) {
+            CFStringRef id = 0;
+            HIToolbarItemCopyIdentifier(a->data().value<quint32>(), &id);
+            shown.push_back(id ? Text(id) : "?");
+            if (id) CFRelease(id);
+        } else {
+            shown.push_back("_");
+        }
+    }
+    return shown;
+}
+
+// What Shown answers for the items of a toolbar.
+std::vector<std::string> AsShown(const std::vector<std::string>& ids)
+{
+    std::vector<std::string> shown;
+    for (const std::string& id : ids) shown.push_back(id == kSep ? "|" : id == kFlex || id == kSpace ? "_" : id);
+    return shown;
+}
 
 }  // namespace
 
@@ -224,6 +266,80 @@ TEST(ToolbarTest, AttachingFillsFromTheDefaultsAndStandardItems)
     EXPECT_EQ(w->content()->height(), 200);
     EXPECT_GT(w->host()->height(), before);
     EXPECT_GE(w->content()->y(), HIToolbarGetWidget(t)->geometry().bottom());
+    w->Close();
+}
+
+TEST(ToolbarTest, ABarFilledWithManyItemsIsBuiltOnceInTheirOrder)
+{
+    testfs::TempDir dir;
+    testfs::ConfigHome home(dir.path());
+    Owner o;
+    o.defaults = {"a", kSep, "b", "c", kSpace, "d", kSep, "e", "f", kFlex, "g", "h", kHIToolbarCustomizeIdentifier};
+    o.allowed = {"a", "b"};
+    const std::vector<std::string> filled = {"a", kSep, "b", "c", kSpace, "d", kSep, "e", "f", kFlex, "g", "h",
+                                             kHIToolbarCustomizeIdentifier};
+    HIToolbarRef t = o.Make("test.once", kHIToolbarAutoSavesConfig | kHIToolbarIsConfigurable);
+    ActionCounter counter;
+    o.onDefaults = [&] { HIToolbarGetWidget(t)->installEventFilter(&counter); };
+    auto w = fw::New<EmptyWindow>(600, 200);
+    ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
+    ASSERT_EQ(ShowHideWindowToolbar(w->Handle(), true, false), kNoErr);
+    EXPECT_EQ(ItemIds(t), filled);
+    EXPECT_EQ(Shown(t), AsShown(filled));
+    EXPECT_EQ(counter.added, static_cast<int>(filled.size()));
+    EXPECT_EQ(counter.removed, 0);
+    EXPECT_EQ(std::count(o.log.begin(), o.log.end(), "tbar 5"), static_cast<int>(filled.size()));
+    EXPECT_GE(w->content()->y(), HIToolbarGetWidget(t)->geometry().bottom());
+
+    // Later changes show at once, each in its place.
+    HIToolbarItemRef spare = 0;
+    CFStringRef sid = Str("spare");
+    HIToolbarItemCreate(sid, 0, &spare);
+    CFRelease(sid);
+    ASSERT_EQ(HIToolbarInsertItemAtIndex(t, spare, 2), kNoErr);
+    std::vector<std::string> changed = filled;
+    changed.insert(changed.begin() + 2, "spare");
+    EXPECT_EQ(Shown(t), AsShown(changed));
+    ASSERT_EQ(HIToolbarRemoveItemAtIndex(t, 0), kNoErr);
+    changed.erase(changed.begin());
+    EXPECT_EQ(Shown(t), AsShown(changed));
+
+    // Changes between a begin and its end, nested, show at the outermost end, in one build.
+    std::vector<HIToolbarItemRef> more;
+    for (const char* id : {"more1", "more2"}) {
+        CFStringRef s = Str(id);
+        HIToolbarItemRef item = 0;
+        HIToolbarItemCreate(s, 0, &item);
+        CFRelease(s);
+        more.push_back(item);
+    }
+    counter.added = counter.removed = 0;
+    ASSERT_EQ(HIToolbarBeginChanges(t), kNoErr);
+    ASSERT_EQ(HIToolbarBeginChanges(t), kNoErr);
+    for (HIToolbarItemRef item : more) ASSERT_EQ(HIToolbarAppendItem(t, item), kNoErr);
+    ASSERT_EQ(HIToolbarEndChanges(t), kNoErr);
+    EXPECT_EQ(Shown(t), AsShown(changed));
+    ASSERT_EQ(HIToolbarEndChanges(t), kNoErr);
+    changed.insert(changed.end(), {"more1", "more2"});
+    EXPECT_EQ(Shown(t), AsShown(changed));
+    EXPECT_EQ(counter.removed, static_cast<int>(changed.size()) - 2);
+    EXPECT_EQ(counter.added, static_cast<int>(changed.size()));
+    EXPECT_EQ(HIToolbarEndChanges(t), kParamErr);
+    EXPECT_EQ(HIToolbarBeginChanges(0x7FFFFFF0), errInvalidToolbar);
+    EXPECT_EQ(HIToolbarEndChanges(0x7FFFFFF0), errInvalidToolbar);
+
+    // The sheet's "defaults" takes every item off and puts the defaults back: one more build.
+    ASSERT_EQ(HIToolbarItemClickForTesting(ItemAt(t, static_cast<CFIndex>(changed.size()) - 3)), kNoErr);
+    QDialog* sheet = HIToolbarGetCustomizationSheet(t);
+    ASSERT_NE(sheet, nullptr);
+    o.onDefaults = nullptr;
+    counter.added = counter.removed = 0;
+    sheet->findChild<QPushButton*>("defaults")->click();
+    EXPECT_EQ(ItemIds(t), filled);
+    EXPECT_EQ(Shown(t), AsShown(filled));
+    EXPECT_EQ(counter.removed, static_cast<int>(changed.size()));
+    EXPECT_EQ(counter.added, static_cast<int>(filled.size()));
+    sheet->findChild<QPushButton*>("done")->click();
     w->Close();
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/corefoundation/CFCore.h"
@@ -34,7 +39,83 @@ void SetInt(const char* key, int32_t n, CFStringRef app)
     CFRelease(k);
 }
 
+std::string Plist(int32_t mine, int32_t theirs)
+{
+    return "<plist version=\"1.0\"><dict><key>mine</key><integer>" + std::to_string(mine) +
+           "</integer><key>theirs</key><integer>" + std::to_string(theirs) + "</integer></dict></plist>";
+}
+
+// Waits until the clock the kernel stamps files with has passed the file's last change, so that a
+// stamp taken now is one the store trusts.
+void WaitPastLastChange(const std::string& path)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const timespec last = st.st_ctim.tv_sec > st.st_mtim.tv_sec ||
+                                  (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec > st.st_mtim.tv_nsec)
+                              ? st.st_ctim
+                              : st.st_mtim;
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > last.tv_sec || (now.tv_sec == last.tv_sec && now.tv_nsec > last.tv_nsec)) return;
+        ::usleep(1000);
+    }
+}
+
 }  // namespace
+
+TEST(CFPreferencesTest, AnUnchangedFileIsNotReadAgainAndAnotherWritersChangeIs)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& file)> change;
+        int32_t theirs;   // what the domain holds after the change
+    };
+    const Row rows[] = {
+        {"rewritten in place at the same size with a new time",
+         [](const std::string& file) {
+             testfs::WriteFile(file, Plist(1, 7));
+             testfs::SetMtime(file, 1'600'000'000);
+         },
+         7},
+        {"replaced by a rename, with the old file's times",
+         [](const std::string& file) {
+             struct stat st {};
+             ASSERT_EQ(::stat(file.c_str(), &st), 0);
+             testfs::WriteFile(file + ".new", Plist(1, 8));
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ::utimensat(AT_FDCWD, (file + ".new").c_str(), times, 0);
+             ASSERT_EQ(std::rename((file + ".new").c_str(), file.c_str()), 0);
+         },
+         8},
+        {"removed", [](const std::string& file) { ASSERT_EQ(::unlink(file.c_str()), 0); }, -1},
+    };
+    for (const Row& r : rows) {
+        testfs::TempDir dir;
+        testfs::ConfigHome home(dir.path());
+        CFPreferencesResetForTesting();
+        CFStringRef app = Str("com.example.stamped");
+        const std::string file = dir / "com.example.stamped.plist";
+        testfs::WriteFile(file, Plist(1, 2));
+        WaitPastLastChange(file);
+        ASSERT_EQ(IntValue("theirs", app), 2) << r.what;
+
+        const int reads = CFPreferencesFileReadsForTesting();
+        ASSERT_TRUE(CFPreferencesAppSynchronize(app)) << r.what;
+        EXPECT_EQ(CFPreferencesFileReadsForTesting(), reads) << r.what;
+
+        r.change(file);
+        SetInt("mine", 9, app);   // a pending change of this process stays over theirs
+        ASSERT_TRUE(CFPreferencesAppSynchronize(app)) << r.what;
+        EXPECT_EQ(IntValue("theirs", app), r.theirs) << r.what;
+        EXPECT_EQ(IntValue("mine", app), 9) << r.what;
+        CFPreferencesResetForTesting();
+        EXPECT_EQ(IntValue("theirs", app), r.theirs) << r.what;
+        EXPECT_EQ(IntValue("mine", app), 9) << r.what;
+        CFRelease(app);
+    }
+}
 
 TEST(CFPreferencesTest, AFailedWriteKeepsTheChangeForTheNextTry)
 {

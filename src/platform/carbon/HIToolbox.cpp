@@ -240,6 +240,10 @@ void Fill(Toolbar& t)
 
 void Rebuild(Toolbar& t)
 {
+    if (t.held > 0) {
+        t.stale = true;
+        return;
+    }
     if (t.bar) ChangeBars(t.host, [&] { Fill(t); });
 }
 
@@ -269,6 +273,20 @@ void Populate(Toolbar& t)
 }  // namespace
 
 namespace toolbox {
+
+HeldRebuilds::HeldRebuilds(Toolbar& t) : ref_(t.ref) { ++t.held; }
+
+HeldRebuilds::~HeldRebuilds()
+{
+    if (Toolbar* t = FindToolbar(ref_)) EndHold(*t);
+}
+
+void EndHold(Toolbar& t)
+{
+    if (t.held <= 0 || --t.held > 0 || !t.stale) return;
+    t.stale = false;
+    Rebuild(t);
+}
 
 CFStringRef NewString(const std::string& text)
 {
@@ -489,6 +507,23 @@ OSStatus HIToolbarRemoveItemAtIndex(HIToolbarRef toolbar, int32_t index)
     return t ? RemoveItem(*t, index) : errInvalidToolbar;
 }
 
+OSStatus HIToolbarBeginChanges(HIToolbarRef toolbar)
+{
+    Toolbar* t = FindToolbar(toolbar);
+    if (!t) return errInvalidToolbar;
+    ++t->held;
+    return kNoErr;
+}
+
+OSStatus HIToolbarEndChanges(HIToolbarRef toolbar)
+{
+    Toolbar* t = FindToolbar(toolbar);
+    if (!t) return errInvalidToolbar;
+    if (t->held <= 0) return kParamErr;
+    EndHold(*t);
+    return kNoErr;
+}
+
 OSStatus HIToolbarCreateItemWithIdentifier(HIToolbarRef toolbar, CFStringRef identifier, HIToolbarItemRef* outItem)
 {
     if (!outItem) return kParamErr;
@@ -698,6 +733,8 @@ OSStatus SetWindowToolbar(WindowRef window, HIToolbarRef toolbar)
     t->bar = bar;
     QObject::connect(bar, &QWidget::customContextMenuRequested,
                      [toolbar](const QPoint& at) { fw::Guarded([&] { ShowContextMenu(toolbar, at); }); });
+    // Filling adds the items one by one: the new bar is built once, from all of them.
+    HeldRebuilds once(*t);
     if (!t->populated && t->items.empty()) Populate(*t);
     Rebuild(*t);
     return kNoErr;

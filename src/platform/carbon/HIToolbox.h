@@ -120,6 +120,11 @@ OSStatus HIToolbarCopyItems(HIToolbarRef toolbar, CFArrayRef* outItems);
 OSStatus HIToolbarAppendItem(HIToolbarRef toolbar, HIToolbarItemRef item);
 OSStatus HIToolbarInsertItemAtIndex(HIToolbarRef toolbar, HIToolbarItemRef item, int32_t index);
 OSStatus HIToolbarRemoveItemAtIndex(HIToolbarRef toolbar, int32_t index);
+// Changes made between these two (items added one by one, for one) build the toolbar's bar
+// once, when the outermost end comes, instead of once each. They nest; an end without its
+// begin answers kParamErr.
+OSStatus HIToolbarBeginChanges(HIToolbarRef toolbar);
+OSStatus HIToolbarEndChanges(HIToolbarRef toolbar);
 // Makes an item as the toolbar's handlers would ("tbar" 3, then the standard items).
 OSStatus HIToolbarCreateItemWithIdentifier(HIToolbarRef toolbar, CFStringRef identifier, HIToolbarItemRef* outItem);
 

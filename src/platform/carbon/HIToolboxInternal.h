@@ -41,7 +41,24 @@ struct Toolbar {
     QPointer<QDialog> sheet;
     bool populated = false;
     bool loading = false;           // filling itself: the configuration is not saved meanwhile
+    int held = 0;                   // HeldRebuilds open on it: the bar is rebuilt when the last ends
+    bool stale = false;             // a rebuild was asked for while held
 };
+
+// While one lives, changes to the toolbar's items, mode and size mark its bar stale instead of
+// rebuilding it each time; the last one to end rebuilds the bar once if anything changed.
+class HeldRebuilds {
+public:
+    explicit HeldRebuilds(Toolbar& t);
+    ~HeldRebuilds();
+    HeldRebuilds(const HeldRebuilds&) = delete;
+    HeldRebuilds& operator=(const HeldRebuilds&) = delete;
+
+private:
+    HIToolbarRef ref_;
+};
+// Ends one hold (HeldRebuilds or HIToolbarBeginChanges): the last one rebuilds a stale bar.
+void EndHold(Toolbar& t);
 
 Item* FindItem(HIToolbarItemRef ref);
 Toolbar* FindToolbar(HIToolbarRef ref);
@@ -51,7 +68,8 @@ CFStringRef NewString(const std::string& text);   // the caller owns it
 HIToolbarItemRef MakeItem(Toolbar& t, const std::string& identifier);
 // Asks the toolbar's handlers for identifiers ("tbar" 1 or 2).
 std::vector<std::string> AskIdentifiers(Toolbar& t, uint32_t kind);
-// Adds or removes an item, redraws the bar, sends "tbar" 5 or 6 and saves the configuration.
+// Adds or removes an item, rebuilds the bar (when no HeldRebuilds is open), sends "tbar" 5 or 6 and
+// saves the configuration.
 OSStatus AddItem(Toolbar& t, HIToolbarItemRef item, int32_t index);
 OSStatus RemoveItem(Toolbar& t, int32_t index);
 // Moves an item (the sheet's arrows): "tbar" 9.

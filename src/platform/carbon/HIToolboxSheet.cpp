@@ -119,6 +119,7 @@ private:
             MoveItem(*t, row, to);
             if (to >= 0 && to < static_cast<int>(t->items.size())) current_->setCurrentRow(to);
         } else if (button == "defaults") {
+            HeldRebuilds once(*t);
             while (!t->items.empty()) RemoveItem(*t, static_cast<int32_t>(t->items.size()) - 1);
             for (const std::string& id : AskIdentifiers(*t, kEventToolbarGetDefaultIdentifiers))
                 if (HIToolbarItemRef item = MakeItem(*t, id)) AddItem(*t, item, -1);

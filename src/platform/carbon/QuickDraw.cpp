@@ -44,7 +44,7 @@ void SetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom)
 
 PixPatHandle GetPixPat(int16_t patID)
 {
-    auto* pattern = new PixPat{patID, fw::OpenPictureFile(fw::BundleContentsPath() + "/Resources/" +
+    auto* pattern = new PixPat{patID, fw::OpenResourcePicture(fw::BundleContentsPath() + "/Resources/" +
                                                           std::to_string(patID) + ".png")};
     if (!pattern->tile || pattern->tile->Width() <= 0 || pattern->tile->Height() <= 0) {
         static std::set<int16_t> reported;

@@ -6,7 +6,8 @@
 // system services (the toolbox's toolbar configurations) keep their state here.
 //
 // Values set are pending until CFPreferencesAppSynchronize, which writes the domain
-// atomically (a complete new file renamed over the old one) and reads back what is stored.
+// atomically (a complete new file renamed over the old one) and reads back what is stored;
+// a file whose stat (inode, size, times) is what it was when last read is not read again.
 // A file that is not a property-list dictionary counts as an empty domain; it is renamed
 // aside (".bad-<seconds>") before the first write replaces it.
 
@@ -30,3 +31,5 @@ CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef pr
 
 // Test seam: forgets every domain held in memory, so the next use reads the files again.
 void CFPreferencesResetForTesting();
+// Test seam: how many times a domain's file has been read.
+int CFPreferencesFileReadsForTesting();

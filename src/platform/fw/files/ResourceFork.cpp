@@ -181,7 +181,7 @@ Ref<ResourceFork> ResourceFork::ForArtwork(const std::string& resourcesPath)
 Ref<Picture> ResourceFork::GetPicture(int32_t id) const
 {
     if (artworkPath_.empty()) return nullptr;
-    return OpenPictureFile(artworkPath_ + "/" + std::to_string(id) + ".png");
+    return OpenResourcePicture(artworkPath_ + "/" + std::to_string(id) + ".png");
 }
 
 Ref<Cursor> ResourceFork::GetCursor(int32_t id) const

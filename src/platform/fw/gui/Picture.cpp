@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include <QBuffer>
@@ -79,6 +81,22 @@ Ref<Picture> Decode(QIODevice* device)
     const QImage image = reader.read();
     if (image.isNull() || !SizeAllowed(image.width(), image.height())) return Ref<Picture>();
     return Picture::FromImage(image);
+}
+
+// Decoded resource pictures by the bytes of their files. The kept pictures are never handed out,
+// only copies of them; a bound keeps a folder of unexpected size from growing it without end.
+struct KeptResources {
+    std::mutex mutex;
+    std::unordered_map<std::string, Ref<Picture>> byBytes;
+    size_t bytes = 0;
+};
+
+constexpr size_t kKeptResourceBytes = 32 * 1024 * 1024;
+
+KeptResources& Kept()
+{
+    static auto* kept = new KeptResources();   // never destroyed: callers may run during exit
+    return *kept;
 }
 
 }  // namespace
@@ -279,6 +297,31 @@ Ref<Picture> PictureFromBytes(const std::string& bytes)
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return Ref<Picture>();
     return Decode(&buffer);
+}
+
+Ref<Picture> ResourcePictureFromBytes(const std::string& bytes)
+{
+    KeptResources& kept = Kept();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (auto it = kept.byBytes.find(bytes); it != kept.byBytes.end()) return it->second->Copy();
+    }
+    Ref<Picture> decoded = PictureFromBytes(bytes);
+    if (!decoded) return decoded;
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.bytes + bytes.size() <= kKeptResourceBytes && kept.byBytes.emplace(bytes, decoded).second)
+        kept.bytes += bytes.size();
+    return decoded->Copy();
+}
+
+Ref<Picture> OpenResourcePicture(const std::string& pathBytes)
+{
+    QFile file;
+    if (!OpenImageFile(pathBytes, file)) return Ref<Picture>();
+    if (file.size() > static_cast<qint64>(kKeptResourceBytes)) return Decode(&file);
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return Ref<Picture>();
+    return ResourcePictureFromBytes(std::string(data.constData(), static_cast<size_t>(data.size())));
 }
 
 std::string PictureToPNG(const Picture& picture)

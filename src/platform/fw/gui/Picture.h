@@ -122,6 +122,12 @@ Ref<Picture> OpenPictureOnWorker(const std::string& pathBytes, int32_t side = 0)
 // Decodes image bytes held in memory; nil when they are not an image.
 Ref<Picture> PictureFromBytes(const std::string& bytes);
 
+// The program's own pictures (files of its read-only resource folder), never a user's file:
+// each content is decoded once per process and kept to the end; every call answers a copy of
+// its own, which the caller may draw on. nil as OpenPictureFile and PictureFromBytes.
+Ref<Picture> OpenResourcePicture(const std::string& pathBytes);
+Ref<Picture> ResourcePictureFromBytes(const std::string& bytes);
+
 // The picture (mask applied as alpha) encoded as PNG bytes; "" on failure.
 std::string PictureToPNG(const Picture& picture);
 // Writes the picture to a raw-byte path in `format` ("PNG", "JPEG", "BMP", "TIFF");
