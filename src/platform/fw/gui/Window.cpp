@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -21,6 +22,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Directory.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -636,8 +638,22 @@ void Window::ShowInternal()
         host_->show();
         host_->raise();
         if (!floating) host_->activateWindow();
+        PrepareSurface();
     }
     MoveToFront(this);
+}
+
+void Window::PrepareSurface()
+{
+    // The first paint writes every pixel of the window's surface: its pages are asked for in
+    // one call rather than faulted in one at a time by the paint (a start making many windows
+    // spends more on those faults than on the painting). A surface that is not an image in
+    // this process (or none yet) is left as it is.
+    QBackingStore* store = host_->backingStore();
+    if (!store || !host_->isVisible()) return;
+    if (store->size() != host_->size()) store->resize(host_->size());
+    if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
+        if (!image->isNull()) fsys::PrepareForWriting(image->bits(), static_cast<size_t>(image->sizeInBytes()));
 }
 
 void Window::PlaceInitially()

@@ -233,6 +233,7 @@ private:
     void KeepBarsOnScreen();
     int32_t TopBarsHeight();
     void ShowInternal();
+    void PrepareSurface();
     void RunModalLoop();
     void ShowModalWithinOnMain(Window& parent);
     void PlaceInitially();
