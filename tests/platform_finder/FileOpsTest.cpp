@@ -333,6 +333,8 @@ TEST(DeleteTreeTest, TheDeleteCrewSharesOneProcessorAndGivesTheCallerItsOwnBack)
     cpu_set_t mine;
     ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
     if (CPU_COUNT(&mine) < 2) GTEST_SKIP() << "a single processor shows nothing";
+    // Where threads may not choose their processors the crew runs unpinned, as it should.
+    if (::sched_setaffinity(0, sizeof mine, &mine) != 0) GTEST_SKIP() << "threads cannot be pinned here";
     TempDir dir;
     MakeDir(dir / "t");
     MakeDir(dir / "t/sub");
