@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -322,6 +324,55 @@ TEST(DeleteTreeTest, UnlinksByTheCrewEndAsUnlinksDoneAlone)
         EXPECT_EQ(Diff(outside, Snap(dir / "outside")), "");
         ASSERT_TRUE(finder::DeleteTree(dir / "t", nullptr, nullptr));
     }
+}
+
+// The crew that deletes keeps its helpers on one processor, one the caller may use, and the
+// thread driving the deletion gets its own processors back after each run.
+TEST(DeleteTreeTest, TheDeleteCrewSharesOneProcessorAndGivesTheCallerItsOwnBack)
+{
+    cpu_set_t mine;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+    if (CPU_COUNT(&mine) < 2) GTEST_SKIP() << "a single processor shows nothing";
+    // Where threads may not choose their processors the crew runs unpinned, as it should.
+    if (::sched_setaffinity(0, sizeof mine, &mine) != 0) GTEST_SKIP() << "threads cannot be pinned here";
+    TempDir dir;
+    MakeDir(dir / "t");
+    MakeDir(dir / "t/sub");
+    for (int i = 0; i < 300; ++i) {
+        WriteFile(dir / ("t/f" + std::to_string(i)), "x");
+        WriteFile(dir / ("t/sub/g" + std::to_string(i)), "y");
+    }
+    auto threads = [] {
+        std::vector<fw::fsys::DirEntry> tasks;
+        fw::fsys::ReadDirectory("/proc/self/task", tasks);
+        std::vector<pid_t> ids;
+        for (const auto& t : tasks) ids.push_back(static_cast<pid_t>(std::stol(t.name)));
+        return ids;
+    };
+    const std::vector<pid_t> before = threads();
+    finder::TreeDeleter deleter(dir / "t");
+    deleter.UseCrew();
+    finder::TreeDeleter::Result r;
+    while ((r = deleter.Step(nullptr, 50)) == finder::TreeDeleter::Result::More) {}
+    EXPECT_EQ(r, finder::TreeDeleter::Result::Done);
+    EXPECT_FALSE(Exists(dir / "t"));
+    EXPECT_EQ(deleter.done, 602u);
+
+    cpu_set_t after;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&mine, &after)) << "the caller keeps " << CPU_COUNT(&after) << " processors";
+    std::vector<int> helperCpus;
+    for (pid_t id : threads()) {
+        if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+        cpu_set_t set;
+        ASSERT_EQ(::sched_getaffinity(id, sizeof set, &set), 0);
+        ASSERT_EQ(CPU_COUNT(&set), 1);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set)) helperCpus.push_back(cpu);
+    }
+    ASSERT_FALSE(helperCpus.empty());
+    EXPECT_EQ(std::count(helperCpus.begin(), helperCpus.end(), helperCpus[0]), std::ssize(helperCpus));
+    EXPECT_TRUE(CPU_ISSET(helperCpus[0], &mine));
 }
 
 // A folder of the tree swapped for a link to another place while the deletion runs: what

@@ -1,6 +1,8 @@
 #include "platform/finder/FileOps.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
@@ -101,15 +103,53 @@ int CopyXattrs(int inFd, int outFd)
     return refused;
 }
 
+cpu_set_t OnlyProcessor(int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return one;
+}
+
+// Keeps the calling thread on one processor while it lives, then gives it back the set it
+// had; does nothing when that processor is not allowed to it (-1: none).
+class OnProcessor {
+public:
+    explicit OnProcessor(int cpu)
+    {
+        if (cpu < 0 || ::sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+        const cpu_set_t one = OnlyProcessor(cpu);
+        pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OnProcessor()
+    {
+        if (pinned_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    OnProcessor(const OnProcessor&) = delete;
+    OnProcessor& operator=(const OnProcessor&) = delete;
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+};
+
 }  // namespace
 
 // Runs work(i) for i in [0, n) on a few threads, the caller's among them, and returns
 // once every call has returned.
 class WorkCrew {
 public:
-    explicit WorkCrew(unsigned helpers)
+    // With `oneProcessor`, the helpers, and the caller during a run, keep to the processor the
+    // crew was made on: for calls that mostly wait on a device, where a processor left idle by
+    // each wait costs more to wake than the call itself (in a virtual machine above all), while
+    // threads sharing one hand it to each other.
+    explicit WorkCrew(unsigned helpers, bool oneProcessor = false) : cpu_(oneProcessor ? ::sched_getcpu() : -1)
     {
-        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Serve(); });
+        const cpu_set_t one = OnlyProcessor(cpu_ < 0 ? 0 : cpu_);
+        for (unsigned i = 0; i < helpers; ++i) {
+            threads_.emplace_back([this] { Serve(); });
+            if (cpu_ >= 0) ::pthread_setaffinity_np(threads_.back().native_handle(), sizeof one, &one);
+        }
     }
     ~WorkCrew()
     {
@@ -134,7 +174,11 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        const size_t mine = Work(n, work);
+        size_t mine = 0;
+        {
+            OnProcessor keep(cpu_);
+            mine = Work(n, work);
+        }
         std::unique_lock<std::mutex> lock(m_);
         finished_ += mine;
         done_.wait(lock, [&] { return finished_ == n && active_ == 0; });
@@ -169,6 +213,7 @@ private:
         }
     }
 
+    const int cpu_;
     std::mutex m_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
@@ -552,7 +597,7 @@ long long ClockNs(clockid_t clock)
 
 void TreeDeleter::UseCrew()
 {
-    if (!crew_) crew_ = std::make_unique<WorkCrew>(kCrewHelpers);
+    if (!crew_) crew_ = std::make_unique<WorkCrew>(kCrewHelpers, true);
 }
 
 // Each step may run on another thread and lasts a few dozen unlinks only, so a window of
