@@ -92,6 +92,8 @@ Ref<Picture> ComposeTab(int32_t width, int32_t height, const Ref<Picture>& left,
 
 void Tabs::Redraw()
 {
+    // Off screen (a window being built) the bar is drawn once, at its first paint.
+    if (!OnScreen()) return Refresh(true);
     if (Ref<fw::Graphics> g = Canvas::Graphics()) DrawTabs(*g);
 }
 
@@ -132,6 +134,12 @@ void Tabs::RedrawTab(const Ref<TabData>& tab)
     if (NoUpdate || !tab) return;
     // Only a drawn tab is redrawn: one that does not fit would land on the arrow.
     if (!Contains(tab) || tab->TabIndex >= VisibleTabCount()) return;
+    if (!OnScreen()) {
+        tab->NeedsUpdate = true;
+        tab->Image();
+        tab->NeedsUpdate = false;
+        return Refresh(true);
+    }
     Ref<fw::Graphics> g = Canvas::Graphics();
     if (!g) return;
     tab->NeedsUpdate = true;

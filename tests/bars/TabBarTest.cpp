@@ -425,3 +425,21 @@ TEST_F(TabBarTest, BothDrawingModesShowTheSameBar)
     // Nothing of the red underneath is left: the strip covers the bar.
     for (int x = 0; x < shown[0].width(); x += 13) EXPECT_NE(shown[0].pixel(x, 20) & 0xFFFFFF, 0xFF0000u) << x;
 }
+
+// A bar changed while its window is hidden draws nothing then; shown, it looks as a bar that
+// drew each change on screen looks once drawn whole again (drawing over itself, the shown bar
+// darkens its tabs' soft corners a little).
+TEST_F(TabBarTest, ABarChangedWhileHiddenShowsWhatAShownBarDrew)
+{
+    auto hidden = fw::New<TabBarWindow>();
+    for (TabBarWindow* w : {win.get(), hidden.get()}) w->AddTabs(3);
+    hidden->Hide();
+    for (TabBarWindow* w : {win.get(), hidden.get()}) w->TabBar->SelectTab(w->TabBar->GetTab(2), true, true);
+    ASSERT_FALSE(hidden->TabBar->OnScreen());
+    hidden->Show();
+    ASSERT_TRUE(hidden->TabBar->OnScreen());
+    hidden->TabBar->UpdateNow();
+    bar().PaintNow();
+    EXPECT_EQ(hidden->TabBar->BackingImage(), bar().BackingImage());
+    hidden->Close();
+}
