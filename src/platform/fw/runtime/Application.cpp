@@ -1,11 +1,13 @@
 #include "platform/fw/runtime/Application.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QThreadPool>
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -125,6 +127,7 @@ public:
     }
 };
 AppEventFilter* g_filter = nullptr;
+constexpr int kPaintThreads = 3;
 }  // namespace
 
 Application::Application()
@@ -133,6 +136,11 @@ Application::Application()
     if (qApp && !g_filter) {
         g_filter = new AppEventFilter;
         qApp->installEventFilter(g_filter);
+        // Qt splits each tall fill of a widget's painting (a scroll bar, a toolbar) across its
+        // shared pool and waits for the parts: a few threads finish those as soon as one per
+        // processor would, and each fill wakes fewer of them.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(std::min(pool->maxThreadCount(), kPaintThreads));
     }
     WatchInput();
     MouseCursor.Bind(nullptr, [this](const Ref<Cursor>& c) {
