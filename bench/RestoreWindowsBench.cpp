@@ -73,8 +73,19 @@ double TimeStart(int windows)
 void BM_RestoreSavedWindows(benchmark::State& state)
 {
     std::vector<double> many, few;
+    bool manyFirst = true;
     for (auto _ : state) {
-        const double a = TimeStart(100), b = TimeStart(25);
+        // The order turns each round: a start made after another reuses the memory that one
+        // gave back, which here costs far less than fresh memory.
+        double a = 0, b = 0;
+        if (manyFirst) {
+            a = TimeStart(100);
+            b = TimeStart(25);
+        } else {
+            b = TimeStart(25);
+            a = TimeStart(100);
+        }
+        manyFirst = !manyFirst;
         if (a < 0 || b < 0) state.SkipWithError("not every saved window opened");
         many.push_back(a);
         few.push_back(b);
@@ -86,7 +97,7 @@ void BM_RestoreSavedWindows(benchmark::State& state)
     PrintGoal("start restoring 100 saved windows", m, 2.0, "s");
     PrintGoal("start restoring 100 vs 25 saved windows", f > 0 ? m / f : 0, 5);
 }
-BENCHMARK(BM_RestoreSavedWindows)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreSavedWindows)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
