@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -64,27 +63,12 @@ constexpr size_t kLargestBlock = 1024;
 // a time, not a count of entries, so a slow file system is not left waiting longer.
 constexpr std::chrono::milliseconds kYieldInterval{fw::kThreadTimeSliceMs};
 
-// A folder's directory as a listing saw it: what changes when an entry comes, goes or is renamed.
-struct FolderStamp {
-    uint64_t dev = 0, ino = 0;
-    int64_t mtimeSec = 0, ctimeSec = 0;
-    uint32_t mtimeNsec = 0, ctimeNsec = 0;
-    bool operator==(const FolderStamp&) const = default;
-};
-
-std::optional<FolderStamp> StampOf(const std::string& path)
-{
-    const fw::fsys::Stat st = fw::fsys::StatPath(path, true);
-    if (!st.ok) return std::nullopt;
-    return FolderStamp{st.dev, st.ino, st.mtimeSec, st.ctimeSec, st.mtimeNsec, st.ctimeNsec};
-}
-
 // The listings kept while a FileList::SharedReads lives, by folder, request and entries.
 struct SharedReadTable {
     std::mutex m;
     int scopes = 0;
     struct Read {
-        FolderStamp stamp;
+        fw::fsys::ChangeStamp stamp;
         std::vector<carbon::FSBulkEntry> entries;
     };
     std::map<std::tuple<std::string, uint32_t, bool>, Read> reads;
@@ -123,18 +107,18 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Ent
 
     SharedReadTable& shared = SharedReadsNow();
     const auto key = std::make_tuple(folder->NativePath(), request, entries == Entries::Folders);
-    std::optional<FolderStamp> stamp;
+    fw::fsys::ChangeStamp stamp;
     std::vector<carbon::FSBulkEntry> kept;
     bool keep = false;
     {
         std::unique_lock<std::mutex> lock(shared.m);
         if (shared.scopes > 0) {
             lock.unlock();
-            stamp = StampOf(folder->NativePath());
+            stamp = fw::fsys::StampOfPath(folder->NativePath());
             lock.lock();
             auto found = shared.reads.find(key);
-            if (stamp && found != shared.reads.end() && found->second.stamp == *stamp) kept = found->second.entries;
-            else keep = stamp.has_value();
+            if (found != shared.reads.end() && found->second.stamp == stamp) kept = found->second.entries;
+            else keep = stamp.settled && stamp.exists;
         }
     }
 
@@ -168,9 +152,9 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Ent
     lastError_ = carbon::FSReadFolderEach(reinterpret_cast<const carbon::FSRef*>(ref->Data()), request, each, false,
                                           entries == Entries::Folders);
     // Kept only when the folder did not change while it was read.
-    if (keep && lastError_ == carbon::noErr && StampOf(folder->NativePath()) == stamp) {
+    if (keep && lastError_ == carbon::noErr && fw::fsys::StampOfPath(folder->NativePath()) == stamp) {
         std::lock_guard<std::mutex> lock(shared.m);
-        if (shared.scopes > 0) shared.reads[key] = {*stamp, std::move(read)};
+        if (shared.scopes > 0) shared.reads[key] = {stamp, std::move(read)};
     }
     if (lastError_ != carbon::noErr) {
         // A read that failed part way is not the folder: no entries rather than some.

@@ -57,7 +57,8 @@ public:
     int32_t LastError() const { return lastError_; }
 
     // While one lives, a folder listed again with the same request, its directory unchanged
-    // since the first listing (the same inode, modification and change times), is made from
+    // since the first listing (the same inode, size, modification and change times, the first
+    // listing made after the clock's tick of its folder's last change), is made from
     // that listing's entries instead of reading each entry again: the windows of a start all
     // list the folders above their own. For a short stretch of work only: a change inside an
     // entry that leaves its folder's times alone (an attribute, a size) is not seen meanwhile.

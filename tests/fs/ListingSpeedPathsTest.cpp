@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/FileFixture.h"
@@ -23,6 +24,7 @@
 #include "fs/GetFolderFiles.h"
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
+#include "platform/fw/fsys/Stat.h"
 
 using testfs::MakeDir;
 using testfs::TempDir;
@@ -360,6 +362,9 @@ TEST(FileListSharedReads, UnchangedFoldersAreListedOnceChangedOnesAgain)
         return visible;
     };
     const auto folders = FileList::Entries::Folders;
+    // A folder changed within the clock's present tick is read afresh each time; this one's
+    // last change is let pass first.
+    while (!fw::fsys::StampOfPath(t.path()).settled) std::this_thread::yield();
     {
         const FileList::SharedReads shared;
         const FileList first(t.Item(), FastFolderItem::kCatalogBitmap, folders);

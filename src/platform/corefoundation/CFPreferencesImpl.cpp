@@ -1,9 +1,5 @@
 // Application preferences: domains in memory, stored as XML property lists.
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -22,6 +18,7 @@
 
 #include "platform/corefoundation/CFInternal.h"
 #include "platform/corefoundation/CFPreferences.h"
+#include "platform/fw/fsys/Stat.h"
 
 using namespace cfimpl;
 
@@ -98,69 +95,11 @@ std::string DomainName(CFStringRef applicationID)
     return name;
 }
 
-// Which file a domain was read from, as far as a stat tells: any change of the file, in place
-// or by a rename over it, gives another stamp.
-struct FileStamp {
-    bool known = false;    // false: read the file again at the next synchronize
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileStamp& o) const
-    {
-        return known && o.known && exists == o.exists &&
-               (!exists || (device == o.device && inode == o.inode && size == o.size &&
-                            modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-                            changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec));
-    }
-};
-
-bool Before(const timespec& a, const timespec& b)
-{
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-FileStamp StampOf(const struct stat& st)
-{
-    FileStamp s;
-    s.exists = true;
-    s.device = st.st_dev;
-    s.inode = st.st_ino;
-    s.size = st.st_size;
-    s.modified = st.st_mtim;
-    s.changed = st.st_ctim;
-    // The kernel stamps changes with its coarse clock: a file changed within the clock tick it was
-    // looked at in could change again in that tick under the same times, so such a stamp is not
-    // trusted and the file is read again next time.
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    s.known = Before(std::max(s.modified, s.changed, Before), now);
-    return s;
-}
-
-FileStamp Missing()
-{
-    FileStamp s;
-    s.known = true;
-    return s;
-}
-
-// The file's stamp now: missing, or not known when it cannot be looked at.
-FileStamp CurrentStamp(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return StampOf(st);
-    return errno == ENOENT ? Missing() : FileStamp{};
-}
-
 struct Domain {
     CFMutableDictionaryRef stored = 0;                 // as last read or written
     std::map<std::string, CFPropertyListRef> pending;  // key -> owned value, 0 removes
     bool broken = false;                               // the file held no dictionary
-    FileStamp read;                                    // the file `stored` was read from
+    fw::fsys::ChangeStamp read;                        // the file `stored` was read from
 };
 
 struct Store {
@@ -182,15 +121,15 @@ void Load(const std::string& path, Domain& d)
     d.stored = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                          &kCFTypeDictionaryValueCallBacks);
     d.broken = false;
-    d.read = FileStamp{};
+    d.read = {};
     QFile f(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
     if (!f.exists()) {
-        d.read = Missing();
+        d.read = fw::fsys::StampOfPath(path);
         return;
     }
     if (!f.open(QIODevice::ReadOnly)) return;
     // Stamped before reading: a change while it is read gives the next synchronize another stamp.
-    if (struct stat st {}; ::fstat(f.handle(), &st) == 0) d.read = StampOf(st);
+    d.read = fw::fsys::StampOf(fw::fsys::StatFd(f.handle()));
     ++g_reads;
     QByteArray bytes = f.read(16 * 1024 * 1024);
     CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size());
@@ -287,7 +226,7 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID)
     if (!d) return false;
     // What another writer stored meanwhile, with this process's changes over it. A file unchanged
     // since it was read holds nothing new.
-    if (!(CurrentStamp(path) == d->read)) Load(path, *d);
+    if (!(fw::fsys::StampOfPath(path) == d->read)) Load(path, *d);
     if (d->pending.empty()) return true;
     for (const auto& [key, value] : d->pending) {
         CFStringRef k = MakeStringUtf8(key);
@@ -296,7 +235,7 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID)
         CFRelease(k);
     }
     // Written or not, the file is read again next time: another writer may have come between.
-    d->read = FileStamp{};
+    d->read = {};
     if (!Write(path, d->stored, d->broken)) return false;
     d->broken = false;
     for (auto& [key, value] : d->pending)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace fw::fsys {
 
@@ -60,5 +61,38 @@ Stat StatFd(int fd)
     }
     return FromStatx(sx);
 }
+
+bool ChangeStamp::operator==(const ChangeStamp& o) const
+{
+    return settled && o.settled && exists == o.exists &&
+           (!exists || (dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+                        mtimeNsec == o.mtimeNsec && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec));
+}
+
+ChangeStamp StampOf(const Stat& st)
+{
+    ChangeStamp s;
+    if (!st.ok) {
+        s.settled = st.err == ENOENT;
+        return s;
+    }
+    s.exists = true;
+    s.dev = st.dev;
+    s.ino = st.ino;
+    s.size = st.size;
+    s.mtimeSec = st.mtimeSec;
+    s.mtimeNsec = st.mtimeNsec;
+    s.ctimeSec = st.ctimeSec;
+    s.ctimeNsec = st.ctimeNsec;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const auto before = [&](int64_t sec, uint32_t nsec) {
+        return sec < now.tv_sec || (sec == now.tv_sec && static_cast<long>(nsec) < now.tv_nsec);
+    };
+    s.settled = before(st.mtimeSec, st.mtimeNsec) && before(st.ctimeSec, st.ctimeNsec);
+    return s;
+}
+
+ChangeStamp StampOfPath(const std::string& path) { return StampOf(StatPath(path, true)); }
 
 }  // namespace fw::fsys

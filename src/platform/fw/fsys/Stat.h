@@ -30,4 +30,21 @@ struct Stat {
 Stat StatPath(const std::string& path, bool follow, int dirfd = -100);
 Stat StatFd(int fd);
 
+// What a status read can tell of an item's state: a change to it in place, or another item
+// renamed over it, gives another stamp. Stamps are equal only when both are `settled`: the kernel
+// stamps changes with its coarse clock, so an item looked at within the tick of its latest change
+// could change again under the same times.
+struct ChangeStamp {
+    bool settled = false;
+    bool exists = false;
+    uint64_t dev = 0, ino = 0, size = 0;
+    int64_t mtimeSec = 0, ctimeSec = 0;
+    uint32_t mtimeNsec = 0, ctimeNsec = 0;
+    bool operator==(const ChangeStamp& o) const;
+};
+ChangeStamp StampOf(const Stat& st);
+// The stamp of `path` now (followed): a missing item has a settled stamp of its own, an item
+// that cannot be looked at an unsettled one.
+ChangeStamp StampOfPath(const std::string& path);
+
 }  // namespace fw::fsys
