@@ -32,6 +32,6 @@ function(trovex_test_suite folder)
   add_dependencies(${_target} trovex_bundle)
   gtest_discover_tests(${_target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder}
     DISCOVERY_TIMEOUT 60)
 endfunction()

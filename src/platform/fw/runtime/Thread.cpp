@@ -20,6 +20,13 @@
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/RuntimeInternal.h"
 
+// ThreadSanitizer keeps one shadow stack per OS thread; each fiber switch is told to it, or
+// it takes the cooperative threads' frames for the GUI thread's and reports nonsense.
+#if defined(__SANITIZE_THREAD__)
+#define TROVEX_TSAN_FIBERS 1
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace fw {
 namespace detail {
 
@@ -42,6 +49,10 @@ struct ThreadCore {
     bool killed = false;
     Clock::time_point wake{};
     Clock::time_point sliceStart{};
+#if defined(TROVEX_TSAN_FIBERS)
+    void* tsanFiber = nullptr;
+    void* tsanCaller = nullptr;
+#endif
 };
 
 class Scheduler {
@@ -264,6 +275,11 @@ private:
         current_ = c.get();
         c->active = true;
         c->sliceStart = Clock::now();
+#if defined(TROVEX_TSAN_FIBERS)
+        if (!c->tsanFiber) c->tsanFiber = __tsan_create_fiber(0);
+        c->tsanCaller = __tsan_get_current_fiber();
+        __tsan_switch_to_fiber(c->tsanFiber, 0);
+#endif
         c->fiber = std::move(c->fiber).resume();
         c->active = false;
         current_ = previous;
@@ -277,6 +293,9 @@ private:
             if (c->killed && std::uncaught_exceptions() > 0) return;
             ThrowIfKilled(c);
         }
+#if defined(TROVEX_TSAN_FIBERS)
+        __tsan_switch_to_fiber(c->tsanCaller, 0);
+#endif
         c->caller = std::move(c->caller).resume();
         if (raiseKill) ThrowIfKilled(c);
     }
@@ -304,12 +323,18 @@ private:
             }
         }
         c->finished = true;
+#if defined(TROVEX_TSAN_FIBERS)
+        __tsan_switch_to_fiber(c->tsanCaller, 0);
+#endif
         return std::move(c->caller);
     }
 
     void Finish(const std::shared_ptr<ThreadCore>& c)
     {
         c->finished = true;
+#if defined(TROVEX_TSAN_FIBERS)
+        if (c->tsanFiber) __tsan_destroy_fiber(std::exchange(c->tsanFiber, nullptr));
+#endif
         c->state = Thread::NotRunning;
         threads_.erase(std::remove(threads_.begin(), threads_.end(), c), threads_.end());
         std::shared_ptr<Thread> keep = std::move(c->keepAlive);

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with a sanitizer in a build folder of its own and runs the
+# suites there. Run it before a change that touches memory ownership or threads lands.
+#
+# Usage: scripts/sanitize.sh address|thread [suite label regex, e.g. '^(fs|info)$']
+#   address  AddressSanitizer and UndefinedBehaviorSanitizer over every suite (build-asan/)
+#   thread   ThreadSanitizer over the suites whose code runs worker threads (build-tsan/)
+# SANITIZE_JOBS sets the build and test jobs (the number of cores by default).
+# Fails on any sanitizer report and on a failing test; the reports are in the ctest output.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-}
+jobs=${SANITIZE_JOBS:-$(nproc)}
+"$root/scripts/deps.sh"
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+
+case $mode in
+address)
+    build=$root/build-asan
+    # Boost's ucontext fibers tell AddressSanitizer of every stack switch.
+    flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    flags+=" -DBOOST_USE_UCONTEXT -DBOOST_USE_ASAN"
+    filter=${2:-.}
+    # Leaks have their own check (scripts/leak-check.sh), with the suppressions Qt needs.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ;;
+thread)
+    build=$root/build-tsan
+    flags="-fsanitize=thread -fno-omit-frame-pointer"
+    # The suites whose code starts worker threads; the others run on the GUI thread alone.
+    filter=${2:-'^(platform_fw|platform_pluginkit|platform_finder|platform_carbon|fs|fileview|tools|info|extras|browser)$'}
+    export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
+    ;;
+*)
+    echo "usage: scripts/sanitize.sh address|thread [suite regex]" >&2
+    exit 2
+    ;;
+esac
+
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROVEX_BUILD_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+fi
+cmake --build "$build" -j "$jobs"
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 1200 -L "$filter"
