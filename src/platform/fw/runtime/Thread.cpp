@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <boost/context/detail/exception.hpp>
 #include <boost/context/fiber.hpp>
+#if !defined(BOOST_USE_UCONTEXT)
+#include <boost/context/detail/exception.hpp>   // the ucontext fibers declare their own
+#endif
 #include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
 #include <exception>
