@@ -23,6 +23,7 @@
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/SystemLog.h"
 #include "platform/pluginkit/TimeZoneMBS.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
@@ -66,7 +67,8 @@ fw::Ref<fw::XmlElement> CopyElement(const fw::Ref<fw::XmlNode>& node)
     return copy;
 }
 
-// A saved window that a quit during start-up left unmade, written back as it was read.
+// A saved window that start-up did not make (a quit came first, or too many were saved),
+// written back as it was read.
 class UnmadeWindow : public TransportableItem {
 public:
     explicit UnmadeWindow(fw::Ref<fw::XmlNode> node) : node_(std::move(node)) {}
@@ -118,9 +120,27 @@ void App::Event_Open()
     // was in front at quit in front again. A quit asked meanwhile is answered before the next
     // window is made; the windows not made yet stay saved for the next start.
     const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
+    // Only the front-most saved windows open: a settings file of a few kilobytes can name more
+    // windows than memory holds. The others stay saved as they were, behind this run's windows.
+    int64_t last = -1;
+    int64_t opened = 0;
+    for (int64_t n = 0; n <= saved.Ubound(); ++n) {
+        if (!IsSavedWindow(saved[n])) continue;
+        if (opened == kMostWindowsAtStart) {
+            notOpened_.push_back(saved[n]);
+        } else {
+            ++opened;
+            last = n;
+        }
+    }
+    if (!notOpened_.empty())
+        fw::SystemLog(fw::LogLevel::Warning, std::to_string(opened + static_cast<int64_t>(notOpened_.size())) +
+                                                 " browser windows were saved; the " + std::to_string(opened) +
+                                                 " in front were opened, the other " +
+                                                 std::to_string(notOpened_.size()) + " stay saved.");
     // The windows mostly list the same folders above their own, each folder once for all.
     const FileList::SharedReads sameFolders;
-    for (int64_t n = saved.Ubound(); n >= 0; --n) {
+    for (int64_t n = last; n >= 0; --n) {
         if (!IsSavedWindow(saved[n])) continue;
         if (QuitAsked()) {
             for (int64_t k = 0; k <= n; ++k)
@@ -189,6 +209,7 @@ bool App::Event_CancelClose()
             fw::YieldToEventLoop();
         }
     }
+    for (const fw::Ref<fw::XmlNode>& node : notOpened_) windows->Append(fw::New<UnmadeWindow>(node));
     PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
     // A failure while the windows are written is reported, and the quit goes on: a program that
     // cannot save its windows must still be able to end.

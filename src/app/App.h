@@ -19,6 +19,9 @@
 
 class App : public fw::Application, public AppShell {
 public:
+    // The most saved browser windows a start opens.
+    static constexpr int64_t kMostWindowsAtStart = 50;
+
     App();
     ~App() override;
 
@@ -86,6 +89,8 @@ private:
     fw::Timer deferredTimer_{fw::Timer::ModeOff, 1};
     // The saved windows a quit during start-up left unmade, front first.
     std::vector<fw::Ref<fw::XmlNode>> notRestored_;
+    // The saved windows past the most a start opens, front first; saved again behind the others.
+    std::vector<fw::Ref<fw::XmlNode>> notOpened_;
 };
 
 // The running application object; raises NilObjectException when there is none or it is not

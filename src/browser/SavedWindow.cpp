@@ -70,6 +70,17 @@ std::vector<fw::Ref<fw::XmlNode>> Numbered(const fw::Ref<fw::XmlNode>& list, con
 // The largest window the framework makes, where no screen tells a size.
 constexpr int64_t kLargestSide = 32000;
 
+// Whether a window at (l, t) of size w by h can be taken by its title bar on screen `a`: its
+// top edge lies on the screen with room below it for the bar, and enough of the bar to grab
+// (all of it, for a window narrower than that) lies across the screen.
+bool TitleBarReachable(const SavedWindow::Area& a, int64_t l, int64_t t, int64_t w, int64_t h)
+{
+    constexpr int64_t kGripWidth = 40, kGripHeight = 20;
+    const int64_t across = std::min(l + w, a.left + a.width) - std::max(l, a.left);
+    return t >= a.top && t + std::min(h, kGripHeight) <= a.top + a.height && across > 0 &&
+           across >= std::min(w, kGripWidth);
+}
+
 fw::Ref<fw::XmlNode> Child(const Children& children, const std::string& name)
 {
     auto it = children.find(name);
@@ -146,9 +157,9 @@ SavedWindow::Bounds SavedWindow::FittedBounds(Bounds current, const std::vector<
     double best = std::numeric_limits<double>::max();
     const Area* nearest = nullptr;
     for (const Area& a : screens) {
+        if (TitleBarReachable(a, l, t, w, h)) return fitted;
         const int64_t dx = std::max<int64_t>({a.left - (l + w), l - (a.left + a.width), 0});
         const int64_t dy = std::max<int64_t>({a.top - (t + h), t - (a.top + a.height), 0});
-        if (dx == 0 && dy == 0 && l + w > a.left && t + h > a.top) return fitted;   // meets this screen
         // In doubles: the distance of a window saved billions of pixels away overflows Int64.
         const double d = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
         if (d < best) best = d, nearest = &a;

@@ -39,7 +39,8 @@ struct SavedWindow {
         int64_t left, top, width, height;
     };
     // The window's bounds: the saved ones over `current`, no smaller than the minimum and no
-    // larger than the largest screen, and moved onto the nearest screen when they meet none.
+    // larger than the largest screen, and moved onto the nearest screen when no screen holds
+    // enough of the window's title bar to take it by.
     Bounds FittedBounds(Bounds current, const std::vector<Area>& screens, int32_t minWidth, int32_t minHeight) const;
 };
 

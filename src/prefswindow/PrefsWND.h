@@ -186,7 +186,7 @@ private:
     // The colour themes: filled from the store when the window opens, stored by Save.
     void FillThemes();
     fw::Ref<TransportableThemes> BuildThemes();
-    // Where theme `theme` (counted from 1 in the stored set the window opened with) stands
+    // Where theme `theme` (counted from 1 in the set the browser windows count by) stands
     // in the list now, counted from 1; -1 when it was removed; values below 1 unchanged.
     int32_t ThemeAfterEdit(int32_t theme) const;
     std::string PackWells();
@@ -199,7 +199,8 @@ private:
 
     bool DoChange = false;
     int32_t LastSelecttedIndex = -1;
-    // For each row of LstThemes, its position (from 1) in the stored set it was read from;
-    // -1 for a theme added in this window.
+    // For each row of LstThemes, its position (from 1) in the set the browser windows count by:
+    // the stored set the window opened with, or the one the last Save put in its place; -1 for
+    // a theme added since.
     std::vector<int32_t> themeOrigin_;
 };

@@ -3,6 +3,8 @@
 // the open browser windows, the start folder, the colour themes, then the document. A save
 // that cannot write the document tells why and keeps the window open with its edits.
 
+#include <numeric>
+
 #include "controls/BrowserHost.h"
 #include "core/MGlobals.h"
 #include "core/WindowManager.h"
@@ -106,6 +108,9 @@ void PrefsWND::ReapplyThemes(int32_t selectedBefore)
                 host->SetTheme(*windows[i], ThemeAfterEdit(host->Theme(*windows[i])), false);
     }
     PreferenceKeys::SelectedTheme.Set(ThemeAfterEdit(selectedBefore));
+    // The windows and the store now count the themes as the list stands: a Save tried again
+    // (after the document could not be written) maps from here, not from the set read at opening.
+    std::iota(themeOrigin_.begin(), themeOrigin_.end(), 1);
 }
 
 void PrefsWND::p4_Action()

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/App.h"
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
@@ -91,6 +96,42 @@ TEST_F(ShellTest, QuitAfterABrokenStartWritesAFreshDocumentAndKeepsTheBrokenOne)
     EXPECT_EQ(testfs::ReadFile(DocPath() + ".bad"), broken);
     EXPECT_EQ(SavedLabels(), Labels{"new"});
     EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+}
+
+std::vector<std::string>* gLogLines = nullptr;
+void KeepLogLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (gLogLines) gLogLines->push_back(text.toStdString());
+}
+
+// More saved windows than a start opens: the front-most open, the start says so in the log,
+// and the others stay in the document, behind the windows of the run, as they were.
+TEST_F(ShellTest, AStartOpensTheFrontMostSavedWindowsAndKeepsTheOthersSaved)
+{
+    const int64_t most = App::kMostWindowsAtStart;
+    Labels saved;
+    for (int64_t i = 0; i < most + 3; ++i) saved.push_back("w" + std::to_string(i));
+    WriteSettings(saved);
+    std::vector<std::string> log;
+    gLogLines = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepLogLine);
+    Open();
+    qInstallMessageHandler(previous);
+    gLogLines = nullptr;
+
+    const Labels front(saved.begin(), saved.begin() + most);
+    EXPECT_EQ(host.restored, Labels(front.rbegin(), front.rend()));
+    EXPECT_EQ(BrowserLabels(), front);
+    const std::string told = std::to_string(most) + " in front were opened, the other 3 stay saved";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(told) != std::string::npos; }),
+              1);
+
+    // One more window of this run, in front: the document keeps every saved one behind it.
+    ShowBrowser("new");
+    QuitAndRestart();
+    Labels after{"new"};
+    after.insert(after.end(), saved.begin(), saved.end());
+    EXPECT_EQ(SavedLabels(), after);
 }
 
 // Root writes through permission bits: the folder is a tmpfs made read-only.

@@ -167,4 +167,43 @@ TEST(SavedWindowBounds, SizesAreFittedToTheScreensBeforeTheyAreApplied)
     }
 }
 
+// A window always comes back where its title bar can be taken: a window whose edge lies on a
+// screen's far edge, or that shows less of its bar than a grip, or whose top is above the
+// screen, is moved onto the nearest screen.
+TEST(SavedWindowBounds, TheTitleBarAlwaysComesBackOnAScreen)
+{
+    using Bounds = SavedWindow::Bounds;
+    const std::vector<SavedWindow::Area> one = {{0, 25, 1280, 775}};   // right edge 1280, bottom 800
+    const std::vector<SavedWindow::Area> two = {{0, 0, 1024, 768}, {1024, 0, 1920, 1080}};
+    struct Case {
+        const char* name;
+        std::vector<SavedWindow::Area> screens;
+        Bounds saved, fitted;
+    } cases[] = {
+        {"left edge on the right edge", one, {1280, 100, 500, 300}, {780, 100, 500, 300}},
+        {"top edge on the bottom edge", one, {100, 800, 500, 300}, {100, 500, 500, 300}},
+        {"both at once", one, {1280, 800, 500, 300}, {780, 500, 500, 300}},
+        {"one column on the screen", one, {1279, 100, 500, 300}, {780, 100, 500, 300}},
+        {"a grip's width on the screen", one, {1240, 100, 500, 300}, {1240, 100, 500, 300}},
+        {"one row on the screen", one, {100, 799, 500, 300}, {100, 500, 500, 300}},
+        {"a bar's height on the screen", one, {100, 780, 500, 300}, {100, 780, 500, 300}},
+        {"right edge on the left edge", one, {-500, 100, 500, 300}, {0, 100, 500, 300}},
+        {"top above the screen", one, {100, -100, 500, 300}, {100, 25, 500, 300}},
+        {"under the shorter of two screens", two, {100, 900, 500, 300}, {100, 468, 500, 300}},
+        {"across two screens", two, {1000, 900, 500, 300}, {1000, 900, 500, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = fw::XmlDocument::Create();
+        doc->LoadXml("<TrovexWindow><left>" + std::to_string(c.saved.left) + "</left><top>" +
+                     std::to_string(c.saved.top) + "</top><width>" + std::to_string(c.saved.width) + "</width><height>" +
+                     std::to_string(c.saved.height) + "</height></TrovexWindow>");
+        const Bounds b = SavedWindow::Read(doc->DocumentElement()).FittedBounds({50, 60, 694, 543}, c.screens, 400, 200);
+        EXPECT_EQ(b.left, c.fitted.left);
+        EXPECT_EQ(b.top, c.fitted.top);
+        EXPECT_EQ(b.width, c.fitted.width);
+        EXPECT_EQ(b.height, c.fitted.height);
+    }
+}
+
 }  // namespace

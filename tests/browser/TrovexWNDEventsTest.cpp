@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bars/AutoCompleteWindow.h"
@@ -322,30 +324,32 @@ TEST_F(TrovexWNDEventsTest, FilesDroppedInTheShelfRowAreShelved)
 
 // ---- Search and Select All ----
 
+// The count outlives the test's body: the window still stops its search when the fixture
+// closes it.
 class CountingSearch : public SearchTask {
 public:
-    explicit CountingSearch(int* stops) : stops_(stops) {}
+    explicit CountingSearch(std::shared_ptr<int> stops) : stops_(std::move(stops)) {}
     void Run() override {}
     void Stop() override { ++*stops_; }
 
 private:
-    int* stops_;
+    std::shared_ptr<int> stops_;
 };
 
 TEST_F(TrovexWNDEventsTest, StopSearchStopsTheRunningSearch)
 {
-    int stops = 0;
+    const auto stops = std::make_shared<int>(0);
     browsertest::FakeHost host;
-    host.search = fw::New<CountingSearch>(&stops);
+    host.search = fw::New<CountingSearch>(stops);
     auto w = NewWindow();
     w->StopSearch();   // none running
-    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(*stops, 0);
     w->EdiRoundField()->SetFocus();
     w->EdiRoundField()->Text = "alpha";
     w->EdiRoundField()->KeyDown(std::string(1, fw::Keys::Return));
-    const int afterStart = stops;
+    const int afterStart = *stops;
     w->StopSearch();
-    EXPECT_EQ(stops, afterStart + 1);
+    EXPECT_EQ(*stops, afterStart + 1);
 }
 
 // Edit commands go to the control with the focus: each text field selects its own text, a

@@ -214,17 +214,20 @@ TEST_F(SavedState, TabsOffIgnoresSavedTabs)
     w->Close();
 }
 
-// Root reads every folder, so the unreadable tab folder is met by an ordinary user.
+// Root reads every folder, so the unreadable tab folder is met by root without the powers
+// that pass over permissions. Another user would not do: the window reads the program's
+// pictures from the build, which a build in a private home (mode 0700) keeps from that user.
 TEST_F(SavedState, UnreadableTabFolderIsSkipped)
 {
     if (!testfs::InChild())
-        return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    if (::geteuid() == 0) return testfs::SkipInChild("still root");
+        return testfs::RunInChild(
+            {"setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--inh-caps=-all"});
     testfs::MakeDir(temp / "A");
     testfs::MakeDir(temp / "locked");
     const std::string xml = "<TrovexWindow><ActiveTab>1</ActiveTab><Tabs><tab0>" + Reference(temp / "locked") +
                             "</tab0><tab1>" + Reference(temp / "A") + "</tab1></Tabs></TrovexWindow>";
     ASSERT_EQ(::chmod((temp / "locked").c_str(), 0), 0);
+    if (::access((temp / "locked").c_str(), R_OK) == 0) return testfs::SkipInChild("every folder is readable here");
     auto w = fw::New<TrovexWND>(Element(xml));
     EXPECT_EQ(TabPaths(*w), (std::vector<std::string>{temp / "A*"}));
     w->Close();

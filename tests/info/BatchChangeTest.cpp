@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -278,6 +280,78 @@ TEST_F(BatchChangeTest, FlagsAreWrittenOnOrOffToFilesAndFolders)
         EXPECT_TRUE(t.Item(n)->Visible()) << n;
         EXPECT_FALSE(t.Item(n)->Locked()) << n;
     }
+}
+
+// The names of the files renamed into the watched folder since the last call, one per rename.
+// The watch takes the moves out as well: the kernel merges a move into the same name with the
+// one before it when nothing came between them.
+std::vector<std::string> ReplacedNames(int watch)
+{
+    std::vector<std::string> names;
+    alignas(inotify_event) char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(watch, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            if ((e->mask & IN_MOVED_TO) && e->len > 0) names.emplace_back(e->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    return names;
+}
+
+// Many items of one folder made invisible, then visible again: the folder's ".hidden" is
+// replaced once per run, holds every name once beside the lines that were there, and keeps
+// its mode and owner.
+TEST_F(BatchChangeTest, TheFoldersHiddenListIsWrittenOncePerRunAndKeepsItsModeAndOwner)
+{
+    testfs::TempDir t;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("item " + std::to_string(i));
+    for (const std::string& n : names) t.File(n, n);
+    t.File(".hidden", "kept line\nitem 7\n", 0640);
+    ASSERT_EQ(::chown((t / ".hidden").c_str(), 4321, 4322), 0);
+    host.Open(t.path());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, t.path().c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+
+    const auto expectListKept = [&] {
+        struct stat st {};
+        ASSERT_EQ(::lstat((t / ".hidden").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    };
+    B::Options o;
+    o.changeFlags = true;
+    o.visible = false;
+    B hide = Run(o);
+    EXPECT_TRUE(hide.Failures().empty()) << hide.Report();
+    EXPECT_EQ(ReplacedNames(watch), std::vector<std::string>{".hidden"});
+    expectListKept();
+    // The line that was there stays where it was; every other name follows once, in the pane's order.
+    std::string want = "kept line\nitem 7\n";
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::string& n : sorted)
+        if (n != "item 7") want += n + "\n";
+    EXPECT_EQ(t.Read(".hidden"), want);
+    EXPECT_FALSE(t.Item("item 123")->Visible());
+
+    o.visible = true;
+    B show = Run(o);
+    EXPECT_TRUE(show.Failures().empty()) << show.Report();
+    EXPECT_EQ(ReplacedNames(watch), std::vector<std::string>{".hidden"});
+    expectListKept();
+    EXPECT_EQ(t.Read(".hidden"), "kept line\n");
+    EXPECT_TRUE(t.Item("item 123")->Visible());
+
+    // Nothing to change: the list is not written at all.
+    B again = Run(o);
+    EXPECT_TRUE(ReplacedNames(watch).empty());
+    ::close(watch);
 }
 
 TEST_F(BatchChangeTest, CodesMustFitFourBytes)

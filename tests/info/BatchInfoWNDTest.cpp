@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "platform/fw/values/Date.h"
 #include "strings/Localization.h"
 #include "support/FileFixture.h"
+#include "support/EventWait.h"
 #include "support/GuiFixture.h"
+#include "support/LambdaThread.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -331,6 +334,52 @@ TEST_F(BatchInfoWNDTest, OKRunsOverThePaneHeldStillNotifiesOnceAndCloses)
     EXPECT_EQ(host.notices, 1);
     EXPECT_EQ(host.updates, 1);
     EXPECT_EQ(host.noUpdateLog, (std::vector<bool>{true, false}));
+}
+
+// A run that ends by an exception lets the pane go all the same. Here the run is on a
+// cooperative thread that another thread ends while the run waits at one of its yields.
+TEST_F(BatchInfoWNDTest, ThePaneIsLetGoWhenTheRunEndsByAnException)
+{
+    testfs::TempDir t;
+    for (const char* n : {"b", "c", "d"}) t.File(n, n);
+    struct SlowHoldHost : infotest::FakeHost {
+        void SetPaneNoUpdate(fw::Window& w, bool noUpdate) override
+        {
+            FakeHost::SetPaneNoUpdate(w, noUpdate);
+            if (!noUpdate) return;
+            held = true;
+            // The run's thread uses up its turn here, so the run gives way at its first item.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * fw::kThreadTimeSliceMs);
+            while (std::chrono::steady_clock::now() < end) {
+            }
+        }
+        bool held = false;
+    } host;
+    host.Open(t.path());
+    Ref<BatchInfoWND> w = BatchInfoWND::Instance();
+    w->fName()->Text = std::string("a");
+    w->pop2()->ListIndex = 3;
+
+    bool ended = false;
+    fw::Ref<testsupport::LambdaThread> run;
+    // Made first, so each round of the scheduler gives it its turn before the run's.
+    auto ender = fw::New<testsupport::LambdaThread>([&] {
+        while (!host.held) fw::Thread::YieldToNextThread();
+        run->Kill();
+    });
+    run = fw::New<testsupport::LambdaThread>([&] {
+        struct Ended {
+            bool& flag;
+            ~Ended() { flag = true; }
+        } mark{ended};
+        w->p1_Action();
+    });
+    ender->Run();
+    run->Run();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ended; }));
+    EXPECT_EQ(host.noUpdateLog, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(w->IsOpen());
+    w->Close();
 }
 
 TEST_F(BatchInfoWNDTest, FailuresAreReportedInOneBoxAfterTheRun)

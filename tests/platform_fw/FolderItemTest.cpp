@@ -111,6 +111,40 @@ TEST(FolderItemTest, RenameAndMoveNeverOverwrite)
     EXPECT_EQ(t.Read("dest/a"), "old");
 }
 
+// Another hard link of the item holds the new name: the rename is refused and both names stay.
+// A change of letter case alone goes through wherever the new name is free.
+TEST(FolderItemTest, RenameOntoAnotherHardLinkOfTheItemIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> links;   // hard links of "foo" made before the rename
+        std::string newName;
+        int32_t code;
+        std::set<std::string> after;
+    };
+    const Case cases[] = {
+        {"another link", {"bar"}, "bar", kDuplicateName, {"foo", "bar"}},
+        {"a link under the name in another case", {"Foo"}, "Foo", kDuplicateName, {"foo", "Foo"}},
+        {"a link under another case of the name", {"FOO"}, "Foo", 0, {"Foo", "FOO"}},
+        {"only the case changes", {}, "FOO", 0, {"FOO"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfs::TempDir t;
+        t.File("foo", "data");
+        for (const std::string& link : c.links) ASSERT_EQ(::link((t / "foo").c_str(), (t / link).c_str()), 0);
+        auto foo = At(t / "foo");
+        foo->Name(c.newName);
+        EXPECT_EQ(foo->LastErrorCode(), c.code);
+        std::set<std::string> names;
+        for (const auto& [rel, node] : testfs::Snap(t.path()))
+            if (!rel.empty()) names.insert(rel);
+        EXPECT_EQ(names, c.after);
+        EXPECT_EQ(foo->NativePath(), t / (c.code == 0 ? c.newName : "foo"));
+        EXPECT_EQ(testfs::ReadFile(foo->NativePath()), "data");
+    }
+}
+
 TEST(FolderItemTest, MoveFollowsTheItemAndRefusesItsOwnDescendant)
 {
     testfs::TempDir t;

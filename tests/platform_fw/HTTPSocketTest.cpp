@@ -26,6 +26,7 @@ protected:
     {
         fw::HTTPSocket::SetTrustedCertificatesForTesting("");
         fw::HTTPSocket::SetNoProxyForTesting(false);
+        fw::HTTPSocket::SetLimitsForTesting(fw::HTTPSocket::Limits{});
     }
 
     // Every event of one request, in order, until it ends.
@@ -117,6 +118,33 @@ TEST_F(HTTPSocketTest, CloseEndsARequestWithoutAnEvent)
     // The same socket serves the next request.
     server.Serve("/held", {200, "now"});
     EXPECT_EQ(Fetch(socket, server.URL("/held")).back(), "page 200 now");
+}
+
+// A body longer than the cap ends the request with kErrorTooLarge; one whose promised length
+// is past the cap ends it when the headers come, before its bytes (here, one byte every 100 ms).
+TEST_F(HTTPSocketTest, ABodyPastTheCapEndsTheRequestAndAPromiseOfOneEndsItAtTheHeaders)
+{
+    using How = LocalWebServer::Reply::How;
+    fw::HTTPSocket::Limits limits;
+    limits.maxBodyBytes = 1000;
+    fw::HTTPSocket::SetLimitsForTesting(limits);
+    struct Case {
+        const char* what;
+        LocalWebServer::Reply reply;
+        std::vector<std::string> events;
+    };
+    const std::string full(1000, 'x');
+    const Case cases[] = {
+        {"a body as long as the cap", {200, full}, {"connected", "headers 200", "progress", "page 200 " + full}},
+        {"a body one byte longer", {200, full + "y"}, {"connected", "error 113"}},
+        {"a megabyte promised, sent slowly", {200, "", How::Trickle}, {"connected", "error 113"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Serve("/doc", c.reply);
+        fw::HTTPSocket socket;
+        EXPECT_EQ(Fetch(socket, server.URL("/doc")), c.events);
+    }
 }
 
 }  // namespace

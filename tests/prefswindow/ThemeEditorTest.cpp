@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,15 @@ protected:
             for (const auto& [name, record] : themes) set->MyThemes.Append(Theme(name, record));
             K::ThemeSet.Set(set);
         });
+    }
+    // Themes A, B and C stored, C the selected one; a browser window "back" on B, and in
+    // front of it "front" on C.
+    void ThreeThemesAndTwoWindows(FakeHost& host)
+    {
+        StoreThemes({{"A", kA}, {"B", kB}, {"C", kC}});
+        K::SelectedTheme.Set(3);
+        host.Open("back", 2);
+        host.Open("front", 3);
     }
 };
 
@@ -276,10 +287,8 @@ TEST_F(ThemeEditorTest, AMalformedThemeSetSkipsBadEntriesAndPadsAShortRecordOnly
 TEST_F(ThemeEditorTest, SaveRefreshesEachBrowserWindowOnceFrontMostLastAndKeepsTheirThemes)
 {
     FakeHost host;
-    StoreThemes({{"A", kA}, {"B", kB}, {"C", kC}});
-    K::SelectedTheme.Set(3);
-    auto back = host.Open("back", 2);
-    auto front = host.Open("front", 3);
+    ThreeThemesAndTwoWindows(host);
+    auto front = host.windows[0], back = host.windows[1];
     auto builtIn = host.Open("builtin", -1);
     host.windows = {front, back, builtIn};
     host.themes = {3, 2, -1};
@@ -306,6 +315,37 @@ TEST_F(ThemeEditorTest, SaveRefreshesEachBrowserWindowOnceFrontMostLastAndKeepsT
     w->p4()->Push();
     EXPECT_EQ(host.setThemes, (std::vector<std::string>{"builtin=-1", "back=1", "front=-1"}));
     EXPECT_EQ(K::SelectedTheme(), -1);
+}
+
+// A Save tried again after the document could not be written maps the windows' themes and the
+// stored selection no further: they keep what the first Save gave them.
+TEST_F(ThemeEditorTest, ASaveTriedAgainAfterAFailedWriteKeepsEachWindowsTheme)
+{
+    FakeHost host;
+    ThreeThemesAndTwoWindows(host);
+
+    Ref<PrefsWND> w = PrefsWND::Instance();
+    w->LstThemes()->ListIndex = 0;
+    w->BtnAddRemove_Remove();   // theme 1 goes: 2 and 3 move up
+    // A folder where the document goes: it cannot be written.
+    ASSERT_EQ(::unlink(DocPath().c_str()), 0);
+    testfs::MakeDir(DocPath());
+    w->p4()->Push();
+    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_TRUE(w->IsOpen());
+    EXPECT_EQ(host.themes, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(K::SelectedTheme(), 2);
+
+    ASSERT_EQ(::rmdir(DocPath().c_str()), 0);
+    w->p4()->Push();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(host.themes, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(K::SelectedTheme(), 2);
+    Restart();
+    EXPECT_EQ(K::SelectedTheme(), 2);
+    ASSERT_EQ(Stored().size(), 2u);
+    EXPECT_EQ(Stored()[0].first, "B");
+    EXPECT_EQ(Stored()[1].first, "C");
 }
 
 TEST_F(ThemeEditorTest, AWindowClosedDuringTheRefreshIsPassedOver)

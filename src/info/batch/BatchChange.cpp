@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <QChar>
 
 #include <utility>
@@ -10,6 +12,7 @@
 #include "platform/finder/Operation.h"
 #include "platform/fw/files/FolderItemRename.h"
 #include "platform/fw/fsys/Errors.h"
+#include "platform/fw/fsys/HiddenNames.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/runtime/Application.h"
@@ -147,19 +150,64 @@ void BatchChange::Run()
 {
     failures_.clear();
     left_ = 0;
+    hiddenLists_.clear();
     finder::Operation op;
     const fw::Ref<fw::Cursor> before = fw::AppExists() ? fw::App().MouseCursor() : nullptr;
     if (fw::AppExists()) fw::App().MouseCursor = fw::Cursors::Wait();
+    // The folders' lists are written and the cursor comes back however the run ends.
+    const auto finish = [&] {
+        WriteHiddenLists();
+        if (fw::AppExists()) fw::App().MouseCursor = before;
+    };
     const size_t total = entries_.size();
-    for (size_t i = 0; i < total; ++i) {
-        if (op.Stopped()) {
-            left_ = total - i;
-            break;
+    try {
+        for (size_t i = 0; i < total; ++i) {
+            if (op.Stopped()) {
+                left_ = total - i;
+                break;
+            }
+            ChangeFileinfo(entries_[i]);
+            Progress(i + 1, total);
         }
-        ChangeFileinfo(entries_[i]);
-        Progress(i + 1, total);
+    } catch (...) {
+        finish();
+        throw;
     }
-    if (fw::AppExists()) fw::App().MouseCursor = before;
+    finish();
+}
+
+void BatchChange::SetVisible(const fw::FolderItem& item)
+{
+    const std::string path = item.NativePath();
+    if (path == "/") return;
+    const fw::fsys::Stat st = fw::fsys::StatPath(path, false);
+    if (!st.ok) {
+        Fail(item, Localization::kVisible(), fw::fsys::ErrnoToItemError(st.err));
+        return;
+    }
+    int err = st.IsLink() ? 0 : fw::fsys::SetInvisibleFlag(path, !options_.visible);
+    // A name with a line end can never be a line of the list.
+    const bool listable = item.Name().find('\n') == std::string::npos;
+    if (err == 0 && !listable && !options_.visible) err = EINVAL;
+    if (err != 0) Fail(item, Localization::kVisible(), fw::fsys::ErrnoToItemError(err));
+    // The folder's list is written once, after the run: rewriting it per item costs the
+    // square of the folder's size.
+    if (listable) hiddenLists_[fw::fsys::ParentPath(path)].push_back({item.Name(), err != 0});
+}
+
+void BatchChange::WriteHiddenLists()
+{
+    for (const auto& [folder, listed] : hiddenLists_) {
+        std::vector<std::string> names;
+        names.reserve(listed.size());
+        for (const ListedName& n : listed) names.push_back(n.name);
+        const int err = fw::fsys::SetListedHidden(folder, names, !options_.visible);
+        if (err == 0) continue;
+        // Each item is reported once: one whose flag failed already is.
+        for (const ListedName& n : listed)
+            if (!n.failed) failures_.push_back(Failure{n.name, Localization::kVisible(), fw::fsys::ErrnoToItemError(err)});
+    }
+    hiddenLists_.clear();
 }
 
 void BatchChange::Fail(const fw::FolderItem& item, const std::string& what, int32_t code)
@@ -212,10 +260,7 @@ void BatchChange::ChangeFileinfo(Entry& entry)
     if (!options_.comment.empty()) {
         if (const int32_t code = f->SetComment(options_.comment)) Fail(*f, Localization::kComment(), code);
     }
-    if (options_.changeFlags) {
-        f->Visible(options_.visible);
-        if (f->LastErrorCode() != 0) Fail(*f, Localization::kVisible(), f->LastErrorCode());
-    }
+    if (options_.changeFlags) SetVisible(*f);
     if (options_.changeCodes) {
         // The setters keep the first four bytes; a longer code would be cut mid-character.
         if (!options_.type.empty()) {

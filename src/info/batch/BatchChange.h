@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,13 +81,21 @@ private:
         uint64_t inode = 0;
         bool selected = false;
     };
+    // A name to list in (or take out of) its folder's ".hidden" once the run is over.
+    struct ListedName {
+        std::string name;
+        bool failed = false;   // its flag could not be written, and was reported
+    };
     void ChangeFileinfo(Entry& entry);
+    void SetVisible(const fw::FolderItem& item);
+    void WriteHiddenLists();
     void Fail(const fw::FolderItem& item, const std::string& what, int32_t code);
 
     Options options_;
     std::vector<Entry> entries_;
     std::vector<Failure> failures_;
     std::set<std::string> changedFolders_;
+    std::map<std::string, std::vector<ListedName>> hiddenLists_;   // by folder (raw path)
     size_t left_ = 0;
     int32_t lastRenameError_ = 0;
 };

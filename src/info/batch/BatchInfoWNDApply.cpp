@@ -1,6 +1,8 @@
 // The batch info changer's OK: the checks before a run, the run over the front browser
 // window's pane with the pane held still, one notice per changed folder, and the report.
 
+#include <utility>
+
 #include "controls/BrowserHost.h"
 #include "fs/FileCommands.h"
 #include "info/batch/BatchChange.h"
@@ -9,6 +11,29 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/runtime/Application.h"
 #include "strings/Localization.h"
+
+namespace {
+
+// Holds a browser window's pane still while it lives, and lets it go however the scope ends.
+class PaneHold {
+public:
+    PaneHold(BrowserHost& host, fw::Ref<fw::Window> browser) : host_(host), browser_(std::move(browser))
+    {
+        host_.SetPaneNoUpdate(*browser_, true);
+    }
+    ~PaneHold()
+    {
+        if (browser_->IsOpen()) host_.SetPaneNoUpdate(*browser_, false);
+    }
+    PaneHold(const PaneHold&) = delete;
+    PaneHold& operator=(const PaneHold&) = delete;
+
+private:
+    BrowserHost& host_;
+    fw::Ref<fw::Window> browser_;
+};
+
+}  // namespace
 
 void BatchInfoWND::p1_Action()
 {
@@ -41,10 +66,11 @@ void BatchInfoWND::p1_Action()
 
     BatchChange run(o);
     run.TakeSnapshot(host->PaneItems(*browser));
-    // The pane would otherwise re-read and redraw after every rename the run makes.
-    host->SetPaneNoUpdate(*browser, true);
-    run.Run();
-    if (browser->IsOpen()) host->SetPaneNoUpdate(*browser, false);
+    {
+        // The pane would otherwise re-read and redraw after every rename the run makes.
+        PaneHold hold(*host, browser);
+        run.Run();
+    }
 
     for (const std::string& path : run.ChangedFolders()) {
         const fw::Ref<fw::FolderItem> changed = fw::FolderItem::FromPath(path);

@@ -20,6 +20,7 @@
 
 #include "platform/fw/files/BinaryStream.h"
 #include "platform/fw/values/Date.h"
+#include "platform/fw/values/Text.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/ResourceFork.h"
@@ -233,6 +234,22 @@ std::string FolderItem::Name() const { return BaseName(path_); }
 
 namespace {
 
+// Whether `folder` still lists an entry of exactly these bytes: a lookup by name would find the
+// entry under any case on a file system that ignores case. Where the folder cannot be read to
+// its end, the lookup answers.
+bool StillListed(const std::string& folder, const std::string& name)
+{
+    const int fd = OpenDirectory(folder);
+    if (fd < 0) return StatPath(JoinPath(folder, name), false).ok;
+    bool found = false;
+    const int err = ForEachEntry(fd, [&](const RawEntry& e) {
+        found = e.name == name;
+        return !found;
+    });
+    ::close(fd);
+    return found || (err != 0 && StatPath(JoinPath(folder, name), false).ok);
+}
+
 // The rename of FolderItem::Name from the item's status `self`: the error code, and in `target`
 // the item's path afterwards.
 int32_t RenameInPlace(const std::string& path, const std::string& newName, const Stat& self, std::string& target)
@@ -247,12 +264,17 @@ int32_t RenameInPlace(const std::string& path, const std::string& newName, const
     const std::string to = JoinPath(ParentPath(path), newName);
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         int err = errno;
-        Stat other = StatPath(to, false);
-        // A change of letter case only, on a file system that ignores case: the "other"
-        // name is this very item, so the plain rename cannot lose anything.
-        if (err == EEXIST && other.ok && other.dev == self.dev && other.ino == self.ino &&
-            ::rename(path.c_str(), to.c_str()) == 0) {
-            err = 0;
+        // A change of letter case only, on a file system that ignores case, finds the new name
+        // taken by this very item; the plain rename cannot lose anything there. Another hard
+        // link of the item also shares its inode, and there rename() succeeds doing nothing:
+        // only a case change takes this way, and only an old name gone counts as done.
+        if (err == EEXIST && EqualsCI(newName, BaseName(path))) {
+            Stat other = StatPath(to, false);
+            if (other.ok && other.dev == self.dev && other.ino == self.ino) {
+                if (::rename(path.c_str(), to.c_str()) != 0) return ErrnoToItemError(errno);
+                if (StillListed(ParentPath(path), BaseName(path))) return ErrnoToItemError(EEXIST);
+                err = 0;
+            }
         }
         if (err) return ErrnoToItemError(err);
     }
@@ -319,17 +341,7 @@ void FolderItem::Visible(bool visible)
         lastError_ = 0;
         return;
     }
-    int err = 0;
-    if (!st.IsLink()) {
-        std::string info = ReadFinderInfo(path_);
-        uint16_t flags = static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
-        uint16_t want = visible ? (flags & ~kFinderFlagInvisible) : (flags | kFinderFlagInvisible);
-        if (want != flags) {
-            info[8] = static_cast<char>(want >> 8);
-            info[9] = static_cast<char>(want & 0xFF);
-            err = WriteFinderInfo(path_, info);
-        }
-    }
+    int err = st.IsLink() ? 0 : SetInvisibleFlag(path_, !visible);
     // The folder's .hidden list is what other file managers read; it is kept in step even
     // where the file system holds no attributes.
     int listErr = SetListedHidden(ParentPath(path_), Name(), !visible);

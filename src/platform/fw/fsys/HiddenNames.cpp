@@ -1,11 +1,13 @@
 #include "platform/fw/fsys/HiddenNames.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <random>
+#include <unordered_set>
 
 #include "platform/fw/fsys/Attributes.h"
 #include "platform/fw/fsys/Paths.h"
@@ -75,7 +77,18 @@ bool IsListedHidden(const std::string& folder, const std::string& name)
 
 int SetListedHidden(const std::string& folder, const std::string& name, bool hidden)
 {
-    if (name.find('\n') != std::string::npos) return hidden ? EINVAL : 0;
+    return SetListedHidden(folder, std::vector<std::string>{name}, hidden);
+}
+
+int SetListedHidden(const std::string& folder, const std::vector<std::string>& names, bool hidden)
+{
+    // A name with a line end cannot be a line: it is never listed, so it is never to remove.
+    int refused = 0;
+    std::unordered_set<std::string> wanted;
+    for (const std::string& name : names) {
+        if (name.find('\n') == std::string::npos) wanted.insert(name);
+        else if (hidden) refused = EINVAL;
+    }
     const std::string target = JoinPath(folder, ".hidden");
     std::string text;
     int err = 0;
@@ -87,13 +100,21 @@ int SetListedHidden(const std::string& folder, const std::string& name, bool hid
         return existing.err;
     }
     std::vector<std::string> lines = SplitLines(text);
-    bool listed = std::find(lines.begin(), lines.end(), name) != lines.end();
-    if (listed == hidden) return 0;
+    bool changed = false;
     if (hidden) {
-        lines.push_back(name);
+        for (const std::string& line : lines) wanted.erase(line);
+        // In the order asked, each once.
+        for (const std::string& name : names) {
+            if (wanted.erase(name) == 0) continue;
+            lines.push_back(name);
+            changed = true;
+        }
     } else {
-        lines.erase(std::remove(lines.begin(), lines.end(), name), lines.end());
+        const size_t before = lines.size();
+        std::erase_if(lines, [&](const std::string& line) { return wanted.count(line) > 0; });
+        changed = lines.size() != before;
     }
+    if (!changed) return refused;
     std::string out;
     for (const auto& l : lines) out += l + "\n";
 
@@ -106,19 +127,30 @@ int SetListedHidden(const std::string& folder, const std::string& name, bool hid
         if (fd < 0 && errno != EEXIST) return errno;
     }
     if (fd < 0) return EEXIST;
+    const auto fail = [&](int code) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return code;
+    };
+    // The list replaced keeps its mode and, where we may give it, its owner.
+    if (existing.ok) {
+        if (::fchmod(fd, existing.mode & 07777) != 0) return fail(errno);
+        const Stat made = StatFd(fd);
+        if (made.ok && (made.uid != existing.uid || made.gid != existing.gid) &&
+            ::fchown(fd, existing.uid, existing.gid) != 0 && errno != EPERM)
+            return fail(errno);
+    }
     size_t done = 0;
     while (done < out.size()) {
         ssize_t n = ::write(fd, out.data() + done, out.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return err;
+            return fail(errno);
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
         err = errno;
         ::unlink(tmp.c_str());
         return err;
@@ -128,7 +160,18 @@ int SetListedHidden(const std::string& folder, const std::string& name, bool hid
         ::unlink(tmp.c_str());
         return err;
     }
-    return 0;
+    return refused;
+}
+
+int SetInvisibleFlag(const std::string& path, bool invisible)
+{
+    std::string info = ReadFinderInfo(path);
+    const uint16_t flags = static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
+    const uint16_t want = invisible ? (flags | kFinderFlagInvisible) : (flags & ~kFinderFlagInvisible);
+    if (want == flags) return 0;
+    info[8] = static_cast<char>(want >> 8);
+    info[9] = static_cast<char>(want & 0xFF);
+    return WriteFinderInfo(path, info);
 }
 
 bool IsInvisible(const std::string& path)

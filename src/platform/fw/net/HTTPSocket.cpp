@@ -196,6 +196,9 @@ struct HTTPSocket::Impl {
 
         reply = manager->get(req);
         QNetworkReply* r = reply;
+        // Qt would otherwise take in the whole body before we see any of it: the reply holds no
+        // more than the cap, so the count below meets every byte before memory does.
+        r->setReadBufferSize(limits.maxBodyBytes);
         const uint64_t gen = generation;
         QObject::connect(r, &QNetworkReply::encrypted, request, [this, gen] {
             if (!Current(gen) || connectedRaised) return;
@@ -207,7 +210,14 @@ struct HTTPSocket::Impl {
             Raise([&] { owner->SendProgress(sent, std::max<qint64>(0, total - sent)); });
         });
         QObject::connect(r, &QNetworkReply::metaDataChanged, request, [this, gen, r] {
-            if (!Current(gen) || headersRaised) return;
+            if (!Current(gen)) return;
+            // A body promised larger than the cap is refused before any of it is read.
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limits.maxBodyBytes) {
+                EndWithError(kErrorTooLarge);
+                return;
+            }
+            if (headersRaised) return;
             const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (IsRedirect(status) && r->hasRawHeader("Location")) return;
             headersRaised = true;
