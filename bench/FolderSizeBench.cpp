@@ -1,13 +1,15 @@
 // A folder's size as the folder-size thread computes it, against `du -s -B1`, in the same
 // run. Both sides run as whole processes, started and timed the same way (wall clock from
 // the start to the exit, CPU time of all threads): our walk in bench_size_walk, a small
-// program that makes the walk and nothing else. Both walk the same warm tree (one untimed
-// run each first) and take turns going first; the figures are medians. Goal: at most 1.1
-// times `du`, wall and CPU.
+// program that makes the walk and nothing else (it loads the libraries the program loads,
+// Qt's among them; what starting and ending each process costs alone is printed beside). Both
+// walk the same warm tree (one untimed run each first) and take turns going first; the
+// figures are medians. Goal: at most 1.1 times `du`, wall and CPU.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,10 @@ void CompareWithDu(benchmark::State& state, const std::string& what, const std::
     const bool forks = state.range(0) != 0;
     const std::vector<std::string> walk = {Beside("bench_size_walk"), forks ? "1" : "0", root};
     const std::vector<std::string> du = {"du", "-s", "-B1", root};
-    bench::Sides sides;
+    // The same two programs on an empty folder: what starting and ending each process costs.
+    const std::string empty = std::filesystem::path(root).parent_path() / "empty";
+    std::filesystem::create_directories(empty);
+    bench::Sides sides, starts;
     std::vector<double> inside, insideCpu;
     auto ours = [&] {
         const ProcessRun r = RunTimed(walk, true);
@@ -45,10 +50,19 @@ void CompareWithDu(benchmark::State& state, const std::string& what, const std::
         sides.tool.push_back(r.wall);
         sides.toolCpu.push_back(r.cpu);
     };
+    auto startOnly = [&](std::vector<std::string> args, std::vector<double>& wall, std::vector<double>& cpu) {
+        args.back() = empty;
+        const ProcessRun r = RunTimed(args);
+        wall.push_back(r.wall);
+        cpu.push_back(r.cpu);
+    };
     RunTimed(walk);
     RunTimed(du);
     size_t round = 0;
     for (auto _ : state) {
+        starts.Round(
+            round, [&] { startOnly(walk, starts.ours, starts.oursCpu); },
+            [&] { startOnly(du, starts.tool, starts.toolCpu); });
         sides.Round(round++, ours, tool);
         state.SetIterationTime(sides.ours.back());
     }
@@ -60,6 +74,10 @@ void CompareWithDu(benchmark::State& state, const std::string& what, const std::
                 what.c_str(), forks ? " with forks" : "", bench::Median(sides.ours) * 1000,
                 bench::Median(sides.oursCpu) * 1000, bench::Median(inside) * 1000, bench::Median(insideCpu) * 1000,
                 bench::Median(sides.tool) * 1000, bench::Median(sides.toolCpu) * 1000, round);
+    std::printf("  of which starting and ending the process, as on an empty folder: walk %.1f ms (CPU %.1f ms), du "
+                "%.1f ms (CPU %.1f ms)\n",
+                bench::Median(starts.ours) * 1000, bench::Median(starts.oursCpu) * 1000,
+                bench::Median(starts.tool) * 1000, bench::Median(starts.toolCpu) * 1000);
     bench::PrintSideGoals(sides, "size of " + what + (forks ? " with forks" : "") + " vs du -s", 1.1);
 }
 

@@ -147,7 +147,7 @@ struct Shown {
 
 bool ShowInFreshProcess(const std::string& folder, int entries, Shown& shown)
 {
-    const ProcessRun r = RunTimed({Beside(""), "--show-once", folder, std::to_string(entries)}, true);
+    const ProcessRun r = RunTimed({Beside(""), "--show-once", folder, std::to_string(entries)}, true, {}, true);
     return r.ok && std::sscanf(r.out.c_str(), "%lf %lf %lf %lf", &shown.before, &shown.after, &shown.seconds,
                                &shown.cpu) == 4;
 }

@@ -140,7 +140,8 @@ Spent TimeProgramStart(const Xvfb& x, int windows)
     const ProcessRun r =
         RunTimed({"timeout", "300", Beside("trovex")}, true,
                  {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TROVEX_REPORT_RESTORED_PAINT=1",
-                  "XDG_RUNTIME_DIR=" + gBase + "/run"});
+                  "XDG_RUNTIME_DIR=" + gBase + "/run"},
+                 true);
     int painted = 0;
     double cpu = 0;
     if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 || painted < windows)

@@ -339,7 +339,7 @@ void CompareDeep()
         sides.Round(
             static_cast<size_t>(r),
             [&] {
-                const ProcessRun run = RunTimed(ours, true);
+                const ProcessRun run = RunTimed(ours, true, {}, true);
                 double wall = -1, cpu = 0;
                 if (!run.ok || std::sscanf(run.out.c_str(), "%lf %lf", &wall, &cpu) != 2)
                     std::printf("the search in a window failed\n");
