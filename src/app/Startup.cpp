@@ -41,7 +41,8 @@ public:
 // The restore benchmark times a real start through TROVEX_REPORT_RESTORED_PAINT: once every
 // browser window that start-up opened has painted, the program prints "restored <windows>
 // painted, cpu <seconds>" (the CPU time of all its threads so far) on its standard output and
-// quits. A window counts as painted when its first repaint has ended and gone to the screen.
+// quits. A window counts once its first repaint has ended and been handed to the window
+// system; later repaints (its rows listed, say) are not waited for.
 class AppReportingRestoredPaint : public App, public QObject {
 public:
     void Event_Open() override
@@ -73,8 +74,8 @@ protected:
     }
 
 private:
-    // A repaint draws the whole window before it returns to the loop: the loop's next turn
-    // comes after the last window's picture went to the screen.
+    // A repaint draws the whole window and hands it on before it returns to the loop: the
+    // loop's next turn comes after the last window's picture was handed on.
     void ReportSoon()
     {
         qApp->removeEventFilter(this);
