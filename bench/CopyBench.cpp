@@ -68,7 +68,7 @@ void BM_CopyVsCpA(benchmark::State& state)
         state.SkipWithError(tree.error.c_str());
         return;
     }
-    CompareWithCpA(state, "1 GiB tree", tree.root, tree.base, bench::TreeBytes());
+    CompareWithCpA(state, bench::TreeName(), tree.root, tree.base, bench::TreeBytes());
 }
 BENCHMARK(BM_CopyVsCpA)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 

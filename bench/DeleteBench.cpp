@@ -63,7 +63,7 @@ void BM_DeleteVsRmRf(benchmark::State& state)
         state.SkipWithError(tree.error.c_str());
         return;
     }
-    CompareWithRmRf(state, "1 GiB tree", tree.root, tree.base);
+    CompareWithRmRf(state, bench::TreeName(), tree.root, tree.base);
 }
 BENCHMARK(BM_DeleteVsRmRf)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 

@@ -90,7 +90,7 @@ void BM_SmallFiles(benchmark::State& state)
 void BM_LargeTree(benchmark::State& state)
 {
     static bench::Tree tree(0);
-    CompareWithDu(state, "1 GiB tree", tree.root, tree.error);
+    CompareWithDu(state, bench::TreeName(), tree.root, tree.error);
 }
 
 }  // namespace
