@@ -11,8 +11,9 @@
 // The program's copy job (walk, top folder, then the job as the copy command runs it,
 // without a window) against `cp -a` of the same tree; each destination is new. Timed on
 // the wall clock and on the CPU time of all threads of each side. Trees: the 1 GiB tree, and
-// 100,000 small files on ext4 and on tmpfs, where the cost per entry shows. Goal: at most
-// 0.9 times `cp -a`.
+// 100,000 small files on ext4 and on tmpfs, where the cost per entry shows. The source is read
+// once before the first timed run, so every run copies from a warm cache. Goal: at most 0.9
+// times `cp -a`, wall and CPU.
 namespace {
 
 void CompareWithCpA(benchmark::State& state, const std::string& what, const std::string& root,
@@ -23,6 +24,10 @@ void CompareWithCpA(benchmark::State& state, const std::string& what, const std:
         finder::DeleteTree(dst, nullptr, nullptr);
         bench::Run({"sync"});   // the last copy's write-back is not timed
     };
+    // One untimed copy first: the first timed side would otherwise be the only one to read a
+    // cold source.
+    clear();
+    bench::Run({"cp", "-a", root, dst});
     bench::Sides sides;
     size_t round = 0;
     for (auto _ : state) {
@@ -63,7 +68,7 @@ void BM_CopyVsCpA(benchmark::State& state)
         state.SkipWithError(tree.error.c_str());
         return;
     }
-    CompareWithCpA(state, "1 GiB tree", tree.root, tree.base, bench::TreeBytes());
+    CompareWithCpA(state, bench::TreeName(), tree.root, tree.base, bench::TreeBytes());
 }
 BENCHMARK(BM_CopyVsCpA)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 

@@ -11,8 +11,8 @@
 // The program's delete job (as the delete command runs it, without a window) against
 // `rm -rf`, each on a fresh copy of the tree made just before it runs. Timed on the wall
 // clock and on the CPU time of all threads of each side. Trees: the 1 GiB tree, and 100,000
-// small files on ext4 and on tmpfs, where the cost per entry shows. Goal: at most 1.1
-// times `rm -rf`.
+// small files on ext4 and on tmpfs, where the cost per entry shows. The source is read once
+// before the first timed run. Goal: at most 1.1 times `rm -rf`, wall and CPU.
 namespace {
 
 void CompareWithRmRf(benchmark::State& state, const std::string& what, const std::string& root,
@@ -23,6 +23,10 @@ void CompareWithRmRf(benchmark::State& state, const std::string& what, const std
         bench::Run({"cp", "-a", root, victim});
         bench::Run({"sync"});   // the copy's write-back is not timed
     };
+    // One untimed copy and removal first: the first round would otherwise copy from a cold
+    // source, and delete a copy whose folders are still being written back.
+    fresh();
+    bench::Run({"rm", "-rf", victim});
     bench::Sides sides;
     size_t round = 0;
     for (auto _ : state) {
@@ -59,7 +63,7 @@ void BM_DeleteVsRmRf(benchmark::State& state)
         state.SkipWithError(tree.error.c_str());
         return;
     }
-    CompareWithRmRf(state, "1 GiB tree", tree.root, tree.base);
+    CompareWithRmRf(state, bench::TreeName(), tree.root, tree.base);
 }
 BENCHMARK(BM_DeleteVsRmRf)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 

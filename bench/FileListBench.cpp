@@ -1,23 +1,20 @@
-// Listing a folder of 100,000 entries into file records through FileList, against
-// `ls -lU` on the same folder (output to /dev/null), against a bare getdents64 + statx
-// loop (with and without one listxattr per entry) and against the File Manager's read
-// into no records, in the same run. Every side runs as a whole process of its own, started
-// and timed the same way (wall clock from the start to the exit, and the CPU time of all
-// its threads), so none times a folder its process has listed before, and the sides take
-// turns. Each process also reports the seconds of the listing itself, on one clock for
-// every side of this program. Kind, icon and date texts are not made: they stay lazy until
-// a view asks for them. Goals: the listing at most 2 times the bare loop, the whole
-// process at most 0.6 times `ls -lU`.
+// Listing a folder of 100,000 entries into file records through FileList, against floors
+// that do the least a listing can: a plain program (no Qt, none of our libraries) that reads
+// the names with getdents64 and makes the per-entry calls on as many threads as the listing
+// uses (statx and the one listxattrat the listing also makes; statx alone), the same on one
+// thread, the File Manager's read into no records, and `ls -lU` (output to /dev/null). Every
+// side runs as a whole process of its own, started and timed the same way (wall clock from
+// the start to the exit, and the CPU time of all its threads), so none times a folder its
+// process has listed before, and the sides take turns. Each process also reports the wall
+// and CPU seconds of the listing itself. Kind, icon and date texts are not made: they stay
+// lazy until a view asks for them. Goals: the listing at most 1.5 times the floor with the
+// same threads and calls, wall and CPU; the whole process at most 0.6 times `ls -lU`.
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -28,16 +25,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchGoal.h"
+#include "BenchProcess.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
-
-extern char** environ;
 
 namespace {
 
@@ -70,116 +69,95 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 // ---- one timed listing, run in a fresh process ("--list-once=<side> <folder>") --------------
 
-double ListWithFileList(const std::string& folder)
+// The wall-clock and CPU seconds (all threads) of one listing; wall < 0 on failure.
+struct Spent {
+    double wall = -1, cpu = 0;
+};
+
+double CpuNow()
+{
+    struct rusage ru {};
+    ::getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+template <typename Fn>
+Spent Measure(Fn&& fn)
+{
+    const auto t0 = Clock::now();
+    const double c0 = CpuNow();
+    const bool ok = fn();
+    const double cpu = CpuNow() - c0;
+    return ok ? Spent{Seconds(t0, Clock::now()), cpu} : Spent{};
+}
+
+Spent ListWithFileList(const std::string& folder)
 {
     auto item = fw::FolderItem::FromPath(folder);
-    auto t0 = Clock::now();
-    FileList list(item, FastFolderItem::kCatalogBitmap);
-    auto t1 = Clock::now();
-    benchmark::DoNotOptimize(list.Item(list.Count() - 1));
-    return list.Count() == kEntries ? Seconds(t0, t1) : -1;
+    std::unique_ptr<FileList> list;   // let go of after the clock stops, as a view keeps it
+    return Measure([&] {
+        list = std::make_unique<FileList>(item, FastFolderItem::kCatalogBitmap);
+        benchmark::DoNotOptimize(list->Item(list->Count() - 1));
+        return list->Count() == kEntries;
+    });
 }
 
 // The File Manager's read alone, with the request FileList makes, into no records: what
 // the listing costs apart from building its records.
-double ReadWithoutRecords(const std::string& folder)
+Spent ReadWithoutRecords(const std::string& folder)
 {
     carbon::FSRef ref{};
-    if (carbon::FSPathMakeRef(folder, &ref) != carbon::noErr) return -1;
+    if (carbon::FSPathMakeRef(folder, &ref) != carbon::noErr) return {};
     const uint32_t request = FastFolderItem::kCatalogBitmap | carbon::kFSCatInfoPermissions |
                              carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
-    long count = 0;
-    auto t0 = Clock::now();
-    carbon::OSErr err = carbon::FSReadFolderEach(&ref, request, [&](carbon::FSBulkEntry&) { ++count; }, false);
-    auto t1 = Clock::now();
-    return err == carbon::noErr && count == kEntries ? Seconds(t0, t1) : -1;
-}
-
-// The bare loop; with `probe`, also one attribute listing per entry, as a listing must
-// make where the file system keeps extended attributes (Finder flags, resource forks).
-double ListWithBareLoop(const std::string& folder, bool probe = false)
-{
-    alignas(8) static char buf[64 * 1024];
-    auto t0 = Clock::now();
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    long count = 0;
-    for (;;) {
-        long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
-        if (n <= 0) break;
-        for (long off = 0; off < n;) {
-            auto* d = reinterpret_cast<struct dirent64*>(buf + off);
-            off += d->d_reclen;
-            if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0))) continue;
-            struct statx sx;
-            if (::statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) continue;
-            ++count;
-            if (probe) {
-                char names[2048];
-                constexpr long kListxattrat = 465;
-                benchmark::DoNotOptimize(::syscall(kListxattrat, fd, d->d_name, AT_SYMLINK_NOFOLLOW, names, sizeof names));
-            }
-        }
-    }
-    ::close(fd);
-    auto t1 = Clock::now();
-    return count == kEntries ? Seconds(t0, t1) : -1;
+    return Measure([&] {
+        long count = 0;
+        carbon::OSErr err = carbon::FSReadFolderEach(&ref, request, [&](carbon::FSBulkEntry&) { ++count; }, false);
+        return err == carbon::noErr && count == kEntries;
+    });
 }
 
 struct Timing {
-    double inside = -1;   // the listing, as the process itself timed it (-1: not reported)
-    double whole = -1;    // the process from its start to its exit
-    double cpu = 0;       // user and system time of all its threads
+    double inside = -1;    // the listing, as the process itself timed it (-1: not reported)
+    double insideCpu = 0;  // the listing's CPU time, all threads, as the process measured it
+    double whole = -1;     // the process from its start to its exit
+    double cpu = 0;        // user and system time of all its threads
 };
 
-// Runs `argv` with its output to /dev/null (or to `out`); false when it did not exit 0.
-bool Run(std::vector<std::string> args, Timing& t, std::string* out = nullptr)
+// One run of `args`, timed as every side is.
+bool Run(const std::vector<std::string>& args, Timing& t, std::string* out = nullptr)
 {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int pipeFd[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out && ::pipe2(pipeFd, O_CLOEXEC) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = 0;
-    const auto t0 = Clock::now();
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeFd[1] >= 0) ::close(pipeFd[1]);
-    if (pipeFd[0] >= 0) {
-        char b[256];
-        ssize_t n;
-        while ((n = ::read(pipeFd[0], b, sizeof b)) > 0) out->append(b, static_cast<size_t>(n));
-        ::close(pipeFd[0]);
-    }
-    int status = 0;
-    struct rusage ru {};
-    if (rc != 0 || ::wait4(pid, &status, 0, &ru) < 0) return false;
-    t.whole = Seconds(t0, Clock::now());
-    t.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const ProcessRun r = RunTimed(args, out != nullptr);
+    t.whole = r.wall;
+    t.cpu = r.cpu;
+    if (out) *out = r.out;
+    return r.ok;
 }
 
-// One listing by `side` in a process that has never seen the folder; nullopt-like
-// (whole < 0) on failure.
+// The threads the listing reads on: as many as the machine has, at most 4.
+unsigned ListingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+
+// One listing by `side` in a process that has never seen the folder (whole < 0 on failure):
+// "filelist" and "read" in this program, "floor<threads>" and "floor<threads>_probe" in the
+// plain floor program, "ls" as `ls -lU`.
 Timing TimeSide(const std::string& side)
 {
     Timing t;
+    std::vector<std::string> args;
     if (side == "ls") {
         if (!Run({"ls", "-lU", gFolder}, t)) t.whole = -1;
         return t;
     }
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return t;
-    exe[n] = 0;
+    if (side.rfind("floor", 0) == 0) {
+        const bool probe = side.find("_probe") != std::string::npos;
+        args = {Beside("bench_list_floor"), std::to_string(std::atoi(side.c_str() + 5)), probe ? "1" : "0", gFolder,
+                std::to_string(kEntries)};
+    } else {
+        args = {Beside(""), "--list-once=" + side, gFolder};
+    }
     std::string out;
-    if (!Run({exe, "--list-once=" + side, gFolder}, t, &out)) t.whole = -1;
-    t.inside = std::atof(out.c_str());
+    if (!Run(args, t, &out)) t.whole = -1;
+    if (std::sscanf(out.c_str(), "%lf %lf", &t.inside, &t.insideCpu) != 2) t.whole = -1;
     return t;
 }
 
@@ -189,13 +167,19 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Every round times the five sides, each in a fresh process, in an order that turns
-// round by round, so no side always runs first or last; medians and ratios of the rounds.
+struct Side {
+    std::vector<double> inside, insideCpu, whole, cpu;
+};
+
+// Every round times each side in a fresh process, in an order that turns round by round, so
+// no side always runs first or last; medians and ratios of the rounds.
 void BM_ListingFreshProcesses(benchmark::State& state)
 {
     MakeFolder();
-    const std::vector<std::string> sides = {"filelist", "read", "bare", "bare_probe", "ls"};
-    std::map<std::string, std::vector<double>> inside, whole, cpu;
+    const std::string n = std::to_string(ListingThreads());
+    const std::string sameCalls = "floor" + n + "_probe", sameThreads = "floor" + n;
+    const std::vector<std::string> sides = {"filelist", "read", sameCalls, sameThreads, "floor1", "ls"};
+    std::map<std::string, Side> got;
     Timing warm;
     Run({"ls", "-lU", gFolder}, warm);   // the folder in the caches for every side alike
     int round = 0;
@@ -204,32 +188,59 @@ void BM_ListingFreshProcesses(benchmark::State& state)
             const std::string& side = sides[(k + round) % sides.size()];
             const Timing t = TimeSide(side);
             if (t.whole < 0) state.SkipWithError(("listing failed: " + side).c_str());
-            inside[side].push_back(t.inside);
-            whole[side].push_back(t.whole);
-            cpu[side].push_back(t.cpu);
+            Side& s = got[side];
+            s.inside.push_back(t.inside);
+            s.insideCpu.push_back(t.insideCpu);
+            s.whole.push_back(t.whole);
+            s.cpu.push_back(t.cpu);
         }
         ++round;
     }
-    const double ours = Median(inside["filelist"]), bare = Median(inside["bare"]);
-    const double probe = Median(inside["bare_probe"]);
-    state.counters["FileList_ms"] = ours * 1000;
-    state.counters["read_without_records_ms"] = Median(inside["read"]) * 1000;
-    state.counters["getdents_statx_listxattr_ms"] = probe * 1000;
-    state.counters["getdents_statx_ms"] = bare * 1000;
-    const double oursWhole = Median(whole["filelist"]), bareWhole = Median(whole["bare"]), ls = Median(whole["ls"]);
-    state.counters["FileList_process_ms"] = oursWhole * 1000;
-    state.counters["bare_process_ms"] = bareWhole * 1000;
-    state.counters["ls_lU_process_ms"] = ls * 1000;
-    state.counters["FileList_process_cpu_ms"] = Median(cpu["filelist"]) * 1000;
-    state.counters["bare_process_cpu_ms"] = Median(cpu["bare"]) * 1000;
-    state.counters["ls_lU_process_cpu_ms"] = Median(cpu["ls"]) * 1000;
-    if (probe > 0) state.counters["FileList_per_getdents_statx_listxattr"] = ours / probe;
-    PrintGoal("100k listing vs getdents64+statx loop (in process)", bare > 0 ? ours / bare : 0, 2);
-    PrintGoal("100k listing process vs getdents64+statx process", bareWhole > 0 ? oursWhole / bareWhole : 0, 2);
-    PrintGoal("100k listing process vs ls -lU process", ls > 0 ? oursWhole / ls : 0, 0.6);
-    const double lsCpu = Median(cpu["ls"]);
-    std::printf("     CPU of all threads: listing process %.0f ms, bare loop process %.0f ms, ls -lU %.0f ms\n",
-                Median(cpu["filelist"]) * 1000, Median(cpu["bare"]) * 1000, lsCpu * 1000);
+    auto med = [&](const std::string& side, std::vector<double> Side::*what) { return Median(got[side].*what); };
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    for (const std::string& side : sides) {
+        state.counters[side + "_ms"] = med(side, &Side::inside) * 1000;
+        state.counters[side + "_cpu_ms"] = med(side, &Side::insideCpu) * 1000;
+        state.counters[side + "_process_ms"] = med(side, &Side::whole) * 1000;
+        state.counters[side + "_process_cpu_ms"] = med(side, &Side::cpu) * 1000;
+    }
+    std::printf("\n100k entries; the listing reads on %s threads; medians of %d rounds, each side a fresh process\n",
+                n.c_str(), round);
+    std::printf("  %-52s %9s %9s %9s %9s\n", "side", "wall ms", "CPU ms", "proc ms", "proc CPU");
+    const std::vector<std::pair<std::string, std::string>> named = {
+        {"filelist", "the listing (FileList, this program)"},
+        {"read", "the read into no records (this program)"},
+        {sameCalls, "plain floor, " + n + " threads, statx + listxattrat"},
+        {sameThreads, "plain floor, " + n + " threads, statx"},
+        {"floor1", "plain floor, 1 thread, statx"},
+        {"ls", "ls -lU (whole process only)"},
+    };
+    for (const auto& [side, label] : named) {
+        if (side == "ls")
+            std::printf("  %-52s %9s %9s %9.1f %9.1f\n", label.c_str(), "-", "-", med(side, &Side::whole) * 1000,
+                        med(side, &Side::cpu) * 1000);
+        else
+            std::printf("  %-52s %9.1f %9.1f %9.1f %9.1f\n", label.c_str(), med(side, &Side::inside) * 1000,
+                        med(side, &Side::insideCpu) * 1000, med(side, &Side::whole) * 1000,
+                        med(side, &Side::cpu) * 1000);
+    }
+    std::printf("  %-52s %9s %9s %9s %9s\n", "the listing's ratio to each side", "wall", "CPU", "proc", "proc CPU");
+    for (const auto& [side, label] : named) {
+        if (side == "filelist" || side == "ls") continue;
+        std::printf("  %-52s %9.2f %9.2f %9.2f %9.2f\n", label.c_str(),
+                    ratio(med("filelist", &Side::inside), med(side, &Side::inside)),
+                    ratio(med("filelist", &Side::insideCpu), med(side, &Side::insideCpu)),
+                    ratio(med("filelist", &Side::whole), med(side, &Side::whole)),
+                    ratio(med("filelist", &Side::cpu), med(side, &Side::cpu)));
+    }
+    PrintGoal("100k listing / floor, same threads and calls: wall",
+              ratio(med("filelist", &Side::inside), med(sameCalls, &Side::inside)), 1.5);
+    PrintGoal("100k listing / floor, same threads and calls: CPU",
+              ratio(med("filelist", &Side::insideCpu), med(sameCalls, &Side::insideCpu)), 1.5);
+    PrintGoal("100k listing process / ls -lU process: wall", ratio(med("filelist", &Side::whole), med("ls", &Side::whole)),
+              0.6);
+    PrintGoal("100k listing process / ls -lU process: CPU", ratio(med("filelist", &Side::cpu), med("ls", &Side::cpu)),
+              0.6);
 }
 
 BENCHMARK(BM_ListingFreshProcesses)->Unit(benchmark::kMillisecond)->Iterations(9);
@@ -241,11 +252,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strncmp(argv[1], "--list-once=", 12) == 0) {
         const std::string side = argv[1] + 12;
-        const double s = side == "filelist" ? ListWithFileList(argv[2])
-                         : side == "read"   ? ReadWithoutRecords(argv[2])
-                                            : ListWithBareLoop(argv[2], side == "bare_probe");
-        std::printf("%.9f\n", s);
-        return s < 0 ? 1 : 0;
+        const Spent s = side == "filelist" ? ListWithFileList(argv[2])
+                        : side == "read"   ? ReadWithoutRecords(argv[2])
+                                           : Spent{};
+        std::printf("%.9f %.9f\n", s.wall, s.cpu);
+        return s.wall < 0 ? 1 : 0;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

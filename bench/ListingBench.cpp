@@ -1,9 +1,12 @@
 // The folder pane's listing and change following, measured in one run:
-// - a shown browser window (offscreen platform, painted to its backing image) opening a
-//   folder of 100,000 entries that it has not listed before, as Return in its path field
-//   does, until the rows are drawn, against `ls -l` of the same folder as a whole process
-//   (goal: ratio at most 1.0), and the resident memory it then holds per shown entry above
-//   the same window showing a home of 10 entries (goal: at most 400 bytes);
+// - a shown browser window (offscreen platform, painted to its backing image) in a fresh
+//   process opening a folder of 100,000 entries, as Return in its path field does, until the
+//   rows are drawn, against `ls -l` of the same folder as a whole process, wall and CPU of all
+//   threads (goal: ratio at most 1.0); and the resident memory per row: that of a fresh
+//   window process showing the 100,000 rows minus that of one showing an empty folder (as a
+//   user who starts the program meets it), and the growth of the first process on the open
+//   (goal: at most 400 bytes). Every round starts new processes, so no figure reuses memory
+//   an earlier round gave back;
 // - one file created in a watched folder of 100,000 entries: the time until the pane shows
 //   it through the real watch, gathering delay included (goal: within 300 ms), and the cost
 //   of taking it in at 100,000 against 10,000 entries (goal: about 10, linear);
@@ -15,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -34,8 +36,11 @@
 
 #include "BenchGoal.h"
 #include "BenchProcess.h"
+#include "BenchWindow.h"
+#include "SmallFiles.h"
 #include "ViewBenchMain.h"
 #include "bars/PathField.h"
+#include "core/Appearance.h"
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
 #include "core/CarbonModule.h"
@@ -88,78 +93,117 @@ std::unique_ptr<cFileLister> MakePane()
     return pane;
 }
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+constexpr int kOpenEntries = 100000;
+
+// One round's side, in a fresh process ("--show-once <folder> <entries>"): a window shown on
+// the home of 10 entries, then Return in its path field with `folder`, until the pane holds
+// `entries` rows of it and they are drawn. Prints the resident bytes before the Return and
+// after the drawing, and the wall-clock and CPU seconds (all threads) in between.
+int ShowOnce(int argc, char** argv)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-class BenchApp : public fw::Application, public AppShell {};
-
-// Notes when any widget was last painted.
-class PaintWatch : public QObject {
-public:
-    Clock::time_point last{};
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) last = Clock::now();
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void BM_ListSortPaintAgainstLs(benchmark::State& state)
-{
-    constexpr int kEntries = 100000;
+    const std::string folder = argv[2];
+    const int entries = std::atoi(argv[3]);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qtApp(argc, argv);
+    Appearance::EvenRowsColor = fw::Color(255, 255, 255);
+    Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
+    Preferences::TestSetup();
     BenchApp app;
     CarbonModule::SetAquaVar();   // as the start does: the path field answers Return only then
-    std::vector<std::string> folders;
-    for (int r = 0; r < kRounds; ++r) folders.push_back(MakeFolder("open" + std::to_string(r), kEntries));
-    for (const auto& f : folders) RunQuietly({"ls", "-l", f});   // every folder in the caches for both sides alike
     PaintWatch paints;
     qApp->installEventFilter(&paints);
-    std::vector<double> ours, ls, perEntry;
+    auto win = fw::New<TrovexWND>(false);
+    win->Show();
+    WaitFor([&] { return paints.last != Clock::time_point{}; }, 5000);
+    QCoreApplication::processEvents();
+    auto pane = win->CanvFileList();
+    auto field = win->PathField();
+    field->Text = folder;
+    const double before = ResidentBytes(), cpu0 = bench::ProcessCpuSeconds();
+    const auto t0 = Clock::now();
+    field->fw::RectControl::KeyDown(std::string(1, '\r'));
+    Clock::time_point listed{};
+    const bool drawn = WaitFor(
+        [&] {
+            if (listed == Clock::time_point{} && pane->ListCount() + 1 == entries && pane->ShownFolder() &&
+                pane->ShownFolder()->POSIXPath() == folder)
+                listed = Clock::now();
+            return listed != Clock::time_point{} && paints.last >= listed;
+        },
+        60000);
+    const auto t1 = Clock::now();
+    const double cpu = bench::ProcessCpuSeconds() - cpu0, after = ResidentBytes();
+    std::printf("%.0f %.0f %.9f %.9f\n", before, after, Ms(t0, t1) / 1000, cpu);
+    std::fflush(stdout);
+    qApp->removeEventFilter(&paints);
+    win->Close();
+    return drawn ? 0 : 1;
+}
+
+// What one window process reported.
+struct Shown {
+    double before = 0, after = 0, seconds = 0, cpu = 0;
+};
+
+bool ShowInFreshProcess(const std::string& folder, int entries, Shown& shown)
+{
+    const ProcessRun r = RunTimed({Beside(""), "--show-once", folder, std::to_string(entries)}, true, {}, true);
+    return r.ok && std::sscanf(r.out.c_str(), "%lf %lf %lf %lf", &shown.before, &shown.after, &shown.seconds,
+                               &shown.cpu) == 4;
+}
+
+// Each round runs three sides, in an order that turns round by round: a fresh window process
+// that opens the 100k folder, one that opens an empty folder, and `ls -l` of the 100k folder.
+// The memory per row is the resident memory of the first minus that of the second (each a
+// fresh process, as a user starts one), and also the growth within the first process (a
+// first open in a running window).
+void BM_ListSortPaintAgainstLs(benchmark::State& state)
+{
+    const std::string full = MakeFolder("open", kOpenEntries), empty = MakeFolder("empty", 0);
+    RunQuietly({"ls", "-l", full});   // the folder in the caches for every side alike
+    std::vector<double> ours, oursCpu, ls, lsCpu, fullRss, emptyRss, growth;
+    int round = 0;
     for (auto _ : state) {
-        for (int r = 0; r < kRounds; ++r) {
-            auto win = fw::New<TrovexWND>(false);
-            win->Show();
-            WaitFor([&] { return paints.last != Clock::time_point{}; }, 5000);
-            QCoreApplication::processEvents();
-            auto pane = win->CanvFileList();
-            auto field = win->PathField();
-            field->Text = folders[r];
-            const double before = ResidentBytes();
-            const auto t0 = Clock::now();
-            field->fw::RectControl::KeyDown(std::string(1, '\r'));
-            Clock::time_point listed{};
-            const bool drawn = WaitFor(
-                [&] {
-                    if (listed == Clock::time_point{} && pane->ListCount() + 1 >= kEntries) listed = Clock::now();
-                    return listed != Clock::time_point{} && paints.last >= listed;
-                },
-                60000);
-            const auto t1 = Clock::now();
-            if (!drawn) state.SkipWithError("the folder's rows were not drawn");
-            ours.push_back(Ms(t0, t1));
-            perEntry.push_back((ResidentBytes() - before) / kEntries);
-            win->Close();
-            ::malloc_trim(0);
-            QCoreApplication::processEvents();
-            const auto t2 = Clock::now();
-            RunQuietly({"ls", "-l", folders[r]});
-            ls.push_back(Ms(t2, Clock::now()));
+        for (int r = 0; r < kRounds; ++r, ++round) {
+            for (int k = 0; k < 3; ++k) {
+                Shown shown;
+                switch ((k + round) % 3) {
+                case 0:
+                    if (!ShowInFreshProcess(full, kOpenEntries, shown))
+                        state.SkipWithError("the folder's rows were not drawn");
+                    ours.push_back(shown.seconds);
+                    oursCpu.push_back(shown.cpu);
+                    fullRss.push_back(shown.after);
+                    growth.push_back((shown.after - shown.before) / kOpenEntries);
+                    break;
+                case 1:
+                    if (!ShowInFreshProcess(empty, 0, shown)) state.SkipWithError("the empty folder was not drawn");
+                    emptyRss.push_back(shown.after);
+                    break;
+                default: {
+                    const ProcessRun run = RunTimed({"ls", "-l", full});
+                    ls.push_back(run.wall);
+                    lsCpu.push_back(run.cpu);
+                }
+                }
+            }
         }
     }
-    qApp->removeEventFilter(&paints);
-    state.counters["window_ms"] = Median(ours);
-    state.counters["ls_l_ms"] = Median(ls);
-    state.counters["bytes_per_entry"] = Median(perEntry);
-    PrintGoal("window opens a 100k folder until drawn vs ls -l", Median(ours) / Median(ls), 1.0);
-    PrintGoal("resident memory per shown entry (100k vs 10 entries)", Median(perEntry), 400, "B");
+    const double perRow = (Median(fullRss) - Median(emptyRss)) / kOpenEntries;
+    state.counters["window_ms"] = Median(ours) * 1000;
+    state.counters["window_cpu_ms"] = Median(oursCpu) * 1000;
+    state.counters["ls_l_ms"] = Median(ls) * 1000;
+    state.counters["ls_l_cpu_ms"] = Median(lsCpu) * 1000;
+    state.counters["bytes_per_row"] = perRow;
+    state.counters["bytes_per_row_first_open"] = Median(growth);
+    std::printf("\nmedians of %d rounds: the window opens 100k entries until drawn in %.0f ms (CPU %.0f ms), ls -l "
+                "%.0f ms (CPU %.0f ms); resident %.1f MB with 100k rows shown, %.1f MB with an empty folder\n",
+                round, Median(ours) * 1000, Median(oursCpu) * 1000, Median(ls) * 1000, Median(lsCpu) * 1000,
+                Median(fullRss) / 1e6, Median(emptyRss) / 1e6);
+    PrintGoal("window opens a 100k folder until drawn / ls -l process: wall", Median(ours) / Median(ls), 1.0);
+    PrintGoal("window opens a 100k folder until drawn / ls -l process: CPU", Median(oursCpu) / Median(lsCpu), 1.0);
+    PrintGoal("resident memory per row, 100k rows vs empty folder, fresh processes", perRow, 400, "B");
+    PrintGoal("resident memory per row, first open in a running window", Median(growth), 400, "B");
 }
 BENCHMARK(BM_ListSortPaintAgainstLs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -276,6 +320,7 @@ BENCHMARK(BM_TimerGapWhileListing)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--show-once") return ShowOnce(argc, argv);
     return RunViewBenchmarks(
         argc, argv,
         [] {

@@ -1,9 +1,23 @@
-// A start that restores its saved browser windows: the application object opens as at
-// launch (settings read, menus made, every saved window made and shown) with 100 saved
-// windows and with 25. Goals: 100 windows in at most 2 s, and at most 5 times the time of
-// 25 (the cost grows with the windows, not with their square).
+// A start that restores its saved browser windows, with 100 saved windows and with 25, two
+// ways:
+// - in this process on the offscreen platform: the application object opens as at launch
+//   (settings read, menus made, every saved window made and shown), nothing mapped on a
+//   screen and no process started;
+// - the program itself under Xvfb, as a user starts it: from the start of its process until
+//   every restored window has painted on the X server, as the program reports it when
+//   TROVEX_REPORT_RESTORED_PAINT is set (it then quits). Skipped, with a message, where Xvfb
+//   is missing.
+// Each is timed on the wall clock and on the CPU time of all threads. Goals: 100 windows in
+// at most 2 s, and at most 5 times the time of 25 (the cost grows with the windows, not with
+// their square).
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 
@@ -16,6 +30,8 @@
 
 #include "BenchFolders.h"
 #include "BenchGoal.h"
+#include "BenchProcess.h"
+#include "SmallFiles.h"
 #include "ViewBenchMain.h"
 #include "app/App.h"
 #include "app/Menu.h"
@@ -47,8 +63,12 @@ void CloseAll()
     QCoreApplication::processEvents();
 }
 
-// Seconds from the application's Open to every saved window shown; -1 when some are missing.
-double TimeStart(int windows)
+struct Spent {
+    double wall = -1, cpu = 0;   // wall < 0: not every window came
+};
+
+// From the application's Open to every saved window shown, in this process.
+Spent TimeStart(int windows)
 {
     WriteSavedWindows(windows);
     WindowManager::ResetForTesting();
@@ -58,46 +78,130 @@ double TimeStart(int windows)
     auto app = std::make_unique<class App>();
     app->MenuBar = fw::New<class Menu>();
     _ApplicationAddMenuHandlers();
+    const double cpu = bench::ProcessCpuSeconds();
     const double s = SecondsOf([&] {
         fw::Guarded([&] { app->Event_Open(); });
         QCoreApplication::processEvents();
     });
+    const Spent spent{s, bench::ProcessCpuSeconds() - cpu};
     const int32_t shown = fw::WindowCount();
     CloseAll();
     app.reset();
     BrowserHost::Register(before);
     Preferences::ResetForTesting();
-    return shown >= windows ? s : -1;
+    return shown >= windows ? spent : Spent{};
 }
 
-void BM_RestoreSavedWindows(benchmark::State& state)
+// An X server of its own for the program's runs, on a display it picks; none where Xvfb is
+// missing or does not start.
+class Xvfb {
+public:
+    Xvfb()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1200x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        const int rc = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0) {
+            pid_ = 0;
+            ::close(fds[0]);
+            return;
+        }
+        char number[16] = {};
+        const ssize_t n = ::read(fds[0], number, sizeof number - 1);
+        ::close(fds[0]);
+        if (n > 0) display_ = ":" + std::to_string(std::atoi(number));
+    }
+    ~Xvfb()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// From the start of the program's process until it reports every restored window painted.
+Spent TimeProgramStart(const Xvfb& x, int windows)
 {
-    std::vector<double> many, few;
+    WriteSavedWindows(windows);
+    const ProcessRun r =
+        RunTimed({"timeout", "300", Beside("trovex")}, true,
+                 {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TROVEX_REPORT_RESTORED_PAINT=1",
+                  "XDG_RUNTIME_DIR=" + gBase + "/run"},
+                 true);
+    int painted = 0;
+    double cpu = 0;
+    if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 || painted < windows)
+        return {};
+    return {r.firstLine, cpu};
+}
+
+void PrintGoals(const std::string& how, const std::vector<Spent>& many, const std::vector<Spent>& few)
+{
+    std::vector<double> mw, mc, fewWall, fc;
+    for (const Spent& s : many) mw.push_back(s.wall), mc.push_back(s.cpu);
+    for (const Spent& s : few) fewWall.push_back(s.wall), fc.push_back(s.cpu);
+    std::printf("%s: 100 windows %.2f s (CPU %.2f s), 25 windows %.2f s (CPU %.2f s), medians of %zu\n", how.c_str(),
+                Median(mw), Median(mc), Median(fewWall), Median(fc), mw.size());
+    PrintGoal(how + ": 100 saved windows, wall", Median(mw), 2.0, "s");
+    PrintGoal(how + ": 100 saved windows, CPU", Median(mc), 2.0, "s");
+    PrintGoal(how + ": 100 vs 25 saved windows, wall", Median(fewWall) > 0 ? Median(mw) / Median(fewWall) : 0, 5);
+    PrintGoal(how + ": 100 vs 25 saved windows, CPU", Median(fc) > 0 ? Median(mc) / Median(fc) : 0, 5);
+}
+
+// The 100 and the 25 windows in turns, the order turned each round: a start made after
+// another in one process reuses the memory that one gave back, which costs far less than
+// fresh memory.
+template <typename Start>
+void Alternate(benchmark::State& state, const std::string& how, Start&& start)
+{
+    std::vector<Spent> many, few;
     bool manyFirst = true;
     for (auto _ : state) {
-        // The order turns each round: a start made after another reuses the memory that one
-        // gave back, which here costs far less than fresh memory.
-        double a = 0, b = 0;
+        Spent a, b;
         if (manyFirst) {
-            a = TimeStart(100);
-            b = TimeStart(25);
+            a = start(100);
+            b = start(25);
         } else {
-            b = TimeStart(25);
-            a = TimeStart(100);
+            b = start(25);
+            a = start(100);
         }
         manyFirst = !manyFirst;
-        if (a < 0 || b < 0) state.SkipWithError("not every saved window opened");
+        if (a.wall < 0 || b.wall < 0) state.SkipWithError("not every saved window opened");
         many.push_back(a);
         few.push_back(b);
-        state.SetIterationTime(a);
+        state.SetIterationTime(std::max(a.wall, 0.0));
     }
-    const double m = Median(many), f = Median(few);
-    state.counters["windows_100_s"] = m;
-    state.counters["windows_25_s"] = f;
-    PrintGoal("start restoring 100 saved windows", m, 2.0, "s");
-    PrintGoal("start restoring 100 vs 25 saved windows", f > 0 ? m / f : 0, 5);
+    PrintGoals(how, many, few);
 }
+
+void BM_RestoreSavedWindows(benchmark::State& state) { Alternate(state, "in process, offscreen", TimeStart); }
 BENCHMARK(BM_RestoreSavedWindows)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramUnderXvfb(benchmark::State& state)
+{
+    static Xvfb x;
+    if (x.Display().empty()) {
+        std::printf("the program under Xvfb: skipped, Xvfb is not installed or did not start\n");
+        state.SkipWithError("Xvfb is missing");
+        return;
+    }
+    Alternate(state, "the program under Xvfb", [&](int windows) { return TimeProgramStart(x, windows); });
+}
+BENCHMARK(BM_ProgramUnderXvfb)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -106,7 +210,8 @@ int main(int argc, char** argv)
     char tmpl[] = "/tmp/trovex-restorebench-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     gBase = tmpl;
-    for (const char* sub : {"home", "config", "data"}) std::filesystem::create_directories(gBase + "/" + sub);
+    for (const char* sub : {"home", "config", "data", "run"}) std::filesystem::create_directories(gBase + "/" + sub);
+    std::filesystem::permissions(gBase + "/run", std::filesystem::perms::owner_all);
     for (int i = 0; i < 10; ++i) std::ofstream(gBase + "/home/file" + std::to_string(i) + ".txt") << i;
     setenv("HOME", (gBase + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (gBase + "/config").c_str(), 1);

@@ -4,10 +4,17 @@
 // - the kit's catalogue search walked bare against `find <root> -xdev -iname '*text*'` as a
 //   whole process with its output to /dev/null (goal: ratio at most 1.3);
 // - a search with few hits (about 0.1%) run by the search thread into an unshown list
-//   against the bare walk (goal: ratio at most 2);
+//   against the bare walk, both in this process: what the thread and its rows add to the walk
+//   (goal: ratio at most 2);
 // - a search with many hits (about 30%) into the list: rows per second, resident bytes per
 //   row, and the largest gap between the ticks of a 10 ms main-thread timer (goal: at most
 //   100 ms, the loop keeps answering while rows pour in).
+// - the search as a user runs it against `find <root> -xdev -iname '*text*'` on a deep tree
+//   (10 levels of folders, two to a folder, 1,000,000 files spread over them, 0.1% hits; set
+//   TROVEX_SEARCH_BENCH_DEEP_FILES for a quicker run): a fresh window process shows the
+//   tree's parent folder, selects the tree, and Return in its search field searches the
+//   selection, until the search has ended and its rows are drawn in the filter column;
+//   against the whole `find` process, wall and CPU of all threads (goal: at most 1.3).
 // The timed sides take turns in each round, their order swapped every round, and the median
 // of each is compared.
 
@@ -30,7 +37,20 @@
 #include "BenchFolders.h"
 #include "BenchGoal.h"
 #include "BenchProcess.h"
+#include "BenchWindow.h"
+#include "SmallFiles.h"
+#include "app/ToolWindows.h"
+#include "bars/PathField.h"
+#include "browser/BrowserHostImpl.h"
+#include "browser/TrovexWND.h"
+#include "controls/NotifyingEditField.h"
+#include "controls/SearchFieldCanvas.h"
+#include "core/Appearance.h"
+#include "core/CarbonModule.h"
 #include "fileview/DragCanvas.h"
+#include "fileview/listers/cFileLister.h"
+#include "platform/fw/controls/ProgressWheel.h"
+#include "prefs/Preferences.h"
 #include "platform/fw/runtime/Thread.h"
 #include "platform/pluginkit/CatSearchMBS.h"
 #include "tools/search/SearchThread.h"
@@ -149,21 +169,29 @@ void CompareSparse()
     // Warm-up: the folders are read into the cache, the list's first rows paid for.
     if (!RunQuietly(find)) std::printf("find failed on %s\n", tree.c_str());
     const int64_t expected = BareWalk("text");
-    std::vector<double> finds, walks, tasks;
+    std::vector<double> finds, walks, tasks, findsCpu, walksCpu, tasksCpu;
     int64_t taskRows = 0;
+    // Each side's wall clock and the CPU time of all threads of its process while it ran.
+    auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, const std::function<void()>& fn) {
+        const double c0 = bench::ProcessCpuSeconds();
+        wall.push_back(SecondsOf(fn));
+        cpu.push_back(bench::ProcessCpuSeconds() - c0);
+    };
     for (int r = 0; r < kRounds; ++r) {
         const std::function<void()> sides[] = {
-            [&] { finds.push_back(SecondsOf([&] { RunQuietly(find); })); },
+            [&] {
+                const ProcessRun run = RunTimed(find);
+                finds.push_back(run.wall);
+                findsCpu.push_back(run.cpu);
+            },
             [&] {
                 int64_t hits = 0;
-                walks.push_back(SecondsOf([&] { hits = BareWalk("text"); }));
+                timed(walks, walksCpu, [&] { hits = BareWalk("text"); });
                 if (hits != expected) std::printf("walk found %lld, expected %lld\n", (long long)hits, (long long)expected);
             },
             [&] {
                 auto list = MakeList();
-                const TaskRun run = SearchTaskRun("text", list, 1);
-                tasks.push_back(run.seconds);
-                taskRows = run.rows;
+                timed(tasks, tasksCpu, [&] { taskRows = SearchTaskRun("text", list, 1).rows; });
             },
         };
         if (r % 2 == 0)
@@ -171,10 +199,14 @@ void CompareSparse()
         else
             for (int i = 2; i >= 0; --i) sides[i]();
     }
-    std::printf("sparse: %lld hits; find %.3f s, bare walk %.3f s, search thread %.3f s (%lld rows), medians of %d\n",
-                (long long)expected, Median(finds), Median(walks), Median(tasks), (long long)taskRows, kRounds);
-    PrintGoal("catalogue search bare walk / find -xdev -iname", Median(walks) / Median(finds), 1.3);
-    PrintGoal("search thread into list, 0.1% hits / bare walk", Median(tasks) / Median(walks), 2.0);
+    std::printf("sparse: %lld hits; find %.3f s (CPU %.3f s, whole process), bare walk %.3f s (CPU %.3f s) and search "
+                "thread into an unshown list %.3f s (CPU %.3f s, %lld rows), both in this process, medians of %d\n",
+                (long long)expected, Median(finds), Median(findsCpu), Median(walks), Median(walksCpu), Median(tasks),
+                Median(tasksCpu), (long long)taskRows, kRounds);
+    PrintGoal("bare walk in process / find -xdev -iname process: wall", Median(walks) / Median(finds), 1.3);
+    PrintGoal("bare walk in process / find -xdev -iname process: CPU", Median(walksCpu) / Median(findsCpu), 1.3);
+    PrintGoal("search thread, unshown list / bare walk, 0.1% hits: wall", Median(tasks) / Median(walks), 2.0);
+    PrintGoal("search thread, unshown list / bare walk, 0.1% hits: CPU", Median(tasksCpu) / Median(walksCpu), 2.0);
 }
 
 void MeasureDense()
@@ -202,11 +234,139 @@ void MeasureDense()
               100, "ms");
 }
 
+int DeepFiles()
+{
+    const char* text = std::getenv("TROVEX_SEARCH_BENCH_DEEP_FILES");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 1000000;
+}
+
+constexpr int kDeepLevels = 10;
+constexpr int kDeepHitEvery = 1000;   // "Some_Text" in one name of this many: 0.1%
+
+// Folders two to a folder, kDeepLevels below `root`, and `files` files spread evenly over
+// all of them; answers how many of the names hold "text".
+int MakeDeepTree(const std::string& root, int files)
+{
+    std::vector<std::string> folders = {root};
+    std::filesystem::create_directories(root);
+    for (size_t i = 0; folders.size() < (size_t{2} << kDeepLevels) - 1; ++i) {
+        for (const char* side : {"/left", "/right"}) {
+            folders.push_back(folders[i] + side);
+            ::mkdir(folders.back().c_str(), 0755);
+        }
+    }
+    int hits = 0;
+    for (int i = 0; i < files; ++i) {
+        const bool hit = i % kDeepHitEvery == kDeepHitEvery / 2;
+        hits += hit;
+        const std::string name = folders[static_cast<size_t>(i) % folders.size()] + "/" +
+                                 Numbered(hit ? "Some_Text" : "file", i) + ".txt";
+        const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    return hits;
+}
+
+// One side of a round, in a fresh process ("--search-once <parent> <text> <hits>"): a window
+// shows `parent`, its one folder selected, and Return in the search field searches the
+// selection for `text`; from the Return until the search has ended with `hits` rows and they
+// are drawn. Prints the wall-clock and CPU seconds (all threads) of that.
+int SearchOnce(int argc, char** argv)
+{
+    const std::string parent = argv[2], text = argv[3];
+    const int hits = std::atoi(argv[4]);
+    QApplication qtApp(argc, argv);
+    Appearance::EvenRowsColor = fw::Color(255, 255, 255);
+    Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
+    Preferences::TestSetup();
+    BenchApp app;
+    CarbonModule::SetAquaVar();   // as the start does: the path and search fields show only then
+    BrowserHostImpl host;
+    InstallToolWindowOpeners(host.openers());
+    BrowserHost* const before = BrowserHost::Register(&host);
+    PaintWatch paints;
+    qApp->installEventFilter(&paints);
+    auto win = fw::New<TrovexWND>(false);
+    win->Show();
+    auto pane = win->CanvFileList();
+    win->PathField()->Text = parent;
+    win->PathField()->fw::RectControl::KeyDown(std::string(1, '\r'));
+    bool ok = WaitFor([&] { return pane->ListCount() == 0 && pane->ShownFolder() && pane->ShownFolder()->POSIXPath() == parent; },
+                      60000);
+    pane->Selected(0, true);
+    win->CNVRoundField()->ListIndex(SearchTask::kSelection);
+    win->EdiRoundField()->Text = text;
+    using Clock = std::chrono::steady_clock;
+    const double cpu0 = bench::ProcessCpuSeconds();
+    const auto start = Clock::now();
+    win->EdiRoundField()->fw::RectControl::KeyDown(std::string(1, '\r'));
+    Clock::time_point ended{};
+    ok = ok && WaitFor(
+                   [&] {
+                       const auto list = win->pFilterFolder ? win->pFilterFolder->FilterFileLst() : nullptr;
+                       if (ended == Clock::time_point{} && list && list->ListCount() + 1 == hits &&
+                           !win->ArrowsSearch()->Visible())
+                           ended = Clock::now();
+                       return ended != Clock::time_point{} && paints.last >= ended;
+                   },
+                   600000);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = bench::ProcessCpuSeconds() - cpu0;
+    std::printf("%.9f %.9f\n", wall, cpu);
+    std::fflush(stdout);
+    qApp->removeEventFilter(&paints);
+    win->Close();
+    BrowserHost::Register(before);
+    return ok ? 0 : 1;
+}
+
+// The search as a user runs it against `find`, each round in a fresh process of each, the
+// order turned every round.
+void CompareDeep()
+{
+    const std::string parent = gRoot + "/deep", tree = parent + "/tree";
+    int hits = 0;
+    const double made = SecondsOf([&] { hits = MakeDeepTree(tree, DeepFiles()); });
+    std::printf("deep tree: %d files in %d levels of folders, %d hits, made in %.1f s\n", DeepFiles(), kDeepLevels,
+                hits, made);
+    const std::vector<std::string> find = {"find", tree, "-xdev", "-iname", "*text*"};
+    const std::vector<std::string> ours = {Beside(""), "--search-once", parent, "text", std::to_string(hits)};
+    RunQuietly(find);   // the folders in the cache for both sides alike
+    bench::Sides sides;
+    std::vector<double> process, processCpu;
+    for (int r = 0; r < kRounds; ++r) {
+        sides.Round(
+            static_cast<size_t>(r),
+            [&] {
+                const ProcessRun run = RunTimed(ours, true, {}, true);
+                double wall = -1, cpu = 0;
+                if (!run.ok || std::sscanf(run.out.c_str(), "%lf %lf", &wall, &cpu) != 2)
+                    std::printf("the search in a window failed\n");
+                sides.ours.push_back(wall);
+                sides.oursCpu.push_back(cpu);
+                process.push_back(run.wall);
+                processCpu.push_back(run.cpu);
+            },
+            [&] {
+                const ProcessRun run = RunTimed(find);
+                sides.tool.push_back(run.wall);
+                sides.toolCpu.push_back(run.cpu);
+            });
+    }
+    std::printf("deep: the search from Return until its rows are drawn %.3f s (CPU %.3f s; its whole window process "
+                "%.3f s, CPU %.3f s), find %.3f s (CPU %.3f s), medians of %d\n",
+                bench::Median(sides.ours), bench::Median(sides.oursCpu), bench::Median(process),
+                bench::Median(processCpu), bench::Median(sides.tool), bench::Median(sides.toolCpu), kRounds);
+    bench::PrintSideGoals(sides, "search in a window, deep tree, 0.1% hits / find -iname", 1.3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc == 5 && std::string(argv[1]) == "--search-once") return SearchOnce(argc, argv);
     QApplication app(argc, argv);
     gRoot = std::filesystem::temp_directory_path().string() + "/trovex-search-bench-" + std::to_string(::getpid());
     UseOwnHome(gRoot);
@@ -215,6 +375,7 @@ int main(int argc, char** argv)
     std::printf("tree of about %d entries under %s, made in %.1f s\n", entries, gRoot.c_str(), built);
     CompareSparse();
     MeasureDense();
+    CompareDeep();
     std::filesystem::remove_all(gRoot);
     return 0;
 }

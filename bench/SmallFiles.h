@@ -79,6 +79,9 @@ inline const SmallFiles& SmallFilesOn(int tmpfs)
     return *trees[k];
 }
 
+// The benchmark tree's name for the report: its size as TROVEX_BENCH_BYTES set it.
+inline std::string TreeName() { return std::to_string(TreeBytes() >> 20) + " MiB tree"; }
+
 // The wall-clock and the CPU ratio of a comparison against a tool, each against `goal`.
 inline void PrintSideGoals(const Sides& sides, const std::string& what, double goal)
 {
