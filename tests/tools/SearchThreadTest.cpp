@@ -161,8 +161,9 @@ private:
     int64_t seenUpdates_ = 0;
 };
 
-// Counts the status reads made on the window's thread (the one that makes it), and holds a
-// read of the name `hold` made on any other thread until LetGo.
+// Records the status reads a cooperative thread (the search) makes on the window's thread (the
+// one that makes the watch), and holds a read of the name `hold` made on any other thread
+// until LetGo. The list drawing its rows between the search's steps is not the search.
 class StatWatch {
 public:
     explicit StatWatch(std::string hold = {}) : state_(std::make_shared<State>())
@@ -170,7 +171,7 @@ public:
         state_->hold = std::move(hold);
         fw::fsys::SetStatHook([s = state_, window = std::this_thread::get_id()](const std::string& path) {
             if (std::this_thread::get_id() == window) {
-                s->onWindowThread.push_back(path);
+                if (fw::Thread::Current()) s->onWindowThread.push_back(path);
                 return;
             }
             if (s->hold.empty() || path != s->hold) return;

@@ -201,7 +201,9 @@ private:
         }
         pending_.clear();
         s_->notice.Post();
-        fw::WorkerCheckpoint();
+        // Not after the last: the caller may already have seen the end and moved on, and a
+        // hold meant for a later walk would catch this one.
+        if (!last) fw::WorkerCheckpoint();
     }
 
     std::shared_ptr<CatSearchMBS::Shared> s_;
