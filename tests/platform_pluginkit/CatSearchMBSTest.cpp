@@ -8,10 +8,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/CatSearchMBS.h"
@@ -172,6 +175,77 @@ TEST(CatSearchMBS, AFileAGoneRootAndNoSearch)
     CatSearchMBS never;
     never.Name = "report";
     EXPECT_EQ(never.SearchNext(), CatSearchMBS::kCannotSearch);
+}
+
+// A link given to search stands for its item, and the hits begin with that item's path; a link
+// whose item is gone (or that loops) is no item at all, unlike a folder that is simply gone.
+TEST(CatSearchMBS, ALinkIsSearchedAsItsItem)
+{
+    TempDir t;
+    MakeTree(t);
+    testfs::MakeLink(t / "tree/Docs", t / "to-docs");
+    testfs::MakeLink(t / "to-docs", t / "to-to-docs");
+    testfs::MakeLink(t / "tree/Report.txt", t / "to-file");
+    testfs::MakeLink(t / "gone", t / "dead");
+    testfs::MakeLink(t / "loop", t / "loop");
+    EXPECT_EQ(Collect(t / "to-to-docs", "inner"), Names{t / "tree/Docs/REPORTS/inner"});
+    EXPECT_EQ(Collect(t / "to-file", "port"), Names{t / "tree/Report.txt"});
+    struct Case {
+        const char* name;
+        bool notFound;
+    };
+    for (const Case& c : {Case{"dead", true}, Case{"loop", true}, Case{"no-such-folder", false}}) {
+        SCOPED_TRACE(c.name);
+        CatSearchMBS search;
+        search.ResponseTimeout = 1000;
+        EXPECT_FALSE(search.Search(t.Item(c.name), true));
+        EXPECT_EQ(search.NotFound(), c.notFound);
+    }
+    CatSearchMBS nil;
+    EXPECT_FALSE(nil.Search(nullptr, true));
+    EXPECT_TRUE(nil.NotFound());
+}
+
+// The caller's reader gets every hit, by its folder and name, on the walk's worker and before
+// SearchNext gives it.
+TEST(CatSearchMBS, HitsAreReadOnTheWorkerBeforeTheyAreGiven)
+{
+    TempDir t;
+    MakeTree(t);
+    struct Seen {
+        std::mutex m;
+        Names read;
+        bool onCallersThread = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto caller = std::this_thread::get_id();
+    for (const std::string root : {t / "tree", t / "tree/Report.txt"}) {
+        SCOPED_TRACE(root);
+        CatSearchMBS search;
+        search.ResponseTimeout = 1000;
+        search.ReadHits = [seen, caller](const std::string& folder, const std::vector<std::string>& names) {
+            std::lock_guard<std::mutex> lock(seen->m);
+            if (std::this_thread::get_id() == caller) seen->onCallersThread = true;
+            for (const auto& n : names) seen->read.insert(fw::fsys::JoinPath(folder, n));
+        };
+        ASSERT_TRUE(search.Search(fw::FolderItem::FromPath(root), true));
+        search.Name = "report";
+        search.PartialName = true;
+        Names given;
+        for (int32_t code; (code = search.SearchNext()) != CatSearchMBS::kEnd;) {
+            ASSERT_GE(code, 0);
+            if (code != 0) continue;
+            const std::string path = search.Result()->NativePath();
+            std::lock_guard<std::mutex> lock(seen->m);
+            EXPECT_TRUE(seen->read.count(path)) << path;
+            given.insert(path);
+        }
+        std::lock_guard<std::mutex> lock(seen->m);
+        EXPECT_EQ(seen->read, given);
+        EXPECT_EQ(given, root == t / "tree" ? Find(root, "report") : Names{root});
+        EXPECT_FALSE(seen->onCallersThread);
+        seen->read.clear();
+    }
 }
 
 // The walk begins at the first SearchNext: a name set after Search is the one looked for,

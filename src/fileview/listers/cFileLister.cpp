@@ -62,6 +62,18 @@ void cFileLister::AbandonRead()
     reading_ = false;
 }
 
+void cFileLister::ForgetFolder()
+{
+    // An abandoned listing leaves the view held from drawing: nothing else lowers it.
+    if (reading_) NoUpdate = false;
+    AbandonRead();
+    if (DirChanged) DirChanged->SetList(nullptr);
+    DirChanged = nullptr;
+    changedWhileReading_ = false;
+    changeHeld_ = false;
+    Folder = nullptr;
+}
+
 void cFileLister::Closing()
 {
     DragCanvas::Closing();

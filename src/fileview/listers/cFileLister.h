@@ -39,6 +39,10 @@ public:
     // read is in progress; it then hears of it as the others do. Without a listing before
     // it raises NilObjectException.
     void NotifyOfChange();
+    // Lets go of the folder listed last, for a view filled from elsewhere from now on (an
+    // emptied column, a search's hits): a read in progress adds nothing, the folder's changes
+    // are no longer merged in, and Folder is nil. The rows are left as they are.
+    void ForgetFolder();
 
     // The rows in their order, each with its file (looked up again where the row's file
     // went since the listing, nil where none is found) and the identity the row holds. While
