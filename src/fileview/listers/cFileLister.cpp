@@ -99,7 +99,7 @@ void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
 
 void cFileLister::TakeUpHeldChange()
 {
-    if (DirChanged && !reading_) MergeNow(rereadHeld_);
+    if (DirChanged && !reading_) MergeNow(false);
 }
 
 void cFileLister::MergeNow(bool rereadShown)
@@ -108,8 +108,9 @@ void cFileLister::MergeNow(bool rereadShown)
     // take its new name where they stand, out of order; what the watch gathered for this
     // view so far is part of this merge.
     DirChanged->Forget();
-    rereadHeld_ = false;
-    DragCanvas::FolderChanged(FileCommands::ResolveAlias(Folder), rereadShown);
+    // FolderChanged takes it up.
+    rereadHeld_ = rereadHeld_ || rereadShown;
+    FolderChanged(FileCommands::ResolveAlias(Folder));
 }
 
 void cFileLister::StartThreads(bool sizes)
@@ -332,7 +333,7 @@ void cFileLister::NotifyOfChange(bool entriesChanged)
     changeHeld_ = false;
     DirChanged->Notify(FileCommands::ResolveAlias(Folder));
     if (!NoUpdate && !reading_) {
-        MergeNow(entriesChanged || rereadHeld_);
+        MergeNow(entriesChanged);
         return;
     }
     // The listing in progress reads every entry anyway.

@@ -70,7 +70,8 @@ private:
     void StartThreads(bool sizes);
     // Ends the read in progress, if any, and makes sure it adds nothing.
     void AbandonRead();
-    // Merges the listed folder now, taking in what the watch gathered for this view.
+    // Merges the listed folder now, taking in what the watch gathered for this view; the
+    // shown entries are read again too when `rereadShown` or a held notice asked for it.
     void MergeNow(bool rereadShown);
     // Draws the emptied pane at once and starts the busy wheel for the read.
     void ShowReading();
