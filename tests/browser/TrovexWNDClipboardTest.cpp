@@ -382,4 +382,23 @@ TEST_F(Clipboard, SeveralItemsAreHandedOn)
     EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"deleteWindow", {"f1"}, 0, win.get()}}));
 }
 
+// A selected row whose item is gone from the disk still goes to Get Info, as nil, so that Get
+// Info can say it was not found; the items that are there go as they are.
+TEST_F(Clipboard, GetInfoIsGivenASelectedItemThatIsGone)
+{
+    using browsertest::OpenerCall;
+    browsertest::FakeHost host;
+    const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
+    pane->InsertFile(Item(src + "/gone"), 0, 0);
+    Select({"f3", "gone"});
+    TrovexWNDClipboardTestAccess::Info(*win);
+    EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"getInfo", {"f3", "<nil>"}, perItem}}));
+
+    pane->RemoveAllSelections();
+    Select({"gone"});
+    host.calls.clear();
+    TrovexWNDClipboardTestAccess::Info(*win);
+    EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"getInfo", {"<nil>"}, perItem}}));
+}
+
 }  // namespace
