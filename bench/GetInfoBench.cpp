@@ -83,6 +83,8 @@ void BM_FillFileBesideACraftedSidecar(benchmark::State& state)
     std::filesystem::create_directories(gRoot);
     std::ofstream(file) << "data";
     std::ofstream(gRoot + "/._crafted", std::ios::binary) << sidecar;
+    std::ofstream(gRoot + "/plain") << "data";
+    Fill(gRoot + "/plain");   // the first window's own memory is not the sidecar's
     const long peakBefore = PeakKilobytes();
     std::vector<double> times;
     for (auto _ : state)
