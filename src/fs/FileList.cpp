@@ -22,39 +22,6 @@
 
 namespace {
 
-// Records made in place, many to one allocation, instead of one allocation each. Every
-// record handed out shares the block's life: the block goes with the last of them.
-class RecordBlock {
-public:
-    explicit RecordBlock(size_t capacity) : slots_(new Slot[capacity]), capacity_(capacity)
-    {
-        fw::fsys::PrepareForWriting(slots_.get(), capacity * sizeof(Slot));
-    }
-    ~RecordBlock()
-    {
-        for (size_t i = size_; i-- > 0;) std::launder(reinterpret_cast<FastFolderItem*>(&slots_[i]))->~FastFolderItem();
-    }
-    RecordBlock(const RecordBlock&) = delete;
-    RecordBlock& operator=(const RecordBlock&) = delete;
-
-    bool Full() const { return size_ == capacity_; }
-    template <typename... Args>
-    FastFolderItem* Make(Args&&... args)
-    {
-        auto* item = new (&slots_[size_]) FastFolderItem(std::forward<Args>(args)...);
-        ++size_;
-        return item;
-    }
-
-private:
-    struct alignas(FastFolderItem) Slot {
-        std::byte bytes[sizeof(FastFolderItem)];
-    };
-    std::unique_ptr<Slot[]> slots_;
-    size_t capacity_ = 0;
-    size_t size_ = 0;
-};
-
 // Blocks grow with the folder, so a small folder allocates little, and stay small enough
 // that a few records kept from a large listing keep little of it alive.
 constexpr size_t kFirstBlock = 32;
@@ -81,6 +48,39 @@ SharedReadTable& SharedReadsNow()
 }
 
 }  // namespace
+
+// Records made in place, many to one allocation, instead of one allocation each. Every
+// record handed out shares the block's life: the block goes with the last of them.
+class ListingRecords::Block {
+public:
+    explicit Block(size_t capacity) : slots_(new Slot[capacity]), capacity_(capacity)
+    {
+        fw::fsys::PrepareForWriting(slots_.get(), capacity * sizeof(Slot));
+    }
+    ~Block()
+    {
+        for (size_t i = size_; i-- > 0;) std::launder(reinterpret_cast<FastFolderItem*>(&slots_[i]))->~FastFolderItem();
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    bool Full() const { return size_ == capacity_; }
+    template <typename... Args>
+    FastFolderItem* Make(Args&&... args)
+    {
+        auto* item = new (&slots_[size_]) FastFolderItem(std::forward<Args>(args)...);
+        ++size_;
+        return item;
+    }
+
+private:
+    struct alignas(FastFolderItem) Slot {
+        std::byte bytes[sizeof(FastFolderItem)];
+    };
+    std::unique_ptr<Slot[]> slots_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
 
 FileList::SharedReads::SharedReads()
 {
@@ -123,22 +123,11 @@ FileList::FileList(const fw::Ref<fw::FolderItem>& folder, int32_t whichInfo, Ent
     }
 
     // Each entry becomes its record as it is read, without gathering the folder first.
-    std::shared_ptr<RecordBlock> block;
-    size_t nextBlock = kFirstBlock;
     auto lastYield = std::chrono::steady_clock::now();
     std::vector<carbon::FSBulkEntry> read;
     auto each = [&](carbon::FSBulkEntry& e) {
         if (keep) read.push_back(e);
-        const uint32_t flags = listing.Flags(e);
-
-        // The catalogue record is decoded where it lies; the reference is made only for
-        // the records that are asked for one.
-        if (!block || block->Full()) {
-            block = std::make_shared<RecordBlock>(nextBlock);
-            nextBlock = std::min(nextBlock * 2, kLargestBlock);
-        }
-        FastFolderItem* item = block->Make(e.info, e.identity, std::move(e.name), folder, flags);
-        pFiles.Append(fw::Ref<FastFolderItem>(std::shared_ptr<FastFolderItem>(block, item)));
+        pFiles.Append(listing.Make(e));
         ++pCount;
         if (const auto now = std::chrono::steady_clock::now(); now - lastYield >= kYieldInterval) {
             fw::Thread::YieldNow();
@@ -182,19 +171,22 @@ int32_t FileList::ReadEntries(const fw::Ref<fw::FolderItem>& folder, const std::
     if (!folder) throw fw::NilObjectException();
     const fw::Ref<fw::MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
     if (!ref) return carbon::fnfErr;
-    const ListingRecords listing(folder);
+    const ListingRecords listing(folder, names.size());
     records.reserve(records.size() + names.size());
     return carbon::FSReadFolderEntries(
         reinterpret_cast<const carbon::FSRef*>(ref->Data()), ListingRecords::Request(), names,
         [&](carbon::FSBulkEntry& e) { records.push_back(listing.Make(e)); }, false);
 }
 
-ListingRecords::ListingRecords(const fw::Ref<fw::FolderItem>& folder)
-    : folder_(folder), folderPath_(folder->NativePath())
+ListingRecords::ListingRecords(const fw::Ref<fw::FolderItem>& folder, size_t expected)
+    : folder_(folder), folderPath_(folder->NativePath()),
+      nextBlock_(expected > 0 ? std::min(expected, kLargestBlock) : kFirstBlock)
 {
     const std::vector<std::string> lines = fw::fsys::ReadHiddenList(folderPath_);
     hidden_.insert(lines.begin(), lines.end());
 }
+
+ListingRecords::~ListingRecords() = default;
 
 uint32_t ListingRecords::Request(uint32_t whichInfo)
 {
@@ -209,5 +201,12 @@ uint32_t ListingRecords::Flags(const carbon::FSBulkEntry& entry) const
 fw::Ref<FastFolderItem> ListingRecords::Make(carbon::FSBulkEntry& entry) const
 {
     const uint32_t flags = Flags(entry);
-    return fw::New<FastFolderItem>(entry.info, entry.identity, std::move(entry.name), folder_, flags);
+    if (!block_ || block_->Full()) {
+        block_ = std::make_shared<Block>(nextBlock_);
+        nextBlock_ = std::min(nextBlock_ * 2, kLargestBlock);
+    }
+    // The catalogue record is decoded where it lies; the reference is made only for the
+    // records that are asked for one.
+    FastFolderItem* item = block_->Make(entry.info, entry.identity, std::move(entry.name), folder_, flags);
+    return fw::Ref<FastFolderItem>(std::shared_ptr<FastFolderItem>(block_, item));
 }
