@@ -142,7 +142,11 @@ int MemoryOnce(const std::string& empty, const std::string& full)
     WaitFor([] { return false; }, 200);
     const double rss1 = ResidentBytes(), heap1 = HeapBytes();
     std::printf("%.1f %.1f\n", (rss1 - rss0) / kEntries, (heap1 - heap0) / kEntries);
-    if (std::getenv("ROW_PROBE_STATS")) ::malloc_stats();
+    if (std::getenv("ROW_PROBE_STATS")) {
+        ::malloc_stats();
+        std::fflush(stdout);
+        RunQuietly({"cp", "/proc/" + std::to_string(::getpid()) + "/smaps", std::getenv("ROW_PROBE_STATS")});
+    }
     qApp->removeEventFilter(&paints);
     return 0;
 }
