@@ -657,6 +657,12 @@ bool ReadBatch(OpaqueFSIterator* it, size_t atLeast = 1)
 
 namespace {
 
+AttrNameListing& AttrNameListingNow()
+{
+    static AttrNameListing listing;
+    return listing;
+}
+
 bool ListHas(const char* list, size_t size, const char* name)
 {
     const size_t len = std::strlen(name) + 1;   // with its NUL
@@ -679,7 +685,9 @@ AttrHint ProbeAttrs(const OpaqueFSIterator* it, int dirfd, const std::string& na
     if (!wantFinderInfo && !wantRsrc) return {};
     if (it->noAttrs && st.dev == it->dev) return {false, false};
     char list[2048];
-    ssize_t n = fw::fsys::ListAttrNamesAt(dirfd, name.c_str(), path, list, sizeof list);
+    const AttrNameListing& listing = AttrNameListingNow();
+    const ssize_t n = listing ? listing(dirfd, name.c_str(), path, list, sizeof list)
+                              : fw::fsys::ListAttrNamesAt(dirfd, name.c_str(), path, list, sizeof list);
     if (n < 0) return {};
     AttrHint h;
     h.finderInfo = ListHas(list, static_cast<size_t>(n), kFinderInfoAttr);
@@ -988,6 +996,8 @@ OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo,
         for (size_t from = 0; TakeNames(it, names, from);) HandOnPending(it, whichInfo, each, makeRefs, crew, slots, e);
     });
 }
+
+void SetAttrNameListingForTesting(AttrNameListing listing) { AttrNameListingNow() = std::move(listing); }
 
 // ---- volumes ---------------------------------------------------------------------------------------
 
