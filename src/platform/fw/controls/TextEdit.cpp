@@ -87,7 +87,7 @@ void TextEdit::EnforceLimit()
 void TextEdit::UserTextChanged()
 {
     if (settingText_) return;
-    Guarded([this] {
+    Raise([this] {
         EnforceLimit();
         TextChange();
     });
@@ -96,7 +96,7 @@ void TextEdit::UserTextChanged()
 void TextEdit::UserSelectionChanged()
 {
     if (settingText_) return;
-    Guarded([this] { SelChange(); });
+    Raise([this] { SelChange(); });
 }
 
 void TextEdit::SelectAll() { DoEditAction(5); }
