@@ -66,10 +66,12 @@ private:
 
 class WindowDestructionTest : public GuiTest {};
 
+// The window goes while it is shown and its field has the focus: taking the controls down
+// moves the focus, which must not reach the handlers of a window half destroyed.
 TEST_F(WindowDestructionTest, NoHandlerRunsOnceTheDestructorHasBegun)
 {
     auto log = std::make_shared<Log>();
-    auto w = fw::New<FieldWindow>(log);
+    auto w = std::make_unique<FieldWindow>(log);
     w->Show();
     QApplication::setActiveWindow(w->host());
     w->field->SetFocus();
@@ -81,15 +83,15 @@ TEST_F(WindowDestructionTest, NoHandlerRunsOnceTheDestructorHasBegun)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return w->other->widget()->hasFocus(); }));
     w->field->SetFocus();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return w->field->widget()->hasFocus(); }));
-    const size_t before = log->lines.size();
-    EXPECT_GE(before, 3u);
+    const std::vector<std::string> live = {"field.TextChange a name well beyond the short-string buffer",
+                                           "field.LostFocus",
+                                           "other.GotFocus typeda name well beyond the short-string buffer"};
+    EXPECT_EQ(log->lines, live);
 
-    std::weak_ptr<fw::Window> gone = w.shared();
-    w->Close();
-    w = nullptr;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return gone.expired(); }));
+    w.reset();
     EXPECT_TRUE(log->destroying);
     EXPECT_EQ(log->handlersWhileDestroying, 0);
+    EXPECT_EQ(log->lines, live);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ inline void KeyToWindow(QWindow& window, int key, const QString& text = {})
     QCoreApplication::sendEvent(&window, &release);
 }
 
-// Calls `act` with Qt's modal widget once one is up (Qt's own modal state: a window that
-// only looks modal does not count). Whatever dialog is still up 5 seconds after the watch
+// Calls `act` with Qt's modal widget once one is up and active (Qt's own modal state: a
+// window that only looks modal does not count). Whatever dialog is still up 5 seconds after the watch
 // began is ended without an answer, so a test that fails cannot hang.
 class ModalWatch {
 public:
@@ -52,8 +52,9 @@ private:
             return;
         }
         if (acted_) return;
+        // The user types into the modal window once the window system has made it active.
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || !modal->windowHandle()) return;
+        if (!modal || !modal->isVisible() || !modal->windowHandle() || QApplication::activeWindow() != modal) return;
         acted_ = true;
         act_(*modal);
     }
