@@ -109,7 +109,7 @@ void TextEdit::LimitGrowth()
 void TextEdit::UserTextChanged()
 {
     if (settingText_) return;
-    Guarded([this] {
+    Raise([this] {
         LimitGrowth();
         TextChange();
     });
@@ -118,7 +118,7 @@ void TextEdit::UserTextChanged()
 void TextEdit::UserSelectionChanged()
 {
     if (settingText_) return;
-    Guarded([this] { SelChange(); });
+    Raise([this] { SelChange(); });
 }
 
 void TextEdit::SelectAll() { DoEditAction(5); }
