@@ -192,7 +192,7 @@ TEST_F(DeleteWindow, OnlyTheItemsAsListedGo)
         for (const char* n : {"replaced", "renamed", "folder/inner", "tolink", "h1", "h2"})
             items.Append(fw::FolderItem::FromPath(d + "/" + n));
         w->AddItems(items);
-        ASSERT_EQ(Rows(), (Names{"replaced", "renamed", "inner", "tolink", "h1", "h2"}));
+        EXPECT_EQ(Rows(), (Names{"replaced", "renamed", "inner", "tolink", "h1", "h2"}));
 
         // Meanwhile, outside the window:
         testfs::WriteFile(d + "/.new", "other");
