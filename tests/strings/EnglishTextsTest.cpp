@@ -112,7 +112,7 @@ TEST(EnglishTexts, ModulesHoldTheirCounts)
             ADD_FAILURE() << "key outside both modules: " << e.key;
     }
     EXPECT_EQ(common, 22u);
-    EXPECT_EQ(localization, 267u);
+    EXPECT_EQ(localization, 269u);
 }
 
 TEST(EnglishTexts, EveryAccessorReturnsItsEnglishTextWithoutTranslations)
