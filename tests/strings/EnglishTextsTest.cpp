@@ -83,7 +83,7 @@ TEST(ReferenceCellDecoding, PiecesAndLineBreaks)
 TEST(EnglishTexts, RegistryMatchesReferenceTableBothWays)
 {
     const auto reference = ReferenceTexts();
-    ASSERT_EQ(reference.size(), 289u);
+    ASSERT_EQ(reference.size(), 291u);
 
     std::set<std::string> seen;
     for (const auto& e : LocalizedTexts::All()) {
