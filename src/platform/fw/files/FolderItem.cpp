@@ -836,6 +836,8 @@ std::string FolderItem::GetSaveInfo(const Ref<FolderItem>&, int32_t) const
 
 Ref<FolderItem> FolderItem::GetRelative(const std::string& saveInfo) const { return GetFolderItem(saveInfo); }
 
+bool ParseSaveInfo(const std::string& saveInfo, ItemRecord& out) { return ParseItemRecord(saveInfo, kSaveInfoMagic, out); }
+
 namespace {
 
 Ref<FolderItem> ResolveSaveInfo(const std::string& bytes, bool& handled)
