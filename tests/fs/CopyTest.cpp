@@ -244,7 +244,9 @@ TEST(CopyTest, OneLargeFileShowsItsNameAndItsBytesOnTheBar)
                            "inject=copy_file_range:delay_exit=300000"},
                            {}, false);
     TempDir src, dst;
-    const int64_t size = (int64_t(3) << 25) + 4096;   // three whole chunks and a bit
+    // Six whole chunks and a bit: the close, taken once the first is in, has the other five
+    // delays to land in even on a loaded machine.
+    const int64_t size = (int64_t(6) << 25) + 4096;
     ASSERT_EQ(RunProgram({"truncate", "-s", std::to_string(size), src / "big.bin"}), 0);
     struct Seen {
         std::string line;
@@ -287,7 +289,9 @@ TEST(CopyTest, ClosingTheWindowStopsTheCopy)
                            "inject=copy_file_range:delay_exit=300000"},
                            {}, false);
     TempDir src, dst;
-    const int64_t size = (int64_t(3) << 25) + 4096;   // three whole chunks and a bit
+    // Six whole chunks and a bit: the close, taken once the first is in, has the other five
+    // delays to land in even on a loaded machine.
+    const int64_t size = (int64_t(6) << 25) + 4096;
     ASSERT_EQ(RunProgram({"truncate", "-s", std::to_string(size), src / "big.bin"}), 0);
     const Snapshot before = Snap(src.path());
     // The close box, once the bar stands part way: bytes are copied and more are to come.
