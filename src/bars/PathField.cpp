@@ -6,6 +6,7 @@
 #include "controls/BrowserHost.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
@@ -93,7 +94,7 @@ bool cPathField::Event_KeyDown(const std::string& key)
         if (pAutoCompleteVisible) {
             const Ref<cAutoCompleteList> list = OpenList();
             if (list && list->SelCount() == 1) SetAutoCompleteFolder(list->Cell(list->ListIndex(), 0));
-            else GoToFolder(TypedItem(text));
+            else GoToTyped(text);
             CloseCompletion();
         } else {
             ReturnWithoutList(text);
@@ -180,7 +181,16 @@ void cPathField::ReturnWithoutList(const std::string& text)
     case WebAddress::Refused: Beep(); return;
     case WebAddress::None: break;
     }
-    GoToFolder(TypedItem(text));
+    GoToTyped(text);
+}
+
+void cPathField::GoToTyped(const std::string& text)
+{
+    const Ref<FolderItem> item = TypedItem(text);
+    GoToFolder(item);
+    // The window only beeps at a path that names nothing; the user is also told which.
+    if (!text.empty() && !FileCommands::FileIsOK(item))
+        MsgBox("There is no file or folder at \"" + text + "\".");
 }
 
 void cPathField::OpenCompletion(const Ref<FolderItem>& folder)

@@ -56,6 +56,8 @@ private:
     // The item the text names: nil unless it is an absolute path.
     static fw::Ref<fw::FolderItem> TypedItem(const std::string& text);
     void ReturnWithoutList(const std::string& text);
+    // Raises GoToFolder with the typed item, and says so when the text names nothing.
+    void GoToTyped(const std::string& text);
     void OpenCompletion(const fw::Ref<fw::FolderItem>& folder);
     void CloseCompletion();
     // The completion list while this field has the window open, else nil.

@@ -373,12 +373,13 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         std::string goesTo;   // "" none; "-" nil
         std::string url;      // handed to the opener
         int32_t beeps;
+        bool told = false;    // the user is told the path names nothing
     } cases[] = {
         {t / "alpha", t / "alpha", "", 0},
         {t / "file.txt", t / "file.txt", "", 0},
         {t / "www.x", t / "www.x", "", 0},          // a path, never a web address
-        {t / "nothing/here", t / "nothing/here", "", 0},   // names nothing: the window ignores it
-        {"alpha", "-", "", 0},                      // not absolute: names nothing
+        {t / "nothing/here", t / "nothing/here", "", 0, true},   // names nothing: the window ignores it
+        {"alpha", "-", "", 0, true},                // not absolute: names nothing
         {"", "-", "", 0},
         {"http://example.org/a", "", "http://example.org/a", 0},
         {"HTTPS://example.org", "", "HTTPS://example.org", 0},
@@ -387,7 +388,7 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         {"file:///etc/passwd", "", "", 1},
         {"ftp://example.org", "", "", 1},
         {"data://x", "", "", 1},
-        {"javascript://x", "-", "", 0},             // "://" past the first 10 characters: not an address
+        {"javascript://x", "-", "", 0, true},       // "://" past the first 10 characters: not an address
         {"trovex", "", "", 0},                      // the puzzle's word opens nothing else
         {"TroVex", "", "", 0},
     };
@@ -396,6 +397,7 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
     testsupport::HostRegistration registered(host);
     host.openers().puzzle = [&] { ++puzzles; };
     for (const auto& c : cases) {
+        testfs::DialogRecorder dialogs;
         win->gone.clear();
         opened.clear();
         const int32_t beeps = fw::BeepCount();
@@ -404,6 +406,13 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         EXPECT_EQ(field().Text(), c.text);
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps) << c.text;
         EXPECT_EQ(opened, c.url.empty() ? Names{} : Names{c.url}) << c.text;
+        if (c.told) {
+            ASSERT_EQ(dialogs.texts.size(), 1u) << c.text;
+            EXPECT_NE(dialogs.texts[0].find("no file or folder at \"" + c.text + "\""), std::string::npos)
+                << dialogs.texts[0];
+        } else {
+            EXPECT_TRUE(dialogs.texts.empty()) << c.text;
+        }
         if (c.goesTo.empty()) {
             EXPECT_TRUE(win->gone.empty()) << c.text;
         } else {
