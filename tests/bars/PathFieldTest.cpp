@@ -223,10 +223,91 @@ TEST_F(PathFieldTest, TypedLettersNarrowAndOneLeftCompletes)
     Key("p");
     Key("h");   // only "alpha" goes on: offered, the rest selected after what was typed
     EXPECT_EQ(field().Text(), t.path() + "/Alpha");
-    EXPECT_FALSE(field().pAutoCompleteVisible);
-    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+    EXPECT_EQ(Rows(), Names{"alpha"});
     EXPECT_EQ(field().SelStart(), static_cast<int32_t>(fw::Len(t.path() + "/Alph")));
     EXPECT_EQ(field().SelLength(), 1);
+}
+
+TEST_F(PathFieldTest, TheOfferAndTheListFollowEveryKey)
+{
+    for (const char* d : {"docs", "docs/images", "docs/icons", "docs/Music"}) t.Dir(d);
+    const std::string docs = t / "docs";
+    struct Step {
+        std::string key;
+        std::string text;     // the field's text after the key
+        int32_t offered;      // characters offered (selected) after what was typed
+        Names rows;
+    } steps[] = {
+        {"i", docs + "/i", 0, {"icons", "images"}},
+        {"m", docs + "/images", 4, {"images"}},
+        {"a", docs + "/images", 3, {"images"}},    // the typed key goes on in the offer
+        {"x", docs + "/imax", 0, {}},              // one that leaves it drops it; the list stays
+        {std::string(1, Keys::Backspace), docs + "/ima", 0, {"images"}},
+        {"G", docs + "/imaGes", 2, {"images"}},
+        {std::string(1, Keys::Backspace), docs + "/imaG", 0, {"images"}},   // takes back the offer only
+    };
+    TypeSlashAfter(docs);
+    for (const Step& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(field().Text(), s.text) << s.key;
+        EXPECT_EQ(field().SelLength(), s.offered) << s.key;
+        EXPECT_EQ(field().SelStart(), static_cast<int32_t>(fw::Len(s.text)) - s.offered) << s.key;
+        EXPECT_TRUE(field().pAutoCompleteVisible) << s.key;
+        EXPECT_EQ(Sorted(Rows()), s.rows) << s.key;
+    }
+    Key(Keys::Tab);
+    EXPECT_EQ(field().Text(), docs + "/images");
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+}
+
+// Keys that come while a folder is still read end where the same keys typed slowly end: the
+// names narrow and offer by all that was typed, and a "/" typed before them takes the one
+// name its part begins.
+TEST_F(PathFieldTest, KeysTypedWhileTheFolderIsReadEndAsKeysTypedSlowly)
+{
+    for (const char* d : {"docs", "docs/images", "docs/icons", "docs/Music"}) t.Dir(d);
+    struct End {
+        std::string text;
+        int32_t selStart, selLength;
+        Names rows;
+        bool operator==(const End&) const = default;
+    };
+    auto end = [&] { return End{field().Text(), field().SelStart(), field().SelLength(), Sorted(Rows())}; };
+    const std::string keys = "do/im";
+
+    // One key at a time, each after the names came.
+    field().Text = t.path();
+    Key("/");
+    WaitListed();
+    for (const char ch : keys) {
+        Key(std::string(1, ch));
+        WaitListed();
+    }
+    const End slow = end();
+    EXPECT_EQ(slow.text, t / "docs/images");
+    EXPECT_EQ(slow.selLength, 4);
+    EXPECT_EQ(slow.rows, Names{"images"});
+
+    // The same keys queued while the top folder's read is held.
+    Key(Keys::Escape);
+    field().Text = t.path();
+    fw::HoldWorkerAt(1);
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    for (const char ch : keys) fw::test::PostKey(*win, std::string(1, ch));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return field().Text() == t.path() + "/" + keys; }));
+    EXPECT_TRUE(fw::WorkerHeld());
+    fw::ReleaseWorker();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        auto l = List();
+        return l && !l->Reading() && field().pcurrFolder && field().pcurrFolder->NativePath() == t / "docs";
+    }));
+    const End fast = end();
+    EXPECT_EQ(fast.text, slow.text);
+    EXPECT_EQ(fast.selStart, slow.selStart);
+    EXPECT_EQ(fast.selLength, slow.selLength);
+    EXPECT_EQ(fast.rows, slow.rows);
 }
 
 // Typing a path letter by letter gives that path, whatever the completion offers on the way;
@@ -625,5 +706,7 @@ TEST(PathFieldDemo, CompletionListUnderTheFieldAndShelfLinks)
     EXPECT_EQ(win->PathField->SelLength(), 6);
     const std::string offerPath = QCoreApplication::applicationDirPath().toStdString() + "/../pathfield_offer.png";
     ASSERT_TRUE(fw::test::Render(*win).save(QString::fromStdString(offerPath)));
+    ASSERT_TRUE(WNDAutoComplete::OpenInstance()) << "the list stays on the offered name";
+    WNDAutoComplete::OpenInstance()->Close();
     win->Close();
 }
