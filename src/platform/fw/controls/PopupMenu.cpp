@@ -166,6 +166,9 @@ void PopupMenu::SetList(int32_t row, const std::string& text)
     combo_->setItemText(row, gui::ToQ(text));
 }
 
+int32_t PopupMenu::IdealWidth() const { return combo_->sizeHint().width(); }
+int32_t PopupMenu::IdealHeight() const { return combo_->sizeHint().height(); }
+
 std::string PopupMenu::RowTag(int32_t row) const
 {
     if (row < 0 || row >= ListCount()) return {};
