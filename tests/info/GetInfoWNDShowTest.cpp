@@ -273,8 +273,11 @@ TEST_F(GetInfoTest, ClosingDuringAWalkWritesNothing)
     fw::Ref<FolderSize> task = w->SizeTask();
     ASSERT_NE(task, nullptr);
     fw::Ref<fw::StaticText> label = w->fsize();
+    // Closed while the walk runs on its worker: the task waits there until the main loop
+    // runs again, so the close comes before the walk's answer.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return task->State() == fw::Thread::Waiting; }));
     w->Close();
-    testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(label->Text(), "Calculating Size...");
 }
 
