@@ -16,6 +16,7 @@
 #include "GetInfoFixture.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/ToolbarItem.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 
@@ -268,15 +269,17 @@ TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
 TEST_F(GetInfoTest, ClosingDuringAWalkWritesNothing)
 {
     testfs::MakeDir(dir / "big");
-    for (int i = 0; i < 2000; ++i) testfs::WriteFile(dir / ("big/" + std::to_string(i)), "x");
+    for (int i = 0; i < 20; ++i) testfs::WriteFile(dir / ("big/" + std::to_string(i)), "x");
+    // The walk is held on its worker once it has the folder open; the window closes then.
+    fw::HoldWorkerAt(1);
     auto w = Show(dir / "big");
     fw::Ref<FolderSize> task = w->SizeTask();
     ASSERT_NE(task, nullptr);
     fw::Ref<fw::StaticText> label = w->fsize();
-    // Closed while the walk runs on its worker: the task waits there until the main loop
-    // runs again, so the close comes before the walk's answer.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return task->State() == fw::Thread::Waiting; }));
+    const bool held = testsupport::WaitUntil([] { return fw::WorkerHeld(); });
     w->Close();
+    fw::ReleaseWorker();
+    ASSERT_TRUE(held) << "the walk never reached its worker";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(label->Text(), "Calculating Size...");
 }
