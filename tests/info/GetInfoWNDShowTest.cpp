@@ -247,12 +247,17 @@ TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
     auto shared = GetInfoWND::Instance();
     EXPECT_EQ(GetInfoWND::Instance().get(), shared.get());
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "a.txt"));
+    // b.txt comes while the folder's walk is held on its worker; the walk then ends, and its
+    // size never lands on b.txt.
+    fw::HoldWorkerAt(1);
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "folder"));
     fw::Ref<FolderSize> folderTask = shared->SizeTask();
-    ASSERT_NE(folderTask, nullptr);
+    const bool held = testsupport::WaitUntil([] { return fw::WorkerHeld(); });
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "b.txt"));
-    // The folder's walk may still end: its size never lands on b.txt.
-    testsupport::WaitUntil([&] { return folderTask->State() == fw::Thread::NotRunning; });
+    fw::ReleaseWorker();
+    ASSERT_NE(folderTask, nullptr);
+    ASSERT_TRUE(held) << "the walk never reached its worker";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return folderTask->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(shared->fsize()->Text(), "3 bytes");
     EXPECT_EQ(std::string(shared->Title), " b.txt");
     EXPECT_EQ(shared->CPop()->ListCount(), 6);
