@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -339,17 +340,28 @@ TEST_F(GetInfoTest, DatePopupsWriteAtOnceAndCancelKeepsThat)
     EXPECT_NE(chosen, written);
     other->PushButton1()->Push();
     EXPECT_EQ(MtimeOf(dir / "d"), chosen);
+}
 
-    // "Date Created" without a birth time writes nothing and keeps the label.
-    auto created = Show(dir / "d");
-    if (!created->ShownCreated()) {
-        EXPECT_EQ(created->fcreated()->Text(), "--");
-        const std::string label = created->fmodified()->Text();
-        const int64_t before = MtimeOf(dir / "d");
-        created->MPOP()->ListIndex = GetInfoWND::kRowOtherDate;
-        EXPECT_EQ(created->fmodified()->Text(), label);
-        EXPECT_EQ(MtimeOf(dir / "d"), before);
-    }
+// "Date Created" on an item without a birth time (ramfs keeps none) writes nothing and keeps
+// the label.
+TEST_F(GetInfoTest, DateCreatedWithoutABirthTimeChangesNothing)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    const std::string mount = dir / "ram";
+    testfs::MakeDir(mount);
+    if (!testfs::MountVirtual("ramfs", mount)) return testfs::SkipInChild("ramfs cannot be mounted here");
+    testfs::WriteFile(mount + "/d", "x");
+    testfs::SetMtime(mount + "/d", 1000000000);
+    auto created = Show(mount + "/d");
+    ASSERT_FALSE(created->ShownCreated()) << "ramfs gave a birth time";
+    EXPECT_EQ(created->fcreated()->Text(), "--");
+    const std::string label = created->fmodified()->Text();
+    ASSERT_NE(label, "--");
+    created->MPOP()->ListIndex = GetInfoWND::kRowOtherDate;
+    EXPECT_EQ(created->fmodified()->Text(), label);
+    EXPECT_EQ(MtimeOf(mount + "/d"), 1000000000);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
+    ::umount2(mount.c_str(), MNT_DETACH);
 }
 
 TEST_F(GetInfoTest, TheExtensionBoxWritesAtOnceAndARefusedCreationDateIsShown)

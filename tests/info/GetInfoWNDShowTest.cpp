@@ -17,6 +17,7 @@
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/ToolbarItem.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/ForkBytes.h"
@@ -269,12 +270,17 @@ TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
     auto shared = GetInfoWND::Instance();
     EXPECT_EQ(GetInfoWND::Instance().get(), shared.get());
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "a.txt"));
+    // b.txt comes while the folder's walk is held on its worker; the walk then ends, and its
+    // size never lands on b.txt.
+    fw::HoldWorkerAt(1);
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "folder"));
     fw::Ref<FolderSize> folderTask = shared->SizeTask();
-    ASSERT_NE(folderTask, nullptr);
+    const bool held = testsupport::WaitUntil([] { return fw::WorkerHeld(); });
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "b.txt"));
-    // The folder's walk may still end: its size never lands on b.txt.
-    testsupport::WaitUntil([&] { return folderTask->State() == fw::Thread::NotRunning; });
+    fw::ReleaseWorker();
+    ASSERT_NE(folderTask, nullptr);
+    ASSERT_TRUE(held) << "the walk never reached its worker";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return folderTask->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(shared->fsize()->Text(), "3 bytes");
     EXPECT_EQ(std::string(shared->Title), " b.txt");
     EXPECT_EQ(shared->CPop()->ListCount(), 6);
@@ -291,13 +297,18 @@ TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
 TEST_F(GetInfoTest, ClosingDuringAWalkWritesNothing)
 {
     testfs::MakeDir(dir / "big");
-    for (int i = 0; i < 2000; ++i) testfs::WriteFile(dir / ("big/" + std::to_string(i)), "x");
+    for (int i = 0; i < 20; ++i) testfs::WriteFile(dir / ("big/" + std::to_string(i)), "x");
+    // The walk is held on its worker once it has the folder open; the window closes then.
+    fw::HoldWorkerAt(1);
     auto w = Show(dir / "big");
     fw::Ref<FolderSize> task = w->SizeTask();
     ASSERT_NE(task, nullptr);
     fw::Ref<fw::StaticText> label = w->fsize();
+    const bool held = testsupport::WaitUntil([] { return fw::WorkerHeld(); });
     w->Close();
-    testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; });
+    fw::ReleaseWorker();
+    ASSERT_TRUE(held) << "the walk never reached its worker";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(label->Text(), "Calculating Size...");
 }
 

@@ -73,8 +73,12 @@ Names Find(const std::string& root, const std::string& text)
 
 const std::string kLong = std::string(249, 'x') + "report";   // 255 bytes
 
-void MakeTree(const TempDir& t)
+// Answers why the tree cannot be made as the tests need it, or "" when it is made. The
+// locked folder gets a file inside it, which only root can do; the tests then read it as
+// root reads it.
+[[nodiscard]] std::string MakeTree(const TempDir& t)
 {
+    if (::geteuid() != 0) return "the locked folder needs root: only root can fill it and read it";
     const std::string r = t / "tree";
     testfs::MakeDir(r);
     for (const char* f : {"Report.txt", "report.TXT", "REPORT", "my_report_old", "rep", "a*b", "q?x", "br[ack", "back\\slash",
@@ -91,7 +95,11 @@ void MakeTree(const TempDir& t)
     testfs::MakeLink(t / "outside", r + "/out-link");   // a link out of the tree
     testfs::MakeFifo(r + "/report.fifo");
     testfs::MakeDir(r + "/locked", 0000);
+    struct stat st {};
+    if (::stat((r + "/locked").c_str(), &st) != 0 || (st.st_mode & 07777) != 0)
+        return "this file system does not keep a folder locked";
     WriteFile(r + "/locked/report-locked", "x");
+    return "";
 }
 
 }  // namespace
@@ -102,7 +110,7 @@ void MakeTree(const TempDir& t)
 TEST(CatSearchMBS, FindsWhatFindFinds)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     const std::string root = t / "tree";
     const char* kTexts[] = {"report", "REPORT", "Rep", "txt", "*", "?", "[", "\\", "%", "loop", "fifo", "-", "t", "caf",
                             "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxreport", "no such name"};
@@ -123,7 +131,7 @@ TEST(CatSearchMBS, FindsWhatFindFinds)
 TEST(CatSearchMBS, AccentedLettersFoldAndStrayBytesMatchThemselves)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     const std::string r = t / "tree";
     struct Row {
         std::string text;
@@ -144,7 +152,7 @@ TEST(CatSearchMBS, AccentedLettersFoldAndStrayBytesMatchThemselves)
 TEST(CatSearchMBS, WholeNamesAndOneLevel)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     const std::string r = t / "tree";
     EXPECT_EQ(Collect(r, "report", false), Names{r + "/REPORT"});
     EXPECT_EQ(Collect(r, "REPORT-DEEP", false), Names{r + "/Docs/REPORTS/inner/report-deep"});
@@ -157,7 +165,7 @@ TEST(CatSearchMBS, WholeNamesAndOneLevel)
 TEST(CatSearchMBS, AFileAGoneRootAndNoSearch)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EQ(Collect(t / "tree/Report.txt", "port"), Names{t / "tree/Report.txt"});
     EXPECT_EQ(Collect(t / "tree/Report.txt", "other"), Names{});
 
@@ -182,7 +190,7 @@ TEST(CatSearchMBS, AFileAGoneRootAndNoSearch)
 TEST(CatSearchMBS, ALinkIsSearchedAsItsItem)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     testfs::MakeLink(t / "tree/Docs", t / "to-docs");
     testfs::MakeLink(t / "to-docs", t / "to-to-docs");
     testfs::MakeLink(t / "tree/Report.txt", t / "to-file");
@@ -211,7 +219,7 @@ TEST(CatSearchMBS, ALinkIsSearchedAsItsItem)
 TEST(CatSearchMBS, HitsAreReadOnTheWorkerBeforeTheyAreGiven)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     struct Seen {
         std::mutex m;
         Names read;
@@ -253,7 +261,7 @@ TEST(CatSearchMBS, HitsAreReadOnTheWorkerBeforeTheyAreGiven)
 TEST(CatSearchMBS, TheWalkWaitsForTheName)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     CatSearchMBS search;
     search.ResponseTimeout = 1000;
     ASSERT_TRUE(search.Search(t.Item("tree/Docs"), true));
@@ -266,7 +274,7 @@ TEST(CatSearchMBS, TheWalkWaitsForTheName)
 TEST(CatSearchMBS, NothingYetIsAPositiveCode)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     for (int32_t timeout : {0, 30}) {
         SCOPED_TRACE(timeout);
         CatSearchMBS search;
@@ -342,7 +350,7 @@ TEST(CatSearchMBS, AnUnreadableFolderIsSkipped)
         return;
     }
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EQ(Collect(t / "tree", "report-").size(), 2u);   // as root the locked folder reads
     testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-P", t / "tree/locked", "-e", "trace=getdents64", "-e",
                         "inject=getdents64:error=EACCES"},
@@ -366,7 +374,7 @@ TEST(CatSearchMBS, AnotherMountIsNotEntered)
         return;
     }
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     testfs::MakeDir(t / "tree/mnt-report");
     testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_CATSEARCH_TREE", t / "tree"}});
 }
