@@ -13,7 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#include "core/MakerSite.h"
 #include "platform/fw/gui/Window.h"
+#include "support/LocalWebServer.h"
 
 namespace {
 
@@ -50,6 +52,9 @@ int main(int argc, char** argv)
             ::setenv("XDG_RUNTIME_DIR", dir, 1);
         }
     }
+    // No test reaches the maker's real host: an update check left on the default address asks
+    // a loopback port where nothing listens, and fails at once.
+    MakerSite::SetDefaultVersionDocumentURLForTesting(testsupport::kUnreachableVersionDocumentURL);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trovex"));
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <sys/utsname.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,15 @@
 #include "support/TestHarness.h"
 
 namespace {
+
+// The line that names the kind of computer, as the kernel names its processor architecture.
+std::string Processor()
+{
+    utsname names{};
+    EXPECT_EQ(::uname(&names), 0);
+    EXPECT_NE(names.machine[0], '\0');
+    return "Processor: " + std::string(names.machine) + "\r";
+}
 
 std::string Decoded(const std::string& part)
 {
@@ -167,7 +178,8 @@ TEST_F(ReportIssueTest, TheBodyHoldsItsPiecesInOrder)
     for (const auto& c : cases) {
         carbon::SetGestaltAnswerForTesting("sysv", c.sysv);
         carbon::SetGestaltAnswerForTesting("cput", c.cput);
-        EXPECT_EQ(WNDReportIssue::ReportBody(e, "Unknown Source", "it broke"), head + c.lines + "\rDescription: it broke");
+        EXPECT_EQ(WNDReportIssue::ReportBody(e, "Unknown Source", "it broke"),
+                  head + c.lines + Processor() + "\rDescription: it broke");
     }
     EXPECT_NE(carbon::SystemName().find("kernel"), std::string::npos) << carbon::SystemName();
 }
@@ -179,7 +191,8 @@ TEST_F(ReportIssueTest, AnEmptyTrailAndStackLeaveLineEndingsAlone)
     fw::RuntimeException e;
     e.ForgetStack();
     EXPECT_EQ(WNDReportIssue::ReportBody(e, "", ""),
-              "Issue: Unknown exception type (possibly from a plugin)\r\r-\r\rLocation: \r\r\rDescription: ");
+              "Issue: Unknown exception type (possibly from a plugin)\r\r-\r\rLocation: \r\r" + Processor() +
+                  "\rDescription: ");
 }
 
 // The stack taken when the exception was made goes in between the dashes and the location.
@@ -219,7 +232,8 @@ TEST_F(ReportIssueTest, EmailReportOpensOneMailURLWhoseFieldsDecodeBack)
     const std::string body = Decoded(m.body);
     EXPECT_EQ(body, fw::ReplaceLineEndings(WNDReportIssue::ReportBody(e, "Unknown Source", typed), "\r\n"));
     for (const char* part : {"Issue: OutOfBoundsException\r\n\r\nDragCanvas.SetView\r\n-\r\n",
-                             "Location: Unknown Source\r\n\r\nOS: 10.6.4\r\n\r\nDescription: I clicked"})
+                             "Location: Unknown Source\r\n\r\nOS: 10.6.4\r\nProcessor: ",
+                             "\r\n\r\nDescription: I clicked"})
         EXPECT_NE(body.find(part), std::string::npos) << part;
     EXPECT_EQ(m.body.find("%0D%0A"), m.body.find("%0D"));   // every break goes out as CR LF
     EXPECT_EQ(m.body.find("%20"), m.body.find("Issue%3A") + 8);

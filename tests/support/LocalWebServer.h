@@ -17,6 +17,10 @@ class QTcpSocket;
 
 namespace testsupport {
 
+// The update check's address while tests run, unless a test sets its own: a loopback port where
+// nothing listens, so a check fails at once and never leaves the machine.
+inline constexpr const char* kUnreachableVersionDocumentURL = "https://127.0.0.1:1/pads/trovexPAD.plist";
+
 class LocalWebServer {
 public:
     enum class Scheme { HTTP, HTTPS };

@@ -86,14 +86,13 @@ std::vector<Fields> ReadBack(const std::string& text, const std::string& sep)
 struct Separator {
     const char* name;
     std::string text;
-    bool comma;
 };
 
 const std::vector<Separator> kSeparators = {
-    {"tab", "\t", false},
-    {"comma", ",", true},
-    {"other tab", "\t", false},
-    {"other five", "<|,|>", false},
+    {"tab", "\t"},
+    {"comma", ","},
+    {"other tab", "\t"},
+    {"other five", "<|,|>"},
 };
 
 // Files whose names hold what a delimited file must survive: the separators, quotes, line
@@ -103,7 +102,7 @@ protected:
     void SetUp() override
     {
         names = {"plain",           "a,b",           "say \"hi\"",   "tab\there", "line\nbreak",
-                 "caf\xE9",         "<|,|> sep",     std::string(255, 'n')};
+                 "caf\xE9",         "<|,|> sep",     std::string(255, 'n'), "\"quoted\" first"};
         for (const std::string& n : names) t.File(n, n);
         t.Dir("folder");
         names.push_back("folder");
@@ -169,7 +168,6 @@ TEST_F(FileListWriterTest, EveryColumnCombinationReadsBackFieldForField)
         SCOPED_TRACE(s.name);
         FileListWriter writer;
         writer.separator = s.text;
-        writer.commaMode = s.comma;
         for (unsigned mask = 0; mask < (1u << FileListWriter::kColumnCount); ++mask) {
             Fields wantedTemplate;
             for (int c = 0; c < FileListWriter::kColumnCount; ++c) writer.columns[c] = (mask >> c) & 1u;
@@ -185,31 +183,31 @@ TEST_F(FileListWriterTest, EveryColumnCombinationReadsBackFieldForField)
     }
 }
 
-// Fields are quoted only when they must be; comma mode alone quotes a lone double quote.
+// Fields are quoted only when they must be: a separator, a line break or a double quote.
 TEST_F(FileListWriterTest, QuotesOnlyWhatWouldBreakTheColumns)
 {
     struct Case {
         std::string sep;
-        bool comma;
         std::string value, field;
     };
     const std::vector<Case> cases = {
-        {"\t", false, "plain text", "plain text"},
-        {"\t", false, "a,b", "a,b"},
-        {"\t", false, "say \"hi\"", "say \"hi\""},
-        {"\t", false, "tab\there", "\"tab\there\""},
-        {",", true, "a,b", "\"a,b\""},
-        {",", true, "say \"hi\"", "\"say \"\"hi\"\"\""},
-        {",", true, "cr\rlf", "\"cr\rlf\""},
-        {"", false, "anything, \"at\" all", "anything, \"at\" all"},
-        {"", false, "two\nlines", "\"two\nlines\""},
-        {"::", false, "a:b", "a:b"},
-        {"::", false, "a::b", "\"a::b\""},
+        {"\t", "plain text", "plain text"},
+        {"\t", "a,b", "a,b"},
+        {"\t", "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\t", "\"hi\" first", "\"\"\"hi\"\" first\""},
+        {"\t", "tab\there", "\"tab\there\""},
+        {",", "a,b", "\"a,b\""},
+        {",", "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {",", "cr\rlf", "\"cr\rlf\""},
+        {"", "anything, at all", "anything, at all"},
+        {"", "two\nlines", "\"two\nlines\""},
+        {"::", "a:b", "a:b"},
+        {"::", "a::b", "\"a::b\""},
+        {"::", "\"", "\"\"\"\""},
     };
     for (const Case& c : cases) {
         FileListWriter writer;
         writer.separator = c.sep;
-        writer.commaMode = c.comma;
         EXPECT_EQ(writer.Field(c.value), c.field) << "[" << c.sep << "] " << c.value;
     }
 }

@@ -1,5 +1,7 @@
 #include "extras/report/WNDReportIssue.h"
 
+#include <sys/utsname.h>
+
 #include <exception>
 
 #include "core/MakerSite.h"
@@ -272,6 +274,9 @@ std::string WNDReportIssue::ReportBody(const fw::RuntimeException& exc, const st
     int32_t answer = 0;
     if (carbon::SystemGestalt("sysv", answer)) body += "OS: " + SystemVersionText(answer) + kCR;
     if (carbon::SystemGestalt("cput", answer)) body += "CPU: " + typeOfCPU(answer) + kCR;
+    // The kind of computer the text above the report promises: the processor architecture the
+    // kernel names (x86_64, aarch64...).
+    if (utsname names{}; ::uname(&names) == 0 && names.machine[0]) body += "Processor: " + std::string(names.machine) + kCR;
     body += kCR + "Description: " + description;
     return body;
 }

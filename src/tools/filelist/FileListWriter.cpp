@@ -37,7 +37,9 @@ std::string FileListWriter::Field(const std::string& value) const
 {
     const bool holdsSeparator = !separator.empty() && value.find(separator) != std::string::npos;
     const bool holdsBreak = value.find_first_of("\r\n") != std::string::npos;
-    const bool holdsQuote = commaMode && value.find('"') != std::string::npos;
+    // A field that starts with a double quote reads as a quoted one whatever the separator, so a
+    // double quote anywhere calls for quotes in every mode.
+    const bool holdsQuote = value.find('"') != std::string::npos;
     if (!holdsSeparator && !holdsBreak && !holdsQuote) return value;
     std::string quoted = "\"";
     for (char c : value) {

@@ -37,7 +37,6 @@ public:
 
     std::array<bool, kColumnCount> columns{};
     std::string separator = "\t";
-    bool commaMode = false;   // "Comma Delimited": a double quote also calls for quotes
     // Called after each item with the number written so far and the total; answers True to
     // stop (the old file then stays).
     std::function<bool(int64_t done, int64_t total)> progress;

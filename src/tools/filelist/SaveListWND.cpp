@@ -228,7 +228,6 @@ void SaveListWND::SaveBut_Action()
     FileListWriter writer;
     const int32_t row = SepPop()->ListIndex();
     writer.separator = row == 0 ? std::string("\t") : row == 1 ? std::string(",") : CharField()->Text();
-    writer.commaMode = row == 1;
     const fw::Ref<fw::CheckBox> boxes[] = {ChkModeDate(), ChkCreatDate(), ChkSize(),  ChkKind(),  ChkComment(),
                                            ChkLocation(), ChkVisible(),   ChkLocked(), ChkType(), ChkCreator()};
     for (size_t c = 0; c < writer.columns.size(); ++c) writer.columns[c] = boxes[c]->Value();

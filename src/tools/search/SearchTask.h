@@ -23,7 +23,7 @@ public:
 
     // Search modes, as the scope menu numbers them.
     static constexpr int32_t kLocalDisks = 1;   // every volume not on a remote server
-    static constexpr int32_t kHome = 2;         // the Users folder of the system disk
+    static constexpr int32_t kHome = 2;         // the home folder
     static constexpr int32_t kSelection = 3;    // the folders in searchFolders
     static constexpr int32_t kEverywhere = 4;   // every volume
 
