@@ -78,6 +78,12 @@ void cFolderLister::Watch(int32_t row)
     watches_.emplace(key, std::move(watch));
 }
 
+int32_t cFolderLister::RowOf(const Ref<DragPic>& row) const
+{
+    const int32_t at = row->SortOrder;
+    return at >= 0 && at <= ListCount() && mPics[at] == row ? at : -1;
+}
+
 int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
 {
     for (int32_t i = 0; i <= ListCount(); ++i)
@@ -191,9 +197,13 @@ int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFold
         const int32_t found = FindFileInList(start, chain[k]);
         if (found < 0) continue;
         if (k == 0 && !expandFolder) return found;
+        const Ref<DragPic> row = mPics[found];
         if (!Expanded(found)) Expanded(found, true);
-        start = found;
-        if (k == 0) return found;
+        // Opening a row lets events through: a change merged meanwhile for a folder above
+        // may have moved the rows, so the row is looked for again.
+        start = RowOf(row);
+        if (start < 0) return -1;
+        if (k == 0) return start;
     }
     return -1;
 }

@@ -58,6 +58,8 @@ private:
     void Collapse(int32_t row);
     // Starts watching the folder of an open row.
     void Watch(int32_t row);
+    // Where the row stands now, -1 when it is no longer in the tree.
+    int32_t RowOf(const fw::Ref<DragPic>& row) const;
     // The open row of the folder with that identity, -1 when none.
     int32_t OpenRowOf(const FolderKey& key) const;
     // Merges the open row's sub-folders, then watches the open rows and only those.
