@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScopedEnv.h"
 #include "support/FileFixture.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Trash.h"
@@ -462,22 +463,8 @@ namespace {
 
 void Rename(const std::string& from, const std::string& to) { ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from; }
 
-class DataHome {
-public:
-    explicit DataHome(const std::string& dir)
-    {
-        if (const char* o = std::getenv("XDG_DATA_HOME")) old_ = o, had_ = true;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~DataHome()
-    {
-        if (had_) ::setenv("XDG_DATA_HOME", old_.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
+struct DataHome : testfs::ScopedEnv {
+    explicit DataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 
 }  // namespace
