@@ -125,8 +125,9 @@ TEST_F(TreeFollowsDiskTest, TheTreesRowsMatchTheDiskAfterEachChange)
         c.change(*w, p);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Rows(*tree) == c.rows; }, 5000)) << Rows(*tree);
         // A pane on the folder reports its new folders too: the tree still shows each once.
-        if (c.paneOnP)
+        if (c.paneOnP) {
             EXPECT_TRUE(testsupport::WaitUntil([&] { return w->CanvFileList()->DirChanged->Quiet(); }, 5000));
+        }
         EXPECT_EQ(Rows(*tree), c.rows);
         EXPECT_TRUE(tree->IsConsistent());
         w->Close();

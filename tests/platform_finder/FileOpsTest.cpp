@@ -537,7 +537,9 @@ TEST(ExpectedItemTest, OnlyTheListedItemGoesFromTheFolderItWasListedIn)
             EXPECT_EQ(CountContent({dir.path(), data.path()}, "listed"), listedBefore - (c.goes && !trash));
             if (c.goes) {
                 EXPECT_FALSE(Exists(dir / "D/f"));
-                if (trash) EXPECT_EQ(ReadFile(data / "Trash/files/f"), "listed");
+                if (trash) {
+                    EXPECT_EQ(ReadFile(data / "Trash/files/f"), "listed");
+                }
             } else {
                 EXPECT_EQ(Diff(before, Snap(dir.path())), "");
                 for (const auto& [rel, node] : Snap(data.path())) EXPECT_EQ(rel.find(".trashinfo"), std::string::npos);

@@ -227,7 +227,7 @@ TEST(CatSearchMBS, HitsAreReadOnTheWorkerBeforeTheyAreGiven)
     };
     auto seen = std::make_shared<Seen>();
     const auto caller = std::this_thread::get_id();
-    for (const std::string root : {t / "tree", t / "tree/Report.txt"}) {
+    for (const std::string& root : {t / "tree", t / "tree/Report.txt"}) {
         SCOPED_TRACE(root);
         CatSearchMBS search;
         search.ResponseTimeout = 1000;
