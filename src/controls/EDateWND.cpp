@@ -51,7 +51,7 @@ void EDateWND::CreateControls()
     };
     auto field = [&](int32_t index, int32_t tab, int32_t left, int32_t top, int32_t width, int32_t limit,
                      const std::string& text) {
-        auto f = kit::Field<Field>("e1", {tab, left, top, width, 22}, {.limit = limit});
+        auto f = kit::Field<Field>("e1", {tab, left, top, width, 22}, {}, limit);
         f->Index = index;
         f->Text = text;
         f->ReadOnly = true;

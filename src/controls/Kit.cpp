@@ -27,15 +27,16 @@ void Apply(fw::Window& w, const WindowLook& look)
     w.Visible = look.visible;
 }
 
-fw::Ref<fw::StaticText> Label(const std::string& name, Place f, const std::string& text, const LabelStyle& s)
+fw::Ref<fw::StaticText> Label(const std::string& name, Place f, const std::string& text, const Style& s,
+                              const TextLayout& t)
 {
     auto l = Made<fw::StaticText>(name, f, s.page);
     l->TextFont = s.font;
     l->TextSize = s.size;
-    if (s.bold) l->Bold = true;
+    if (t.bold) l->Bold = true;
     l->Text = text;
-    l->TextAlign = s.align;
-    l->Multiline = s.multiline;
+    l->TextAlign = t.align;
+    l->Multiline = t.multiline;
     l->TextColor = fw::Color::FromValue(0x000000);
     return l;
 }

@@ -65,22 +65,11 @@ struct Style {
     int32_t page = kNoPage;
 };
 
-// What sets a label apart from the usual one line of black, left-aligned text.
-struct LabelStyle {
-    double size = 12;
-    std::string font = "System";
-    int32_t page = kNoPage;
+// How a label sets its text, where it is not one line, left-aligned, in the plain face.
+struct TextLayout {
     bool bold = false;
     int32_t align = fw::StaticText::kAlignLeft;
     bool multiline = false;
-};
-
-// What sets an editable field apart from the usual bordered, empty, left-aligned one.
-struct FieldStyle {
-    double size = 12;
-    std::string font = "System";
-    int32_t page = kNoPage;
-    int32_t limit = 0;   // the most characters typed in, 0 for no limit
 };
 
 // The range and steps of a slider.
@@ -113,7 +102,9 @@ fw::Ref<T> Styled(const std::string& name, Place f, const Style& s)
     return c;
 }
 
-fw::Ref<fw::StaticText> Label(const std::string& name, Place f, const std::string& text, const LabelStyle& s = {});
+// A label in black.
+fw::Ref<fw::StaticText> Label(const std::string& name, Place f, const std::string& text, const Style& s = {},
+                              const TextLayout& t = {});
 
 // A check box, unchecked.
 template <class T = fw::CheckBox>
@@ -133,15 +124,16 @@ fw::Ref<T> Button(const std::string& name, Place f, const std::string& caption, 
     return b;
 }
 
-// An editable, empty, bordered field in black on white.
+// An editable, empty, bordered field in black on white that takes at most `limit` characters
+// typed in (0: any number).
 template <class T = fw::TextField>
-fw::Ref<T> Field(const std::string& name, Place f, const FieldStyle& s = {})
+fw::Ref<T> Field(const std::string& name, Place f, const Style& s = {}, int32_t limit = 0)
 {
     auto t = Made<T>(name, f, s.page);
     t->TextFont = s.font;
     t->TextSize = s.size;
     t->Text = std::string();
-    t->LimitText = s.limit;
+    t->LimitText = limit;
     t->Border = true;
     t->UseFocusRing = true;
     t->AcceptTabs = false;

@@ -37,7 +37,7 @@ void WNDCheckNew::CreateControls()
     wheel->Visible = false;
     AddControl(wheel);
 
-    AddControl(kit::Label("TxtINfo", {2, 20, 17, 435, 35}, std::string(), {.multiline = true}));
+    AddControl(kit::Label("TxtINfo", {2, 20, 17, 435, 35}, std::string(), {}, {.multiline = true}));
 
     auto notes = kit::Styled<fw::TextArea>("EditField1", {3, 20, 96, 462, 96}, {.size = 10});
     notes->ReadOnly = true;

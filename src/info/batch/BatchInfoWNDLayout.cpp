@@ -29,8 +29,8 @@ void BatchInfoWND::Layout()
 void BatchInfoWND::CreateControls()
 {
     // The fields write in Geneva 10.
-    auto geneva = [](int32_t limit) { return kit::FieldStyle{.size = 10, .font = "Geneva", .limit = limit}; };
-    auto name = kit::Field<SelectAllField>("fName", {0, 90, 88, 183, 20}, geneva(31));
+    const kit::Style geneva{.size = 10, .font = "Geneva"};
+    auto name = kit::Field<SelectAllField>("fName", {0, 90, 88, 183, 20}, geneva, 31);
     name->KeyDown = [this](std::string key) { return fName_KeyDown(key); };
     AddControl(name);
 
@@ -77,22 +77,21 @@ void BatchInfoWND::CreateControls()
     AddControl(ok);
     AddControl(cancel);
 
-    auto desc = kit::Label("st6", {14, 21, 14, 278, 39}, Localization::kBatchInfoDesc(),
-                           {.size = 10, .font = "Geneva", .multiline = true});
+    auto desc = kit::Label("st6", {14, 21, 14, 278, 39}, Localization::kBatchInfoDesc(), geneva, {.multiline = true});
     AddControl(desc);
 
     auto flags = kit::Box("c1", {15, 75, 262, 221, 20}, Localization::kChangeFinderFlags());
     flags->Action = [this] { c1_Action(); };
     AddControl(flags);
 
-    auto with = kit::Field<SelectAllField>("rfield", {16, 90, 113, 183, 20}, geneva(31));
+    auto with = kit::Field<SelectAllField>("rfield", {16, 90, 113, 183, 20}, geneva, 31);
     with->KeyDown = [this](std::string key) { return rfield_KeyDown(key); };
     AddControl(with);
 
     AddControl(kit::Label("st7", {17, 21, 112, 65, 20}, kCommonStrings::kWith()));
 
     // A single-line field drawn 66 high.
-    AddControl(kit::Field<SelectAllField>("fcom", {18, 90, 192, 211, 66}, geneva(255)));
+    AddControl(kit::Field<SelectAllField>("fcom", {18, 90, 192, 211, 66}, geneva, 255));
 
     auto codes = kit::Box("ChangeTypeCHk", {19, 92, 340, 204, 20}, Localization::kChangeTypeCreator());
     codes->Action = [this] { ChangeTypeCHk_Action(); };
@@ -103,13 +102,13 @@ void BatchInfoWND::CreateControls()
 
     // The type field lies over the right-hand part of its label and is the label's child, so
     // it comes first in the label's own tab order.
-    auto type = kit::Field<SelectAllField>("Fmactype", {0, 131, 368, 40, 20}, geneva(4));
+    auto type = kit::Field<SelectAllField>("Fmactype", {0, 131, 368, 40, 20}, geneva, 4);
     type->Enabled = false;
     AddControl(type, typeLabel.get());
 
     AddControl(kit::Label("StaticText2", {21, 185, 368, 51, 20}, Localization::kCreator()));
 
-    auto creator = kit::Field<SelectAllField>("fmaccreator", {22, 240, 368, 40, 20}, geneva(4));
+    auto creator = kit::Field<SelectAllField>("fmaccreator", {22, 240, 368, 40, 20}, geneva, 4);
     creator->Enabled = false;
     AddControl(creator);
 }

@@ -105,7 +105,7 @@ void SaveListWND::CreateControls()
 
     AddControl(kit::Box("ChkCreatDate", {5, 20, 93, 130, 26}, Localization::kDateCreated()));
 
-    auto field = kit::Field<SelectAllField>("CharField", {6, 145, 41, 123, 20}, {.size = 10, .limit = 5});
+    auto field = kit::Field<SelectAllField>("CharField", {6, 145, 41, 123, 20}, {.size = 10}, 5);
     field->AcceptTabs = true;
     field->Enabled = false;
     AddControl(field);
