@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/AddRemoveButtons.h"
+#include "controls/BrowserHost.h"
 #include "controls/PrefBackground.h"
 #include "controls/PrefButton.h"
 #include "controls/SelectColorBevel.h"
@@ -30,9 +31,10 @@ class TransportableThemes;
 
 class PrefsWND : public fw::Window {
 public:
-    // The pages of PagePanel1 that the pane buttons show.
+    // The pages of PagePanel1 that the pane buttons show, counted from 0 as its Value, the
+    // preferences opener and the control kit's pages count them.
     static constexpr int32_t kGeneralPage = 0;
-    static constexpr int32_t kAppearancePage = 2;
+    static constexpr int32_t kAppearancePage = BrowserHost::kAppearancePage;
     static constexpr int32_t kViewsPage = 3;
 
     PrefsWND();
