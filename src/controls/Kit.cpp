@@ -27,6 +27,14 @@ void Apply(fw::Window& w, const WindowLook& look)
     w.Visible = look.visible;
 }
 
+void Lock(fw::RectControl& c, std::string_view edges)
+{
+    c.LockLeft = edges.find('L') != std::string_view::npos;
+    c.LockTop = edges.find('T') != std::string_view::npos;
+    c.LockRight = edges.find('R') != std::string_view::npos;
+    c.LockBottom = edges.find('B') != std::string_view::npos;
+}
+
 fw::Ref<fw::StaticText> Label(const std::string& name, Place f, const std::string& text, const Style& s,
                               const TextLayout& t)
 {

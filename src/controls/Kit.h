@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/fw/controls/CheckBox.h"
 #include "platform/fw/controls/PopupMenu.h"
@@ -89,6 +90,22 @@ fw::Ref<T> Made(const std::string& name, Place f, int32_t page = kNoPage)
     auto c = fw::NewControl<T>(name, f.tab, f.left, f.top, f.width, f.height);
     // A page panel's pages count from 1 in its controls, 0 standing for no page.
     if (page != kNoPage) c->TabPanelIndex = page + 1;
+    return c;
+}
+
+// Locks the control to the edges named in `edges` ("L", "T", "R", "B" in any order) and frees
+// it from the others.
+void Lock(fw::RectControl& c, std::string_view edges);
+
+// A drawn control (a canvas-based button) that takes neither the focus nor the Tab key.
+template <class T>
+fw::Ref<T> Drawn(const std::string& name, Place f)
+{
+    auto c = Made<T>(name, f);
+    c->AcceptFocus = false;
+    c->AcceptTabs = false;
+    c->UseFocusRing = true;
+    c->EraseBackground = true;
     return c;
 }
 
