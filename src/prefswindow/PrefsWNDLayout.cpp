@@ -18,14 +18,10 @@ std::weak_ptr<PrefsWND> gInstance;
 
 fw::Ref<PrefButton> PaneButton(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
 {
-    auto b = fw::NewControl<PrefButton>(name, tab, left, 0, 90, 70);
+    auto b = kit::Drawn<PrefButton>(name, {tab, left, 0, 90, 70});
     b->caption = caption;
     b->selected = false;
-    b->AcceptFocus = false;
-    b->AcceptTabs = false;
-    b->UseFocusRing = true;
     b->DoubleBuffer = false;
-    b->EraseBackground = true;
     return b;
 }
 
