@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controls/Kit.h"
 #include "platform/pluginkit/TransparencyMBS.h"
 
 namespace {
@@ -27,25 +28,8 @@ fw::Ref<WNDAutoComplete> WNDAutoComplete::OpenInstance()
 
 void WNDAutoComplete::Layout()
 {
-    Placement = 0;
-    Width = 228;
-    Height = 201;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Frame = kFrameFloating;
-    MacProcID = kProcIDPlain;
-    HasBackColor = false;
-    Title = "Untitled";
-    Visible = true;
-    FullScreen = false;
-    MenuBarVisible = true;
-    CloseButton = false;
-    Resizeable = false;
-    LiveResize = false;
-    MaximizeButton = false;
-    MinimizeButton = true;
+    kit::Apply(*this, {.title = "Untitled", .frame = kFrameFloating, .width = 228, .height = 201,
+                       .closeButton = false, .macProcID = kProcIDPlain});
 }
 
 void WNDAutoComplete::CreateControls()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/Kit.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "strings/Localization.h"
@@ -18,13 +19,6 @@ std::string TwoDigits(int32_t v)
     return v >= 0 && v < 10 ? "0" + s : s;
 }
 
-template <class T>
-void SystemFont(const fw::Ref<T>& c)
-{
-    c->TextFont = std::string("System");
-    c->TextSize = 12;
-}
-
 }  // namespace
 
 EDateWND::EDateWND() { Construct(); }
@@ -34,23 +28,9 @@ fw::Ref<EDateWND> EDateWND::Instance() { return fw::SharedWindow(gInstance); }
 
 void EDateWND::Layout()
 {
-    Title = Localization::kSetDate();
-    Frame = kFrameMovableModal;
-    Placement = 0;
-    Width = 280;
-    Height = 201;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    CloseButton = false;
-    MaximizeButton = false;
-    MinimizeButton = true;
-    HasBackColor = false;
-    MenuBarVisible = true;
     // Shown by AskDate once its fields hold the date.
-    Visible = false;
+    kit::Apply(*this, {.title = Localization::kSetDate(), .width = 280, .height = 201, .liveResize = true,
+                       .closeButton = false, .visible = false});
 }
 
 void EDateWND::CreateControls()
@@ -58,37 +38,23 @@ void EDateWND::CreateControls()
     // Each date field has its name under it (month and day read alike), so the time row sits
     // lower than the date row by that line.
     constexpr int32_t kNames = 14;
-    auto group = fw::NewControl<fw::GroupBox>("gb", 0, 20, 13, 240, 130 + kNames);
-    SystemFont(group);
+    auto group = kit::Styled<fw::GroupBox>("gb", {0, 20, 13, 240, 130 + kNames}, {});
     group->Caption = Localization::kEnterDateTime();
     AddControl(group);
     fw::RectControl* inside = group.get();
 
     auto label = [&](const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
                      const std::string& text) {
-        auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, 20);
-        SystemFont(s);
-        s->Text = text;
-        s->TextAlign = fw::StaticText::kAlignLeft;
-        s->Multiline = false;
-        s->TextColor = fw::Color::FromValue(0x000000);
+        auto s = kit::Label(name, {tab, left, top, width, 20}, text);
         AddControl(s, inside);
         return s;
     };
     auto field = [&](int32_t index, int32_t tab, int32_t left, int32_t top, int32_t width, int32_t limit,
                      const std::string& text) {
-        auto f = fw::NewControl<Field>("e1", tab, left, top, width, 22);
+        auto f = kit::Field<Field>("e1", {tab, left, top, width, 22}, {}, limit);
         f->Index = index;
-        SystemFont(f);
         f->Text = text;
         f->ReadOnly = true;
-        f->LimitText = limit;
-        f->Border = true;
-        f->UseFocusRing = true;
-        f->AcceptTabs = false;
-        f->Alignment = fw::TextEdit::kAlignLeft;
-        f->TextColor = fw::Color::FromValue(0x000000);
-        f->BackColor = fw::Color::FromValue(0xFFFFFF);
         f->KeyDown = [this, index](std::string key) { return FieldKey(index, key); };
         f->GotFocus = [this, index] { FieldGotFocus(index); };
         // A click gives a field the keys even where the window system has not yet made the
@@ -135,8 +101,7 @@ void EDateWND::CreateControls()
 
     // As wide as the style needs to show "AM" or "PM" and its arrow whole; the group, the
     // window and the buttons make room when that passes the group's edge.
-    auto ampm = fw::NewControl<fw::PopupMenu>("p1", 14, 218, timeTop, 42, 20);
-    SystemFont(ampm);
+    auto ampm = kit::Popup("p1", {14, 218, timeTop, 42, 20});
     ampm->AddRow("AM");
     ampm->AddRow("PM");
     ampm->ListIndex = 0;
@@ -149,16 +114,13 @@ void EDateWND::CreateControls()
 
     const int32_t buttonTop = 161 + kNames;
     Height = 201 + kNames;
-    auto okButton = fw::NewControl<fw::PushButton>("PushButton1", 1, groupRight - 80, buttonTop, 69, 20);
-    SystemFont(okButton);
-    okButton->Caption = kCommonStrings::kUpdate();
+    auto okButton = kit::Button("PushButton1", {1, groupRight - 80, buttonTop, 69, 20}, kCommonStrings::kUpdate());
     okButton->Default = true;
     okButton->Action = [this] { PushButton1_Action(); };
     AddControl(okButton);
 
-    auto cancelButton = fw::NewControl<fw::PushButton>("PushButton2", 2, groupRight - 160, buttonTop, 69, 20);
-    SystemFont(cancelButton);
-    cancelButton->Caption = kCommonStrings::kCancel();
+    auto cancelButton =
+        kit::Button("PushButton2", {2, groupRight - 160, buttonTop, 69, 20}, kCommonStrings::kCancel());
     cancelButton->Cancel = true;
     cancelButton->Action = [this] { PushButton2_Action(); };
     AddControl(cancelButton);

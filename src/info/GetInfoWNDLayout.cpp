@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "controls/Kit.h"
 #include "core/WindowManager.h"
 #include "info/GetInfoWND.h"
 #include "strings/Localization.h"
@@ -10,71 +11,6 @@
 namespace {
 
 std::weak_ptr<GetInfoWND> gShared;
-
-enum class Align { Left, Right };
-
-// A label in the window's "System" 12 font; values show "<" until an item is shown.
-fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, const std::string& text, Align align, bool multiline = false)
-{
-    auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, height);
-    s->TextFont = std::string("System");
-    s->TextSize = 12;
-    s->Text = text;
-    s->TextAlign = align == Align::Right ? fw::StaticText::kAlignRight : fw::StaticText::kAlignLeft;
-    s->Multiline = multiline;
-    s->TextColor = fw::Color::FromValue(0x000000);
-    return s;
-}
-
-fw::Ref<SelectAllField> Field(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, const std::string& font, double size, int32_t limit)
-{
-    auto f = fw::NewControl<SelectAllField>(name, tab, left, top, width, height);
-    f->TextFont = font;
-    f->TextSize = size;
-    f->Text = std::string();
-    f->LimitText = limit;
-    f->Border = true;
-    f->TextColor = fw::Color::FromValue(0x000000);
-    f->BackColor = fw::Color::FromValue(0xFFFFFF);
-    return f;
-}
-
-// A check box with a caption, or one of the Finder-flag boxes nobody sees (no caption, hidden,
-// right of the window's width).
-template <class Box = fw::CheckBox>
-fw::Ref<Box> Check(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width, int32_t height,
-                   const std::string& caption)
-{
-    auto c = fw::NewControl<Box>(name, tab, left, top, width, height);
-    const bool flag = caption.empty();
-    c->TextFont = std::string(flag ? "Geneva" : "System");
-    c->TextSize = flag ? 10 : 12;
-    c->Caption = caption;
-    c->Value = false;
-    c->Visible = !flag;
-    return c;
-}
-
-fw::Ref<fw::PopupMenu> Popup(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                             int32_t height)
-{
-    auto p = fw::NewControl<fw::PopupMenu>(name, tab, left, top, width, height);
-    p->TextFont = std::string("System");
-    p->TextSize = 12;
-    return p;
-}
-
-fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, int32_t width, int32_t height,
-                               const std::string& caption)
-{
-    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 431, width, height);
-    b->TextFont = std::string("System");
-    b->TextSize = 12;
-    b->Caption = caption;
-    return b;
-}
 
 }  // namespace
 
@@ -85,26 +21,7 @@ fw::Ref<GetInfoWND> GetInfoWND::Instance() { return fw::SharedWindow(gShared); }
 
 void GetInfoWND::Layout()
 {
-    Width = 364;
-    Height = 472;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    LiveResize = false;
-    Frame = kFrameDocument;
-    Placement = 0;
-    HasBackColor = false;
-    BackColor = fw::Color::FromValue(0xFFFFFF);
-    Title = std::string();
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    MenuBarVisible = true;
-    MacProcID = 0;
-    Visible = true;
+    kit::Apply(*this, {.frame = kFrameDocument, .width = 364, .height = 472});
 }
 
 void GetInfoWND::CreateControls()
@@ -115,7 +32,15 @@ void GetInfoWND::CreateControls()
 
 void GetInfoWND::_CreateControls0()
 {
-    auto name = Field("FName", 0, 63, 20, 235, 20, "Geneva", 10, 255);
+    const kit::Style geneva{.size = 10, .font = "Geneva"};
+    const kit::TextLayout right{.align = fw::StaticText::kAlignRight};
+    // The Finder-flag boxes nobody sees: no caption, hidden, right of the window's width.
+    auto flag = [&](const std::string& name, kit::Place f) {
+        auto c = kit::Box(name, f, std::string(), geneva);
+        c->Visible = false;
+        AddControl(c);
+    };
+    auto name = kit::Field<SelectAllField>("FName", {0, 63, 20, 235, 20}, geneva, 255);
     name->UseFocusRing = false;
     name->GotFocus = [this] { FName_GotFocus(); };
     name->LostFocus = [this] { FName_LostFocus(); };
@@ -131,95 +56,96 @@ void GetInfoWND::_CreateControls0()
     icon->Action = [this] { ficon_Action(); };
     AddControl(icon);
 
-    AddControl(Check("hasbundle", 2, 727, 84, 100, 14, ""));
+    flag("hasbundle", {2, 727, 84, 100, 14});
 
-    auto comment = Field("fcomment", 3, 6, 297, 353, 62, "Geneva", 10, 0);
+    auto comment = kit::Field<SelectAllField>("fcomment", {3, 6, 297, 353, 62}, geneva, 0);
     comment->TextChange = [this] { fcomment_TextChange(); };
     AddControl(comment);
 
-    AddControl(Check("namelocked", 4, 624, 136, 100, 14, ""));
-    AddControl(Check("isstationary", 5, 727, 104, 100, 14, ""));
+    flag("namelocked", {4, 624, 136, 100, 14});
+    flag("isstationary", {5, 727, 104, 100, 14});
 
-    auto where = Label("TLoc", 6, 20, 129, 80, 15, Localization::kWhere(), Align::Right);
+    auto where = kit::Label("TLoc", {6, 20, 129, 80, 15}, Localization::kWhere(), {}, right);
     where->Open = [this] { TLoc_Open(); };
     AddControl(where);
-    auto size = Label("TSize", 7, 22, 100, 80, 22, Localization::kInfoSize(), Align::Right);
+    auto size = kit::Label("TSize", {7, 22, 100, 80, 22}, Localization::kInfoSize(), {}, right);
     size->Open = [this] { TSize_Open(); };
     AddControl(size);
 
-    AddControl(Check("fvisible", 8, 36, 370, 100, 21, Localization::kVisible()));
+    AddControl(kit::Box("fvisible", {8, 36, 370, 100, 21}, Localization::kVisible()));
 
-    auto created = Label("TCreated", 9, 22, 178, 80, 11, Localization::kCreated(), Align::Right);
+    auto created = kit::Label("TCreated", {9, 22, 178, 80, 11}, Localization::kCreated(), {}, right);
     created->Open = [this] { TCreated_Open(); };
     AddControl(created);
-    auto modified = Label("TMod", 10, 22, 197, 80, 15, Localization::kModified(), Align::Right);
+    auto modified = kit::Label("TMod", {10, 22, 197, 80, 15}, Localization::kModified(), {}, right);
     modified->Open = [this] { TMod_Open(); };
     AddControl(modified);
 
-    AddControl(Check("flocked", 11, 36, 263, 100, 14, Localization::kLocked()));
-    AddControl(Check("isalias", 12, 727, 124, 100, 14, ""));
-    AddControl(Check("hascustomicon", 13, 624, 96, 100, 14, ""));
-    AddControl(Check("hasbeeninited", 14, 624, 116, 100, 14, ""));
-    AddControl(Check("hasnoinits", 15, 727, 164, 100, 14, ""));
-    AddControl(Check("isshared", 16, 727, 144, 100, 14, ""));
+    AddControl(kit::Box("flocked", {11, 36, 263, 100, 14}, Localization::kLocked()));
+    flag("isalias", {12, 727, 124, 100, 14});
+    flag("hascustomicon", {13, 624, 96, 100, 14});
+    flag("hasbeeninited", {14, 624, 116, 100, 14});
+    flag("hasnoinits", {15, 727, 164, 100, 14});
+    flag("isshared", {16, 727, 144, 100, 14});
 
-    auto rsize = Label("TRSize", 17, 642, 260, 100, 11, ">", Align::Right);
+    auto rsize = kit::Label("TRSize", {17, 642, 260, 100, 11}, ">", {}, right);
     rsize->Bold = true;
     rsize->Open = [this] { TRSize_Open(); };
     AddControl(rsize);
-    auto dsize = Label("TDSize", 18, 642, 272, 100, 11, ">", Align::Right);
+    auto dsize = kit::Label("TDSize", {18, 642, 272, 100, 11}, ">", {}, right);
     dsize->Bold = true;
     dsize->Open = [this] { TDSize_Open(); };
     AddControl(dsize);
 
-    AddControl(Label("rforksize", 19, 751, 260, 110, 11, "<", Align::Left));
-    AddControl(Label("dforksize", 20, 751, 272, 110, 11, "<", Align::Left));
-    AddControl(Label("fkind", 21, 108, 76, 234, 18, "<", Align::Left));
-    AddControl(Label("fwhere", 22, 108, 129, 199, 49, "<", Align::Left, true));
-    AddControl(Label("fsize", 23, 108, 103, 234, 25, "<", Align::Left, true));
-    AddControl(Label("fcreated", 24, 108, 176, 190, 16, "<", Align::Left));
-    AddControl(Label("fmodified", 25, 108, 197, 190, 16, "<", Align::Left));
+    AddControl(kit::Label("rforksize", {19, 751, 260, 110, 11}, "<"));
+    AddControl(kit::Label("dforksize", {20, 751, 272, 110, 11}, "<"));
+    AddControl(kit::Label("fkind", {21, 108, 76, 234, 18}, "<"));
+    AddControl(kit::Label("fwhere", {22, 108, 129, 199, 49}, "<", {}, {.multiline = true}));
+    AddControl(kit::Label("fsize", {23, 108, 103, 234, 25}, "<", {}, {.multiline = true}));
+    AddControl(kit::Label("fcreated", {24, 108, 176, 190, 16}, "<"));
+    AddControl(kit::Label("fmodified", {25, 108, 197, 190, 16}, "<"));
 
-    auto version = Label("TVers", 26, 22, 223, 80, 21, Localization::kVersion(), Align::Right);
+    auto version = kit::Label("TVers", {26, 22, 223, 80, 21}, Localization::kVersion(), {}, right);
     version->Visible = false;
     version->Open = [this] { TVers_Open(); };
     AddControl(version);
-    auto versionText = Label("fvers", 27, 108, 226, 220, 32, "<", Align::Left, true);
+    auto versionText = kit::Label("fvers", {27, 108, 226, 220, 32}, "<", {}, {.multiline = true});
     versionText->Visible = false;
     AddControl(versionText);
 
-    auto type = Label("TType", 28, 36, 401, 64, 16, Localization::kMacType(), Align::Right);
+    auto type = kit::Label("TType", {28, 36, 401, 64, 16}, Localization::kMacType(), {}, right);
     type->Open = [this] { TType_Open(); };
     AddControl(type);
-    auto creator = Label("TCreator", 29, 158, 401, 88, 20, Localization::kMacCreator(), Align::Right);
+    auto creator = kit::Label("TCreator", {29, 158, 401, 88, 20}, Localization::kMacCreator(), {}, right);
     creator->Open = [this] { TCreator_Open(); };
     AddControl(creator);
 }
 
 void GetInfoWND::_CreateControls1()
 {
-    AddControl(Field("Fmactype", 30, 108, 399, 40, 20, "System", 12, 4));
-    AddControl(Field("fmaccreator", 31, 258, 399, 40, 20, "System", 12, 4));
+    const kit::TextLayout right{.align = fw::StaticText::kAlignRight};
+    AddControl(kit::Field<SelectAllField>("Fmactype", {30, 108, 399, 40, 20}, {}, 4));
+    AddControl(kit::Field<SelectAllField>("fmaccreator", {31, 258, 399, 40, 20}, {}, 4));
 
-    auto codes = Popup("SCodesPop", 32, 310, 398, 29, 21);
+    auto codes = kit::Popup("SCodesPop", {32, 310, 398, 29, 21});
     codes->Change = [this] { SCodesPop_Change(); };
     AddControl(codes);
 
-    auto update = Button("PushButton1", 33, 272, 72, 20, kCommonStrings::kUpdate());
+    auto update = kit::Button("PushButton1", {33, 272, 431, 72, 20}, kCommonStrings::kUpdate());
     update->Default = true;
     update->Action = [this] { PushButton1_Action(); };
     AddControl(update);
-    auto cancel = Button("PushButton2", 34, 192, 72, 20, kCommonStrings::kCancel());
+    auto cancel = kit::Button("PushButton2", {34, 192, 431, 72, 20}, kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { PushButton2_Action(); };
     AddControl(cancel);
     // Revert carries the cancel flag too; Escape reaches Cancel, the first of the two.
-    auto revert = Button("PushButton3", 35, 36, 92, 21, kCommonStrings::kRevert());
+    auto revert = kit::Button("PushButton3", {35, 36, 431, 92, 21}, kCommonStrings::kRevert());
     revert->Cancel = true;
     revert->Action = [this] { PushButton3_Action(); };
     AddControl(revert);
 
-    auto ext = Check<EnhancedCheckbox>("extvis", 36, 63, 44, 235, 18, Localization::kExtensionVisible());
+    auto ext = kit::Box<EnhancedCheckbox>("extvis", {36, 63, 44, 235, 18}, Localization::kExtensionVisible());
     ext->Visible = false;
     ext->Action = [this] { extvis_Action(); };
     AddControl(ext);
@@ -248,16 +174,16 @@ void GetInfoWND::_CreateControls1()
     item("ToolbarItem6", Localization::kFileMoveToTrash(), &GetInfoWND::ToolbarItem6_Open,
          &GetInfoWND::ToolbarItem6_Action);
 
-    auto createdPop = Popup("CPop", 43, 313, 173, 29, 14);
+    auto createdPop = kit::Popup("CPop", {43, 313, 173, 29, 14});
     createdPop->Change = [this] { CPop_Change(); };
     AddControl(createdPop);
-    auto modifiedPop = Popup("MPOP", 44, 313, 196, 29, 25);
+    auto modifiedPop = kit::Popup("MPOP", {44, 313, 196, 29, 25});
     modifiedPop->Change = [this] { MPOP_Change(); };
     AddControl(modifiedPop);
 
     AddControl(fw::NewControl<fw::Separator>("sepInfo", 45, -4, 66, 382, 3));
 
-    auto kind = Label("TSize1", 46, 20, 74, 80, 22, Localization::kKind(), Align::Right);
+    auto kind = kit::Label("TSize1", {46, 20, 74, 80, 22}, Localization::kKind(), {}, right);
     kind->Open = [this] { TSize1_Open(); };
     AddControl(kind);
 }

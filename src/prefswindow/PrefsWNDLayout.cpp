@@ -8,11 +8,9 @@
 
 #include "cf/Resources.h"
 #include "controls/BrowserHost.h"
-#include "prefswindow/PrefsControls.h"
+#include "controls/Kit.h"
 #include "prefswindow/PrefsWND.h"
 #include "strings/Localization.h"
-
-using namespace prefscontrols;
 
 namespace {
 
@@ -20,14 +18,10 @@ std::weak_ptr<PrefsWND> gInstance;
 
 fw::Ref<PrefButton> PaneButton(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
 {
-    auto b = fw::NewControl<PrefButton>(name, tab, left, 0, 90, 70);
+    auto b = kit::Drawn<PrefButton>(name, {tab, left, 0, 90, 70});
     b->caption = caption;
     b->selected = false;
-    b->AcceptFocus = false;
-    b->AcceptTabs = false;
-    b->UseFocusRing = true;
     b->DoubleBuffer = false;
-    b->EraseBackground = true;
     return b;
 }
 
@@ -74,24 +68,9 @@ void PrefsWND::ShowPage(int32_t page)
 
 void PrefsWND::Layout()
 {
-    Title = kCommonStrings::kPreferences();
-    Frame = kFrameMovableModal;
-    Placement = 3;
-    Width = 333;
-    Height = 521;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    CloseButton = false;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    HasBackColor = false;
-    MenuBarVisible = true;
     // Instance shows it, modal.
-    Visible = false;
+    kit::Apply(*this, {.title = kCommonStrings::kPreferences(), .placement = 3, .width = 333, .height = 521,
+                       .liveResize = true, .closeButton = false, .visible = false});
 }
 
 void PrefsWND::CreateControls()
@@ -145,39 +124,34 @@ void PrefsWND::MakeWindowControls(std::vector<fw::Ref<fw::RectControl>>& out)
     strip->EraseBackground = true;
     out.push_back(strip);
 
-    auto cancel = fw::NewControl<fw::PushButton>("PushButton5", 4, 144, 480, 79, 20);
+    auto cancel = kit::Made<fw::PushButton>("PushButton5", {4, 144, 480, 79, 20});
     cancel->Caption = kCommonStrings::kCancel();
     cancel->Cancel = true;
     cancel->Action = [this] { PushButton5_Action(); };
     out.push_back(cancel);
 
-    auto save = fw::NewControl<fw::PushButton>("p4", 3, 234, 480, 79, 20);
+    auto save = kit::Made<fw::PushButton>("p4", {3, 234, 480, 79, 20});
     save->Caption = kCommonStrings::kSave();
     save->Default = true;
     save->Action = [this] { p4_Action(); };
     out.push_back(save);
 
     // Beyond the right or bottom edge: never seen, they only carry settings.
-    auto themes = Popup("themepop", 0, {2, 113, 544, 189, 20});
+    auto themes = kit::Popup("themepop", {2, 113, 544, 189, 20});
     themes->Visible = false;
-    themes->TextSize = 12;
     out.push_back(themes);
 
-    auto finder = Box("c7", 0, {5, -1, 658, 215, 20}, "Copy/Move Files Using Finder");
-    finder->TextSize = 12;
+    auto finder = kit::Box("c7", {5, -1, 658, 215, 20}, "Copy/Move Files Using Finder");
     finder->Open = [this] { c7_Open(); };
     out.push_back(finder);
 
-    auto large = Box("licons", 0, {7, 38, 576, 237, 18}, "Use large Icons");
+    auto large = kit::Box("licons", {7, 38, 576, 237, 18}, "Use large Icons", {.size = 10, .font = "Geneva"});
     large->Visible = false;
-    large->TextFont = std::string("Geneva");
-    large->TextSize = 10;
     large->Open = [this] { licons_Open(); };
     out.push_back(large);
 
-    auto autoSize = Box("chkautoset128", 0, {18, 478, 400, 204, 20}, "Set Icon Size to 128x128");
+    auto autoSize = kit::Box("chkautoset128", {18, 478, 400, 204, 20}, "Set Icon Size to 128x128");
     autoSize->Visible = false;
-    autoSize->TextSize = 12;
     out.push_back(autoSize);
 }
 

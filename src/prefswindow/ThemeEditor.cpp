@@ -14,20 +14,18 @@
 #include "prefs/TransportableBinary.h"
 #include "prefs/TransportableString.h"
 #include "prefs/TransportableThemes.h"
-#include "prefswindow/PrefsControls.h"
+#include "controls/Kit.h"
 #include "prefswindow/PrefsWND.h"
 #include "strings/Localization.h"
-
-using namespace prefscontrols;
 
 namespace {
 
 constexpr int32_t kNameColumn = 0;
 constexpr int32_t kRecordColumn = 1;
 
-fw::Ref<SelectColorBevel> Well(const std::string& name, Place f)
+fw::Ref<SelectColorBevel> Well(const std::string& name, kit::Place f)
 {
-    auto w = Make<SelectColorBevel>(name, kOnAppearance, f);
+    auto w = kit::Made<SelectColorBevel>(name, f, PrefsWND::kAppearancePage);
     w->Enabled = false;
     w->Caption = std::string();
     w->IconAlign = 0;
@@ -43,8 +41,9 @@ fw::Ref<SelectColorBevel> Well(const std::string& name, Place f)
 
 void PrefsWND::MakeThemeEditor(std::vector<fw::Ref<fw::RectControl>>& out)
 {
-    const int32_t p = kOnAppearance;
-    auto list = Make<fw::Listbox>("LstThemes", p, {18, 22, 238, 137, 156});
+    // The page's controls write in the font's own size.
+    const kit::Style p{.size = 0, .page = kAppearancePage};
+    auto list = kit::Made<fw::Listbox>("LstThemes", {18, 22, 238, 137, 156}, p.page);
     list->TextFont = std::string("smallSystem");
     list->ColumnCount = 2;
     list->ColumnWidths = std::string("100%");
@@ -71,7 +70,7 @@ void PrefsWND::MakeThemeEditor(std::vector<fw::Ref<fw::RectControl>>& out)
 
     struct WellAt {
         const char* name;
-        Place frame;
+        kit::Place frame;
         void (PrefsWND::*open)();
     };
     const WellAt wells[] = {{"ColorText", {40, 257, 238, 60, 22}, &PrefsWND::ColorText_Open},
@@ -85,14 +84,14 @@ void PrefsWND::MakeThemeEditor(std::vector<fw::Ref<fw::RectControl>>& out)
         out.push_back(well);
     }
 
-    out.push_back(Label("LbltColor", p, {21, 163, 238, 100, 20}, Localization::kTextColor()));
-    out.push_back(Label("LblEvenColor", p, {22, 163, 270, 100, 20}, Localization::kPrefsEvenRows()));
-    out.push_back(Label("LblOddColor", p, {23, 163, 303, 69, 20}, Localization::kPrefsOddRows()));
-    out.push_back(Label("LblHighlighColor", p, {25, 163, 336, 100, 20}, Localization::kPrefsHighlight()));
-    out.push_back(Label("StaticText2", p, {32, 163, 370, 113, 17}, Localization::kPrefsSelectedText()));
+    out.push_back(kit::Label("LbltColor", {21, 163, 238, 100, 20}, Localization::kTextColor(), p));
+    out.push_back(kit::Label("LblEvenColor", {22, 163, 270, 100, 20}, Localization::kPrefsEvenRows(), p));
+    out.push_back(kit::Label("LblOddColor", {23, 163, 303, 69, 20}, Localization::kPrefsOddRows(), p));
+    out.push_back(kit::Label("LblHighlighColor", {25, 163, 336, 100, 20}, Localization::kPrefsHighlight(), p));
+    out.push_back(kit::Label("StaticText2", {32, 163, 370, 113, 17}, Localization::kPrefsSelectedText(), p));
 
     // Laid out 46 x 24; the control takes its own size when it opens.
-    auto addRemove = Make<AddRemoveButtons>("BtnAddRemove", p, {36, 114, 398, 46, 24});
+    auto addRemove = kit::Made<AddRemoveButtons>("BtnAddRemove", {36, 114, 398, 46, 24}, p.page);
     addRemove->AcceptFocus = false;
     addRemove->AcceptTabs = false;
     addRemove->DoubleBuffer = false;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controls/Kit.h"
 #include "controls/ProjectPictures.h"
 #include "core/CarbonModule.h"
 #include "platform/fw/files/FolderItem.h"
@@ -12,20 +13,6 @@ namespace {
 
 std::weak_ptr<AboutWND> gInstance;
 
-fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, const std::string& text, double size, bool bold, bool multiline)
-{
-    auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, height);
-    s->TextFont = std::string("System");
-    s->TextSize = size;
-    s->Bold = bold;
-    s->Text = text;
-    s->TextAlign = fw::StaticText::kAlignCenter;
-    s->Multiline = multiline;
-    s->TextColor = fw::Color::FromValue(0x000000);
-    return s;
-}
-
 }  // namespace
 
 AboutWND::AboutWND() { Construct(); }
@@ -35,29 +22,14 @@ fw::Ref<AboutWND> AboutWND::Instance() { return fw::SharedWindow(gInstance); }
 
 void AboutWND::Layout()
 {
-    Title = std::string("AboutWND");
-    Frame = kFrameDocument;
-    Placement = 3;
-    Width = 261;
-    Height = 191;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    LiveResize = false;
-    CloseButton = true;
-    MinimizeButton = false;
-    MaximizeButton = false;
-    FullScreen = false;
-    MenuBarVisible = true;
-    HasBackColor = false;
-    Visible = true;
+    kit::Apply(*this, {.title = "AboutWND", .frame = kFrameDocument, .placement = 3, .width = 261, .height = 191,
+                       .minimizeButton = false});
 }
 
 void AboutWND::CreateControls()
 {
-    auto info = Label("StaticText3", 0, 21, 131, 220, 29, "Untitled", 10, false, true);
+    auto info = kit::Label("StaticText3", {0, 21, 131, 220, 29}, "Untitled", {.size = 10},
+                           {.align = fw::StaticText::kAlignCenter, .multiline = true});
     info->Open = [this] { StaticText3_Open(); };
     AddControl(info);
 
@@ -69,11 +41,13 @@ void AboutWND::CreateControls()
     picture->Open = [this] { Canvas1_Open(); };
     AddControl(picture);
 
-    auto version = Label("StaticText4", 2, 20, 107, 221, 20, "Version", 12, false, false);
+    auto version = kit::Label("StaticText4", {2, 20, 107, 221, 20}, "Version", {},
+                              {.align = fw::StaticText::kAlignCenter});
     version->Open = [this] { StaticText4_Open(); };
     AddControl(version);
 
-    auto name = Label("StaticText1", 3, 20, 83, 221, 20, "Trovex", 14, true, false);
+    auto name = kit::Label("StaticText1", {3, 20, 83, 221, 20}, "Trovex", {.size = 14},
+                           {.bold = true, .align = fw::StaticText::kAlignCenter});
     name->Open = [this] { StaticText1_Open(); };
     AddControl(name);
 }

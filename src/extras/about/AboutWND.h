@@ -17,10 +17,10 @@ public:
     static fw::Ref<AboutWND> Instance();
 
     // The controls, in creation order.
-    fw::Ref<fw::StaticText> StaticText3();
-    fw::Ref<fw::Canvas> Canvas1();
-    fw::Ref<fw::StaticText> StaticText4();
-    fw::Ref<fw::StaticText> StaticText1();
+    fw::Ref<fw::StaticText> StaticText3();   // the package information
+    fw::Ref<fw::Canvas> Canvas1();           // the application's picture
+    fw::Ref<fw::StaticText> StaticText4();   // the long version
+    fw::Ref<fw::StaticText> StaticText1();   // the program's name
 
     void StaticText3_Open();
     void Canvas1_Open();

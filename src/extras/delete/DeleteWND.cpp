@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "controls/BrowserHost.h"
+#include "controls/Kit.h"
 #include "core/StdAlert.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
@@ -50,20 +51,6 @@ private:
     BrowserHost* host_;
 };
 
-fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, int32_t width, int32_t height,
-                               const std::string& caption)
-{
-    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 341, width, height);
-    b->TextFont = std::string("System");
-    b->TextSize = 12;
-    b->Caption = caption;
-    b->LockRight = name != "p2";
-    b->LockLeft = name == "p2";
-    b->LockBottom = true;
-    b->LockTop = false;
-    return b;
-}
-
 // Whether something other than the listed item now stands at its path, or its folder's place
 // is taken by another item (a link, say), rather than the item being just gone.
 bool IsTakenByAnother(const fw::fsys::ItemRecord& listed)
@@ -87,23 +74,9 @@ void DeleteWND::SetConfirmForTesting(std::function<int32_t(const std::string&)> 
 
 void DeleteWND::Layout()
 {
-    Title = std::string("DeleteWND");
-    Frame = kFrameSheet;
-    Placement = 3;
-    Width = 419;
-    Height = 382;
-    MinWidth = 320;
-    MinHeight = 200;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = true;
-    LiveResize = true;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = true;
-    FullScreen = false;
-    HasBackColor = false;
-    Visible = false;
+    kit::Apply(*this, {.title = "DeleteWND", .frame = kFrameSheet, .placement = 3, .width = 419, .height = 382,
+                       .minWidth = 320, .minHeight = 200, .resizeable = true, .liveResize = true,
+                       .maximizeButton = true, .visible = false});
 }
 
 void DeleteWND::CreateControls()
@@ -124,27 +97,25 @@ void DeleteWND::CreateControls()
     list->DropObject = [this](int32_t row, fw::Ref<fw::FolderItem> file) { ListBox1_DropObject(row, file); };
     AddControl(list);
 
-    auto text = fw::NewControl<fw::StaticText>("s1", 1, 20, 14, 390, 45);
-    text->TextFont = std::string("System");
-    text->TextSize = 10;
-    text->Multiline = true;
-    text->TextAlign = fw::StaticText::kAlignLeft;
-    text->TextColor = fw::Color::FromValue(0x000000);
-    text->Text = Localization::kPermanentlyDeleteFilesDesc();
-    text->LockLeft = true;
-    text->LockRight = true;
+    auto text = kit::Label("s1", {1, 20, 14, 390, 45}, Localization::kPermanentlyDeleteFilesDesc(), {.size = 10},
+                           {.multiline = true});
+    kit::Lock(*text, "LR");
     AddControl(text);
 
-    auto del = Button("p1", 2, 330, 69, 20, kCommonStrings::KDelete());
+    // The buttons keep to the bottom, Cancel at the left and the others at the right.
+    auto del = kit::Button("p1", {2, 330, 341, 69, 20}, kCommonStrings::KDelete());
+    kit::Lock(*del, "RB");
     del->Default = true;
     del->Action = [this] { p1_Action(); };
     AddControl(del);
 
-    auto trash = Button("p3", 3, 194, 128, 21, Localization::kMoveToTrash());
+    auto trash = kit::Button("p3", {3, 194, 341, 128, 21}, Localization::kMoveToTrash());
+    kit::Lock(*trash, "RB");
     trash->Action = [this] { p3_Action(); };
     AddControl(trash);
 
-    auto cancel = Button("p2", 4, 20, 69, 20, kCommonStrings::kCancel());
+    auto cancel = kit::Button("p2", {4, 20, 341, 69, 20}, kCommonStrings::kCancel());
+    kit::Lock(*cancel, "LB");
     cancel->Cancel = true;
     cancel->Action = [this] { p2_Action(); };
     AddControl(cancel);

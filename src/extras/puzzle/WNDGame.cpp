@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "controls/Kit.h"
 #include "controls/ProjectPictures.h"
 #include "core/MGlobals.h"
 #include "platform/fw/gui/Graphics.h"
@@ -31,24 +32,8 @@ fw::Ref<WNDGame> WNDGame::Instance() { return fw::SharedWindow(gInstance); }
 
 void WNDGame::Layout()
 {
-    Title = std::string("Numeric Scramble");
-    Frame = kFrameMetal;
-    Placement = 3;
-    Width = 268;
-    Height = 239;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    LiveResize = false;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    MenuBarVisible = true;
-    HasBackColor = false;
-    Visible = true;
+    kit::Apply(*this, {.title = "Numeric Scramble", .frame = kFrameMetal, .placement = 3, .width = 268,
+                       .height = 239});
 }
 
 void WNDGame::CreateControls()

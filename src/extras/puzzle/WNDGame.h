@@ -26,8 +26,8 @@ public:
     // The open puzzle window, or a new, freshly scrambled one; the caller shows it.
     static fw::Ref<WNDGame> Instance();
 
-    fw::Ref<fw::ImageWell> ImageWell1();
-    fw::Ref<fw::Canvas> playCanvas();
+    fw::Ref<fw::ImageWell> ImageWell1();   // the frame round the board
+    fw::Ref<fw::Canvas> playCanvas();      // the board of fifteen bricks
 
     // The picture of tile n, made anew at each call.
     fw::Ref<fw::Picture> Brick(int32_t n);

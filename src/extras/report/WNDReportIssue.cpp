@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "controls/Kit.h"
 #include "core/MakerSite.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "platform/carbon/Gestalt.h"
@@ -74,40 +75,6 @@ void Log(const std::string& what, const fw::RuntimeException& error)
     fw::SystemLog(fw::LogLevel::Error, what + ": " + RuntimeExceptionPlus::Type(error) + ": " + error.Message);
 }
 
-fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, const std::string& text, bool multiline)
-{
-    auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, height);
-    s->TextFont = std::string("System");
-    s->TextSize = 12;
-    s->Text = text;
-    s->TextAlign = fw::StaticText::kAlignLeft;
-    s->Multiline = multiline;
-    s->TextColor = fw::Color::FromValue(0x000000);
-    return s;
-}
-
-fw::Ref<LinkText> Link(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                       int32_t height, const std::string& text)
-{
-    auto l = fw::NewControl<LinkText>(name, tab, left, top, width, height);
-    l->TextFont = std::string("System");
-    l->TextSize = 10;
-    l->Text = text;
-    l->Multiline = false;
-    return l;
-}
-
-fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, int32_t width,
-                               const std::string& caption)
-{
-    auto b = fw::NewControl<fw::PushButton>(name, tab, left, 273, width, 20);
-    b->TextFont = std::string("System");
-    b->TextSize = 12;
-    b->Caption = caption;
-    return b;
-}
-
 }  // namespace
 
 WNDReportIssue::WNDReportIssue() { Construct(); }
@@ -115,24 +82,8 @@ WNDReportIssue::~WNDReportIssue() = default;
 
 void WNDReportIssue::Layout()
 {
-    Title = std::string("Report Issue");
-    Frame = kFrameMovableModal;
-    Placement = 0;
-    Width = 488;
-    Height = 313;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = true;
-    LiveResize = false;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = true;
-    FullScreen = false;
-    HasBackColor = false;
-    MenuBarVisible = true;
-    Visible = true;
+    kit::Apply(*this, {.title = "Report Issue", .width = 488, .height = 313, .resizeable = true,
+                       .maximizeButton = true});
 }
 
 void WNDReportIssue::CreateControls()
@@ -144,42 +95,37 @@ void WNDReportIssue::CreateControls()
     icon->Paint = [this](fw::Ref<fw::Graphics> g) { iconCanvas_Paint(g); };
     AddControl(icon);
 
-    AddControl(Label("slabel", 1, 67, 14, 401, 94,
+    AddControl(kit::Label("slabel", {1, 67, 14, 401, 94},
                      "Trovex has encountered an error while trying to perform the operation. You can send a report "
                      "by email to Quenbrook so that we can look into this issue for  you as soon as possible. The "
                      "information sent to Quenbrook includes your operating system, the kind of computer you are "
                      "using and any details you specify below.",
-                     true));
-    AddControl(Label("tlabel", 2, 27, 111, 400, 20, "Please describe what you were doing to lead to this error:", false));
+                     {}, {.multiline = true}));
+    AddControl(
+        kit::Label("tlabel", {2, 27, 111, 400, 20}, "Please describe what you were doing to lead to this error:"));
 
-    auto body = fw::NewControl<SelectAllField>("bodyFld", 3, 27, 134, 440, 114);
-    body->TextFont = std::string("System");
-    body->TextSize = 12;
-    body->Text = std::string();
-    body->LimitText = 0;
-    body->Border = true;
-    body->UseFocusRing = true;
-    body->AcceptTabs = false;
-    body->ReadOnly = false;
-    body->TextColor = fw::Color::FromValue(0x000000);
-    body->BackColor = fw::Color::FromValue(0xFFFFFF);
+    auto body = kit::Field<SelectAllField>("bodyFld", {3, 27, 134, 440, 114});
     AddControl(body);
 
-    auto no = Button("cancel", 4, 247, 69, "Cancel");
+    auto no = kit::Button("cancel", {4, 247, 273, 69, 20}, "Cancel");
     no->Cancel = true;
     no->Action = [this] { cancel_Action(); };
     AddControl(no);
 
-    auto yes = Button("ok", 5, 328, 140, "E-mail Report");
+    auto yes = kit::Button("ok", {5, 328, 273, 140, 20}, "E-mail Report");
     yes->Default = true;
     yes->Action = [this] { ok_Action(); };
     AddControl(yes);
 
-    auto tips = Link("StaticText1", 6, 27, 250, 305, 15, "Click Here for Trouble Shooting Tips if the problem persists");
+    auto tips = kit::Styled<LinkText>("StaticText1", {6, 27, 250, 305, 15}, {.size = 10});
+    tips->Text = std::string("Click Here for Trouble Shooting Tips if the problem persists");
+    tips->Multiline = false;
     tips->Open = [this] { StaticText1_Open(); };
     AddControl(tips);
 
-    auto privacy = Link("StaticText2", 7, 5, 282, 148, 20, "Privacy Policy");
+    auto privacy = kit::Styled<LinkText>("StaticText2", {7, 5, 282, 148, 20}, {.size = 10});
+    privacy->Text = std::string("Privacy Policy");
+    privacy->Multiline = false;
     privacy->Open = [this] { StaticText2_Open(); };
     AddControl(privacy);
 

@@ -28,14 +28,14 @@ public:
     static bool ReportUnhandled(fw::RuntimeException& error);
 
     // The controls, in creation order.
-    fw::Ref<fw::Canvas> iconCanvas();
-    fw::Ref<fw::StaticText> slabel();
-    fw::Ref<fw::StaticText> tlabel();
-    fw::Ref<SelectAllField> bodyFld();
+    fw::Ref<fw::Canvas> iconCanvas();    // the application's icon
+    fw::Ref<fw::StaticText> slabel();    // what happened and what a report sends
+    fw::Ref<fw::StaticText> tlabel();    // asks what the user was doing
+    fw::Ref<SelectAllField> bodyFld();   // the user's description
     fw::Ref<fw::PushButton> cancel();
-    fw::Ref<fw::PushButton> ok();
-    fw::Ref<LinkText> StaticText1();
-    fw::Ref<LinkText> StaticText2();
+    fw::Ref<fw::PushButton> ok();        // E-mail Report
+    fw::Ref<LinkText> StaticText1();     // link to the trouble-shooting tips
+    fw::Ref<LinkText> StaticText2();     // link to the privacy policy
 
     void iconCanvas_Paint(fw::Ref<fw::Graphics> g);
     void cancel_Action();

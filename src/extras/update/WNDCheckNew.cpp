@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/Kit.h"
 #include "core/MakerSite.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
@@ -11,13 +12,6 @@
 namespace {
 
 std::weak_ptr<WNDCheckNew> gInstance;
-
-template <class T>
-void SystemFont(const fw::Ref<T>& c, double size)
-{
-    c->TextFont = std::string("System");
-    c->TextSize = size;
-}
 
 }  // namespace
 
@@ -28,24 +22,8 @@ fw::Ref<WNDCheckNew> WNDCheckNew::Instance() { return fw::SharedWindow(gInstance
 
 void WNDCheckNew::Layout()
 {
-    Title = Localization::kCheckForUpdate();
-    Frame = kFrameMovableModal;
-    Placement = 1;
-    Width = 503;
-    Height = 244;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    LiveResize = false;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    MenuBarVisible = true;
-    HasBackColor = false;
-    Visible = false;
+    kit::Apply(*this, {.title = Localization::kCheckForUpdate(), .placement = 1, .width = 503, .height = 244,
+                       .visible = false});
 }
 
 void WNDCheckNew::CreateControls()
@@ -59,15 +37,9 @@ void WNDCheckNew::CreateControls()
     wheel->Visible = false;
     AddControl(wheel);
 
-    auto status = fw::NewControl<fw::StaticText>("TxtINfo", 2, 20, 17, 435, 35);
-    SystemFont(status, 12);
-    status->Multiline = true;
-    status->TextAlign = fw::StaticText::kAlignLeft;
-    status->TextColor = fw::Color::FromValue(0x000000);
-    AddControl(status);
+    AddControl(kit::Label("TxtINfo", {2, 20, 17, 435, 35}, std::string(), {}, {.multiline = true}));
 
-    auto notes = fw::NewControl<fw::TextArea>("EditField1", 3, 20, 96, 462, 96);
-    SystemFont(notes, 10);
+    auto notes = kit::Styled<fw::TextArea>("EditField1", {3, 20, 96, 462, 96}, {.size = 10});
     notes->ReadOnly = true;
     notes->Border = true;
     notes->ScrollbarVertical = true;
@@ -88,28 +60,19 @@ void WNDCheckNew::CreateControls()
                             {117, "<"},
                             {325, "<"}};
     for (int32_t i = 0; i < 4; ++i) {
-        auto s = fw::NewControl<fw::StaticText>("s1", 4 + i, labels[i].left, 64, 100, 20);
+        auto s = kit::Label("s1", {4 + i, labels[i].left, 64, 100, 20}, labels[i].text);
         s->Index = i;
-        SystemFont(s, 12);
-        s->Multiline = false;
-        s->TextAlign = fw::StaticText::kAlignLeft;
-        s->TextColor = fw::Color::FromValue(0x000000);
-        s->Text = labels[i].text;
         s->Open = [this, i] { s1_Open(i); };
         AddControl(s);
     }
 
-    auto ok = fw::NewControl<fw::PushButton>("PushButton2", 8, 413, 204, 69, 20);
-    SystemFont(ok, 12);
-    ok->Caption = kCommonStrings::kOK();
+    auto ok = kit::Button("PushButton2", {8, 413, 204, 69, 20}, kCommonStrings::kOK());
     ok->Default = true;
     ok->Cancel = true;
     ok->Action = [this] { PushButton2_Action(); };
     AddControl(ok);
 
-    auto download = fw::NewControl<fw::PushButton>("PushButton1", 9, 292, 204, 109, 20);
-    SystemFont(download, 12);
-    download->Caption = Localization::kDownload();
+    auto download = kit::Button("PushButton1", {9, 292, 204, 109, 20}, Localization::kDownload());
     download->Visible = false;
     download->Default = false;
     download->Cancel = false;

@@ -23,13 +23,13 @@ public:
     // The open window, or a new one (not yet shown) whose check has started.
     static fw::Ref<WNDCheckNew> Instance();
 
-    fw::Ref<MacPADVersionCheckSocket> VersionSocket();
-    fw::Ref<fw::ProgressWheel> ProgressIndicator();
-    fw::Ref<fw::StaticText> TxtINfo();
-    fw::Ref<fw::TextArea> EditField1();
-    fw::Ref<fw::StaticText> s1(int32_t index);
-    fw::Ref<fw::PushButton> PushButton2();
-    fw::Ref<fw::PushButton> PushButton1();
+    fw::Ref<MacPADVersionCheckSocket> VersionSocket();   // fetches the version document
+    fw::Ref<fw::ProgressWheel> ProgressIndicator();      // turns while the check runs
+    fw::Ref<fw::StaticText> TxtINfo();                   // the check's state and outcome
+    fw::Ref<fw::TextArea> EditField1();                  // the newer version's notes
+    fw::Ref<fw::StaticText> s1(int32_t index);           // 0, 1 the captions; 2 latest, 3 running version
+    fw::Ref<fw::PushButton> PushButton2();               // OK: closes
+    fw::Ref<fw::PushButton> PushButton1();               // Download: the product page, when newer
 
     void s1_Open(int32_t index);
     void VersionSocket_Connected();

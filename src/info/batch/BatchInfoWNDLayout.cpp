@@ -6,67 +6,12 @@
 #include "core/WindowManager.h"
 #include "info/batch/BatchInfoWND.h"
 
-#include "controls/CaptionedControl.h"
+#include "controls/Kit.h"
 #include "strings/Localization.h"
 
 namespace {
 
 std::weak_ptr<BatchInfoWND> gInstance;
-
-
-fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, const std::string& text)
-{
-    auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, height);
-    s->TextFont = std::string("System");
-    s->TextSize = 12;
-    s->Text = text;
-    s->TextAlign = fw::StaticText::kAlignLeft;
-    s->Multiline = false;
-    s->TextColor = fw::Color::FromValue(0x000000);
-    return s;
-}
-
-fw::Ref<SelectAllField> Field(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, int32_t limit)
-{
-    auto f = fw::NewControl<SelectAllField>(name, tab, left, top, width, height);
-    f->TextFont = std::string("Geneva");
-    f->TextSize = 10;
-    f->Text = std::string();
-    f->LimitText = limit;
-    f->Border = true;
-    f->UseFocusRing = true;
-    f->AcceptTabs = false;
-    f->ReadOnly = false;
-    f->Password = false;
-    f->Alignment = fw::TextEdit::kAlignLeft;
-    f->TextColor = fw::Color::FromValue(0x000000);
-    f->BackColor = fw::Color::FromValue(0xFFFFFF);
-    return f;
-}
-
-fw::Ref<fw::PopupMenu> Popup(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width)
-{
-    auto p = fw::NewControl<fw::PopupMenu>(name, tab, left, top, width, 20);
-    p->TextFont = std::string("System");
-    p->TextSize = 12;
-    return p;
-}
-
-fw::Ref<fw::CheckBox> Box(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                          const std::string& caption, bool enabled)
-{
-    auto c = NewCaptioned<fw::CheckBox>(name, tab, left, top, width, 20, caption);
-    c->Value = false;
-    c->Enabled = enabled;
-    return c;
-}
-
-fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
-{
-    return NewCaptioned<fw::PushButton>(name, tab, left, 407, 69, 20, caption);
-}
 
 }  // namespace
 
@@ -77,105 +22,93 @@ fw::Ref<BatchInfoWND> BatchInfoWND::Instance() { return fw::SharedWindow(gInstan
 
 void BatchInfoWND::Layout()
 {
-    Title = Localization::kBatchInfoChanger();
-    Frame = kFrameDocument;
-    Placement = 0;
-    Width = 321;
-    Height = 447;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    HasBackColor = false;
-    MenuBarVisible = true;
-    Visible = true;
+    kit::Apply(*this, {.title = Localization::kBatchInfoChanger(), .frame = kFrameDocument, .width = 321,
+                       .height = 447, .liveResize = true});
 }
 
 void BatchInfoWND::CreateControls()
 {
-    auto name = Field("fName", 0, 90, 88, 183, 20, 31);
+    // The fields write in Geneva 10.
+    const kit::Style geneva{.size = 10, .font = "Geneva"};
+    auto name = kit::Field<SelectAllField>("fName", {0, 90, 88, 183, 20}, geneva, 31);
     name->KeyDown = [this](std::string key) { return fName_KeyDown(key); };
     AddControl(name);
 
-    AddControl(Label("st1", 1, 21, 60, 65, 20, kCommonStrings::kType()));
+    AddControl(kit::Label("st1", {1, 21, 60, 65, 20}, kCommonStrings::kType()));
 
-    auto scope = Popup("spop", 2, 90, 60, 211);
+    auto scope = kit::Popup("spop", {2, 90, 60, 211, 20});
     scope->Open = [this] { spop_Open(); };
     AddControl(scope);
 
-    AddControl(Label("st2", 3, 21, 87, 65, 20, kCommonStrings::kName()));
+    AddControl(kit::Label("st2", {3, 21, 87, 65, 20}, kCommonStrings::kName()));
 
-    auto nameOp = Popup("pop2", 4, 279, 87, 22);
+    auto nameOp = kit::Popup("pop2", {4, 279, 87, 22, 20});
     nameOp->Open = [this] { pop2_Open(); };
     nameOp->Change = [this] { pop2_Change(); };
     AddControl(nameOp);
 
-    AddControl(Label("st3", 5, 21, 140, 65, 20, Localization::kModified()));
-    AddControl(Label("st4", 6, 21, 164, 65, 20, Localization::kCreated()));
+    AddControl(kit::Label("st3", {5, 21, 140, 65, 20}, Localization::kModified()));
+    AddControl(kit::Label("st4", {6, 21, 164, 65, 20}, Localization::kCreated()));
 
-    auto modified = Popup("mpop", 7, 90, 139, 211);
+    auto modified = kit::Popup("mpop", {7, 90, 139, 211, 20});
     modified->Open = [this] { mpop_Open(); };
     modified->Change = [this] { mpop_Change(); };
     AddControl(modified);
 
-    auto created = Popup("cpop", 8, 90, 165, 211);
+    auto created = kit::Popup("cpop", {8, 90, 165, 211, 20});
     created->Open = [this] { cpop_Open(); };
     created->Change = [this] { cpop_Change(); };
     AddControl(created);
 
-    AddControl(Label("st5", 9, 21, 191, 65, 20, Localization::kComment()));
-    AddControl(Box("flocked", 10, 84, 313, 100, Localization::kLocked(), false));
-    AddControl(Box("fvisible", 11, 84, 291, 100, Localization::kVisible(), false));
+    AddControl(kit::Label("st5", {9, 21, 191, 65, 20}, Localization::kComment()));
+    auto locked = kit::Box("flocked", {10, 84, 313, 100, 20}, Localization::kLocked());
+    locked->Enabled = false;
+    AddControl(locked);
+    auto visible = kit::Box("fvisible", {11, 84, 291, 100, 20}, Localization::kVisible());
+    visible->Enabled = false;
+    AddControl(visible);
 
-    auto cancel = Button("p2", 13, 152, kCommonStrings::kCancel());
+    auto cancel = kit::Button("p2", {13, 152, 407, 69, 20}, kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { p2_Action(); };
-    auto ok = Button("p1", 12, 232, kCommonStrings::kOK());
+    auto ok = kit::Button("p1", {12, 232, 407, 69, 20}, kCommonStrings::kOK());
     ok->Default = true;
     ok->Action = [this] { p1_Action(); };
     AddControl(ok);
     AddControl(cancel);
 
-    auto desc = Label("st6", 14, 21, 14, 278, 39, Localization::kBatchInfoDesc());
-    desc->Multiline = true;
-    desc->TextFont = std::string("Geneva");
-    desc->TextSize = 10;
+    auto desc = kit::Label("st6", {14, 21, 14, 278, 39}, Localization::kBatchInfoDesc(), geneva, {.multiline = true});
     AddControl(desc);
 
-    auto flags = Box("c1", 15, 75, 262, 221, Localization::kChangeFinderFlags(), true);
+    auto flags = kit::Box("c1", {15, 75, 262, 221, 20}, Localization::kChangeFinderFlags());
     flags->Action = [this] { c1_Action(); };
     AddControl(flags);
 
-    auto with = Field("rfield", 16, 90, 113, 183, 20, 31);
+    auto with = kit::Field<SelectAllField>("rfield", {16, 90, 113, 183, 20}, geneva, 31);
     with->KeyDown = [this](std::string key) { return rfield_KeyDown(key); };
     AddControl(with);
 
-    AddControl(Label("st7", 17, 21, 112, 65, 20, kCommonStrings::kWith()));
+    AddControl(kit::Label("st7", {17, 21, 112, 65, 20}, kCommonStrings::kWith()));
 
     // A single-line field drawn 66 high.
-    AddControl(Field("fcom", 18, 90, 192, 211, 66, 255));
+    AddControl(kit::Field<SelectAllField>("fcom", {18, 90, 192, 211, 66}, geneva, 255));
 
-    auto codes = Box("ChangeTypeCHk", 19, 92, 340, 204, Localization::kChangeTypeCreator(), true);
+    auto codes = kit::Box("ChangeTypeCHk", {19, 92, 340, 204, 20}, Localization::kChangeTypeCreator());
     codes->Action = [this] { ChangeTypeCHk_Action(); };
     AddControl(codes);
 
-    auto typeLabel = Label("StaticText1", 20, 92, 368, 92, 20, kCommonStrings::kType());
+    auto typeLabel = kit::Label("StaticText1", {20, 92, 368, 92, 20}, kCommonStrings::kType());
     AddControl(typeLabel);
 
     // The type field lies over the right-hand part of its label and is the label's child, so
     // it comes first in the label's own tab order.
-    auto type = Field("Fmactype", 0, 131, 368, 40, 20, 4);
+    auto type = kit::Field<SelectAllField>("Fmactype", {0, 131, 368, 40, 20}, geneva, 4);
     type->Enabled = false;
     AddControl(type, typeLabel.get());
 
-    AddControl(Label("StaticText2", 21, 185, 368, 51, 20, Localization::kCreator()));
+    AddControl(kit::Label("StaticText2", {21, 185, 368, 51, 20}, Localization::kCreator()));
 
-    auto creator = Field("fmaccreator", 22, 240, 368, 40, 20, 4);
+    auto creator = kit::Field<SelectAllField>("fmaccreator", {22, 240, 368, 40, 20}, geneva, 4);
     creator->Enabled = false;
     AddControl(creator);
 }

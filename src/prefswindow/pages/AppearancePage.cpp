@@ -5,40 +5,39 @@
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/PreferenceKeys.h"
-#include "prefswindow/PrefsControls.h"
+#include "controls/Kit.h"
 #include "prefswindow/PrefsWND.h"
 #include "strings/Localization.h"
 
-using namespace prefscontrols;
-
 void PrefsWND::MakeAppearancePage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
-    const int32_t p = kOnAppearance;
-    out.push_back(Label("s2", p, {47, 22, 96, 115, 20}, Localization::kPrefsFileViewFont()));
+    // The page's controls write in the font's own size.
+    const kit::Style p{.size = 0, .page = kAppearancePage};
+    out.push_back(kit::Label("s2", {47, 22, 96, 115, 20}, Localization::kPrefsFileViewFont(), p));
 
-    auto font = Popup("fontpop", p, {2, 162, 96, 153, 20});
+    auto font = kit::Popup("fontpop", {2, 162, 96, 153, 20}, p);
     font->Open = [this] { fontpop_Open(); };
     out.push_back(font);
 
-    out.push_back(Label("s1", p, {46, 22, 125, 136, 20}, Localization::kPrefsFileViewSize()));
+    out.push_back(kit::Label("s1", {46, 22, 125, 136, 20}, Localization::kPrefsFileViewSize(), p));
 
-    auto size = Popup("fsize", p, {3, 162, 125, 153, 20});
+    auto size = kit::Popup("fsize", {3, 162, 125, 153, 20}, p);
     size->AddRows({"9", "10", "11", "12", "13", "14", "15", "16"});
     size->ListIndex = 0;
     size->Open = [this] { fsize_Open(); };
     out.push_back(size);
 
-    auto shelf = Popup("popShelfSize", p, {17, 162, 156, 155, 20});
+    auto shelf = kit::Popup("popShelfSize", {17, 162, 156, 155, 20}, p);
     shelf->Open = [this] { popShelfSize_Open(); };
     out.push_back(shelf);
 
-    auto shelfLabel = Label("s3", p, {48, 22, 157, 115, 20}, Localization::kDefaultShelfSize());
+    auto shelfLabel = kit::Label("s3", {48, 22, 157, 115, 20}, Localization::kDefaultShelfSize(), p);
     shelfLabel->Index = 2;
     out.push_back(shelfLabel);
 
-    out.push_back(Make<fw::Separator>("Separator1", p, {45, 22, 188, 293, 4}));
+    out.push_back(kit::Made<fw::Separator>("Separator1", {45, 22, 188, 293, 4}, p.page));
 
-    auto description = Label("StaticText8", p, {39, 22, 202, 295, 33}, Localization::kPrefsFalvorsDesc());
+    auto description = kit::Label("StaticText8", {39, 22, 202, 295, 33}, Localization::kPrefsFalvorsDesc(), p);
     description->TextFont = std::string("smallSystem");
     description->Multiline = true;
     out.push_back(description);

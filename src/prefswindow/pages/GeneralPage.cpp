@@ -5,11 +5,9 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/mPreferences.h"
-#include "prefswindow/PrefsControls.h"
+#include "controls/Kit.h"
 #include "prefswindow/PrefsWND.h"
 #include "strings/Localization.h"
-
-using namespace prefscontrols;
 
 namespace {
 
@@ -37,47 +35,48 @@ constexpr int32_t kStartAtHome = 1;
 
 void PrefsWND::MakeGeneralPage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
-    const int32_t p = kOnGeneral;
-    out.push_back(Label("StaticText6", p, {37, 30, 92, 147, 20}, Localization::kFileBrowserBehavior()));
+    // The page's controls write in the font's own size.
+    const kit::Style p{.size = 0, .page = kGeneralPage};
+    out.push_back(kit::Label("StaticText6", {37, 30, 92, 147, 20}, Localization::kFileBrowserBehavior(), p));
 
-    auto expanded = Box("c4", p, {5, 52, 115, 215, 20}, "Select Expanded Folders");
+    auto expanded = kit::Box("c4", {5, 52, 115, 215, 20}, "Select Expanded Folders", p);
     expanded->Open = [this] { c4_Open(); };
     out.push_back(expanded);
 
-    auto singleClick = Box("chkSingleClick", p, {33, 52, 141, 234, 20}, Localization::kPrefsExpandOneClick());
+    auto singleClick = kit::Box("chkSingleClick", {33, 52, 141, 234, 20}, Localization::kPrefsExpandOneClick(), p);
     singleClick->State = fw::CheckBox::kChecked;
     singleClick->Value = true;
     out.push_back(singleClick);
 
-    out.push_back(Box("chkSortFoldersFirst", p, {35, 52, 167, 223, 20}, Localization::kPrefsSortFolderFirst()));
+    out.push_back(kit::Box("chkSortFoldersFirst", {35, 52, 167, 223, 20}, Localization::kPrefsSortFolderFirst(), p));
 
-    auto folderSize = Box("ChkFolderSize", p, {27, 52, 194, 223, 20}, "Calculate Folder Size");
+    auto folderSize = kit::Box("ChkFolderSize", {27, 52, 194, 223, 20}, "Calculate Folder Size", p);
     folderSize->Open = [this] { ChkFolderSize_Open(); };
     out.push_back(folderSize);
 
-    auto invisibles = Box("c2", p, {4, 52, 220, 215, 20}, "Show Invisible Files");
+    auto invisibles = kit::Box("c2", {4, 52, 220, 215, 20}, "Show Invisible Files", p);
     invisibles->Open = [this] { c2_Open(); };
     out.push_back(invisibles);
 
-    auto tabs = Box("chkUseTabs", p, {24, 52, 248, 196, 20}, Localization::kEnabledTabbedBrowsing());
+    auto tabs = kit::Box("chkUseTabs", {24, 52, 248, 196, 20}, Localization::kEnabledTabbedBrowsing(), p);
     tabs->Open = [this] { chkUseTabs_Open(); };
     tabs->Action = [this] { chkUseTabs_Action(); };
     out.push_back(tabs);
 
-    auto collapse = Box("chkCollapseAll", p, {26, 70, 272, 247, 20}, Localization::kCollapseAllFolders());
+    auto collapse = kit::Box("chkCollapseAll", {26, 70, 272, 247, 20}, Localization::kCollapseAllFolders(), p);
     collapse->Enabled = false;
     collapse->HelpTag = std::string("Collapses all opened folders in the folder list when switching between tabs");
     collapse->Open = [this] { chkCollapseAll_Open(); };
     out.push_back(collapse);
 
     auto connections =
-        Box("chkShowConnections", p, {55, 52, 296, 241, 20}, Localization::kShowChildFolderConnections());
+        kit::Box("chkShowConnections", {55, 52, 296, 241, 20}, Localization::kShowChildFolderConnections(), p);
     connections->Open = [this] { chkShowConnections_Open(); };
     out.push_back(connections);
 
-    out.push_back(Label("StaticText7", p, {38, 27, 318, 200, 20}, Localization::kNewTrovexwindowsOpen()));
+    out.push_back(kit::Label("StaticText7", {38, 27, 318, 200, 20}, Localization::kNewTrovexwindowsOpen(), p));
 
-    auto startAt = Popup("PopStartAt", p, {20, 49, 345, 231, 18});
+    auto startAt = kit::Popup("PopStartAt", {20, 49, 345, 231, 18}, p);
     startAt->AddRows(Lines(Localization::kPrefsOpenAtOptions()));
     if (startAt->ListCount() > 0) startAt->ListIndex = 0;
     startAt->MouseDown = [this](int32_t x, int32_t y) { return PopStartAt_MouseDown(x, y); };
@@ -85,11 +84,13 @@ void PrefsWND::MakeGeneralPage(std::vector<fw::Ref<fw::RectControl>>& out)
     startAt->Change = [this] { PopStartAt_Change(); };
     out.push_back(startAt);
 
-    out.push_back(Label("SpringLoadlBl", p, {12, 30, 371, 215, 20}, Localization::kSpringLoadingFoldersDelay()));
-    out.push_back(SliderCtl("SprngLdSld", p, {11, 46, 396, 234, 16}, 5, 25, 15, 1, 8));
-    out.push_back(Label("ShortLbl", p, {13, 46, 417, 44, 20}, kCommonStrings::kShort()));
-    out.push_back(Label("LongLbl", p, {14, 187, 417, 93, 19}, kCommonStrings::kLong(), fw::StaticText::kAlignRight));
-    out.push_back(Box("chkCheckUpdate", p, {28, 30, 442, 282, 20}, Localization::kPrefsCheckForUpdate()));
+    out.push_back(kit::Label("SpringLoadlBl", {12, 30, 371, 215, 20}, Localization::kSpringLoadingFoldersDelay(), p));
+    out.push_back(kit::Slider("SprngLdSld", {11, 46, 396, 234, 16},
+                              {.minimum = 5, .maximum = 25, .value = 15, .pageStep = 8, .page = p.page}));
+    out.push_back(kit::Label("ShortLbl", {13, 46, 417, 44, 20}, kCommonStrings::kShort(), p));
+    out.push_back(kit::Label("LongLbl", {14, 187, 417, 93, 19},
+                             kCommonStrings::kLong(), p, {.align = fw::StaticText::kAlignRight}));
+    out.push_back(kit::Box("chkCheckUpdate", {28, 30, 442, 282, 20}, Localization::kPrefsCheckForUpdate(), p));
 }
 
 void PrefsWND::c2_Open() { c2()->Value = MGlobals::ShowInvisibles; }

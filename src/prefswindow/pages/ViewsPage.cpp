@@ -5,11 +5,9 @@
 
 #include "fs/FileCommands.h"
 #include "prefs/PreferenceKeys.h"
-#include "prefswindow/PrefsControls.h"
+#include "controls/Kit.h"
 #include "prefswindow/PrefsWND.h"
 #include "strings/Localization.h"
-
-using namespace prefscontrols;
 
 namespace {
 
@@ -22,8 +20,9 @@ constexpr double kThumbnailUnit = 102400.0;
 
 void PrefsWND::MakeViewsPage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
-    const int32_t p = kOnViews;
-    out.push_back(Label("s8", p, {49, 27, 90, 140, 20}, Localization::kPrefsShowColumns()));
+    // The page's controls write in the font's own size.
+    const kit::Style p{.size = 0, .page = kViewsPage};
+    out.push_back(kit::Label("s8", {49, 27, 90, 140, 20}, Localization::kPrefsShowColumns(), p));
 
     struct Column {
         const char* name;
@@ -36,40 +35,43 @@ void PrefsWND::MakeViewsPage(std::vector<fw::Ref<fw::RectControl>>& out)
                               {"l3", 53, 157, Localization::kSize(), &PrefsWND::l3_Open},
                               {"l4", 51, 179, Localization::kKind(), &PrefsWND::l4_Open}};
     for (const Column& c : columns) {
-        auto box = Box(c.name, p, {c.tab, 52, c.top, 140, 18}, c.caption);
+        auto box = kit::Box(c.name, {c.tab, 52, c.top, 140, 18}, c.caption, p);
         box->Open = [this, open = c.open] { (this->*open)(); };
         out.push_back(box);
     }
 
-    out.push_back(Label("StaticText9", p, {54, 27, 220, 194, 20}, Localization::kPrefsThumbnailViewBehavior()));
-    auto onlyPictures = Label("lblMaxPicSize", p, {29, 52, 240, 225, 20}, Localization::kPrefsOnlyShowPictures());
+    out.push_back(kit::Label("StaticText9", {54, 27, 220, 194, 20}, Localization::kPrefsThumbnailViewBehavior(), p));
+    auto onlyPictures = kit::Label("lblMaxPicSize", {29, 52, 240, 225, 20}, Localization::kPrefsOnlyShowPictures(), p);
     onlyPictures->TextFont = std::string("smallSystem");
     out.push_back(onlyPictures);
-    out.push_back(Label("txtMaxPicSize", p, {31, 261, 264, 54, 16}, "100K"));
+    out.push_back(kit::Label("txtMaxPicSize", {31, 261, 264, 54, 16}, "100K", p));
 
     // Each slider's handler is bound after its layout value, before the label it writes exists.
-    auto picSize = SliderCtl("SLDPicSize", p, {30, 52, 265, 197, 16}, 1, 102, 0, 1, 20);
+    auto picSize = kit::Slider("SLDPicSize", {30, 52, 265, 197, 16},
+                               {.minimum = 1, .maximum = 102, .pageStep = 20, .page = p.page});
     picSize->ValueChanged = [this] { SLDPicSize_ValueChanged(); };
     out.push_back(picSize);
 
-    out.push_back(Label("StaticText3", p, {34, 27, 309, 100, 20}, Localization::kDefaultSettings()));
-    out.push_back(Label("FileSizeLbl", p, {10, 293, 325, 22, 20}, "16", fw::StaticText::kAlignRight));
-    out.push_back(Label("FileIconSizeLbl", p, {7, 52, 330, 138, 20}, Localization::kViewFileListIconSize()));
-    auto fileSize = SliderCtl("FileSizeSld", p, {9, 194, 330, 90, 16}, 0, 28, 0, 1, 4);
+    out.push_back(kit::Label("StaticText3", {34, 27, 309, 100, 20}, Localization::kDefaultSettings(), p));
+    out.push_back(kit::Label("FileSizeLbl", {10, 293, 325, 22, 20}, "16", p, {.align = fw::StaticText::kAlignRight}));
+    out.push_back(kit::Label("FileIconSizeLbl", {7, 52, 330, 138, 20}, Localization::kViewFileListIconSize(), p));
+    auto fileSize = kit::Slider("FileSizeSld", {9, 194, 330, 90, 16},
+                                {.maximum = 28, .pageStep = 4, .page = p.page});
     fileSize->ValueChanged = [this] { FileSizeSld_ValueChanged(); };
     out.push_back(fileSize);
 
-    out.push_back(Label("LblFolderSize", p, {19, 293, 351, 22, 20}, "16", fw::StaticText::kAlignRight));
-    out.push_back(Label("FoldIconSizeLbl", p, {6, 52, 355, 138, 20}, Localization::kViewFolderListIconSize()));
-    auto folderSize = SliderCtl("FoldSizeSld", p, {8, 194, 356, 90, 16}, 0, 28, 0, 1, 1);
+    out.push_back(kit::Label("LblFolderSize", {19, 293, 351, 22, 20}, "16", p, {.align = fw::StaticText::kAlignRight}));
+    out.push_back(kit::Label("FoldIconSizeLbl", {6, 52, 355, 138, 20}, Localization::kViewFolderListIconSize(), p));
+    auto folderSize = kit::Slider("FoldSizeSld", {8, 194, 356, 90, 16},
+                                  {.maximum = 28, .pageStep = 1, .page = p.page});
     folderSize->ValueChanged = [this] { FoldSizeSld_ValueChanged(); };
     out.push_back(folderSize);
 
-    auto viewLabel = Label("s3", p, {15, 27, 391, 120, 20}, Localization::kDefaultView());
+    auto viewLabel = kit::Label("s3", {15, 27, 391, 120, 20}, Localization::kDefaultView(), p);
     viewLabel->Index = 1;
     out.push_back(viewLabel);
 
-    auto view = Popup("popFileView", p, {16, 52, 416, 214, 20});
+    auto view = kit::Popup("popFileView", {16, 52, 416, 214, 20}, p);
     view->Open = [this] { popFileView_Open(); };
     out.push_back(view);
 }

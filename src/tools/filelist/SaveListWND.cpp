@@ -1,10 +1,9 @@
 #include "tools/filelist/SaveListWND.h"
 
-#include "controls/CaptionedControl.h"
-
 #include <vector>
 
 #include "controls/BrowserHost.h"
+#include "controls/Kit.h"
 #include "core/StdAlert.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -17,31 +16,6 @@
 namespace {
 
 std::weak_ptr<SaveListWND> gInstance;
-
-fw::Ref<fw::CheckBox> Box(const std::string& name, int32_t tab, int32_t left, int32_t top, const std::string& caption)
-{
-    auto c = NewCaptioned<fw::CheckBox>(name, tab, left, top, 130, 26, caption);
-    c->Value = false;
-    return c;
-}
-
-fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
-{
-    return NewCaptioned<fw::PushButton>(name, tab, left, 206, 69, 20, caption);
-}
-
-fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, const std::string& text)
-{
-    auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, height);
-    s->TextFont = std::string("System");
-    s->TextSize = 12;
-    s->Text = text;
-    s->Multiline = false;
-    s->TextAlign = fw::StaticText::kAlignLeft;
-    s->TextColor = fw::Color::FromValue(0x000000);
-    return s;
-}
 
 // Everything that stays untouchable while a list is written, and comes back on every way out.
 class SavingState {
@@ -100,39 +74,22 @@ fw::Ref<fw::Window> SaveListWND::BrowserWindow() const
 
 void SaveListWND::Layout()
 {
-    Title = Localization::kSaveFileList();
-    Frame = kFrameMovableModal;
-    Placement = 3;
-    Width = 288;
-    Height = 246;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = true;
-    LiveResize = false;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = true;
-    FullScreen = false;
-    HasBackColor = false;
-    Visible = true;
+    kit::Apply(*this, {.title = Localization::kSaveFileList(), .placement = 3, .width = 288, .height = 246,
+                       .resizeable = true, .maximizeButton = true});
 }
 
 void SaveListWND::CreateControls()
 {
-    AddControl(Box("ChkModeDate", 0, 20, 71, Localization::kDateModified()));
+    AddControl(kit::Box("ChkModeDate", {0, 20, 71, 130, 26}, Localization::kDateModified()));
 
-    auto save = Button("SaveBut", 1, 199, kCommonStrings::kSave());
+    auto save = kit::Button("SaveBut", {1, 199, 206, 69, 20}, kCommonStrings::kSave());
     save->Default = true;
     save->Action = [this] { SaveBut_Action(); };
     AddControl(save);
 
-    AddControl(Label("FormatLbl", 2, 20, 14, 52, 19, "Format:"));
+    AddControl(kit::Label("FormatLbl", {2, 20, 14, 52, 19}, "Format:"));
 
-    auto sep = fw::NewControl<fw::PopupMenu>("SepPop", 3, 74, 13, 194, 21);
-    sep->TextFont = std::string("System");
-    sep->TextSize = 12;
+    auto sep = kit::Popup("SepPop", {3, 74, 13, 194, 21});
     // One row per line of the localized text.
     const fw::Array<std::string> rows = fw::Split(fw::ReplaceAll(Localization::kFormatOptions(), "\n", "\r"), "\r");
     for (int64_t i = 0; i <= rows.Ubound(); ++i)
@@ -141,47 +98,37 @@ void SaveListWND::CreateControls()
     sep->Change = [this] { SepPop_Change(); };
     AddControl(sep);
 
-    auto cancel = Button("CancelBut", 4, 118, kCommonStrings::kCancel());
+    auto cancel = kit::Button("CancelBut", {4, 118, 206, 69, 20}, kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { CancelBut_Action(); };
     AddControl(cancel);
 
-    AddControl(Box("ChkCreatDate", 5, 20, 93, Localization::kDateCreated()));
+    AddControl(kit::Box("ChkCreatDate", {5, 20, 93, 130, 26}, Localization::kDateCreated()));
 
-    auto field = fw::NewControl<SelectAllField>("CharField", 6, 145, 41, 123, 20);
-    field->TextFont = std::string("System");
-    field->TextSize = 10;
-    field->Text = std::string();
-    field->LimitText = 5;
+    auto field = kit::Field<SelectAllField>("CharField", {6, 145, 41, 123, 20}, {.size = 10}, 5);
     field->AcceptTabs = true;
-    field->Border = true;
-    field->UseFocusRing = true;
-    field->ReadOnly = false;
-    field->Password = false;
-    field->TextColor = fw::Color::FromValue(0x000000);
-    field->BackColor = fw::Color::FromValue(0xFFFFFF);
     field->Enabled = false;
     AddControl(field);
 
-    auto charLabel = Label("CharLbl", 7, 74, 42, 66, 20, Localization::kCharacter());
+    auto charLabel = kit::Label("CharLbl", {7, 74, 42, 66, 20}, Localization::kCharacter());
     charLabel->Enabled = false;
     AddControl(charLabel);
 
-    AddControl(Box("ChkSize", 8, 20, 117, Localization::kSize()));
-    AddControl(Box("ChkKind", 9, 20, 142, Localization::kKind()));
-    AddControl(Box("ChkComment", 10, 20, 168, Localization::kComment()));
-    AddControl(Box("ChkLocation", 11, 156, 71, Localization::kLocation()));
-    AddControl(Box("ChkVisible", 12, 156, 93, Localization::kVisibility()));
-    AddControl(Box("ChkLocked", 13, 156, 117, Localization::kLocked()));
-    AddControl(Box("ChkType", 14, 156, 142, Localization::kMacType()));
-    AddControl(Box("ChkCreator", 15, 156, 168, Localization::kMacCreator()));
+    AddControl(kit::Box("ChkSize", {8, 20, 117, 130, 26}, Localization::kSize()));
+    AddControl(kit::Box("ChkKind", {9, 20, 142, 130, 26}, Localization::kKind()));
+    AddControl(kit::Box("ChkComment", {10, 20, 168, 130, 26}, Localization::kComment()));
+    AddControl(kit::Box("ChkLocation", {11, 156, 71, 130, 26}, Localization::kLocation()));
+    AddControl(kit::Box("ChkVisible", {12, 156, 93, 130, 26}, Localization::kVisibility()));
+    AddControl(kit::Box("ChkLocked", {13, 156, 117, 130, 26}, Localization::kLocked()));
+    AddControl(kit::Box("ChkType", {14, 156, 142, 130, 26}, Localization::kMacType()));
+    AddControl(kit::Box("ChkCreator", {15, 156, 168, 130, 26}, Localization::kMacCreator()));
 
     auto progress = fw::NewControl<fw::ProgressBar>("Progress", 16, 20, 209, 90, 14);
     progress->Maximum = 1000;
     progress->Visible = false;
     AddControl(progress);
-    auto stop = Label("StopLbl", 17, 20, 228, 248, 16, Localization::kControlPeriodOrEscToStop());
-    stop->TextSize = 10;
+    auto stop =
+        kit::Label("StopLbl", {17, 20, 228, 248, 16}, Localization::kControlPeriodOrEscToStop(), {.size = 10});
     stop->Visible = false;
     AddControl(stop);
 }

@@ -30,13 +30,14 @@ public:
     static void OpenFor(fw::Window& browser);
     void SetBrowserWindow(fw::Window* browser);
 
+    // The columns written besides the name: one check box each.
     fw::Ref<fw::CheckBox> ChkModeDate();
     fw::Ref<fw::PushButton> SaveBut();
     fw::Ref<fw::StaticText> FormatLbl();
-    fw::Ref<fw::PopupMenu> SepPop();
+    fw::Ref<fw::PopupMenu> SepPop();          // the format: what separates the columns
     fw::Ref<fw::PushButton> CancelBut();
     fw::Ref<fw::CheckBox> ChkCreatDate();
-    fw::Ref<SelectAllField> CharField();
+    fw::Ref<SelectAllField> CharField();      // the separator of the format that takes one typed in
     fw::Ref<fw::StaticText> CharLbl();
     fw::Ref<fw::CheckBox> ChkSize();
     fw::Ref<fw::CheckBox> ChkKind();

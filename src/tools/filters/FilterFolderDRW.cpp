@@ -1,5 +1,6 @@
 #include "tools/filters/FilterFolderDRW.h"
 
+#include "controls/Kit.h"
 #include "controls/ProjectPictures.h"
 #include "core/CarbonModule.h"
 #include "fileview/model/FileColumns.h"
@@ -37,24 +38,10 @@ private:
     fw::Ref<FilterFolderDRW> drawer_;
 };
 
-void Place(fw::RectControl& c, int32_t left, int32_t top, int32_t width, int32_t height, std::string_view locks)
+fw::Ref<fw::ScrollBar> Bar(const std::string& name, kit::Place f, std::string_view locks)
 {
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-    c.LockLeft = locks.find('L') != std::string_view::npos;
-    c.LockTop = locks.find('T') != std::string_view::npos;
-    c.LockRight = locks.find('R') != std::string_view::npos;
-    c.LockBottom = locks.find('B') != std::string_view::npos;
-    c.HelpTag = std::string();
-}
-
-fw::Ref<fw::ScrollBar> Bar(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                           int32_t height, std::string_view locks)
-{
-    auto b = fw::NewControl<fw::ScrollBar>(name, tab, left, top, width, height);
-    Place(*b, left, top, width, height, locks);
+    auto b = kit::Made<fw::ScrollBar>(name, f);
+    kit::Lock(*b, locks);
     b->AcceptFocus = true;
     b->Minimum = 0;
     b->Value = 0;
@@ -62,19 +49,6 @@ fw::Ref<fw::ScrollBar> Bar(const std::string& name, int32_t tab, int32_t left, i
     b->LineStep = 1;
     b->PageStep = 16;
     b->LiveScroll = true;
-    return b;
-}
-
-// A drawn button at the top right that takes neither the focus nor the Tab key.
-template <class T>
-fw::Ref<T> SmallButton(const std::string& name, int32_t tab, int32_t left, int32_t width)
-{
-    auto b = fw::NewControl<T>(name, tab, left, 3, width, 24);
-    Place(*b, left, 3, width, 24, "R");
-    b->AcceptFocus = false;
-    b->AcceptTabs = false;
-    b->UseFocusRing = true;
-    b->EraseBackground = true;
     return b;
 }
 
@@ -92,48 +66,23 @@ fw::Ref<FilterColumn> FilterFolderDRW::OpenFor(fw::Window& browser)
 
 void FilterFolderDRW::Layout()
 {
-    Title = std::string("FilterFileListDRW");
-    Frame = kFrameDrawer;
-    Placement = 0;
-    Width = 309;
-    Height = 495;
-    MinWidth = 150;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = true;
-    LiveResize = true;
-    CloseButton = false;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    MenuBarVisible = true;
-    HasBackColor = false;
     // Shown within its browser window by OpenFor, never as a window of its own.
-    Visible = false;
+    kit::Apply(*this, {.title = "FilterFileListDRW", .frame = kFrameDrawer, .width = 309, .height = 495,
+                       .minWidth = 150, .resizeable = true, .liveResize = true, .closeButton = false,
+                       .visible = false});
 }
 
 void FilterFolderDRW::CreateControls()
 {
-    auto label = fw::NewControl<fw::StaticText>("txtFilter", 0, 4, 5, 51, 20);
-    Place(*label, 4, 5, 51, 20, "");
-    label->Text = std::string("Filter");
-    label->TextFont = std::string("System");
-    label->TextSize = 12;
-    label->TextAlign = fw::StaticText::kAlignLeft;
-    label->Multiline = false;
-    label->TextColor = fw::Color::FromValue(0x000000);
-    AddControl(label);
+    AddControl(kit::Label("txtFilter", {0, 4, 5, 51, 20}, "Filter"));
 
-    auto popup = fw::NewControl<fw::PopupMenu>("PopupMenu1", 1, 42, 5, 158, 20);
-    Place(*popup, 42, 5, 158, 20, "LR");
-    popup->TextFont = std::string("System");
-    popup->TextSize = 12;
+    auto popup = kit::Popup("PopupMenu1", {1, 42, 5, 158, 20});
+    kit::Lock(*popup, "LR");
     popup->Change = [this] { PopupMenu1_Change(); };
     AddControl(popup);
 
-    auto list = fw::NewControl<cFileLister>("FilterFileLst", 2, 0, 41, 293, 438);
-    Place(*list, 0, 41, 293, 438, "LTRB");
+    auto list = kit::Made<cFileLister>("FilterFileLst", {2, 0, 41, 293, 438});
+    kit::Lock(*list, "LTRB");
     list->AcceptFocus = true;
     list->AcceptTabs = true;
     list->UseFocusRing = false;
@@ -158,21 +107,24 @@ void FilterFolderDRW::CreateControls()
     view.AddMenuHandler("EditPaste", [&view] { return view._EditPaste_Action(); });
     AddControl(list);
 
-    auto vertical = Bar("ScrollBar1", 3, 293, 41, 16, 438, "TRB");
+    auto vertical = Bar("ScrollBar1", {3, 293, 41, 16, 438}, "TRB");
     vertical->RectControl::Open = [this] { ScrollBar1_Open(); };
     vertical->ValueChanged = [this] { ScrollBar1_ValueChanged(); };
     AddControl(vertical);
 
-    auto horizontal = Bar("ScrollBar2", 4, 0, 479, 293, 16, "LRB");
+    auto horizontal = Bar("ScrollBar2", {4, 0, 479, 293, 16}, "LRB");
     horizontal->ValueChanged = [this] { ScrollBar2_ValueChanged(); };
     AddControl(horizontal);
 
-    auto addRemove = SmallButton<AddRemoveButtons>("BTNAddRemove", 5, 243, 50);
+    // Drawn buttons at the top right.
+    auto addRemove = kit::Drawn<AddRemoveButtons>("BTNAddRemove", {5, 243, 3, 50, 24});
+    kit::Lock(*addRemove, "R");
     addRemove->Add = [this] { BTNAddRemove_Add(); };
     addRemove->Remove = [this] { BTNAddRemove_Remove(); };
     AddControl(addRemove);
 
-    auto edit = SmallButton<AddRemoveExtension>("btnEdit", 6, 212, 24);
+    auto edit = kit::Drawn<AddRemoveExtension>("btnEdit", {6, 212, 3, 24, 24});
+    kit::Lock(*edit, "R");
     edit->Open = [this] { btnEdit_Open(); };
     edit->Action = [this] { btnEdit_Action(); };
     AddControl(edit);

@@ -34,13 +34,13 @@ public:
     static fw::Ref<FilterColumn> OpenFor(fw::Window& browser);
 
     // The controls, in creation order.
-    fw::Ref<fw::StaticText> txtFilter() const;
-    fw::Ref<fw::PopupMenu> PopupMenu1() const;
-    fw::Ref<cFileLister> FilterFileLst() const;
-    fw::Ref<fw::ScrollBar> ScrollBar1() const;
-    fw::Ref<fw::ScrollBar> ScrollBar2() const;
-    fw::Ref<AddRemoveButtons> BTNAddRemove() const;
-    fw::Ref<AddRemoveExtension> btnEdit() const;
+    fw::Ref<fw::StaticText> txtFilter() const;        // "Filter", before PopupMenu1
+    fw::Ref<fw::PopupMenu> PopupMenu1() const;        // the filter: None, the saved ones, New Filter
+    fw::Ref<cFileLister> FilterFileLst() const;       // the folder's items that pass the filter
+    fw::Ref<fw::ScrollBar> ScrollBar1() const;        // FilterFileLst's vertical scroll bar
+    fw::Ref<fw::ScrollBar> ScrollBar2() const;        // and its horizontal one
+    fw::Ref<AddRemoveButtons> BTNAddRemove() const;   // + opens the filter editor
+    fw::Ref<AddRemoveExtension> btnEdit() const;      // the edit button (does nothing yet)
 
     // Lists the folder in FilterFileLst under the chosen filter; the new-filter row opens
     // the filter editor instead and chooses "None" again. Nil lists nothing.

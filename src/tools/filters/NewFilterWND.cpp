@@ -1,6 +1,7 @@
 #include "tools/filters/NewFilterWND.h"
 
 #include "controls/EDateWND.h"
+#include "controls/Kit.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/BinaryStream.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -16,47 +17,6 @@ std::weak_ptr<NewFilterWND> gInstance;
 // The most bytes of a PkgInfo file that are read: the package type and the creator code.
 constexpr int64_t kPkgInfoBytes = 8;
 
-template <class T>
-fw::Ref<T> Made(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    auto c = fw::NewControl<T>(name, tab, left, top, width, height);
-    c->TextFont = std::string("System");
-    c->TextSize = 12;
-    c->TabStop = true;
-    c->HelpTag = std::string();
-    return c;
-}
-
-fw::Ref<fw::StaticText> Label(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                              int32_t height, const std::string& text)
-{
-    auto s = Made<fw::StaticText>(name, tab, left, top, width, height);
-    s->Text = text;
-    s->TextAlign = fw::StaticText::kAlignLeft;
-    s->TextColor = fw::Color::FromValue(0x000000);
-    s->Multiline = false;
-    return s;
-}
-
-fw::Ref<fw::TextField> Field(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width)
-{
-    auto f = Made<fw::TextField>(name, tab, left, top, width, 22);
-    f->Text = std::string();
-    f->Border = true;
-    f->UseFocusRing = true;
-    f->Alignment = fw::TextEdit::kAlignLeft;
-    f->TextColor = fw::Color::FromValue(0x000000);
-    return f;
-}
-
-fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
-                               int32_t height, const std::string& caption)
-{
-    auto b = Made<fw::PushButton>(name, tab, left, top, width, height);
-    b->Caption = caption;
-    return b;
-}
-
 }  // namespace
 
 NewFilterWND::NewFilterWND() { Construct(); }
@@ -66,38 +26,21 @@ fw::Ref<NewFilterWND> NewFilterWND::Instance() { return fw::SharedWindow(gInstan
 
 void NewFilterWND::Layout()
 {
-    Title = Localization::kNewFilter();
-    Frame = kFrameMovableModal;
-    Placement = 3;
-    Width = 418;
-    Height = 163;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    HasBackColor = false;
-    MenuBarVisible = true;
-    Visible = true;
+    kit::Apply(*this, {.title = Localization::kNewFilter(), .placement = 3, .width = 418, .height = 163,
+                       .liveResize = true});
 }
 
 void NewFilterWND::CreateControls()
 {
-    auto description = Label("s1", 0, 20, 14, 364, 30, Localization::kNewFilterDesc());
-    description->TextSize = 10;
-    description->Multiline = true;
+    auto description =
+        kit::Label("s1", {0, 20, 14, 364, 30}, Localization::kNewFilterDesc(), {.size = 10}, {.multiline = true});
     AddControl(description);
 
-    auto name = Field("e2", 1, 105, 49, 290);
-    name->LimitText = kNameLimit;
+    auto name = kit::Field("e2", {1, 105, 49, 290, 22}, {}, kNameLimit);
     name->TextChange = [this] { e2_TextChange(); };
     AddControl(name);
 
-    auto criterion = Made<fw::PopupMenu>("p1", 2, 20, 83, 156, 20);
+    auto criterion = kit::Popup("p1", {2, 20, 83, 156, 20});
     criterion->AddRows([] {
         std::vector<std::string> rows;
         const fw::Array<std::string> lines = fw::Split(Localization::kFilterOptions(), "\r");
@@ -108,34 +51,34 @@ void NewFilterWND::CreateControls()
     criterion->Change = [this] { p1_Change(); };
     AddControl(criterion);
 
-    auto value = Field("e1", 3, 199, 82, 100);
+    auto value = kit::Field("e1", {3, 199, 82, 100, 22});
     value->Visible = false;
     value->TextChange = [this] { e1_TextChange(); };
     AddControl(value);
 
-    auto ok = Button("btnOK", 4, 316, 123, 79, 20, kCommonStrings::kOK());
+    auto ok = kit::Button("btnOK", {4, 316, 123, 79, 20}, kCommonStrings::kOK());
     ok->Default = true;
     ok->Enabled = false;
     ok->Action = [this] { btnOK_Action(); };
     AddControl(ok);
 
-    AddControl(Label("StaticText1", 5, 185, 83, 20, 20, "="));
+    AddControl(kit::Label("StaticText1", {5, 185, 83, 20, 20}, "="));
 
-    auto sameAs = Button("push2", 6, 310, 82, 88, 21, Localization::kSameAs());
+    auto sameAs = kit::Button("push2", {6, 310, 82, 88, 21}, Localization::kSameAs());
     sameAs->Action = [this] { push2_Action(); };
     AddControl(sameAs);
 
-    auto cancel = Button("PushButton3", 7, 224, 123, 80, 20, kCommonStrings::kCancel());
+    auto cancel = kit::Button("PushButton3", {7, 224, 123, 80, 20}, kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { PushButton3_Action(); };
     AddControl(cancel);
 
-    auto select = Button("push1", 8, 204, 82, 100, 20, kCommonStrings::kSelect());
+    auto select = kit::Button("push1", {8, 204, 82, 100, 20}, kCommonStrings::kSelect());
     select->Visible = false;
     select->Action = [this] { push1_Action(); };
     AddControl(select);
 
-    AddControl(Label("s2", 9, 20, 50, 73, 20, Localization::kFilterName()));
+    AddControl(kit::Label("s2", {9, 20, 50, 73, 20}, Localization::kFilterName()));
 }
 
 void NewFilterWND::Event_Open()

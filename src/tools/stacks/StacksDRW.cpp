@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/Kit.h"
 #include "core/CarbonModule.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Graphics.h"
@@ -55,23 +56,8 @@ void StacksDRW::ShowFor(fw::Window& browser, bool show)
 
 void StacksDRW::Layout()
 {
-    Title = std::string("Stacks");
-    Frame = kFrameDrawer;
-    Placement = 1;
-    Width = 543;
-    Height = 120;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizeable = false;
-    LiveResize = true;
-    CloseButton = false;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    FullScreen = false;
-    HasBackColor = false;
-    Visible = false;
+    kit::Apply(*this, {.title = "Stacks", .frame = kFrameDrawer, .placement = 1, .width = 543, .height = 120,
+                       .liveResize = true, .closeButton = false, .visible = false});
 }
 
 void StacksDRW::CreateControls()
