@@ -21,7 +21,7 @@ fw::Ref<GetInfoWND> GetInfoWND::Instance() { return fw::SharedWindow(gShared); }
 
 void GetInfoWND::Layout()
 {
-    kit::Apply(*this, {.frame = kFrameDocument, .width = 364, .height = 472});
+    kit::Apply(*this, {.title = {}, .frame = kFrameDocument, .width = 364, .height = 472});   // titled when it shows an item
 }
 
 void GetInfoWND::CreateControls()
