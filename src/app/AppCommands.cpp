@@ -106,6 +106,8 @@ bool App::_FileNewBrowser_Action()
         w->Width = width;
         w->Height = height;
     }
+    // Sized like a window elsewhere on the screen, it may no longer fit where it was put.
+    w->FitOnScreen();
     return false;
 }
 

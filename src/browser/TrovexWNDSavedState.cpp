@@ -64,10 +64,12 @@ int32_t ShelfSizeCode(int32_t pixels)
 fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
 {
     auto e = TransportManager::NewXMLElement("TrovexWindow");
-    AppendNumber(e, "left", Left);
-    AppendNumber(e, "top", Top);
-    AppendNumber(e, "width", Width);
-    AppendNumber(e, "height", Height);
+    // A drawer is not saved, nor the room the window gave it.
+    const Bounds bounds = BoundsWithoutDrawers();
+    AppendNumber(e, "left", bounds.left);
+    AppendNumber(e, "top", bounds.top);
+    AppendNumber(e, "width", bounds.width);
+    AppendNumber(e, "height", bounds.height);
     auto divider = RBar();
     AppendNumber(e, "FolderWidth", divider ? static_cast<int32_t>(divider->Left) : 0);
     AppendNumber(e, "Links_Size", LinksSize);

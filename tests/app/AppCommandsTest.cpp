@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QMainWindow>
+#include <QRect>
 
 #include <cstdlib>
 #include <functional>
@@ -29,6 +31,7 @@
 #include "platform/carbon/Alerts.h"
 #include "platform/carbon/Gestalt.h"
 #include "support/ConfigHome.h"
+#include "support/FakeScreen.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 #include "support/TestHarness.h"
@@ -188,21 +191,29 @@ TEST_F(AppCommandsTest, EntryTextsShowFolderNamesAsPlainText)
     }
 }
 
-TEST_F(AppCommandsTest, NewBrowserTakesTheSizeOfTheLastActiveWindow)
+// A new window is sized like the last active one and keeps the place it was made at, unless it
+// would then stick out of the screen's available area: then it moves, and shrinks only if it must.
+TEST_F(AppCommandsTest, NewBrowserTakesTheSizeOfTheLastActiveWindowInsideTheScreen)
 {
+    const QRect large(0, 30, 1920, 1170), small(0, 30, 1280, 770);
     struct Case {
         const char* what;
+        QRect area;
         int32_t mainWidth, mainHeight;   // 0: no main window
-        int32_t width, height;
+        bool samePlace, sameHeight;
     } cases[] = {
-        {"no window activated yet", 0, 0, 694, 543},
-        {"a main window", 820, 610, 820, 610},
+        {"no window activated yet", large, 0, 0, true, true},
+        {"a main window", large, 820, 610, true, true},
+        {"a main window at the right of a small screen", small, 1000, 600, false, true},
+        {"a main window as tall as a small screen", small, 1200, 760, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        test::FakeScreen screen(QRect(0, 0, c.area.right() + 1, c.area.bottom() + 1), c.area);
         app->MainWin = nullptr;
+        fw::Ref<fw::Window> main;
         if (c.mainWidth > 0) {
-            fw::Ref<fw::Window> main = OpenBrowser("");
+            main = OpenBrowser("");
             main->Width = c.mainWidth;
             main->Height = c.mainHeight;
             app->MainWin = main;
@@ -212,10 +223,15 @@ TEST_F(AppCommandsTest, NewBrowserTakesTheSizeOfTheLastActiveWindow)
         ASSERT_EQ(host.made.size(), before + 1);
         fw::Ref<fw::Window> made = host.made.back();
         EXPECT_TRUE(made->Visible());
-        EXPECT_EQ(made->Width(), c.width);
-        EXPECT_EQ(made->Height(), c.height);
-        EXPECT_EQ(made->Left(), 50);
-        EXPECT_EQ(made->Top(), 60);
+        // The whole window, its title bar and close box included, lies on the screen.
+        EXPECT_TRUE(c.area.contains(made->host()->frameGeometry())) << made->host()->frameGeometry().right();
+        const int32_t width = main ? main->Width() : 694, height = main ? main->Height() : 543;
+        EXPECT_EQ(made->Width(), width);
+        if (c.sameHeight) EXPECT_EQ(made->Height(), height);
+        else EXPECT_LT(made->Height(), height);
+        if (c.samePlace) EXPECT_EQ(QPoint(made->Left(), made->Top()), QPoint(50, 60));
+        for (const fw::Ref<fw::Window>& w : {made, main})
+            if (w) w->Close();
     }
     app->MainWin = nullptr;
 }

@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QRect>
 #include <QWidget>
 
 #include "BrowserWorld.h"
+#include "FakeHost.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/values/Xml.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableTrovexWindows.h"
+#include "support/FakeScreen.h"
+#include "tools/stacks/StacksDRW.h"
 
 namespace {
 
@@ -134,4 +138,41 @@ TEST_F(Restore, ARestoredWindowFirstShowsAtItsSavedSize)
     EXPECT_EQ(back->Width(), 612);
     EXPECT_EQ(back->Height(), 377);
     back->Close();
+}
+
+// Quitting with the banks drawer open on a screen of 1280 by 800 and starting again, five times
+// over, brings the window back each time with the bounds it had without the drawer, whether the
+// drawer found room below the window or took it from the window.
+TEST_F(Restore, QuitsWithTheBanksOpenKeepTheWindowsBounds)
+{
+    const QRect area(0, 28, 1280, 772);
+    test::FakeScreen screen(QRect(0, 0, 1280, 800), area);
+    browsertest::FakeHost host;
+    host.openers().stacksDrawer = [](fw::Window& window, bool show) { StacksDRW::ShowFor(window, show); };
+    auto bounds = [](const fw::Window& w) { return QRect(w.Left(), w.Top(), w.Width(), w.Height()); };
+    for (const QRect& shown : {QRect(40, 130, 900, 640), QRect(60, 150, 700, 400)}) {
+        SCOPED_TRACE(shown.height());
+        auto w = fw::New<TrovexWND>(false);
+        w->Left = shown.x();
+        w->Top = shown.y();
+        w->Width = shown.width();
+        w->Height = shown.height();
+        w->Show();
+        QCoreApplication::processEvents();
+        const QRect before = bounds(*w);
+        ASSERT_TRUE(area.contains(w->host()->frameGeometry()));
+        for (int run = 0; run < 5; ++run) {
+            SCOPED_TRACE(run);
+            w->RunMenuHandler("ViewShowFolderBanks", -1);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(StacksDRW::Open());
+            ASSERT_EQ(StacksDRW::Open()->DrawerParent(), w.get());
+            EXPECT_TRUE(area.contains(w->host()->frameGeometry()));
+            w = SavedAndBack(w);
+            w->Show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(bounds(*w), before);
+        }
+        w->Close();
+    }
 }

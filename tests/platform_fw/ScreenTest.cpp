@@ -31,3 +31,27 @@ TEST(Screen, EveryIndexInRangeAnswersAScreenAndOthersNil)
     for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(Screen(i)) << i;
     for (int32_t i : {-1, n, n + 1, INT32_MIN, INT32_MAX}) EXPECT_FALSE(Screen(i)) << i;
 }
+
+// Screens put in place of the real ones answer every look-up until they are taken away; a point
+// on no screen belongs to the main screen.
+TEST(Screen, ScreensPutInPlaceAnswerLookUpsByIndexAndPoint)
+{
+    const int32_t real = ScreenCount();
+    SetScreensForTesting({ScreenInfo(0, 0, 1280, 800, 0, 28, 1280, 772, 24),
+                          ScreenInfo(1280, 0, 1024, 768, 1280, 0, 1024, 768, 24)});
+    EXPECT_EQ(ScreenCount(), 2);
+    ASSERT_TRUE(Screen(1));
+    EXPECT_EQ(Screen(1)->Left(), 1280);
+    EXPECT_FALSE(Screen(2));
+    struct Case {
+        int32_t x, y, left;
+    } cases[] = {{0, 0, 0}, {1279, 799, 0}, {1280, 0, 1280}, {2303, 767, 1280}, {2304, 10, 0}, {1500, 780, 0}, {-5, -5, 0}};
+    for (const Case& c : cases) {
+        Ref<ScreenInfo> s = ScreenAt(c.x, c.y);
+        ASSERT_TRUE(s) << c.x << "," << c.y;
+        EXPECT_EQ(s->Left(), c.left) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(Screen(0)->AvailableTop(), 28);
+    SetScreensForTesting({});
+    EXPECT_EQ(ScreenCount(), real);
+}

@@ -4,9 +4,17 @@
 #include <QList>
 #include <QScreen>
 
+#include <utility>
+
 namespace fw {
 
 namespace {
+std::vector<ScreenInfo>& FakeScreens()
+{
+    static std::vector<ScreenInfo> screens;
+    return screens;
+}
+
 QList<QScreen*> OrderedScreens()
 {
     QList<QScreen*> out;
@@ -26,10 +34,18 @@ ScreenInfo::ScreenInfo(int32_t left, int32_t top, int32_t width, int32_t height,
 {
 }
 
-int32_t ScreenCount() { return static_cast<int32_t>(OrderedScreens().size()); }
+int32_t ScreenCount()
+{
+    if (!FakeScreens().empty()) return static_cast<int32_t>(FakeScreens().size());
+    return static_cast<int32_t>(OrderedScreens().size());
+}
 
 Ref<ScreenInfo> Screen(int32_t index)
 {
+    if (const auto& fake = FakeScreens(); !fake.empty()) {
+        if (index < 0 || static_cast<size_t>(index) >= fake.size()) return nullptr;
+        return New<ScreenInfo>(fake[static_cast<size_t>(index)]);
+    }
     QList<QScreen*> screens = OrderedScreens();
     if (index < 0 || index >= screens.size()) return nullptr;
     QScreen* s = screens[index];
@@ -37,5 +53,17 @@ Ref<ScreenInfo> Screen(int32_t index)
     QRect a = s->availableGeometry();
     return New<ScreenInfo>(g.x(), g.y(), g.width(), g.height(), a.x(), a.y(), a.width(), a.height(), s->depth());
 }
+
+Ref<ScreenInfo> ScreenAt(int32_t x, int32_t y)
+{
+    const int32_t n = ScreenCount();
+    for (int32_t i = 0; i < n; ++i) {
+        Ref<ScreenInfo> s = Screen(i);
+        if (s && x >= s->Left() && x - s->Left() < s->Width() && y >= s->Top() && y - s->Top() < s->Height()) return s;
+    }
+    return n > 0 ? Screen(0) : nullptr;
+}
+
+void SetScreensForTesting(std::vector<ScreenInfo> screens) { FakeScreens() = std::move(screens); }
 
 }  // namespace fw

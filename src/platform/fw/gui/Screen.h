@@ -5,6 +5,7 @@
 // global (desktop) coordinates; the available area leaves out panels and docks.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/fw/values/Ref.h"
 
@@ -34,5 +35,11 @@ private:
 int32_t ScreenCount();
 // Nil for an index outside 0 ... ScreenCount() - 1, like the other look-ups.
 Ref<ScreenInfo> Screen(int32_t index);
+// The screen that holds the point, else the main screen; nil when there is no screen at all.
+Ref<ScreenInfo> ScreenAt(int32_t x, int32_t y);
+
+// Test seam: the program sees these screens (the main one first) in place of the real ones,
+// until it is given none.
+void SetScreensForTesting(std::vector<ScreenInfo> screens);
 
 }  // namespace fw

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <QPoint>
+#include <QSize>
+
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Color.h"
 #include "platform/fw/gui/Cursor.h"
@@ -20,6 +23,8 @@ class QMainWindow;
 class QWidget;
 class QDockWidget;
 class QEventLoop;
+class QMargins;
+class QRect;
 
 namespace fw {
 
@@ -196,6 +201,16 @@ public:
     // The drawer's parent while it is shown within one.
     Window* DrawerParent() const { return drawerParent_; }
 
+    // The content's bounds as they are without the drawers shown within the window: where the
+    // window goes back to when they close, and what it saves of itself.
+    struct Bounds {
+        int32_t left, top, width, height;
+    };
+    Bounds BoundsWithoutDrawers() const;
+    // Moves the window, then makes it smaller where it must (not below its minimum size), so that
+    // it lies whole, frame included, inside the available area of its screen.
+    void FitOnScreen();
+
     // Framework entry points for the window background (content coordinates).
     bool DoMouseDown(int32_t x, int32_t y);
     void DoMouseDrag(int32_t x, int32_t y);
@@ -237,6 +252,12 @@ private:
     void ApplyGeometryToHost();
     void KeepBarsOnScreen();
     int32_t TopBarsHeight();
+    QMargins HostMargins();
+    QMargins FrameMargins() const;
+    QRect AvailableArea() const;
+    void SetBounds(const QRect& content);
+    void MakeRoomFor(Window& drawer, bool horizontal, bool leading);
+    void GiveRoomBack(Window& drawer);
     void ShowInternal();
     void PrepareSurface();
     void TakeModality(Qt::WindowModality modality);
@@ -252,6 +273,10 @@ private:
     QWidget* content_ = nullptr;
     QDockWidget* dock_ = nullptr;
     Window* drawerParent_ = nullptr;
+    // What a drawer's parent gave for it: how far its content moved and how much smaller it got.
+    bool roomTaken_ = false;
+    QPoint roomMove_;
+    QSize roomCut_;
     QEventLoop* modalLoop_ = nullptr;
     std::vector<Ref<RectControl>> controls_;
     std::vector<std::pair<std::string, MenuHandler>> menuHandlers_;
