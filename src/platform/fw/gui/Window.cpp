@@ -1111,6 +1111,11 @@ Ref<Window> FrontWindow()
     return nullptr;
 }
 
+WindowKeeper::~WindowKeeper()
+{
+    if (window_ && !window_->IsOpen()) QueueRelease(std::move(window_));
+}
+
 void ReleaseClosedWindows()
 {
     g_releaseQueued = false;
