@@ -254,6 +254,7 @@ std::string kFilterName();
 std::string kNewFilterDesc();
 std::string kFilterOptions();
 std::string kSameAs();
+std::string kFilterColumn();
 std::string kPermanentlyDeleteFilesDesc();
 std::string kMoveToTrash();
 std::string kConfirmDeleteSelectedFiles();

@@ -92,7 +92,7 @@ fw::Ref<FilterColumn> FilterFolderDRW::OpenFor(fw::Window& browser)
 
 void FilterFolderDRW::Layout()
 {
-    Title = std::string("FilterFileListDRW");
+    Title = Localization::kFilterColumn();
     Frame = kFrameDrawer;
     Placement = 0;
     Width = 309;
