@@ -215,9 +215,15 @@ TEST_F(PuzzleTest, TheSolvingClickPlaysOnceAndLocksTheBoard)
     EXPECT_TRUE(w->IsSolved());
     EXPECT_EQ(Plays("moved.wav"), 1);
     EXPECT_EQ(Plays("sndSolved"), 1);
-    // The tile's picture now stands in the cell it slid into; the gap shows the background.
+    // The tile's picture now stands in the cell it slid into; the cell it left shows the
+    // background, with nothing of the tile dragged along.
     const QImage board = w->playCanvas()->BackingImage();
-    EXPECT_NE(board.pixelColor(3 * 51 + 2 + 25, 3 * 51 + 25), board.pixelColor(3 * 51 + 25 + 51, 3 * 51 + 25));
+    EXPECT_EQ(board.pixelColor(2 * 51 + 25, 3 * 51 + 25).alpha(), 255);
+    int32_t drawnInGap = 0;
+    for (int32_t y = 3 * 51; y < 4 * 51; ++y)
+        for (int32_t x = 3 * 51; x < 4 * 51; ++x)
+            if (board.pixelColor(x, y).alpha() != 0) ++drawnInGap;
+    EXPECT_EQ(drawnInGap, 0);
     fw::test::SavePNG(*w, fw::test::BuildFolderPNG("puzzle-solved"));
 
     for (auto [x, y] : {std::pair{2 * 51 + 25, 3 * 51 + 25}, std::pair{3 * 51 + 25, 2 * 51 + 25}}) {

@@ -171,6 +171,14 @@ bool WNDGame::SlideIntoGap(int32_t column, int32_t row)
     const int32_t top = row * kCell - (!across && step < 0 ? kCell : 0);
     const int32_t width = across ? 2 * kCell : kCell;
     const int32_t height = across ? kCell : 2 * kCell;
+    // What the board still owes is painted first, with the tile where it stands. Then the
+    // board holds the move before the slide: each step paints the band it uncovers, which must
+    // show the cell the tile leaves empty, not the tile.
+    board->UpdateNow();
+    playfield[yfree][xfree] = playfield[row][column];
+    playfield[row][column] = kGap;
+    xfree = column;
+    yfree = row;
     // Each one-pixel step is painted and stays on the screen for a frame.
     for (int32_t i = 0; i < kCell; ++i) {
         if (across) board->Scroll(step, 0, left, top, width, height);
@@ -179,10 +187,9 @@ bool WNDGame::SlideIntoGap(int32_t column, int32_t row)
         fw::YieldForFrame();
         if (!IsOpen()) return false;
     }
-    playfield[yfree][xfree] = playfield[row][column];
-    playfield[row][column] = kGap;
-    xfree = column;
-    yfree = row;
+    // A paint of the whole board during the slide (an expose) drew the tile in its new cell
+    // while the steps went on moving it: the two cells are drawn once more as they now stand.
+    board->RefreshRect(left, top, width, height);
     return true;
 }
 
