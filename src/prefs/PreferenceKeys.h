@@ -113,8 +113,6 @@ inline constexpr IntegerKey FolderIconSize{"Folder_Icon_Size", 16};            /
 inline constexpr IntegerKey FileIconSize{"File_Icon_Size", 16};
 inline constexpr IntegerKey FileView{"File_View", 2};            // 0 list, 1 icons, 2 details, 3 thumbnails, 4 compact
 inline constexpr StringKey ListFont{"List_Font", "System"};
-// The preferences window's font menu starts at this font when none is stored.
-inline constexpr StringKey ListFontInPrefsWindow = ListFont.WithDefault("Lucida Grande");
 inline constexpr StringKey ListSize{"List_Size", "10"};          // text; the lists use its number
 // Column widths in pixels of the details view; 0 hides the column.
 inline constexpr IntegerKey ShowCreated{"Show_Created", 200};

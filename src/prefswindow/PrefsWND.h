@@ -205,4 +205,8 @@ private:
     // the stored set the window opened with, or the one the last Save put in its place; -1 for
     // a theme added since.
     std::vector<int32_t> themeOrigin_;
+    // The row of fontpop that shows the family the lists are drawn in when the stored font
+    // names no row ("System", a family not installed); -1 when the stored font has its row.
+    // Save keeps the stored name while that row stays chosen.
+    int32_t fontRowInUse_ = -1;
 };

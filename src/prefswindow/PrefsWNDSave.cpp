@@ -74,12 +74,13 @@ void PrefsWND::StoreSettings()
     K::ShowModified.Set(l2()->Value() ? 200 : 0);
     K::ShowSize.Set(l3()->Value() ? 100 : 0);
     K::ShowKind.Set(l4()->Value() ? 200 : 0);
-    // A pop-up that shows no row (a stored row it does not have, a font not installed)
-    // leaves its key as stored.
+    // A pop-up that shows no row (a stored row it does not have) leaves its key as stored; so
+    // does the font menu while it shows the family drawn in place of the stored font.
     if (PopStartAt()->ListIndex() >= 0) K::StartAtLoc.Set(PopStartAt()->ListIndex());
     K::SpringLoading.Set(SprngLdSld()->Value());
     if (popFileView()->ListIndex() >= 0) K::FileView.Set(popFileView()->ListIndex());
-    if (fontpop()->ListIndex() >= 0) K::ListFont.Set(fontpop()->List(fontpop()->ListIndex()));
+    if (fontpop()->ListIndex() >= 0 && fontpop()->ListIndex() != fontRowInUse_)
+        K::ListFont.Set(fontpop()->List(fontpop()->ListIndex()));
     if (fsize()->ListIndex() >= 0) K::ListSize.Set(fsize()->List(fsize()->ListIndex()));
     K::FolderIconSize.Set(SliderToIconSize(FoldSizeSld()->Value()));
     K::FileIconSize.Set(SliderToIconSize(FileSizeSld()->Value()));

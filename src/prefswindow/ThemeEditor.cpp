@@ -160,7 +160,7 @@ void PrefsWND::BtnAddRemove_Add()
 {
     auto list = LstThemes();
     LastSelecttedIndex = -1;
-    list->AddRow(Localization::kNewFilter() + "  " + std::to_string(list->ListCount() + 1));
+    list->AddRow(Localization::kNewFlavor() + " " + std::to_string(list->ListCount() + 1));
     const int32_t row = list->ListCount() - 1;
     list->SetCell(row, kRecordColumn, PackWells());
     themeOrigin_.push_back(-1);

@@ -185,6 +185,7 @@ std::string kPrefsThumbnailViewBehavior();
 std::string kPrefsOnlyShowPictures();
 std::string kPreviewMovies();
 std::string kPrefsFalvorsDesc();
+std::string kNewFlavor();   // followed by one space and the new flavor's number
 std::string kTextColor();
 std::string kPrefsEvenRows();
 std::string kPrefsOddRows();
@@ -253,6 +254,7 @@ std::string kFilterName();
 std::string kNewFilterDesc();
 std::string kFilterOptions();
 std::string kSameAs();
+std::string kFilterColumn();
 std::string kPermanentlyDeleteFilesDesc();
 std::string kMoveToTrash();
 std::string kConfirmDeleteSelectedFiles();

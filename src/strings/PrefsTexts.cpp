@@ -26,6 +26,7 @@
     X(Localization, kPrefsOnlyShowPictures, "Only Show Pictures Less Than") \
     X(Localization, kPreviewMovies, "Preview Movies") \
     X(Localization, kPrefsFalvorsDesc, "Flavors let you customize the look of each Trovex window. You can change flavors from the View menu.") \
+    X(Localization, kNewFlavor, "New Flavor") \
     X(Localization, kTextColor, "Text Color:") \
     X(Localization, kPrefsEvenRows, "Even Rows:\r") \
     X(Localization, kPrefsOddRows, "Odd Rows:") \

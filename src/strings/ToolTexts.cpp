@@ -13,6 +13,7 @@
     X(Localization, kNewFilterDesc, "Select the criteria that must be met for the files that should be listed in the Filter List.") \
     X(Localization, kFilterOptions, "Mac Type\r" "Mac Creator\r" "Date Modified\r" "Date Created\r" "Size\r" "Extension") \
     X(Localization, kSameAs, "Same As...") \
+    X(Localization, kFilterColumn, "Filter Column") \
     X(Localization, kPermanentlyDeleteFilesDesc, "Permanently delete the following files. These files will be unrecoverable once deleted. If you do not want the files to be permanently deleted you can move them to the trash.") \
     X(Localization, kMoveToTrash, "Move To Trash") \
     X(Localization, kConfirmDeleteSelectedFiles, "Are you sure you want to delete the listed file and folders? Once deleted they will be unrecoverable.") \

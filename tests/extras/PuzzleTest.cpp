@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QMainWindow>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +83,40 @@ protected:
     testfs::TempDir dir;
     std::map<std::string, fw::Ref<fw::Sound>> sounds;
 };
+
+// Watches what the board shows: every paint of the canvas, and every paint whose picture
+// differs from the one shown before, a new frame.
+class BoardPaints : public QObject {
+public:
+    explicit BoardPaints(fw::Canvas& board) : board_(&board), shown_(board.BackingImage().copy())
+    {
+        board.widget()->installEventFilter(this);
+    }
+    int32_t paints = 0;
+    int32_t frames = 0;
+    std::function<void()> onPaint;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint) return false;
+        ++paints;
+        if (board_->BackingImage() != shown_) {
+            ++frames;
+            shown_ = board_->BackingImage().copy();
+        }
+        if (onPaint) onPaint();
+        return false;
+    }
+
+private:
+    fw::Canvas* board_;
+    QImage shown_;
+};
+
+// Where a point of the board lies in the window: the canvas stands at (32, 14).
+constexpr int32_t kBoardLeft = 32;
+constexpr int32_t kBoardTop = 14;
 
 // Rnd near 1 always asks for "up": the gap climbs the right column and stays at its top.
 const double kUp = 0.99;
@@ -174,9 +215,15 @@ TEST_F(PuzzleTest, TheSolvingClickPlaysOnceAndLocksTheBoard)
     EXPECT_TRUE(w->IsSolved());
     EXPECT_EQ(Plays("moved.wav"), 1);
     EXPECT_EQ(Plays("sndSolved"), 1);
-    // The tile's picture now stands in the cell it slid into; the gap shows the background.
+    // The tile's picture now stands in the cell it slid into; the cell it left shows the
+    // background, with nothing of the tile dragged along.
     const QImage board = w->playCanvas()->BackingImage();
-    EXPECT_NE(board.pixelColor(3 * 51 + 2 + 25, 3 * 51 + 25), board.pixelColor(3 * 51 + 25 + 51, 3 * 51 + 25));
+    EXPECT_EQ(board.pixelColor(2 * 51 + 25, 3 * 51 + 25).alpha(), 255);
+    int32_t drawnInGap = 0;
+    for (int32_t y = 3 * 51; y < 4 * 51; ++y)
+        for (int32_t x = 3 * 51; x < 4 * 51; ++x)
+            if (board.pixelColor(x, y).alpha() != 0) ++drawnInGap;
+    EXPECT_EQ(drawnInGap, 0);
     fw::test::SavePNG(*w, fw::test::BuildFolderPNG("puzzle-solved"));
 
     for (auto [x, y] : {std::pair{2 * 51 + 25, 3 * 51 + 25}, std::pair{3 * 51 + 25, 2 * 51 + 25}}) {
@@ -229,6 +276,68 @@ TEST_F(PuzzleTest, TilesAreMadeAnewAndStayPlainWithoutTheirPictures)
     w->playCanvas()->Refresh(true);
     w->playCanvas()->PaintNow();
     fw::test::SavePNG(*w, fw::test::BuildFolderPNG("puzzle-plain"));
+}
+
+// A slide shows each of its one-pixel steps: every step is painted before the next is drawn.
+TEST_F(PuzzleTest, EveryStepOfASlideIsPainted)
+{
+    const struct Case {
+        const char* what;
+        int32_t x, y;
+    } cases[] = {
+        {"a tile left of the gap slides right", 2 * 51 + 20, 20},
+        {"a tile below the gap slides up", 3 * 51 + 20, 51 + 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::Ref<WNDGame> w = Open([] { return kUp; });
+        QCoreApplication::processEvents();
+        const int32_t tile = w->Cell(c.x / 51, c.y / 51);
+        BoardPaints board(*w->playCanvas());
+        fw::test::Click(*w, kBoardLeft + c.x, kBoardTop + c.y);
+        EXPECT_EQ(w->Cell(w->GapColumn(), w->GapRow()), WNDGame::kGap);
+        EXPECT_EQ(w->Cell(c.x / 51, c.y / 51), WNDGame::kGap);
+        EXPECT_EQ(w->Cell(3, 0), tile);
+        EXPECT_EQ(board.frames, WNDGame::kCell);
+    }
+}
+
+// A window closed while a tile slides stops the slide, and goes once the click is over: not
+// while its handler still runs in it.
+TEST_F(PuzzleTest, ClosingTheWindowDuringASlideStopsItSafely)
+{
+    std::weak_ptr<WNDGame> weak;
+    {
+        fw::Ref<WNDGame> w = Open([] { return kUp; });
+        weak = w.shared();
+    }
+    // From here on only the framework holds the window, as when the user plays.
+    WNDGame& w = *weak.lock();
+    QCoreApplication::processEvents();
+    bool clicking = false;
+    bool goneDuringClick = false;
+    QObject::connect(w.host(), &QObject::destroyed, [&] { goneDuringClick = goneDuringClick || clicking; });
+    BoardPaints board(*w.playCanvas());
+    bool closeAsked = false;
+    board.onPaint = [&] {
+        if (board.frames < 10 || closeAsked) return;
+        closeAsked = true;
+        QTimer::singleShot(0, [weak] {
+            if (auto open = weak.lock()) open->Close();
+        });
+    };
+    clicking = true;
+    fw::test::MouseDown(w, kBoardLeft + 2 * 51 + 20, kBoardTop + 20);
+    clicking = false;
+    EXPECT_FALSE(goneDuringClick);
+    ASSERT_TRUE(closeAsked);
+    ASSERT_FALSE(weak.expired());
+    EXPECT_FALSE(weak.lock()->IsOpen());
+    EXPECT_LT(board.frames, WNDGame::kCell);
+    EXPECT_EQ(Plays("moved.wav"), 1);
+    EXPECT_EQ(Plays("sndSolved"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
 }
 
 }  // namespace

@@ -3,61 +3,19 @@
 
 #include "support/GuiFixture.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/files/FolderItem.h"
+#include "support/FileDialogUser.h"
 #include "support/FileFixture.h"
 
 using namespace fw;
+using testsupport::FileDialogUser;
 
 namespace {
 
 class DialogRawNamesTest : public GuiTest {};
-
-QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))); }
-
-// Plays the user: types `typed` into the file dialog and presses its accept button (cancelling
-// when the dialog stays up), and answers any message box on the way with `boxAnswer`.
-class User {
-public:
-    User(std::string typed, QMessageBox::StandardButton boxAnswer) : typed_(std::move(typed))
-    {
-        QObject::connect(&dialogs_, &QTimer::timeout, [this] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* dlg = qobject_cast<QFileDialog*>(top);
-                if (!dlg || !dlg->isVisible() || typedIn_) continue;
-                typedIn_ = true;
-                dlg->selectFile(Shown(typed_));
-                static_cast<QDialog*>(dlg)->accept();   // the accept button
-                if (dlg->isVisible()) dlg->reject();
-            }
-        });
-        QObject::connect(&boxes_, &QTimer::timeout, [this, boxAnswer] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(top);
-                if (!box || !box->isVisible()) continue;
-                boxTexts.push_back(box->text().toStdString());
-                if (QAbstractButton* b = box->button(boxAnswer)) b->click();
-                else box->reject();
-            }
-        });
-        dialogs_.start(5);
-        boxes_.start(5);
-    }
-    bool typedIn() const { return typedIn_; }
-    std::vector<std::string> boxTexts;
-
-private:
-    std::string typed_;
-    bool typedIn_ = false;
-    QTimer dialogs_, boxes_;
-};
 
 }  // namespace
 
@@ -90,7 +48,7 @@ TEST_F(DialogRawNamesTest, ChosenItemsKeepTheirBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        User user(c.typed, c.boxAnswer);
+        FileDialogUser user(c.typed, c.boxAnswer);
         Ref<FolderItem> got;
         if (c.kind == Open) {
             OpenDialog d;

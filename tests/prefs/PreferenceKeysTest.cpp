@@ -94,12 +94,10 @@ TEST_F(PreferenceKeysTest, EveryKeyHasItsNameKindAndDefault)
     EXPECT_FALSE(K::DefaultFolder());
     // The readers that pass their own default read the same key.
     EXPECT_STREQ(K::SelectedThemeAtStartUp.Name(), "Selected_Theme");
-    EXPECT_STREQ(K::ListFontInPrefsWindow.Name(), "List_Font");
     Preferences::SetObjectValue("Selected_Theme", nullptr);
     Preferences::SetObjectValue("List_Font", nullptr);
     EXPECT_EQ(K::SelectedThemeAtStartUp(), 0);
     EXPECT_EQ(K::SelectedTheme(), -1);
-    EXPECT_EQ(K::ListFontInPrefsWindow(), "Lucida Grande");
     EXPECT_EQ(K::ListFont(), "System");
     K::SelectedTheme.Set(2);
     K::ListFont.Set("Mono");
@@ -127,7 +125,6 @@ TEST_F(PreferenceKeysTest, EveryKeyHasItsNameKindAndDefault)
     }
     EXPECT_EQ(K::SelectedThemeAtStartUp(), 2);
     EXPECT_EQ(K::SelectedTheme(), 2);
-    EXPECT_EQ(K::ListFontInPrefsWindow(), "Mono");
     EXPECT_EQ(K::ListFont(), "Mono");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/TransportableThemes.h"
 #include "prefs/mPreferences.h"
@@ -193,9 +196,6 @@ TEST_F(PrefsWNDSettingsTest, StoredValuesOutOfRangeOpenTheWindowAndRowsItHasNotA
          [](PrefsWND& w) { EXPECT_EQ(w.FoldSizeSld()->Value(), 1); }, [] { EXPECT_EQ(K::FolderIconSize(), 20); }},
         {"List_Size abc", [] { K::ListSize.Set("abc"); }, [](PrefsWND& w) { EXPECT_EQ(w.fsize()->Text(), "9"); },
          [] { EXPECT_EQ(K::ListSize(), "9"); }},
-        {"List_Font not installed", [] { K::ListFont.Set("No Such Family <b>&</b>"); },
-         [](PrefsWND& w) { EXPECT_EQ(w.fontpop()->ListIndex(), -1); },
-         [] { EXPECT_EQ(K::ListFont(), "No Such Family <b>&</b>"); }},
         {"Default_Folder vanished", [] {
              testfs::TempDir gone;
              K::DefaultFolder.Set(fw::FolderItem::FromPath(gone.path()));
@@ -206,6 +206,58 @@ TEST_F(PrefsWNDSettingsTest, StoredValuesOutOfRangeOpenTheWindowAndRowsItHasNotA
          [] { EXPECT_TRUE(K::ThemeSet()); }},
     };
     RoundTrip(table);
+}
+
+// A line of text as the file lists draw it in font `name`.
+QImage Drawn(const std::string& name)
+{
+    Ref<fw::Picture> p = fw::NewPicture(420, 60, 32);
+    Ref<fw::Graphics> g = p->Graphics();
+    g->TextFont = name;
+    g->TextSize = 30;
+    g->DrawString("Trovex Wg 0123 fij", 4, 44);
+    return p->Image();
+}
+
+// The font menu lists the installed fonts and shows the one the file lists are drawn in, also
+// for the framework's "System" and for a family that is not installed; Save keeps the stored
+// name while that row stays chosen, and stores a row the user picks.
+TEST_F(PrefsWNDSettingsTest, TheFontMenuShowsTheFontTheListsAreDrawnIn)
+{
+    ASSERT_GT(fw::FontCount(), 1) << "no fonts installed";
+    const std::string installed = fw::Font(fw::FontCount() - 1);
+    const struct Case {
+        const char* what;
+        std::string stored;   // "" stores nothing
+        std::string kept;
+    } cases[] = {
+        {"nothing stored", "", "System"},
+        {"System", "System", "System"},
+        {"an installed family", installed, installed},
+        {"a family not installed", "No Such Family <b>&</b>", "No Such Family <b>&</b>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWith([&] {
+            if (c.stored.empty()) Preferences::SetObjectValue(K::ListFont.Name(), nullptr);
+            else K::ListFont.Set(c.stored);
+        });
+        Ref<PrefsWND> w = PrefsWND::Instance();
+        EXPECT_EQ(w->fontpop()->ListCount(), fw::FontCount());
+        ASSERT_GE(w->fontpop()->ListIndex(), 0);
+        EXPECT_TRUE(Drawn(w->fontpop()->Text()) == Drawn(K::ListFont())) << w->fontpop()->Text();
+        w->p4()->Push();
+        Restart();
+        EXPECT_EQ(K::ListFont(), c.kept);
+    }
+
+    Ref<PrefsWND> w = PrefsWND::Instance();
+    const int32_t other = w->fontpop()->ListIndex() == 0 ? 1 : 0;
+    w->fontpop()->ListIndex = other;
+    const std::string picked = w->fontpop()->Text();
+    w->p4()->Push();
+    Restart();
+    EXPECT_EQ(K::ListFont(), picked);
 }
 
 TEST_F(PrefsWNDSettingsTest, AnEmptyStoreOpensOnTheKeyDefaults)

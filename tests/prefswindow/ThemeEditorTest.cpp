@@ -12,7 +12,6 @@
 #include "prefs/TransportableBinary.h"
 #include "prefs/TransportableString.h"
 #include "prefs/TransportableThemes.h"
-#include "strings/Localization.h"
 
 namespace {
 
@@ -110,7 +109,7 @@ TEST_F(ThemeEditorTest, WithNoThemesTheWellsShowTheDefaultsAndAddMakesTheFirstTh
     EXPECT_EQ(WellColours(*w), defaults);
 
     w->BtnAddRemove_Add();
-    EXPECT_EQ(Names(*w), std::vector<std::string>{Localization::kNewFilter() + "  1"});
+    EXPECT_EQ(Names(*w), std::vector<std::string>{"New Flavor 1"});
     EXPECT_EQ(w->LstThemes()->ListIndex(), 0);
     EXPECT_TRUE(WellsEnabled(*w));
     EXPECT_TRUE(w->LstThemes()->IsEditing());
@@ -128,7 +127,7 @@ TEST_F(ThemeEditorTest, TheEditorsCasesCommitOnlyWhereTheyShould)
         std::function<void(PrefsWND&)> act;
         std::vector<std::pair<std::string, std::string>> saved;
     };
-    const std::string n1 = Localization::kNewFilter() + "  3";
+    const std::string n1 = "New Flavor 3";
     const std::string painted = Record(0x123456, 0x123456, 0x123456, 0x123456, 0x123456);
     const std::string defaults =
         ThemeRecord::Encode({C(0x000000), C(0xFFFFFF), C(0xFFFFFF), Appearance::GetHighlightColor(), C(0xFFFFFF)});

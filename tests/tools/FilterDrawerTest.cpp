@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QTimer>
 
 #include <unistd.h>
@@ -144,6 +146,18 @@ TEST_F(FilterDrawer, AListingStillBeingReadWhenEmptiedAddsNothing)
     EXPECT_EQ(Rows(*column), Names{});
     ChangeShownFolder();
     EXPECT_EQ(Rows(*column), Names{});
+}
+
+// The drawer's title is what the desktop and screen readers name it by: its purpose, in the
+// user's words, on the window and on the dock that holds it.
+TEST_F(FilterDrawer, TheDrawerIsTitledByItsPurpose)
+{
+    const auto drawer = Drawer(*column);
+    ASSERT_TRUE(drawer);
+    EXPECT_EQ(drawer->Title(), "Filter Column");
+    const auto docks = browser->host()->findChildren<QDockWidget*>();
+    ASSERT_EQ(docks.size(), 1);
+    EXPECT_EQ(docks[0]->windowTitle().toStdString(), "Filter Column");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QMessageBox>
+
 #include <functional>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Date.h"
+#include "support/FileDialogUser.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 #include "support/TestHarness.h"
@@ -66,6 +69,7 @@ protected:
         w->p1()->ListIndex = row;
         fw::SetDialogAnswererForTesting([this, rel](const fw::DialogRequest& request) {
             EXPECT_EQ(request.kind, fw::DialogRequest::Kind::Open);
+            EXPECT_TRUE(request.canChooseFolders);
             fw::DialogAnswer answer;
             answer.paths = {Path(rel)};
             return answer;
@@ -211,6 +215,25 @@ TEST_F(NewFilterWNDTest, SameAsTakesTheValueTheRowAsksOfTheItem)
         SameAs(c.row, c.item);
         EXPECT_EQ(w->e1()->Text(), c.value) << c.item << " on row " << c.row;
         EXPECT_EQ(fw::BeepCount(), beeps) << c.item;
+    }
+}
+
+// In the real open dialog "Same As..." can choose a package, which is a folder.
+TEST_F(NewFilterWNDTest, SameAsTakesAPackageChosenInTheOpenDialog)
+{
+    Package("Edit.app", "APPLabcd");
+    const struct Case {
+        int32_t row;
+        const char* value;
+    } cases[] = {{NewFilterWND::kMacType, "APPL"}, {NewFilterWND::kMacCreator, "abcd"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        w->e1()->Text = std::string();
+        w->p1()->ListIndex = c.row;
+        testsupport::FileDialogUser user(Path("Edit.app"), QMessageBox::Ok);
+        w->push2()->Push();
+        EXPECT_TRUE(user.typedIn());
+        EXPECT_EQ(w->e1()->Text(), c.value);
     }
 }
 

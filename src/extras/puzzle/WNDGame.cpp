@@ -128,14 +128,16 @@ void WNDGame::playCanvas_Paint(fw::Ref<fw::Graphics> g)
 
 bool WNDGame::playCanvas_MouseDown(int32_t x, int32_t y)
 {
+    // The slide yields between its frames, during which the window may be closed.
+    const fw::WindowKeeper keep(*this);
     const auto column = static_cast<int32_t>(std::floor(x / double(kCell)));
     const auto row = static_cast<int32_t>(std::floor(y / double(kCell)));
     if (solved) return false;
     // The canvas's closing pixel line (204) and anything outside lie off the board.
     if (column < 0 || column > 3 || row < 0 || row > 3) return false;
 
-    if (std::abs(xfree - column) == 1 && yfree == row) SlideIntoGap(column, row);
-    if (std::abs(yfree - row) == 1 && xfree == column) SlideIntoGap(column, row);
+    if (std::abs(xfree - column) == 1 && yfree == row && !SlideIntoGap(column, row)) return false;
+    if (std::abs(yfree - row) == 1 && xfree == column && !SlideIntoGap(column, row)) return false;
 
     if (InOrder()) {
         Play(ProjectPictures::sndSolved());
@@ -144,7 +146,7 @@ bool WNDGame::playCanvas_MouseDown(int32_t x, int32_t y)
     return false;
 }
 
-void WNDGame::SlideIntoGap(int32_t column, int32_t row)
+bool WNDGame::SlideIntoGap(int32_t column, int32_t row)
 {
     Play(ProjectPictures::moved());
     fw::Ref<fw::Canvas> board = playCanvas();
@@ -154,15 +156,26 @@ void WNDGame::SlideIntoGap(int32_t column, int32_t row)
     const int32_t top = row * kCell - (!across && step < 0 ? kCell : 0);
     const int32_t width = across ? 2 * kCell : kCell;
     const int32_t height = across ? kCell : 2 * kCell;
-    for (int32_t i = 0; i < kCell; ++i) {
-        if (across) board->Scroll(step, 0, left, top, width, height);
-        else board->Scroll(0, step, left, top, width, height);
-        fw::YieldToEventLoop();
-    }
+    // What the board still owes is painted first, with the tile where it stands. Then the
+    // board holds the move before the slide: each step paints the band it uncovers, which must
+    // show the cell the tile leaves empty, not the tile.
+    board->UpdateNow();
     playfield[yfree][xfree] = playfield[row][column];
     playfield[row][column] = kGap;
     xfree = column;
     yfree = row;
+    // Each one-pixel step is painted and stays on the screen for a frame.
+    for (int32_t i = 0; i < kCell; ++i) {
+        if (across) board->Scroll(step, 0, left, top, width, height);
+        else board->Scroll(0, step, left, top, width, height);
+        board->UpdateNow();
+        fw::YieldForFrame();
+        if (!IsOpen()) return false;
+    }
+    // A paint of the whole board during the slide (an expose) drew the tile in its new cell
+    // while the steps went on moving it: the two cells are drawn once more as they now stand.
+    board->RefreshRect(left, top, width, height);
+    return true;
 }
 
 bool WNDGame::InOrder() const

@@ -57,6 +57,7 @@ protected:
     bool solved = true;
 
 private:
-    // Slides the tile at (column, row) into the gap beside it, one pixel at a time.
-    void SlideIntoGap(int32_t column, int32_t row);
+    // Slides the tile at (column, row) into the gap beside it, one pixel a frame. False when
+    // the window was closed during the slide, which then stops.
+    bool SlideIntoGap(int32_t column, int32_t row);
 };

@@ -45,7 +45,7 @@ void PrefsWND::MakeAppearancePage(std::vector<fw::Ref<fw::RectControl>>& out)
 
 void PrefsWND::fontpop_Open()
 {
-    const std::string stored = PreferenceKeys::ListFontInPrefsWindow();
+    const std::string stored = PreferenceKeys::ListFont();
     auto menu = fontpop();
     const int32_t count = fw::FontCount();
     for (int32_t i = 0; i < count; ++i) {
@@ -53,6 +53,14 @@ void PrefsWND::fontpop_Open()
         if (fw::EqualsCI(menu->List(i), stored)) menu->ListIndex = i;
         fw::YieldToEventLoop();
     }
+    // "System" (the lists' default) and a family that is not installed name no row: the
+    // menu shows the family the lists are drawn in instead.
+    fontRowInUse_ = -1;
+    if (menu->ListIndex() >= 0) return;
+    const std::string inUse = fw::FontInUse(stored);
+    for (int32_t i = 0; i < menu->ListCount(); ++i)
+        if (fw::EqualsCI(menu->List(i), inUse)) fontRowInUse_ = i;
+    if (fontRowInUse_ >= 0) menu->ListIndex = fontRowInUse_;
 }
 
 void PrefsWND::fsize_Open()

@@ -67,7 +67,7 @@ fw::Ref<FilterColumn> FilterFolderDRW::OpenFor(fw::Window& browser)
 void FilterFolderDRW::Layout()
 {
     // Shown within its browser window by OpenFor, never as a window of its own.
-    kit::Apply(*this, {.title = "FilterFileListDRW", .frame = kFrameDrawer, .width = 309, .height = 495,
+    kit::Apply(*this, {.title = Localization::kFilterColumn(), .frame = kFrameDrawer, .width = 309, .height = 495,
                        .minWidth = 150, .resizeable = true, .liveResize = true, .closeButton = false,
                        .visible = false});
 }

@@ -139,7 +139,11 @@ void NewFilterWND::btnOK_Action() {}
 
 void NewFilterWND::push2_Action()
 {
-    if (const fw::Ref<fw::FolderItem> item = fw::GetOpenFolderItem("any")) TakeValueFrom(item);
+    // A package is a folder: the dialog must let one be chosen.
+    fw::OpenDialog dialog;
+    dialog.Filter = "any";
+    dialog.CanChooseFolders = true;
+    if (const fw::Ref<fw::FolderItem> item = dialog.ShowModal()) TakeValueFrom(item);
 }
 
 void NewFilterWND::TakeValueFrom(const fw::Ref<fw::FolderItem>& item)

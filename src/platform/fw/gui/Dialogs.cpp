@@ -142,8 +142,13 @@ std::string RecoverRawPath(const std::string& shown)
 // found again under their own bytes are checked here the same way; all else is Qt's to judge.
 class FileDialog : public QFileDialog {
 public:
+    // An open dialog that takes a folder as well as a file: Qt's open modes only go into a
+    // folder on the accept button, so the choosing is done here.
+    bool choosesFolders = false;
+
     void accept() override
     {
+        if (choosesFolders) return AcceptItems();
         std::vector<std::string> raw;
         bool recovered = false;
         for (const QString& f : selectedFiles()) {
@@ -178,6 +183,17 @@ public:
         }
         QDialog::accept();
     }
+
+private:
+    // Every chosen item that is there, folder or file, is taken; a name that is not there
+    // gets Qt's own answer.
+    void AcceptItems()
+    {
+        const QStringList files = selectedFiles();
+        for (const QString& f : files)
+            if (!fsys::StatPath(RecoverRawPath(Bytes(f)), true).ok) return QFileDialog::accept();
+        if (!files.isEmpty()) QDialog::accept();
+    }
 };
 
 std::vector<std::string> RunFileDialog(QFileDialog& dlg, Window* parent)
@@ -207,6 +223,7 @@ std::vector<std::string> AskOpenOnMain(const OpenDialog& d, Window* parent)
         r.title = d.Title;
         r.filter = d.Filter;
         r.multiSelect = d.MultiSelect;
+        r.canChooseFolders = d.CanChooseFolders;
         DialogAnswer a = g_answerer(r);
         return a.accepted ? a.paths : std::vector<std::string>{};
     }
@@ -215,6 +232,11 @@ std::vector<std::string> AskOpenOnMain(const OpenDialog& d, Window* parent)
     dlg.setLabelText(QFileDialog::Accept, QObject::tr("Open"));
     dlg.setFileMode(d.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dlg.setNameFilters(NameFilters(d.Filter));
+    if (d.CanChooseFolders) {
+        // No system dialog takes a folder in an open mode.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.choosesFolders = true;
+    }
     if (NamesApplications(d.Filter)) {
         // A system dialog would not take the proxy.
         dlg.setOption(QFileDialog::DontUseNativeDialog);

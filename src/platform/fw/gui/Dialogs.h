@@ -32,6 +32,9 @@ public:
     std::string Filter;
     Ref<FolderItem> InitialDirectory;
     bool MultiSelect = false;
+    // Folders (packages among them) can be chosen as well as files: the accept button
+    // chooses the selected folder, a double click opens it.
+    bool CanChooseFolders = false;
 
     Ref<FolderItem> ShowModal();
     Ref<FolderItem> ShowModalWithin(Window& parent);
@@ -82,6 +85,7 @@ struct DialogRequest {
     std::string suggestedName;
     std::vector<std::string> buttons;
     bool multiSelect = false;
+    bool canChooseFolders = false;   // an open dialog that takes folders as well as files
     Color color;
 };
 struct DialogAnswer {

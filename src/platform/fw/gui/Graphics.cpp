@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QTextOption>
 
 #include "platform/fw/values/Exceptions.h"
+#include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Picture.h"
 
 namespace fw {
@@ -546,8 +548,12 @@ std::string Font(int32_t i)
 {
     const QStringList& families = FontFamilies();
     if (i < 0 || i >= families.size()) return {};
-    const QByteArray bytes = families.at(i).toUtf8();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return gui::FromQ(families.at(i));
+}
+
+std::string FontInUse(const std::string& name)
+{
+    return gui::FromQ(QFontInfo(Graphics::MakeFont(name, 0, false, false, false)).family());
 }
 
 }  // namespace fw

@@ -167,5 +167,8 @@ Color DarkBevelColor();
 // font database sorts them); Font answers "" out of range.
 int32_t FontCount();
 std::string Font(int32_t i);
+// The installed family that text set in font `name` is drawn in: the application font's for
+// the framework's "System" names, a substitute's for a family that is not installed.
+std::string FontInUse(const std::string& name);
 
 }  // namespace fw

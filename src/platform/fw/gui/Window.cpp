@@ -1276,6 +1276,11 @@ Ref<Window> FrontWindow()
     return nullptr;
 }
 
+WindowKeeper::~WindowKeeper()
+{
+    if (window_ && !window_->IsOpen()) QueueRelease(std::move(window_));
+}
+
 void ReleaseClosedWindows()
 {
     g_releaseQueued = false;

@@ -321,6 +321,20 @@ Ref<T> SharedWindow(std::weak_ptr<T>& slot)
     return w;
 }
 
+// Keeps a window for the length of a handler that yields: a window closed during a yield is
+// released at the next one, while the handler still runs in it. A window closed by the time
+// the keeper goes is released at the event loop's next turn, never inside its own handler.
+class WindowKeeper {
+public:
+    explicit WindowKeeper(Window& w) : window_(w.weak_from_this().lock()) {}
+    ~WindowKeeper();
+    WindowKeeper(const WindowKeeper&) = delete;
+    WindowKeeper& operator=(const WindowKeeper&) = delete;
+
+private:
+    std::shared_ptr<Window> window_;
+};
+
 // The open windows, front to back (floating windows and drawers included).
 int32_t WindowCount();
 Ref<Window> WindowAt(int32_t i);   // nil when out of range

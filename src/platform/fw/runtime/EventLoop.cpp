@@ -243,6 +243,20 @@ void YieldToEventLoop()
     gLastYield = Clock::now();
 }
 
+void YieldForFrame()
+{
+    constexpr int32_t kFrameMs = 16;   // 60 frames a second
+    if (Thread* t = Thread::Current()) {
+        t->Sleep(kFrameMs);
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    HoldScope scope;
+    QEventLoop loop;
+    QTimer::singleShot(kFrameMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool UserCancelled()
 {
     struct Check {

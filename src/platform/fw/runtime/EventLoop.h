@@ -17,6 +17,12 @@ class Thread;
 // threads do run. Called on a cooperative thread it yields that thread instead.
 void YieldToEventLoop();
 
+// The main thread's yield between two steps of an animation: like YieldToEventLoop it holds
+// user input back, but it always runs the event loop, for one frame of the display (about
+// 16 ms), so that each step is on the screen for a frame before the next is drawn. On a
+// cooperative thread it sleeps that thread for the frame.
+void YieldForFrame();
+
 // The application's DoEvents: processes every pending event, user input included. With
 // milliseconds >= 0 it keeps the event loop running that long (without spinning). On a
 // cooperative thread it yields that thread (sleeping it for the given time).
