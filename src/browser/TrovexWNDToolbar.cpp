@@ -142,6 +142,7 @@ bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
     for (const auto& look : kItemLooks) {
         if (!fw::EqualsCI(name, look.name)) continue;
         item->Enabled(true);
+        EnableHistoryItem(*item);
         item->Caption(look.label());
         if (const auto image = LookImage(look)) item->SetImage(*image);
         return true;
@@ -149,6 +150,20 @@ bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
     if (fw::EqualsCI(name.substr(0, 7), "mainbar")) return true;
     fw::Beep();
     return false;
+}
+
+void TrovexWND::EnableHistoryItem(HIToolbarItem& item)
+{
+    const std::string name = ItemName(item.Identifier());
+    if (fw::EqualsCI(name, "mainbar.goback")) item.Enabled(CanGoBack());
+    else if (fw::EqualsCI(name, "mainbar.forward")) item.Enabled(CanGoForward());
+}
+
+void TrovexWND::SyncHistoryItems()
+{
+    if (const fw::Ref<HIToolbar> bar = HIToolbar1())
+        for (const auto& item : bar->Items())
+            if (item) EnableHistoryItem(*item);
 }
 
 void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
