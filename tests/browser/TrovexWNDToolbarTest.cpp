@@ -319,11 +319,12 @@ TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
     pane->ChangeIconSize(32);
     std::string choose;
     std::vector<Names> offered;
+    Names ticked;
     fw::SetPopUpAnswerForTesting([&](fw::MenuItem& menu) -> fw::Ref<fw::MenuItem> {
         Names entries;
         for (int32_t i = 0; i < menu.Count(); ++i) {
             entries.push_back(menu.Item(i)->Text());
-            EXPECT_FALSE(menu.Item(i)->Checked());
+            if (menu.Item(i)->Checked()) ticked.push_back(menu.Item(i)->Text());
             EXPECT_TRUE(menu.Item(i)->KeyboardShortcut().empty());
         }
         offered.push_back(entries);
@@ -339,12 +340,21 @@ TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
         {"", 1, 32},                                 {Localization::kViewAsDetailed(), 2, 32},
         {Localization::kViewAsCompactList(), 4, 32}, {Localization::kViewAsThumbnail(), 3, 128},
     };
+    // The pop-up ticks the mode the pane shows when it opens, and only that one.
+    const std::map<int32_t, std::string> modeTexts = {
+        {0, Localization::kViewAsList()},        {1, Localization::kViewAsIcons()},
+        {2, Localization::kViewAsDetailed()},    {3, Localization::kViewAsThumbnail()},
+        {4, Localization::kViewAsCompactList()},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choose.empty() ? "dismissed" : c.choose);
         choose = c.choose;
         offered.clear();
+        ticked.clear();
+        const int32_t shownBefore = pane->View;
         Click("mainbar.views");
         ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(ticked, Names{modeTexts.at(shownBefore)});
         EXPECT_EQ(offered[0], (Names{Localization::kViewAsList(), Localization::kViewAsDetailed(),
                                      Localization::kViewAsCompactList(), Localization::kViewAsIcons(),
                                      Localization::kViewAsThumbnail()}));
