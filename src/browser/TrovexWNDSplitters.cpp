@@ -157,6 +157,7 @@ void TrovexWND::Splitter1_Open()
 {
     auto bar = Splitter1();
     SetUpSplitter(*bar, true, cDragger());
+    bar->HelpTag = Localization::kPathSplitterHelp();
     bar->minX = 100;
 }
 
