@@ -469,6 +469,9 @@ const QColor kFieldFrame(142, 142, 142);
 QPainterPath SearchEndShape(bool left, int w, int h)
 {
     QPainterPath path;
+    // The circle and the rectangle overlap: filled even-odd, the overlap would be a hole that
+    // cuts the magnifier in two.
+    path.setFillRule(Qt::WindingFill);
     const double ox = left ? 0 : w - 22;
     path.addEllipse(QRectF(ox + 0.5, 0.5, h - 1, h - 1));
     path.addRect(left ? QRectF(11, 0.5, w - 11, h - 1) : QRectF(0, 0.5, w - 11, h - 1));

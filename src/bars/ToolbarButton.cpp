@@ -95,8 +95,7 @@ void ToolbarButton::GetButtonIcon()
 {
     const std::string tag = HelpTag();
     if (tag.empty()) return;
-    icon = nullptr;
-    mask = nullptr;
+    // A tip that names no kind of button (the snap-back arrow's) leaves the owner's pictures.
     const auto [iconID, maskID] = KindPictures(tag);
     if (iconID == 0) return;
     icon = BarArtwork::GetPicture(iconID);

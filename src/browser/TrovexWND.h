@@ -370,6 +370,13 @@ protected:
     void OpenItem(fw::Ref<fw::FolderItem> application, bool unused);
     void AddFileToHistory(fw::Ref<fw::FolderItem> folder);
     fw::Array<fw::Ref<pluginkit::MacAliasMBS>> HistoryList;
+    // Whether the history holds an entry before or after the current one: Go's Back and
+    // Forward and the toolbar's items of the same names follow these.
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    // The toolbar's Back and Forward items take up the history's state (TrovexWNDToolbar.cpp).
+    void SyncHistoryItems();
+    void EnableHistoryItem(HIToolbarItem& item);
 
     // The selection (TrovexWNDClipboard.cpp).
     void GetSelectedFiles(bool removeFromView);

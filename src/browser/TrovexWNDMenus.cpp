@@ -82,8 +82,8 @@ void TrovexWND::Event_EnableMenuItems()
 
         const bool viewFocused = (tree && tree->HasFocus) || (pane && pane->HasFocus);
         Enable("EditPaste", !viewFocused || MGlobals::ToPaste.Count() > 0);
-        Enable("MGoForward", HistoryListPos >= 1 && HistoryListPos <= HistoryList.Ubound());
-        Enable("MGoBack", HistoryList.Count() > 0 && HistoryListPos >= 2);
+        Enable("MGoForward", CanGoForward());
+        Enable("MGoBack", CanGoBack());
         const fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
         Enable("GoParentDirectory", FileCommands::FileIsOK(current) && FileCommands::FileIsOK(current->Parent()));
 

@@ -76,7 +76,12 @@ void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder)
 {
     if (FileCommands::IsVolume(folder)) return;
     history_.Visit(HistoryList, HistoryListPos, folder);
+    SyncHistoryItems();
 }
+
+bool TrovexWND::CanGoBack() const { return HistoryList.Count() > 0 && HistoryListPos >= 2; }
+
+bool TrovexWND::CanGoForward() const { return HistoryListPos >= 1 && HistoryListPos <= HistoryList.Ubound(); }
 
 bool TrovexWND::ListInPane(uint64_t step, const fw::Ref<fw::FolderItem>& folder)
 {
@@ -101,6 +106,7 @@ void TrovexWND::ShowHistoryFolder(int32_t position)
     ProgramChange change;
     // Moved at once, so that a second Back pressed during the read goes one step further.
     HistoryListPos = position;
+    SyncHistoryItems();
     if (!ListInPane(step, folder)) return;
     if (auto tree = List1()) tree->ExpandParents(folder);
     if (Superseded(step)) return;
@@ -112,7 +118,7 @@ void TrovexWND::GoBack(int32_t steps)
     fw::AutoWaitCursorOff cursor;
     // 0 is one step; a negative count goes back that many entries, at most to the first.
     const int64_t count = steps == 0 ? 1 : -static_cast<int64_t>(steps);
-    if (HistoryListPos < 2 || count < 1) {
+    if (!CanGoBack() || count < 1) {
         fw::Beep();
         return;
     }
@@ -122,7 +128,7 @@ void TrovexWND::GoBack(int32_t steps)
 void TrovexWND::GoForward(int32_t)
 {
     fw::AutoWaitCursorOff cursor;
-    if (HistoryListPos < 0 || HistoryList.Count() <= HistoryListPos) {
+    if (!CanGoForward()) {
         fw::Beep();
         return;
     }

@@ -13,6 +13,7 @@
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
+#include "strings/Localization.h"
 
 namespace {
 constexpr int32_t kSnapBackIcon = 176;
@@ -60,6 +61,7 @@ void TrovexWND::btnSnapBAck_Open()
     auto pictures = fw::App().ResourceFork();
     button->icon = pictures->GetPicture(kSnapBackIcon);
     button->mask = pictures->GetPicture(kSnapBackMask);
+    button->HelpTag = Localization::kSnapBackHelp();
 }
 
 void TrovexWND::btnSnapBAck_Action()

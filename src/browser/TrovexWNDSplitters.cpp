@@ -18,6 +18,7 @@
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/MoviePlayer.h"
 #include "platform/fw/controls/PagePanel.h"
+#include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/runtime/Application.h"
@@ -33,6 +34,8 @@ constexpr int32_t kUpDownCursor = 305;
 constexpr int32_t kTreeHiddenAt = 20;
 // The preview closes when the bar above it comes this close to the window's bottom.
 constexpr int32_t kPreviewClosesWithin = 5;
+// The search field ends this far from the window's right edge; the search's busy wheel turns there.
+constexpr int32_t kSearchWheelGap = 22;
 
 void SetLocks(fw::RectControl& control, bool left, bool right)
 {
@@ -154,6 +157,7 @@ void TrovexWND::Splitter1_Open()
 {
     auto bar = Splitter1();
     SetUpSplitter(*bar, true, cDragger());
+    bar->HelpTag = Localization::kPathSplitterHelp();
     bar->minX = 100;
 }
 
@@ -174,7 +178,10 @@ void TrovexWND::Splitter1_windowSplit(int32_t /*dx*/, int32_t /*dy*/, bool /*fin
     btnSnapBAck()->Left = path->Left() + path->Width() + 4;
     search->Left = barLeft + bar->Width() + 1;
     // Near the bar's upper bound no room is left for the search field.
-    search->Width = std::max(0, Width() - search->Left() - 22);
+    search->Width = std::max(0, Width() - search->Left() - kSearchWheelGap);
+    // Placed from the window's edge (the designed place lies outside the window), it follows
+    // the window's width by its lock.
+    if (auto wheel = ArrowsSearch()) wheel->Left = Width() - kSearchWheelGap + (kSearchWheelGap - wheel->Width()) / 2;
 }
 
 void TrovexWND::Splitter1_MouseEnter()

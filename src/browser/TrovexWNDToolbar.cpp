@@ -15,6 +15,7 @@
 #include "cf/CGImage.h"
 #include "cf/Resources.h"
 #include "fileview/listers/cFileLister.h"
+#include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/files/StandardFolders.h"
@@ -142,6 +143,7 @@ bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
     for (const auto& look : kItemLooks) {
         if (!fw::EqualsCI(name, look.name)) continue;
         item->Enabled(true);
+        EnableHistoryItem(*item);
         item->Caption(look.label());
         if (const auto image = LookImage(look)) item->SetImage(*image);
         return true;
@@ -149,6 +151,20 @@ bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
     if (fw::EqualsCI(name.substr(0, 7), "mainbar")) return true;
     fw::Beep();
     return false;
+}
+
+void TrovexWND::EnableHistoryItem(HIToolbarItem& item)
+{
+    const std::string name = ItemName(item.Identifier());
+    if (fw::EqualsCI(name, "mainbar.goback")) item.Enabled(CanGoBack());
+    else if (fw::EqualsCI(name, "mainbar.forward")) item.Enabled(CanGoForward());
+}
+
+void TrovexWND::SyncHistoryItems()
+{
+    if (const fw::Ref<HIToolbar> bar = HIToolbar1())
+        for (const auto& item : bar->Items())
+            if (item) EnableHistoryItem(*item);
 }
 
 void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
@@ -171,21 +187,30 @@ void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
 
 void TrovexWND::ShowViewsMenu()
 {
-    // The View menu's own commands, chosen here by their texts.
-    const std::pair<std::string, bool (TrovexWND::*)()> views[] = {
-        {Localization::kViewAsList(), &TrovexWND::_ViewAsList_Action},
-        {Localization::kViewAsDetailed(), &TrovexWND::_ViewDetails_Action},
-        {Localization::kViewAsCompactList(), &TrovexWND::_ViewAsCompactList_Action},
-        {Localization::kViewAsIcons(), &TrovexWND::_ViewAsicons_Action},
-        {Localization::kViewAsThumbnail(), &TrovexWND::_ViewAsThumbnails_Action},
+    // The View menu's own commands, chosen here by their texts; the pane's mode is ticked.
+    const struct {
+        std::string text;
+        int32_t mode;
+        bool (TrovexWND::*command)();
+    } views[] = {
+        {Localization::kViewAsList(), FileColumns::kListView, &TrovexWND::_ViewAsList_Action},
+        {Localization::kViewAsDetailed(), FileColumns::kDetailsView, &TrovexWND::_ViewDetails_Action},
+        {Localization::kViewAsCompactList(), FileColumns::kCompactListView, &TrovexWND::_ViewAsCompactList_Action},
+        {Localization::kViewAsIcons(), FileColumns::kIconView, &TrovexWND::_ViewAsicons_Action},
+        {Localization::kViewAsThumbnail(), FileColumns::kThumbnailView, &TrovexWND::_ViewAsThumbnails_Action},
     };
+    const fw::Ref<cFileLister> pane = CanvFileList();
     auto menu = fw::New<fw::MenuItem>();
-    for (const auto& view : views) menu->Append(fw::New<fw::MenuItem>(view.first));
+    for (const auto& view : views) {
+        auto item = fw::New<fw::MenuItem>(view.text);
+        item->Checked = pane && pane->View == view.mode;
+        menu->Append(item);
+    }
     const fw::Ref<fw::MenuItem> chosen = menu->PopUp();
     if (!chosen) return;
-    for (const auto& [text, command] : views)
-        if (chosen->Text() == text) {
-            (this->*command)();
+    for (const auto& view : views)
+        if (chosen->Text() == view.text) {
+            (this->*view.command)();
             return;
         }
 }

@@ -16,7 +16,7 @@ using namespace fw;
 
 namespace {
 
-constexpr int32_t kHeaderHeight = 20;
+constexpr int32_t kHeaderHeight = FileViewLayout::kHeaderHeight;
 constexpr int32_t kCompactColumn = FileViewLayout::kCompactColumnWidth;
 constexpr uint32_t kFrameColor = 0xCCCCCC;
 constexpr int32_t kSortUpArrow = 256;

@@ -46,6 +46,8 @@
     X(Localization, kRemove, "Remove") \
     X(Localization, kNoPreviewShowing, "Select a File to Preview it Here") \
     X(Localization, kShowPreviewPane, "Show Preview Pane") \
+    X(Localization, kSnapBackHelp, "Go back to the Snap Back folder") \
+    X(Localization, kPathSplitterHelp, "Drag to resize the path and search fields") \
     X(Localization, kCloseOtherTabs, "Close Other Tabs") \
     X(Localization, kHideTabs, "Hide Tabs") \
     X(Localization, kOpenInNewTab, "Open In New Tab") \

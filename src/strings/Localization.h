@@ -137,6 +137,8 @@ std::string kDisplayInList();
 std::string kRemove();
 std::string kNoPreviewShowing();
 std::string kShowPreviewPane();
+std::string kSnapBackHelp();
+std::string kPathSplitterHelp();
 std::string kCloseOtherTabs();
 std::string kHideTabs();
 std::string kOpenInNewTab();

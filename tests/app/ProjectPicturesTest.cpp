@@ -149,6 +149,31 @@ TEST(ProjectPictures, TheBundleHoldsEveryPictureAndSound)
     ProjectPictures::SetSoundSource(nullptr);
 }
 
+// The rounded ends of the search box are whole: their masks let every pixel inside the
+// round end and along the join to the middle show, so the magnifier is not cut through.
+TEST(ProjectPictures, TheSearchBoxEndsAreMaskedAsWholeShapes)
+{
+    const struct {
+        const char* name;
+        Ref<Picture> (*mask)();
+        double centreX;   // of the end's 22-pixel circle
+        bool joinRight;   // the middle piece joins on the right
+    } ends[] = {{"left", LeftSearchCapMask, 11, true}, {"right", RightSearchCapMask, 1, false}};
+    for (const auto& end : ends) {
+        Ref<Picture> mask = end.mask();
+        ASSERT_TRUE(mask) << end.name;
+        int32_t holes = 0;
+        for (int32_t y = 2; y < 20; ++y)
+            for (int32_t x = 0; x < mask->Width(); ++x) {
+                const double dx = x + 0.5 - end.centreX, dy = y + 0.5 - 11;
+                const bool inCircle = dx * dx + dy * dy < 9.0 * 9.0;
+                const bool towardsJoin = end.joinRight ? x + 0.5 >= end.centreX : x + 0.5 <= end.centreX;
+                if ((inCircle || towardsJoin) && mask->RGBSurface().Pixel(x, y).Value() != 0) ++holes;
+            }
+        EXPECT_EQ(holes, 0) << end.name;
+    }
+}
+
 // The shared controls draw what the accessors hold, and the application's clear button.
 TEST(ProjectPictures, InstalledForTheControlsByFileNameAndNumber)
 {

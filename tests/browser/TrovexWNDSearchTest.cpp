@@ -4,11 +4,14 @@
 
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FakeHost.h"
+#include "bars/PathField.h"
+#include "bars/windowSplitter.h"
 #include "BrowserWorld.h"
 #include "tools/search/SearchTask.h"
 #include "browser/TrovexWND.h"
@@ -205,4 +208,30 @@ TEST_F(BrowserSearchFieldTest, AFailedCallInTheFieldIsShownWithItsCode)
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_EQ(dialogs.texts[0].substr(0, dialogs.texts[0].find('\n')),
               "A toolbox error occurred.\r\rPopUpMenuSelect: -5620");
+}
+
+// While a search runs its wheel turns in the gap right of the search box: wholly inside the
+// window and beside the box, at any window width and wherever the path row is divided.
+TEST_F(BrowserSearchFieldTest, TheBusyWheelStandsInsideTheWindowBesideTheSearchBox)
+{
+    for (const int32_t width : {694, 1000, 400}) {
+        for (const int32_t divide : {0, 200}) {
+            auto w = NewWindow();
+            w->Width = width;
+            auto bar = w->Splitter1();
+            if (divide > 0) {
+                bar->DoMouseDown(4, 4);
+                bar->DoMouseDrag(4 + divide - bar->Left(), 4);
+                bar->DoMouseUp(4 + divide - bar->Left(), 4);
+            }
+            SCOPED_TRACE(std::to_string(width) + " wide, divided at " + std::to_string(bar->Left()));
+            auto wheel = w->ArrowsSearch();
+            auto box = w->CNVRoundField();
+            EXPECT_GE(wheel->Left(), box->Left() + box->Width());
+            EXPECT_LE(wheel->Left() + wheel->Width(), w->Width());
+            const auto path = w->PathField();
+            EXPECT_LT(std::abs(wheel->Top() + wheel->Height() / 2 - (path->Top() + path->Height() / 2)), 3);
+            w->Close();
+        }
+    }
 }

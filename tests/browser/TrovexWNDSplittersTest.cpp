@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <algorithm>
 
 #include <string>
@@ -22,6 +24,7 @@
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/runtime/Application.h"
+#include "strings/Localization.h"
 
 namespace {
 
@@ -266,4 +269,23 @@ TEST_F(BrowserSplitterTest, WithoutAquaTheSearchFieldHidesAndSplittersDragAnOutl
     EXPECT_EQ(win->HorizontalResize()->Top(), 300);
     EXPECT_EQ(win->PagePanel1()->Top(), 300 + win->HorizontalResize()->Height());
     EXPECT_EQ(win->PagePanel1()->Value(), 1);
+}
+
+// The path row's small controls say what they do when the pointer rests on them.
+TEST_F(BrowserSplitterTest, TheSnapBackArrowAndThePathRowsSplitterHaveTips)
+{
+    const struct {
+        const char* control;
+        std::string tip;
+    } cases[] = {
+        {"btnSnapBAck", Localization::kSnapBackHelp()},
+        {"Splitter1", Localization::kPathSplitterHelp()},
+    };
+    for (const auto& c : cases) {
+        auto control = win->Control(c.control);
+        ASSERT_TRUE(control) << c.control;
+        EXPECT_FALSE(c.tip.empty());
+        EXPECT_EQ(control->HelpTag(), c.tip) << c.control;
+        EXPECT_FALSE(control->widget()->toolTip().isEmpty()) << c.control;
+    }
 }

@@ -193,8 +193,9 @@ TEST_F(TrovexWNDToolbarTest, ItemsAreLabelledAndUnknownNamesAreRefused)
         EXPECT_EQ(win->HIToolbar1()->ItemCreated(item), c.taken);
         EXPECT_EQ(fw::BeepCount(), beeps + (c.taken ? 0 : 1));
         EXPECT_EQ(item->Caption(), c.label);
+        // A new window has no history to go back or forward in.
         if (c.taken) {
-            EXPECT_TRUE(item->Enabled());
+            EXPECT_EQ(item->Enabled(), c.label != Localization::kBack() && c.label != Localization::kForward());
         }
     }
     // The items the window put on its toolbar carry their labels.
@@ -225,6 +226,49 @@ TEST_F(TrovexWNDToolbarTest, NavigationItemsMoveThroughTheHistoryAndTheFolders)
         Click(c.item);
         EXPECT_EQ(Shown(*win), c.shown);
         EXPECT_EQ(win->PathField()->Text(), c.shown);
+    }
+}
+
+// The toolbar's Back and Forward are enabled exactly when Go's Back and Forward are, at every
+// step through the history.
+TEST_F(TrovexWNDToolbarTest, BackAndForwardItemsAgreeWithTheGoMenu)
+{
+    auto go = fw::New<fw::MenuItem>("Go");
+    for (const char* name : {"MGoBack", "MGoForward"}) {
+        auto item = fw::New<fw::MenuItem>(name);
+        item->Name = name;
+        go->Append(item);
+    }
+    app->MenuBar.Stored()->Append(go);
+    for (const char* name : {"a", "b", "c"}) testfs::MakeDir(temp / name);
+    auto toolbarItem = [&](const char* name) {
+        for (const auto& item : win->HIToolbar1()->Items())
+            if (item->Identifier() == Id(name)) return item;
+        return fw::Ref<HIToolbarItem>();
+    };
+    // The history starts with the folder the window opened on.
+    struct Step {
+        std::function<void()> act;
+        bool back, forward;
+    } steps[] = {
+        {[] {}, false, false},
+        {[&] { win->SetCurrFolder(Item(temp / "a")); }, true, false},
+        {[&] { win->SetCurrFolder(Item(temp / "b")); }, true, false},
+        {[&] { Click("mainbar.goback"); }, true, true},
+        {[&] { Click("mainbar.goback"); }, false, true},
+        {[&] { Click("mainbar.forward"); }, true, true},
+        {[&] { win->SetCurrFolder(Item(temp / "c")); }, true, false},
+    };
+    int32_t n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(n++));
+        step.act();
+        win->Event_EnableMenuItems();
+        ASSERT_TRUE(toolbarItem("mainbar.goback") && toolbarItem("mainbar.forward"));
+        EXPECT_EQ(fw::FindMenuItem("MGoBack")->Enabled(), step.back);
+        EXPECT_EQ(fw::FindMenuItem("MGoForward")->Enabled(), step.forward);
+        EXPECT_EQ(toolbarItem("mainbar.goback")->Enabled(), step.back);
+        EXPECT_EQ(toolbarItem("mainbar.forward")->Enabled(), step.forward);
     }
 }
 
@@ -275,11 +319,12 @@ TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
     pane->ChangeIconSize(32);
     std::string choose;
     std::vector<Names> offered;
+    Names ticked;
     fw::SetPopUpAnswerForTesting([&](fw::MenuItem& menu) -> fw::Ref<fw::MenuItem> {
         Names entries;
         for (int32_t i = 0; i < menu.Count(); ++i) {
             entries.push_back(menu.Item(i)->Text());
-            EXPECT_FALSE(menu.Item(i)->Checked());
+            if (menu.Item(i)->Checked()) ticked.push_back(menu.Item(i)->Text());
             EXPECT_TRUE(menu.Item(i)->KeyboardShortcut().empty());
         }
         offered.push_back(entries);
@@ -295,12 +340,21 @@ TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
         {"", 1, 32},                                 {Localization::kViewAsDetailed(), 2, 32},
         {Localization::kViewAsCompactList(), 4, 32}, {Localization::kViewAsThumbnail(), 3, 128},
     };
+    // The pop-up ticks the mode the pane shows when it opens, and only that one.
+    const std::map<int32_t, std::string> modeTexts = {
+        {0, Localization::kViewAsList()},        {1, Localization::kViewAsIcons()},
+        {2, Localization::kViewAsDetailed()},    {3, Localization::kViewAsThumbnail()},
+        {4, Localization::kViewAsCompactList()},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choose.empty() ? "dismissed" : c.choose);
         choose = c.choose;
         offered.clear();
+        ticked.clear();
+        const int32_t shownBefore = pane->View;
         Click("mainbar.views");
         ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(ticked, Names{modeTexts.at(shownBefore)});
         EXPECT_EQ(offered[0], (Names{Localization::kViewAsList(), Localization::kViewAsDetailed(),
                                      Localization::kViewAsCompactList(), Localization::kViewAsIcons(),
                                      Localization::kViewAsThumbnail()}));

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "fileview/input/MouseRules.h"
 #include "fileview/layout/FileViewLayout.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::vector<Cell> PlaceByCursor(const ViewSetup& s)
     const int32_t rowHeight = s.iconSize + (icons ? 35 : 4);
     const int32_t columnsWidth = s.columns != 0 ? s.columns * 165 : std::max(s.width - 165, 165);
     int32_t x = icons ? -165 : 0;
-    int32_t y = icons ? 5 : (mode == 2 ? 15 : 0) + 2 - rowHeight;
+    int32_t y = icons ? 5 : (mode == 2 ? FileViewLayout::kAquaOffset : 0) + 2 - rowHeight;
     const int32_t width = mode == 2 ? s.rowWidth : icons ? 165 : mode == 4 ? 255 : std::max(s.width, 25);
     std::vector<Cell> cells;
     for (int32_t i = 0; i < s.count; ++i) {
@@ -125,6 +126,18 @@ std::vector<ViewSetup> Configurations()
 
 }  // namespace
 
+// The details header is drawn over the rows: the first row starts where the header band
+// ends, so no part of it hides under the header and no point of the band holds an item.
+TEST(FileViewLayoutNumbers, DetailsRowsStartBelowTheHeaderBand)
+{
+    for (const int32_t iconSize : {16, 24, 32, 48, 64, 128}) {
+        const FileViewLayout l = Make({2, iconSize, 5, 700, 400, 0, 906});
+        EXPECT_GE(l.CellRect(0).Top, MouseRules::kHeaderBand) << iconSize;
+        for (int32_t y = 0; y < MouseRules::kHeaderBand; ++y) EXPECT_EQ(l.CellAt(100, y), -1) << iconSize << " " << y;
+        EXPECT_EQ(l.VisibleRange(0, 0).first, 0) << iconSize;
+    }
+}
+
 TEST(FileViewLayoutNumbers, CellsOfEachMode)
 {
     struct Case {
@@ -138,8 +151,8 @@ TEST(FileViewLayoutNumbers, CellsOfEachMode)
         {"list: first row", {0, 16, 5, 300, 200}, 0, {0, 2, 300, 20}, 1, 1},
         {"list: rows touch", {0, 16, 5, 300, 200}, 1, {0, 22, 300, 20}, 1, 1},
         {"list: narrow view keeps 25 px", {0, 16, 5, 10, 200}, 0, {0, 2, 25, 20}, 1, 1},
-        {"details: under the header band", {2, 16, 5, 300, 200, 0, 906}, 0, {0, 17, 906, 20}, 1, 1},
-        {"details: row 3", {2, 32, 5, 300, 200, 0, 906}, 3, {0, 125, 906, 36}, 1, 1},
+        {"details: under the header band", {2, 16, 5, 300, 200, 0, 906}, 0, {0, 20, 906, 20}, 1, 1},
+        {"details: row 3", {2, 32, 5, 300, 200, 0, 906}, 3, {0, 128, 906, 36}, 1, 1},
         {"icons 32, three a row", {1, 32, 9, 900, 400, 3}, 2, {345, 5, 165, 67}, 3, 1},
         {"icons 32, fourth starts row 2", {1, 32, 9, 900, 400, 3}, 3, {5, 72, 165, 67}, 3, 1},
         {"fit in 300 px: one a row", {1, 32, 9, 300, 400, 0}, 1, {5, 72, 165, 67}, 1, 1},
@@ -232,7 +245,7 @@ TEST(FileViewLayoutHit, StrictBoundsAtTheEdges)
         {"list: right edge", {0, 16, 5, 300, 200}, 300, 12, -1},
         {"list: below the last row", {0, 16, 5, 300, 200}, 10, 103, -1},
         {"details: header band", {2, 16, 5, 300, 200, 0, 906}, 10, 10, -1},
-        {"details: first row", {2, 16, 5, 300, 200, 0, 906}, 905, 18, 0},
+        {"details: first row", {2, 16, 5, 300, 200, 0, 906}, 905, 21, 0},
         {"details: past the last column", {2, 16, 5, 300, 200, 0, 906}, 906, 18, -1},
         {"icons: last pixel of cell 0", {1, 32, 9, 900, 400, 3}, 169, 71, 0},
         {"icons: right edge of cell 0", {1, 32, 9, 900, 400, 3}, 170, 30, -1},
@@ -370,9 +383,9 @@ TEST(FileViewLayoutScroll, ListIndexBringsTheItemIntoView)
         {"list: in the top step", 0, 8, 9},           // y 162 < 176
         {"list: under the top step", 0, 9, std::nullopt},
         {"list: above the view", 0, 0, 0},             // y 2: less than one step
-        {"details: above the header band", 2, 7, 8},   // y 157 < 169
-        {"details: under the band", 2, 8, std::nullopt},   // y 177
-        {"details: below the bottom", 2, 23, 28},      // y 477
+        {"details: above the header band", 2, 7, 9},   // y 160 < 172
+        {"details: under the band", 2, 8, std::nullopt},   // y 180
+        {"details: below the bottom", 2, 23, 29},      // y 480
         {"outside the items", 0, 100, std::nullopt},
         {"before the items", 0, -1, std::nullopt},
     };

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "fileview/layout/FileViewLayout.h"
 #include "fileview/model/ItemList.h"
 #include "platform/fw/values/Array.h"
 
 namespace MouseRules {
 
 // The details header band: view y from 0 to this, whatever the vertical scroll.
-inline constexpr int32_t kHeaderBand = 20;
+inline constexpr int32_t kHeaderBand = FileViewLayout::kHeaderHeight;
 // A press grabs an edge strictly closer than this (content pixels).
 inline constexpr int32_t kEdgeReach = 5;
 // The pointer may move this far (view pixels, each axis) between the clicks of a double click.

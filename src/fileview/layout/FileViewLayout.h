@@ -14,7 +14,10 @@
 // DragPic items to the cells it gives; positions are content coordinates.
 class FileViewLayout {
 public:
-    static constexpr int32_t kAquaOffset = 15;        // the details header band (the first row at 17)
+    // The details header's height: its band is drawn over the view's top, and the first row
+    // starts right below it (the 2 of every list mode's origin included).
+    static constexpr int32_t kHeaderHeight = 20;
+    static constexpr int32_t kAquaOffset = kHeaderHeight - 2;
     static constexpr int32_t kIconCellWidth = 165;
     static constexpr int32_t kIconPitch = 170;        // 5-px gap between icon cells
     static constexpr int32_t kCompactColumnWidth = 255;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -81,6 +83,20 @@ Ref<MenuItem> FindShortcutItem(MenuItem& root, const QKeySequence& pressed, cons
     return nullptr;
 }
 
+// F10 opens the first menu of the window's menu bar, as desktop menu bars do.
+bool OpenFirstMenu(const QWidget& w)
+{
+    auto* host = qobject_cast<QMainWindow*>(w.window());
+    auto* bar = host ? qobject_cast<QMenuBar*>(host->menuWidget()) : nullptr;
+    if (!bar || !bar->isVisible()) return false;
+    for (QAction* title : bar->actions())
+        if (title->isVisible() && title->isEnabled() && title->menu()) {
+            bar->setActiveAction(title);
+            return true;
+        }
+    return false;
+}
+
 class AppEventFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
@@ -114,7 +130,7 @@ public:
         if ((mods & Qt::ShiftModifier) && !(ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z))
             relaxed = QKeySequence(QKeyCombination(mods & ~Qt::ShiftModifier, static_cast<Qt::Key>(ke->key())));
         Ref<MenuItem> item = FindShortcutItem(*bar, pressed, relaxed);
-        if (!item) return false;
+        if (!item) return ke->key() == Qt::Key_F10 && mods == Qt::NoModifier && OpenFirstMenu(*w);
         bool used = false;
         SetEventModifiers(mods);
         Guarded([&] {
