@@ -520,9 +520,11 @@ TEST_F(SearchThreadTest, NothingIsReadOnTheWindowsThread)
 }
 
 // While a worker hangs in a status read, of the walk or of the home folder the scope names,
-// Stop, closing the list's window and quitting (every thread ended) each end the search at once.
+// Stop, closing the list's window and quitting (every thread ended) each end the search at once,
+// and say nothing.
 TEST_F(SearchThreadTest, StopCloseAndQuitWhileTheWalkHangs)
 {
+    testfs::DialogRecorder boxes;
     t.Dir("tree");
     t.File("tree/stuck-hit");
     testfs::ScopedEnv home("HOME", t / "home");
@@ -531,6 +533,7 @@ TEST_F(SearchThreadTest, StopCloseAndQuitWhileTheWalkHangs)
         const bool homeScope = std::string(how).find(" home") != std::string::npos;
         if (!window) window = fw::New<fw::test::FileViewHarness>(0, 320, 300);
         wheel->Visible = false;   // a search ended by quitting leaves it as it was
+        boxes.texts.clear();
         StatWatch watch(homeScope ? t / "home" : "stuck-hit");
         auto s = homeScope ? StartRealSearch("found", {}, SearchThread::kHome) : StartRealSearch("hit", {"tree"});
         ASSERT_TRUE(WaitUntil([&] { return watch.Holding(); }));
@@ -547,6 +550,7 @@ TEST_F(SearchThreadTest, StopCloseAndQuitWhileTheWalkHangs)
         }
         RunToEnd(s);
         EXPECT_TRUE(watch.Holding());
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
         if (window) {
             EXPECT_EQ(window->View->ListCount(), -1);
         }
