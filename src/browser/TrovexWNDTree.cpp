@@ -127,6 +127,9 @@ void TrovexWND::List1_ExpandRow(int32_t row)
     fw::AutoWaitCursorOff noWait;   // the automatic wait cursor stays off while a row opens
     const bool wasNoUpdate = tree->NoUpdate;
     tree->NoUpdate = true;
+    // Listing the folder lets events through, and a change merged meanwhile may move the
+    // rows: after it the row is looked up again by its item.
+    const fw::Ref<DragPic> item = tree->Item(row);
     try {
         auto folder = tree->GetFileRef(row);
         if (FileCommands::FileIsOK(folder)) {
@@ -141,7 +144,7 @@ void TrovexWND::List1_ExpandRow(int32_t row)
             folder = Followed(folder);
             if (FileCommands::FileIsOK(folder)) {
                 tree->ListFolder(folder, row, -1);
-                ReopenSubDirs(row, folder->DeviceNumber());
+                ReopenSubDirs(item, folder->DeviceNumber());
             }
         }
         ToolBoxRoutines::TBFlushEvents();
@@ -150,12 +153,16 @@ void TrovexWND::List1_ExpandRow(int32_t row)
         RuntimeExceptionPlus::Cascade(e, "List1.ExpandRow");
     }
     tree->NoUpdate = wasNoUpdate;
-    if (!tree->NoUpdate) tree->UpdateRange(0, tree->RowToY(row));
+    if (tree->NoUpdate) return;
+    if (const int32_t at = tree->RowOf(item); at >= 0) tree->UpdateRange(0, tree->RowToY(at));
+    else tree->Update();
 }
 
-void TrovexWND::ReopenSubDirs(int32_t row, uint64_t device)
+void TrovexWND::ReopenSubDirs(const fw::Ref<DragPic>& item, uint64_t device)
 {
     auto tree = List1();
+    int32_t row = tree->RowOf(item);
+    if (row < 0) return;
     const std::string remembered = tree->GetSubDirs(row);
     if (remembered.empty()) return;
     tree->SetSubDirs(row, "");
@@ -165,13 +172,16 @@ void TrovexWND::ReopenSubDirs(int32_t row, uint64_t device)
     size_t start = 0;
     for (size_t comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1) {
         const uint64_t inode = std::strtoull(remembered.c_str() + start, nullptr, 10);
+        // Each folder opened may have let the rows move.
+        row = tree->RowOf(item);
+        if (row < 0) return;
         for (int32_t i = row + 1; i <= tree->ListCount() && tree->GetItemDepth(i) > depth; ++i) {
-            auto item = tree->Item(i);
-            auto record = item ? item->GetNativeFileRecord() : nullptr;
+            auto below = tree->Item(i);
+            auto record = below ? below->GetNativeFileRecord() : nullptr;
             if (!record) continue;
             const auto key = record->NodeKey();
             if (key.ino != inode || key.dev != device) continue;
-            if (!item->Expanded) tree->Expanded(i, true);
+            if (!below->Expanded) tree->Expanded(i, true);
             break;
         }
     }

@@ -334,14 +334,27 @@ public:
     // its end; a read that fails beeps, shows its status and inserts nothing. NoUpdate
     // gets back its value on every path.
     void InsertFolderContents(int32_t index, int32_t depth, const fw::Ref<fw::FolderItem>& folder, int32_t insert);
-    // Brings the rows below the open row `index` in line with the sub-folders `folder` shows
-    // now (as InsertFolderContents shows them): a folder gone loses its row and the rows
-    // below it, a new one gets a closed row at its place, a renamed one keeps its row, its
-    // selection and its open sub-folders under the new name. A folder that cannot be read
-    // changes nothing. NoUpdate gets back its value.
-    void MergeFolderRows(int32_t index, const fw::Ref<fw::FolderItem>& folder);
+    // The rows of the sub-folders a folder shows (as InsertFolderContents shows them), in
+    // the order the file system gives them, read to the folder's end: nothing `read` when
+    // the folder is gone or its read failed (`error`, the File Manager status). Reads no
+    // program state, so a worker can read them for MergeFolderRows.
+    struct FolderRows {
+        bool read = false;
+        int32_t error = 0;
+        Items rows;
+    };
+    static FolderRows ReadFolderRows(const fw::Ref<fw::FolderItem>& folder, bool showInvisibles);
+    // Brings the rows below the open row `index` in line with the sub-folders its folder
+    // showed when `fresh` was read: a folder gone loses its row and the rows below it, a new
+    // one gets a closed row at its place, a renamed one keeps its row, its selection and its
+    // open sub-folders under the new name. A folder that could not be read changes nothing.
+    // NoUpdate gets back its value.
+    void MergeFolderRows(int32_t index, FolderRows fresh);
     // The (device, inode) of the row's file as its record read it; zeros when unknown.
     static std::pair<uint64_t, uint64_t> IdentityOf(DragPic& row);
+    // Where the row stands now, -1 when it is no longer in the view: what a caller that let
+    // events run (which may add or remove rows above) looks its row up by.
+    int32_t RowOf(const fw::Ref<DragPic>& row) const;
     // The row's expansion flag; False outside the rows.
     bool Expanded(int32_t index) const;
     // Expands or collapses a row: nothing in a plain view; the folder tree overrides it.

@@ -16,6 +16,18 @@
 
 using namespace fw;
 
+namespace {
+
+// Read rows as the tree shows them at `depth`: in name order.
+DragCanvas::Items SortedRows(DragCanvas::Items rows, int32_t depth)
+{
+    for (const auto& row : rows) row->Depth = depth;
+    SortItems(rows, 0, false, false);
+    return rows;
+}
+
+}  // namespace
+
 void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<FolderItem>& folder, int32_t insert)
 {
     if (insert == 0) return;
@@ -24,25 +36,22 @@ void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<Fo
         // A folder that went away meanwhile (its row no longer finds it) has nothing to
         // show and nothing to report.
         if (!FileCommands::FileIsOK(folder)) return;
+        const Ref<DragPic> owner = index >= 0 && index <= ListCount() ? mPics[index] : nullptr;
         // Read to the folder's end, however many entries it held a moment ago; a read that
         // fails part way is no folder's contents, so nothing of it is shown.
-        FileList entries(folder, FastFolderItem::kCatalogBitmap, FileList::Entries::Folders);
-        if (entries.LastError() != 0) {
-            if (FileCommands::FileIsOK(folder)) FileCommands::DisplayFSError(entries.LastError());
+        FolderRows read = ReadFolderRows(folder, MGlobals::ShowInvisibles);
+        if (read.error != 0) {
+            if (FileCommands::FileIsOK(folder)) FileCommands::DisplayFSError(read.error);
             return;
         }
-        // Shown as the folder pane shows entries; files, links and packages are never rows.
-        const std::string hidden = ListingHiddenNames(folder);
-        Items rows;
-        for (int32_t i = 0; i < entries.Count(); ++i) {
-            auto record = entries.Item(i);
-            if (!record->IsRealDirectory() || !IsShown(record, hidden, MGlobals::ShowInvisibles)) continue;
-            auto row = New<DragPic>(record);
-            row->Depth = depth;
-            rows.Append(row);
-        }
+        Items rows = SortedRows(std::move(read.rows), depth);
         if (rows.Empty()) return;
-        SortItems(rows, 0, false, false);
+        // The read lets other threads run, which may move the rows: the folder's row is
+        // looked up again, and one that went takes nothing in.
+        if (owner) {
+            index = RowOf(owner);
+            if (index < 0) return;
+        }
 
         // All new rows go in at once; the rows behind them only move to their new cells.
         const int32_t first = std::clamp(index + 1, 0, ListCount() + 1);
@@ -72,23 +81,40 @@ std::pair<uint64_t, uint64_t> DragCanvas::IdentityOf(DragPic& row)
     return {key.dev, key.ino};
 }
 
-void DragCanvas::MergeFolderRows(int32_t index, const Ref<FolderItem>& folder)
+int32_t DragCanvas::RowOf(const Ref<DragPic>& row) const
 {
-    if (index < 0 || index > ListCount() || !FileCommands::FileIsOK(folder)) return;
-    NoUpdateRaised frozen(*this);
+    if (!row) return -1;
+    const int32_t at = row->SortOrder;
+    if (at >= 0 && at <= ListCount() && mPics[at] == row) return at;
+    for (int32_t i = 0; i <= ListCount(); ++i)
+        if (mPics[i] == row) return i;
+    return -1;
+}
+
+DragCanvas::FolderRows DragCanvas::ReadFolderRows(const Ref<FolderItem>& folder, bool showInvisibles)
+{
+    FolderRows out;
+    if (!FileCommands::FileIsOK(folder)) return out;
     FileList entries(folder, FastFolderItem::kCatalogBitmap, FileList::Entries::Folders);
-    if (entries.LastError() != 0) return;
-    const int32_t depth = mPics[index]->Depth + 1;
+    out.error = entries.LastError();
+    if (out.error != 0) return out;
+    // Shown as the folder pane shows entries; files, links and packages are never rows.
     const std::string hidden = ListingHiddenNames(folder);
-    Items fresh;
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto record = entries.Item(i);
-        if (!record->IsRealDirectory() || !IsShown(record, hidden, MGlobals::ShowInvisibles)) continue;
-        auto row = New<DragPic>(record);
-        row->Depth = depth;
-        fresh.Append(row);
+        if (!record->IsRealDirectory() || !IsShown(record, hidden, showInvisibles)) continue;
+        out.rows.Append(New<DragPic>(record));
     }
-    SortItems(fresh, 0, false, false);
+    out.read = true;
+    return out;
+}
+
+void DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
+{
+    if (index < 0 || index > ListCount() || !read.read) return;
+    NoUpdateRaised frozen(*this);
+    const int32_t depth = mPics[index]->Depth + 1;
+    const Items fresh = SortedRows(std::move(read.rows), depth);
 
     // The rows there now: each child with the rows below it, by the folder's identity.
     const int32_t first = index + 1;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "BrowserWorld.h"
 #include "core/MGlobals.h"
@@ -45,6 +46,23 @@ protected:
         fw::SetDialogAnswererForTesting(dialogs_);
         MGlobals::ShowInvisibles = showInvisiblesBefore_;
         BrowserWorld::TearDown();
+    }
+
+    // The folder `n`/P of the temporary folder, made with the folders `below` it, as the one
+    // root of a new window's tree, open, and its sub-folder "a" open too.
+    fw::Ref<TrovexWND> WindowOnP(int n, const std::string& name, const std::vector<std::string>& below,
+                                 std::string& p)
+    {
+        p = temp / (name + std::to_string(n)) + "/P";
+        testfs::MakeDir(p.substr(0, p.size() - 2));
+        for (const auto& d : below) testfs::MakeDir(p + d);
+        auto w = NewWindow();
+        auto tree = w->List1();
+        tree->DeleteAllFiles();
+        tree->AddFile(fw::New<FastFolderItem>(Item(p)), 1);
+        tree->Expanded(0, true);
+        tree->Expanded(tree->FindFileInList(0, Item(p + "/a")), true);
+        return w;
     }
 
     bool showInvisiblesBefore_ = false;
@@ -108,17 +126,10 @@ TEST_F(TreeFollowsDiskTest, TheTreesRowsMatchTheDiskAfterEachChange)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string p = temp / ("P" + std::to_string(n++)) + "/P";
-        testfs::MakeDir(p.substr(0, p.size() - 2));
-        for (const char* d : {"", "/a", "/a/x", "/b", "/.h"}) testfs::MakeDir(p + d);
         MGlobals::ShowInvisibles = c.invisiblesShown;
-
-        auto w = NewWindow();
+        std::string p;
+        auto w = WindowOnP(n++, "P", {"", "/a", "/a/x", "/b", "/.h"}, p);
         auto tree = w->List1();
-        tree->DeleteAllFiles();
-        tree->AddFile(fw::New<FastFolderItem>(Item(p)), 1);
-        tree->Expanded(0, true);
-        tree->Expanded(tree->FindFileInList(0, Item(p + "/a")), true);
         w->CanvFileList()->ListFolderContents(Item(c.paneOnP ? p : FixturePath()));
         ASSERT_EQ(Rows(*tree), c.invisiblesShown ? "P ..h .a ..x .b" : "P .a ..x .b");
 
@@ -129,6 +140,50 @@ TEST_F(TreeFollowsDiskTest, TheTreesRowsMatchTheDiskAfterEachChange)
             EXPECT_TRUE(testsupport::WaitUntil([&] { return w->CanvFileList()->DirChanged->Quiet(); }, 5000));
         }
         EXPECT_EQ(Rows(*tree), c.rows);
+        EXPECT_TRUE(tree->IsConsistent());
+        w->Close();
+    }
+}
+
+// A row opened again while a change merged above it moves it (opening lets events through):
+// the folders that were open below that row open again, and no other row's.
+TEST_F(TreeFollowsDiskTest, OpeningARowReopensItsFoldersWhenRowsMoveMeanwhile)
+{
+    struct Case {
+        const char* what;
+        std::string made, removed;   // below P, during the opening
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"a folder made above", "0", "", "P .0 .a ..x ...deep .b"},
+        {"a folder removed above", "", "0", "P .a ..x ...deep .b"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> below{"", "/a", "/a/x", "/a/x/deep", "/b"};
+        if (!c.removed.empty()) below.push_back("/" + c.removed);
+        std::string p;
+        auto w = WindowOnP(n++, "Q", below, p);
+        auto tree = w->List1();
+        tree->Expanded(tree->FindFileInList(0, Item(p + "/a/x")), true);
+        const int32_t a = tree->FindFileInList(0, Item(p + "/a"));
+        tree->Expanded(a, false);   // remembers that x was open
+
+        // Runs while the row opens, from its first turn of the event loop.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                if (!c.made.empty()) testfs::MakeDir(p + "/" + c.made);
+                if (!c.removed.empty()) ::rmdir((p + "/" + c.removed).c_str());
+                tree->FollowFolder(Item(p));
+            },
+            Qt::QueuedConnection);
+        tree->Expanded(a, true);
+        EXPECT_EQ(Rows(*tree), c.rows);
+        const int32_t moved = tree->FindFileInList(0, Item(p + "/a"));
+        ASSERT_GE(moved, 0);
+        EXPECT_EQ(tree->GetSubDirs(moved), "");
         EXPECT_TRUE(tree->IsConsistent());
         w->Close();
     }

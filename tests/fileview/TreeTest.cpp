@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,10 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Exceptions.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
+#include "support/StatWatch.h"
 
 using fw::New;
 using fw::Ref;
@@ -453,6 +457,95 @@ TEST_F(TreeTest, SubDirsOutsideTheRowsRaise)
     }
     EXPECT_THROW(tree.SetSubDirs(-1, "1,"), fw::OutOfBoundsException);
     EXPECT_THROW(tree.ListFolder(dir.Item(), 5, -1), fw::NilObjectException);
+}
+
+// ---- following the disk ---------------------------------------------------------------------------
+
+// The rows as their records were read, by name: looks at nothing on disk.
+Names RecordedRows(cFolderLister& tree)
+{
+    Names out;
+    for (int32_t i = 0; i <= tree.ListCount(); ++i) {
+        const auto record = tree.Item(i)->GetNativeFileRecord();
+        out.push_back(std::to_string(tree.GetItemDepth(i)) + ":" + (record ? record->Name : "?"));
+    }
+    return out;
+}
+
+// A change to an open folder is read on a worker and merged: the window's thread reads the
+// status of nothing on disk meanwhile, and the rows end as a listing shows the folders.
+TEST_F(TreeTest, AChangeToAnOpenFolderIsReadOnAWorker)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Names rows;
+    };
+    const Case cases[] = {
+        {"a folder made", [&] { dir.Dir("b2"); }, {"1:", "2:a", "3:a/x", "2:b", "2:b2", "2:c"}},
+        {"a folder removed", [&] { ASSERT_EQ(::rmdir((dir / "c").c_str()), 0); }, {"1:", "2:a", "3:a/x", "2:b"}},
+        {"a folder made in the open sub-folder", [&] { dir.Dir("a/y"); },
+         {"1:", "2:a", "3:a/x", "3:a/y", "2:b", "2:c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* d : {"a/x", "b", "c"}) Dirs(dir, d);
+        for (const char* d : {"a/y", "b2"}) ::rmdir((dir / d).c_str());
+        Root();
+        tree.Expanded(0, true);
+        tree.Expanded(Row("a"), true);
+        ASSERT_EQ(Rows(), (Names{"1:", "2:a", "3:a/x", "2:b", "2:c"}));
+
+        Names names;
+        for (const auto& row : c.rows) names.push_back(row.substr(0, 2) + row.substr(row.find_last_of(":/") + 1));
+        names[0] = "1:" + dir.Item()->Name();
+        std::vector<std::string> read;
+        {
+            // Drawn afterwards: drawing a row looks at its folder, which is not the merge.
+            tree.NoUpdate = true;
+            testsupport::StatWatch watch;
+            c.change();
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return RecordedRows(tree) == names; }))
+                << ::testing::PrintToString(RecordedRows(tree));
+            read = watch.OnWindowThread();
+        }
+        tree.NoUpdate = false;
+        EXPECT_EQ(read, std::vector<std::string>{});
+        EXPECT_EQ(Rows(), c.rows);
+        ExpectPlaced();
+    }
+}
+
+// A read that no longer fits the tree when it comes in is dropped: its row was closed meanwhile
+// (nothing is put under it), or closed and opened again (its rows are there once).
+TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
+{
+    for (bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "closed and opened again" : "closed");
+        for (const char* d : {"a/x", "b"}) Dirs(dir, d);
+        ::rmdir((dir / "a/y").c_str());
+        Root();
+        tree.Expanded(0, true);
+        tree.Expanded(Row("a"), true);
+
+        testsupport::StatWatch watch(dir / "a");
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (acted || !watch.Holding()) return;
+            acted = true;
+            poll.stop();
+            tree.Expanded(Row("a"), false);
+            if (reopened) tree.Expanded(Row("a"), true);
+            watch.LetGo();
+        });
+        poll.start(1);
+        dir.Dir("a/y");
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return acted; })) << "the read was never held";
+        const Names expected = reopened ? Names{"1:", "2:a", "3:a/x", "3:a/y", "2:b"} : Names{"1:", "2:a", "2:b"};
+        EXPECT_EQ(Rows(), expected);
+        ExpectPlaced();
+    }
 }
 
 // ---- finding a folder's row ------------------------------------------------------------------

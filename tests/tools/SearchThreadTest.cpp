@@ -6,14 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fileview/DragCanvas.h"
@@ -27,6 +24,8 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
+#include "support/ScopedEnv.h"
+#include "support/StatWatch.h"
 #include "tools/search/SearchThread.h"
 
 using testsupport::WaitUntil;
@@ -161,52 +160,11 @@ private:
     int64_t seenUpdates_ = 0;
 };
 
-// Records the status reads a cooperative thread (the search) makes on the window's thread (the
-// one that makes the watch), and holds a read of the name `hold` made on any other thread
-// until LetGo. The list drawing its rows between the search's steps is not the search.
-class StatWatch {
+// The status reads of the search on the window's thread; the list drawing its rows between
+// the search's steps is not the search.
+class StatWatch : public testsupport::StatWatch {
 public:
-    explicit StatWatch(std::string hold = {}) : state_(std::make_shared<State>())
-    {
-        state_->hold = std::move(hold);
-        fw::fsys::SetStatHook([s = state_, window = std::this_thread::get_id()](const std::string& path) {
-            if (std::this_thread::get_id() == window) {
-                if (fw::Thread::Current()) s->onWindowThread.push_back(path);
-                return;
-            }
-            if (s->hold.empty() || path != s->hold) return;
-            std::unique_lock<std::mutex> lock(s->m);
-            s->held = true;
-            s->cv.wait(lock, [&] { return s->letGo; });
-        });
-    }
-    ~StatWatch()
-    {
-        LetGo();
-        fw::fsys::SetStatHook(nullptr);
-    }
-    bool Holding() const
-    {
-        std::lock_guard<std::mutex> lock(state_->m);
-        return state_->held && !state_->letGo;
-    }
-    void LetGo()
-    {
-        std::lock_guard<std::mutex> lock(state_->m);
-        state_->letGo = true;
-        state_->cv.notify_all();
-    }
-    std::vector<std::string> OnWindowThread() const { return state_->onWindowThread; }
-
-private:
-    struct State {
-        std::string hold;
-        std::vector<std::string> onWindowThread;   // written on the window's thread only
-        mutable std::mutex m;
-        std::condition_variable cv;
-        bool held = false, letGo = false;
-    };
-    std::shared_ptr<State> state_;
+    explicit StatWatch(std::string hold = {}) : testsupport::StatWatch(std::move(hold), true) {}
 };
 
 class SearchThreadTest : public ::testing::Test {
@@ -245,13 +203,15 @@ protected:
     }
     static bool Ended(const fw::Ref<SearchThread>& s) { return s->State() == fw::Thread::NotRunning; }
     void RunToEnd(const fw::Ref<SearchThread>& s) { ASSERT_TRUE(WaitUntil([&] { return Ended(s); })); }
-    // A search of the real kit for `text` in the items at `paths` (nil for "").
-    fw::Ref<SearchThread> StartRealSearch(const std::string& text, const std::vector<std::string>& paths)
+    // A search of the real kit for `text` in the items at `paths` (nil for ""), or in the
+    // scope of `mode`.
+    fw::Ref<SearchThread> StartRealSearch(const std::string& text, const std::vector<std::string>& paths,
+                                          int32_t mode = SearchThread::kSelection)
     {
         auto s = fw::New<SearchThread>();
         s->FileName = text;
         s->theList = window->View;
-        s->searchMode = SearchThread::kSelection;
+        s->searchMode = mode;
         s->Arrows = wheel;
         for (const auto& p : paths) s->searchFolders.Append(p.empty() ? nullptr : t.Item(p));
         s->Run();
@@ -496,11 +456,39 @@ TEST_F(SearchThreadTest, NothingYetGivesTheMainLoopATurn)
     EXPECT_EQ(Rows(), std::vector<std::string>{"hit0"});
 }
 
-// The window's thread reads the status of nothing during a search: the selected link is
-// followed and each hit read where the walk runs, so a volume that stops answering stops
-// only the walk. A link whose item is gone still says so.
+// The window's thread reads the status of nothing during a search: the volumes and the home
+// folder of a scope are looked up, the selected link is followed and each hit read where the
+// walk runs, so a volume that stops answering stops only the search. A link whose item is
+// gone still says so.
 TEST_F(SearchThreadTest, NothingIsReadOnTheWindowsThread)
 {
+    testfs::ScopedEnv home("HOME", t / "home");
+    struct Scope {
+        const char* name;
+        int32_t mode;
+    };
+    for (const Scope& c : {Scope{"home", SearchThread::kHome}, Scope{"local disks", SearchThread::kLocalDisks},
+                           Scope{"everywhere", SearchThread::kEverywhere}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> read;
+        {
+            StatWatch watch;
+            auto s = StartRealSearch(c.mode == SearchThread::kHome ? "found" : "no such name here", {}, c.mode);
+            if (c.mode != SearchThread::kHome) {
+                // Every volume of the machine is more than a test walks: the search stops as
+                // the walk of its first volume begins.
+                ASSERT_TRUE(WaitUntil([&] { return wheel->Visible() || Ended(s); }));
+                s->Stop();
+            }
+            RunToEnd(s);
+            read = watch.OnWindowThread();
+        }
+        EXPECT_EQ(read, std::vector<std::string>{});
+        if (c.mode == SearchThread::kHome) {
+            EXPECT_EQ(Rows(), std::vector<std::string>{"found"});
+        }
+    }
+
     testfs::DialogRecorder boxes;
     t.Dir("tree");
     t.Dir("tree/sub");
@@ -531,23 +519,29 @@ TEST_F(SearchThreadTest, NothingIsReadOnTheWindowsThread)
     EXPECT_EQ(paths, (std::vector<std::string>{t / "tree/Report a.txt", t / "tree/Reports", t / "tree/sub/report b"}));
 }
 
-// While the walk's worker hangs in a status read, Stop, closing the list's window and quitting
-// (every thread ended) each end the search at once.
+// While a worker hangs in a status read, of the walk or of the home folder the scope names,
+// Stop, closing the list's window and quitting (every thread ended) each end the search at once,
+// and say nothing.
 TEST_F(SearchThreadTest, StopCloseAndQuitWhileTheWalkHangs)
 {
+    testfs::DialogRecorder boxes;
     t.Dir("tree");
     t.File("tree/stuck-hit");
-    for (const char* how : {"stop", "close", "quit"}) {
+    testfs::ScopedEnv home("HOME", t / "home");
+    for (const char* how : {"stop", "close", "quit", "stop home", "close home", "quit home"}) {
         SCOPED_TRACE(how);
+        const bool homeScope = std::string(how).find(" home") != std::string::npos;
         if (!window) window = fw::New<fw::test::FileViewHarness>(0, 320, 300);
-        StatWatch watch("stuck-hit");
-        auto s = StartRealSearch("hit", {"tree"});
+        wheel->Visible = false;   // a search ended by quitting leaves it as it was
+        boxes.texts.clear();
+        StatWatch watch(homeScope ? t / "home" : "stuck-hit");
+        auto s = homeScope ? StartRealSearch("found", {}, SearchThread::kHome) : StartRealSearch("hit", {"tree"});
         ASSERT_TRUE(WaitUntil([&] { return watch.Holding(); }));
-        EXPECT_TRUE(wheel->Visible());
-        if (std::string(how) == "stop") {
+        EXPECT_EQ(wheel->Visible(), !homeScope);   // shown once a folder's walk begins
+        if (std::string(how).rfind("stop", 0) == 0) {
             s->Stop();
             EXPECT_FALSE(wheel->Visible());
-        } else if (std::string(how) == "close") {
+        } else if (std::string(how).rfind("close", 0) == 0) {
             window->Close();
             window = nullptr;
             kit->list = nullptr;
@@ -556,6 +550,7 @@ TEST_F(SearchThreadTest, StopCloseAndQuitWhileTheWalkHangs)
         }
         RunToEnd(s);
         EXPECT_TRUE(watch.Holding());
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
         if (window) {
             EXPECT_EQ(window->View->ListCount(), -1);
         }

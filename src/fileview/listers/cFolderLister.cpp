@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/MGlobals.h"
 #include "core/ToolBoxRoutines.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Exceptions.h"
 
@@ -28,6 +30,7 @@ void cFolderLister::Closing()
 {
     DragCanvas::Closing();
     watches_.clear();
+    closed_ = true;
 }
 
 void cFolderLister::ListSpecialFolder()
@@ -56,7 +59,8 @@ void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32
     item->Expanded = true;
     LastClickedDp = item;
     InsertFolderContents(row, item->Depth + 1, folder, insert);
-    Watch(row);
+    // The read may have let the rows move.
+    if (const int32_t at = RowOf(item); at >= 0) Watch(at);
     ToolBoxRoutines::TBFlushEvents();
 }
 
@@ -68,20 +72,13 @@ void cFolderLister::Watch(int32_t row)
     auto watch = std::make_unique<pluginkit::FolderChangedNotificationMBS>();
     if (!watch->Subscribe(record->myFile())) return;
     watch->DirectoryChanged = [this, key](int32_t, int32_t) {
-        const int32_t open = OpenRowOf(key);
-        if (open < 0) {
+        if (OpenRowOf(key) < 0) {
             watches_.erase(key);   // the row went; the watch goes with it
             return;
         }
-        Follow(open);
+        Follow(key);
     };
     watches_.emplace(key, std::move(watch));
-}
-
-int32_t cFolderLister::RowOf(const Ref<DragPic>& row) const
-{
-    const int32_t at = row->SortOrder;
-    return at >= 0 && at <= ListCount() && mPics[at] == row ? at : -1;
 }
 
 int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
@@ -91,18 +88,66 @@ int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
     return -1;
 }
 
-void cFolderLister::Follow(int32_t row)
+void cFolderLister::Follow(const FolderKey& key)
 {
     // A change reported while a caller holds the tree is merged all the same: the caller
     // draws when it is done.
     try {
-        // The row's folder found again by its identity, as a rename leaves it.
-        MergeFolderRows(row, GetFileRef(row));
+        if (!MergeOpenRows({key})) return;
         KeepWatchesToOpenRows();
+    } catch (const ThreadEndException&) {
+        throw;   // a thread that is ending must end
     } catch (const std::exception& e) {
         SystemLog(LogLevel::Warning, std::string("cFolderLister.Follow: ") + e.what());
     }
-    Update();
+    if (!closed_) Update();
+}
+
+bool cFolderLister::MergeOpenRows(const std::vector<FolderKey>& keys)
+{
+    struct Read {
+        FolderKey key;
+        uint64_t number = 0;
+        Ref<FastFolderItem> record;   // the row's when the read began
+    };
+    std::vector<Read> reads;
+    auto where = std::make_shared<std::vector<DragPic::Whereabouts>>();
+    for (const auto& key : keys) {
+        const int32_t row = OpenRowOf(key);
+        const auto record = row >= 0 ? mPics[row]->GetNativeFileRecord() : nullptr;
+        if (!record) continue;
+        reads.push_back({key, reads_[key] = ++readsBegun_, record});
+        // The row's folder found again by its identity, as a rename leaves it.
+        where->push_back(DragPic::WhereaboutsOf(*record));
+    }
+    if (reads.empty()) return true;
+
+    // The worker gets only copies: the rows and their records stay the tree's.
+    auto read = std::make_shared<std::vector<FolderRows>>(reads.size());
+    const bool showInvisibles = MGlobals::ShowInvisibles;
+    const std::shared_ptr<RectControl> keep = weak_from_this().lock();
+    RunOnWorkerThread([where, read, showInvisibles] {
+        for (size_t i = 0; i < where->size(); ++i) {
+            try {
+                (*read)[i] = ReadFolderRows(DragPic::Locate((*where)[i]), showInvisibles);
+            } catch (...) {
+                (*read)[i] = FolderRows{};   // not read: that row stays as it is
+            }
+        }
+    });
+    if (closed_) return false;
+
+    // Events ran meanwhile: rows may have moved, closed or been read again.
+    NoUpdateRaised frozen(*this);
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const auto latest = reads_.find(reads[i].key);
+        if (latest == reads_.end() || latest->second != reads[i].number) continue;   // a newer read merges
+        reads_.erase(latest);
+        const int32_t row = OpenRowOf(reads[i].key);
+        if (row < 0 || mPics[row]->GetNativeFileRecord() != reads[i].record) continue;
+        MergeFolderRows(row, std::move((*read)[i]));
+    }
+    return true;
 }
 
 void cFolderLister::KeepWatchesToOpenRows()
@@ -118,20 +163,18 @@ void cFolderLister::KeepWatchesToOpenRows()
 void cFolderLister::FollowFolder(const Ref<FolderItem>& folder)
 {
     if (!FileCommands::FileIsOK(folder)) return;
-    const int32_t row = OpenRowOf({folder->DeviceNumber(), folder->InodeNumber()});
-    if (row >= 0) Follow(row);
+    const FolderKey key{folder->DeviceNumber(), folder->InodeNumber()};
+    if (OpenRowOf(key) >= 0) Follow(key);
 }
 
 void cFolderLister::FollowAllFolders()
 {
     {
         NoUpdateRaised frozen(*this);
-        // Each row is looked for again: merging one moves the rows below it.
         std::vector<FolderKey> open;
         for (int32_t i = 0; i <= ListCount(); ++i)
             if (mPics[i]->Expanded) open.push_back(IdentityOf(*mPics[i]));
-        for (const auto& key : open)
-            if (const int32_t row = OpenRowOf(key); row >= 0) MergeFolderRows(row, GetFileRef(row));
+        if (!MergeOpenRows(open)) return;
         KeepWatchesToOpenRows();
     }
     Update();

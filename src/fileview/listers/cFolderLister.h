@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "fileview/DragCanvas.h"
 #include "platform/fw/files/FolderItem.h"
@@ -58,16 +59,23 @@ private:
     void Collapse(int32_t row);
     // Starts watching the folder of an open row.
     void Watch(int32_t row);
-    // Where the row stands now, -1 when it is no longer in the tree.
-    int32_t RowOf(const fw::Ref<DragPic>& row) const;
     // The open row of the folder with that identity, -1 when none.
     int32_t OpenRowOf(const FolderKey& key) const;
-    // Merges the open row's sub-folders, then watches the open rows and only those.
-    void Follow(int32_t row);
+    // Merges the sub-folders of the open row of that folder, then watches the open rows and
+    // only those.
+    void Follow(const FolderKey& key);
+    // Reads the folders of the open rows with these identities on a worker, then merges
+    // each read into its row while that row still shows the folder read and no newer read
+    // of it began. False when the tree closed meanwhile.
+    bool MergeOpenRows(const std::vector<FolderKey>& keys);
     void KeepWatchesToOpenRows();
     // Expands the rows from the volume's root down to the folder's parent; the folder's
     // own row is expanded too when `expandFolder`. Answers the folder's row or -1.
     int32_t OpenPathTo(const fw::Ref<fw::FolderItem>& folder, bool expandFolder);
 
     std::map<FolderKey, std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> watches_;
+    // The number of the latest read begun of each open folder that has one under way.
+    std::map<FolderKey, uint64_t> reads_;
+    uint64_t readsBegun_ = 0;
+    bool closed_ = false;
 };

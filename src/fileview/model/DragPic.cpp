@@ -34,29 +34,54 @@ Graphics& Scratch()
 
 }  // namespace
 
-Ref<FolderItem> DragPic::Refind(const Ref<FastFolderItem>& rec)
+DragPic::Whereabouts DragPic::WhereaboutsOf(const FastFolderItem& record)
+{
+    return Whereabouts{record.RecordedPath(), record.Identity(), record.VolumeID, record.FileID, record.ParentID};
+}
+
+namespace {
+
+// Whether the item at `path` is the one with that identity; True when none is known.
+bool IsRecordedItem(const fsys::ItemIdentity& id, const std::string& path, bool foundElsewhere)
+{
+    if (id.dev == 0 && id.ino == 0) return true;
+    return fsys::IsSameItem(id, fsys::StatPath(path, false), foundElsewhere);
+}
+
+}  // namespace
+
+Ref<FolderItem> DragPic::Refind(const Whereabouts& rec)
 {
     auto same = [&rec](const Ref<FolderItem>& item) {
-        if (!item || !rec->IsSameItem(item->NativePath(), true)) return false;
+        if (!item || !IsRecordedItem(rec.identity, item->NativePath(), true)) return false;
         const FastFolderItem found(item);
-        return found.VolumeID == rec->VolumeID && found.ParentID == rec->ParentID;
+        return found.VolumeID == rec.volumeID && found.ParentID == rec.parentID;
     };
-    if (auto found = pluginkit::VolResolveIDMBS(rec->VolumeID, rec->FileID); same(found)) return found;
+    if (auto found = pluginkit::VolResolveIDMBS(rec.volumeID, rec.fileID); same(found)) return found;
     // The kit resolves folders only; a file renamed in place is looked for by its inode in
     // the folder the record was read from.
-    const std::string recorded = rec->RecordedPath();
-    if (recorded.empty()) return nullptr;
-    const std::string folder = fsys::ParentPath(recorded);
+    if (rec.path.empty()) return nullptr;
+    const std::string folder = fsys::ParentPath(rec.path);
     std::vector<fsys::DirEntry> entries;
     if (!fsys::ReadDirectory(folder, entries)) return nullptr;
     for (const auto& e : entries) {
         fsys::Stat byInode;
         byInode.ok = true;
         byInode.ino = e.ino;
-        if (fsys::FoldID(fsys::NodeID64(byInode, false)) != rec->FileID) continue;
+        if (fsys::FoldID(fsys::NodeID64(byInode, false)) != rec.fileID) continue;
         if (auto item = FolderItem::FromPath(fsys::JoinPath(folder, e.name)); same(item)) return item;
     }
     return nullptr;
+}
+
+Ref<FolderItem> DragPic::Locate(const Whereabouts& where)
+{
+    const bool known = where.identity.dev != 0 || where.identity.ino != 0;
+    if (!where.path.empty() &&
+        (known ? IsRecordedItem(where.identity, where.path, false) : fsys::StatPath(where.path, true).ok))
+        return FolderItem::FromPath(where.path);
+    auto found = Refind(where);
+    return found ? New<FastFolderItem>(found)->myFile() : nullptr;
 }
 
 DragPic::DragPic(const Ref<FastFolderItem>& record)
@@ -77,7 +102,7 @@ Ref<FastFolderItem> DragPic::FileRecord()
 {
     if (!fFileRecord) throw NilObjectException();
     if (fFileRecord->Exists()) return fFileRecord;
-    return New<FastFolderItem>(Refind(fFileRecord));
+    return New<FastFolderItem>(Refind(WhereaboutsOf(*fFileRecord)));
 }
 
 void DragPic::FileRecord(const Ref<FastFolderItem>& record) { fFileRecord = record; }

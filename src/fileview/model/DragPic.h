@@ -65,6 +65,19 @@ public:
     // The stored record while its file exists, else a record (not stored) for the file that
     // now has its volume and file ID, empty when none has.
     virtual fw::Ref<FastFolderItem> FileRecord();
+    // What finding a record's file again needs, copied from the record, so that a worker can
+    // look for the file while the record stays the view's.
+    struct Whereabouts {
+        std::string path;   // where the record was read
+        fw::fsys::ItemIdentity identity;
+        int32_t volumeID = 0;
+        uint32_t fileID = 0, parentID = 0;
+    };
+    static Whereabouts WhereaboutsOf(const FastFolderItem& record);
+    // The record's file where it is now, as FileRecord finds it: at the recorded place while
+    // that is still it, else found again by its volume and file ID; nil when it is gone.
+    // Reads no program state: any thread may call it.
+    static fw::Ref<fw::FolderItem> Locate(const Whereabouts& where);
     virtual void FileRecord(const fw::Ref<FastFolderItem>& record);
     virtual void ResetProps();
     virtual bool InEjectVolume(int32_t px, int32_t py);
@@ -94,7 +107,7 @@ private:
     // only an item of the record's kind, in the record's folder, with the record's birth time
     // (modification time where there is none) counts, since Linux gives a freed ID to the next
     // new item at once. nil when there is none.
-    static fw::Ref<fw::FolderItem> Refind(const fw::Ref<FastFolderItem>& rec);
+    static fw::Ref<fw::FolderItem> Refind(const Whereabouts& rec);
     int32_t Mode() const;
     int32_t ColumnEdge(int32_t c) const;
     fw::Ref<fw::Picture> Draw();

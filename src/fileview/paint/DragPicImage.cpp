@@ -49,7 +49,7 @@ Ref<Picture> DragPic::Image()
         if (f && !fFileRecord->IsSameItem(f->NativePath(), false)) f = nullptr;   // another item has the name
         int32_t label = f ? pluginkit::FinderLabelMBS(f) : -1;
         if (label < 0) {
-            f = Refind(fFileRecord);
+            f = Refind(WhereaboutsOf(*fFileRecord));
             label = f ? pluginkit::FinderLabelMBS(f) : -1;
             if (label < 0) {
                 state_ = ImageState::Gone;

@@ -2,9 +2,9 @@
 
 // What the search thread uses of the plug-in kit and of the framework's volume list: the
 // catalogue search, the remote-volume test and the users folder. The thread takes the real
-// kit by default; tests give it a scripted one. Nothing here reads the status of a searched
-// item on the caller's thread: the search itself reads its items on its worker, and volumes
-// are told apart by the mount table.
+// kit by default; tests give it a scripted one. The search thread asks for the volumes and
+// the users folder on a worker (they look at the disks), and the search reads its items on
+// its own, so nothing reads the status of an item on the window's thread.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,9 @@
 #include "tools/search/SearchThread.h"
 
+#include <atomic>
+#include <exception>
+#include <set>
+
 #include "fileview/DragCanvas.h"
 #include "fileview/listers/cFileLister.h"
 #include "fs/FastFolderItem.h"
@@ -16,12 +20,21 @@ constexpr int32_t kSystemDisk = -32768;
 constexpr int32_t kRowsPerRedraw = 5;
 }  // namespace
 
+// Written by the scope's worker until `ready`, then read by the search thread.
+struct SearchThread::ScopeRead {
+    std::atomic<bool> ready{false};
+    std::vector<fw::Ref<fw::FolderItem>> folders;
+    std::exception_ptr error;
+    fw::WorkerNotice notice;
+};
+
 SearchThread::SearchThread(std::shared_ptr<SearchKit> kit) : kit_(std::move(kit)) {}
 
 void SearchThread::Stop()
 {
     stopped = true;
     ShowArrows(false);
+    if (scope_) scope_->notice.Post();
 }
 
 void SearchThread::ShowArrows(bool visible)
@@ -36,10 +49,40 @@ fw::Ref<DragCanvas> SearchThread::List()
     return list;
 }
 
-bool SearchThread::WalkedBefore(const fw::Ref<fw::FolderItem>& volume)
+std::vector<fw::Ref<fw::FolderItem>> SearchThread::ScopeFolders()
 {
-    if (!volume) return false;
-    return !walked_.insert(kit_->VolumeTree(volume)).second;
+    auto scope = std::make_shared<ScopeRead>();
+    scope_ = scope;
+    fw::StartOnWorkerThread([scope, kit = kit_, mode = searchMode] {
+        try {
+            if (mode == kHome) {
+                scope->folders.push_back(kit->UsersFolderMBS(kSystemDisk));
+            } else {
+                // The volume list names a second mount of the same tree too: it is walked once.
+                std::set<std::string> walked;
+                const int32_t volumes = kit->VolumeCount();
+                for (int32_t i = 0; i < volumes; ++i) {
+                    auto volume = kit->Volume(i);
+                    if (mode == kLocalDisks && kit->IsOnRemoteVolumeMBS(volume)) continue;
+                    if (volume && !walked.insert(kit->VolumeTree(volume)).second) continue;
+                    scope->folders.push_back(std::move(volume));
+                }
+            }
+        } catch (...) {
+            scope->error = std::current_exception();
+        }
+        scope->ready.store(true);
+        scope->notice.Post();
+    });
+    // Stop wakes the wait; a list that goes away is seen within a second.
+    while (!scope->ready.load()) {
+        if (stopped || !List()) return {};
+        scope->notice.Wait(1000);
+    }
+    scope_ = nullptr;
+    if (stopped || !List()) return {};
+    if (scope->error) std::rethrow_exception(scope->error);
+    return std::move(scope->folders);
 }
 
 void SearchThread::DoTheSearch()
@@ -50,33 +93,24 @@ void SearchThread::DoTheSearch()
         if (auto lister = list.As<cFileLister>()) lister->ForgetFolder();
         list->DeleteAllFiles();
     }
+    std::vector<fw::Ref<fw::FolderItem>> folders;
     switch (searchMode) {
     case kLocalDisks:
-    case kEverywhere: {
-        const int32_t volumes = kit_->VolumeCount();
-        for (int32_t i = 0; i < volumes && !stopped; ++i) {
-            const auto volume = kit_->Volume(i);
-            const bool skipped = (searchMode == kLocalDisks && kit_->IsOnRemoteVolumeMBS(volume)) || WalkedBefore(volume);
-            if (!skipped) SearchFolder(volume);
-            if (stopped) break;
-            fw::YieldToEventLoop();
-        }
-        break;
-    }
+    case kEverywhere:
     case kHome:
-        SearchFolder(kit_->UsersFolderMBS(kSystemDisk));
+        folders = ScopeFolders();
         break;
-    case kSelection: {
-        const int64_t last = searchFolders.Ubound();
-        for (int64_t i = 0; i <= last && !stopped; ++i) {
-            SearchFolder(searchFolders[i]);
-            if (stopped) break;
-            fw::YieldToEventLoop();
-        }
+    case kSelection:
+        for (int64_t i = 0; i <= searchFolders.Ubound(); ++i) folders.push_back(searchFolders[i]);
         break;
-    }
     default:
         break;
+    }
+    for (const auto& folder : folders) {
+        if (stopped) break;
+        SearchFolder(folder);
+        if (stopped) break;
+        fw::YieldToEventLoop();
     }
     // A search that ends, however, shows no wheel; a stopped one leaves it to the next search,
     // which may have shown it meanwhile.

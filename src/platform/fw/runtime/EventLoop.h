@@ -51,6 +51,12 @@ enum class WorkerWait {
 // Qt objects or program state that the GUI thread uses.
 void RunOnWorkerThread(std::function<void()> work, WorkerWait wait = WorkerWait::HoldInput);
 
+// Starts `work` on a worker OS thread and returns at once: the caller learns of its end by
+// what `work` tells it (a WorkerNotice), so a caller may stop waiting for work that hangs.
+// `work` keeps alive what it uses, catches what it throws, and must not touch Qt objects or
+// program state that the GUI thread uses.
+void StartOnWorkerThread(std::function<void()> work);
+
 // What a worker OS thread tells the GUI thread: "something is ready". The worker posts it
 // from any thread; a cooperative thread waits for it in state Waiting (so it costs nothing
 // while it waits), the main thread by processing events without user input.

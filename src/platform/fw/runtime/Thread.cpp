@@ -483,6 +483,14 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     if (job->error) std::rethrow_exception(job->error);
 }
 
+void StartOnWorkerThread(std::function<void()> work)
+{
+    std::thread([work = std::move(work)] {
+        tOnWorker = true;
+        work();
+    }).detach();
+}
+
 struct WorkerNotice::State {
     std::atomic<bool> posted{false};
     std::weak_ptr<detail::ThreadCore> waiter;   // read and written on the GUI thread only

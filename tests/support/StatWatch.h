@@ -1,0 +1,73 @@
+#pragma once
+
+// Watches the status reads of the program through the platform's stat seam: records the
+// paths read on the window's thread (the one that makes the watch), and holds a read of one
+// path made on any other thread until LetGo, so a test can act while a worker waits there.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fw/fsys/Stat.h"
+#include "platform/fw/runtime/Thread.h"
+
+namespace testsupport {
+
+class StatWatch {
+public:
+    // `hold`: the path (as the read names it) whose read on another thread waits; "" none.
+    // `threadsOnly`: record only the reads of cooperative threads, leaving out what the window's
+    // thread reads for itself (drawing a list's rows between a thread's steps).
+    explicit StatWatch(std::string hold = {}, bool threadsOnly = false) : state_(std::make_shared<State>())
+    {
+        state_->hold = std::move(hold);
+        fw::fsys::SetStatHook(
+            [s = state_, threadsOnly, window = std::this_thread::get_id()](const std::string& path) {
+                if (std::this_thread::get_id() == window) {
+                    if (!threadsOnly || fw::Thread::Current()) s->onWindowThread.push_back(path);
+                    return;
+                }
+                if (s->hold.empty() || path != s->hold) return;
+                std::unique_lock<std::mutex> lock(s->m);
+                s->held = true;
+                s->cv.wait(lock, [&] { return s->letGo; });
+            });
+    }
+    ~StatWatch()
+    {
+        LetGo();
+        fw::fsys::SetStatHook(nullptr);
+    }
+    StatWatch(const StatWatch&) = delete;
+    StatWatch& operator=(const StatWatch&) = delete;
+
+    // A read of `hold` waits now.
+    bool Holding() const
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        return state_->held && !state_->letGo;
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        state_->letGo = true;
+        state_->cv.notify_all();
+    }
+    std::vector<std::string> OnWindowThread() const { return state_->onWindowThread; }
+    void Forget() { state_->onWindowThread.clear(); }
+
+private:
+    struct State {
+        std::string hold;
+        std::vector<std::string> onWindowThread;   // written on the window's thread only
+        mutable std::mutex m;
+        std::condition_variable cv;
+        bool held = false, letGo = false;
+    };
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace testsupport
