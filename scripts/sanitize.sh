@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program and its tests with a sanitizer in a build folder of its own and runs the
-# suites there. Run it before a change that touches memory ownership or threads lands.
+# Builds the test suites with a sanitizer in a build folder of its own and runs them there.
+# Run it before a change that touches memory ownership or threads lands.
 #
 # Usage: scripts/sanitize.sh address|thread [suite label regex, e.g. '^(fs|info)$']
 #   address  AddressSanitizer and UndefinedBehaviorSanitizer over every suite (build-asan/)
@@ -42,7 +42,21 @@ if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROVEX_BUILD_BENCH=OFF \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
 fi
-cmake --build "$build" -j "$jobs"
+# Only the suites the run tests are built: a sanitizer build of the rest takes long for nothing.
+# Each suite's label is its folder under tests/, its program tests_<folder>.
+targets=()
+for dir in "$root"/tests/*/; do
+    suite=$(basename "$dir")
+    grep -q "^trovex_test_suite($suite " "$root/tests/CMakeLists.txt" || continue
+    if printf '%s\n' "$suite" | grep -Eq -- "$filter"; then targets+=("tests_$suite"); fi
+done
+# The app suite starts the program itself.
+case " ${targets[*]} " in *" tests_app "*) targets+=(trovex) ;; esac
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "no suite matches '$filter'" >&2
+    exit 2
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 1200 -L "$filter"
