@@ -274,6 +274,7 @@ std::string kNewVersionAvailableNote();
 std::string kNoNewVersion();
 std::string kNewVersionAvailable();
 std::string kNotNow();
+std::string kUpdateServerUnreachable();
 std::string kUpdateCheckFailed();
 } // namespace Localization
 
@@ -306,6 +307,7 @@ std::string kFileIsLocked();
 std::string kVolumeWriteProtected();
 std::string kDestinationFolderNotFound();
 std::string kBadFileName();
+std::string kNameTooLong();
 std::string kIOError();
 std::string kNoVolumeExists();
 std::string kConfirmDelete();

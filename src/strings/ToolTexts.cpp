@@ -34,6 +34,7 @@
     X(Localization, kNoNewVersion, "The version you are using is the latest version available.") \
     X(Localization, kNewVersionAvailable, "A newer version of Quenbrook Trovex is available. Would you like to update your version?\r" "Click the 'More Information' button to find out what's new and to download the update.") \
     X(Localization, kNotNow, "Not Now") \
+    X(Localization, kUpdateServerUnreachable, "the server could not be reached.") \
     X(Localization, kUpdateCheckFailed, "The check for a newer version failed: ^0")
 
 TROVEX_TOOL_TEXTS(TROVEX_DEFINE_TEXT_ACCESSOR)
