@@ -74,7 +74,7 @@ protected:
 
 TEST_F(DeleteWindow, LaysOutItsListAndButtons)
 {
-    EXPECT_EQ(w->Title(), "DeleteWND");
+    EXPECT_EQ(w->Title(), "Delete Items");
     EXPECT_FALSE(w->Visible());
     auto list = w->ListBox1();
     EXPECT_EQ(list->Heading(-1), "Name\tDate Created\tDate Modified\tSize\tKind");

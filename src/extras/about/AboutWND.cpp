@@ -7,6 +7,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/runtime/Application.h"
+#include "strings/Localization.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ fw::Ref<AboutWND> AboutWND::Instance() { return fw::SharedWindow(gInstance); }
 
 void AboutWND::Layout()
 {
-    Title = std::string("AboutWND");
+    Title = Localization::kAbout();
     Frame = kFrameDocument;
     Placement = 3;
     Width = 261;

@@ -73,7 +73,7 @@ void DeleteWND::SetConfirmForTesting(std::function<int32_t(const std::string&)> 
 
 void DeleteWND::Layout()
 {
-    Title = std::string("DeleteWND");
+    Title = std::string("Delete Items");
     Frame = kFrameSheet;
     Placement = 3;
     Width = 419;
