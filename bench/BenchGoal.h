@@ -3,16 +3,22 @@
 // One line per measured goal, so a reader sees at a glance what was measured, the figure,
 // the goal and whether it was met.
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 
-// `value` against an upper bound `goal`, both in `unit` ("x" for a ratio, "s", "B"...).
+// `value` against an upper bound `goal`, both in `unit` ("x" for a ratio, "s", "B"...). The
+// machine's load when the goal was measured goes with it: a busy machine slows the side that
+// uses more threads more.
 inline void PrintGoal(const std::string& what, double value, double goal, const char* unit = "x")
 {
-    std::printf("GOAL %-58s %10.3f %-2s (goal <= %g %s)  %s\n", what.c_str(), value, unit, goal, unit,
-                value <= goal ? "PASS" : "FAIL");
+    double load = -1;
+    ::getloadavg(&load, 1);
+    std::printf("GOAL %-58s %10.3f %-2s (goal <= %g %s)  %s  load %.1f\n", what.c_str(), value, unit, goal, unit,
+                value <= goal ? "PASS" : "FAIL", load);
     std::fflush(stdout);
 }
 

@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core adwaita-icon-theme shared-mime-info
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   strace util-linux attr
+  # The format check (scripts/check-format.sh) formats with this version.
+  clang-format
   # A virtual display for machines without one: xvfb-run -a scripts/run.sh
   xvfb xauth
   # The leak check quits the program on a virtual display by Ctrl+Q (scripts/leak-check.sh).

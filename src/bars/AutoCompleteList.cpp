@@ -47,8 +47,13 @@ void cAutoCompleteList::ListingArrived(int64_t request, std::vector<std::string>
     if (!FileCommands::FileIsOK(listed_)) return;
     FileNames = std::move(names);
     std::shared_ptr<cPathField> field = myField.lock();
-    ShowRows(field ? Completion::Narrow(FileNames, field->TypedAfter(listed_)) : FileNames);
-    if (FileNames.empty() && field) CloseForField(*field);
+    if (!field) {
+        ShowRows(FileNames);
+    } else if (FileNames.empty()) {
+        CloseForField(*field);
+    } else {
+        field->ListingArrived(listed_);   // may list another folder at once
+    }
 }
 
 void cAutoCompleteList::ListFoundNames(const std::string& text)

@@ -33,6 +33,8 @@ public:
     // Drops the rows that do not begin with the text.
     virtual void FilterItems(const std::string& text);
 
+    // Shows these names as the rows.
+    void ShowRows(const std::vector<std::string>& names);
     // True while a listing is being read.
     bool Reading() const { return reader_ != nullptr; }
     // The reader's answer to request `request`; an answer to an older request is dropped.
@@ -51,7 +53,6 @@ private:
     using fw::RectControl::KeyDown;
     using fw::RectControl::LostFocus;
 
-    void ShowRows(const std::vector<std::string>& names);
     // Clears the field's flag and closes the list's window.
     void CloseForField(cPathField& field);
 

@@ -6,6 +6,7 @@
 #include "controls/BrowserHost.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
@@ -80,11 +81,22 @@ bool cPathField::Event_KeyDown(const std::string& key)
 {
     if (!CarbonModule::IsAquaPresent()) return false;
     const char k = key.size() == 1 ? key[0] : 0;
-    // An offered completion is taken by the keys that complete; any other key replaces it.
-    if (OfferStands() && (k == kReturn || k == kEnter || k == kTab || k == kRight || key == "/")) {
-        Text = offer_->full;
-        SelStart = static_cast<int32_t>(Len(offer_->full));
-        SelLength = 0;
+    if (OfferStands()) {
+        if (k == kReturn || k == kEnter || k == kTab || k == kRight || key == "/") {
+            // The keys that complete take the offer.
+            Text = offer_->full;
+            SelStart = static_cast<int32_t>(Len(offer_->full));
+            SelLength = 0;
+        } else if (k == kBackspace) {
+            // Backspace takes back the offered rest only.
+            const std::string typed = offer_->typed;
+            offer_.reset();
+            ShowTyped(typed);
+            return true;
+        } else if (k == 0 || static_cast<unsigned char>(k) >= 32) {
+            // A character goes after what was typed, in place of the offered rest.
+            ShowTyped(offer_->typed);
+        }
     }
     offer_.reset();
     const std::string text = Text();
@@ -93,7 +105,7 @@ bool cPathField::Event_KeyDown(const std::string& key)
         if (pAutoCompleteVisible) {
             const Ref<cAutoCompleteList> list = OpenList();
             if (list && list->SelCount() == 1) SetAutoCompleteFolder(list->Cell(list->ListIndex(), 0));
-            else GoToFolder(TypedItem(text));
+            else GoToTyped(text);
             CloseCompletion();
         } else {
             ReturnWithoutList(text);
@@ -106,7 +118,7 @@ bool cPathField::Event_KeyDown(const std::string& key)
     }
     if (key == "/" || (k == kBackspace && !text.empty() && text.back() == '/')) {
         const Ref<FolderItem> item = TypedItem(text);
-        if (FileCommands::FileIsOK(item)) OpenCompletion(item);
+        if (FileCommands::FileIsOK(item)) OpenCompletion(item, key == "/" ? text : text.substr(0, text.size() - 1));
         return false;
     }
     if (k == kTab || k == kRight) {
@@ -129,6 +141,13 @@ bool cPathField::Event_KeyDown(const std::string& key)
     return Narrow(text, key);
 }
 
+void cPathField::ShowTyped(const std::string& typed)
+{
+    Text = typed;
+    SelStart = static_cast<int32_t>(Len(typed));
+    SelLength = 0;
+}
+
 bool cPathField::Narrow(const std::string& text, const std::string& key)
 {
     const Ref<cAutoCompleteList> list = OpenList();
@@ -139,7 +158,8 @@ bool cPathField::Narrow(const std::string& text, const std::string& key)
         return false;
     }
     list->FilterItems(segment + key);
-    if (list->ListCount() != 1) return false;
+    // While the folder is still read the key is typed; the names narrow and offer when they come.
+    if (list->Reading() || list->ListCount() != 1) return false;
     return OfferCompletion(text + key, list->Cell(0, 0));
 }
 
@@ -150,9 +170,9 @@ bool cPathField::OfferCompletion(const std::string& typed, const std::string& na
     if (full.empty() || full.back() != '/') full += "/";
     full += name;
     const std::string rest = Completion::Rest(name, LastSegment(typed));
-    Offer offer{typed + rest, full, static_cast<int32_t>(Len(typed)), static_cast<int32_t>(Len(rest))};
+    Offer offer{typed + rest, full, typed, static_cast<int32_t>(Len(typed)), static_cast<int32_t>(Len(rest))};
+    // The list stays open on the one name, so that a key that leaves it finds the others.
     Text = offer.shown;
-    CloseCompletion();
     SetFocus();
     SelStart = offer.selStart;
     SelLength = offer.selLength;
@@ -163,6 +183,41 @@ bool cPathField::OfferCompletion(const std::string& typed, const std::string& na
 bool cPathField::OfferStands() const
 {
     return offer_ && Text() == offer_->shown && SelStart() == offer_->selStart && SelLength() == offer_->selLength;
+}
+
+void cPathField::ListingArrived(const Ref<FolderItem>& folder)
+{
+    const Ref<cAutoCompleteList> list = OpenList();
+    if (!list) return;
+    const std::string text = Text();
+    const std::string base = listedText_ + "/";
+    if (listedText_.empty() || text.compare(0, base.size(), base) != 0) {
+        list->ShowRows(Completion::Narrow(list->FileNames, TypedAfter(folder)));
+        return;
+    }
+    // What was typed after the folder's "/" while it was read counts as if the names had
+    // been there at each key.
+    const std::string after = text.substr(base.size());
+    const size_t slash = after.find('/');
+    if (slash == std::string::npos) {
+        list->ShowRows(Completion::Narrow(list->FileNames, after));
+        if (list->ListCount() == 1 && HasFocus && SelLength() == 0 && SelStart() == static_cast<int32_t>(Len(text)))
+            OfferCompletion(text, list->Cell(0, 0));
+        return;
+    }
+    // A "/" came before the names: it takes the one name its part begins, as it takes an offer.
+    const std::vector<std::string> matches = Completion::Narrow(list->FileNames, after.substr(0, slash));
+    if (matches.size() != 1) {
+        list->ShowRows(Completion::Narrow(matches, LastSegment(text)));
+        return;
+    }
+    std::string path = FileCommands::GetRealSafePath(folder);
+    if (path.empty() || path.back() != '/') path += "/";
+    path += matches[0];
+    ShowTyped(path + after.substr(slash));
+    const Ref<FolderItem> next = TypedItem(path);
+    if (FileCommands::FileIsOK(next)) OpenCompletion(next, path);
+    else CloseCompletion();
 }
 
 void cPathField::ReturnWithoutList(const std::string& text)
@@ -180,12 +235,22 @@ void cPathField::ReturnWithoutList(const std::string& text)
     case WebAddress::Refused: Beep(); return;
     case WebAddress::None: break;
     }
-    GoToFolder(TypedItem(text));
+    GoToTyped(text);
 }
 
-void cPathField::OpenCompletion(const Ref<FolderItem>& folder)
+void cPathField::GoToTyped(const std::string& text)
+{
+    const Ref<FolderItem> item = TypedItem(text);
+    GoToFolder(item);
+    // The window only beeps at a path that names nothing; the user is also told which.
+    if (!text.empty() && !FileCommands::FileIsOK(item))
+        MsgBox("There is no file or folder at \"" + text + "\".");
+}
+
+void cPathField::OpenCompletion(const Ref<FolderItem>& folder, const std::string& typed)
 {
     pAutoCompleteVisible = true;
+    listedText_ = typed;
     const Ref<WNDAutoComplete> w = WNDAutoComplete::Instance();
     if (fw::Window* mine = Window()) {
         w->Top = mine->Top() + Top() + Height();
@@ -194,8 +259,8 @@ void cPathField::OpenCompletion(const Ref<FolderItem>& folder)
     w->Width = Width();
     const Ref<cAutoCompleteList> list = w->LstDirChildren();
     list->myField = std::static_pointer_cast<cPathField>(shared_from_this());
+    pcurrFolder = folder;   // before the names can come: they offer names of this folder
     list->ListNewFolder(folder);
-    pcurrFolder = folder;
 }
 
 void cPathField::CloseCompletion()

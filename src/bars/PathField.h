@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/SelectAllField.h"
 #include "platform/fw/files/FolderItem.h"
@@ -40,6 +41,9 @@ public:
 
     // The text after its last "/" while the text before it names `folder`; else "".
     std::string TypedAfter(const fw::Ref<fw::FolderItem>& folder) const;
+    // The completion list's names of `folder` came: they narrow to what was typed since,
+    // and a single name left is offered.
+    void ListingArrived(const fw::Ref<fw::FolderItem>& folder);
 
 protected:
     virtual void Event_GotFocus();
@@ -56,13 +60,18 @@ private:
     // The item the text names: nil unless it is an absolute path.
     static fw::Ref<fw::FolderItem> TypedItem(const std::string& text);
     void ReturnWithoutList(const std::string& text);
-    void OpenCompletion(const fw::Ref<fw::FolderItem>& folder);
+    // Raises GoToFolder with the typed item, and says so when the text names nothing.
+    void GoToTyped(const std::string& text);
+    // `typed` is the text that named the folder.
+    void OpenCompletion(const fw::Ref<fw::FolderItem>& folder, const std::string& typed);
+    // The text as typed, the caret at its end.
+    void ShowTyped(const std::string& typed);
     void CloseCompletion();
     // The completion list while this field has the window open, else nil.
     fw::Ref<cAutoCompleteList> OpenList() const;
     bool Narrow(const std::string& text, const std::string& key);
     // Shows `typed` followed, selected, by the rest of the one name left, so that the next
-    // key replaces the offer and what was typed stays. False when pcurrFolder is gone.
+    // key goes after what was typed. False when pcurrFolder is gone.
     bool OfferCompletion(const std::string& typed, const std::string& name);
     // Whether the field still shows the offer, its selection untouched.
     bool OfferStands() const;
@@ -71,8 +80,10 @@ private:
     struct Offer {
         std::string shown;   // what was typed, then the offered rest
         std::string full;    // the completed path, spelt as the folder is
+        std::string typed;   // what was typed
         int32_t selStart = 0;
         int32_t selLength = 0;
     };
     std::optional<Offer> offer_;
+    std::string listedText_;   // the text that named the folder the list lists
 };

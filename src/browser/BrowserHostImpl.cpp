@@ -89,6 +89,11 @@ void BrowserHostImpl::NotifyPaneOfChange(fw::Window& window)
     if (const fw::Ref<cFileLister> pane = Pane(window)) pane->NotifyOfChange();
 }
 
+void BrowserHostImpl::NotifyPaneOfChangedEntries(fw::Window& window)
+{
+    if (const fw::Ref<cFileLister> pane = Pane(window)) pane->NotifyOfChange(true);
+}
+
 void BrowserHostImpl::UpdatePane(fw::Window& window)
 {
     if (const fw::Ref<cFileLister> pane = Pane(window)) pane->Update();

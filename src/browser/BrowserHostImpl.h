@@ -21,6 +21,7 @@ public:
     fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(fw::Window& window) override;
     void SetPaneNoUpdate(fw::Window& window, bool noUpdate) override;
     void NotifyPaneOfChange(fw::Window& window) override;
+    void NotifyPaneOfChangedEntries(fw::Window& window) override;
     void UpdatePane(fw::Window& window) override;
 
     void RefreshWindow(fw::Window& window) override;

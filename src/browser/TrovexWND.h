@@ -145,8 +145,8 @@ public:
     // Lists a folder one level deep for the file view, which keeps the items it shows.
     virtual void ListFolder(int32_t index, fw::Ref<fw::FolderItem> folder, bool collectSubfolders);
     // The selection's items, highest view index first, refilled as GetSelectedFiles does; an
-    // item whose record no longer resolves is left out.
-    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems();
+    // item that is gone is left out, or given as nil with `keepGone`.
+    fw::Array<fw::Ref<fw::FolderItem>> SelectedItems(bool keepGone = false);
     // The settings a closing window leaves behind: "Default_Folder" while windows open at the last
     // place, and "Folder_List_Width". The quit stores them before it saves, in closing order.
     void StoreClosingSettings();
@@ -483,6 +483,8 @@ private:
     // ---- Clipboard (TrovexWNDClipboard.cpp) ----
     // The view the last GetSelectedFiles took its selection from; nil when none.
     fw::Ref<DragCanvas> selectionSource_;
+    // Selected rows whose items were gone when the last GetSelectedFiles ran.
+    int32_t selectedGone_ = 0;
 
     // ---- Tree (TrovexWNDTree.cpp) ----
     // Opens again the rows below `row` whose folders were open when it was last collapsed

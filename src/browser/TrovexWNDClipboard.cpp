@@ -61,6 +61,7 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
 {
     SelectedFiles.Clear();
     selectionSource_ = nullptr;
+    selectedGone_ = 0;
     fw::Ref<DragCanvas> source;
     auto tree = List1();
     auto pane = CanvFileList();
@@ -92,6 +93,7 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
                 fw::Ref<fw::FolderItem> file = source->GetFileRef(i);
                 if (removeFromView) taken.insert(source->Item(i).get());
                 if (FileCommands::FileIsOK(file)) SelectedFiles.Append(FileCommands::CreateAliasRecord(file));
+                else ++selectedGone_;
                 ++seen;
             }
             yield.Step();
@@ -189,15 +191,18 @@ void TrovexWND::DeleteSelectedFiles()
     view->Update();
 }
 
-fw::Array<fw::Ref<fw::FolderItem>> TrovexWND::SelectedItems()
+fw::Array<fw::Ref<fw::FolderItem>> TrovexWND::SelectedItems(bool keepGone)
 {
     GetSelectedFiles();
     fw::Array<fw::Ref<fw::FolderItem>> items;
     WalkYield yield;
     for (int64_t i = 0; i <= SelectedFiles.Ubound(); ++i) {
-        if (fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[i])) items.Append(item);
+        fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[i]);
+        if (item || keepGone) items.Append(item);
         yield.Step();
     }
+    if (keepGone)
+        for (int32_t i = 0; i < selectedGone_; ++i) items.Append(nullptr);
     return items;
 }
 
@@ -207,7 +212,8 @@ void TrovexWND::GetSelectedInfo()
         BrowserHost::NotAvailable();
         return;
     }
-    const fw::Array<fw::Ref<fw::FolderItem>> items = SelectedItems();
+    // An item deleted since it was selected goes too: Get Info tells that it is gone.
+    const fw::Array<fw::Ref<fw::FolderItem>> items = SelectedItems(true);
     if (!items.Empty()) ShowGetInfo(items, BrowserHost::GetInfoMode::NewWindowPerItem);
 }
 

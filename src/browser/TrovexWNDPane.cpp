@@ -195,11 +195,15 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
             from = last.row + 1;
     }
     int32_t at = tree->ListCount() + 1;
+    const uint64_t device = folder->DeviceNumber();
+    const uint64_t inode = folder->InodeNumber();
     for (int32_t i = from; i <= tree->ListCount(); ++i) {
         const int32_t d = tree->GetItemDepth(i);
         if (d > depth) continue;
         // The record the row shows, without looking at the disk for each row.
         const auto record = tree->Item(i)->GetNativeFileRecord();
+        // The tree follows its open folders itself and may have the row already.
+        if (d == depth && record && record->NodeKey().dev == device && record->NodeKey().ino == inode) return;
         if (d < depth || (record && fw::CompareCI(record->Name, name) > 0)) {
             at = i;
             break;
@@ -208,5 +212,5 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
     // InsertFile places rows only before an existing one.
     if (at > tree->ListCount()) tree->AddFile(fw::New<FastFolderItem>(folder), depth);
     else tree->InsertFile(folder, at, depth);
-    lastInsertedChild_ = {at, folder->DeviceNumber(), folder->InodeNumber()};
+    lastInsertedChild_ = {at, device, inode};
 }

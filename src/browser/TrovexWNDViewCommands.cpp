@@ -159,6 +159,7 @@ bool TrovexWND::_ViewShowInvisibleFiles_Action()
     // Other windows show the change when they next list a folder.
     MGlobals::ShowInvisibles = !MGlobals::ShowInvisibles;
     Reload();
+    if (const auto tree = List1()) tree->FollowAllFolders();
     return false;
 }
 

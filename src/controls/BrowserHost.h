@@ -88,6 +88,9 @@ public:
     // Announces a change of the pane's own folder through its folder watcher; a pane not
     // held back merges it at once, before it draws again.
     virtual void NotifyPaneOfChange(fw::Window& window) = 0;
+    // The same for a change of the entries the pane shows (their dates, sizes or flags): the
+    // pane reads those entries again when it merges.
+    virtual void NotifyPaneOfChangedEntries(fw::Window& window) { NotifyPaneOfChange(window); }
     // Redraws the visible part of the pane unless it is held back.
     virtual void UpdatePane(fw::Window& window) = 0;
 

@@ -1,8 +1,10 @@
 #include "controls/EDateWND.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "strings/Localization.h"
 
 namespace {
@@ -53,20 +55,25 @@ void EDateWND::Layout()
 
 void EDateWND::CreateControls()
 {
-    auto group = fw::NewControl<fw::GroupBox>("gb", 0, 20, 13, 240, 130);
+    // Each date field has its name under it (month and day read alike), so the time row sits
+    // lower than the date row by that line.
+    constexpr int32_t kNames = 14;
+    auto group = fw::NewControl<fw::GroupBox>("gb", 0, 20, 13, 240, 130 + kNames);
     SystemFont(group);
     group->Caption = Localization::kEnterDateTime();
     AddControl(group);
     fw::RectControl* inside = group.get();
 
-    auto label = [&](const std::string& name, int32_t tab, int32_t top, const std::string& text) {
-        auto s = fw::NewControl<fw::StaticText>(name, tab, 31, top, 218, 20);
+    auto label = [&](const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
+                     const std::string& text) {
+        auto s = fw::NewControl<fw::StaticText>(name, tab, left, top, width, 20);
         SystemFont(s);
         s->Text = text;
         s->TextAlign = fw::StaticText::kAlignLeft;
         s->Multiline = false;
         s->TextColor = fw::Color::FromValue(0x000000);
         AddControl(s, inside);
+        return s;
     };
     auto field = [&](int32_t index, int32_t tab, int32_t left, int32_t top, int32_t width, int32_t limit,
                      const std::string& text) {
@@ -82,6 +89,15 @@ void EDateWND::CreateControls()
         f->Alignment = fw::TextEdit::kAlignLeft;
         f->TextColor = fw::Color::FromValue(0x000000);
         f->BackColor = fw::Color::FromValue(0xFFFFFF);
+        f->KeyDown = [this, index](std::string key) { return FieldKey(index, key); };
+        f->GotFocus = [this, index] { FieldGotFocus(index); };
+        // A click gives a field the keys even where the window system has not yet made the
+        // editor the active window.
+        f->MouseDown = [f = f.get()](int32_t, int32_t) {
+            if (!f->HasFocus()) f->SetFocus();
+            return false;
+        };
+        f->LostFocus = [this, index] { FieldLostFocus(index); };
         AddControl(f, inside);
     };
     auto arrows = [&](int32_t number, int32_t tab, int32_t left, int32_t top, void (EDateWND::*up)(),
@@ -91,39 +107,56 @@ void EDateWND::CreateControls()
         a->Down = [this, down] { (this->*down)(); };
         AddControl(a, inside);
     };
+    auto name = [&](const std::string& control, int32_t tab, int32_t left, int32_t width, const std::string& text) {
+        auto s = label(control, tab, left, 56 + 23, width, text);
+        s->TextSize = 10;
+        s->Height = kNames - 1;
+        s->TextColor = fw::Color::FromValue(0x505050);
+    };
 
-    label("St2", 0, 35, Localization::kDate());
+    label("St2", 0, 31, 35, 218, Localization::kDate());
     field(kMonth, 2, 31, 56, 37, 2, "00");
     arrows(3, 7, 73, 56, &EDateWND::LittleArrows3_Up, &EDateWND::LittleArrows3_Down);
     field(kDay, 3, 94, 56, 37, 2, "00");
     arrows(2, 6, 136, 56, &EDateWND::LittleArrows2_Up, &EDateWND::LittleArrows2_Down);
     field(kYear, 4, 158, 56, 74, 4, "0000");
     arrows(1, 5, 237, 56, &EDateWND::LittleArrows1_Up, &EDateWND::LittleArrows1_Down);
-    label("st3", 1, 83, Localization::kTime());
-    field(kHour, 8, 31, 107, 37, 2, "00");
-    arrows(6, 13, 73, 107, &EDateWND::LittleArrows6_Up, &EDateWND::LittleArrows6_Down);
-    field(kMinute, 9, 94, 107, 37, 2, "00");
-    arrows(5, 12, 136, 107, &EDateWND::LittleArrows5_Up, &EDateWND::LittleArrows5_Down);
-    field(kSecond, 10, 158, 107, 37, 2, "00");
-    arrows(4, 11, 201, 107, &EDateWND::LittleArrows4_Up, &EDateWND::LittleArrows4_Down);
+    name("MonthName", 15, 31, 55, "Month");
+    name("DayName", 16, 94, 55, "Day");
+    name("YearName", 17, 158, 74, "Year");
+    label("st3", 1, 31, 83 + kNames, 218, Localization::kTime());
+    const int32_t timeTop = 107 + kNames;
+    field(kHour, 8, 31, timeTop, 37, 2, "00");
+    arrows(6, 13, 73, timeTop, &EDateWND::LittleArrows6_Up, &EDateWND::LittleArrows6_Down);
+    field(kMinute, 9, 94, timeTop, 37, 2, "00");
+    arrows(5, 12, 136, timeTop, &EDateWND::LittleArrows5_Up, &EDateWND::LittleArrows5_Down);
+    field(kSecond, 10, 158, timeTop, 37, 2, "00");
+    arrows(4, 11, 201, timeTop, &EDateWND::LittleArrows4_Up, &EDateWND::LittleArrows4_Down);
 
-    // Wider than the arrow alone, so that the half of the day chosen shows.
-    auto ampm = fw::NewControl<fw::PopupMenu>("p1", 14, 216, 107, 42, 20);
+    // As wide as the style needs to show "AM" or "PM" and its arrow whole; the group, the
+    // window and the buttons make room when that passes the group's edge.
+    auto ampm = fw::NewControl<fw::PopupMenu>("p1", 14, 218, timeTop, 42, 20);
     SystemFont(ampm);
-    ampm->TextSize = 11;
     ampm->AddRow("AM");
     ampm->AddRow("PM");
     ampm->ListIndex = 0;
+    ampm->Width = std::max<int32_t>(42, ampm->IdealWidth());
+    ampm->Height = std::max<int32_t>(20, ampm->IdealHeight());
     AddControl(ampm, inside);
+    const int32_t groupRight = std::max<int32_t>(20 + 240, ampm->Left() + ampm->Width() + 10);
+    group->Width = groupRight - 20;
+    Width = groupRight + 20;
 
-    auto okButton = fw::NewControl<fw::PushButton>("PushButton1", 1, 180, 161, 69, 20);
+    const int32_t buttonTop = 161 + kNames;
+    Height = 201 + kNames;
+    auto okButton = fw::NewControl<fw::PushButton>("PushButton1", 1, groupRight - 80, buttonTop, 69, 20);
     SystemFont(okButton);
     okButton->Caption = kCommonStrings::kUpdate();
     okButton->Default = true;
     okButton->Action = [this] { PushButton1_Action(); };
     AddControl(okButton);
 
-    auto cancelButton = fw::NewControl<fw::PushButton>("PushButton2", 2, 100, 161, 69, 20);
+    auto cancelButton = fw::NewControl<fw::PushButton>("PushButton2", 2, groupRight - 160, buttonTop, 69, 20);
     SystemFont(cancelButton);
     cancelButton->Caption = kCommonStrings::kCancel();
     cancelButton->Cancel = true;
@@ -188,6 +221,77 @@ void EDateWND::ClampDay()
     if (length > 0 && Number(kDay) > length) e1(kDay)->Text = std::to_string(length);
 }
 
+void EDateWND::Range(int32_t field, int32_t& lo, int32_t& hi)
+{
+    switch (field) {
+    case kMonth: lo = 1, hi = 12; return;
+    case kDay: lo = 1, hi = fw::DaysInMonth(Number(kYear), Number(kMonth)); return;
+    case kYear: lo = 0, hi = 2100; return;
+    case kHour: lo = 1, hi = 12; return;
+    default: lo = 0, hi = 59; return;
+    }
+}
+
+void EDateWND::StepField(int32_t field, int32_t delta)
+{
+    using Handler = void (EDateWND::*)();
+    // The arrows beside each field, by field: up, then down.
+    static constexpr Handler kArrows[6][2] = {
+        {&EDateWND::LittleArrows3_Up, &EDateWND::LittleArrows3_Down},
+        {&EDateWND::LittleArrows2_Up, &EDateWND::LittleArrows2_Down},
+        {&EDateWND::LittleArrows1_Up, &EDateWND::LittleArrows1_Down},
+        {&EDateWND::LittleArrows6_Up, &EDateWND::LittleArrows6_Down},
+        {&EDateWND::LittleArrows5_Up, &EDateWND::LittleArrows5_Down},
+        {&EDateWND::LittleArrows4_Up, &EDateWND::LittleArrows4_Down},
+    };
+    (this->*kArrows[field][delta > 0 ? 0 : 1])();
+}
+
+bool EDateWND::FieldKey(int32_t field, const std::string& key)
+{
+    if (key.size() != 1) return false;
+    const char k = key[0];
+    const auto f = e1(field);
+    if (k == fw::Keys::Up || k == fw::Keys::Down) {
+        StepField(field, k == fw::Keys::Up ? 1 : -1);
+        freshField_ = field;
+        f->SelectAll();
+        return true;
+    }
+    if (k < '0' || k > '9') return false;
+    int32_t lo = 0, hi = 0;
+    Range(field, lo, hi);
+    const size_t digits = std::to_string(hi).size();
+    // A number of the field's full length must lie in the range; a shorter one may still
+    // grow into it ("0" on the way to "07"), but never past the top.
+    auto fits = [&](const std::string& t) {
+        const int32_t v = std::stoi(t);
+        return v <= hi && (t.size() < digits || v >= lo);
+    };
+    std::string typed = freshField_ == field ? std::string() : f->Text();
+    typed += k;
+    // A digit that the shown number cannot take starts a new number.
+    if (typed.size() > digits || !fits(typed)) typed = std::string(1, k);
+    if (!fits(typed)) return true;
+    freshField_ = -1;
+    f->Text = typed;
+    f->SelStart = static_cast<int32_t>(typed.size());
+    f->SelLength = 0;
+    return true;
+}
+
+void EDateWND::FieldGotFocus(int32_t field)
+{
+    freshField_ = field;
+    e1(field)->SelectAll();
+}
+
+void EDateWND::FieldLostFocus(int32_t field)
+{
+    if (freshField_ == field) freshField_ = -1;
+    if (field == kMonth || field == kYear) ClampDay();
+}
+
 void EDateWND::LittleArrows1_Up()
 {
     Step(kYear, 1, 0, 2100);
@@ -219,6 +323,7 @@ void EDateWND::LittleArrows6_Down() { Step(kHour, -1, 1, 12); }
 
 void EDateWND::PushButton1_Action()
 {
+    ClampDay();   // a month typed just now, its field still focused
     const std::string text = e1(kMonth)->Text() + "/" + e1(kDay)->Text() + "/" + e1(kYear)->Text();
     fw::Date parsed(0.0);
     if (!fw::ParseDateMDY(text, parsed)) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The one modal date and time editor: month, day and year, hour, minute and second on a
-// 12-hour clock, each stepped only with its arrows. Get Info, the filter editor and the batch
-// changer ask it for a date through AskDate on its shared instance.
+// 12-hour clock, each stepped with its arrows or the Up and Down keys, or typed in digits.
+// Get Info, the filter editor and the batch changer ask it for a date through AskDate on its
+// shared instance.
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,7 @@
 
 class EDateWND : public fw::Window {
 public:
-    // The kind of the six number fields; read-only, with no behaviour of its own.
+    // The kind of the six number fields: the editor, not the text widget, writes their text.
     class Field : public fw::TextField {};
 
     EDateWND();
@@ -72,4 +73,15 @@ private:
     void Step(int32_t field, int32_t delta, int32_t lo, int32_t hi);
     // Keeps the day within the month that the month and year fields now name.
     void ClampDay();
+    // The range a field keeps to, as its arrows do.
+    void Range(int32_t field, int32_t& lo, int32_t& hi);
+    // The field's arrows, by their number.
+    void StepField(int32_t field, int32_t delta);
+    // A key in a field: digits make its number, Up and Down step it. True: the key is used.
+    bool FieldKey(int32_t field, const std::string& key);
+    void FieldGotFocus(int32_t field);
+    void FieldLostFocus(int32_t field);
+
+    // The field whose next digit starts a new number instead of extending the shown one.
+    int32_t freshField_ = -1;
 };

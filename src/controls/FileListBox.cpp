@@ -6,6 +6,8 @@
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
@@ -126,12 +128,37 @@ void ABetterListbox::selectall()
     MGlobals::DontChange = false;
 }
 
+namespace {
+
+// Whether the item at `path` is the one the record was made of, in the folder it was listed
+// in (looked at without following a link in the folder's place).
+bool IsListedItemAt(const fsys::ItemRecord& listed, const std::string& path)
+{
+    const fsys::Stat folder = fsys::StatPath(fsys::ParentPath(path), false);
+    if (!folder.ok || folder.dev != listed.parentDev || folder.ino != listed.parentIno) return false;
+    return fsys::IsSameItem(listed.Identity(), fsys::StatPath(path, false), path != listed.path);
+}
+
+}  // namespace
+
+bool ABetterListbox::GetFileRecord(int32_t row, fsys::ItemRecord& out) const
+{
+    if (row < 0 || row > FileRecords.Ubound()) return false;
+    return ParseSaveInfo(FileRecords[row], out);
+}
+
 Ref<FolderItem> ABetterListbox::GetFileRef(int32_t row)
 {
-    if (row < 0 || row > FileRecords.Ubound()) return nullptr;
-    Ref<FolderItem> item = FolderItems[row];
-    if (FileCommands::FileIsOK(item)) return item;
-    // The saved reference follows a move or rename; it names the item itself, so a row
-    // of a symbolic link stays the link.
-    return GetTrueFolderItem(FileRecords[row]);
+    fsys::ItemRecord listed;
+    if (!GetFileRecord(row, listed)) return nullptr;
+    Ref<FolderItem>& kept = FolderItems[row];
+    if (kept && IsListedItemAt(listed, kept->NativePath())) return kept;
+    // Renamed in its folder: the record finds it by its inode there, and the row keeps it.
+    std::string path;
+    bool renamed = false;
+    if (!IsListedItemAt(listed, listed.path) &&
+        !(fsys::ResolveItemRecord(listed, path, renamed) && IsListedItemAt(listed, path)))
+        return nullptr;
+    kept = FolderItem::FromPath(renamed ? path : listed.path);
+    return kept;
 }

@@ -72,9 +72,13 @@ public:
     // --- rows ---
     virtual void RemoveFile(int32_t row);
     virtual void RefreshRow(int32_t row);
-    // The row's file: its object while it exists, else the file its saved reference finds
-    // (moved or renamed), which may be nil; nil for a row out of range.
+    // The row's file: the item the row was made of, where it stands now (renamed in its
+    // folder too), found by the row's saved record; nil when that item is no longer in that
+    // folder, whatever now stands under its name, and for a row out of range.
     virtual fw::Ref<fw::FolderItem> GetFileRef(int32_t row);
+    // The row's saved record (the item's path and identity as listed, and its folder's);
+    // False for a row out of range.
+    bool GetFileRecord(int32_t row, fw::fsys::ItemRecord& out) const;
     virtual void DeleteAllFiles();
     // A row for an existing file at the end; a vanished file adds nothing, nil raises.
     virtual void AddFile(const fw::Ref<fw::FolderItem>& file, bool asFolder);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/cColumnWidths.h"
@@ -217,9 +218,12 @@ public:
     uint64_t ListingNumber() const { return listingNumber_; }
     // A watched folder changed. For the view's own folder the view then shows exactly the
     // folder's shown entries: new ones at their sorted places (NewDirectoryAdded for each
-    // folder), gone ones removed, the others kept with their selection. Another folder
-    // beeps. A failure changes nothing more and is logged.
+    // folder; a renamed one is no new folder), gone ones removed, the others kept with their
+    // selection. Another folder beeps. A failure changes nothing more and is logged.
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
+    // The same, the entries the view shows read again too when `rereadShown`: a row whose
+    // file's dates, size or flags changed shows them, at its place in the view's order.
+    void FolderChanged(const fw::Ref<fw::FolderItem>& folder, bool rereadShown);
     void KillThumbnailThread();
     // Starts a thumbnail thread over the items, stopping the running one first.
     void StartThumbnailThread();
@@ -229,6 +233,8 @@ public:
 
 protected:
     void BeginListing() { ++listingNumber_; }
+    // A view in a window that is not on screen only marks what to draw at its first paint.
+    bool DrawnWhenShown() const;
     // Set by a view that left a change of its folder for later because NoUpdate held it;
     // the next Update with NoUpdate down clears it and calls TakeUpHeldChange.
     bool changeHeld_ = false;
@@ -241,9 +247,9 @@ protected:
 private:
     uint64_t listingNumber_ = 0;
     // Brings the items in line with the folder in one step: one names-and-inodes read, a
-    // status read only for entries the view does not show, then the absent items dropped
-    // and the new ones merged in, all with drawing off.
-    void MergeFolder(const fw::Ref<fw::FolderItem>& folder);
+    // status read only for entries the view does not show (for all with `rereadShown`), then
+    // the absent items dropped and the new ones merged in, all with drawing off.
+    void MergeFolder(const fw::Ref<fw::FolderItem>& folder, bool rereadShown);
     // Cell `to` takes what stands in cell `from`: record, size, thumbnail, depth, selection.
     void MoveCell(int32_t to, int32_t from);
     // Removes the items not marked present; the others close up in their order.
@@ -328,6 +334,14 @@ public:
     // its end; a read that fails beeps, shows its status and inserts nothing. NoUpdate
     // gets back its value on every path.
     void InsertFolderContents(int32_t index, int32_t depth, const fw::Ref<fw::FolderItem>& folder, int32_t insert);
+    // Brings the rows below the open row `index` in line with the sub-folders `folder` shows
+    // now (as InsertFolderContents shows them): a folder gone loses its row and the rows
+    // below it, a new one gets a closed row at its place, a renamed one keeps its row, its
+    // selection and its open sub-folders under the new name. A folder that cannot be read
+    // changes nothing. NoUpdate gets back its value.
+    void MergeFolderRows(int32_t index, const fw::Ref<fw::FolderItem>& folder);
+    // The (device, inode) of the row's file as its record read it; zeros when unknown.
+    static std::pair<uint64_t, uint64_t> IdentityOf(DragPic& row);
     // The row's expansion flag; False outside the rows.
     bool Expanded(int32_t index) const;
     // Expands or collapses a row: nothing in a plain view; the folder tree overrides it.
@@ -441,6 +455,9 @@ protected:
 private:
     // Moves every item to its cell of the current layout.
     void PlaceAll();
+    // Lists the sub-folders of the open row `index` again below it, and so on for those of
+    // them whose inode is in `open`.
+    void RelistOpenRows(int32_t index, const std::vector<uint64_t>& open);
     void PlaceItem(DragPic& item, int32_t index);
     void SyncLayout();
     void DrawHeader(fw::Graphics& g, int32_t w);
@@ -448,8 +465,6 @@ private:
     void DrawView(int32_t x, int32_t y, int32_t w, int32_t h);
     void DrawItem(const fw::Ref<fw::Graphics>& g, const fw::Ref<DragPic>& item, const fw::Ref<fw::Picture>& pic,
                   int32_t mode, int32_t sx, int32_t sy);
-    // A view in a window that is not on screen only marks what to draw at its first paint.
-    bool DrawnWhenShown() const;
     bool ViewUpdates() const;
     void RepaintAtNextFrame();
 

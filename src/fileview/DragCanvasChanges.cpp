@@ -38,6 +38,14 @@ struct NodeKeyEqual {
 
 bool IsZero(const NodeKey& k) { return k.dev == 0 && k.ino == 0; }
 
+// Whether a row showing `shown` would show `read` the same: dates, size and flags.
+bool SameInformation(const FastFolderItem& shown, const FastFolderItem& read)
+{
+    return shown.ModificationSeconds == read.ModificationSeconds && shown.CreationSeconds == read.CreationSeconds &&
+           shown.FileSize == read.FileSize && shown.Directory == read.Directory && shown.Package == read.Package &&
+           shown.Visible == read.Visible && shown.Alias == read.Alias;
+}
+
 }  // namespace
 
 std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder)
@@ -52,7 +60,9 @@ bool DragCanvas::IsShown(const Ref<FastFolderItem>& record, const std::string& h
     return showInvisibles || !FileCommands::IsInvisibleFile(record, hiddenNames);
 }
 
-void DragCanvas::FolderChanged(const Ref<FolderItem>& folder)
+void DragCanvas::FolderChanged(const Ref<FolderItem>& folder) { FolderChanged(folder, false); }
+
+void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, bool rereadShown)
 {
     // Another program's change must not interrupt the user: a failure is only logged.
     try {
@@ -63,13 +73,13 @@ void DragCanvas::FolderChanged(const Ref<FolderItem>& folder)
             Beep();
             return;
         }
-        MergeFolder(own);
+        MergeFolder(own, rereadShown);
     } catch (const std::exception& e) {
         SystemLog(LogLevel::Warning, std::string("DragCanvas.FolderChanged: ") + e.what());
     }
 }
 
-void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
+void DragCanvas::MergeFolder(const Ref<FolderItem>& folder, bool rereadShown)
 {
     // Names and inodes only: the entries the view already shows need no status read.
     const std::string path = folder->NativePath();
@@ -113,10 +123,15 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
     // under another name was renamed (or its inode reused): the new name takes its place
     // and what stood with it.
     std::vector<const fsys::DirEntry*> rest;
+    std::unordered_map<std::string_view, int32_t> shownRow;   // entries shown and read again
     for (const auto& e : entries) {
         const int32_t i = unmatched({self.dev, e.ino}, &e.name);
-        if (i >= 0) present[i] = 1;
-        else rest.push_back(&e);
+        if (i >= 0) {
+            present[i] = 1;
+            if (!rereadShown) continue;
+            shownRow.emplace(e.name, i);
+        }
+        rest.push_back(&e);
     }
     // The entries left are read as a listing reads them: one read of the folder for all of
     // them, the entries' own reads on several threads.
@@ -132,7 +147,30 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
 
     const std::string hiddenNames = ListingHiddenNames(folder);
     std::vector<Ref<DragPic>> added;
+    std::vector<char> newFolder;   // per added item: a folder the view did not show before
+    std::vector<int32_t> outdated;
+    // The new item takes what travelled with the old one (selection, size so far, thumbnail).
+    auto carryOver = [&](DragPic& item, int32_t from, const Ref<FastFolderItem>& rec) {
+        const DragPic& old = *mPics[from];
+        item.AssignContents(old);
+        item.FileRecord(rec);
+        item.FileSize = rec->Directory ? old.FileSize : rec->FileSize;
+        item.NotHasFocus = old.NotHasFocus;
+    };
     for (const Ref<FastFolderItem>& rec : records) {
+        if (const auto at = shownRow.find(rec->Name); at != shownRow.end()) {
+            const int32_t i = at->second;
+            const auto shown = mPics[i]->GetNativeFileRecord();
+            if (SameInformation(*shown, *rec)) continue;
+            // Dropped and merged in again: a changed date or size may move it in the order.
+            outdated.push_back(i);
+            if (!IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
+            auto item = New<DragPic>(rec);
+            carryOver(*item, i, rec);
+            added.push_back(item);
+            newFolder.push_back(0);
+            continue;
+        }
         NodeKey key{self.dev, listedIno.at(rec->Name)};
         if (!known(key)) {
             key = rec->NodeKey();
@@ -144,15 +182,12 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
         }
         if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
         auto item = New<DragPic>(rec);
-        if (const int32_t renamed = unmatched(key, nullptr); renamed >= 0) {
-            const DragPic& old = *mPics[renamed];
-            item->AssignContents(old);
-            item->FileRecord(rec);
-            item->FileSize = rec->Directory ? old.FileSize : rec->FileSize;
-            item->NotHasFocus = old.NotHasFocus;
-        }
+        const int32_t renamed = unmatched(key, nullptr);
+        if (renamed >= 0) carryOver(*item, renamed, rec);
         added.push_back(item);
+        newFolder.push_back(renamed < 0 && rec->Directory);
     }
+    for (const int32_t i : outdated) present[i] = 0;
 
     {
         NoUpdateRaised frozen(*this);
@@ -163,10 +198,8 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder)
     }
     Update();
     // The view is whole again before its owner hears of the new folders.
-    for (const auto& item : added) {
-        auto rec = item->GetNativeFileRecord();
-        if (rec->Directory) NewDirectoryAdded(folder, rec->myFile());
-    }
+    for (size_t k = 0; k < added.size(); ++k)
+        if (newFolder[k]) NewDirectoryAdded(folder, added[k]->GetNativeFileRecord()->myFile());
 }
 
 void DragCanvas::MoveCell(int32_t to, int32_t from)

@@ -3,6 +3,9 @@
 #include "fileview/DragCanvas.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
@@ -52,6 +55,124 @@ void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<Fo
         LastAddedY = last.y;
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.InsertFolderContents");
+    }
+}
+
+namespace {
+
+using RowKey = std::pair<uint64_t, uint64_t>;
+
+}  // namespace
+
+std::pair<uint64_t, uint64_t> DragCanvas::IdentityOf(DragPic& row)
+{
+    const auto record = row.GetNativeFileRecord();
+    if (!record) return {0, 0};
+    const auto key = record->NodeKey();
+    return {key.dev, key.ino};
+}
+
+void DragCanvas::MergeFolderRows(int32_t index, const Ref<FolderItem>& folder)
+{
+    if (index < 0 || index > ListCount() || !FileCommands::FileIsOK(folder)) return;
+    NoUpdateRaised frozen(*this);
+    FileList entries(folder, FastFolderItem::kCatalogBitmap, FileList::Entries::Folders);
+    if (entries.LastError() != 0) return;
+    const int32_t depth = mPics[index]->Depth + 1;
+    const std::string hidden = ListingHiddenNames(folder);
+    Items fresh;
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        auto record = entries.Item(i);
+        if (!record->IsRealDirectory() || !IsShown(record, hidden, MGlobals::ShowInvisibles)) continue;
+        auto row = New<DragPic>(record);
+        row->Depth = depth;
+        fresh.Append(row);
+    }
+    SortItems(fresh, 0, false, false);
+
+    // The rows there now: each child with the rows below it, by the folder's identity.
+    const int32_t first = index + 1;
+    int32_t end = first;
+    std::map<RowKey, std::pair<int32_t, int32_t>> blocks;
+    while (end <= ListCount() && mPics[end]->Depth >= depth) {
+        int32_t next = end + 1;
+        while (next <= ListCount() && mPics[next]->Depth > depth) ++next;
+        const RowKey key = IdentityOf(*mPics[end]);
+        if (key != RowKey{0, 0}) blocks.emplace(key, std::make_pair(end, next));
+        end = next;
+    }
+
+    std::vector<Ref<DragPic>> rows;    // what stands in [first, end) from now on
+    std::vector<char> kept(static_cast<size_t>(end - first), 0);
+    std::vector<std::pair<Ref<DragPic>, std::vector<uint64_t>>> renamedOpen;
+    std::vector<RowKey> selectedBelow;   // selected rows below a renamed folder, listed again
+    for (const auto& row : fresh) {
+        const auto record = row->GetNativeFileRecord();
+        const auto found = blocks.find({record->NodeKey().dev, record->NodeKey().ino});
+        if (found == blocks.end()) {
+            rows.push_back(row);
+            continue;
+        }
+        const auto [from, to] = found->second;
+        blocks.erase(found);
+        const Ref<DragPic> child = mPics[from];
+        kept[static_cast<size_t>(from - first)] = 1;
+        rows.push_back(child);
+        if (child->GetNativeFileRecord()->Name == record->Name) {
+            for (int32_t k = from + 1; k < to; ++k) {
+                kept[static_cast<size_t>(k - first)] = 1;
+                rows.push_back(mPics[k]);
+            }
+            continue;
+        }
+        // Renamed: the rows below it name their folders by the old path, so they are
+        // listed again under the new one, the open ones opened again.
+        child->FileRecord(record);
+        std::vector<uint64_t> open;
+        for (int32_t k = from + 1; k < to; ++k) {
+            if (mPics[k]->Expanded) open.push_back(IdentityOf(*mPics[k]).second);
+            if (mPics[k]->Selected) selectedBelow.push_back(IdentityOf(*mPics[k]));
+        }
+        if (to > from + 1) renamedOpen.emplace_back(child, std::move(open));
+    }
+    for (int32_t k = first; k < end; ++k) {
+        if (kept[static_cast<size_t>(k - first)]) continue;
+        mItems.mDragging.SelectFile(mPics[k], false, false);
+        if (LastClickedDp == mPics[k]) LastClickedDp = nullptr;
+        if (LastDraggedOverDp == mPics[k]) LastDraggedOverDp = nullptr;
+    }
+    auto& all = mPics.vec();
+    all.erase(all.begin() + first, all.begin() + end);
+    all.insert(all.begin() + first, rows.begin(), rows.end());
+    SyncLayout();
+    for (int32_t i = first; i <= ListCount(); ++i) PlaceItem(*mPics[i], i);
+
+    for (const auto& [child, open] : renamedOpen) {
+        for (int32_t i = first; i <= ListCount(); ++i) {
+            if (mPics[i] != child) continue;
+            RelistOpenRows(i, open);
+            break;
+        }
+    }
+    if (!selectedBelow.empty()) {
+        for (int32_t i = first; i <= ListCount() && mPics[i]->Depth >= depth; ++i)
+            if (std::find(selectedBelow.begin(), selectedBelow.end(), IdentityOf(*mPics[i])) != selectedBelow.end())
+                mItems.mDragging.SelectFile(mPics[i], true, false);
+    }
+}
+
+void DragCanvas::RelistOpenRows(int32_t index, const std::vector<uint64_t>& open)
+{
+    const int32_t depth = mPics[index]->Depth;
+    const auto record = mPics[index]->GetNativeFileRecord();
+    const Ref<FolderItem> folder = record ? record->myFile() : nullptr;
+    if (!FileCommands::FileIsOK(folder)) return;
+    InsertFolderContents(index, depth + 1, folder, -1);
+    for (int32_t i = index + 1; i <= ListCount() && mPics[i]->Depth > depth; ++i) {
+        if (mPics[i]->Depth != depth + 1) continue;
+        if (std::find(open.begin(), open.end(), IdentityOf(*mPics[i]).second) == open.end()) continue;
+        mPics[i]->Expanded = true;
+        RelistOpenRows(i, open);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Cursor.h"
@@ -113,15 +114,18 @@ void CopyWND::Follow(finder::Operation& op, Purpose purpose, std::string folderW
     using Phase = finder::OperationProgress::Phase;
     const auto start = std::chrono::steady_clock::now();
     auto window = std::make_shared<fw::Ref<CopyWND>>();
+    finder::Operation* followed = &op;
     op.Progress = [=](const finder::OperationProgress& p) {
         fw::Ref<CopyWND>& w = *window;
         if (p.phase == Phase::Finished) {
+            if (w) w->stop_ = nullptr;
             if (w && w->IsOpen()) w->Close();
             return;
         }
         if (!w) {
             if (purpose == Purpose::Delete && std::chrono::steady_clock::now() - start <= kDeleteWindowDelay) return;
             w = Instance();
+            w->stop_ = [followed] { followed->RequestStop(); };
             w->SetPurpose(purpose);
             w->Show();
             w->Refresh(true);
@@ -177,5 +181,7 @@ void CopyWND::Event_Activate()
 
 void CopyWND::Event_Close()
 {
+    // The window is the operation's only sign: it does not run on unseen.
+    if (auto stop = std::exchange(stop_, nullptr)) stop();
     if (fw::AppExists()) fw::App().MouseCursor = MouseCursor();
 }

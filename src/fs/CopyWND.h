@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/finder/Operation.h"
@@ -18,7 +19,8 @@ public:
 
     enum class Purpose { Copy, Delete };
     // Binds the window to op's progress. A copy shows it at its first report, a deletion only
-    // once it has run for half a second; Finished closes it. `folderWhere` and `fileWhere`
+    // once it has run for half a second; Finished closes it. Closing it before then (its
+    // close box) stops the operation, as a stop key does. `folderWhere` and `fileWhere`
     // end a copy's "Copying <name> to <where>" line in its folder and its file phase.
     static void Follow(finder::Operation& op, Purpose purpose, std::string folderWhere = {}, std::string fileWhere = {});
     // The title and texts for a deletion (a new window reads as a copy's).
@@ -44,4 +46,8 @@ protected:
     void Event_Open() override;
     void Event_Activate() override;
     void Event_Close() override;
+
+private:
+    // Stops the operation the window follows; cleared once the operation has finished.
+    std::function<void()> stop_;
 };

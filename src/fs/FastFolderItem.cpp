@@ -36,7 +36,7 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, cons
                                const std::string& name, const fw::Ref<fw::FolderItem>& parent)
 {
     pmyFile = parent;
-    mRef = ref;
+    if (ref) extras().mRef = ref;
     FileIsParent = true;
     Name = name;
     UpdateFastFolderItem(catalogInfo, Name);
@@ -47,7 +47,7 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, cons
                                bool flagsKnown)
 {
     pmyFile = parent;
-    mRef = ref;
+    if (ref) extras().mRef = ref;
     FileIsParent = true;
     Name = name;
     if (flagsKnown) {
@@ -74,8 +74,10 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::FolderItem>& item)
 {
     if (!item) return;
     pmyFile = item;
-    mRef = FileCommands::FSMakeFSRef(item);
-    if (mRef) GetFileInfo(mRef);
+    if (auto made = FileCommands::FSMakeFSRef(item)) {
+        extras().mRef = made;
+        GetFileInfo(made);
+    }
 }
 
 FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const std::string& name,
@@ -84,32 +86,33 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const 
     FileIsParent = true;
     pmyFile = parent;
     Name = name;
-    mRef = fw::NewMemoryBlock(80);
+    const fw::Ref<fw::MemoryBlock> made = extras().mRef = fw::NewMemoryBlock(80);
     if (parentRef && parentRef->Size() >= 80) {
         const std::u16string units = carbon::NameToUniChars(name);
         carbon::FSMakeFSRefUnicode(reinterpret_cast<const carbon::FSRef*>(parentRef->Data()),
                                    static_cast<carbon::UniCharCount>(units.size()), units.data(), 0,
-                                   reinterpret_cast<carbon::FSRef*>(mRef->Data()));
+                                   reinterpret_cast<carbon::FSRef*>(made->Data()));
     }
-    GetFileInfo(mRef);
+    GetFileInfo(made);
 }
 
 fw::Ref<fw::MemoryBlock> FastFolderItem::GetFSRef() const
 {
-    if (mRef || (listed_.dev == 0 && listed_.ino == 0) || !pmyFile) return mRef;
+    if (const auto& made = ref(); made || (listed_.dev == 0 && listed_.ino == 0) || !pmyFile) return made;
     const std::string path = RecordedPath();
     auto block = fw::NewMemoryBlock(sizeof(carbon::FSRef));
     if (carbon::FSMakeRefForEntry(path, Identity(), reinterpret_cast<carbon::FSRef*>(block->Data())) != carbon::noErr)
         return nullptr;
-    mRef = block;
+    extras().mRef = block;
     listed_ = {};
-    return mRef;
+    return block;
 }
 
 carbon::FSBulkEntry::Identity FastFolderItem::NodeKey() const
 {
     if (listed_.dev != 0 || listed_.ino != 0) return listed_;
     carbon::FSBulkEntry::Identity key;
+    const auto& mRef = ref();
     if (mRef && mRef->Size() >= static_cast<int64_t>(sizeof(carbon::FSRef)))
         carbon::FSRefGetNodeKey(reinterpret_cast<const carbon::FSRef*>(mRef->Data()), key.dev, key.ino);
     return key;
@@ -132,6 +135,7 @@ uint32_t FastFolderItem::ListingFlags(const carbon::FSBulkEntry& e, const std::s
 
 void FastFolderItem::GetFileInfo(const fw::Ref<fw::MemoryBlock>&)
 {
+    const fw::Ref<fw::MemoryBlock> mRef = ref();
     if (!mRef || mRef->Size() < 80) return;
     auto info = fw::NewMemoryBlock(sizeof(carbon::FSCatalogInfo));
     carbon::HFSUniStr255 name{};
@@ -146,6 +150,7 @@ void FastFolderItem::GetFileInfo(const fw::Ref<fw::MemoryBlock>&)
 void FastFolderItem::UpdateFastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const std::string&)
 {
     carbon::LSItemInfoRecord ls{};
+    const auto& mRef = ref();
     if (mRef && mRef->Size() >= 80 &&
         carbon::LSCopyItemInfoForRef(reinterpret_cast<const carbon::FSRef*>(mRef->Data()),
                                      carbon::kLSRequestBasicFlagsOnly, &ls) == carbon::noErr) {
@@ -252,15 +257,21 @@ bool FastFolderItem::Exists()
     return key.dev != 0 || key.ino != 0 || f->Exists();   // myFile found the item already
 }
 
-FastFolderItem::Texts& FastFolderItem::texts()
+FastFolderItem::Extras& FastFolderItem::extras() const
 {
-    if (!texts_) texts_ = std::make_unique<Texts>();
-    return *texts_;
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+const fw::Ref<fw::MemoryBlock>& FastFolderItem::ref() const
+{
+    static const fw::Ref<fw::MemoryBlock> none;
+    return extras_ ? extras_->mRef : none;
 }
 
 std::string FastFolderItem::FileKind()
 {
-    if (texts_ && !texts_->Kind.empty()) return texts_->Kind;
+    if (extras_ && !extras_->Kind.empty()) return extras_->Kind;
     std::string kind;
     if (Alias) {
         kind = "Alias";
@@ -272,7 +283,7 @@ std::string FastFolderItem::FileKind()
         kind = pluginkit::KindMBS(f);
         if (kind.empty()) return kind;
     }
-    return texts().Kind = std::move(kind);
+    return extras().Kind = std::move(kind);
 }
 
 std::string FastFolderItem::DateText(double seconds, fw::Ref<fw::Date>& slot, int32_t width, std::string& cache)
@@ -284,12 +295,12 @@ std::string FastFolderItem::DateText(double seconds, fw::Ref<fw::Date>& slot, in
 
 std::string FastFolderItem::GetCreationDateString(int32_t width)
 {
-    return DateText(CreationSeconds, CreationDate, width, texts().AbbreviatedCreationDate);
+    return DateText(CreationSeconds, CreationDate, width, extras().AbbreviatedCreationDate);
 }
 
 std::string FastFolderItem::GetModificationString(int32_t width)
 {
-    return DateText(ModificationSeconds, ModificationDate, width, texts().AbbreviatedModificationDate);
+    return DateText(ModificationSeconds, ModificationDate, width, extras().AbbreviatedModificationDate);
 }
 
 fw::Ref<fw::Date> FastFolderItem::GetCreationDate()

@@ -116,18 +116,19 @@ private:
     std::string GetDisplayName() const;
     std::string GetFileExtension() const { return {}; }
 
-    // The texts a view asks for (most records of a large listing are never drawn), kept
-    // apart so that a record that is only listed does not carry them.
-    struct Texts {
+    // What a view or a command asks of a record (most records of a large listing are never
+    // drawn, and never asked for their reference), kept apart so that a record that is only
+    // listed does not carry it: a listing holds one record per entry.
+    struct Extras {
         std::string Kind;
         std::string AbbreviatedCreationDate;
         std::string AbbreviatedModificationDate;
+        fw::Ref<fw::MemoryBlock> mRef;
     };
-    Texts& texts();
+    Extras& extras() const;
+    const fw::Ref<fw::MemoryBlock>& ref() const;
 
     fw::Ref<fw::FolderItem> pmyFile;
-    mutable fw::Ref<fw::MemoryBlock> mRef;
     mutable carbon::FSBulkEntry::Identity listed_;   // zero: not from a listing, or mRef made
-    std::unique_ptr<Texts> texts_;
-    int32_t theIconRef = 0;
+    mutable std::unique_ptr<Extras> extras_;
 };

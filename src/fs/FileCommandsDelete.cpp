@@ -29,7 +29,9 @@ bool RefuseVolume(const fw::Ref<fw::FolderItem>& item)
     return true;
 }
 
-bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
+namespace {
+
+bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* expected, bool* notListed)
 {
     using Result = finder::TreeDeleter::Result;
     NoAutoWaitCursor cursor;
@@ -40,12 +42,17 @@ bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
     }
     if (RefuseVolume(item)) return false;
     fw::Ref<fw::FolderItem> parent = item->Parent();
-    finder::TreeDeleter deleter(item->NativePath());
+    finder::TreeDeleter deleter(item->NativePath(),
+                                expected ? std::optional<finder::ExpectedItem>(*expected) : std::nullopt);
     Result r;
     {
         finder::Operation op;
         CopyWND::Follow(op, CopyWND::Purpose::Delete);
         r = op.Delete(deleter);
+    }
+    if (deleter.notListed) {
+        if (notListed) *notListed = true;
+        return false;
     }
     if (r == Result::Failed) {
         // What could go is gone; the first entry that could not is named.
@@ -59,6 +66,17 @@ bool DeleteItem(const fw::Ref<fw::FolderItem>& item)
     }
     if (parent) NotifyFolderChange(parent);
     return true;
+}
+
+}  // namespace
+
+bool DeleteItem(const fw::Ref<fw::FolderItem>& item) { return Delete(item, nullptr, nullptr); }
+
+bool DeleteItem(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed)
+{
+    notListed = false;
+    const finder::ExpectedItem expected = finder::ExpectedItem::Of(listed);
+    return Delete(item, &expected, &notListed);
 }
 
 }  // namespace FileCommands

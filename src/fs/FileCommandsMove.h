@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/values/Ref.h"
 
 namespace FileCommands {
@@ -26,6 +27,13 @@ bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* mov
 // when the item is not valid, is a volume (refused with RefuseVolume's message), a deletion
 // failed (reported) or the user stopped it.
 bool DeleteItem(const fw::Ref<fw::FolderItem>& item);
+
+// The same two for an item listed earlier: only the item `listed` records goes, and only from
+// the folder it was listed in (see fsys::IsSameItem; the folder is never reached through a
+// link in its place). When another item stands there now, nothing is touched or reported and
+// `notListed` is set, for the caller to name it.
+bool DeleteItem(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed);
+bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed);
 
 // A volume's root (or any mount point) is never deleted or trashed: for one, tells the user
 // so, naming it, and answers True; answers False for anything else.

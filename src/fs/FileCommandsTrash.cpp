@@ -9,9 +9,13 @@
 
 namespace FileCommands {
 
+namespace {
+
 // Into the freedesktop Trash of the item's file system; when there is none, or the move
-// fails, the item stays where it is and the user is told why.
-bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo)
+// fails, the item stays where it is and the user is told why. An item that is not the one
+// expected is told to the caller alone.
+bool Trash(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo,
+           const finder::ExpectedItem* expected, bool* notListed)
 {
     finder::TrashOutcome r;
     {
@@ -19,7 +23,11 @@ bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* mov
         // so that a big folder does not freeze the window.
         finder::Operation op;
         const std::string path = item->NativePath();
-        op.RunOnWorker([&] { r = finder::MoveToTrash(path); });
+        op.RunOnWorker([&] { r = finder::MoveToTrash(path, expected); });
+    }
+    if (r.notListed && notListed) {
+        *notListed = true;
+        return false;
     }
     if (!r.ok) {
         fw::Beep();
@@ -30,13 +38,29 @@ bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* mov
     return true;
 }
 
-bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item)
+bool MoveToTrash(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* expected, bool* notListed)
 {
     if (!FileIsOK(item)) return false;
     fw::Ref<fw::FolderItem> parent = item->Parent();
-    if (!TrashInto(item, nullptr)) return false;
+    if (!Trash(item, nullptr, expected, notListed)) return false;
     if (parent) NotifyFolderChange(parent);
     return true;
+}
+
+}  // namespace
+
+bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo)
+{
+    return Trash(item, movedTo, nullptr, nullptr);
+}
+
+bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item) { return MoveToTrash(item, nullptr, nullptr); }
+
+bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed)
+{
+    notListed = false;
+    const finder::ExpectedItem expected = finder::ExpectedItem::Of(listed);
+    return MoveToTrash(item, &expected, &notListed);
 }
 
 }  // namespace FileCommands

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -15,17 +17,25 @@
 // package, alias and invisible flags worked out from those instead of one query per entry.
 class ListingRecords {
 public:
-    explicit ListingRecords(const fw::Ref<fw::FolderItem>& folder);
+    // `expected`: how many records are likely to be made, 0 when not known.
+    explicit ListingRecords(const fw::Ref<fw::FolderItem>& folder, size_t expected = 0);
+    ~ListingRecords();
     // The catalogue request for `whichInfo` plus the fields the flags are worked out from.
     static uint32_t Request(uint32_t whichInfo = FastFolderItem::kCatalogBitmap);
     uint32_t Flags(const carbon::FSBulkEntry& entry) const;
+    // The entry's record, taking over its name. Records are made many to one allocation;
+    // each shares its block's life, so a record kept long keeps its block.
     fw::Ref<FastFolderItem> Make(carbon::FSBulkEntry& entry) const;
     const fw::Ref<fw::FolderItem>& Folder() const { return folder_; }
 
 private:
+    class Block;
     fw::Ref<fw::FolderItem> folder_;
     std::string folderPath_;
     std::unordered_set<std::string> hidden_;
+    // The block being filled: where records are made is no part of what they are.
+    mutable std::shared_ptr<Block> block_;
+    mutable size_t nextBlock_;
 };
 
 // The entries of one folder, read with one bulk catalogue read to the folder's end, as

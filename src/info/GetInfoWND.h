@@ -152,9 +152,10 @@ protected:
 
     void LoadFinderFlags(const fw::Ref<fw::FolderItem>&) {}
     void SetWindowText() {}
-    // Writes Visible when it changed, and unlocks a file whose Locked box was cleared; setting
-    // Locked waits for the end of Update (LockLast), so the other writes still reach the item.
-    // A folder's lock is never written (its box is hidden).
+    // Writes Visible when it changed; Update calls it before the rename to show an item and
+    // after the rename to hide one. The lock is written around Update's other writes: a file
+    // whose Locked box was cleared is unlocked first (UnlockFirst), one whose box was set is
+    // locked last (LockLast). A folder's lock is never written (its box is hidden).
     void SetFFlags(const fw::Ref<fw::FolderItem>& item);
     void EnableControls(bool) {}
 
@@ -182,6 +183,7 @@ private:
     // Writes the date now; a refused write is shown and the label goes back to the stored date.
     void WriteDateAtOnce(const fw::Ref<fw::FolderItem>& item, bool creation, const fw::Ref<fw::Date>& d);
     void ShowDate(bool creation, const fw::Ref<fw::Date>& d);
+    void UnlockFirst(const fw::Ref<fw::FolderItem>& item);
     void LockLast(const fw::Ref<fw::FolderItem>& item);
     // Notes a failed write of Update (nothing for code 0).
     void Failed(const std::string& field, int32_t code);

@@ -3,6 +3,7 @@
 // Move To Trash).
 
 #include "core/MGlobals.h"
+#include "core/StdAlert.h"
 #include "fs/AppleEventLibrary.h"
 #include "fs/AppleEventMaster.h"
 #include "fs/FileCommands.h"
@@ -13,6 +14,8 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/values/Text.h"
+#include "strings/Localization.h"
 
 namespace {
 
@@ -122,6 +125,7 @@ void GetInfoWND::ToolbarItem6_Action()
     if (!FileCommands::FileIsOK(item)) return;
     if (FileCommands::IsVolume(item)) {
         fw::Beep();
+        StdAlert::STDMsg(fw::ReplaceAll(Localization::kCantTrashVolume(), "^0", item->DisplayName()));
         return;
     }
     fw::Ref<fw::FolderItem> parent = item->Parent();

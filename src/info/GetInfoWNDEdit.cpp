@@ -176,7 +176,7 @@ void GetInfoWND::extvis_Action()
 
 // ---- the buttons ------------------------------------------------------------------------------
 
-void GetInfoWND::SetFFlags(const fw::Ref<fw::FolderItem>& item)
+void GetInfoWND::UnlockFirst(const fw::Ref<fw::FolderItem>& item)
 {
     // A locked item refuses the other changes: it is unlocked before them and locked after
     // them (LockLast).
@@ -184,6 +184,10 @@ void GetInfoWND::SetFFlags(const fw::Ref<fw::FolderItem>& item)
         item->Locked(false);
         Failed(Localization::kLocked(), item->LastErrorCode());
     }
+}
+
+void GetInfoWND::SetFFlags(const fw::Ref<fw::FolderItem>& item)
+{
     if (fvisible()->Value() != read_.visible) {
         item->Visible(fvisible()->Value());
         Failed(Localization::kVisible(), item->LastErrorCode());
@@ -212,7 +216,11 @@ void GetInfoWND::PushButton1_Action()
     }
     failures_.clear();
     const bool file = !read_.directory;
-    SetFFlags(item);
+    UnlockFirst(item);
+    // The folder's hidden list knows the item by name: an item made visible leaves it under
+    // its old name, before the rename; one made invisible enters it under its new name, after.
+    const bool visible = fvisible()->Value();
+    if (visible) SetFFlags(item);
 
     bool renamed = true;
     const std::string name = FName()->Text();
@@ -243,6 +251,7 @@ void GetInfoWND::PushButton1_Action()
             Failed(c.label, item->LastErrorCode());
         }
     }
+    if (!visible) SetFFlags(item);
     if (fcomment()->Text() != read_.comment) Failed(Localization::kComment(), item->SetComment(fcomment()->Text()));
     if (created_ && !SameDate(created_, read_.created)) {
         item->CreationDate(created_);

@@ -30,6 +30,16 @@ std::string VersionText(const fw::Ref<fw::FolderItem>& item)
     }
 }
 
+// Where the item lies: its folder's path; for a volume, the Desktop, or where the volume is
+// mounted when the user has no Desktop folder.
+std::string Location(const fw::Ref<fw::FolderItem>& item)
+{
+    if (fw::Ref<fw::FolderItem> parent = item->Parent(); FileCommands::FileIsOK(parent))
+        return fw::fsys::DisplayText(FileCommands::GetSafePath(parent));
+    if (fw::Ref<fw::FolderItem> desktop = fw::SpecialFolder::Desktop()) return desktop->DisplayName();
+    return fw::fsys::DisplayText(FileCommands::GetSafePath(item));
+}
+
 }  // namespace
 
 fw::Ref<fw::FolderItem> GetInfoWND::Item() const { return FileCommands::ResolveAlias(CurrFolder); }
@@ -55,11 +65,12 @@ void GetInfoWND::ShowRowsFor(bool directory)
 
 void GetInfoWND::GetFileInfo(const fw::Ref<fw::FolderItem>& item)
 {
-    fsize()->Text = Localization::kCalculatingSize();
+    // A missing item leaves the window as it was, the size of what it showed included.
     if (!FileCommands::FileIsOK(item)) {
         fw::MsgBox(Localization::kCantGetFIleInfo());
         return;
     }
+    fsize()->Text = Localization::kCalculatingSize();
     // The previous item's size must never land on this one.
     if (SizeThread) {
         SizeThread->Stop();
@@ -70,9 +81,7 @@ void GetInfoWND::GetFileInfo(const fw::Ref<fw::FolderItem>& item)
     ficon()->TheFile = CurrFolder;
     ficon()->Refresh();
 
-    fw::Ref<fw::FolderItem> parent = item->Parent();
-    fwhere()->Text = FileCommands::FileIsOK(parent) ? fw::fsys::DisplayText(FileCommands::GetSafePath(parent))
-                                                    : fw::SpecialFolder::Desktop()->DisplayName();
+    fwhere()->Text = Location(item);
     ProxyIcon::ProxyFromFile(*this, item);
 
     FName()->Text = fw::fsys::DisplayText(item->Name());

@@ -10,12 +10,10 @@ Vers::Vers(int32_t id, const fw::Ref<fw::FolderItem>& item)
     if ((id != 1 && id != 2) || !item) return;
     fw::Ref<fw::ResourceFork> fork = item->OpenResourceFork();
     if (!fork) return;
-    bool present = false;
-    for (int32_t i = 0; i < fork->ResourceCount("vers"); ++i)
-        if (fork->ResourceID("vers", i) == id) present = true;
-    const std::string data = present ? fork->GetResource("vers", id) : std::string();
+    // One look-up: a missing resource reads as no bytes, which decode to nothing.
+    const std::string data = fork->GetResource("vers", id);
     fork->Close();
-    if (present) Decode(data);
+    Decode(data);
 }
 
 void Vers::Decode(const std::string& bytes)

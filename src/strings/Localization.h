@@ -256,6 +256,8 @@ std::string kSameAs();
 std::string kPermanentlyDeleteFilesDesc();
 std::string kMoveToTrash();
 std::string kConfirmDeleteSelectedFiles();
+std::string kListedItemsNotDeleted();   // followed by one line per item
+std::string kListedItemsNotTrashed();
 std::string kPreparingToCopy();
 std::string kItemsToBeCopied();
 std::string kCommandToStop();

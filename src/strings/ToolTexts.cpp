@@ -16,6 +16,8 @@
     X(Localization, kPermanentlyDeleteFilesDesc, "Permanently delete the following files. These files will be unrecoverable once deleted. If you do not want the files to be permanently deleted you can move them to the trash.") \
     X(Localization, kMoveToTrash, "Move To Trash") \
     X(Localization, kConfirmDeleteSelectedFiles, "Are you sure you want to delete the listed file and folders? Once deleted they will be unrecoverable.") \
+    X(Localization, kListedItemsNotDeleted, "These items were not deleted: another item now stands where each was listed.") \
+    X(Localization, kListedItemsNotTrashed, "These items were not moved to the Trash: another item now stands where each was listed.") \
     X(Localization, kPreparingToCopy, "Preparing to copy...") \
     X(Localization, kItemsToBeCopied, "Items remaining to be copied:") \
     X(Localization, kCommandToStop, "Press command-. to stop") \

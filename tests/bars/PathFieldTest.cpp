@@ -223,10 +223,91 @@ TEST_F(PathFieldTest, TypedLettersNarrowAndOneLeftCompletes)
     Key("p");
     Key("h");   // only "alpha" goes on: offered, the rest selected after what was typed
     EXPECT_EQ(field().Text(), t.path() + "/Alpha");
-    EXPECT_FALSE(field().pAutoCompleteVisible);
-    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+    EXPECT_EQ(Rows(), Names{"alpha"});
     EXPECT_EQ(field().SelStart(), static_cast<int32_t>(fw::Len(t.path() + "/Alph")));
     EXPECT_EQ(field().SelLength(), 1);
+}
+
+TEST_F(PathFieldTest, TheOfferAndTheListFollowEveryKey)
+{
+    for (const char* d : {"docs", "docs/images", "docs/icons", "docs/Music"}) t.Dir(d);
+    const std::string docs = t / "docs";
+    struct Step {
+        std::string key;
+        std::string text;     // the field's text after the key
+        int32_t offered;      // characters offered (selected) after what was typed
+        Names rows;
+    } steps[] = {
+        {"i", docs + "/i", 0, {"icons", "images"}},
+        {"m", docs + "/images", 4, {"images"}},
+        {"a", docs + "/images", 3, {"images"}},    // the typed key goes on in the offer
+        {"x", docs + "/imax", 0, {}},              // one that leaves it drops it; the list stays
+        {std::string(1, Keys::Backspace), docs + "/ima", 0, {"images"}},
+        {"G", docs + "/imaGes", 2, {"images"}},
+        {std::string(1, Keys::Backspace), docs + "/imaG", 0, {"images"}},   // takes back the offer only
+    };
+    TypeSlashAfter(docs);
+    for (const Step& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(field().Text(), s.text) << s.key;
+        EXPECT_EQ(field().SelLength(), s.offered) << s.key;
+        EXPECT_EQ(field().SelStart(), static_cast<int32_t>(fw::Len(s.text)) - s.offered) << s.key;
+        EXPECT_TRUE(field().pAutoCompleteVisible) << s.key;
+        EXPECT_EQ(Sorted(Rows()), s.rows) << s.key;
+    }
+    Key(Keys::Tab);
+    EXPECT_EQ(field().Text(), docs + "/images");
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+}
+
+// Keys that come while a folder is still read end where the same keys typed slowly end: the
+// names narrow and offer by all that was typed, and a "/" typed before them takes the one
+// name its part begins.
+TEST_F(PathFieldTest, KeysTypedWhileTheFolderIsReadEndAsKeysTypedSlowly)
+{
+    for (const char* d : {"docs", "docs/images", "docs/icons", "docs/Music"}) t.Dir(d);
+    struct End {
+        std::string text;
+        int32_t selStart, selLength;
+        Names rows;
+        bool operator==(const End&) const = default;
+    };
+    auto end = [&] { return End{field().Text(), field().SelStart(), field().SelLength(), Sorted(Rows())}; };
+    const std::string keys = "do/im";
+
+    // One key at a time, each after the names came.
+    field().Text = t.path();
+    Key("/");
+    WaitListed();
+    for (const char ch : keys) {
+        Key(std::string(1, ch));
+        WaitListed();
+    }
+    const End slow = end();
+    EXPECT_EQ(slow.text, t / "docs/images");
+    EXPECT_EQ(slow.selLength, 4);
+    EXPECT_EQ(slow.rows, Names{"images"});
+
+    // The same keys queued while the top folder's read is held.
+    Key(Keys::Escape);
+    field().Text = t.path();
+    fw::HoldWorkerAt(1);
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    for (const char ch : keys) fw::test::PostKey(*win, std::string(1, ch));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return field().Text() == t.path() + "/" + keys; }));
+    EXPECT_TRUE(fw::WorkerHeld());
+    fw::ReleaseWorker();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        auto l = List();
+        return l && !l->Reading() && field().pcurrFolder && field().pcurrFolder->NativePath() == t / "docs";
+    }));
+    const End fast = end();
+    EXPECT_EQ(fast.text, slow.text);
+    EXPECT_EQ(fast.selStart, slow.selStart);
+    EXPECT_EQ(fast.selLength, slow.selLength);
+    EXPECT_EQ(fast.rows, slow.rows);
 }
 
 // Typing a path letter by letter gives that path, whatever the completion offers on the way;
@@ -373,12 +454,13 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         std::string goesTo;   // "" none; "-" nil
         std::string url;      // handed to the opener
         int32_t beeps;
+        bool told = false;    // the user is told the path names nothing
     } cases[] = {
         {t / "alpha", t / "alpha", "", 0},
         {t / "file.txt", t / "file.txt", "", 0},
         {t / "www.x", t / "www.x", "", 0},          // a path, never a web address
-        {t / "nothing/here", t / "nothing/here", "", 0},   // names nothing: the window ignores it
-        {"alpha", "-", "", 0},                      // not absolute: names nothing
+        {t / "nothing/here", t / "nothing/here", "", 0, true},   // names nothing: the window ignores it
+        {"alpha", "-", "", 0, true},                // not absolute: names nothing
         {"", "-", "", 0},
         {"http://example.org/a", "", "http://example.org/a", 0},
         {"HTTPS://example.org", "", "HTTPS://example.org", 0},
@@ -387,7 +469,7 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         {"file:///etc/passwd", "", "", 1},
         {"ftp://example.org", "", "", 1},
         {"data://x", "", "", 1},
-        {"javascript://x", "-", "", 0},             // "://" past the first 10 characters: not an address
+        {"javascript://x", "-", "", 0, true},       // "://" past the first 10 characters: not an address
         {"trovex", "", "", 0},                      // the puzzle's word opens nothing else
         {"TroVex", "", "", 0},
     };
@@ -396,6 +478,7 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
     testsupport::HostRegistration registered(host);
     host.openers().puzzle = [&] { ++puzzles; };
     for (const auto& c : cases) {
+        testfs::DialogRecorder dialogs;
         win->gone.clear();
         opened.clear();
         const int32_t beeps = fw::BeepCount();
@@ -404,6 +487,13 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         EXPECT_EQ(field().Text(), c.text);
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps) << c.text;
         EXPECT_EQ(opened, c.url.empty() ? Names{} : Names{c.url}) << c.text;
+        if (c.told) {
+            ASSERT_EQ(dialogs.texts.size(), 1u) << c.text;
+            EXPECT_NE(dialogs.texts[0].find("no file or folder at \"" + c.text + "\""), std::string::npos)
+                << dialogs.texts[0];
+        } else {
+            EXPECT_TRUE(dialogs.texts.empty()) << c.text;
+        }
         if (c.goesTo.empty()) {
             EXPECT_TRUE(win->gone.empty()) << c.text;
         } else {
@@ -616,5 +706,7 @@ TEST(PathFieldDemo, CompletionListUnderTheFieldAndShelfLinks)
     EXPECT_EQ(win->PathField->SelLength(), 6);
     const std::string offerPath = QCoreApplication::applicationDirPath().toStdString() + "/../pathfield_offer.png";
     ASSERT_TRUE(fw::test::Render(*win).save(QString::fromStdString(offerPath)));
+    ASSERT_TRUE(WNDAutoComplete::OpenInstance()) << "the list stays on the offered name";
+    WNDAutoComplete::OpenInstance()->Close();
     win->Close();
 }

@@ -382,4 +382,24 @@ TEST_F(Clipboard, SeveralItemsAreHandedOn)
     EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"deleteWindow", {"f1"}, 0, win.get()}}));
 }
 
+// A selected row whose item is gone from the disk still goes to Get Info, as nil, so that Get
+// Info can say it was not found; the items that are there go as they are.
+TEST_F(Clipboard, GetInfoIsGivenASelectedItemThatIsGone)
+{
+    using browsertest::OpenerCall;
+    browsertest::FakeHost host;
+    const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
+    // Row 0 shows an item deleted since it was listed (from a folder no one watches, so the
+    // row stays).
+    testfs::TempDir elsewhere;
+    testfs::WriteFile(elsewhere / "gone", "g");
+    pane->InsertFile(Item(elsewhere / "gone"), 0, 0);
+    ASSERT_EQ(Rows()[0], "gone");
+    ASSERT_EQ(::unlink((elsewhere / "gone").c_str()), 0);
+    Select({"f3"});
+    pane->Selected(0, true);
+    TrovexWNDClipboardTestAccess::Info(*win);
+    EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"getInfo", {"f3", "<nil>"}, perItem}}));
+}
+
 }  // namespace

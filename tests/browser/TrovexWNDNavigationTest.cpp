@@ -329,3 +329,40 @@ TEST_F(Navigation, TheLastNavigationWinsOverASlowRead)
         }
     }
 }
+
+// A change to an open folder reported while a row below it opens (the opening lets events
+// through) moves the rows; the tree still selects the folder it was asked to show.
+TEST_F(Navigation, TheTreeSelectsTheFolderWhenRowsMoveWhileItOpens)
+{
+    struct Case { const char* what; std::string made, removed; } cases[] = {
+        {"a folder made above", temp / "0a", ""},
+        {"a folder removed above", "", temp / "0b"},
+        {"a folder made below", temp / "Z", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfs::MakeDir(temp / "0b");
+        auto w = fw::New<TrovexWND>(true);
+        w->Show();
+        w->PathField()->mGoToFolder(Item(temp / "A"));
+        auto tree = w->List1();
+        const auto open = tree->ExpandRow;
+        tree->ExpandRow = [&](int32_t row) {
+            open(row);
+            if (!FileCommands::EqualMBS(tree->GetFileRef(row), Item(temp / "C"))) return;
+            if (!c.made.empty()) testfs::MakeDir(c.made);
+            if (!c.removed.empty()) ::rmdir(c.removed.c_str());
+            tree->FollowFolder(Item(temp.path()));
+        };
+        tree->ExpandParents(Item(temp / "C"));
+        tree->ExpandRow = open;
+        const int32_t row = tree->ListIndex();
+        EXPECT_EQ(row >= 0 ? PathOf(tree->GetFileRef(row)) : "<none>", temp / "C");
+        w->List1_FileClicked(Item(temp / "C"));
+        const Showing now = ShowingOf(*w);
+        EXPECT_EQ(now.current, temp / "C");
+        EXPECT_EQ(now.tree, now.current);
+        w->Close();
+        for (const auto& dir : {temp / "0a", temp / "0b", temp / "Z"}) ::rmdir(dir.c_str());
+    }
+}

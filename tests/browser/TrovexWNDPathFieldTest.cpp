@@ -77,12 +77,15 @@ TEST_F(BrowserPathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
     }
 }
 
-// Return on a path that names nothing beeps and keeps the text, selected to be typed over.
+// Return on a path that names nothing beeps, says so and keeps the text, selected to be typed over.
 TEST_F(BrowserPathFieldTest, APathThatNamesNothingBeepsAndSelectsTheText)
 {
     ShowWithoutPathField(dir / "elsewhere");
     const int32_t beeps = fw::BeepCount();
+    testfs::DialogRecorder dialogs;
     TypePath(dir / "missing");
+    ASSERT_EQ(dialogs.texts.size(), 1u) << "the user is told which path names nothing";
+    EXPECT_NE(dialogs.texts[0].find(dir / "missing"), std::string::npos) << dialogs.texts[0];
     EXPECT_EQ(PaneFolder(), dir / "elsewhere");
     EXPECT_EQ(win->PathField()->Text(), dir / "missing") << "the typed text stays";
     EXPECT_EQ(win->PathField()->SelStart(), 0);

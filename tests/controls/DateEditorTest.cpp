@@ -6,6 +6,7 @@
 
 #include "ControlsFixture.h"
 #include "controls/EDateWND.h"
+#include "platform/fw/controls/StaticText.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/values/Date.h"
 #include "strings/Localization.h"
@@ -17,23 +18,27 @@ namespace {
 using fw::Date;
 using fw::Ref;
 
-// Places of the controls a user works, in window coordinates.
-struct Arrows {
-    int32_t left, top;
-};
-const Arrows kMonthArrows{73, 56}, kDayArrows{136, 56}, kYearArrows{237, 56};
-const Arrows kHourArrows{73, 107}, kMinuteArrows{136, 107}, kSecondArrows{201, 107};
+// The arrows a user clicks, by their number: each steps one field.
+using Arrows = int32_t;
+const Arrows kMonthArrows = 3, kDayArrows = 2, kYearArrows = 1;
+const Arrows kHourArrows = 6, kMinuteArrows = 5, kSecondArrows = 4;
 
-void Up(fw::Window& w, Arrows a, int times = 1)
+void Up(EDateWND& w, Arrows a, int times = 1)
 {
-    for (int i = 0; i < times; ++i) fw::test::Click(w, a.left + 6, a.top + 4);
+    const auto c = w.LittleArrows(a);
+    for (int i = 0; i < times; ++i) fw::test::Click(w, c->Left() + 6, c->Top() + 4);
 }
-void Down(fw::Window& w, Arrows a, int times = 1)
+void Down(EDateWND& w, Arrows a, int times = 1)
 {
-    for (int i = 0; i < times; ++i) fw::test::Click(w, a.left + 6, a.top + 18);
+    const auto c = w.LittleArrows(a);
+    for (int i = 0; i < times; ++i) fw::test::Click(w, c->Left() + 6, c->Top() + 18);
 }
-void PressOK(fw::Window& w) { fw::test::Click(w, 180 + 34, 161 + 10); }
-void PressCancel(fw::Window& w) { fw::test::Click(w, 100 + 34, 161 + 10); }
+void ClickIn(EDateWND& w, const fw::Ref<fw::RectControl>& c)
+{
+    fw::test::Click(w, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
+}
+void PressOK(EDateWND& w) { ClickIn(w, w.PushButton1()); }
+void PressCancel(EDateWND& w) { ClickIn(w, w.PushButton2()); }
 
 std::vector<std::string> Fields(EDateWND& w)
 {
@@ -226,17 +231,134 @@ TEST_F(DateEditorTest, CancelEscapeAndReturnAnswerAsTheirButtons)
     EXPECT_EQ(r->TotalSeconds(), now + 86400);
 }
 
-TEST_F(DateEditorTest, TypingIntoAFieldChangesNothingAndEveryRequestStartsAfresh)
+TEST_F(DateEditorTest, DigitsTypedIntoAFieldMakeItsNumberWithinItsRange)
+{
+    struct Case {
+        const char* what;
+        int32_t field;
+        std::string keys;
+        std::string shown;
+    };
+    // Starting from 02/29/2024 01:05:09 PM; each field is clicked, then typed into.
+    const Case cases[] = {
+        {"a year", 2, "2020", "2020"},
+        {"a year past 2100 starts over", 2, "2200", "0"},
+        {"a month", 0, "12", "12"},
+        {"month 13 starts over at 3", 0, "13", "3"},
+        {"a leading zero", 0, "07", "07"},
+        {"month 00 is no month", 0, "00", "0"},
+        {"the 31st is past February", 1, "31", "1"},
+        {"the 29th of February 2024", 1, "29", "29"},
+        {"hour 13 is past the clock", 3, "13", "3"},
+        {"minute 59", 4, "59", "59"},
+        {"minute 60 starts over", 4, "60", "0"},
+        {"second 7 then 5", 5, "75", "5"},
+        {"letters change nothing", 2, "ab", "2024"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        Ask(fw::New<Date>(2024, 2, 29, 13, 5, 9), [&](EDateWND& w) {
+            ClickIn(w, w.e1(c.field));
+            fw::test::TypeText(w, c.keys);
+            shown = w.e1(c.field)->Text();
+            PressCancel(w);
+        });
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+
+    // What was typed is what OK answers; a month typed last still keeps the day in it.
+    Ref<Date> r = Ask(fw::New<Date>(2024, 3, 31, 9, 30, 0), [](EDateWND& w) {
+        ClickIn(w, w.e1(2));
+        fw::test::TypeText(w, "2023");
+        ClickIn(w, w.e1(4));
+        fw::test::TypeText(w, "45");
+        ClickIn(w, w.e1(0));
+        fw::test::TypeText(w, "4");
+        fw::test::KeyPress(w, std::string(1, fw::Keys::Return));
+    });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Year(), 2023);
+    EXPECT_EQ(r->Month(), 4);
+    EXPECT_EQ(r->Day(), 30);
+    EXPECT_EQ(r->Minute(), 45);
+}
+
+TEST_F(DateEditorTest, UpAndDownStepTheFocusedFieldAndTabMovesOn)
+{
+    std::vector<std::string> steps;
+    std::vector<int32_t> tabbed;
+    Ask(fw::New<Date>(2026, 11, 30, 10, 0, 59), [&](EDateWND& w) {
+        const std::string up(1, fw::Keys::Up), down(1, fw::Keys::Down);
+        ClickIn(w, w.e1(0));
+        fw::test::KeyPress(w, up);     // 12
+        fw::test::KeyPress(w, up);     // stays at 12: the month ends the year
+        steps.push_back(w.e1(0)->Text());
+        fw::test::KeyPress(w, down);   // 11
+        fw::test::TypeText(w, "9");    // after a step a digit starts a new number
+        steps.push_back(w.e1(0)->Text());
+        ClickIn(w, w.e1(5));
+        fw::test::KeyPress(w, up);     // stays at 59
+        fw::test::KeyPress(w, down);
+        steps.push_back(w.e1(5)->Text());
+        // Tab goes through the fields in their order.
+        ClickIn(w, w.e1(0));
+        for (int i = 0; i < 12 && tabbed.size() < 6; ++i) {
+            for (int32_t f = 0; f < 6; ++f)
+                if (w.e1(f)->HasFocus() && (tabbed.empty() || tabbed.back() != f)) tabbed.push_back(f);
+            fw::test::KeyPress(w, std::string(1, fw::Keys::Tab));
+        }
+        PressCancel(w);
+    });
+    EXPECT_EQ(steps, (std::vector<std::string>{"12", "9", "58"}));
+    EXPECT_EQ(tabbed, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(DateEditorTest, EveryControlShowsWholeInsideItsGroup)
+{
+    Ask(fw::New<Date>(2026, 8, 9), [&](EDateWND& w) {
+        const auto gb = w.gb();
+        std::vector<fw::Ref<fw::RectControl>> inside;
+        for (int32_t i = 0; i < 6; ++i) inside.push_back(w.e1(i));
+        for (int32_t n = 1; n <= 6; ++n) inside.push_back(w.LittleArrows(n));
+        inside.push_back(w.p1());
+        inside.push_back(w.St2());
+        inside.push_back(w.st3());
+        for (const char* name : {"MonthName", "DayName", "YearName"}) {
+            auto label = w.ControlAs<fw::StaticText>(name);
+            ASSERT_TRUE(label) << name;
+            inside.push_back(label);
+        }
+        // The pop-up is as wide and high as its style asks, to show "AM" or "PM" whole.
+        EXPECT_GE(w.p1()->Width(), w.p1()->IdealWidth());
+        EXPECT_GE(w.p1()->Height(), w.p1()->IdealHeight());
+        auto right = [](const fw::Ref<fw::RectControl>& c) { return c->Left() + c->Width(); };
+        auto bottom = [](const fw::Ref<fw::RectControl>& c) { return c->Top() + c->Height(); };
+        for (size_t i = 0; i < inside.size(); ++i) {
+            const auto& a = inside[i];
+            EXPECT_GE(a->Left(), gb->Left()) << a->Name();
+            EXPECT_LE(right(a), right(gb)) << a->Name();
+            EXPECT_LE(bottom(a), bottom(gb)) << a->Name();
+            for (size_t j = i + 1; j < inside.size(); ++j) {
+                const auto& b = inside[j];
+                const bool apart = right(a) <= b->Left() || right(b) <= a->Left() || bottom(a) <= b->Top() ||
+                                   bottom(b) <= a->Top();
+                EXPECT_TRUE(apart) << a->Name() << " overlaps " << b->Name();
+            }
+        }
+        EXPECT_LE(right(gb), w.Width());
+        EXPECT_LE(bottom(gb), w.PushButton1()->Top());
+        EXPECT_LE(bottom(w.PushButton1()), w.Height());
+        PressCancel(w);
+    });
+}
+
+TEST_F(DateEditorTest, EveryRequestStartsAfresh)
 {
     Ref<Date> r = Ask(fw::New<Date>(2026, 8, 9, 10, 11, 12), [](EDateWND& w) {
         EXPECT_FALSE(w.CloseButton());
-        w.e1(2)->SetFocus();
-        fw::test::TypeText(w, "1999");
-        EXPECT_EQ(w.e1(2)->Text(), "2026");
         PressOK(w);
     });
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->Year(), 2026);
     // The editor that answered is gone; a new one starts with ok False.
     bool fresh = false;
     Ask(fw::New<Date>(2026, 8, 9), [&](EDateWND& w) {

@@ -133,6 +133,13 @@ TEST_F(FileListBoxTest, GetFileRefFollowsAMoveAndFindFileInListMatchesTheObjectN
     Ref<fw::FolderItem> found = list->GetFileRef(0);
     ASSERT_TRUE(FileCommands::FileIsOK(found));
     EXPECT_EQ(found->Name(), "moved");
+    // Another file put under the row's name (or the moved one's) is not the row's item.
+    dir.File("two/new");
+    ASSERT_EQ(::rename((dir / "two/new").c_str(), (dir / "two/same").c_str()), 0);
+    EXPECT_FALSE(list->GetFileRef(1));
+    dir.File("one/new");
+    ASSERT_EQ(::rename((dir / "one/new").c_str(), (dir / "one/moved").c_str()), 0);
+    EXPECT_FALSE(list->GetFileRef(0));
     ASSERT_EQ(::unlink((dir / "two/same").c_str()), 0);
     EXPECT_FALSE(FileCommands::FileIsOK(list->GetFileRef(1)));
     EXPECT_FALSE(list->GetFileRef(2));

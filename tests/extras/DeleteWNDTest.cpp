@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -160,6 +163,71 @@ TEST_F(DeleteWindow, AFolderAndItsChildGiveOneMissingItemAndTheRestGoes)
     ASSERT_EQ(dialogs->texts.size(), 1u) << dialogs->All();
     EXPECT_EQ(dialogs->texts[0].substr(0, 19), "File does not exist");
     EXPECT_TRUE(testfs::Exists(src + "/f3"));
+}
+
+// A row stands for the item it was listed as, and only that item goes, by Delete or into the
+// Trash: a new file renamed over it, a link put in its place or in its folder's place stays,
+// and those rows are named in one message at the end; an item renamed in its folder is found
+// and goes, and the new file under its old name stays; two names of one file are two rows,
+// and both go.
+TEST_F(DeleteWindow, OnlyTheItemsAsListedGo)
+{
+    auto rename = [](const std::string& from, const std::string& to) {
+        ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from;
+    };
+    for (const bool trash : {false, true}) {
+        SCOPED_TRACE(trash ? "Move To Trash" : "Delete");
+        const std::string d = src + (trash ? "/t" : "/p");
+        testfs::MakeDir(d);
+        for (const char* n : {"replaced", "renamed", "tolink", "h1"}) testfs::WriteFile(d + "/" + n, "listed");
+        testfs::MakeDir(d + "/folder");
+        testfs::WriteFile(d + "/folder/inner", "listed");
+        ASSERT_EQ(::link((d + "/h1").c_str(), (d + "/h2").c_str()), 0);
+        testfs::MakeDir(d + "/other");
+        testfs::WriteFile(d + "/other/inner", "other");
+
+        w = DeleteWND::Instance();
+        w->SetBrowserWindow(browser.get());
+        Items items;
+        for (const char* n : {"replaced", "renamed", "folder/inner", "tolink", "h1", "h2"})
+            items.Append(fw::FolderItem::FromPath(d + "/" + n));
+        w->AddItems(items);
+        EXPECT_EQ(Rows(), (Names{"replaced", "renamed", "inner", "tolink", "h1", "h2"}));
+
+        // Meanwhile, outside the window:
+        testfs::WriteFile(d + "/.new", "other");
+        rename(d + "/.new", d + "/replaced");
+        rename(d + "/renamed", d + "/renamed away");
+        testfs::WriteFile(d + "/renamed", "other");
+        rename(d + "/folder", d + "/folder away");
+        testfs::MakeLink(d + "/other", d + "/folder");
+        ASSERT_EQ(::unlink((d + "/tolink").c_str()), 0);
+        testfs::MakeLink(d + "/other/inner", d + "/tolink");
+
+        dialogs->texts.clear();
+        if (trash) w->p3()->Push();
+        else w->p1()->Push();
+        EXPECT_FALSE(w->IsOpen());
+
+        for (const char* n : {"replaced", "renamed", "other/inner", "folder/inner", "tolink"})
+            EXPECT_EQ(testfs::ReadFile(d + "/" + n), "other") << n;
+        EXPECT_EQ(testfs::ReadFile(d + "/folder away/inner"), "listed") << "not in the folder it was listed in";
+        for (const char* n : {"renamed away", "h1", "h2"}) EXPECT_FALSE(testfs::Exists(d + "/" + n)) << n;
+        // Only what went is in the Trash.
+        const testfs::Snapshot inTrash = testfs::Snap(TrashFiles());
+        Names trashed;
+        for (const auto& [rel, node] : inTrash)
+            if (!rel.empty()) trashed.push_back(rel);
+        EXPECT_EQ(trashed, trash ? (Names{"h1", "h2", "renamed away"}) : Names{});
+
+        ASSERT_EQ(dialogs->texts.size(), 1u) << dialogs->All();
+        const std::string& report = dialogs->texts[0];
+        EXPECT_EQ(report.rfind(trash ? "These items were not moved to the Trash" : "These items were not deleted", 0), 0u)
+            << report;
+        for (const char* n : {"/replaced", "/folder/inner", "/tolink"})
+            EXPECT_NE(report.find(d + n), std::string::npos) << n << " in " << report;
+        for (const char* n : {"/renamed", "/h1", "/h2"}) EXPECT_EQ(report.find(d + n), std::string::npos) << n;
+    }
 }
 
 // An emptied list still asks, then tells the pane and closes.

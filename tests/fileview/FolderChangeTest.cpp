@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "fileview/ListingTestSupport.h"
+#include "fileview/model/DragPic.h"
+#include "fileview/model/FileColumns.h"
+#include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Picture.h"
 #include "support/FileFixture.h"
 
@@ -309,3 +313,54 @@ TEST_F(FolderChangeTest, NewEntriesGetTheRecordsAListingMakes)
 }
 
 }  // namespace
+
+// A folder given a new name is the same folder: the owner hears of no new one.
+TEST_F(FolderChangeTest, ARenamedFolderIsNoNewFolder)
+{
+    dir.Dir("k");
+    dir.File("a");
+    view.ListFolderContents(dir.Item());
+    ASSERT_EQ(::rename((dir / "k").c_str(), (dir / "n").c_str()), 0);
+    dir.Dir("m");
+    Changed();
+    EXPECT_EQ(Rows(view), (Names{"a", "m", "n"}));
+    EXPECT_EQ(newFolders, (Names{"m"}));
+}
+
+// A notice that the shown entries changed brings their dates and sizes in, each row at its
+// place in the order of the sort column, with its selection.
+TEST_F(FolderChangeTest, ChangedEntriesShowTheirNewInformationInOrder)
+{
+    auto dated = [&](const std::string& name, time_t seconds) {
+        const struct timeval at[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimes((dir / name).c_str(), at), 0);
+    };
+    const time_t year = 365 * 24 * 3600;
+    for (const char* n : {"a", "b", "c"}) dir.File(n, "1");
+    dated("a", 31 * year);
+    dated("b", 30 * year);
+    dated("c", 32 * year);
+    view.HeadingIndex = FileColumns::kDateModified;
+    view.ListFolderContents(dir.Item());
+    ASSERT_EQ(Rows(view), (Names{"b", "a", "c"}));
+    int32_t b = -1;
+    Index("b", b);
+    view.Selected(b, true);
+
+    dated("b", 33 * year);
+    dir.File("a", "4444");
+    dated("a", 31 * year);
+    view.NotifyOfChange(true);
+
+    EXPECT_EQ(Rows(view), (Names{"a", "c", "b"}));
+    EXPECT_EQ(SelectedNames(view), (Names{"b"}));
+    for (int32_t i = 0; i <= view.ListCount(); ++i) {
+        SCOPED_TRACE(view.List(i));
+        const auto shown = view.Item(i)->GetNativeFileRecord();
+        const FastFolderItem onDisk(dir.Item(view.List(i)));
+        EXPECT_EQ(shown->ModificationSeconds, onDisk.ModificationSeconds);
+        EXPECT_EQ(shown->FileSize, onDisk.FileSize);
+        EXPECT_EQ(view.Item(i)->FileSize, onDisk.FileSize);
+    }
+    EXPECT_TRUE(view.IsConsistent());
+}

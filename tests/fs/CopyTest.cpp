@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -242,7 +244,9 @@ TEST(CopyTest, OneLargeFileShowsItsNameAndItsBytesOnTheBar)
                            "inject=copy_file_range:delay_exit=300000"},
                            {}, false);
     TempDir src, dst;
-    const int64_t size = (int64_t(3) << 25) + 4096;   // three whole chunks and a bit
+    // Six whole chunks and a bit: the close, taken once the first is in, has the other five
+    // delays to land in even on a loaded machine.
+    const int64_t size = (int64_t(6) << 25) + 4096;
     ASSERT_EQ(RunProgram({"truncate", "-s", std::to_string(size), src / "big.bin"}), 0);
     struct Seen {
         std::string line;
@@ -274,6 +278,43 @@ TEST(CopyTest, OneLargeFileShowsItsNameAndItsBytesOnTheBar)
     EXPECT_TRUE(partWay) << all;
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().line, copying) << all;
+}
+
+// Closing the progress window while a large file is copied stops the copy as a stop key does:
+// the partly copied file is removed, the source stays as it was, and nothing is reported.
+TEST(CopyTest, ClosingTheWindowStopsTheCopy)
+{
+    if (!InChild())
+        return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range", "-e",
+                           "inject=copy_file_range:delay_exit=300000"},
+                           {}, false);
+    TempDir src, dst;
+    // Six whole chunks and a bit: the close, taken once the first is in, has the other five
+    // delays to land in even on a loaded machine.
+    const int64_t size = (int64_t(6) << 25) + 4096;
+    ASSERT_EQ(RunProgram({"truncate", "-s", std::to_string(size), src / "big.bin"}), 0);
+    const Snapshot before = Snap(src.path());
+    // The close box, once the bar stands part way: bytes are copied and more are to come.
+    QTimer watch;
+    bool closed = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (closed || !CopyWND::InstanceOpen()) return;
+        auto w = CopyWND::Instance();
+        if (w->bar()->Value() <= 0 || w->bar()->Value() >= w->bar()->Maximum()) return;
+        closed = true;
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w->host(), &close);
+    });
+    watch.start(0);
+    DialogRecorder dialogs;
+    fw::Ref<fw::FolderItem> result;
+    EXPECT_FALSE(FileCommands::CopyFolder(Item(src / "big.bin"), Item(dst.path()), result));
+    watch.stop();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(CopyWND::InstanceOpen());
+    EXPECT_EQ(Snap(dst.path()).size(), 1u) << "no partial copy: " << Diff(Snapshot{}, Snap(dst.path()));
+    EXPECT_EQ(Diff(before, Snap(src.path())), "");
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
 }
 
 TEST(CopyTest, EscDuringTheWalkCopiesNothing)

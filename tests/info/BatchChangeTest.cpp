@@ -189,18 +189,27 @@ TEST_F(BatchChangeTest, NamesThatCannotBeAreRefusedAndNamesThatDoNotChangeAreNoF
     }
 }
 
-TEST_F(BatchChangeTest, EachItemOnceWhateverThePaneDoesMeanwhile)
+// The pane lists again after every item, as a change notice makes it, and a file appears in
+// the folder during the run: each item listed at the start is changed once, the renamed ones
+// the pane now lists are not changed again, and the new file is left alone.
+TEST_F(BatchChangeTest, ThePaneChangingDuringTheRunChangesNoItemTwiceAndNoNewItem)
 {
     testfs::TempDir t;
     for (const char* n : {"a", "b", "c", "d"}) t.File(n, n);
     host.Open(t.path());
     B run(Rename(B::kFilesAndFolders, B::kPrepend, "Z"));
     run.TakeSnapshot(host.PaneItems(*host.window));
-    // The pane re-reads and re-sorts after every item, as a change notice would make it.
-    run.Progress = [&](size_t, size_t) { host.Reread(); };
+    size_t calls = 0;
+    run.Progress = [&](size_t, size_t) {
+        if (++calls == 1) t.File("new", "new");
+        host.Reread();
+    };
     run.Run();
-    EXPECT_EQ(Listing(t.path()), (Names{"Za", "Zb", "Zc", "Zd"}));
-    EXPECT_TRUE(run.Failures().empty());
+    EXPECT_EQ(calls, 4u);
+    EXPECT_EQ(Listing(t.path()), (Names{"Za", "Zb", "Zc", "Zd", "new"}));
+    for (const char* n : {"a", "b", "c", "d"}) EXPECT_EQ(t.Read(std::string("Z") + n), n);
+    EXPECT_EQ(t.Read("new"), "new");
+    EXPECT_TRUE(run.Failures().empty()) << run.Report();
 }
 
 TEST_F(BatchChangeTest, VanishedOrReplacedItemsAreSkipped)

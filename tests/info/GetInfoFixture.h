@@ -2,7 +2,7 @@
 
 // What the Get Info window's tests share: a fresh application per test, the file manager's
 // D-Bus calls and the URL opener recorded instead of made, every message box answered and
-// recorded, and a Desktop folder of the test's own.
+// recorded, and a home and a Desktop folder of the test's own.
 
 #include <gtest/gtest.h>
 
@@ -36,12 +36,17 @@ protected:
         testfs::MakeDir(dir / "Desktop");
         testfs::MakeDir(dir / "config");
         testfs::MakeDir(dir / "data");
+        testfs::MakeDir(dir / "home");
         testfs::WriteFile(dir / "config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + (dir / "Desktop") + "\"\n");
         config_ = std::make_unique<testfs::ConfigHome>(dir / "config");
         const char* data = std::getenv("XDG_DATA_HOME");
         oldData_ = data ? std::string(data) : std::string();
         hadData_ = data != nullptr;
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        const char* home = std::getenv("HOME");
+        oldHome_ = home ? std::string(home) : std::string();
+        hadHome_ = home != nullptr;
+        ::setenv("HOME", (dir / "home").c_str(), 1);
         finder::SetFileManagerBus({[this](const std::string& method, const std::vector<std::string>& uris) {
             calls.emplace_back(method, uris);
             return busWorks;
@@ -59,6 +64,8 @@ protected:
         fw::SetURLOpener(nullptr);
         if (hadData_) ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
         else ::unsetenv("XDG_DATA_HOME");
+        if (hadHome_) ::setenv("HOME", oldHome_.c_str(), 1);
+        else ::unsetenv("HOME");
         config_.reset();
         GuiTest::TearDown();
         WindowManager::ResetForTesting();
@@ -86,6 +93,8 @@ private:
     std::unique_ptr<testfs::ConfigHome> config_;
     std::string oldData_;
     bool hadData_ = false;
+    std::string oldHome_;
+    bool hadHome_ = false;
 };
 
 }  // namespace infotest

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <string>
 
 #include "GetInfoFixture.h"
@@ -116,11 +118,26 @@ TEST_F(GetInfoTest, MoveToTrashShowsTheTrashedItem)
     EXPECT_EQ(w->fwhere()->Text(), dir / "data/Trash/files");
     EXPECT_EQ(w->CPop()->ListCount(), 6);
     EXPECT_EQ(FileCommands::ResolveAlias(w->CurrFolder)->NativePath(), trashed);
+}
 
-    auto volume = Show("/");
+// A volume's root (a file system of its own mounted in the temporary folder) stays where it
+// is, and the user is told why.
+TEST_F(GetInfoTest, AVolumeRootIsNeverTrashed)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return testfs::SkipInChild("mounts are shared");
+    testfs::MakeDir(dir / "Disk");
+    if (!testfs::MountTmpfs(dir / "Disk")) return testfs::SkipInChild("mounting is not permitted here");
+    testfs::WriteFile(dir / "Disk/kept", "x");
+    auto volume = Show(dir / "Disk");
     const int32_t beeps = fw::BeepCount();
     volume->ToolbarItem6()->Push();
-    EXPECT_EQ(fw::BeepCount(), beeps + 1) << "a volume root is never trashed";
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+    EXPECT_EQ(testfs::ReadFile(dir / "Disk/kept"), "x");
+    EXPECT_FALSE(testfs::Exists(dir / "data/Trash/files/Disk"));
+    ASSERT_EQ(boxes.texts.size(), 1u) << boxes.All();
+    EXPECT_EQ(boxes.texts[0].rfind("The volume 'Disk' cannot be moved to the Trash.", 0), 0u) << boxes.texts[0];
+    ::umount2((dir / "Disk").c_str(), MNT_DETACH);
 }
 
 }  // namespace

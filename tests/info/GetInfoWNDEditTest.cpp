@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GetInfoFixture.h"
 #include "controls/EDateWND.h"
@@ -121,6 +124,95 @@ TEST_F(GetInfoTest, UpdateRenamesAndLocksLast)
     EXPECT_TRUE(renamed->Locked());
     EXPECT_EQ(renamed->Comment(), "d");
     ::chmod((dir / "new.txt").c_str(), 0644);
+}
+
+std::vector<std::string> HiddenList(const std::string& folder)
+{
+    std::vector<std::string> lines;
+    const std::string text = testfs::Exists(folder + "/.hidden") ? testfs::ReadFile(folder + "/.hidden") : "";
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (end > at) lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The folder's hidden list, which other file managers read, names the item as it is called
+// after Update; a later item under the old name is not hidden.
+TEST_F(GetInfoTest, UpdateKeepsTheHiddenListInStepWithARename)
+{
+    struct Case {
+        const char* what;
+        bool listedBefore;
+        bool visibleAfter;
+        std::vector<std::string> listedAfter;
+    };
+    const Case cases[] = {
+        {"hidden and renamed", false, false, {"new.txt"}},
+        {"shown and renamed", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        testfs::TempDir folder;
+        testfs::WriteFile(folder / "old.txt", "x");
+        testfs::WriteFile(folder / "other", "o");
+        testfs::WriteFile(folder / ".hidden", c.listedBefore ? "other\nold.txt\n" : "other\n");
+        auto w = Show(folder / "old.txt");
+        ASSERT_EQ(w->fvisible()->Value(), !c.listedBefore) << c.what;
+        w->fvisible()->Value = c.visibleAfter;
+        w->FName()->Text = std::string("new.txt");
+        w->PushButton1()->Push();
+        EXPECT_TRUE(boxes.texts.empty()) << c.what << ": " << boxes.All();
+        ASSERT_TRUE(testfs::Exists(folder / "new.txt")) << c.what;
+        std::vector<std::string> expected{"other"};
+        expected.insert(expected.end(), c.listedAfter.begin(), c.listedAfter.end());
+        EXPECT_EQ(HiddenList(folder.path()), expected) << c.what;
+        EXPECT_EQ(fw::FolderItem::FromPath(folder / "new.txt")->Visible(), c.visibleAfter) << c.what;
+        testfs::WriteFile(folder / "old.txt", "born later");
+        EXPECT_TRUE(fw::FolderItem::FromPath(folder / "old.txt")->Visible()) << c.what;
+    }
+}
+
+// The 27-character limit of a volume's name binds what is typed, never the name the field
+// already holds: an untouched Update renames nothing, and the next item's name stays whole.
+TEST_F(GetInfoTest, TheVolumeNameLimitBindsTypingOnly)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    const std::string longName = "A volume named well past the limit";
+    ASSERT_GT(longName.size(), 27u);
+    testfs::MakeDir(dir / longName);
+    if (!testfs::MountTmpfs(dir / longName, "size=1m")) return testfs::SkipInChild("tmpfs mount failed");
+    testfs::WriteFile(dir / (longName + ".txt"), "x");
+
+    auto w = Show(dir / longName);
+    w->Show();
+    w->FName()->SetFocus();
+    ASSERT_EQ(w->FName()->LimitText(), 27);
+    EXPECT_EQ(w->FName()->Text(), longName);
+    // Typing cannot make it longer; a name typed afresh is held to the limit.
+    w->FName()->SelStart = static_cast<int32_t>(longName.size());
+    fw::test::TypeText(*w, "x");
+    EXPECT_EQ(w->FName()->Text(), longName);
+    w->FName()->SelectAll();
+    fw::test::TypeText(*w, std::string(30, 'n'));
+    EXPECT_EQ(w->FName()->Text(), std::string(27, 'n'));
+
+    // The shared window, left with the volume's limit, shows the next item's whole name.
+    auto shared = GetInfoWND::Instance();
+    shared->GetFileInfo(fw::FolderItem::FromPath(dir / longName));
+    shared->Show();
+    shared->FName()->SetFocus();
+    ASSERT_EQ(shared->FName()->LimitText(), 27);
+    shared->GetFileInfo(fw::FolderItem::FromPath(dir / (longName + ".txt")));
+    EXPECT_EQ(shared->FName()->Text(), longName + ".txt");
+
+    auto untouched = Show(dir / longName);
+    untouched->Show();
+    untouched->FName()->SetFocus();
+    untouched->PushButton1()->Push();
+    EXPECT_FALSE(untouched->IsOpen());
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
+    EXPECT_TRUE(fw::FolderItem::FromPath(dir / longName)->IsVolume());
 }
 
 TEST_F(GetInfoTest, NamesOfEveryLengthAndADeletedItem)
@@ -248,17 +340,28 @@ TEST_F(GetInfoTest, DatePopupsWriteAtOnceAndCancelKeepsThat)
     EXPECT_NE(chosen, written);
     other->PushButton1()->Push();
     EXPECT_EQ(MtimeOf(dir / "d"), chosen);
+}
 
-    // "Date Created" without a birth time writes nothing and keeps the label.
-    auto created = Show(dir / "d");
-    if (!created->ShownCreated()) {
-        EXPECT_EQ(created->fcreated()->Text(), "--");
-        const std::string label = created->fmodified()->Text();
-        const int64_t before = MtimeOf(dir / "d");
-        created->MPOP()->ListIndex = GetInfoWND::kRowOtherDate;
-        EXPECT_EQ(created->fmodified()->Text(), label);
-        EXPECT_EQ(MtimeOf(dir / "d"), before);
-    }
+// "Date Created" on an item without a birth time (ramfs keeps none) writes nothing and keeps
+// the label.
+TEST_F(GetInfoTest, DateCreatedWithoutABirthTimeChangesNothing)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    const std::string mount = dir / "ram";
+    testfs::MakeDir(mount);
+    if (!testfs::MountVirtual("ramfs", mount)) return testfs::SkipInChild("ramfs cannot be mounted here");
+    testfs::WriteFile(mount + "/d", "x");
+    testfs::SetMtime(mount + "/d", 1000000000);
+    auto created = Show(mount + "/d");
+    ASSERT_FALSE(created->ShownCreated()) << "ramfs gave a birth time";
+    EXPECT_EQ(created->fcreated()->Text(), "--");
+    const std::string label = created->fmodified()->Text();
+    ASSERT_NE(label, "--");
+    created->MPOP()->ListIndex = GetInfoWND::kRowOtherDate;
+    EXPECT_EQ(created->fmodified()->Text(), label);
+    EXPECT_EQ(MtimeOf(mount + "/d"), 1000000000);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
+    ::umount2(mount.c_str(), MNT_DETACH);
 }
 
 TEST_F(GetInfoTest, TheExtensionBoxWritesAtOnceAndARefusedCreationDateIsShown)

@@ -15,9 +15,12 @@
 
 #include "GetInfoFixture.h"
 #include "platform/fw/files/ResourceFork.h"
+#include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/ToolbarItem.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "strings/Localization.h"
 #include "support/EventWait.h"
+#include "support/ForkBytes.h"
 
 namespace {
 
@@ -39,18 +42,6 @@ std::string VersResource(const std::string& message)
     r.id = 1;
     r.data = data;
     return fw::ResourceFork::Serialize({r});
-}
-
-std::string BE32(uint32_t v)
-{
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-std::string AppleDouble(const std::string& fork)
-{
-    std::string header = BE32(0x00051607) + BE32(0x00020000) + std::string(16, '\0') + std::string("\x00\x01", 2);
-    return header + BE32(2) + BE32(static_cast<uint32_t>(header.size() + 12)) + BE32(static_cast<uint32_t>(fork.size())) +
-           fork;
 }
 
 TEST_F(GetInfoTest, AFreshWindowHoldsItsControlsAsBuilt)
@@ -214,9 +205,9 @@ TEST_F(GetInfoTest, AnUnreadableFolderShowsTheUnknownSize)
 TEST_F(GetInfoTest, AVersionResourceShowsTheVersionRow)
 {
     testfs::WriteFile(dir / "app", "data");
-    testfs::WriteFile(dir / "._app", AppleDouble(VersResource("1.2.3 final")));
+    testfs::WriteFile(dir / "._app", testfs::AppleDouble(VersResource("1.2.3 final")));
     testfs::WriteFile(dir / "broken", "data");
-    testfs::WriteFile(dir / "._broken", BE32(0x00051607) + "garbage");
+    testfs::WriteFile(dir / "._broken", testfs::BigEndian32(0x00051607) + "garbage");
     auto w = Show(dir / "app");
     EXPECT_TRUE(w->TVers()->Visible());
     EXPECT_TRUE(w->fvers()->Visible());
@@ -226,15 +217,48 @@ TEST_F(GetInfoTest, AVersionResourceShowsTheVersionRow)
     EXPECT_FALSE(broken->TVers()->Visible());
 }
 
+// A missing item, or one deleted since it was chosen, gives the message and leaves the window
+// as it was: a new window as built, the shared one with the previous item and its size.
 TEST_F(GetInfoTest, AMissingItemGivesTheMessageAndChangesNothing)
 {
     auto w = Show(dir / "missing");
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("could not be found"), std::string::npos);
-    EXPECT_EQ(w->fsize()->Text(), "Calculating Size...");
+    EXPECT_EQ(w->fsize()->Text(), "<");
     EXPECT_EQ(w->FName()->Text(), "");
     EXPECT_EQ(std::string(w->Title), "");
     EXPECT_EQ(w->CurrFolder, nullptr);
+
+    testfs::WriteFile(dir / "kept.txt", "kk");
+    testfs::WriteFile(dir / "doomed.txt", "d");
+    const auto doomed = fw::FolderItem::FromPath(dir / "doomed.txt");
+    ASSERT_EQ(::unlink((dir / "doomed.txt").c_str()), 0);
+    auto shared = GetInfoWND::Instance();
+    shared->GetFileInfo(fw::FolderItem::FromPath(dir / "kept.txt"));
+    boxes.texts.clear();
+    shared->GetFileInfo(doomed);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("You can not get the file info for the selected item because it could not be found."),
+              std::string::npos);
+    EXPECT_EQ(shared->fsize()->Text(), "2 bytes");
+    EXPECT_EQ(shared->FName()->Text(), "kept.txt");
+    EXPECT_EQ(std::string(shared->Title), " kept.txt");
+}
+
+// With no Desktop folder (none in the home, none named in the user's folders), a volume shows
+// where it is mounted, and the rest of the window is filled as usual.
+TEST_F(GetInfoTest, WithoutADesktopFolderAVolumeShowsWhereItIsMounted)
+{
+    ASSERT_EQ(::rmdir((dir / "Desktop").c_str()), 0);
+    ASSERT_EQ(::unlink((dir / "config/user-dirs.dirs").c_str()), 0);
+    ASSERT_EQ(fw::SpecialFolder::Desktop(), nullptr);
+    auto w = Show("/");
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
+    EXPECT_EQ(w->fwhere()->Text(), "/");
+    EXPECT_NE(w->fsize()->Text().find(" are free"), std::string::npos) << w->fsize()->Text();
+    EXPECT_NE(w->fmodified()->Text(), "<");
+    EXPECT_FALSE(w->TType()->Visible());
+    EXPECT_NE(w->CurrFolder, nullptr);
 }
 
 TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
@@ -246,12 +270,17 @@ TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
     auto shared = GetInfoWND::Instance();
     EXPECT_EQ(GetInfoWND::Instance().get(), shared.get());
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "a.txt"));
+    // b.txt comes while the folder's walk is held on its worker; the walk then ends, and its
+    // size never lands on b.txt.
+    fw::HoldWorkerAt(1);
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "folder"));
     fw::Ref<FolderSize> folderTask = shared->SizeTask();
-    ASSERT_NE(folderTask, nullptr);
+    const bool held = testsupport::WaitUntil([] { return fw::WorkerHeld(); });
     shared->GetFileInfo(fw::FolderItem::FromPath(dir / "b.txt"));
-    // The folder's walk may still end: its size never lands on b.txt.
-    testsupport::WaitUntil([&] { return folderTask->State() == fw::Thread::NotRunning; });
+    fw::ReleaseWorker();
+    ASSERT_NE(folderTask, nullptr);
+    ASSERT_TRUE(held) << "the walk never reached its worker";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return folderTask->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(shared->fsize()->Text(), "3 bytes");
     EXPECT_EQ(std::string(shared->Title), "b.txt");
     EXPECT_EQ(shared->CPop()->ListCount(), 6);
@@ -268,13 +297,18 @@ TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
 TEST_F(GetInfoTest, ClosingDuringAWalkWritesNothing)
 {
     testfs::MakeDir(dir / "big");
-    for (int i = 0; i < 2000; ++i) testfs::WriteFile(dir / ("big/" + std::to_string(i)), "x");
+    for (int i = 0; i < 20; ++i) testfs::WriteFile(dir / ("big/" + std::to_string(i)), "x");
+    // The walk is held on its worker once it has the folder open; the window closes then.
+    fw::HoldWorkerAt(1);
     auto w = Show(dir / "big");
     fw::Ref<FolderSize> task = w->SizeTask();
     ASSERT_NE(task, nullptr);
     fw::Ref<fw::StaticText> label = w->fsize();
+    const bool held = testsupport::WaitUntil([] { return fw::WorkerHeld(); });
     w->Close();
-    testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; });
+    fw::ReleaseWorker();
+    ASSERT_TRUE(held) << "the walk never reached its worker";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return task->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(label->Text(), "Calculating Size...");
 }
 
@@ -307,7 +341,7 @@ TEST_F(GetInfoTest, EveryToolbarItemShowsWithinTheWindowsWidth)
 TEST_F(GetInfoTest, PictureOfAFileWithItsVersionAndOfAFolderBeingSized)
 {
     testfs::WriteFile(dir / "Report.txt", std::string(4000, 'r'));
-    testfs::WriteFile(dir / "._Report.txt", AppleDouble(VersResource("Report 1.2.3, all rights kept")));
+    testfs::WriteFile(dir / "._Report.txt", testfs::AppleDouble(VersResource("Report 1.2.3, all rights kept")));
     auto file = Show(dir / "Report.txt");
     file->fcomment()->Text = std::string("A comment");
     file->Show();

@@ -7,6 +7,7 @@
 #include "info/Vers.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "support/FileFixture.h"
+#include "support/ForkBytes.h"
 
 namespace {
 
@@ -34,20 +35,6 @@ std::string Fork(std::initializer_list<std::pair<int16_t, std::string>> resource
         list.push_back(r);
     }
     return fw::ResourceFork::Serialize(list);
-}
-
-std::string BigEndian32(uint32_t v)
-{
-    return Bytes({static_cast<int>(v >> 24 & 0xFF), static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
-                  static_cast<int>(v & 0xFF)});
-}
-
-// An AppleDouble "._name" file whose only entry is the resource fork.
-std::string AppleDouble(const std::string& fork)
-{
-    std::string header = BigEndian32(0x00051607) + BigEndian32(0x00020000) + std::string(16, '\0') + Bytes({0, 1});
-    const uint32_t offset = static_cast<uint32_t>(header.size() + 12);
-    return header + BigEndian32(2) + BigEndian32(offset) + BigEndian32(static_cast<uint32_t>(fork.size())) + fork;
 }
 
 TEST(VersTest, DecodesEachFieldOfTheResource)
@@ -89,11 +76,11 @@ TEST(VersTest, ReadsOnlyTheAskedIdOfTheItemsFork)
 {
     TempDir dir;
     testfs::WriteFile(dir / "app", "data");
-    testfs::WriteFile(dir / "._app", AppleDouble(Fork({{1, Sample()}, {2, Sample() + "x"}})));
+    testfs::WriteFile(dir / "._app", testfs::AppleDouble(Fork({{1, Sample()}, {2, Sample() + "x"}})));
     testfs::WriteFile(dir / "only2", "data");
-    testfs::WriteFile(dir / "._only2", AppleDouble(Fork({{2, Sample()}})));
+    testfs::WriteFile(dir / "._only2", testfs::AppleDouble(Fork({{2, Sample()}})));
     testfs::WriteFile(dir / "corrupt", "data");
-    testfs::WriteFile(dir / "._corrupt", BigEndian32(0x00051607) + "\xff\xff\xff");
+    testfs::WriteFile(dir / "._corrupt", testfs::BigEndian32(0x00051607) + "\xff\xff\xff");
     struct Case {
         const char* name;
         int32_t id;
@@ -109,6 +96,22 @@ TEST(VersTest, ReadsOnlyTheAskedIdOfTheItemsFork)
             EXPECT_EQ(v.DevStage, "") << c.name << " " << c.id;
         }
     }
+}
+
+// A sidecar of a few kilobytes whose fork names one reference list from every type entry and
+// one data block from every reference holds no version to show.
+TEST(VersTest, AForkThatSharesItsListsAndBlocksHoldsNoVersion)
+{
+    TempDir dir;
+    const std::string fork = testfs::SharingFork(100, 100, 0, true, 2000);
+    ASSERT_LT(fork.size(), 8u * 1024);
+    testfs::WriteFile(dir / "app", "data");
+    testfs::WriteFile(dir / "._app", testfs::AppleDouble(fork));
+    Vers v(1, fw::FolderItem::FromPath(dir / "app"));
+    EXPECT_EQ(v.versID, 1);
+    EXPECT_EQ(v.VersionMessage, "");
+    EXPECT_EQ(v.VersionNumber, "");
+    EXPECT_EQ(v.DevStage, "");
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "support/ScopedEnv.h"
 #include "support/FileFixture.h"
 #include "platform/finder/FileOps.h"
+#include "platform/finder/Trash.h"
 #include "platform/fw/fsys/Directory.h"
 
 using namespace testfs;
@@ -453,4 +457,101 @@ TEST(MoveItemTest, AFailedCrossDeviceCopyKeepsTheSourceAndLeavesNoPartialCopy)
     EXPECT_EQ(Diff(before, Snap(a / "t")), "");
     Snapshot rest = Snap(b.path());
     EXPECT_EQ(rest.size(), 1u) << "only the empty mount remains: " << Diff(rest, Snapshot{});
+}
+
+namespace {
+
+void Rename(const std::string& from, const std::string& to) { ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from; }
+
+struct DataHome : testfs::ScopedEnv {
+    explicit DataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
+};
+
+}  // namespace
+
+// A deletion or a trashing given the item as it was listed takes only that item, from the
+// folder it was listed in: whatever now stands in its place, or in its folder's place, stays,
+// and the job says so instead of failing. The folder is never reached through a link in its
+// place, even without an expected item.
+TEST(ExpectedItemTest, OnlyTheListedItemGoesFromTheFolderItWasListedIn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> change;   // after listing dir/D/f
+        bool goes;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const std::string&) {}, true},
+        {"folder renamed, a link to it in its place",
+         [](const std::string& dir) {
+             Rename(dir + "/D", dir + "/D2");
+             MakeLink(dir + "/D2", dir + "/D");
+         },
+         false},
+        {"a new file renamed over it",
+         [](const std::string& dir) {
+             WriteFile(dir + "/D/.new", "new");
+             Rename(dir + "/D/.new", dir + "/D/f");
+         },
+         false},
+        {"a link in its place",
+         [](const std::string& dir) {
+             ASSERT_EQ(::unlink((dir + "/D/f").c_str()), 0);
+             MakeLink(dir + "/E/f", dir + "/D/f");
+         },
+         false},
+        {"its folder swapped for a link to another",
+         [](const std::string& dir) {
+             Rename(dir + "/D", dir + "/D2");
+             MakeLink(dir + "/E", dir + "/D");
+         },
+         false},
+    };
+    for (const bool trash : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(trash ? "trash: " : "delete: ") + c.name);
+            TempDir dir, data;
+            DataHome home(data.path());
+            MakeDir(dir / "D");
+            MakeDir(dir / "E");
+            WriteFile(dir / "D/f", "listed");
+            WriteFile(dir / "E/f", "other");
+            fw::fsys::ItemRecord listed;
+            ASSERT_TRUE(fw::fsys::MakeItemRecord(dir / "D/f", listed));
+            c.change(dir.path());
+            const Snapshot before = Snap(dir.path());
+            const int listedBefore = CountContent({dir.path()}, "listed");
+            const finder::ExpectedItem expected = finder::ExpectedItem::Of(listed);
+            bool notListed = false;
+            if (trash) {
+                const finder::TrashOutcome r = finder::MoveToTrash(dir / "D/f", &expected);
+                EXPECT_EQ(r.ok, c.goes) << r.message;
+                notListed = r.notListed;
+            } else {
+                finder::TreeDeleter d(dir / "D/f", expected);
+                while (d.Step(nullptr, 1000) == finder::TreeDeleter::Result::More) {}
+                EXPECT_EQ(d.failures.empty(), c.goes);
+                notListed = d.notListed;
+            }
+            EXPECT_EQ(notListed, !c.goes);
+            EXPECT_EQ(CountContent({dir.path(), data.path()}, "listed"), listedBefore - (c.goes && !trash));
+            if (c.goes) {
+                EXPECT_FALSE(Exists(dir / "D/f"));
+                if (trash) {
+                    EXPECT_EQ(ReadFile(data / "Trash/files/f"), "listed");
+                }
+            } else {
+                EXPECT_EQ(Diff(before, Snap(dir.path())), "");
+                for (const auto& [rel, node] : Snap(data.path())) EXPECT_EQ(rel.find(".trashinfo"), std::string::npos);
+            }
+        }
+    }
+    // Without an expected item too, a link in the folder's place is not followed.
+    TempDir dir;
+    MakeDir(dir / "E");
+    WriteFile(dir / "E/f", "other");
+    MakeLink(dir / "E", dir / "D");
+    finder::OpFailure f;
+    EXPECT_FALSE(finder::DeleteTree(dir / "D/f", nullptr, &f));
+    EXPECT_EQ(ReadFile(dir / "E/f"), "other");
 }

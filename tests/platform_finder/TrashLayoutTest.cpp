@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "support/ScopedEnv.h"
 #include "support/FileFixture.h"
 #include "platform/finder/Trash.h"
 
@@ -15,22 +16,8 @@ using namespace testfs;
 namespace {
 
 // Points the home Trash into a test folder for the test's lifetime.
-class DataHome {
-public:
-    explicit DataHome(const std::string& dir)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old, had_ = true;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~DataHome()
-    {
-        if (had_) ::setenv("XDG_DATA_HOME", old_.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
+struct DataHome : testfs::ScopedEnv {
+    explicit DataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 
 std::map<std::string, std::string> ReadInfo(const std::string& path)

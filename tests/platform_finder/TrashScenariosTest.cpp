@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "support/ScopedEnv.h"
 #include "support/FileFixture.h"
 #include "platform/finder/Trash.h"
 
@@ -13,22 +14,8 @@ using namespace testfs;
 
 namespace {
 
-class HomeData {
-public:
-    explicit HomeData(const std::string& dir)
-    {
-        if (const char* o = std::getenv("XDG_DATA_HOME")) old_ = o, had_ = true;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~HomeData()
-    {
-        if (had_) ::setenv("XDG_DATA_HOME", old_.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
+struct HomeData : testfs::ScopedEnv {
+    explicit HomeData(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 
 }  // namespace

@@ -139,10 +139,52 @@ TEST_F(ControlTest, TextFieldSelectionCountsCharacters)
     f->SelectAll();
     EXPECT_EQ(f->SelStart(), 0);
     EXPECT_EQ(f->SelLength(), 0);
-    // LimitText cuts what the code puts in, too.
+}
+
+// A length limit binds what is typed, pasted or inserted, never the text the code sets or the
+// text a field already holds when it gets its limit.
+TEST_F(ControlTest, LimitTextBindsTypingOnly)
+{
+    auto w = fw::New<HostWindow>();
+    struct Case {
+        const char* what;
+        std::string text;   // set by the code before the limit
+        int32_t limit;
+        int32_t selStart, selLength;
+        std::string typed;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"typed into an empty field", "", 3, 0, 0, "abcdef", "abc"},
+        {"a longer text kept, typing at its end", "abcdef", 3, 6, 0, "x", "abcdef"},
+        {"a longer text kept, typing in its middle", "abcdef", 3, 2, 0, "xy", "abcdef"},
+        {"a longer text replaced by typing", "abcdef", 3, 0, 6, "wxyz", "wxy"},
+        {"a selection replaced: no growth past that", "abcdef", 3, 1, 2, "XY", "aXdef"},
+        {"typing in the middle up to the limit", "ab", 4, 1, 0, "xyz", "axyb"},
+        {"characters, not bytes or units", "", 2, 0, 0, "\xF0\x9F\x98\x80\xC3\xA9z", "\xF0\x9F\x98\x80\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        auto f = Put<TextField>(*w, 10, 10, 200, 22);
+        f->Text = c.text;
+        f->LimitText = c.limit;
+        EXPECT_EQ(f->Text(), c.text) << c.what;
+        f->SetFocus();
+        f->SelStart = c.selStart;
+        f->SelLength = c.selLength;
+        test::TypeText(*w, c.typed);
+        EXPECT_EQ(f->Text(), c.result) << c.what;
+        // The code's text is never cut.
+        f->Text = std::string("0123456789");
+        EXPECT_EQ(f->Text(), "0123456789") << c.what;
+    }
+    // Text the code inserts at the insertion point is held to the limit like typing.
+    auto f = Put<TextField>(*w, 10, 40, 200, 22);
     f->LimitText = 3;
-    f->Text = "abcdef";
-    EXPECT_EQ(f->Text(), "abc");
+    f->Text = std::string("ab");
+    f->SelStart = 2;
+    f->SelText = "XYZ";
+    EXPECT_EQ(f->Text(), "abX");
+    EXPECT_EQ(f->SelStart(), 3);
 }
 
 TEST_F(ControlTest, KeyDownTrueKeepsTheKeyFromTheField)

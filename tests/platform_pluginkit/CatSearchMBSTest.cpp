@@ -8,10 +8,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/CatSearchMBS.h"
@@ -70,8 +73,12 @@ Names Find(const std::string& root, const std::string& text)
 
 const std::string kLong = std::string(249, 'x') + "report";   // 255 bytes
 
-void MakeTree(const TempDir& t)
+// Answers why the tree cannot be made as the tests need it, or "" when it is made. The
+// locked folder gets a file inside it, which only root can do; the tests then read it as
+// root reads it.
+[[nodiscard]] std::string MakeTree(const TempDir& t)
 {
+    if (::geteuid() != 0) return "the locked folder needs root: only root can fill it and read it";
     const std::string r = t / "tree";
     testfs::MakeDir(r);
     for (const char* f : {"Report.txt", "report.TXT", "REPORT", "my_report_old", "rep", "a*b", "q?x", "br[ack", "back\\slash",
@@ -88,7 +95,11 @@ void MakeTree(const TempDir& t)
     testfs::MakeLink(t / "outside", r + "/out-link");   // a link out of the tree
     testfs::MakeFifo(r + "/report.fifo");
     testfs::MakeDir(r + "/locked", 0000);
+    struct stat st {};
+    if (::stat((r + "/locked").c_str(), &st) != 0 || (st.st_mode & 07777) != 0)
+        return "this file system does not keep a folder locked";
     WriteFile(r + "/locked/report-locked", "x");
+    return "";
 }
 
 }  // namespace
@@ -99,7 +110,7 @@ void MakeTree(const TempDir& t)
 TEST(CatSearchMBS, FindsWhatFindFinds)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     const std::string root = t / "tree";
     const char* kTexts[] = {"report", "REPORT", "Rep", "txt", "*", "?", "[", "\\", "%", "loop", "fifo", "-", "t", "caf",
                             "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxreport", "no such name"};
@@ -120,7 +131,7 @@ TEST(CatSearchMBS, FindsWhatFindFinds)
 TEST(CatSearchMBS, AccentedLettersFoldAndStrayBytesMatchThemselves)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     const std::string r = t / "tree";
     struct Row {
         std::string text;
@@ -141,7 +152,7 @@ TEST(CatSearchMBS, AccentedLettersFoldAndStrayBytesMatchThemselves)
 TEST(CatSearchMBS, WholeNamesAndOneLevel)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     const std::string r = t / "tree";
     EXPECT_EQ(Collect(r, "report", false), Names{r + "/REPORT"});
     EXPECT_EQ(Collect(r, "REPORT-DEEP", false), Names{r + "/Docs/REPORTS/inner/report-deep"});
@@ -154,7 +165,7 @@ TEST(CatSearchMBS, WholeNamesAndOneLevel)
 TEST(CatSearchMBS, AFileAGoneRootAndNoSearch)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EQ(Collect(t / "tree/Report.txt", "port"), Names{t / "tree/Report.txt"});
     EXPECT_EQ(Collect(t / "tree/Report.txt", "other"), Names{});
 
@@ -174,12 +185,83 @@ TEST(CatSearchMBS, AFileAGoneRootAndNoSearch)
     EXPECT_EQ(never.SearchNext(), CatSearchMBS::kCannotSearch);
 }
 
+// A link given to search stands for its item, and the hits begin with that item's path; a link
+// whose item is gone (or that loops) is no item at all, unlike a folder that is simply gone.
+TEST(CatSearchMBS, ALinkIsSearchedAsItsItem)
+{
+    TempDir t;
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
+    testfs::MakeLink(t / "tree/Docs", t / "to-docs");
+    testfs::MakeLink(t / "to-docs", t / "to-to-docs");
+    testfs::MakeLink(t / "tree/Report.txt", t / "to-file");
+    testfs::MakeLink(t / "gone", t / "dead");
+    testfs::MakeLink(t / "loop", t / "loop");
+    EXPECT_EQ(Collect(t / "to-to-docs", "inner"), Names{t / "tree/Docs/REPORTS/inner"});
+    EXPECT_EQ(Collect(t / "to-file", "port"), Names{t / "tree/Report.txt"});
+    struct Case {
+        const char* name;
+        bool notFound;
+    };
+    for (const Case& c : {Case{"dead", true}, Case{"loop", true}, Case{"no-such-folder", false}}) {
+        SCOPED_TRACE(c.name);
+        CatSearchMBS search;
+        search.ResponseTimeout = 1000;
+        EXPECT_FALSE(search.Search(t.Item(c.name), true));
+        EXPECT_EQ(search.NotFound(), c.notFound);
+    }
+    CatSearchMBS nil;
+    EXPECT_FALSE(nil.Search(nullptr, true));
+    EXPECT_TRUE(nil.NotFound());
+}
+
+// The caller's reader gets every hit, by its folder and name, on the walk's worker and before
+// SearchNext gives it.
+TEST(CatSearchMBS, HitsAreReadOnTheWorkerBeforeTheyAreGiven)
+{
+    TempDir t;
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
+    struct Seen {
+        std::mutex m;
+        Names read;
+        bool onCallersThread = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto caller = std::this_thread::get_id();
+    for (const std::string& root : {t / "tree", t / "tree/Report.txt"}) {
+        SCOPED_TRACE(root);
+        CatSearchMBS search;
+        search.ResponseTimeout = 1000;
+        search.ReadHits = [seen, caller](const std::string& folder, const std::vector<std::string>& names) {
+            std::lock_guard<std::mutex> lock(seen->m);
+            if (std::this_thread::get_id() == caller) seen->onCallersThread = true;
+            for (const auto& n : names) seen->read.insert(fw::fsys::JoinPath(folder, n));
+        };
+        ASSERT_TRUE(search.Search(fw::FolderItem::FromPath(root), true));
+        search.Name = "report";
+        search.PartialName = true;
+        Names given;
+        for (int32_t code; (code = search.SearchNext()) != CatSearchMBS::kEnd;) {
+            ASSERT_GE(code, 0);
+            if (code != 0) continue;
+            const std::string path = search.Result()->NativePath();
+            std::lock_guard<std::mutex> lock(seen->m);
+            EXPECT_TRUE(seen->read.count(path)) << path;
+            given.insert(path);
+        }
+        std::lock_guard<std::mutex> lock(seen->m);
+        EXPECT_EQ(seen->read, given);
+        EXPECT_EQ(given, root == t / "tree" ? Find(root, "report") : Names{root});
+        EXPECT_FALSE(seen->onCallersThread);
+        seen->read.clear();
+    }
+}
+
 // The walk begins at the first SearchNext: a name set after Search is the one looked for,
 // and no name at all finds nothing rather than everything.
 TEST(CatSearchMBS, TheWalkWaitsForTheName)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     CatSearchMBS search;
     search.ResponseTimeout = 1000;
     ASSERT_TRUE(search.Search(t.Item("tree/Docs"), true));
@@ -192,7 +274,7 @@ TEST(CatSearchMBS, TheWalkWaitsForTheName)
 TEST(CatSearchMBS, NothingYetIsAPositiveCode)
 {
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     for (int32_t timeout : {0, 30}) {
         SCOPED_TRACE(timeout);
         CatSearchMBS search;
@@ -268,7 +350,7 @@ TEST(CatSearchMBS, AnUnreadableFolderIsSkipped)
         return;
     }
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EQ(Collect(t / "tree", "report-").size(), 2u);   // as root the locked folder reads
     testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-P", t / "tree/locked", "-e", "trace=getdents64", "-e",
                         "inject=getdents64:error=EACCES"},
@@ -292,7 +374,7 @@ TEST(CatSearchMBS, AnotherMountIsNotEntered)
         return;
     }
     TempDir t;
-    MakeTree(t);
+    if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     testfs::MakeDir(t / "tree/mnt-report");
     testfs::RunInChild({"unshare", "-m"}, {{"TROVEX_CATSEARCH_TREE", t / "tree"}});
 }

@@ -128,6 +128,15 @@ std::vector<std::string> Rows(fw::PopupMenu& p)
 // Whether the control shows on screen now (its widget and every container up to the window).
 bool Shown(fw::RectControl& c) { return c.widget() && c.widget()->isVisibleTo(c.Window()->host()); }
 
+// Whether any part of a shown control lies within the window's own area on screen.
+bool Seen(fw::RectControl& c)
+{
+    if (!Shown(c)) return false;
+    QWidget* host = c.Window()->host();
+    const QRect onWindow(c.widget()->mapTo(host, QPoint(0, 0)), c.widget()->size());
+    return onWindow.intersects(host->rect());
+}
+
 // The one pane button shown selected.
 std::vector<std::string> SelectedPanes(PrefsWND& w)
 {
@@ -211,7 +220,7 @@ TEST_F(PrefsWNDLayoutTest, EveryControlStandsInPlaceWithItsTextPageAndState)
 TEST_F(PrefsWNDLayoutTest, PanePressesSwitchPagesWithOneButtonSelectedAndTheHiddenControlsNeverShow)
 {
     Ref<PrefsWND> w = PrefsWND::Instance();
-    const std::vector<std::string> offWindow = {"themepop", "c7", "licons", "chkautoset128"};
+    const std::vector<std::string> hiddenOffWindow = {"themepop", "licons", "chkautoset128"};
     struct Press {
         std::string button;
         int32_t page;
@@ -229,10 +238,9 @@ TEST_F(PrefsWNDLayoutTest, PanePressesSwitchPagesWithOneButtonSelectedAndTheHidd
         EXPECT_EQ(SelectedPanes(*w), std::vector<std::string>{p.button});
         fw::test::MouseUp(*w, b->Left() + b->Width() / 2, b->Top() + 20);
         EXPECT_TRUE(Shown(*w->Control(p.shownControl)));
-        for (const std::string& name : offWindow) {
-            Ref<fw::RectControl> c = w->Control(name);
-            EXPECT_TRUE(!Shown(*c) || c->Left() >= w->Width() || c->Top() >= w->Height()) << name;
-        }
+        // Three are hidden outright; the Finder box is shown but lies below the window's area.
+        for (const std::string& name : hiddenOffWindow) EXPECT_FALSE(Shown(*w->Control(name))) << name;
+        EXPECT_FALSE(Seen(*w->Control("c7")));
         // Every control of another page is hidden.
         for (int32_t i = 0; i < w->ControlCount(); ++i) {
             Ref<fw::RectControl> c = w->Control(i);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLocale>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -11,6 +17,23 @@
 namespace {
 
 using Fields = std::vector<std::string>;
+
+// The day a file was made, as the C locale abbreviates it ("Sat, 3 Mar 2001"); "" where the
+// file system keeps no birth time.
+std::string BirthDay(const std::string& path)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0) return "";
+    if (!(sx.stx_mask & STATX_BTIME) || (sx.stx_btime.tv_sec == 0 && sx.stx_btime.tv_nsec == 0)) return "";
+    const time_t when = sx.stx_btime.tv_sec;
+    struct tm local {};
+    ::localtime_r(&when, &local);
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return std::string(kDays[local.tm_wday]) + ", " + std::to_string(local.tm_mday) + " " + kMonths[local.tm_mon] +
+           " " + std::to_string(local.tm_year + 1900);
+}
 
 // Reads a delimited text back: records end at a line feed outside quotes; a field that
 // starts with a double quote runs to the closing one, doubled quotes standing for one.
@@ -95,18 +118,50 @@ protected:
 // name and then the ticked columns' values, field for field, whatever the names hold.
 TEST_F(FileListWriterTest, EveryColumnCombinationReadsBackFieldForField)
 {
-    // The values as the system gives them, taken once per item.
+    // Each file gets 1.5 MB of disk and no bytes of length (the size column counts what the
+    // disk holds), a type and a creator, and every item the same modification time.
+    const timespec kModified[2] = {{983620800, 0}, {983620800, 0}};   // 3 March 2001, noon UTC
+    for (const auto& item : items) {
+        if (!item->Directory()) {
+            const int fd = ::open(item->NativePath().c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0);
+            const int allocated = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1572864);
+            ::close(fd);
+            if (allocated != 0) GTEST_SKIP() << "this file system cannot allocate without writing";
+            item->MacType("TEXT");
+            item->MacCreator("ttxt");
+        }
+        ASSERT_EQ(::utimensat(AT_FDCWD, item->NativePath().c_str(), kModified, 0), 0);
+    }
+    const QLocale previousLocale;
+    QLocale::setDefault(QLocale::c());
+    struct RestoreLocale {
+        QLocale l;
+        ~RestoreLocale() { QLocale::setDefault(l); }
+    } restore{previousLocale};
+
+    // The values expected of each item, written out here.
     std::vector<std::vector<std::string>> values;
     for (const auto& item : items) {
-        std::vector<std::string> v;
-        for (int c = 0; c < FileListWriter::kColumnCount; ++c)
-            v.push_back(FileListWriter::Value(static_cast<FileListWriter::Column>(c), item));
+        const bool folder = item->Directory();
+        std::vector<std::string> v(FileListWriter::kColumnCount);
+        v[FileListWriter::kModified] = "Sat, 3 Mar 2001";
+        v[FileListWriter::kCreated] = BirthDay(item->NativePath());
+        v[FileListWriter::kSize] = folder ? "0 bytes" : "1.5 MB";
+        v[FileListWriter::kKind] = folder ? "Folder" : "unknown";
+        v[FileListWriter::kComment] = "";
+        v[FileListWriter::kLocation] = fw::fsys::DisplayText(item->NativePath());
+        v[FileListWriter::kVisible] = "TRUE";
+        v[FileListWriter::kLocked] = "FALSE";
+        v[FileListWriter::kType] = folder ? "fold" : "TEXT";
+        v[FileListWriter::kCreator] = folder ? "" : "ttxt";
         values.push_back(v);
     }
-    // Spot checks of the values themselves.
+    for (size_t i = 0; i < items.size(); ++i)
+        for (int c = 0; c < FileListWriter::kColumnCount; ++c)
+            EXPECT_EQ(FileListWriter::Value(static_cast<FileListWriter::Column>(c), items[i]), values[i][c])
+                << "column " << c << " item " << i;
     EXPECT_EQ(values[0][FileListWriter::kLocation], t / "plain");
-    EXPECT_EQ(values[0][FileListWriter::kVisible], "TRUE");
-    EXPECT_EQ(values[0][FileListWriter::kLocked], "FALSE");
     EXPECT_EQ(values[5][FileListWriter::kLocation], fw::fsys::DisplayText(t / "caf\xE9"));
 
     for (const Separator& s : kSeparators) {

@@ -6,14 +6,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fileview/DragCanvas.h"
+#include "fs/FileList.h"
+#include "fileview/model/DragPic.h"
 #include "platform/fw/controls/ProgressWheel.h"
+#include "platform/fw/fsys/Stat.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/Thread.h"
 #include "support/EventWait.h"
@@ -28,6 +36,7 @@ namespace {
 constexpr int32_t kNothingYet = 1;
 constexpr int32_t kEnd = -39;
 constexpr int32_t kForever = -1000;   // a script step: positive answers until the test stops it
+constexpr int32_t kHold = -1001;      // a script step: waits in SearchNext until the test lets go
 
 // One step of a volume's script: a hit (a file of the fixture), or a code.
 struct Step {
@@ -58,6 +67,8 @@ public:
     std::vector<int64_t> loopTurns;       // main-loop turns seen by each SearchNext
     int64_t turns = 0;
     std::function<void()> atEnd;          // runs when a script gives its end code
+    bool holding = false;                 // a SearchNext waits at a kHold step
+    bool letGo = false;                   // ends that wait
 
     class Cat : public CatSearch {
     public:
@@ -65,10 +76,19 @@ public:
         void ResponseTimeout(int32_t ms) override { timeout_ = ms; }
         bool Search(const fw::Ref<fw::FolderItem>& volume, bool) override
         {
+            // As the kit does: a link stands for its item, and one whose item is gone for none.
             path_ = volume->NativePath();
+            if (char* real = ::realpath(path_.c_str(), nullptr)) {
+                path_ = real;
+                std::free(real);
+            } else {
+                notFound_ = true;
+                return false;
+            }
             kit_.searched.push_back(path_);
             return !kit_.searchFails[path_];
         }
+        bool NotFound() override { return notFound_; }
         void Name(const std::string& text) override { kit_.namesSet.push_back(text); }
         void PartialName(bool) override {}
         int32_t SearchNext() override
@@ -83,21 +103,32 @@ public:
             const Step& s = script[next_];
             if (s.code == kForever) return kNothingYet;
             ++next_;
+            if (s.code == kHold) {
+                kit_.holding = true;
+                while (!kit_.letGo) fw::Thread::YieldToNextThread();
+                kit_.holding = false;
+                return kNothingYet;
+            }
             if (!s.hit.empty()) {
-                result_ = fw::FolderItem::FromPath(kit_.t_ / s.hit);
+                // The record as a listing of the hit's folder reads it; none once it is gone.
+                const auto item = fw::FolderItem::FromPath(kit_.t_ / s.hit);
+                std::vector<fw::Ref<FastFolderItem>> records;
+                FileList::ReadEntries(item->Parent(), {item->Name()}, records);
+                result_ = records.empty() ? nullptr : records.front();
                 return 0;
             }
             if (s.code < 0 && kit_.atEnd) kit_.atEnd();
             return s.code;
         }
-        fw::Ref<fw::FolderItem> Result() override { return result_; }
+        fw::Ref<FastFolderItem> Result() override { return result_; }
 
     private:
         ScriptedKit& kit_;
         std::string path_;
         size_t next_ = 0;
         int32_t timeout_ = 0;
-        fw::Ref<fw::FolderItem> result_;
+        bool notFound_ = false;
+        fw::Ref<FastFolderItem> result_;
     };
 
     std::unique_ptr<CatSearch> NewCatSearch() override { return std::make_unique<Cat>(*this); }
@@ -109,6 +140,7 @@ public:
             if (v.folder == item) return v.remote;
         return false;
     }
+    std::string VolumeTree(const fw::Ref<fw::FolderItem>& volume) override { return volume->NativePath(); }
     fw::Ref<fw::FolderItem> UsersFolderMBS(int32_t domain) override
     {
         EXPECT_EQ(domain, -32768);
@@ -127,6 +159,54 @@ public:
 private:
     const testfs::TempDir& t_;
     int64_t seenUpdates_ = 0;
+};
+
+// Records the status reads a cooperative thread (the search) makes on the window's thread (the
+// one that makes the watch), and holds a read of the name `hold` made on any other thread
+// until LetGo. The list drawing its rows between the search's steps is not the search.
+class StatWatch {
+public:
+    explicit StatWatch(std::string hold = {}) : state_(std::make_shared<State>())
+    {
+        state_->hold = std::move(hold);
+        fw::fsys::SetStatHook([s = state_, window = std::this_thread::get_id()](const std::string& path) {
+            if (std::this_thread::get_id() == window) {
+                if (fw::Thread::Current()) s->onWindowThread.push_back(path);
+                return;
+            }
+            if (s->hold.empty() || path != s->hold) return;
+            std::unique_lock<std::mutex> lock(s->m);
+            s->held = true;
+            s->cv.wait(lock, [&] { return s->letGo; });
+        });
+    }
+    ~StatWatch()
+    {
+        LetGo();
+        fw::fsys::SetStatHook(nullptr);
+    }
+    bool Holding() const
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        return state_->held && !state_->letGo;
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        state_->letGo = true;
+        state_->cv.notify_all();
+    }
+    std::vector<std::string> OnWindowThread() const { return state_->onWindowThread; }
+
+private:
+    struct State {
+        std::string hold;
+        std::vector<std::string> onWindowThread;   // written on the window's thread only
+        mutable std::mutex m;
+        std::condition_variable cv;
+        bool held = false, letGo = false;
+    };
+    std::shared_ptr<State> state_;
 };
 
 class SearchThreadTest : public ::testing::Test {
@@ -165,6 +245,18 @@ protected:
     }
     static bool Ended(const fw::Ref<SearchThread>& s) { return s->State() == fw::Thread::NotRunning; }
     void RunToEnd(const fw::Ref<SearchThread>& s) { ASSERT_TRUE(WaitUntil([&] { return Ended(s); })); }
+    // A search of the real kit for `text` in the items at `paths` (nil for "").
+    fw::Ref<SearchThread> StartRealSearch(const std::string& text, const std::vector<std::string>& paths)
+    {
+        auto s = fw::New<SearchThread>();
+        s->FileName = text;
+        s->theList = window->View;
+        s->searchMode = SearchThread::kSelection;
+        s->Arrows = wheel;
+        for (const auto& p : paths) s->searchFolders.Append(p.empty() ? nullptr : t.Item(p));
+        s->Run();
+        return s;
+    }
 
     std::vector<std::string> Rows() const
     {
@@ -371,6 +463,26 @@ TEST_F(SearchThreadTest, ASecondSearchAndAClosedDrawer)
     EXPECT_FALSE(wheel->Visible());
 }
 
+// A stopped search that ends only after the next one began leaves that one's wheel shown.
+TEST_F(SearchThreadTest, AStoppedSearchEndingLateLeavesTheNextWheelAlone)
+{
+    Volumes({"vol1"});
+    kit->scripts[t / "vol1"] = {Hit("vol1/hit0"), Code(kHold)};
+    auto first = Start(SearchThread::kEverywhere);
+    ASSERT_TRUE(WaitUntil([&] { return kit->holding; }));
+    first->Stop();
+    kit->volumes = {{t.Item("vol2"), false}};
+    kit->scripts[t / "vol2"] = {Code(kForever)};
+    auto second = Start(SearchThread::kEverywhere);
+    ASSERT_TRUE(WaitUntil([&] { return kit->searched.size() == 2 && wheel->Visible(); }));
+    kit->letGo = true;
+    RunToEnd(first);
+    EXPECT_TRUE(wheel->Visible());
+    second->Stop();
+    RunToEnd(second);
+    EXPECT_FALSE(wheel->Visible());
+}
+
 // Positive answers never make the thread spin: the main loop has a turn between any two.
 TEST_F(SearchThreadTest, NothingYetGivesTheMainLoopATurn)
 {
@@ -382,6 +494,72 @@ TEST_F(SearchThreadTest, NothingYetGivesTheMainLoopATurn)
     ASSERT_GE(kit->loopTurns.size(), 31u);
     for (size_t i = 1; i < 31; ++i) EXPECT_LT(kit->loopTurns[i - 1], kit->loopTurns[i]) << i;
     EXPECT_EQ(Rows(), std::vector<std::string>{"hit0"});
+}
+
+// The window's thread reads the status of nothing during a search: the selected link is
+// followed and each hit read where the walk runs, so a volume that stops answering stops
+// only the walk. A link whose item is gone still says so.
+TEST_F(SearchThreadTest, NothingIsReadOnTheWindowsThread)
+{
+    testfs::DialogRecorder boxes;
+    t.Dir("tree");
+    t.Dir("tree/sub");
+    t.Dir("tree/Reports");
+    t.File("tree/Report a.txt");
+    t.File("tree/sub/report b");
+    t.File("tree/other");
+    t.Link(t / "tree", "to-tree");
+    t.Link(t / "missing", "dead");
+    const int32_t beeps = fw::BeepCount();
+    std::vector<std::string> read;
+    {
+        StatWatch watch;
+        auto s = StartRealSearch("report", {"to-tree", "dead"});
+        RunToEnd(s);
+        read = watch.OnWindowThread();
+    }
+    EXPECT_EQ(read, std::vector<std::string>{});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Destination Folder Does Not Exist\n"});
+    EXPECT_EQ(fw::BeepCount() - beeps, 1);
+    std::vector<std::string> paths;
+    for (int32_t i = 0; i <= window->View->ListCount(); ++i) {
+        const auto record = window->View->Item(i)->GetNativeFileRecord();
+        paths.push_back(record->RecordedPath());
+        EXPECT_EQ(record->Directory, record->Name == "Reports") << record->Name;
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{t / "tree/Report a.txt", t / "tree/Reports", t / "tree/sub/report b"}));
+}
+
+// While the walk's worker hangs in a status read, Stop, closing the list's window and quitting
+// (every thread ended) each end the search at once.
+TEST_F(SearchThreadTest, StopCloseAndQuitWhileTheWalkHangs)
+{
+    t.Dir("tree");
+    t.File("tree/stuck-hit");
+    for (const char* how : {"stop", "close", "quit"}) {
+        SCOPED_TRACE(how);
+        if (!window) window = fw::New<fw::test::FileViewHarness>(0, 320, 300);
+        StatWatch watch("stuck-hit");
+        auto s = StartRealSearch("hit", {"tree"});
+        ASSERT_TRUE(WaitUntil([&] { return watch.Holding(); }));
+        EXPECT_TRUE(wheel->Visible());
+        if (std::string(how) == "stop") {
+            s->Stop();
+            EXPECT_FALSE(wheel->Visible());
+        } else if (std::string(how) == "close") {
+            window->Close();
+            window = nullptr;
+            kit->list = nullptr;
+        } else {
+            fw::KillAllThreads();
+        }
+        RunToEnd(s);
+        EXPECT_TRUE(watch.Holding());
+        if (window) {
+            EXPECT_EQ(window->View->ListCount(), -1);
+        }
+    }
 }
 
 // The real kit over a real folder, into a list a person can look at.

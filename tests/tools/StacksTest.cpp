@@ -333,9 +333,14 @@ TEST_F(Stacks, OddNamesTravelByTheirBytes)
 
 // Open, Get Info and Reveal act on the top entry: a folder through the file manager, a file
 // through the desktop's opener (never started by itself), Get Info through the host's opener.
+// The desktop here has an application for scripts, so Open must hand the file to the opener.
 TEST_F(Stacks, TheTopEntryIsOpenedRevealedAndInspected)
 {
     testfs::WriteFile(dir + "/tool.sh", "#!/bin/sh\n", 0755);
+    home->Dir(".local/share/applications");
+    testfs::WriteFile(*home / ".local/share/applications/edit.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Edit\nExec=edit %f\n"
+                      "MimeType=application/x-shellscript;text/plain;\n");
     testfs::MakeDir(dir + "/folder");
     std::vector<std::vector<std::string>> launched;
     std::vector<std::string> fileManager;
@@ -364,10 +369,9 @@ TEST_F(Stacks, TheTopEntryIsOpenedRevealedAndInspected)
     fw::SetLaunchHandler(nullptr);
     finder::SetFileManagerBus(previousBus);
     host.openers().getInfo = nullptr;
-    for (const auto& argv : launched) {
-        ASSERT_FALSE(argv.empty());
-        EXPECT_EQ(argv[0], "xdg-open") << "a program in a bank was started by itself";
-    }
+    EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"xdg-open", dir + "/tool.sh"}}))
+        << "the file in a bank was not handed to the desktop's opener exactly once";
+    EXPECT_EQ(dialogs->texts, std::vector<std::string>{});
     EXPECT_EQ(fileManager.size(), 3u);
     EXPECT_EQ(infos, (std::vector<std::string>{"folder shared", "tool.sh shared"}));
     EXPECT_EQ(Pile(*folderBank), (Names{"folder"}));

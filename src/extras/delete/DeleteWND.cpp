@@ -1,9 +1,14 @@
 #include "extras/delete/DeleteWND.h"
 
+#include <cstdlib>
+
 #include "controls/BrowserHost.h"
 #include "core/StdAlert.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "strings/Localization.h"
@@ -57,6 +62,15 @@ fw::Ref<fw::PushButton> Button(const std::string& name, int32_t tab, int32_t lef
     b->LockBottom = true;
     b->LockTop = false;
     return b;
+}
+
+// Whether something other than the listed item now stands at its path, or its folder's place
+// is taken by another item (a link, say), rather than the item being just gone.
+bool IsTakenByAnother(const fw::fsys::ItemRecord& listed)
+{
+    if (fw::fsys::StatPath(listed.path, false).ok) return true;
+    const fw::fsys::Stat folder = fw::fsys::StatPath(fw::fsys::ParentPath(listed.path), false);
+    return folder.ok && (folder.dev != listed.parentDev || folder.ino != listed.parentIno);
 }
 
 }  // namespace
@@ -186,17 +200,25 @@ void DeleteWND::SyncListed()
     listed_.clear();
     for (int32_t row = 0; row < list->ListCount(); ++row) {
         fw::Ref<fw::FolderItem> f = list->GetFileRef(row);
-        if (f) listed_.emplace(f->DeviceNumber(), f->InodeNumber());
+        if (f) listed_.emplace(f->DeviceNumber(), f->InodeNumber(), f->NativePath());
     }
     listedRows_ = list->ListCount();
 }
 
-void DeleteWND::AddOne(const fw::Ref<fw::FolderItem>& item)
+void DeleteWND::AddOne(const fw::Ref<fw::FolderItem>& given)
 {
-    if (!FileCommands::FileIsOK(item)) return;
-    if (FileCommands::RefuseVolume(item)) return;
-    const Identity id{item->DeviceNumber(), item->InodeNumber()};
-    if (!listed_.insert(id).second) return;
+    if (!FileCommands::FileIsOK(given)) return;
+    if (FileCommands::RefuseVolume(given)) return;
+    // The row names the item in its real folder: the deletion opens that folder by its path
+    // and never through a link.
+    fw::Ref<fw::FolderItem> item = given;
+    const std::string path = given->NativePath();
+    if (char* real = ::realpath(fw::fsys::ParentPath(path).c_str(), nullptr)) {
+        const std::string inReal = fw::fsys::JoinPath(real, fw::fsys::BaseName(path));
+        std::free(real);
+        if (inReal != path) item = fw::FolderItem::FromPath(inReal);
+    }
+    if (!listed_.emplace(item->DeviceNumber(), item->InodeNumber(), item->NativePath()).second) return;
     auto list = ListBox1();
     list->AddFile(item);
     listedRows_ = list->ListCount();
@@ -217,6 +239,28 @@ void DeleteWND::ListBox1_DropObject(int32_t, const fw::Ref<fw::FolderItem>& file
     AddOne(file);
 }
 
+void DeleteWND::ActOnRows(
+    bool lastFirst, const std::string& notListedText,
+    const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act)
+{
+    auto list = ListBox1();
+    const int32_t count = list->ListCount();
+    std::string names;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t row = lastFirst ? count - 1 - i : i;
+        fw::fsys::ItemRecord listed;
+        if (!list->GetFileRecord(row, listed)) continue;
+        // Nil when the listed item is gone or another stands in its place; only the first
+        // reaches the file layer, which says that it does not exist.
+        fw::Ref<fw::FolderItem> item = list->GetFileRef(row);
+        bool notListed = !item && IsTakenByAnother(listed);
+        if (!notListed) act(item, listed, notListed);
+        if (notListed) names += "\r" + fw::fsys::DisplayText(listed.path);
+        fw::YieldToEventLoop();
+    }
+    if (!names.empty()) fw::MsgBox(notListedText + names);
+}
+
 void DeleteWND::p1_Action()
 {
     const std::string question = Localization::kConfirmDeleteSelectedFiles();
@@ -225,27 +269,23 @@ void DeleteWND::p1_Action()
     if (answer != StdAlert::kDefaultButton) return;
     {
         PaneHold hold(PaneWindow());
-        auto list = ListBox1();
-        const int32_t count = list->ListCount();
-        for (int32_t row = count - 1; row >= 0; --row) {
-            // DeleteItem refuses a volume with its message and reports every failure itself.
-            FileCommands::DeleteItem(list->GetFileRef(row));
-            fw::YieldToEventLoop();
-        }
+        // DeleteItem refuses a volume with its message and reports every failure itself.
+        ActOnRows(true, Localization::kListedItemsNotDeleted(),
+                  [](const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed) {
+                      return FileCommands::DeleteItem(item, listed, notListed);
+                  });
     }
     Close();
 }
 
 void DeleteWND::p3_Action()
 {
-    auto list = ListBox1();
-    const int32_t count = list->ListCount();
-    for (int32_t row = 0; row < count; ++row) {
-        fw::Ref<fw::FolderItem> item = list->GetFileRef(row);
-        // A failed move is reported by MoveFileToTrash and leaves the item where it was.
-        if (!FileCommands::RefuseVolume(item)) FileCommands::MoveFileToTrash(item);
-        fw::YieldToEventLoop();
-    }
+    // A failed move is reported by MoveFileToTrash and leaves the item where it was.
+    ActOnRows(false, Localization::kListedItemsNotTrashed(),
+              [](const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed) {
+                  if (FileCommands::RefuseVolume(item)) return false;
+                  return FileCommands::MoveFileToTrash(item, listed, notListed);
+              });
     Close();
 }
 

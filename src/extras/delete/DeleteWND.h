@@ -10,9 +10,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "controls/ListFiles.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/controls/PushButton.h"
 #include "platform/fw/controls/StaticText.h"
 #include "platform/fw/gui/Window.h"
@@ -31,8 +33,10 @@ public:
     // window is already showing, the items join its list.
     static void OpenFor(const fw::Array<fw::Ref<fw::FolderItem>>& items, fw::Window& browser);
 
-    // Appends each item that exists and is not listed yet (by device and inode), in order; a
-    // volume is refused with a message.
+    // Appends each item that exists and is not listed yet, in order; a volume is refused with
+    // a message. An item is listed by its identity under its name in its real folder: two
+    // names of one file (hard links) are two rows, one file reached through a link to its
+    // folder is one.
     void AddItems(const fw::Array<fw::Ref<fw::FolderItem>>& items);
     // The browser window whose pane a deletion holds back; nil uses the host's front window.
     void SetBrowserWindow(fw::Window* browser);
@@ -59,9 +63,14 @@ protected:
     bool Event_KeyDown(const std::string& key) override;
 
 private:
-    using Identity = std::pair<uint64_t, uint64_t>;
+    using Identity = std::tuple<uint64_t, uint64_t, std::string>;   // device, inode, path
     // Adds one item unless it is gone, a volume or listed; `listed` holds the rows' identities.
     void AddOne(const fw::Ref<fw::FolderItem>& item);
+    // Hands each row's item to `act` (Delete or Trash), rows in the given order, with the
+    // record it was listed with; rows whose place now holds another item are left alone and
+    // named in one message at the end.
+    void ActOnRows(bool lastFirst, const std::string& notListedText,
+                   const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act);
     // Brings the identities of the listed rows up to date: rebuilt in one pass whenever the
     // list's rows changed behind the window's back (Ctrl+Delete).
     void SyncListed();

@@ -1,5 +1,6 @@
 #include "fileview/listers/cFileLister.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Exceptions.h"
 #include "prefs/mPreferences.h"
 
@@ -23,6 +25,12 @@ using namespace fw;
 namespace {
 
 struct ReadCancelled {};
+
+// The busy wheel drawn in the middle of a pane whose folder is being read.
+constexpr int32_t kBusyWheelSize = 28;
+constexpr int32_t kBusyDot = 5;
+constexpr int32_t kBusySpokes = 12;
+constexpr int32_t kBusyWheelStepMs = 80;
 
 // The whole folder as file records, read on a worker thread: the records belong to no view
 // yet, and nothing of the view or of Qt is touched.
@@ -62,10 +70,24 @@ void cFileLister::AbandonRead()
     reading_ = false;
 }
 
+void cFileLister::ForgetFolder()
+{
+    // An abandoned listing leaves the view held from drawing: nothing else lowers it.
+    if (reading_) NoUpdate = false;
+    AbandonRead();
+    busyTimer_ = nullptr;
+    if (DirChanged) DirChanged->SetList(nullptr);
+    DirChanged = nullptr;
+    changedWhileReading_ = false;
+    changeHeld_ = false;
+    Folder = nullptr;
+}
+
 void cFileLister::Closing()
 {
     DragCanvas::Closing();
     AbandonRead();
+    busyTimer_ = nullptr;
     KillThumbnailThread();
     if (DirChanged) DirChanged->SetList(nullptr);
     DirChanged = nullptr;
@@ -83,20 +105,24 @@ void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
         changeHeld_ = true;
         return;
     }
-    DragCanvas::FolderChanged(folder);
+    const bool reread = rereadHeld_;
+    rereadHeld_ = false;
+    DragCanvas::FolderChanged(folder, reread);
 }
 
 void cFileLister::TakeUpHeldChange()
 {
-    if (DirChanged && !reading_) MergeNow();
+    if (DirChanged && !reading_) MergeNow(false);
 }
 
-void cFileLister::MergeNow()
+void cFileLister::MergeNow(bool rereadShown)
 {
     // Rows drawn before the merge would each look their renamed or gone file up again and
     // take its new name where they stand, out of order; what the watch gathered for this
     // view so far is part of this merge.
     DirChanged->Forget();
+    // FolderChanged takes it up.
+    rereadHeld_ = rereadHeld_ || rereadShown;
     FolderChanged(FileCommands::ResolveAlias(Folder));
 }
 
@@ -136,6 +162,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
             view.NoUpdate = false;
             view.reading_ = false;
             view.readCancel_ = nullptr;
+            view.busyTimer_ = nullptr;
         }
     } thaw{*this, stale};
 
@@ -145,6 +172,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     DirChanged = watch;
     changedWhileReading_ = false;
     changeHeld_ = false;
+    rereadHeld_ = false;
 
     int32_t status = carbon::noErr;
     int32_t entriesRead = 0;
@@ -176,6 +204,10 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         auto read = std::make_shared<Read>();
         readCancel_ = std::shared_ptr<std::atomic<bool>>(read, &read->cancel);
         reading_ = true;
+        // From here the pane is the new folder's: commands that ask which folder it lists
+        // get that one, and the old rows leave the screen now, not when the read is in.
+        if (!SpringLoaded) Folder = FileCommands::CreateAliasRecord(folder);
+        ShowReading();
         RunOnWorkerThread([read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
             const carbon::OSErr err = ReadFolder(folderRef, folder, read->cancel, read->records);
             if (read->cancel.load()) return;
@@ -207,7 +239,6 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
             else
                 Sort(HeadingIndex, 0, DescendingSort, true);
         }
-        if (!SpringLoaded) Folder = FileCommands::CreateAliasRecord(folder);
     }
 
     NoUpdate = false;
@@ -224,6 +255,51 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     if (status != carbon::noErr && status != carbon::fnfErr && status != carbon::dirNFErr)
         FileCommands::DisplayFSError(status);
 }
+
+void cFileLister::ShowReading()
+{
+    if (!Visible) return;
+    AdjustBars();
+    Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+    busyStep_ = 0;
+    DrawBusyWheel();
+    busyTimer_ = std::make_unique<Timer>(Timer::ModeMultiple, kBusyWheelStepMs);
+    busyTimer_->Action = [this] {
+        ++busyStep_;
+        DrawBusyWheel();
+    };
+}
+
+void cFileLister::DrawBusyWheel()
+{
+    if (!reading_ || !Visible || DrawnWhenShown()) return;
+    int32_t left = 0, top = 0, side = 0;
+    BusyWheelArea(left, top, side);
+    // The background under the wheel first, so its soft dots are not drawn over themselves.
+    Redraw(ScrollPositionX + left, ScrollPositionY + top, side, side);
+    auto g = Graphics();
+    const double radius = (side - kBusyDot) / 2.0;
+    const double cx = left + side / 2.0, cy = top + side / 2.0;
+    for (int32_t i = 0; i < kBusySpokes; ++i) {
+        // The dot the wheel is at is darkest; those behind it fade.
+        const int32_t age = ((busyStep_ - i) % kBusySpokes + kBusySpokes) % kBusySpokes;
+        const int32_t grey = 70 + age * 14;
+        g->ForeColor = Color(grey, grey, grey);
+        const double angle = i * 2 * M_PI / kBusySpokes;
+        g->FillOval(static_cast<int32_t>(std::lround(cx + radius * std::sin(angle) - kBusyDot / 2.0)),
+                    static_cast<int32_t>(std::lround(cy - radius * std::cos(angle) - kBusyDot / 2.0)), kBusyDot,
+                    kBusyDot);
+    }
+}
+
+void cFileLister::BusyWheelArea(int32_t& left, int32_t& top, int32_t& side) const
+{
+    side = kBusyWheelSize;
+    left = Width / 2 - side / 2;
+    top = Height / 2 - side / 2;
+}
+
+bool cFileLister::ShowsBusyWheel() const { return reading_ && busyTimer_ != nullptr; }
 
 void cFileLister::ListFolder(const Array<Ref<FolderItem>>&)
 {
@@ -263,11 +339,16 @@ std::vector<BrowserHost::PaneItem> cFileLister::PaneItems()
     return items;
 }
 
-void cFileLister::NotifyOfChange()
+void cFileLister::NotifyOfChange(bool entriesChanged)
 {
     if (!DirChanged) throw NilObjectException();
     // The notice covers a change this view held.
     changeHeld_ = false;
     DirChanged->Notify(FileCommands::ResolveAlias(Folder));
-    if (!NoUpdate && !reading_) MergeNow();
+    if (!NoUpdate && !reading_) {
+        MergeNow(entriesChanged);
+        return;
+    }
+    // The listing in progress reads every entry anyway.
+    if (entriesChanged && !reading_) rereadHeld_ = true;
 }

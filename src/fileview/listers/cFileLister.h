@@ -13,6 +13,7 @@
 #include "fileview/DragCanvas.h"
 #include "fs/FolderNotification.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Ref.h"
 
@@ -26,8 +27,9 @@ public:
 
     // Shows the folder's entries (invisible ones only with MGlobals::ShowInvisibles), sorted
     // by the view's column and order, and watches the folder. The folder is read on a worker
-    // thread while the window goes on handling events, input included; the items change
-    // only after the read, in one step. A listing started meanwhile, or closing the view,
+    // thread while the window goes on handling events, input included: meanwhile the view
+    // lists the new folder (Folder), holds no items and shows itself empty with a busy
+    // wheel. The items come only after the read, in one step. A listing started meanwhile, or closing the view,
     // makes this one add nothing. A folder that cannot be read shows its status in a
     // message and leaves the view empty; a missing or vanished folder leaves it empty.
     void ListFolderContents(const fw::Ref<fw::FolderItem>& folder) override;
@@ -36,9 +38,14 @@ public:
     void ListFolder(const fw::Array<fw::Ref<fw::FolderItem>>& items);
     // Tells every view watching the listed folder that it changed. This view merges the
     // folder at once, before anything draws its rows again, unless NoUpdate holds it or a
-    // read is in progress; it then hears of it as the others do. Without a listing before
-    // it raises NilObjectException.
-    void NotifyOfChange();
+    // read is in progress; it then hears of it as the others do. With `entriesChanged`
+    // this view reads the entries it shows again too (their dates, sizes or flags changed),
+    // whenever it merges. Without a listing before it raises NilObjectException.
+    void NotifyOfChange(bool entriesChanged = false);
+    // Lets go of the folder listed last, for a view filled from elsewhere from now on (an
+    // emptied column, a search's hits): a read in progress adds nothing, the folder's changes
+    // are no longer merged in, and Folder is nil. The rows are left as they are.
+    void ForgetFolder();
 
     // The rows in their order, each with its file (looked up again where the row's file
     // went since the listing, nil where none is found) and the identity the row holds. While
@@ -52,6 +59,11 @@ public:
     // before it draws.
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
 
+    // True while a read is in progress and the pane shows its busy wheel; the square the
+    // wheel turns in, in view coordinates.
+    bool ShowsBusyWheel() const;
+    void BusyWheelArea(int32_t& left, int32_t& top, int32_t& side) const;
+
 protected:
     void Closing() override;
     // Merges a held change at once, before the Update draws.
@@ -62,11 +74,18 @@ private:
     void StartThreads(bool sizes);
     // Ends the read in progress, if any, and makes sure it adds nothing.
     void AbandonRead();
-    // Merges the listed folder now, taking in what the watch gathered for this view.
-    void MergeNow();
+    // Merges the listed folder now, taking in what the watch gathered for this view; the
+    // shown entries are read again too when `rereadShown` or a held notice asked for it.
+    void MergeNow(bool rereadShown);
+    // Draws the emptied pane at once and starts the busy wheel for the read.
+    void ShowReading();
+    void DrawBusyWheel();
 
     uint64_t listing_ = 0;   // the number of the newest listing
     std::shared_ptr<std::atomic<bool>> readCancel_;
     bool reading_ = false;
     bool changedWhileReading_ = false;
+    bool rereadHeld_ = false;   // a held change asks for the shown entries to be read again
+    std::unique_ptr<fw::Timer> busyTimer_;   // turns the wheel while a read is in progress
+    int32_t busyStep_ = 0;
 };

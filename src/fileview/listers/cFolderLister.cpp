@@ -9,6 +9,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/runtime/Application.h"
+#include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Exceptions.h"
 
 using namespace fw;
@@ -17,15 +18,17 @@ namespace {
 
 // The row's folder as SubDirs remembers it: its whole inode number, as its record read it
 // (so a folder renamed since is still named), 0 when unknown.
-uint64_t FolderInode(DragPic& row)
-{
-    auto record = row.GetNativeFileRecord();
-    return record ? record->NodeKey().ino : 0;
-}
+uint64_t FolderInode(DragPic& row) { return DragCanvas::IdentityOf(row).second; }
 
 }  // namespace
 
 cFolderLister::cFolderLister() { CollapseRowsWhenRemoved(); }
+
+void cFolderLister::Closing()
+{
+    DragCanvas::Closing();
+    watches_.clear();
+}
 
 void cFolderLister::ListSpecialFolder()
 {
@@ -40,6 +43,7 @@ void cFolderLister::ListSpecialFolder()
         }
         // The Trash is always the last root, even while its folder does not exist yet.
         AddFile(New<FastFolderItem>(SpecialFolder::Trash()), 1);
+        watches_.clear();
         ToolBoxRoutines::TBFlushEvents();
     }
     Update();
@@ -52,7 +56,85 @@ void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32
     item->Expanded = true;
     LastClickedDp = item;
     InsertFolderContents(row, item->Depth + 1, folder, insert);
+    Watch(row);
     ToolBoxRoutines::TBFlushEvents();
+}
+
+void cFolderLister::Watch(int32_t row)
+{
+    const FolderKey key = IdentityOf(*mPics[row]);
+    if (key == FolderKey{0, 0} || watches_.count(key)) return;
+    const auto record = mPics[row]->GetNativeFileRecord();
+    auto watch = std::make_unique<pluginkit::FolderChangedNotificationMBS>();
+    if (!watch->Subscribe(record->myFile())) return;
+    watch->DirectoryChanged = [this, key](int32_t, int32_t) {
+        const int32_t open = OpenRowOf(key);
+        if (open < 0) {
+            watches_.erase(key);   // the row went; the watch goes with it
+            return;
+        }
+        Follow(open);
+    };
+    watches_.emplace(key, std::move(watch));
+}
+
+int32_t cFolderLister::RowOf(const Ref<DragPic>& row) const
+{
+    const int32_t at = row->SortOrder;
+    return at >= 0 && at <= ListCount() && mPics[at] == row ? at : -1;
+}
+
+int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
+{
+    for (int32_t i = 0; i <= ListCount(); ++i)
+        if (mPics[i]->Expanded && IdentityOf(*mPics[i]) == key) return i;
+    return -1;
+}
+
+void cFolderLister::Follow(int32_t row)
+{
+    // A change reported while a caller holds the tree is merged all the same: the caller
+    // draws when it is done.
+    try {
+        // The row's folder found again by its identity, as a rename leaves it.
+        MergeFolderRows(row, GetFileRef(row));
+        KeepWatchesToOpenRows();
+    } catch (const std::exception& e) {
+        SystemLog(LogLevel::Warning, std::string("cFolderLister.Follow: ") + e.what());
+    }
+    Update();
+}
+
+void cFolderLister::KeepWatchesToOpenRows()
+{
+    std::map<FolderKey, int32_t> open;
+    for (int32_t i = 0; i <= ListCount(); ++i)
+        if (mPics[i]->Expanded) open.emplace(IdentityOf(*mPics[i]), i);
+    for (auto it = watches_.begin(); it != watches_.end();)
+        it = open.count(it->first) ? std::next(it) : watches_.erase(it);
+    for (const auto& [key, row] : open) Watch(row);
+}
+
+void cFolderLister::FollowFolder(const Ref<FolderItem>& folder)
+{
+    if (!FileCommands::FileIsOK(folder)) return;
+    const int32_t row = OpenRowOf({folder->DeviceNumber(), folder->InodeNumber()});
+    if (row >= 0) Follow(row);
+}
+
+void cFolderLister::FollowAllFolders()
+{
+    {
+        NoUpdateRaised frozen(*this);
+        // Each row is looked for again: merging one moves the rows below it.
+        std::vector<FolderKey> open;
+        for (int32_t i = 0; i <= ListCount(); ++i)
+            if (mPics[i]->Expanded) open.push_back(IdentityOf(*mPics[i]));
+        for (const auto& key : open)
+            if (const int32_t row = OpenRowOf(key); row >= 0) MergeFolderRows(row, GetFileRef(row));
+        KeepWatchesToOpenRows();
+    }
+    Update();
 }
 
 void cFolderLister::Expanded(int32_t row, bool value)
@@ -95,6 +177,7 @@ void cFolderLister::Collapse(int32_t row)
         mPics[row]->SubDirs = open;
         RemoveFiles(row + 1, end);
         mPics[row]->Expanded = false;
+        KeepWatchesToOpenRows();
     }
     if (SelCount() == 0 && !NoUpdate) {
         ListIndex(row);
@@ -114,9 +197,13 @@ int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFold
         const int32_t found = FindFileInList(start, chain[k]);
         if (found < 0) continue;
         if (k == 0 && !expandFolder) return found;
+        const Ref<DragPic> row = mPics[found];
         if (!Expanded(found)) Expanded(found, true);
-        start = found;
-        if (k == 0) return found;
+        // Opening a row lets events through: a change merged meanwhile for a folder above
+        // may have moved the rows, so the row is looked for again.
+        start = RowOf(row);
+        if (start < 0) return -1;
+        if (k == 0) return start;
     }
     return -1;
 }

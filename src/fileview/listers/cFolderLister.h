@@ -1,16 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include "fileview/DragCanvas.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 // The folder tree of a browser window: a file view whose rows are folders, the mounted
 // volumes and then the Trash at depth 1. Expanding a row raises ExpandRow, which the owner
 // answers with ListFolder; collapsing removes the rows below and remembers which of them
-// were open (SubDirs), for the owner to open again when the row expands.
+// were open (SubDirs), for the owner to open again when the row expands. The tree watches
+// the folder of every row it lists open: a change reported for one (by another program or
+// announced by this one) brings that row's sub-folder rows in line with the disk.
 class cFolderLister : public DragCanvas {
 public:
     cFolderLister();
@@ -31,15 +37,37 @@ public:
     // Expands every row on the way down to the folder, the folder's own too, and selects
     // the folder's row; a level without a row (hidden, a package) is passed over.
     void ExpandParents(const fw::Ref<fw::FolderItem>& folder);
+    // Brings the sub-folder rows of the folder's open row, if it has one, in line with the
+    // disk now, as a change reported for it does.
+    void FollowFolder(const fw::Ref<fw::FolderItem>& folder);
+    // The same for every open row, top to bottom (after the invisibles setting changed).
+    void FollowAllFolders();
+    // How many folders the tree watches now.
+    size_t WatchedFolders() const { return watches_.size(); }
     // The nearest row at or above startRow that shows the folder; -1 when none does.
     int32_t FindRevItem(int32_t startRow, const fw::Ref<fw::FolderItem>& folder);
     // As ExpandParents, but the folder's own row is only marked expanded, not listed, and
     // the tree is not redrawn. Answers the folder's row, -1 when it has none.
     int32_t ExpandParentsAndSelectFolder(const fw::Ref<fw::FolderItem>& folder);
 
+protected:
+    void Closing() override;
+
 private:
+    using FolderKey = std::pair<uint64_t, uint64_t>;   // device, inode
     void Collapse(int32_t row);
+    // Starts watching the folder of an open row.
+    void Watch(int32_t row);
+    // Where the row stands now, -1 when it is no longer in the tree.
+    int32_t RowOf(const fw::Ref<DragPic>& row) const;
+    // The open row of the folder with that identity, -1 when none.
+    int32_t OpenRowOf(const FolderKey& key) const;
+    // Merges the open row's sub-folders, then watches the open rows and only those.
+    void Follow(int32_t row);
+    void KeepWatchesToOpenRows();
     // Expands the rows from the volume's root down to the folder's parent; the folder's
     // own row is expanded too when `expandFolder`. Answers the folder's row or -1.
     int32_t OpenPathTo(const fw::Ref<fw::FolderItem>& folder, bool expandFolder);
+
+    std::map<FolderKey, std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> watches_;
 };

@@ -22,7 +22,7 @@ class Graphics;
 class DragPic {
 public:
     // What the latest Image call found. A view drops the item only for Gone.
-    enum class ImageState {
+    enum class ImageState : uint8_t {
         Drawn,       // the picture was returned
         NoPicture,   // no picture this time (empty cell, no memory): skip the item in this paint
         Gone,        // the file was deleted or moved into another folder
@@ -33,24 +33,28 @@ public:
     DragPic(const DragPic&) = delete;
     DragPic& operator=(const DragPic&) = delete;
 
-    // --- the cell, set by the view ---
+    // --- the cell, set by the view --- (grouped by size: a view holds one item per row)
     int32_t x = 0;           // content coordinates of the cell's top-left corner
     int32_t y = 0;
-    bool Selected = false;
-    // A drag rests on the item: drawn like a selection, but no part of it.
-    bool DropTarget = false;
     int32_t iconSize = 32;
     int32_t View = 0;
     int32_t SortOrder = 0;   // index in the view; odd indexes get the odd-row stripe
     int32_t Height = 0;
     int32_t Width = 0;
+    int32_t Depth = 0;       // 0 in the folder pane; tree roots 1
     double FileSize = 0;     // shown in the Size column; -1 for a folder not yet sized
     fw::Ref<cColumnWidths> cWidths;   // the view's own record, shared
-    int32_t Depth = 0;       // 0 in the folder pane; tree roots 1
-    bool Expanded = false;
     std::string SubDirs;     // node IDs of sub-folders expanded when the row was collapsed, each + ","
+    bool Selected = false;
+    // A drag rests on the item: drawn like a selection, but no part of it.
+    bool DropTarget = false;
+    bool Expanded = false;
     bool NotHasFocus = false;
 
+private:
+    ImageState state_ = ImageState::NoPicture;   // beside the flags: they share one word
+
+public:
     virtual void SelectSelf(bool b);
     // Draws the item and returns its picture, valid until the next item is drawn of the
     // same cell size; nil when there is nothing to paint now, and LastImageState tells why.
@@ -99,5 +103,4 @@ private:
     void DrawIcon(fw::Graphics& g, const fw::Ref<fw::FolderItem>& file, int32_t transform, int32_t top);
 
     fw::Ref<fw::Picture> ThumbnailPic;
-    ImageState state_ = ImageState::NoPicture;
 };

@@ -23,13 +23,8 @@ using fw::RuntimeException;
 namespace {
 
 // The automatic wait cursor stays off while contents move: a sort is one short burst of
-// work, not a stalled handler.
-struct NoAutoWaitCursor {
-    NoAutoWaitCursor() { fw::DisableAutoWaitCursor(); }
-    ~NoAutoWaitCursor() { fw::EnableAutoWaitCursor(); }
-    NoAutoWaitCursor(const NoAutoWaitCursor&) = delete;
-    NoAutoWaitCursor& operator=(const NoAutoWaitCursor&) = delete;
-};
+// work, not a stalled handler. On a worker (a listing's sort) it leaves the cursor alone.
+using NoAutoWaitCursor = fw::AutoWaitCursorOff;
 
 int32_t Sign3(double a, double b)
 {

@@ -77,7 +77,8 @@ void BatchInfoWND::p1_Action()
         const bool listed = browser->IsOpen() && changed->DeviceNumber() == folder->DeviceNumber() &&
                             changed->InodeNumber() == folder->InodeNumber();
         if (listed) {
-            host->NotifyPaneOfChange(*browser);
+            // The run changes dates and flags too, which a merge of names alone would miss.
+            host->NotifyPaneOfChangedEntries(*browser);
         } else {
             FileCommands::NotifyFolderChange(changed);
         }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -655,6 +657,12 @@ bool ReadBatch(OpaqueFSIterator* it, size_t atLeast = 1)
 
 namespace {
 
+AttrNameListing& AttrNameListingNow()
+{
+    static AttrNameListing listing;
+    return listing;
+}
+
 bool ListHas(const char* list, size_t size, const char* name)
 {
     const size_t len = std::strlen(name) + 1;   // with its NUL
@@ -669,15 +677,17 @@ bool ListHas(const char* list, size_t size, const char* name)
 
 // Which Finder attributes the entry may have. Anything unexpected (a list too long for
 // the buffer, a failed listing) leaves both to be read as a single-item read would.
-AttrHint ProbeAttrs(const OpaqueFSIterator* it, const std::string& name, const std::string& path, const Stat& st,
-                    FSCatalogInfoBitmap which)
+AttrHint ProbeAttrs(const OpaqueFSIterator* it, int dirfd, const std::string& name, const std::string& path,
+                    const Stat& st, FSCatalogInfoBitmap which)
 {
     const bool wantFinderInfo = (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) && !st.IsLink();
     const bool wantRsrc = (which & kFSCatInfoRsrcSizes) && st.IsReg();
     if (!wantFinderInfo && !wantRsrc) return {};
     if (it->noAttrs && st.dev == it->dev) return {false, false};
     char list[2048];
-    ssize_t n = fw::fsys::ListAttrNamesAt(it->fd, name.c_str(), path, list, sizeof list);
+    const AttrNameListing& listing = AttrNameListingNow();
+    const ssize_t n = listing ? listing(dirfd, name.c_str(), path, list, sizeof list)
+                              : fw::fsys::ListAttrNamesAt(dirfd, name.c_str(), path, list, sizeof list);
     if (n < 0) return {};
     AttrHint h;
     h.finderInfo = ListHas(list, static_cast<size_t>(n), kFinderInfoAttr);
@@ -688,12 +698,13 @@ AttrHint ProbeAttrs(const OpaqueFSIterator* it, const std::string& name, const s
 // The outputs that are given for the entry `entryName` of the iterator's folder; False when
 // the entry has vanished since the directory read. `path` is scratch space for the entry's
 // path. Reads only what the iterator fixed when it opened, so several threads may fill
-// different entries of one folder at once.
-bool FillEntry(const OpaqueFSIterator* iterator, const std::string& entryName, std::string& path,
+// different entries of one folder at once; `dirfd` is the folder open (the iterator's own
+// or a thread's).
+bool FillEntry(const OpaqueFSIterator* iterator, int dirfd, const std::string& entryName, std::string& path,
                FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, FSRef* ref, FSSpec* spec, HFSUniStr255* name,
                std::string* rawName, FSBulkEntry::Identity* identity)
 {
-    Stat st = StatPath(entryName, false, iterator->fd);
+    Stat st = StatPath(entryName, false, dirfd);
     if (!st.ok) return false;   // gone since the directory was read
     path.assign(iterator->path == "/" ? std::string_view() : std::string_view(iterator->path));
     path += '/';
@@ -702,7 +713,7 @@ bool FillEntry(const OpaqueFSIterator* iterator, const std::string& entryName, s
         const bool isRoot = st.IsDir() && (st.dev != iterator->dev ||
                                            std::find(iterator->rootNames.begin(), iterator->rootNames.end(),
                                                      entryName) != iterator->rootNames.end());
-        const AttrHint hint = ProbeAttrs(iterator, entryName, path, st, whichInfo);
+        const AttrHint hint = ProbeAttrs(iterator, dirfd, entryName, path, st, whichInfo);
         // A subfolder is not remembered by identifier here: a listing must leave nothing
         // behind per entry, and LookupFolder finds it inside this (remembered) folder.
         FillCatalogInfo(path, st, isRoot, whichInfo, info, iterator->folderId, hint,
@@ -727,8 +738,8 @@ bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCata
         }
         const OpaqueFSIterator::Pending& p = iterator->pending[iterator->next++];
         iterator->entryName.assign(iterator->names, p.nameAt, p.nameLen);
-        if (FillEntry(iterator, iterator->entryName, iterator->entryPath, whichInfo, info, ref, spec, name, rawName,
-                      identity))
+        if (FillEntry(iterator, iterator->fd, iterator->entryName, iterator->entryPath, whichInfo, info, ref, spec,
+                      name, rawName, identity))
             return true;
     }
 }
@@ -798,63 +809,131 @@ struct ReadSlot {
     bool ok = false;   // false: the entry vanished since the directory read
 };
 
-// `slots[i]` for each pending name i of the iterator, filled on up to `threads` threads,
-// the caller's among them.
-void FillPending(const OpaqueFSIterator* it, FSCatalogInfoBitmap which, bool makeRefs, std::vector<ReadSlot>& slots,
-                 unsigned threads)
-{
-    const size_t n = it->pending.size();
-    if (slots.size() < n) slots.resize(n);
-    std::atomic<size_t> nextSlice{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    auto work = [&] {
+// The helper threads of one folder read. Started at its first large batch, they fill batch
+// after batch beside the caller and end with the read: a thread started per batch costs
+// more than it saves on a batch. Each opens the folder for itself, since threads reaching
+// it through one open file all count that file's references.
+class ReadCrew {
+public:
+    ReadCrew(const OpaqueFSIterator* it, FSCatalogInfoBitmap which, bool makeRefs, unsigned threads)
+        : it_(it), which_(which), makeRefs_(makeRefs), threads_(threads)
+    {
+    }
+    ~ReadCrew()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread& h : helpers_) h.join();
+    }
+    ReadCrew(const ReadCrew&) = delete;
+    ReadCrew& operator=(const ReadCrew&) = delete;
+
+    // `slots[i]` for each pending name i of the iterator, the caller's thread among those
+    // filling them.
+    void Fill(std::vector<ReadSlot>& slots)
+    {
+        const size_t n = it_->pending.size();
+        if (slots.size() < n) slots.resize(n);
+        for (; started_ + 1 < threads_; ++started_) {
+            try {
+                helpers_.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+                threads_ = started_ + 1;   // no more threads to be had: fewer do the work
+                break;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            slots_ = &slots;
+            n_ = n;
+            nextSlice_ = 0;
+            busy_ = static_cast<unsigned>(helpers_.size());
+            ++batch_;
+        }
+        cv_.notify_all();
+        Work(it_->fd);
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return busy_ == 0; });
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void Serve()
+    {
+        const int fd = ::openat(it_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        uint64_t done = 0;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            cv_.wait(lock, [&] { return stop_ || batch_ != done; });
+            if (stop_) break;
+            done = batch_;
+            lock.unlock();
+            Work(fd >= 0 ? fd : it_->fd);
+            lock.lock();
+            if (--busy_ == 0) cv_.notify_all();
+        }
+        lock.unlock();
+        if (fd >= 0) ::close(fd);
+    }
+
+    // Takes slices of the batch until none is left.
+    void Work(int fd)
+    {
         std::string name, path;
         try {
-            for (size_t from; (from = nextSlice.fetch_add(kSlice)) < n;) {
-                for (size_t i = from; i < std::min(n, from + kSlice); ++i) {
-                    const OpaqueFSIterator::Pending& p = it->pending[i];
-                    name.assign(it->names, p.nameAt, p.nameLen);
-                    ReadSlot& s = slots[i];
-                    s.ok = FillEntry(it, name, path, which, &s.entry.info, makeRefs ? &s.entry.ref : nullptr, nullptr,
-                                     nullptr, &s.entry.name, &s.entry.identity);
+            for (size_t from; (from = nextSlice_.fetch_add(kSlice)) < n_;) {
+                for (size_t i = from; i < std::min(n_, from + kSlice); ++i) {
+                    const OpaqueFSIterator::Pending& p = it_->pending[i];
+                    name.assign(it_->names, p.nameAt, p.nameLen);
+                    ReadSlot& s = (*slots_)[i];
+                    s.ok = FillEntry(it_, fd, name, path, which_, &s.entry.info, makeRefs_ ? &s.entry.ref : nullptr,
+                                     nullptr, nullptr, &s.entry.name, &s.entry.identity);
                 }
             }
         } catch (...) {
-            std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            nextSlice = n;
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned k = 1; k < threads; ++k) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;   // no more threads to be had: fewer do the work
+            std::lock_guard<std::mutex> lock(m_);
+            if (!failure_) failure_ = std::current_exception();
+            nextSlice_ = n_;
         }
     }
-    work();
-    for (std::thread& h : helpers) h.join();
-    if (failure) std::rethrow_exception(failure);
-}
 
+    const OpaqueFSIterator* it_;
+    const FSCatalogInfoBitmap which_;
+    const bool makeRefs_;
+    unsigned threads_;
+    unsigned started_ = 0;
+    std::vector<std::thread> helpers_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    uint64_t batch_ = 0;   // the batch being filled, counted from 1
+    unsigned busy_ = 0;    // helpers still filling it
+    // The batch, set while no helper is filling.
+    std::vector<ReadSlot>* slots_ = nullptr;
+    size_t n_ = 0;
+    std::atomic<size_t> nextSlice_{0};
+    std::exception_ptr failure_;
+};
 
 // The iterator's pending entries handed to `each` in their order, read on several threads
 // when there are enough of them.
 void HandOnPending(OpaqueFSIterator* it, FSCatalogInfoBitmap whichInfo, const std::function<void(FSBulkEntry&)>& each,
-                   bool makeRefs, unsigned threads, std::vector<ReadSlot>& slots, FSBulkEntry& e)
+                   bool makeRefs, std::optional<ReadCrew>& crew, std::vector<ReadSlot>& slots, FSBulkEntry& e)
 {
-    if (threads > 1 && it->pending.size() >= kParallelLeast) {
-        FillPending(it, whichInfo, makeRefs, slots, threads);
+    if (ReadThreads() > 1 && it->pending.size() >= kParallelLeast) {
+        if (!crew) crew.emplace(it, whichInfo, makeRefs, ReadThreads());
+        crew->Fill(slots);
         for (size_t i = 0; i < it->pending.size(); ++i)
             if (slots[i].ok) each(slots[i].entry);
         return;
     }
     for (const OpaqueFSIterator::Pending& p : it->pending) {
         it->entryName.assign(it->names, p.nameAt, p.nameLen);
-        if (FillEntry(it, it->entryName, it->entryPath, whichInfo, &e.info, makeRefs ? &e.ref : nullptr, nullptr,
-                      nullptr, &e.name, &e.identity))
+        if (FillEntry(it, it->fd, it->entryName, it->entryPath, whichInfo, &e.info, makeRefs ? &e.ref : nullptr,
+                      nullptr, nullptr, &e.name, &e.identity))
             each(e);
     }
 }
@@ -900,10 +979,10 @@ OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
 {
     return WithIterator(container, [&](OpaqueFSIterator* it) {
         it->foldersOnly = foldersOnly;
-        const unsigned threads = ReadThreads();
         FSBulkEntry e{};
         std::vector<ReadSlot> slots;
-        while (ReadBatch(it, kParallelBatch)) HandOnPending(it, whichInfo, each, makeRefs, threads, slots, e);
+        std::optional<ReadCrew> crew;   // ends before the folder closes
+        while (ReadBatch(it, kParallelBatch)) HandOnPending(it, whichInfo, each, makeRefs, crew, slots, e);
     });
 }
 
@@ -911,12 +990,14 @@ OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo,
                           const std::function<void(FSBulkEntry&)>& each, bool makeRefs)
 {
     return WithIterator(container, [&](OpaqueFSIterator* it) {
-        const unsigned threads = ReadThreads();
         FSBulkEntry e{};
         std::vector<ReadSlot> slots;
-        for (size_t from = 0; TakeNames(it, names, from);) HandOnPending(it, whichInfo, each, makeRefs, threads, slots, e);
+        std::optional<ReadCrew> crew;
+        for (size_t from = 0; TakeNames(it, names, from);) HandOnPending(it, whichInfo, each, makeRefs, crew, slots, e);
     });
 }
+
+void SetAttrNameListingForTesting(AttrNameListing listing) { AttrNameListingNow() = std::move(listing); }
 
 // ---- volumes ---------------------------------------------------------------------------------------
 

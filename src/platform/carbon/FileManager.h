@@ -6,6 +6,7 @@
 // interface as UTF-16 in which each byte of a name that is not valid UTF-8 travels as
 // the lone surrogate U+DC00+byte (see NameToUniChars), so every name round-trips.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -258,6 +259,12 @@ OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
 // not there (any more) is skipped. The folder's own status is read once for all of them.
 OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo, const std::vector<std::string>& names,
                           const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true);
+
+// Test seam: `listing` stands in for the system's listing of an entry's attribute names
+// wherever a bulk read asks for one (the arguments and answer of fw::fsys::ListAttrNamesAt);
+// nil restores the system's. Set only while no folder is being read.
+using AttrNameListing = std::function<long(int dirfd, const char* name, const std::string& path, char* buf, size_t size)>;
+void SetAttrNameListingForTesting(AttrNameListing listing);
 
 // ---- volumes --------------------------------------------------------------------------------------
 // volumeIndex > 0 picks the index-th mounted volume ("/" is 1); 0 picks `volume`.

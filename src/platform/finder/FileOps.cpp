@@ -541,6 +541,43 @@ uint8_t DirentType(mode_t m)
     return DT_REG;   // anything else goes with a plain unlink
 }
 
+}  // namespace
+
+bool HoldsExpected(int folderFd, const std::string& name, const ExpectedItem& expected)
+{
+    return fw::fsys::IsSameItem(expected.item, fw::fsys::StatPath(name, false, folderFd), false);
+}
+
+int OpenHolderOf(const std::string& path, const ExpectedItem* expected)
+{
+    const int fd = fw::fsys::OpenDirectory(HoldingFolder(path));
+    if (fd < 0) {
+        // A link or a file where the folder was is another item than the folder listed.
+        const int err = errno;
+        return expected && (err == ELOOP || err == ENOTDIR) ? -ESTALE : -err;
+    }
+    if (!expected) return fd;
+    // Identities as the records keep them (fw::fsys's device numbers).
+    const fw::fsys::Stat folder = fw::fsys::StatFd(fd);
+    const bool folderKnown = expected->folderDev != 0 || expected->folderIno != 0;
+    const bool sameFolder =
+        !folderKnown || (folder.ok && folder.dev == expected->folderDev && folder.ino == expected->folderIno);
+    const std::string name = fw::fsys::BaseName(path);
+    int err = 0;
+    if (!sameFolder) {
+        err = ESTALE;
+    } else if (!HoldsExpected(fd, name, *expected)) {
+        // Gone is told apart from replaced.
+        const fw::fsys::Stat item = fw::fsys::StatPath(name, false, fd);
+        err = item.ok ? ESTALE : item.err;
+    }
+    if (err == 0) return fd;
+    ::close(fd);
+    return -err;
+}
+
+namespace {
+
 // Folders open at once during a deletion: a short chain, well inside the descriptor limit.
 size_t OpenFolderLimit()
 {
@@ -657,7 +694,10 @@ void TreeDeleter::UnlinkRun(Frame& f, const std::atomic<bool>* cancel)
     }
 }
 
-TreeDeleter::TreeDeleter(std::string root) : root_(std::move(root)) {}
+TreeDeleter::TreeDeleter(std::string root, std::optional<ExpectedItem> expected)
+    : root_(std::move(root)), expected_(std::move(expected))
+{
+}
 
 TreeDeleter::~TreeDeleter()
 {
@@ -816,9 +856,15 @@ bool TreeDeleter::Start()
     }
     maxOpen_ = OpenFolderLimit();
     rootName_ = fw::fsys::BaseName(path);
-    parentFd_ = ::open(HoldingFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int holder = OpenHolderOf(path, expected_ ? &*expected_ : nullptr);
+    if (holder < 0) {
+        notListed = holder == -ESTALE;
+        Fail(root_, -holder);
+        return false;
+    }
+    parentFd_ = holder;
     struct stat st {};
-    if (parentFd_ < 0 || ::fstatat(parentFd_, rootName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parentFd_, rootName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         Fail(root_, errno);
         return false;
     }

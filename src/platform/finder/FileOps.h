@@ -14,8 +14,10 @@
 #include <unordered_map>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
 
 namespace finder {
@@ -39,6 +41,24 @@ struct OpFailure {
     std::string path;   // full path of the item that failed (raw bytes)
     int error = 0;      // errno
 };
+
+// The item a deletion or a trashing was asked for, as it was listed: its identity (device,
+// inode, kind, birth time) and that of the folder it was listed in (0, 0 when unknown).
+struct ExpectedItem {
+    fw::fsys::ItemIdentity item;
+    uint64_t folderDev = 0, folderIno = 0;
+    static ExpectedItem Of(const fw::fsys::ItemRecord& listed)
+    {
+        return {listed.Identity(), listed.parentDev, listed.parentIno};
+    }
+};
+
+// The folder holding `path`, opened without following a link in its place; with `expected`,
+// only while that folder and the item named in it are the ones listed. The descriptor, or
+// -errno: -ESTALE when the folder or the item is another one now.
+int OpenHolderOf(const std::string& path, const ExpectedItem* expected);
+// Whether the item `name` in the open folder is still the expected one (see OpenHolderOf).
+bool HoldsExpected(int folderFd, const std::string& name, const ExpectedItem& expected);
 
 // lstat of a path into an entry (rel and name left empty); 0 or errno.
 int StatNoFollow(const std::string& path, TreeEntry& out);
@@ -126,10 +146,12 @@ private:
 // (EXDEV) and stays with what it holds. An entry that
 // cannot go is kept in `failures` and the rest goes on; the folders holding it stay. So do a
 // folder that cannot be read to its end (nothing in it goes) and one swapped since it was
-// listed (ESTALE). Drive it with Step until it answers Done, Failed or Stopped.
+// listed (ESTALE). The folder holding the root is opened without following a link there; given
+// the item expected at the root, nothing goes unless the root and its folder are those (else
+// `notListed`). Drive it with Step until it answers Done, Failed or Stopped.
 class TreeDeleter {
 public:
-    explicit TreeDeleter(std::string root);
+    explicit TreeDeleter(std::string root, std::optional<ExpectedItem> expected = std::nullopt);
     ~TreeDeleter();
     TreeDeleter(const TreeDeleter&) = delete;
     TreeDeleter& operator=(const TreeDeleter&) = delete;
@@ -137,6 +159,7 @@ public:
     std::vector<OpFailure> failures;
     size_t done = 0;    // entries deleted
     size_t found = 0;   // entries seen so far: it grows as folders are read
+    bool notListed = false;   // the root or its folder is not the expected one: nothing went
     // Works for about `budgetMs`; nothing is deleted once cancel is set.
     Result Step(const std::atomic<bool>* cancel, int budgetMs);
     const std::string& CurrentName() const { return current_; }
@@ -157,6 +180,7 @@ private:
     void UnlinkRun(Frame& f, const std::atomic<bool>* cancel);
 
     std::string root_, rootName_;
+    std::optional<ExpectedItem> expected_;
     std::string current_;
     int parentFd_ = -1;
     bool started_ = false;

@@ -178,11 +178,30 @@ std::string TrashDirFor(const std::string& path, std::string* why)
     return {};
 }
 
-TrashOutcome MoveToTrash(const std::string& given)
+TrashOutcome MoveToTrash(const std::string& given, const ExpectedItem* expected)
 {
     TrashOutcome r;
-    // Path= must name the item as the desktop will find it again: the real holding folder.
     std::string path = fw::fsys::CleanPath(given);
+    const std::string itemName = fw::fsys::BaseName(path);
+    // The listed item's folder stays open, so the move takes the item from there.
+    struct Holder {
+        int fd = -1;
+        ~Holder()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } holder;
+    auto notListed = [&r](int err) {
+        r.error = err;
+        r.notListed = err == ESTALE;
+        r.message = std::strerror(err);
+        return r;
+    };
+    if (expected) {
+        holder.fd = OpenHolderOf(path, expected);
+        if (holder.fd < 0) return notListed(-holder.fd);
+    }
+    // Path= must name the item as the desktop will find it again: the real holding folder.
     if (char* real = ::realpath(fw::fsys::ParentPath(path).c_str(), nullptr)) {
         path = fw::fsys::JoinPath(real, fw::fsys::BaseName(path));
         std::free(real);
@@ -235,7 +254,14 @@ TrashOutcome MoveToTrash(const std::string& given)
         return r;
     }
     r.filesPath = dir + "/files/" + name;
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, r.filesPath.c_str(), RENAME_NOREPLACE) != 0) {
+    if (expected && !HoldsExpected(holder.fd, itemName, *expected)) {
+        ::unlink(r.infoPath.c_str());
+        return notListed(ESTALE);
+    }
+    const int renamed = holder.fd >= 0
+                            ? ::renameat2(holder.fd, itemName.c_str(), AT_FDCWD, r.filesPath.c_str(), RENAME_NOREPLACE)
+                            : ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, r.filesPath.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0) {
         r.error = errno;
         r.message = errno == EXDEV ? "The item cannot be moved to the Trash across file system boundaries."
                                    : std::string(std::strerror(errno));

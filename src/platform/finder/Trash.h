@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/finder/FileOps.h"
+
 namespace finder {
 
 struct TrashOutcome {
@@ -18,6 +20,7 @@ struct TrashOutcome {
     std::string trashDir;      // the Trash directory used (holds files/ and info/)
     std::string filesPath;     // where the item now lies
     std::string infoPath;      // its .trashinfo
+    bool notListed = false;    // not the expected item (or not in its folder): nothing moved
 };
 
 // The home Trash directory ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash).
@@ -28,8 +31,10 @@ std::string TrashDirFor(const std::string& path, std::string* why = nullptr);
 std::string MountTopDir(const std::string& path);
 
 // Moves the item into its Trash with a .trashinfo written first (O_EXCL) under a name free
-// in both files/ and info/. Nothing is deleted and nothing moves when it fails.
-TrashOutcome MoveToTrash(const std::string& path);
+// in both files/ and info/. Nothing is deleted and nothing moves when it fails. Given the
+// item expected there, it moves only that item, from its folder opened without following a
+// link in its place (see OpenHolderOf).
+TrashOutcome MoveToTrash(const std::string& path, const ExpectedItem* expected = nullptr);
 
 // Empties the home Trash and the Trash directories of the mounted file systems: every entry
 // of files/ (links deleted, never followed), info/ and directorysizes. True when all went.

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -28,6 +30,8 @@ struct CatSearchMBS::Shared {
     std::atomic<bool> opened{false};
     int rootFd = -1;          // a folder to walk, or -1
     bool rootIsFile = false;  // a file: only its own name is checked
+    bool rootNotFound = false;
+    std::string rootPath;     // where a link given as the root leads
     uint64_t rootDev = 0, rootMnt = 0, rootIno = 0;
 
     std::mutex mu;
@@ -43,6 +47,7 @@ struct CatSearchMBS::Shared {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using HitReader = std::function<void(const std::string&, const std::vector<std::string>&)>;
 constexpr size_t kBatch = 256;
 constexpr auto kFlushEvery = std::chrono::milliseconds(20);
 
@@ -53,13 +58,24 @@ bool Contains(std::string_view hay, const std::string& needle, bool partial)
     return ::memmem(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
 }
 
+// The caller's reading of some hits, on the worker. A reader that fails leaves those hits
+// without what it reads; the hits themselves are still given.
+void ReadFoundHits(const HitReader& read, const std::string& folder, const std::vector<std::string>& names)
+{
+    if (!read) return;
+    try {
+        read(folder, names);
+    } catch (...) {
+    }
+}
+
 // The walk of one folder tree, on the worker. Only the last few folders of the path being
 // walked stay open, so a deep tree needs a bounded number of descriptors; a closed one is
 // opened again through ".." of its child (or, when that is no longer it, by its path).
 class Walker {
 public:
-    Walker(std::shared_ptr<CatSearchMBS::Shared> s, std::string folded, bool partial, bool recursive)
-        : s_(std::move(s)), folded_(std::move(folded)), partial_(partial), recursive_(recursive)
+    Walker(std::shared_ptr<CatSearchMBS::Shared> s, std::string folded, bool partial, bool recursive, HitReader read)
+        : s_(std::move(s)), folded_(std::move(folded)), partial_(partial), recursive_(recursive), read_(std::move(read))
     {
     }
 
@@ -141,12 +157,8 @@ private:
         (void)fw::fsys::ForEachEntry(f.fd, [&](const fw::fsys::RawEntry& e) {
             if (Cancelled()) return false;
             if (CatSearchNameMatches(e.name, folded_, partial_)) {
-                std::string path;
-                path.reserve(f.path.size() + 1 + e.name.size());
-                path.append(f.path).push_back('/');
-                path.append(e.name);
-                pending_.push_back(std::move(path));
-                if (pending_.size() >= kBatch) Flush(false);
+                names_.emplace_back(e.name);
+                if (names_.size() >= kBatch) Hand(f);
             }
             if (recursive_ && (e.type == DT_DIR || e.type == DT_UNKNOWN)) {
                 name.assign(e.name);
@@ -157,6 +169,21 @@ private:
             }
             return true;
         });
+        Hand(f);
+        Flush(false);
+    }
+
+    // The names found so far in `f`, read by the caller's reader and queued as paths.
+    void Hand(const Frame& f)
+    {
+        if (names_.empty() || Cancelled()) {
+            names_.clear();
+            return;
+        }
+        const std::string folder = f.path.empty() ? std::string("/") : f.path;
+        ReadFoundHits(read_, folder, names_);
+        for (const std::string& n : names_) pending_.push_back(fw::fsys::JoinPath(folder, n));
+        names_.clear();
         Flush(false);
     }
 
@@ -174,13 +201,17 @@ private:
         }
         pending_.clear();
         s_->notice.Post();
-        fw::WorkerCheckpoint();
+        // Not after the last: the caller may already have seen the end and moved on, and a
+        // hold meant for a later walk would catch this one.
+        if (!last) fw::WorkerCheckpoint();
     }
 
     std::shared_ptr<CatSearchMBS::Shared> s_;
     std::string folded_;
     bool partial_;
     bool recursive_;
+    HitReader read_;
+    std::vector<std::string> names_;     // found in the folder being read, not yet handed on
     std::vector<std::string> pending_;
     Clock::time_point lastFlush_ = Clock::now();
 };
@@ -215,13 +246,26 @@ bool CatSearchMBS::Search(const fw::Ref<fw::FolderItem>& volume, bool allowRecur
     recursive_ = allowRecursiveSearch;
     if (!volume) {
         shared_->opened = true;
+        notFound_ = true;
         return false;
     }
     rootPath_ = volume->NativePath();
     // Opening the root may hang on a dead network mount: the worker does it, and a root that
     // does not answer in time counts as one that cannot be read.
-    std::thread([s = shared_, path = rootPath_] {
-        const fw::fsys::Stat st = fw::fsys::StatPath(path, false);
+    std::thread([s = shared_, path = rootPath_]() mutable {
+        fw::fsys::Stat st = fw::fsys::StatPath(path, false);
+        if (st.IsLink()) {
+            // Searched as the item it points to, as an alias would be.
+            if (char* real = ::realpath(path.c_str(), nullptr)) {
+                path = real;
+                std::free(real);
+                st = fw::fsys::StatPath(path, false);
+            } else {
+                s->rootNotFound = errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+                st = fw::fsys::Stat{};
+            }
+        }
+        s->rootPath = path;
         if (st.ok && st.IsDir()) {
             const int fd = fw::fsys::OpenDirectory(path);
             const fw::fsys::Stat at = fd >= 0 ? fw::fsys::StatFd(fd) : fw::fsys::Stat{};
@@ -251,6 +295,8 @@ bool CatSearchMBS::Search(const fw::Ref<fw::FolderItem>& volume, bool allowRecur
         unanswered_ = true;
         return false;
     }
+    rootPath_ = shared_->rootPath;
+    notFound_ = shared_->rootNotFound;
     return shared_->rootFd >= 0 || shared_->rootIsFile;
 }
 
@@ -289,15 +335,27 @@ bool CatSearchMBS::Start()
     if (Name.empty()) return false;
     std::string folded = fw::FoldedKey(Name);
     if (s.rootIsFile) {
-        if (CatSearchNameMatches(fw::fsys::BaseName(rootPath_), folded, PartialName)) batch_.push_back(rootPath_);
-        std::lock_guard<std::mutex> lock(s.mu);
-        s.done = true;
+        std::thread([sp = shared_, path = rootPath_, folded = std::move(folded), partial = PartialName,
+                     read = ReadHits] {
+            std::vector<std::string> hits;
+            const std::string name = fw::fsys::BaseName(path);
+            if (CatSearchNameMatches(name, folded, partial)) {
+                ReadFoundHits(read, fw::fsys::ParentPath(path), {name});
+                hits.push_back(path);
+            }
+            {
+                std::lock_guard<std::mutex> lock(sp->mu);
+                sp->hits = std::move(hits);
+                sp->done = true;
+            }
+            sp->notice.Post();
+        }).detach();
         return true;
     }
     const int fd = std::exchange(s.rootFd, -1);
     std::thread([sp = shared_, fd, path = rootPath_, folded = std::move(folded), partial = PartialName,
-                 recursive = recursive_] {
-        Walker(sp, folded, partial, recursive).Run(fd, path);
+                 recursive = recursive_, read = ReadHits] {
+        Walker(sp, folded, partial, recursive, read).Run(fd, path);
     }).detach();
     return true;
 }

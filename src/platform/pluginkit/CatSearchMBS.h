@@ -7,6 +7,7 @@
 // by one with SearchNext and Result.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,11 +39,22 @@ public:
     // either way.
     bool PartialName = false;
 
+    // Set before the first SearchNext, it is called on the walk's worker with each folder's
+    // hits (the folder's path and the names found in it, in the order SearchNext gives them)
+    // before they are handed out, so the caller can read there what it needs of them and its
+    // own thread reads nothing of the file system. One folder's hits may come in several calls.
+    std::function<void(const std::string& folder, const std::vector<std::string>& names)> ReadHits;
+
     // Sets the folder to search (each entry below it, at every depth with
-    // allowRecursiveSearch) or a file (its own name is checked). False when the item is gone
-    // or cannot be read, or does not answer within ResponseTimeout; SearchNext then answers
-    // kEnd. The walk itself begins at the first SearchNext, so Name can be set afterwards.
+    // allowRecursiveSearch) or a file (its own name is checked); a link stands for the item
+    // it points to, whose path the hits then begin with. The item is looked at on a worker.
+    // False when the item is gone or cannot be read, or does not answer within
+    // ResponseTimeout; SearchNext then answers kEnd. The walk itself begins at the first
+    // SearchNext, so Name can be set afterwards.
     bool Search(const fw::Ref<fw::FolderItem>& volume, bool allowRecursiveSearch);
+    // After a Search that answered False: True when there is no item (none given, or a link
+    // whose item is gone), False when the item could not be read or did not answer in time.
+    bool NotFound() const { return notFound_; }
     // 0: one more item is in Result; kEnd: no more; kCannotSearch: Search was not called;
     // a positive value: none arrived within ResponseTimeout, ask again. With an empty Name
     // nothing is searched and the answer is kEnd.
@@ -60,6 +72,7 @@ private:
     bool recursive_ = true;
     bool searched_ = false;
     bool unanswered_ = false;   // the root did not answer in time
+    bool notFound_ = false;
     bool started_ = false;
     std::vector<std::string> batch_;   // paths taken from the worker, handed out in order
     size_t taken_ = 0;

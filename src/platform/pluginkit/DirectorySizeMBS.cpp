@@ -166,6 +166,7 @@ bool DirectorySizeMBS::Update(const fw::Ref<fw::FolderItem>& folder, bool withRe
             ::close(fd);
             return;
         }
+        fw::WorkerCheckpoint();
         Walker w(*cancel, withResourceForks);
         w.dev = st.dev;
         w.mnt = st.mntId;

@@ -3,6 +3,10 @@
 #include <sys/vfs.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "platform/fw/fsys/Volumes.h"
 
 namespace pluginkit {
 
@@ -36,6 +40,32 @@ bool IsRemoteFileSystemType(uint32_t statfsType)
 }
 
 void SetExtraRemoteFileSystemType(uint32_t statfsType) { gExtraType.store(statfsType); }
+
+bool IsRemoteFileSystemName(const std::string& fsType)
+{
+    static const char* const kRemote[] = {"nfs",  "nfs4",  "smbfs", "smb3",    "cifs",   "ncpfs", "ncp",
+                                          "9p",   "ceph",  "afs",   "coda",    "lustre", "gfs2",  "ocfs2",
+                                          "orangefs", "pvfs2", "vboxsf", "fuse", "fuseblk"};
+    for (const char* name : kRemote)
+        if (fsType == name) return true;
+    return fsType.rfind("fuse.", 0) == 0;
+}
+
+MountedVolume MountedVolumeAt(const std::string& mountPoint)
+{
+    std::ifstream file("/proc/self/mountinfo", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    MountedVolume found;
+    // Later lines are mounted over earlier ones at the same place.
+    for (const fw::fsys::MountEntry& m : fw::fsys::ParseMountInfo(text.str())) {
+        if (m.mountPoint != mountPoint) continue;
+        found.found = true;
+        found.remote = IsRemoteFileSystemName(m.fsType);
+        found.tree = std::to_string(m.major) + ":" + std::to_string(m.minor) + ":" + m.root;
+    }
+    return found;
+}
 
 bool IsOnRemoteVolumeMBS(const fw::Ref<fw::FolderItem>& item)
 {

@@ -24,6 +24,9 @@ public:
     void Clear() override
     {
         if (auto list = drawer_->FilterFileLst()) {
+            // An emptied column shows no folder: neither a listing still being read nor a
+            // later change of the folder fills it again.
+            list->ForgetFolder();
             list->DeleteAllFiles();
             list->Update();
         }

@@ -1,6 +1,7 @@
 #include "tools/search/SearchThread.h"
 
 #include "fileview/DragCanvas.h"
+#include "fileview/listers/cFileLister.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -31,23 +32,28 @@ void SearchThread::ShowArrows(bool visible)
 fw::Ref<DragCanvas> SearchThread::List()
 {
     auto list = theList.Get();
-    if (!list) stopped = true;
+    if (!list && !stopped) Stop();
     return list;
 }
 
 bool SearchThread::WalkedBefore(const fw::Ref<fw::FolderItem>& volume)
 {
     if (!volume) return false;
-    return !walked_.emplace(volume->DeviceNumber(), volume->InodeNumber()).second;
+    return !walked_.insert(kit_->VolumeTree(volume)).second;
 }
 
 void SearchThread::DoTheSearch()
 {
-    if (auto list = List()) list->DeleteAllFiles();
-    const int32_t volumes = kit_->VolumeCount();
+    if (auto list = List()) {
+        // The hits take the place of the folder the list showed: its listing still being read
+        // and its later changes would mix with them.
+        if (auto lister = list.As<cFileLister>()) lister->ForgetFolder();
+        list->DeleteAllFiles();
+    }
     switch (searchMode) {
     case kLocalDisks:
-    case kEverywhere:
+    case kEverywhere: {
+        const int32_t volumes = kit_->VolumeCount();
         for (int32_t i = 0; i < volumes && !stopped; ++i) {
             const auto volume = kit_->Volume(i);
             const bool skipped = (searchMode == kLocalDisks && kit_->IsOnRemoteVolumeMBS(volume)) || WalkedBefore(volume);
@@ -56,6 +62,7 @@ void SearchThread::DoTheSearch()
             fw::YieldToEventLoop();
         }
         break;
+    }
     case kHome:
         SearchFolder(kit_->UsersFolderMBS(kSystemDisk));
         break;
@@ -71,27 +78,25 @@ void SearchThread::DoTheSearch()
     default:
         break;
     }
-    // A search that ends, however, shows no wheel.
-    ShowArrows(false);
+    // A search that ends, however, shows no wheel; a stopped one leaves it to the next search,
+    // which may have shown it meanwhile.
+    if (!stopped) ShowArrows(false);
 }
 
 void SearchThread::SearchFolder(fw::Ref<fw::FolderItem> folder)
 {
     if (stopped) return;
-    if (folder && folder->Alias()) {
-        const auto parent = folder->Parent();
-        folder = parent ? parent->Child(folder->Name()) : nullptr;
-        // A link whose item is gone resolves to itself.
-        if (folder && (folder->Alias() || !folder->Exists())) folder = nullptr;
-    }
-    if (!folder) {
+    // The search looks at the folder on its worker and follows a link there: a folder on a
+    // network volume that does not answer keeps nothing here waiting.
+    auto search = folder ? kit_->NewCatSearch() : nullptr;
+    if (search) search->ResponseTimeout(1000);
+    const bool started = search && search->Search(folder, true);
+    if (!started && (!search || search->NotFound())) {
         fw::Beep();
         fw::MsgBox("Destination Folder Does Not Exist");
         return;
     }
-    auto search = kit_->NewCatSearch();
-    search->ResponseTimeout(1000);
-    if (!search->Search(folder, true)) fw::MsgBox("Failed to Search Volume");
+    if (!started) fw::MsgBox("Failed to Search Volume");
     search->Name(FileName);
     search->PartialName(true);
 
@@ -99,11 +104,12 @@ void SearchThread::SearchFolder(fw::Ref<fw::FolderItem> folder)
     int32_t counter = 0;
     bool added = false;
     for (;;) {
-        if (stopped) return;
+        // A list that went away (its drawer closed) ends the search even while no hit comes.
+        if (stopped || !List()) return;
         const int32_t code = search->SearchNext();
         if (code == 0) {
-            auto record = fw::New<FastFolderItem>(search->Result());
-            if (record->Exists()) {
+            // Read where the walk found it: a record only for an item that was still there.
+            if (auto record = search->Result()) {
                 auto list = List();
                 if (!list) return;
                 list->AddFile(record, 0);
@@ -121,7 +127,7 @@ void SearchThread::SearchFolder(fw::Ref<fw::FolderItem> folder)
         }
         fw::YieldToEventLoop();
         if (code == 0) continue;
-        ShowArrows(false);
+        if (!stopped) ShowArrows(false);
         if (code == kNoCatSearch) {
             fw::MsgBox("This volume does not support the CatSearch function");
         } else if (code == kEnd) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
-#include <utility>
+#include <string>
 
 #include "platform/fw/runtime/Thread.h"
 #include "tools/search/SearchKit.h"
@@ -29,12 +29,12 @@ protected:
 
 private:
     void SearchFolder(fw::Ref<fw::FolderItem> folder);
-    // Volume(i) lists a second mount of the same file system too: it is walked once.
+    // Volume(i) lists a second mount of the same tree too: it is walked once.
     bool WalkedBefore(const fw::Ref<fw::FolderItem>& volume);
     void ShowArrows(bool visible);
     // The list, or nil once it is gone; a search whose list is gone stops.
     fw::Ref<DragCanvas> List();
 
     std::shared_ptr<SearchKit> kit_;
-    std::set<std::pair<uint64_t, uint64_t>> walked_;
+    std::set<std::string> walked_;
 };

@@ -50,7 +50,7 @@ BevelButton::BevelButton()
             p->Store(v);
             ApplyLook();
         });
-    QObject::connect(button_, &QToolButton::clicked, button_, [this] { Guarded([this] { Clicked(); }); });
+    QObject::connect(button_, &QToolButton::clicked, button_, [this] { Raise([this] { Clicked(); }); });
     gui::BindFontProperties(button_, TextFont, TextSize, Bold, Italic, Underline);
 }
 

@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         if (!canvas_) return;
-        Guarded([&] { canvas_->PaintPending(); });
+        canvas_->Raise([&] { canvas_->PaintPending(); });
         QPainter p(this);
         p.drawImage(e->rect(), canvas_->backing_->image, e->rect());
     }

@@ -39,7 +39,7 @@ CheckBox::CheckBox()
     // A click by the user; the code's own changes raise Action in the setter above.
     QObject::connect(box_, &QCheckBox::stateChanged, box_, [this](int) {
         if (box_->checkState() != Qt::PartiallyChecked) box_->setTristate(false);
-        Guarded([this] { Action(); });
+        Raise([this] { Action(); });
     });
     gui::BindFontProperties(box_, TextFont, TextSize, Bold, Italic, Underline);
 }

@@ -115,7 +115,7 @@ protected:
     {
         QPainter p(this);
         if (!d_) return;
-        Guarded([&] { d_->Paint(p, e->rect()); });
+        d_->self->Raise([&] { d_->Paint(p, e->rect()); });
     }
     void wheelEvent(QWheelEvent* e) override
     {
@@ -140,7 +140,7 @@ protected:
             auto* ke = static_cast<QKeyEvent*>(e);
             const std::string key = KeyString(*ke);
             bool used = false;
-            Guarded([&] {
+            d_->self->Raise([&] {
                 if (!key.empty() && d_->self->CellKeyDown(d_->editRow, d_->editColumn, key)) {
                     used = true;
                     return;
@@ -159,7 +159,7 @@ protected:
         if (e->type() == QEvent::FocusOut && !d_->editEnding) {
             auto* fe = static_cast<QFocusEvent*>(e);
             if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason)
-                Guarded([&] { d_->CloseEditor(true, false); });
+                d_->self->Raise([&] { d_->CloseEditor(true, false); });
         }
         return QObject::eventFilter(watched, e);
     }
@@ -836,7 +836,7 @@ void Listbox::Impl::OpenEditor(int32_t row, int32_t column)
     filter->setParent(edit);
     edit->installEventFilter(filter);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString&) {
-        Guarded([&] { self->CellTextChange(editRow, editColumn); });
+        self->Raise([&] { self->CellTextChange(editRow, editColumn); });
     });
     editor = edit;
     edit->show();

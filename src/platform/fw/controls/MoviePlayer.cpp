@@ -80,7 +80,7 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
         bool now = s == QMediaPlayer::PlayingState;
         if (now == d_->playing) return;
         d_->playing = now;
-        Guarded([this, now] {
+        Raise([this, now] {
             if (now) PlayEvent();
             else StopEvent();
         });

@@ -90,7 +90,7 @@ PopupMenu::PopupMenu()
     QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this](int i) {
         if (i == last_) return;
         last_ = i;
-        Guarded([this] { Change(); });
+        Raise([this] { Change(); });
     });
     gui::BindFontProperties(combo_, TextFont, TextSize, Bold, Italic, Underline);
 
@@ -104,9 +104,9 @@ PopupMenu::PopupMenu()
     };
     // The list may close before the chosen row is applied: the release follows on the next turn.
     combo->listClosed = [this] {
-        if (pressed_) QTimer::singleShot(0, combo_, [this] { Guarded([this] { EndPress(); }); });
+        if (pressed_) QTimer::singleShot(0, combo_, [this] { Raise([this] { EndPress(); }); });
     };
-    combo->releasedWithoutList = [this] { Guarded([this] { EndPress(); }); };
+    combo->releasedWithoutList = [this] { Raise([this] { EndPress(); }); };
 }
 
 void PopupMenu::EndPress()
@@ -165,6 +165,9 @@ void PopupMenu::SetList(int32_t row, const std::string& text)
     if (row < 0 || row >= ListCount()) throw OutOfBoundsException();
     combo_->setItemText(row, gui::ToQ(text));
 }
+
+int32_t PopupMenu::IdealWidth() const { return combo_->sizeHint().width(); }
+int32_t PopupMenu::IdealHeight() const { return combo_->sizeHint().height(); }
 
 std::string PopupMenu::RowTag(int32_t row) const
 {

@@ -40,6 +40,9 @@ public:
     std::string List(int32_t row) const;               // "" when out of range
     void SetList(int32_t row, const std::string& text);
     std::string RowTag(int32_t row) const;
+    // The size the style asks for to show the widest row and the arrow whole.
+    int32_t IdealWidth() const;
+    int32_t IdealHeight() const;
     void SetRowTag(int32_t row, const std::string& tag);
 
     Event<void()> Change;

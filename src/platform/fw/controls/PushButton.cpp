@@ -20,7 +20,7 @@ PushButton::PushButton()
         Default.Store(v);
         button_->setDefault(v);
     });
-    QObject::connect(button_, &QPushButton::clicked, button_, [this] { Guarded([this] { Action(); }); });
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] { Raise([this] { Action(); }); });
     gui::BindFontProperties(button_, TextFont, TextSize, Bold, Italic, Underline);
 }
 

@@ -30,7 +30,7 @@ public:
     explicit ControlEventFilter(RectControl* c) : control_(c) {}
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (!control_ || !obj->isWidgetType()) return false;
+        if (!control_ || control_->silenced_ || !obj->isWidgetType()) return false;
         return control_->FilterEvent(static_cast<QWidget*>(obj), e);
     }
     RectControl* control_;
@@ -433,6 +433,8 @@ bool RectControl::DoKeyDown(const std::string& key)
     return DefaultKeyDown(key);
 }
 
+bool RectControl::Raise(const std::function<void()>& fn) const { return silenced_ || Guarded(fn); }
+
 bool RectControl::FilterEvent(QWidget* target, QEvent* e)
 {
     auto local = [&](QPointF p) {
@@ -450,7 +452,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         SetEventModifiers(me->modifiers());
         SetRightButtonPress(me->button() == Qt::RightButton);
         if (AcceptFocus.Stored() && !NativeInput() && widget_->focusPolicy() != Qt::NoFocus) SetFocus();
-        Guarded([&] { took = DoMouseDown(p.x(), p.y(), contextual); });
+        Raise([&] { took = DoMouseDown(p.x(), p.y(), contextual); });
         SetEventModifiers(std::nullopt);
         SetRightButtonPress(false);
         if (took) return true;
@@ -461,11 +463,11 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         QPoint p = local(me->position());
         SetEventModifiers(me->modifiers());
         if (captured_) {
-            Guarded([&] { DoMouseDrag(p.x(), p.y()); });
+            Raise([&] { DoMouseDrag(p.x(), p.y()); });
             SetEventModifiers(std::nullopt);
             return true;
         }
-        if (me->buttons() == Qt::NoButton) Guarded([&] { DoMouseMove(p.x(), p.y()); });
+        if (me->buttons() == Qt::NoButton) Raise([&] { DoMouseMove(p.x(), p.y()); });
         SetEventModifiers(std::nullopt);
         return false;
     }
@@ -474,7 +476,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         QPoint p = local(me->position());
         if (captured_) {
             SetEventModifiers(me->modifiers());
-            Guarded([&] { DoMouseUp(p.x(), p.y()); });
+            Raise([&] { DoMouseUp(p.x(), p.y()); });
             SetEventModifiers(std::nullopt);
             return true;
         }
@@ -483,13 +485,13 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
     case QEvent::Enter:
         if (!inside_) {
             inside_ = true;
-            Guarded([&] { MouseEnter(); });
+            Raise([&] { MouseEnter(); });
         }
         return false;
     case QEvent::Leave:
         if (inside_) {
             inside_ = false;
-            Guarded([&] { MouseExit(); });
+            Raise([&] { MouseExit(); });
         }
         return false;
     case QEvent::Wheel: {
@@ -499,14 +501,14 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         // The framework counted lines, positive downwards and to the right.
         auto lines = [](int v) { return v == 0 ? 0 : (std::abs(v) < 120 ? (v > 0 ? -1 : 1) : -v / 120); };
         bool used = false;
-        Guarded([&] { used = MouseWheel(p.x(), p.y(), lines(a.x()), lines(a.y())); });
+        Raise([&] { used = MouseWheel(p.x(), p.y(), lines(a.x()), lines(a.y())); });
         return used;
     }
     case QEvent::KeyPress: {
         if (target != widget_ && !NativeInput()) return false;
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() == Qt::Key_Menu && ConstructContextualMenu.IsBound()) {
-            Guarded([&] { DoContextualMenu(width_ / 2, height_ / 2); });
+            Raise([&] { DoContextualMenu(width_ / 2, height_ / 2); });
             return true;
         }
         std::string key = KeyString(*ke);
@@ -514,7 +516,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         if (key[0] == Keys::Tab && key.size() == 1 && !AcceptTabs.Stored()) return false;
         bool used = false;
         SetEventModifiers(ke->modifiers());
-        Guarded([&] {
+        Raise([&] {
             used = DoKeyDown(key);
             // A control without keyboard handling of its own passes the key to its window.
             if (!used && !NativeInput() && window_) used = window_->DoKeyDown(key) || true;
@@ -525,7 +527,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
         std::string key = KeyString(*ke);
-        if (!key.empty()) Guarded([&] { KeyUp(key); });
+        if (!key.empty()) Raise([&] { KeyUp(key); });
         return false;
     }
     case QEvent::FocusIn: {
@@ -533,7 +535,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         if (!hasFocus_) {
             hasFocus_ = true;
             (void)fe;
-            Guarded([&] { GotFocus(); });
+            Raise([&] { GotFocus(); });
         }
         return false;
     }
@@ -543,7 +545,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         if (target != widget_ && widget_->hasFocus()) return false;
         if (hasFocus_) {
             hasFocus_ = false;
-            Guarded([&] { LostFocus(); });
+            Raise([&] { LostFocus(); });
         }
         return false;
     }
@@ -556,7 +558,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         }
         int32_t action = AcceptDropActionOfKeys(*de);
         bool refused = false;
-        Guarded([&] { refused = DragEnter(d, action); });
+        Raise([&] { refused = DragEnter(d, action); });
         if (refused) {
             de->ignore();
             return true;
@@ -576,7 +578,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         if (!dragOver_)
             dragOver_ = std::make_unique<DragOverTracker>([this](int32_t x, int32_t y, const Ref<DragItem>& d) {
                 bool refused = false;
-                Guarded([&] { refused = DragOver(x, y, d, d->Action.Stored()); });
+                Raise([&] { refused = DragOver(x, y, d, d->Action.Stored()); });
                 return refused;
             });
         SetEventModifiers(de->modifiers());
@@ -590,7 +592,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         if (currentDrag_) {
             Ref<DragItem> d = currentDrag_;
             currentDrag_.reset();
-            Guarded([&] { DragExit(d, d->Action.Stored()); });
+            Raise([&] { DragExit(d, d->Action.Stored()); });
         }
         return true;
     }
@@ -606,7 +608,7 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         int32_t action = AcceptDropActionOfKeys(*de);
         d->Reset();
         SetEventModifiers(de->modifiers());
-        Guarded([&] { DropObject(d, action); });
+        Raise([&] { DropObject(d, action); });
         SetEventModifiers(std::nullopt);
         return true;
     }

@@ -146,6 +146,10 @@ public:
     // answered True, with or without items); otherwise the press goes on as a plain one.
     bool DoContextualMenu(int32_t x, int32_t y);
     bool MouseCaptured() const { return captured_; }
+    // Runs what the control's widget raises (a Qt event or signal) as an entry point
+    // (Guarded); nothing runs once the control's window has begun to be destroyed. Answers
+    // False when `fn` raised.
+    bool Raise(const std::function<void()>& fn) const;
 
     // Qt side.
     QWidget* widget() const { return widget_; }
@@ -188,6 +192,7 @@ protected:
 
 private:
     friend class ControlEventFilter;
+    friend class Window;
     bool FilterEvent(QWidget* target, QEvent* event);
     void InitProperties();
     int32_t ContainerLeft() const;
@@ -203,6 +208,7 @@ private:
     bool captured_ = false;
     bool inside_ = false;
     bool hasFocus_ = false;
+    bool silenced_ = false;   // its window is being destroyed: its Qt events raise nothing
     std::vector<std::string> fileTypes_;
     std::vector<std::string> macDataTypes_;
     bool acceptText_ = false;

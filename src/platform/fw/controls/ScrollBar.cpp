@@ -40,7 +40,7 @@ ScrollBar::ScrollBar()
     QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int v) {
         if (v == last_) return;
         last_ = v;
-        Guarded([this] { ValueChanged(); });
+        Raise([this] { ValueChanged(); });
     });
     GeometryChanged();
 }

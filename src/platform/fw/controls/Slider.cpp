@@ -65,7 +65,7 @@ Slider::Slider()
     QObject::connect(slider_, &QSlider::valueChanged, slider_, [this](int v) {
         if (v == last_) return;
         last_ = v;
-        Guarded([this] { ValueChanged(); });
+        Raise([this] { ValueChanged(); });
     });
 }
 

@@ -19,7 +19,7 @@ TabPanel::TabPanel()
     tabs_->setExpanding(false);
     QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
         if (i < 0 || i == value_) return;
-        Guarded([this, i] { Value = i; });
+        Raise([this, i] { Value = i; });
     });
     frame_->show();
     tabs_->show();

@@ -23,7 +23,7 @@ TextEdit::TextEdit()
                   }
                   settingText_ = true;
                   SetQtText(q);
-                  EnforceLimit();
+                  shown_ = QtText();
                   settingText_ = false;
                   TextChange();
               });
@@ -50,7 +50,7 @@ TextEdit::TextEdit()
                  [this](const std::string& t) {
                      settingText_ = true;
                      ReplaceQtSelection(gui::ToQ(t));
-                     EnforceLimit();
+                     LimitGrowth();
                      settingText_ = false;
                      TextChange();
                  });
@@ -71,24 +71,46 @@ TextEdit::TextEdit()
     LimitText.Bind(nullptr, [this](const int32_t& v) {
         LimitText.Store(v);
         ApplyLook();
-        EnforceLimit();
     });
 }
 
-void TextEdit::EnforceLimit()
+// The limit binds what is typed, pasted or inserted: such a change may not make the text
+// longer than the limit, nor than it already was. The text the code sets, and a text that
+// was already longer when the limit was set, stay whole.
+void TextEdit::LimitGrowth()
 {
-    int32_t limit = LimitText.Stored();
+    const QString before = shown_;
+    QString now = QtText();
+    shown_ = now;
+    const int32_t limit = LimitText.Stored();
     if (limit <= 0) return;
-    QString t = QtText();
-    if (gui::Utf16ToChar(t, static_cast<int>(t.size())) <= limit) return;
-    SetQtText(t.left(gui::CharToUtf16(t, limit)));
+    const int n = static_cast<int>(now.size()), m = static_cast<int>(before.size());
+    const int chars = gui::Utf16ToChar(now, n);
+    const int cap = std::max(limit, gui::Utf16ToChar(before, m));
+    if (chars <= cap) return;
+    // The inserted run ends at the insertion point: the common end may not reach before it.
+    const int cursor = std::clamp(QtSelStart() + QtSelLength(), 0, n);
+    int suf = 0;
+    while (suf < n - cursor && suf < m && now[n - 1 - suf] == before[m - 1 - suf]) ++suf;
+    int pre = 0;
+    while (pre < n - suf && pre < m - suf && now[pre] == before[pre]) ++pre;
+    if (pre > 0 && now[pre - 1].isHighSurrogate()) --pre;
+    const QString inserted = now.mid(pre, n - suf - pre);
+    const int keep = std::max(0, gui::Utf16ToChar(inserted, static_cast<int>(inserted.size())) - (chars - cap));
+    const QString kept = inserted.left(gui::CharToUtf16(inserted, keep));
+    const bool wasSetting = settingText_;
+    settingText_ = true;
+    SetQtText(now.left(pre) + kept + now.right(suf));
+    SetQtSelection(pre + static_cast<int>(kept.size()), 0);
+    settingText_ = wasSetting;
+    shown_ = QtText();
 }
 
 void TextEdit::UserTextChanged()
 {
     if (settingText_) return;
-    Guarded([this] {
-        EnforceLimit();
+    Raise([this] {
+        LimitGrowth();
         TextChange();
     });
 }
@@ -96,7 +118,7 @@ void TextEdit::UserTextChanged()
 void TextEdit::UserSelectionChanged()
 {
     if (settingText_) return;
-    Guarded([this] { SelChange(); });
+    Raise([this] { SelChange(); });
 }
 
 void TextEdit::SelectAll() { DoEditAction(5); }

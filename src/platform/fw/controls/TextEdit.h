@@ -31,7 +31,7 @@ public:
     Property<int32_t> SelLength;
     Property<std::string> SelText;
     Property<std::string> CueText;     // shown greyed while the field is empty
-    Property<int32_t> LimitText;       // the most characters; 0 = no limit
+    Property<int32_t> LimitText;       // the most characters typed in; 0 = no limit (the code's Text is kept whole)
     Property<bool> ReadOnly;
     Property<bool> Border;
     Property<int32_t> Alignment;
@@ -74,7 +74,9 @@ protected:
     // Called by subclasses from the widget's signals.
     void UserTextChanged();
     void UserSelectionChanged();
-    void EnforceLimit();
+    // Cuts what a change inserted so that the text grows no longer than LimitText (or than it
+    // was); notes the text as the one the next change starts from.
+    void LimitGrowth();
     bool settingText_ = false;
 
 private:
@@ -83,6 +85,7 @@ private:
     std::string raw_;                    // empty while the text is valid UTF-8
     QString rawShown_;
     std::vector<size_t> rawOffsets_;
+    QString shown_;                      // the widget's text after the last change
 };
 
 }  // namespace fw

@@ -148,8 +148,6 @@ void TextField::ApplyLook()
     edit_->setPlaceholderText(gui::ToQ(CueText.Stored()));
     edit_->setReadOnly(ReadOnly.Stored());
     edit_->setFrame(Border.Stored());
-    int32_t limit = LimitText.Stored();
-    edit_->setMaxLength(limit > 0 ? limit : 32767);
     int32_t a = Alignment.Stored();
     edit_->setAlignment(a == kAlignCenter ? Qt::AlignHCenter : a == kAlignRight ? Qt::AlignRight : Qt::AlignLeft);
     QPalette p = edit_->palette();

@@ -16,8 +16,8 @@ UpDownArrows::UpDownArrows()
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
     }
-    QObject::connect(up_, &QToolButton::clicked, up_, [this] { Guarded([this] { Up(); }); });
-    QObject::connect(down_, &QToolButton::clicked, down_, [this] { Guarded([this] { Down(); }); });
+    QObject::connect(up_, &QToolButton::clicked, up_, [this] { Raise([this] { Up(); }); });
+    QObject::connect(down_, &QToolButton::clicked, down_, [this] { Raise([this] { Down(); }); });
     SetWidget(box);
     AddInputWidget(up_);
     AddInputWidget(down_);

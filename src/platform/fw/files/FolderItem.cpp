@@ -836,6 +836,8 @@ std::string FolderItem::GetSaveInfo(const Ref<FolderItem>&, int32_t) const
 
 Ref<FolderItem> FolderItem::GetRelative(const std::string& saveInfo) const { return GetFolderItem(saveInfo); }
 
+bool ParseSaveInfo(const std::string& saveInfo, ItemRecord& out) { return ParseItemRecord(saveInfo, kSaveInfoMagic, out); }
+
 namespace {
 
 Ref<FolderItem> ResolveSaveInfo(const std::string& bytes, bool& handled)
@@ -1108,16 +1110,7 @@ Ref<ResourceFork> FolderItem::OpenResourceFork()
         bytes = *v;
     } else {
         // An AppleDouble sidecar, as copies from other systems leave them.
-        std::string sidecar = JoinPath(ParentPath(path_), "._" + Name());
-        int fd = OpenRegular(sidecar, O_RDONLY, true);
-        if (fd >= 0) {
-            std::string raw;
-            char buf[65536];
-            ssize_t n;
-            while ((n = ::read(fd, buf, sizeof buf)) > 0 && raw.size() < (64u << 20)) raw.append(buf, static_cast<size_t>(n));
-            ::close(fd);
-            ResourceFork::FromAppleDouble(raw, bytes);
-        }
+        ResourceFork::ReadAppleDouble(JoinPath(ParentPath(path_), "._" + Name()), bytes);
     }
     if (bytes.empty()) {
         lastError_ = FileError::kResourceNotFound;

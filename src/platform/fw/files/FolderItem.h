@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fw/fsys/Errors.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/values/Ref.h"
 
 namespace fw {
@@ -147,6 +148,10 @@ private:
     struct ListingCache;
     mutable std::unique_ptr<ListingCache> listing_;
 };
+
+// The record that save information holds (the item's path and identity, its folder's
+// identity); False for bytes that are no save information.
+bool ParseSaveInfo(const std::string& saveInfo, fsys::ItemRecord& out);
 
 // Path, save information or URL to an item; symlinks in the last component resolved.
 Ref<FolderItem> GetFolderItem(const std::string& pathOrSaveInfo, int32_t pathMode = PathTypeAbsolute);

@@ -1,7 +1,10 @@
 #include "platform/fw/files/ResourceFork.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <map>
+#include <cerrno>
 
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Cursor.h"
@@ -46,7 +49,10 @@ std::string TypeCode(const std::string& type)
 }  // namespace
 
 // Every offset and length is checked against the bytes present before it is followed,
-// so a damaged or hostile fork is refused instead of read out of bounds.
+// so a damaged or hostile fork is refused instead of read out of bounds. Reference lists and
+// data blocks may not overlap: a fork whose type entries share one list, or whose references
+// share one block, would otherwise cost a copy per pair, far beyond its own size. With that,
+// the resources and the bytes copied are bounded by the fork's length.
 bool ResourceFork::Parse(const std::string& b, std::vector<Resource>& out)
 {
     out.clear();
@@ -58,33 +64,68 @@ bool ResourceFork::Parse(const std::string& b, std::vector<Resource>& out)
     if (typeListOff + 2 > map.size()) return false;
     const size_t typeCount = static_cast<uint16_t>(U16(map, typeListOff) + 1);   // 0xFFFF means none
     if (typeListOff + 2 + typeCount * 8 > map.size()) return false;
+
+    struct Span {
+        uint64_t start, end;
+        bool operator<(const Span& o) const { return start < o.start; }
+    };
+    auto overlap = [](std::vector<Span>& spans) {
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+            if (spans[i].start < spans[i - 1].end) return true;
+        return false;
+    };
+
+    std::vector<Span> lists;
     for (size_t t = 0; t < typeCount; ++t) {
         const size_t te = typeListOff + 2 + t * 8;
-        std::string type = map.substr(te, 4);
         const size_t count = static_cast<size_t>(U16(map, te + 4)) + 1;
         const size_t refOff = typeListOff + U16(map, te + 6);
         if (refOff + count * 12 > map.size()) return false;
+        lists.push_back({refOff, refOff + count * 12});
+    }
+    if (overlap(lists)) return false;
+
+    // The lists are disjoint, so there are at most map.size() / 12 references.
+    struct Reference {
+        size_t typeEntry, entry;
+        uint64_t block, length;
+    };
+    std::vector<Reference> refs;
+    std::vector<Span> blocks;
+    for (size_t t = 0; t < typeCount; ++t) {
+        const size_t te = typeListOff + 2 + t * 8;
+        const size_t count = static_cast<size_t>(U16(map, te + 4)) + 1;
+        const size_t refOff = typeListOff + U16(map, te + 6);
         for (size_t r = 0; r < count; ++r) {
             const size_t re = refOff + r * 12;
-            Resource res;
-            res.type = type;
-            res.id = static_cast<int16_t>(U16(map, re));
             const uint16_t nameOff = U16(map, re + 2);
-            res.attributes = static_cast<uint8_t>(map[re + 4]);
-            const uint64_t off = U32(map, re + 4) & 0x00FFFFFF;
             if (nameOff != 0xFFFF) {
                 const size_t np = nameListOff + nameOff;
-                if (np >= map.size()) return false;
-                const size_t len = static_cast<unsigned char>(map[np]);
-                if (np + 1 + len > map.size()) return false;
-                res.name = map.substr(np + 1, len);
+                if (np >= map.size() || np + 1 + static_cast<unsigned char>(map[np]) > map.size()) return false;
             }
+            const uint64_t off = U32(map, re + 4) & 0x00FFFFFF;
             if (off + 4 > dataLen) return false;
             const uint64_t len = U32(b, static_cast<size_t>(dataOff + off));
             if (off + 4 + len > dataLen) return false;
-            res.data = b.substr(static_cast<size_t>(dataOff + off + 4), static_cast<size_t>(len));
-            out.push_back(std::move(res));
+            refs.push_back({te, re, dataOff + off + 4, len});
+            blocks.push_back({off, off + 4 + len});
         }
+    }
+    if (overlap(blocks)) return false;
+
+    out.reserve(refs.size());
+    for (const Reference& r : refs) {
+        Resource res;
+        res.type = map.substr(r.typeEntry, 4);
+        res.id = static_cast<int16_t>(U16(map, r.entry));
+        res.attributes = static_cast<uint8_t>(map[r.entry + 4]);
+        if (const uint16_t nameOff = U16(map, r.entry + 2); nameOff != 0xFFFF) {
+            const size_t np = nameListOff + nameOff;
+            res.name = map.substr(np + 1, static_cast<unsigned char>(map[np]));
+        }
+        res.data = b.substr(static_cast<size_t>(r.block), static_cast<size_t>(r.length));
+        out.push_back(std::move(res));
     }
     return true;
 }
@@ -149,21 +190,78 @@ std::string ResourceFork::Serialize(const std::vector<Resource>& resources)
     return out;
 }
 
-bool ResourceFork::FromAppleDouble(const std::string& b, std::string& fork)
+namespace {
+
+// The largest resource fork taken from a sidecar: the classic format addresses its data with
+// 24-bit offsets, so a real fork stays near 16 MiB.
+constexpr uint64_t kMaxSidecarFork = 16u << 20;
+
+// Finds the resource-fork entry (id 2) of an AppleDouble file of `size` bytes and reads it
+// into `fork`; `read(offset, length, out)` gives those bytes of the file or False. Only the
+// header, the entry table up to that entry, and the entry itself are read.
+template <typename Read>
+bool ReadForkEntry(uint64_t size, Read&& read, std::string& fork)
 {
     fork.clear();
-    if (b.size() < 26 || U32(b, 0) != 0x00051607) return false;
-    const size_t n = U16(b, 24);
-    if (26 + n * 12 > b.size()) return false;
-    for (size_t i = 0; i < n; ++i) {
-        const size_t e = 26 + i * 12;
-        if (U32(b, e) != 2) continue;
-        const uint64_t off = U32(b, e + 4), len = U32(b, e + 8);
-        if (off + len > b.size()) return false;
-        fork = b.substr(static_cast<size_t>(off), static_cast<size_t>(len));
-        return true;
+    std::string header;
+    if (size < 26 || !read(0, 26, header) || U32(header, 0) != 0x00051607) return false;
+    const size_t n = U16(header, 24);
+    if (26 + n * 12 > size) return false;
+    constexpr size_t kChunk = 256;   // entries per read
+    std::string entries;
+    for (size_t first = 0; first < n; first += kChunk) {
+        const size_t count = std::min(kChunk, n - first);
+        if (!read(26 + first * 12, count * 12, entries)) return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (U32(entries, i * 12) != 2) continue;
+            const uint64_t off = U32(entries, i * 12 + 4), len = U32(entries, i * 12 + 8);
+            if (off + len > size || len > kMaxSidecarFork) return false;
+            if (read(off, static_cast<size_t>(len), fork)) return true;
+            fork.clear();
+            return false;
+        }
     }
     return false;
+}
+
+}  // namespace
+
+bool ResourceFork::FromAppleDouble(const std::string& b, std::string& fork)
+{
+    return ReadForkEntry(
+        b.size(),
+        [&](uint64_t at, size_t length, std::string& out) {
+            out = b.substr(static_cast<size_t>(at), length);
+            return true;
+        },
+        fork);
+}
+
+bool ResourceFork::ReadAppleDouble(const std::string& path, std::string& fork)
+{
+    fork.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const fsys::Stat st = fsys::StatFd(fd);
+    bool ok = false;
+    if (st.IsReg()) {
+        ok = ReadForkEntry(
+            st.size,
+            [fd](uint64_t at, size_t length, std::string& out) {
+                out.resize(length);
+                size_t done = 0;
+                while (done < length) {
+                    const ssize_t n = ::pread(fd, out.data() + done, length - done, static_cast<off_t>(at + done));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) return false;   // the file shrank meanwhile
+                    done += static_cast<size_t>(n);
+                }
+                return true;
+            },
+            fork);
+    }
+    ::close(fd);
+    return ok;
 }
 
 ResourceFork::ResourceFork(Ref<FolderItem> file, std::vector<Resource> resources)
@@ -201,15 +299,17 @@ std::vector<const ResourceFork::Resource*> ResourceFork::OfType(const std::strin
 
 std::string ResourceFork::GetResource(const std::string& type, int32_t id) const
 {
-    for (const auto* r : OfType(type))
-        if (r->id == id) return r->data;
+    const std::string t = TypeCode(type);
+    for (const auto& r : res_)
+        if (r.type == t && r.id == id) return r.data;
     return {};
 }
 
 std::string ResourceFork::GetNamedResource(const std::string& type, const std::string& name) const
 {
-    for (const auto* r : OfType(type))
-        if (r->name == name) return r->data;
+    const std::string t = TypeCode(type);
+    for (const auto& r : res_)
+        if (r.type == t && r.name == name) return r.data;
     return {};
 }
 

@@ -53,8 +53,11 @@ public:
     // The classic on-disk format. Parse returns False for a malformed fork.
     static bool Parse(const std::string& bytes, std::vector<Resource>& out);
     static std::string Serialize(const std::vector<Resource>& resources);
-    // The resource fork carried by an AppleDouble file (entry id 2), or "" when none.
+    // The resource fork carried by an AppleDouble file (entry id 2); False and "" when none.
     static bool FromAppleDouble(const std::string& bytes, std::string& fork);
+    // The same read from the AppleDouble file at `path` (a "._name" sidecar): only its header,
+    // entry table and fork entry are read, and a fork entry over 16 MiB is refused.
+    static bool ReadAppleDouble(const std::string& path, std::string& fork);
 
 private:
     int32_t Save();

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 namespace fw::fsys {
 
@@ -13,6 +16,22 @@ bool Stat::IsLink() const { return ok && S_ISLNK(mode); }
 bool Stat::IsReg() const { return ok && S_ISREG(mode); }
 
 namespace {
+using Hook = std::function<void(const std::string&)>;
+std::atomic<bool> gHooked{false};
+std::mutex gHookMutex;
+std::shared_ptr<const Hook> gHook;
+
+void CallHook(const std::string& path)
+{
+    if (!gHooked.load(std::memory_order_relaxed)) return;
+    std::shared_ptr<const Hook> hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        hook = gHook;
+    }
+    if (hook) (*hook)(path);
+}
+
 constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID;
 
 Stat FromStatx(const struct statx& sx)
@@ -39,8 +58,16 @@ Stat FromStatx(const struct statx& sx)
 }
 }  // namespace
 
+void SetStatHook(std::function<void(const std::string& path)> hook)
+{
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    gHook = hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
+    gHooked.store(gHook != nullptr);
+}
+
 Stat StatPath(const std::string& path, bool follow, int dirfd)
 {
+    CallHook(path);
     struct statx sx {};
     int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     if (::statx(dirfd, path.c_str(), flags, kMask, &sx) != 0) {
@@ -53,6 +80,7 @@ Stat StatPath(const std::string& path, bool follow, int dirfd)
 
 Stat StatFd(int fd)
 {
+    CallHook(std::string());
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, kMask, &sx) != 0) {
         Stat s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ struct Stat {
 // statx relative to dirfd (AT_FDCWD for absolute paths); `follow` False = the link itself.
 Stat StatPath(const std::string& path, bool follow, int dirfd = -100);
 Stat StatFd(int fd);
+
+// Test seam: `hook` is called, on the calling thread, before every status read of StatPath
+// (with its path, relative to its folder where one is given) and StatFd (with ""), so a test
+// can count the reads made on a thread or hold one. Nil ends that.
+void SetStatHook(std::function<void(const std::string& path)> hook);
 
 // What a status read can tell of an item's state: a change to it in place, or another item
 // renamed over it, gives another stamp. Stamps are equal only when both are `settled`: the kernel

@@ -67,6 +67,7 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text)
         if (std::sscanf(f[2].c_str(), "%u:%u", &ma, &mi) != 2) continue;
         m.major = ma;
         m.minor = mi;
+        m.root = DecodeOctal(f[3]);
         m.mountPoint = DecodeOctal(f[4]);
         m.fsType = DecodeOctal(*(dash + 1));
         m.source = DecodeOctal(*(dash + 2));

@@ -8,6 +8,7 @@ namespace fw::fsys {
 
 struct MountEntry {
     std::string mountPoint;   // decoded bytes
+    std::string root;         // the folder of the file system mounted there, decoded
     std::string fsType;
     std::string source;
     uint32_t major = 0, minor = 0;

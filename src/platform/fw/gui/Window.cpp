@@ -169,6 +169,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override
     {
+        if (!win_) return;
         SetContextualClick(e->button() == Qt::RightButton ||
                            (e->button() == Qt::LeftButton && (e->modifiers() & Qt::MetaModifier)));
         SetEventModifiers(e->modifiers());
@@ -180,6 +181,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseMoveEvent(QMouseEvent* e) override
     {
+        if (!win_) return;
         QPoint p = e->position().toPoint();
         Guarded([&] {
             if (win_->mouseCaptured_) win_->DoMouseDrag(p.x(), p.y());
@@ -188,15 +190,22 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
+        if (!win_) return;
         QPoint p = e->position().toPoint();
         Guarded([&] { win_->DoMouseUp(p.x(), p.y()); });
     }
-    void enterEvent(QEnterEvent*) override { Guarded([this] { win_->Event_MouseEnter(); }); }
-    void leaveEvent(QEvent*) override { Guarded([this] { win_->Event_MouseExit(); }); }
+    void enterEvent(QEnterEvent*) override
+    {
+        if (win_) Guarded([this] { win_->Event_MouseEnter(); });
+    }
+    void leaveEvent(QEvent*) override
+    {
+        if (win_) Guarded([this] { win_->Event_MouseExit(); });
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         std::string key = KeyString(*e);
-        if (key.empty()) {
+        if (key.empty() || !win_) {
             QWidget::keyPressEvent(e);
             return;
         }
@@ -207,10 +216,14 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override
     {
         std::string key = KeyString(*e);
-        if (!key.empty()) Guarded([&] { win_->Event_KeyUp(key); });
+        if (!key.empty() && win_) Guarded([&] { win_->Event_KeyUp(key); });
     }
     void dragEnterEvent(QDragEnterEvent* e) override
     {
+        if (!win_) {
+            e->ignore();
+            return;
+        }
         drag_ = DragItem::FromMimeData(*e->mimeData());
         if (!WindowAccepts(*drag_)) {
             e->ignore();
@@ -235,7 +248,7 @@ protected:
     void dropEvent(QDropEvent* e) override
     {
         over_.Ended();
-        if (!drag_) return;
+        if (!drag_ || !win_) return;
         Ref<DragItem> d = drag_;
         drag_.reset();
         int32_t action = DragActionFromQt(e->dropAction());
@@ -286,8 +299,20 @@ void Window::Undock()
     delete d;
 }
 
+void Window::BeginDestruction()
+{
+    if (*destroying_) return;
+    *destroying_ = true;
+    // Qt still sends events while the widgets go (focus leaving a field, the pointer leaving
+    // a control): none of them may reach a handler of a window that is half destroyed.
+    static_cast<WindowHost*>(host_)->win_ = nullptr;
+    static_cast<ContentWidget*>(content_)->win_ = nullptr;
+    for (auto& c : controls_) c->silenced_ = true;
+}
+
 Window::~Window()
 {
+    BeginDestruction();
     for (Window* w : g_windows) {
         if (w->drawerParent_ == this) w->Undock();
         // A window shown within this one must not go down with our Qt window.
@@ -297,8 +322,6 @@ Window::~Window()
     for (auto& c : controls_) c->Detach();
     // Contents before their containers.
     while (!controls_.empty()) controls_.pop_back();
-    if (auto* h = static_cast<WindowHost*>(host_)) h->win_ = nullptr;
-    static_cast<ContentWidget*>(content_)->win_ = nullptr;
     Undock();
     delete host_;
 }
@@ -576,10 +599,13 @@ void Window::ContentResized(int32_t width, int32_t height, bool byUser)
 void Window::Construct()
 {
     if (constructed_) return;
-    Layout();
-    CreateControls();
-    BindEvents();
-    AddMenuHandlers();
+    {
+        BindingOwnerScope owner(destroying_);
+        Layout();
+        CreateControls();
+        BindEvents();
+        AddMenuHandlers();
+    }
     for (size_t i = 0; i < controls_.size(); ++i) {
         Ref<RectControl> c = controls_[i];
         c->Open();
@@ -678,6 +704,15 @@ void Window::Show()
     ShowInternal();
 }
 
+// Qt takes a new modality only while the window is hidden: a window shown when it was made
+// (its Visible setting) and then shown modally is hidden for the change and shown again.
+void Window::TakeModality(Qt::WindowModality modality)
+{
+    if (host_->windowModality() == modality) return;
+    if (host_->isVisible()) host_->hide();
+    host_->setWindowModality(modality);
+}
+
 // Returns when the window closes (or hides).
 void Window::RunModalLoop()
 {
@@ -698,7 +733,7 @@ void Window::ShowModal()
     // On a cooperative thread the thread waits while the window runs on the main context.
     RunOnMainContext([this] {
         if (!open_) return;
-        host_->setWindowModality(Qt::ApplicationModal);
+        TakeModality(Qt::ApplicationModal);
         ShowInternal();
         RunModalLoop();
     });
@@ -709,12 +744,7 @@ void Window::ShowModalReturning(Window* parent)
     if (!open_) return;
     if (parent && parent != this && host_->parentWidget() != parent->host_)
         host_->setParent(parent->host_, host_->windowFlags() | Qt::Dialog);
-    const Qt::WindowModality modality = parent ? Qt::WindowModal : Qt::ApplicationModal;
-    // Qt takes a new modality only while the window is hidden.
-    if (host_->windowModality() != modality) {
-        if (host_->isVisible()) host_->hide();
-        host_->setWindowModality(modality);
-    }
+    TakeModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     ShowInternal();
 }
 
@@ -730,7 +760,7 @@ void Window::ShowModalWithinOnMain(Window& parent)
         Qt::WindowFlags f = host_->windowFlags();
         host_->setParent(parent.host_, f | Qt::Dialog);
     }
-    host_->setWindowModality(Qt::WindowModal);
+    TakeModality(Qt::WindowModal);
     ShowInternal();
     RunModalLoop();
 }

@@ -213,6 +213,11 @@ public:
 
     // Called by fw::New once the window is owned.
     void Adopt(std::shared_ptr<Window> self);
+    // The window is about to be destroyed: from here on none of the handlers it bound while
+    // building itself runs, nor its own events. fw::New's owner calls it before the
+    // destructor of the window's class; ~Window calls it for a window made otherwise.
+    void BeginDestruction();
+    bool Destroying() const { return *destroying_; }
 
 protected:
     // Build steps (see the class comment).
@@ -234,6 +239,7 @@ private:
     int32_t TopBarsHeight();
     void ShowInternal();
     void PrepareSurface();
+    void TakeModality(Qt::WindowModality modality);
     void RunModalLoop();
     void ShowModalWithinOnMain(Window& parent);
     void PlaceInitially();
@@ -262,6 +268,7 @@ private:
     bool inResize_ = false;
     bool positioned_ = false;
     QObject* resizeTimer_ = nullptr;
+    std::shared_ptr<bool> destroying_ = std::make_shared<bool>(false);
 };
 
 // Makes a window owned by a Ref and lets the framework keep it alive while it is open.
@@ -269,7 +276,10 @@ template <class T, class... Args>
     requires std::derived_from<T, Window>
 Ref<T> New(Args&&... args)
 {
-    std::shared_ptr<T> w = std::make_shared<T>(std::forward<Args>(args)...);
+    std::shared_ptr<T> w(new T(std::forward<Args>(args)...), [](T* p) {
+        static_cast<Window*>(p)->BeginDestruction();
+        delete p;
+    });
     static_cast<Window&>(*w).Adopt(w);
     return Ref<T>(w);
 }

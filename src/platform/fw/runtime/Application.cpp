@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QFile>
 #include <QUrl>
@@ -359,31 +361,45 @@ bool Guarded(const std::function<void()>& fn)
     }
 }
 
+namespace {
+const std::thread::id g_startThread = std::this_thread::get_id();
+
+// The cursor's state (the counters and Qt's override cursor) is the GUI thread's: the same
+// code run on a worker (a listing's sort) leaves it alone.
+bool OnGuiThread()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+    return std::this_thread::get_id() == g_startThread;
+}
+}  // namespace
+
 void EnableAutoWaitCursor()
 {
+    if (!OnGuiThread()) return;
     if (g_autoWaitOff > 0) --g_autoWaitOff;
     gui::UpdateOverrideCursor();
 }
 void DisableAutoWaitCursor()
 {
+    if (!OnGuiThread()) return;
     ++g_autoWaitOff;
     gui::UpdateOverrideCursor();
 }
-bool AutoWaitCursorEnabled() { return g_autoWaitOff == 0; }
+bool AutoWaitCursorEnabled() { return !OnGuiThread() || g_autoWaitOff == 0; }
 
 namespace gui {
 BusyScope::BusyScope()
 {
-    if (++g_busy == 1) UpdateOverrideCursor();
+    if (OnGuiThread() && ++g_busy == 1) UpdateOverrideCursor();
 }
 BusyScope::~BusyScope()
 {
-    if (--g_busy == 0) UpdateOverrideCursor();
+    if (OnGuiThread() && --g_busy == 0) UpdateOverrideCursor();
 }
 
 void UpdateOverrideCursor()
 {
-    if (!qApp) return;
+    if (!qApp || !OnGuiThread()) return;
     Ref<Cursor> want;
     if (g_busy > 0 && g_autoWaitOff == 0) want = Cursors::Wait();
     else if (g_app) want = g_app->MouseCursor.Stored();

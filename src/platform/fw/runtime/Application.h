@@ -119,7 +119,8 @@ bool Guarded(const std::function<void()>& fn);
 
 // The framework's automatic wait cursor: on by default; while on, the wait cursor shows
 // whenever an event handler keeps the main thread busy long enough for the window system to
-// notice. The calls nest.
+// notice. The calls nest. They belong to the GUI thread: on any other thread they do nothing
+// (and AutoWaitCursorEnabled answers True there).
 void EnableAutoWaitCursor();
 void DisableAutoWaitCursor();
 bool AutoWaitCursorEnabled();

@@ -1,6 +1,9 @@
 #include "platform/fw/runtime/EventLoop.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -9,6 +12,7 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,34 +46,46 @@ Clock::time_point gLastYield{};
 // Window-system input stays queued under ExcludeUserInputEvents, but input that was posted
 // as an event would still be delivered; this filter holds such events back while a
 // throttled yield runs and posts them again afterwards, in their order.
+//
+// A modal box or window opened inside a held stretch (an alert from a timer, a network
+// answer or a thread's main-context job) runs its own loop with all events: input for it
+// passes, since it cannot reach the half-changed windows the hold protects, and Qt's
+// modality keeps it from the windows it blocks. Every other input stays held. A hold entered
+// again from inside that loop holds the box's input too, until it ends.
 class InputHold : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (depth_ == 0 || fullDepth_ > 0 || !IsUserInputEvent(event->type())) return false;
+        if (frames_.empty() || fullDepth_ > 0 || !IsUserInputEvent(event->type())) return false;
+        if (ForModalOpenedInside(watched)) return false;
         if (takeStopKeys_ && event->type() == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event))) {
             NoteStopKey();
             return true;
         }
-        held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+        frames_.back().held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 
     void Enter()
     {
-        if (depth_++ == 0) QCoreApplication::instance()->installEventFilter(this);
+        Frame frame;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (IsModal(w)) frame.modalBefore.push_back(w);
+        frames_.push_back(std::move(frame));
+        if (frames_.size() == 1) QCoreApplication::instance()->installEventFilter(this);
     }
     void Leave()
     {
-        if (--depth_ > 0) return;
-        QCoreApplication::instance()->removeEventFilter(this);
-        auto held = std::move(held_);
-        held_.clear();
+        // What this stretch held goes back into the queue: an outer stretch holds it again,
+        // or the modal loop around this one takes its own.
+        auto held = std::move(frames_.back().held);
+        frames_.pop_back();
+        if (frames_.empty()) QCoreApplication::instance()->removeEventFilter(this);
         for (auto& h : held)
             if (h.target) QCoreApplication::postEvent(h.target, h.event.release());
     }
     // Input is being held back now.
-    bool Holding() const { return depth_ > 0 && fullDepth_ == 0; }
+    bool Holding() const { return !frames_.empty() && fullDepth_ == 0; }
     // DoEvents inside a held stretch lets input through, as asked.
     void EnterFull() { ++fullDepth_; }
     void LeaveFull() { --fullDepth_; }
@@ -81,8 +97,37 @@ private:
         QPointer<QObject> target;
         std::unique_ptr<QEvent> event;
     };
-    std::vector<Held> held_;
-    int depth_ = 0;
+    struct Frame {
+        std::vector<QPointer<QWindow>> modalBefore;   // modal windows up when the stretch began
+        std::vector<Held> held;
+    };
+
+    static bool IsModal(const QWindow* w) { return w && w->isVisible() && w->modality() != Qt::NonModal; }
+
+    bool OpenedInside(const QWindow* w) const
+    {
+        if (!IsModal(w)) return false;
+        const auto& before = frames_.back().modalBefore;
+        return std::find(before.begin(), before.end(), w) == before.end();
+    }
+
+    // Whether `target` belongs to a modal window shown since the innermost stretch began:
+    // the window itself, its widgets, or a popup or dialog of its own (a menu, a sheet).
+    bool ForModalOpenedInside(QObject* target) const
+    {
+        for (QObject* o = target; o; o = o->parent()) {
+            if (auto* widget = qobject_cast<QWidget*>(o)) {
+                if (widget->isWindow() && OpenedInside(widget->windowHandle())) return true;
+            } else if (auto* window = qobject_cast<QWindow*>(o)) {
+                for (QWindow* w = window; w; w = w->transientParent())
+                    if (OpenedInside(w)) return true;
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::vector<Frame> frames_;
     int fullDepth_ = 0;
 };
 

@@ -29,6 +29,19 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+#if defined(BOOST_USE_UCONTEXT)
+// The distribution's Boost.Context library is built for its assembly fibers; the ucontext ones
+// (which the AddressSanitizer build uses) need this per-thread record of the running context.
+namespace boost::context::detail {
+fiber_activation_record*& fiber_activation_record::current() noexcept
+{
+    thread_local fiber_activation_record mainContext;
+    thread_local fiber_activation_record* running = &mainContext;
+    return running;
+}
+}  // namespace boost::context::detail
+#endif
+
 namespace fw {
 namespace detail {
 

@@ -1,0 +1,135 @@
+// The folder tree keeps step with the disk below its open rows: renames, folders made or
+// removed by this program or another, and the invisibles setting.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "BrowserWorld.h"
+#include "core/MGlobals.h"
+#include "core/StdAlert.h"
+#include "extras/delete/DeleteWND.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fileview/model/DragPic.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "prefs/mPreferences.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+
+namespace {
+
+using fw::FolderItem;
+
+// A window whose tree shows the folder "P" open, and in it "a" open:
+//   P/a/x, P/b, P/.h (invisible)
+class TreeFollowsDiskTest : public BrowserWorld {
+protected:
+    void SetUp() override
+    {
+        BrowserWorld::SetUp();
+        mPreferences::SelectExpanded = false;
+        mPreferences::SingleClickBrowsing = false;
+        showInvisiblesBefore_ = MGlobals::ShowInvisibles;
+        dialogs_ = fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+        DeleteWND::SetConfirmForTesting([](const std::string&) { return StdAlert::kDefaultButton; });
+    }
+    void TearDown() override
+    {
+        DeleteWND::SetConfirmForTesting(nullptr);
+        fw::SetDialogAnswererForTesting(dialogs_);
+        MGlobals::ShowInvisibles = showInvisiblesBefore_;
+        BrowserWorld::TearDown();
+    }
+
+    bool showInvisiblesBefore_ = false;
+    fw::DialogAnswerer dialogs_;
+};
+
+// The tree's rows as TreeRows writes them, by the names the rows were read with: a row whose
+// folder went shows its old name rather than failing.
+std::string Rows(cFolderLister& tree)
+{
+    std::string out;
+    for (int32_t i = 0; i <= tree.ListCount(); ++i) {
+        const auto record = tree.Item(i)->GetNativeFileRecord();
+        out += (out.empty() ? "" : " ") + std::string(tree.GetItemDepth(i) - 1, '.') + (record ? record->Name : "?");
+    }
+    return out;
+}
+
+struct Case {
+    const char* what;
+    bool invisiblesShown;   // at the start
+    bool paneOnP;           // the pane lists P (else the fixture folder)
+    std::function<void(TrovexWND&, const std::string& p)> change;
+    std::string rows;       // the tree's rows afterwards
+};
+
+}  // namespace
+
+TEST_F(TreeFollowsDiskTest, TheTreesRowsMatchTheDiskAfterEachChange)
+{
+    const Case cases[] = {
+        {"a rename by the program, the pane on the folder", false, true,
+         [](TrovexWND&, const std::string& p) { ASSERT_EQ(FileCommands::FSRename(Item(p + "/b"), "c"), 0); },
+         "P .a ..x .c"},
+        {"a rename of an open folder", false, true,
+         [](TrovexWND&, const std::string& p) { ASSERT_EQ(FileCommands::FSRename(Item(p + "/a"), "z"), 0); },
+         "P .b .z ..x"},
+        {"a folder made from outside, the pane elsewhere", false, false,
+         [](TrovexWND&, const std::string& p) { ASSERT_EQ(::mkdir((p + "/d").c_str(), 0755), 0); },
+         "P .a ..x .b .d"},
+        {"a folder made from outside in an open sub-folder", false, false,
+         [](TrovexWND&, const std::string& p) { ASSERT_EQ(::mkdir((p + "/a/y").c_str(), 0755), 0); },
+         "P .a ..x ..y .b"},
+        {"a folder removed from outside", false, false,
+         [](TrovexWND&, const std::string& p) { ASSERT_EQ(::rmdir((p + "/a/x").c_str()), 0); },
+         "P .a .b"},
+        {"a folder deleted through the delete window", false, true,
+         [](TrovexWND& w, const std::string& p) {
+             auto del = DeleteWND::Instance();
+             del->SetBrowserWindow(&w);
+             del->AddItems(fw::Array<fw::Ref<FolderItem>>{Item(p + "/b")});
+             del->p1_Action();
+             ASSERT_FALSE(testfs::Exists(p + "/b"));
+         },
+         "P .a ..x"},
+        {"invisible files turned off", true, true,
+         [](TrovexWND& w, const std::string&) { w._ViewShowInvisibleFiles_Action(); }, "P .a ..x .b"},
+        {"invisible files turned on", false, true,
+         [](TrovexWND& w, const std::string&) { w._ViewShowInvisibleFiles_Action(); }, "P ..h .a ..x .b"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = temp / ("P" + std::to_string(n++)) + "/P";
+        testfs::MakeDir(p.substr(0, p.size() - 2));
+        for (const char* d : {"", "/a", "/a/x", "/b", "/.h"}) testfs::MakeDir(p + d);
+        MGlobals::ShowInvisibles = c.invisiblesShown;
+
+        auto w = NewWindow();
+        auto tree = w->List1();
+        tree->DeleteAllFiles();
+        tree->AddFile(fw::New<FastFolderItem>(Item(p)), 1);
+        tree->Expanded(0, true);
+        tree->Expanded(tree->FindFileInList(0, Item(p + "/a")), true);
+        w->CanvFileList()->ListFolderContents(Item(c.paneOnP ? p : FixturePath()));
+        ASSERT_EQ(Rows(*tree), c.invisiblesShown ? "P ..h .a ..x .b" : "P .a ..x .b");
+
+        c.change(*w, p);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Rows(*tree) == c.rows; }, 5000)) << Rows(*tree);
+        // A pane on the folder reports its new folders too: the tree still shows each once.
+        if (c.paneOnP) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return w->CanvFileList()->DirChanged->Quiet(); }, 5000));
+        }
+        EXPECT_EQ(Rows(*tree), c.rows);
+        EXPECT_TRUE(tree->IsConsistent());
+        w->Close();
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Answering a real modal box or window with a key, delivered as the window system delivers
+// one: to the modal window, which hands it to its focus widget. Never hangs a test.
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+
+#include "platform/fw/gui/Window.h"
+
+namespace testsupport {
+
+// A key pressed and released in `window`.
+inline void KeyToWindow(QWindow& window, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&window, &release);
+}
+
+// Calls `act` with Qt's modal widget once one is up and active (Qt's own modal state: a
+// window that only looks modal does not count). Whatever dialog is still up 5 seconds after the watch
+// began is ended without an answer, so a test that fails cannot hang.
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void(QWidget&)> act) : act_(std::move(act))
+    {
+        clock_.start();
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Look(); });
+        poll_.start(1);
+    }
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+    bool Acted() const { return acted_; }
+    bool GaveUp() const { return gaveUp_; }
+
+private:
+    void Look()
+    {
+        if (clock_.elapsed() > 5000) {
+            GiveUp();
+            return;
+        }
+        if (acted_) return;
+        // The user types into the modal window once the window system has made it active.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle() || QApplication::activeWindow() != modal) return;
+        acted_ = true;
+        act_(*modal);
+    }
+    void GiveUp()
+    {
+        gaveUp_ = true;
+        poll_.stop();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || (top->windowFlags() & Qt::WindowType_Mask) != Qt::Dialog) continue;
+            if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->done(0);
+            else if (fw::Window* w = fw::Window::FromWidget(top)) w->Close();
+        }
+    }
+
+    std::function<void(QWidget&)> act_;
+    QElapsedTimer clock_;
+    QTimer poll_;
+    bool acted_ = false;
+    bool gaveUp_ = false;
+};
+
+}  // namespace testsupport
