@@ -242,7 +242,7 @@ TEST_F(GetInfoTest, AMissingItemGivesTheMessageAndChangesNothing)
               std::string::npos);
     EXPECT_EQ(shared->fsize()->Text(), "2 bytes");
     EXPECT_EQ(shared->FName()->Text(), "kept.txt");
-    EXPECT_EQ(std::string(shared->Title), " kept.txt");
+    EXPECT_EQ(std::string(shared->Title), "kept.txt");
 }
 
 // With no Desktop folder (none in the home, none named in the user's folders), a volume shows
