@@ -22,7 +22,7 @@
     X(Localization, kItemsToBeCopied, "Items remaining to be copied:") \
     X(Localization, kCommandToStop, "Press command-. to stop") \
     X(Localization, kCopying, "Copying") \
-    X(Localization, kControlPeriodOrEscToStop, "Press Ctrl+. or Esc to stop") \
+    X(Localization, kControlPeriodOrEscToStop, "Press Esc or Ctrl+. to stop") \
     X(Localization, kPreparingToDelete, "Preparing to delete...") \
     X(Localization, kItemsDeleted, "Items deleted:") \
     X(Localization, kDeleting, "Deleting") \

@@ -31,7 +31,7 @@ TEST(CopyWNDTest, OpensWithItsControlsAndTextsAndTheWaitCursor)
         fw::Ref<fw::StaticText> c;
         std::string text;
         int left, top;
-    } rows[] = {{w->s1(), "Press Ctrl+. or Esc to stop", 20, 53},
+    } rows[] = {{w->s1(), "Press Esc or Ctrl+. to stop", 20, 53},
                 {w->s2(), "Preparing to copy...", 20, 78},
                 {w->s4(), "Items remaining to be copied:", 20, 4},
                 {w->s3(), "", 247, 4}};
@@ -127,7 +127,7 @@ TEST(CopyWNDTest, FollowsTheProgressOfACopyAndOfADeletion)
         ASSERT_TRUE(CopyWND::InstanceOpen());
         auto w = CopyWND::Instance();
         EXPECT_EQ(std::string(w->Title), "Delete");
-        EXPECT_EQ(std::string(w->s1()->Text), "Press Ctrl+. or Esc to stop");
+        EXPECT_EQ(std::string(w->s1()->Text), "Press Esc or Ctrl+. to stop");
         EXPECT_EQ(std::string(w->s4()->Text), "Items deleted:");
         EXPECT_EQ(std::string(w->s2()->Text), "Deleting later");
         EXPECT_EQ(std::string(w->s3()->Text), "12");
