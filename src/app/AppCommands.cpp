@@ -22,7 +22,6 @@
 
 namespace {
 
-// The windows not built yet: their commands stay disabled and beep.
 // The preferences window through its opener, on the page it shows; beeps without one.
 void ShowPreferences() { BrowserHost::Call(BrowserHost::Installed().preferences, BrowserHost::kKeepPage); }
 
@@ -75,7 +74,9 @@ void App::Event_EnableMenuItems()
             std::string text = w->Title();
             if (Host() && Host()->IsBrowserWindow(*w)) {
                 fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(Host()->CurrFolder(*w));
-                if (FileCommands::FileIsOK(folder)) text += ": " + folder->DisplayName();
+                // A browser window's own title is blank: its folder alone names it.
+                if (FileCommands::FileIsOK(folder))
+                    text = fw::Trim(text).empty() ? folder->DisplayName() : text + ": " + folder->DisplayName();
             }
             entry->Text = text;
             entry->Enabled = true;

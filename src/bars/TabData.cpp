@@ -59,9 +59,13 @@ void TabData::DrawTabButton(Graphics& g, bool over, bool on)
 
 Ref<Picture> TabData::Image()
 {
-    if (!NeedsUpdate && P) return P;
+    // A tab whose selection changed while the bar held its drawing back (a tab closing) is
+    // not shown in its old state.
+    if (!NeedsUpdate && P && drawnSelected_ == Selected && drawnRollover_ == Rollover) return P;
     P = NewPicture(TabWidth, Height, 32);
     if (!P) return nullptr;
+    drawnSelected_ = Selected;
+    drawnRollover_ = Rollover;
     Ref<Graphics> g = P->Graphics();
     if (!g) return nullptr;
     g->TextSize = 10;

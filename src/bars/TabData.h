@@ -52,8 +52,8 @@ public:
     virtual void AddTabOption(const std::string& name, const fw::Variant& value);
     // The Int32 -1 for a name never stored.
     virtual fw::Variant GetTabOption(const std::string& name) const;
-    // The tab as the bar paints it, composed afresh only when NeedsUpdate is set or nothing
-    // is cached yet; nil when no picture can be made.
+    // The tab as the bar paints it, composed afresh when NeedsUpdate is set, nothing is cached
+    // yet or its selection or hover changed since; nil when no picture can be made.
     virtual fw::Ref<fw::Picture> Image();
     virtual void SetPictures(const fw::Ref<fw::Picture>& onPic, const fw::Ref<fw::Picture>& defaultPic,
                              const fw::Ref<fw::Picture>& onOverPic, const fw::Ref<fw::Picture>& overPic);
@@ -73,4 +73,7 @@ private:
     fw::Ref<fw::FolderItem> pFile;
     int32_t mleft = 0;
     fw::Ref<fw::Dictionary> TabOptions;
+    // The state P was composed in.
+    bool drawnSelected_ = false;
+    bool drawnRollover_ = false;
 };

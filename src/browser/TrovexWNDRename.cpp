@@ -10,7 +10,16 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/runtime/Application.h"
 #include "platform/fw/values/Text.h"
+#include "strings/Localization.h"
+
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <string>
 
 namespace {
 // The file pane shows the field this much lower than the tree, level with its name's text.
@@ -44,6 +53,13 @@ void ShowField(EditableCell& cell, int32_t drop)
 }
 
 bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
+
+// The longest name, in bytes, the file system holding the folder accepts; 255 where it does not say.
+long NameLimit(const std::string& folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
 }  // namespace
 
 void TrovexWND::List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
@@ -96,6 +112,23 @@ void TrovexWND::EditableCell1_LostFocus()
 {
     const fw::Ref<EditableCell> cell = EditableCell1();
     const std::string text = cell->Text();
+    // A name longer than the file system takes is refused before the rename; the field stays
+    // open with the typed name, so the user can shorten it.
+    if (const fw::Ref<fw::FolderItem> file = cell->GetFile(); !text.empty() && FileCommands::FileIsOK(file)) {
+        const fw::Ref<fw::FolderItem> parent = file->Parent();
+        const long limit = parent ? NameLimit(parent->NativePath()) : 255;
+        if (static_cast<long>(text.size()) > limit) {
+            fw::Beep();
+            fw::MsgBox(fw::Replace(Localization::kNameTooLong(), "^0", std::to_string(limit)));
+            // Back to the field once the focus change under way has ended: taken back inside
+            // it, the focus would leave again and the box show twice.
+            // Held weakly: a window closed meanwhile is not reached.
+            QTimer::singleShot(0, [weak = fw::WeakRef<EditableCell>(cell)] {
+                if (const fw::Ref<EditableCell> field = weak.Get(); field && field->Visible()) field->SetFocus();
+            });
+            return;
+        }
+    }
     // The field is idle again before an error box can show.
     cell->Text = "";
     cell->Visible = false;

@@ -87,9 +87,9 @@ void EDateWND::CreateControls()
     arrows(2, 6, 136, 56, &EDateWND::LittleArrows2_Up, &EDateWND::LittleArrows2_Down);
     field(kYear, 4, 158, 56, 74, 4, "0000");
     arrows(1, 5, 237, 56, &EDateWND::LittleArrows1_Up, &EDateWND::LittleArrows1_Down);
-    name("MonthName", 15, 31, 55, "Month");
-    name("DayName", 16, 94, 55, "Day");
-    name("YearName", 17, 158, 74, "Year");
+    name("MonthName", 15, 31, 55, Localization::kMonth());
+    name("DayName", 16, 94, 55, Localization::kDay());
+    name("YearName", 17, 158, 74, Localization::kYear());
     label("st3", 1, 31, 83 + kNames, 218, Localization::kTime());
     const int32_t timeTop = 107 + kNames;
     field(kHour, 8, 31, timeTop, 37, 2, "00");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "fs/DeletionRun.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/fsys/Paths.h"
@@ -76,7 +77,8 @@ void CopyWND::_CreateControls0()
     s2->Multiline = true;
     AddControl(s2);
 
-    auto s4 = fw::NewControl<fw::StaticText>("s4", 3, 20, 4, 230, 20);
+    // The count has room for ten digits beside its label.
+    auto s4 = fw::NewControl<fw::StaticText>("s4", 3, 20, 4, 180, 20);
     s4->Text = Localization::kItemsToBeCopied();
     s4->TextSize = 12;
     s4->TextFont = std::string("System");
@@ -84,7 +86,7 @@ void CopyWND::_CreateControls0()
     s4->Multiline = false;
     AddControl(s4);
 
-    auto s3 = fw::NewControl<fw::StaticText>("s3", 4, 247, 4, 31, 20);
+    auto s3 = fw::NewControl<fw::StaticText>("s3", 4, 200, 4, 78, 20);
     s3->TextSize = 12;
     s3->TextFont = std::string("System");
     s3->Text = std::string();
@@ -112,7 +114,12 @@ void CopyWND::SetPurpose(Purpose purpose)
 void CopyWND::Follow(finder::Operation& op, Purpose purpose, std::string folderWhere, std::string fileWhere)
 {
     using Phase = finder::OperationProgress::Phase;
-    const auto start = std::chrono::steady_clock::now();
+    if (purpose == Purpose::Delete) {
+        // A run of one, kept as long as op's handler.
+        auto run = std::make_shared<DeletionRun>(1);
+        FollowDeletion(op, *run, run);
+        return;
+    }
     auto window = std::make_shared<fw::Ref<CopyWND>>();
     finder::Operation* followed = &op;
     op.Progress = [=](const finder::OperationProgress& p) {
@@ -123,7 +130,6 @@ void CopyWND::Follow(finder::Operation& op, Purpose purpose, std::string folderW
             return;
         }
         if (!w) {
-            if (purpose == Purpose::Delete && std::chrono::steady_clock::now() - start <= kDeleteWindowDelay) return;
             w = Instance();
             w->stop_ = [followed] { followed->RequestStop(); };
             w->SetPurpose(purpose);
@@ -136,6 +142,7 @@ void CopyWND::Follow(finder::Operation& op, Purpose purpose, std::string folderW
         switch (p.phase) {
         case Phase::Preparing:
         case Phase::Finished:
+        case Phase::Deleting:
             break;
         case Phase::Folders:
             bar->Maximum = static_cast<int32_t>(p.total);
@@ -157,14 +164,65 @@ void CopyWND::Follow(finder::Operation& op, Purpose purpose, std::string folderW
             w->s3()->Text = std::to_string(p.total - p.done);
             w->s3()->Refresh(true);
             break;
-        case Phase::Deleting:
-            bar->Maximum = static_cast<int32_t>(p.total);
-            bar->Value = static_cast<int32_t>(p.done);
-            w->s2()->Text = Localization::kDeleting() + " " + name;
-            w->s3()->Text = std::to_string(p.done);
-            w->UpdateNow();
-            break;
         }
+    };
+}
+
+void CopyWND::Follow(finder::Operation& op, DeletionRun& run) { FollowDeletion(op, run, nullptr); }
+
+void CopyWND::FollowDeletion(finder::Operation& op, DeletionRun& run, std::shared_ptr<DeletionRun> keep)
+{
+    using Phase = finder::OperationProgress::Phase;
+    finder::Operation* followed = &op;
+    run.deletedNow_ = 0;
+    // A window left open by the deletion before follows this one.
+    if (run.window_ && run.window_->IsOpen()) run.window_->stop_ = [&run, followed] {
+        run.stopped_ = true;
+        followed->RequestStop();
+    };
+    op.Progress = [&run, followed, keep](const finder::OperationProgress& p) {
+        fw::Ref<CopyWND>& w = run.window_;
+        if (p.phase == Phase::Finished) {
+            // A deletion ended before its first report counts what it reports now.
+            run.deletedBefore_ += std::max(run.deletedNow_, p.done);
+            run.deletedNow_ = 0;
+            if (run.deletionsLeft_ > 0) --run.deletionsLeft_;
+            if (followed->StopFlag()->load()) run.stopped_ = true;
+            if (!w) return;
+            w->stop_ = [&run] { run.stopped_ = true; };
+            if ((run.deletionsLeft_ == 0 || run.stopped_) && w->IsOpen()) {
+                w->stop_ = nullptr;
+                w->Close();
+            }
+            return;
+        }
+        if (p.phase != Phase::Deleting) return;
+        run.deletedNow_ = std::max(run.deletedNow_, p.done);
+        if (!w) {
+            if (std::chrono::steady_clock::now() - run.start_ <= kDeleteWindowDelay) return;
+            w = Instance();
+            w->stop_ = [&run, followed] {
+                run.stopped_ = true;
+                followed->RequestStop();
+            };
+            w->SetPurpose(Purpose::Delete);
+            w->Show();
+            w->Refresh(true);
+        }
+        if (!w->IsOpen()) return;
+        const size_t deleted = run.deletedBefore_ + run.deletedNow_;
+        // Until the last deletion knows its tree whole, how far the run has got is not known.
+        auto bar = w->bar();
+        if (run.deletionsLeft_ == 1 && p.total > 0) {
+            bar->Maximum = static_cast<int32_t>(run.deletedBefore_ + std::max(p.total, run.deletedNow_));
+            bar->Value = static_cast<int32_t>(deleted);
+        } else {
+            bar->Maximum = 0;
+            bar->Value = 0;
+        }
+        w->s2()->Text = Localization::kDeleting() + " " + fw::fsys::DisplayText(p.currentName);
+        w->s3()->Text = std::to_string(deleted);
+        w->UpdateNow();
     };
 }
 

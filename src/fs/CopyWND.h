@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/finder/Operation.h"
@@ -8,6 +9,8 @@
 #include "platform/fw/values/Ref.h"
 #include "platform/fw/controls/StaticText.h"
 #include "platform/fw/gui/Window.h"
+
+class DeletionRun;
 
 // The progress window of a copy (items remaining, a bar, the stop hint and the line naming
 // what is being copied where) and of a deletion (its own title and texts). It follows the
@@ -23,6 +26,8 @@ public:
     // close box) stops the operation, as a stop key does. `folderWhere` and `fileWhere`
     // end a copy's "Copying <name> to <where>" line in its folder and its file phase.
     static void Follow(finder::Operation& op, Purpose purpose, std::string folderWhere = {}, std::string fileWhere = {});
+    // Binds the window to op's progress as the next deletion of `run`, which outlives op.
+    static void Follow(finder::Operation& op, DeletionRun& run);
     // The title and texts for a deletion (a new window reads as a copy's).
     void SetPurpose(Purpose purpose);
 
@@ -48,6 +53,9 @@ protected:
     void Event_Close() override;
 
 private:
+    friend class DeletionRun;
+    // `keep`, when given, lives as long as op's handler.
+    static void FollowDeletion(finder::Operation& op, DeletionRun& run, std::shared_ptr<DeletionRun> keep);
     // Stops the operation the window follows; cleared once the operation has finished.
     std::function<void()> stop_;
 };

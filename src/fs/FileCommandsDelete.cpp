@@ -1,4 +1,5 @@
 #include "fs/CopyWND.h"
+#include "fs/DeletionRun.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
@@ -31,7 +32,8 @@ bool RefuseVolume(const fw::Ref<fw::FolderItem>& item)
 
 namespace {
 
-bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* expected, bool* notListed)
+bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* expected, bool* notListed,
+            DeletionRun* run)
 {
     using Result = finder::TreeDeleter::Result;
     NoAutoWaitCursor cursor;
@@ -47,7 +49,8 @@ bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* exp
     Result r;
     {
         finder::Operation op;
-        CopyWND::Follow(op, CopyWND::Purpose::Delete);
+        if (run) CopyWND::Follow(op, *run);
+        else CopyWND::Follow(op, CopyWND::Purpose::Delete);
         r = op.Delete(deleter);
     }
     if (deleter.notListed) {
@@ -70,13 +73,14 @@ bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* exp
 
 }  // namespace
 
-bool DeleteItem(const fw::Ref<fw::FolderItem>& item) { return Delete(item, nullptr, nullptr); }
+bool DeleteItem(const fw::Ref<fw::FolderItem>& item) { return Delete(item, nullptr, nullptr, nullptr); }
 
-bool DeleteItem(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed)
+bool DeleteItem(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed,
+                DeletionRun* run)
 {
     notListed = false;
     const finder::ExpectedItem expected = finder::ExpectedItem::Of(listed);
-    return Delete(item, &expected, &notListed);
+    return Delete(item, &expected, &notListed, run);
 }
 
 }  // namespace FileCommands

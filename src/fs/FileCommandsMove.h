@@ -6,6 +6,8 @@
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/values/Ref.h"
 
+class DeletionRun;
+
 namespace FileCommands {
 
 // Moves item into destination. True when it was moved (result: the item at its new place).
@@ -31,8 +33,10 @@ bool DeleteItem(const fw::Ref<fw::FolderItem>& item);
 // The same two for an item listed earlier: only the item `listed` records goes, and only from
 // the folder it was listed in (see fsys::IsSameItem; the folder is never reached through a
 // link in its place). When another item stands there now, nothing is touched or reported and
-// `notListed` is set, for the caller to name it.
-bool DeleteItem(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed);
+// `notListed` is set, for the caller to name it. With `run`, the deletion shows as the next of
+// the run's (see DeletionRun).
+bool DeleteItem(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed,
+                DeletionRun* run = nullptr);
 bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed);
 
 // A volume's root (or any mount point) is never deleted or trashed: for one, tells the user

@@ -86,7 +86,7 @@ void GetInfoWND::GetFileInfo(const fw::Ref<fw::FolderItem>& item)
 
     FName()->Text = fw::fsys::DisplayText(item->Name());
     OldName = FName()->Text();
-    if (!UpdateInfo) Title = " " + FName()->Text();
+    if (!UpdateInfo) Title = FName()->Text();
     fkind()->Text = FileCommands::GetFileKind(item);
 
     read_ = AsRead{};

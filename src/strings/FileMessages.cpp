@@ -28,6 +28,7 @@
     X(Localization, kFileIsLocked, "File is locked") \
     X(Localization, kVolumeWriteProtected, "Destination volume is write protected") \
     X(Localization, kDestinationFolderNotFound, "Destination folder could not be found") \
+    X(Localization, kNameTooLong, "The name is too long. Names in this folder can be at most ^0 bytes long.") \
     X(Localization, kBadFileName, "Bad file name or attempt to move into file") \
     X(Localization, kIOError, "I/O error") \
     X(Localization, kNoVolumeExists, "No such volume exists") \

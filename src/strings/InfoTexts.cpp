@@ -41,6 +41,9 @@
     X(Localization, kSetDate, "Set Date") \
     X(Localization, kEnterDateTime, "Enter date and time settings:") \
     X(Localization, kDate, "Date") \
+    X(Localization, kMonth, "Month") \
+    X(Localization, kDay, "Day") \
+    X(Localization, kYear, "Year") \
     X(Localization, kTime, "Time") \
     X(Localization, kInvalidDate, "The date and time that you entered is invalid. Date may be in the format of July 1, 1985 or 07/01/85. The time may be specified as 3:30:01 PM.") \
     X(Localization, kBatchMoreFailures, "and ^0 more") \

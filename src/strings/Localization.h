@@ -237,6 +237,9 @@ std::string kCantLaunchFiles();
 std::string kSetDate();
 std::string kEnterDateTime();
 std::string kDate();
+std::string kMonth();
+std::string kDay();
+std::string kYear();
 std::string kTime();
 std::string kInvalidDate();
 std::string kBatchMoreFailures();
@@ -260,6 +263,7 @@ std::string kFilterColumn();
 std::string kPermanentlyDeleteFilesDesc();
 std::string kMoveToTrash();
 std::string kConfirmDeleteSelectedFiles();
+std::string kDeleteWindowTitle();
 std::string kListedItemsNotDeleted();   // followed by one line per item
 std::string kListedItemsNotTrashed();
 std::string kPreparingToCopy();
@@ -280,6 +284,7 @@ std::string kNewVersionAvailableNote();
 std::string kNoNewVersion();
 std::string kNewVersionAvailable();
 std::string kNotNow();
+std::string kUpdateServerUnreachable();
 std::string kUpdateCheckFailed();
 } // namespace Localization
 
@@ -312,6 +317,7 @@ std::string kFileIsLocked();
 std::string kVolumeWriteProtected();
 std::string kDestinationFolderNotFound();
 std::string kBadFileName();
+std::string kNameTooLong();
 std::string kIOError();
 std::string kNoVolumeExists();
 std::string kConfirmDelete();

@@ -17,13 +17,14 @@
     X(Localization, kPermanentlyDeleteFilesDesc, "Permanently delete the following files. These files will be unrecoverable once deleted. If you do not want the files to be permanently deleted you can move them to the trash.") \
     X(Localization, kMoveToTrash, "Move To Trash") \
     X(Localization, kConfirmDeleteSelectedFiles, "Are you sure you want to delete the listed file and folders? Once deleted they will be unrecoverable.") \
+    X(Localization, kDeleteWindowTitle, "Delete Items") \
     X(Localization, kListedItemsNotDeleted, "These items were not deleted: another item now stands where each was listed.") \
     X(Localization, kListedItemsNotTrashed, "These items were not moved to the Trash: another item now stands where each was listed.") \
     X(Localization, kPreparingToCopy, "Preparing to copy...") \
     X(Localization, kItemsToBeCopied, "Items remaining to be copied:") \
     X(Localization, kCommandToStop, "Press command-. to stop") \
     X(Localization, kCopying, "Copying") \
-    X(Localization, kControlPeriodOrEscToStop, "Press Ctrl+. or Esc to stop") \
+    X(Localization, kControlPeriodOrEscToStop, "Press Esc or Ctrl+. to stop") \
     X(Localization, kPreparingToDelete, "Preparing to delete...") \
     X(Localization, kItemsDeleted, "Items deleted:") \
     X(Localization, kDeleting, "Deleting") \
@@ -37,6 +38,7 @@
     X(Localization, kNoNewVersion, "The version you are using is the latest version available.") \
     X(Localization, kNewVersionAvailable, "A newer version of Quenbrook Trovex is available. Would you like to update your version?\r" "Click the 'More Information' button to find out what's new and to download the update.") \
     X(Localization, kNotNow, "Not Now") \
+    X(Localization, kUpdateServerUnreachable, "the server could not be reached.") \
     X(Localization, kUpdateCheckFailed, "The check for a newer version failed: ^0")
 
 TROVEX_TOOL_TEXTS(TROVEX_DEFINE_TEXT_ACCESSOR)

@@ -124,7 +124,7 @@ TEST_F(AppCommandsTest, EnablingFollowsTheOpenWindows)
         EXPECT_EQ(WinListCount(), std::max(1, c.windows));
         for (int i = 0; i < c.windows; ++i) {
             fw::Ref<fw::MenuItem> entry = WinList(i);
-            EXPECT_EQ(entry->Text(), " : " + names[static_cast<size_t>(i)]);
+            EXPECT_EQ(entry->Text(), names[static_cast<size_t>(i)]);
             EXPECT_TRUE(entry->Enabled());
             // The window shown last is in front.
             EXPECT_EQ(entry->Checked(), i == c.windows - 1) << i;
@@ -174,8 +174,8 @@ TEST_F(AppCommandsTest, EntryTextsShowFolderNamesAsPlainText)
         std::string text;   // the entry's text
         QString shown;      // what the menu shows
     } cases[] = {
-        {dir / "caf\xff", " : caf\xEF\xBF\xBD", QStringLiteral(" : caf") + QChar(0xFFFD)},
-        {dir / "<b>x<br>", " : <b>x<br>", QStringLiteral(" : <b>x<br>")},
+        {dir / "caf\xff", "caf\xEF\xBF\xBD", QStringLiteral("caf") + QChar(0xFFFD)},
+        {dir / "<b>x<br>", "<b>x<br>", QStringLiteral("<b>x<br>")},
         {dir / "gone", " ", QStringLiteral(" ")},
         {"", " ", QStringLiteral(" ")},
     };

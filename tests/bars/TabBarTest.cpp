@@ -119,6 +119,26 @@ TEST_F(TabBarTest, RemovingTabsMovesTheSelectionLikeTheBrowserExpects)
     }
 }
 
+// Removing the selected tab selects a neighbour while the bar holds its drawing back; the bar
+// then shows that neighbour as selected, as a bar whose tabs are all composed afresh does.
+TEST_F(TabBarTest, TheTabARemovalSelectsIsDrawnSelected)
+{
+    for (int32_t removed : {0, 2, 4}) {
+        SCOPED_TRACE(removed);
+        bar().RemoveAllTabs();
+        win->AddTabs(5);
+        bar().SelectTab(bar().GetTab(removed), true, true);
+        bar().PaintNow();
+        bar().RemoveTab(removed);
+        bar().PaintNow();
+        const QImage shown = bar().BackingImage().copy();
+        for (int32_t i = 0; i < bar().TabCount(); ++i) bar().GetTab(i)->NeedsUpdate = true;
+        bar().PaintNow();
+        for (int32_t i = 0; i < bar().TabCount(); ++i) bar().GetTab(i)->NeedsUpdate = false;
+        EXPECT_EQ(shown, bar().BackingImage());
+    }
+}
+
 TEST_F(TabBarTest, SelectingRaisesTabActionEveryTimeAndIndexQueriesAnswerZeroForNone)
 {
     win->AddTabs(3);

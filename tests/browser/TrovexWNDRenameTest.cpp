@@ -65,7 +65,6 @@ protected:
 TEST_F(TrovexWNDRenameTest, ReturnCommitsTheTypedName)
 {
     const std::string n255 = std::string(251, 'n') + ".txt";
-    const std::string n256 = std::string(252, 'n') + ".txt";
     struct Case {
         const char* what;
         std::string from;
@@ -83,7 +82,6 @@ TEST_F(TrovexWNDRenameTest, ReturnCommitsTheTypedName)
         {"a slash", "alpha.txt", "sub/omega.txt", "alpha.txt", -37},
         {"dot dot", "alpha.txt", "..", "alpha.txt", -37},
         {"255 bytes", "alpha.txt", n255, n255, 0},
-        {"256 bytes", "alpha.txt", n256, "alpha.txt", -37},
         {"not UTF-8, left as loaded", kLatin1Name, std::nullopt, kLatin1Name, 0},
         {"not UTF-8, renamed by its bytes", kLatin1Name, "cafe.txt", "cafe.txt", 0},
     };
@@ -118,6 +116,41 @@ TEST_F(TrovexWNDRenameTest, ReturnCommitsTheTypedName)
             ASSERT_EQ(::rename(At(c.after).c_str(), At(c.from).c_str()), 0);
         }
     }
+}
+
+// A name longer than the folder's file system takes (255 bytes here) is refused before the rename:
+// the box says the name is too long and the field stays open with the typed name and the focus.
+TEST_F(TrovexWNDRenameTest, ANameTooLongKeepsTheFieldOpen)
+{
+    const std::string n256 = std::string(252, 'n') + ".txt";
+    ASSERT_EQ(::pathconf(FixturePath().c_str(), _PC_NAME_MAX), 255);
+    const auto before = testfs::Snap(FixturePath());
+    testfs::DialogRecorder dialogs;
+    const int32_t beeps = fw::BeepCount();
+
+    StartAndType("alpha.txt", n256);
+    ft::KeyPress(*w, K(Keys::Return));
+
+    ASSERT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+    EXPECT_NE(dialogs.texts[0].find("The name is too long. Names in this folder can be at most 255 bytes long."),
+              std::string::npos)
+        << dialogs.texts[0];
+    EXPECT_EQ(fw::BeepCount(), beeps + 1);
+    EXPECT_EQ(testfs::Diff(before, testfs::Snap(FixturePath())), "");
+    EXPECT_TRUE(Cell()->Visible());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Cell()->HasFocus(); }, 10000));
+    EXPECT_EQ(Cell()->Text(), n256);
+    EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+
+    // Shortened by one byte, the same field renames the item.
+    ft::KeyPress(*w, K(Keys::Backspace));
+    ft::KeyPress(*w, K(Keys::Return));
+    const std::string n255 = n256.substr(0, 255);
+    EXPECT_TRUE(testfs::Exists(At(n255)));
+    EXPECT_FALSE(testfs::Exists(At("alpha.txt")));
+    EXPECT_EQ(dialogs.texts.size(), 1u);
+    ExpectFieldIdle();
+    ASSERT_EQ(::rename(At(n255).c_str(), At("alpha.txt").c_str()), 0);
 }
 
 // Escape is typed into the field like any key: the rename goes on and the text is committed

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <unistd.h>
 
 #include <string>
@@ -146,6 +148,25 @@ TEST_F(TabsOfWindow, CloseBadgeRemovesTheTab)
     other->Data = "Other";
     w->TabBar_PictureAction(0, other);
     EXPECT_EQ(w->TabBar()->TabCount(), 2);
+    w->Close();
+}
+
+// Close Tab (Ctrl+W) on the selected middle tab: the tab shown next is drawn as the selected one.
+TEST_F(TabsOfWindow, CloseTabDrawsTheNextTabSelected)
+{
+    auto w = WindowWithTabs({"A", "B", "C"}, 1);
+    const fw::Ref<Tabs> bar = w->TabBar();
+    bar->PaintNow();
+    w->RunMenuHandler("FileCloseTab", -1);
+    ASSERT_EQ(bar->TabCount(), 2);
+    ASSERT_EQ(Selected(*w), 1);
+    EXPECT_EQ(Shown(*w), temp / "C");
+    bar->PaintNow();
+    const QImage shown = bar->BackingImage().copy();
+    for (const fw::Ref<TabData>& tab : bar->TData) tab->NeedsUpdate = true;
+    bar->PaintNow();
+    for (const fw::Ref<TabData>& tab : bar->TData) tab->NeedsUpdate = false;
+    EXPECT_EQ(shown, bar->BackingImage());
     w->Close();
 }
 

@@ -8,6 +8,7 @@
 #include "controls/EDateWND.h"
 #include "platform/fw/controls/StaticText.h"
 #include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/Localization.h"
 #include "platform/fw/values/Date.h"
 #include "strings/Localization.h"
 #include "support/FileFixture.h"
@@ -366,6 +367,27 @@ TEST_F(DateEditorTest, EveryRequestStartsAfresh)
         PressCancel(w);
     });
     EXPECT_TRUE(fresh);
+}
+
+// The names under the date's fields come from the language files like every other text.
+TEST_F(DateEditorTest, TheFieldNamesAreTranslated)
+{
+    testfs::TempDir resources;
+    resources.Dir("xx.lproj");
+    resources.File("xx.lproj/Localizable.strings",
+                   "\"Localization.kMonth\" = \"Monat\";\n\"Localization.kDay\" = \"Tag\";\n"
+                   "\"Localization.kYear\" = \"Jahr\";\n");
+    fw::SetLocalizationResourcesPathForTesting(resources.path());
+    fw::SetLocalizationLanguagesForTesting({"xx"});
+    std::vector<std::string> names;
+    Ask(fw::New<Date>(2026, 8, 9), [&](EDateWND& w) {
+        for (const char* name : {"MonthName", "DayName", "YearName"})
+            if (auto label = w.ControlAs<fw::StaticText>(name)) names.push_back(label->Text());
+        PressCancel(w);
+    });
+    fw::SetLocalizationResourcesPathForTesting("");
+    fw::SetLocalizationLanguagesForTesting({});
+    EXPECT_EQ(names, (std::vector<std::string>{"Monat", "Tag", "Jahr"}));
 }
 
 TEST_F(DateEditorTest, PictureForAPerson)

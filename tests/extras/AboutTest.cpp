@@ -35,7 +35,7 @@ TEST_F(AboutTest, ShowsTheApplicationsNameVersionAndPackageInformation)
     CarbonModule::IsOSX = true;
     fw::Ref<AboutWND> w = AboutWND::Instance();
     w->Show();
-    EXPECT_EQ(w->Title(), "AboutWND");
+    EXPECT_EQ(w->Title(), "About Trovex");
     EXPECT_EQ(w->Width(), 261);
     EXPECT_EQ(w->Height(), 191);
     // The name is the running file's, so a renamed program shows its new name.

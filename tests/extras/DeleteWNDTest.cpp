@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "extras/delete/DeleteWND.h"
+#include "fs/CopyWND.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "support/FileFixture.h"
@@ -77,7 +79,7 @@ protected:
 
 TEST_F(DeleteWindow, LaysOutItsListAndButtons)
 {
-    EXPECT_EQ(w->Title(), "DeleteWND");
+    EXPECT_EQ(w->Title(), "Delete Items");
     EXPECT_FALSE(w->Visible());
     auto list = w->ListBox1();
     EXPECT_EQ(list->Heading(-1), "Name\tDate Created\tDate Modified\tSize\tKind");
@@ -227,6 +229,53 @@ TEST_F(DeleteWindow, OnlyTheItemsAsListedGo)
         for (const char* n : {"/replaced", "/folder/inner", "/tolink"})
             EXPECT_NE(report.find(d + n), std::string::npos) << n << " in " << report;
         for (const char* n : {"/renamed", "/h1", "/h2"}) EXPECT_EQ(report.find(d + n), std::string::npos) << n;
+    }
+}
+
+// Three folders deleted from the window, their unlinks slowed so that the progress window
+// shows: the count it shows only rises, from one folder to the next, and the bar, once it has
+// a total, has the whole deletion's and is never past it.
+TEST_F(DeleteWindow, SeveralRowsShowOneRisingCount)
+{
+    if (!testfs::InChild())
+        return testfs::RunInChild(
+            {"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e", "inject=unlinkat:delay_exit=5000"});
+    const Names folders = {"a", "b", "c"};
+    constexpr size_t kFiles = 120;
+    for (const std::string& f : folders) {
+        testfs::MakeDir(src + "/" + f);
+        for (size_t i = 0; i < kFiles; ++i) testfs::WriteFile(src + "/" + f + "/f" + std::to_string(i), "x");
+    }
+    const size_t total = folders.size() * (kFiles + 1);
+    w->AddItems(ItemsOf(folders));
+    struct Sample {
+        size_t count;
+        int32_t value, maximum;
+    };
+    std::vector<Sample> samples;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!CopyWND::InstanceOpen()) return;
+        auto progress = CopyWND::Instance();
+        const std::string text = progress->s3()->Text();
+        if (text.empty()) return;
+        const Sample now{std::stoul(text), progress->bar()->Value(), progress->bar()->Maximum()};
+        if (samples.empty() || samples.back().count != now.count || samples.back().maximum != now.maximum)
+            samples.push_back(now);
+    });
+    poll.start(2);
+    w->p1()->Push();
+    poll.stop();
+    for (const std::string& f : folders) EXPECT_FALSE(testfs::Exists(src + "/" + f)) << f;
+    ASSERT_GE(samples.size(), 2u);
+    EXPECT_GT(samples.back().count, kFiles + 1) << "the count went on past the first folder";
+    for (size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(std::to_string(samples[i].count) + " of " + std::to_string(samples[i].maximum));
+        EXPECT_LE(samples[i].count, total);
+        if (i > 0) EXPECT_GE(samples[i].count, samples[i - 1].count);
+        if (samples[i].maximum == 0) continue;   // no total yet
+        EXPECT_EQ(samples[i].maximum, static_cast<int32_t>(total));
+        EXPECT_LE(samples[i].value, samples[i].maximum);
     }
 }
 

@@ -337,6 +337,23 @@ TEST_F(UpdateCheck, SocketError102IsIgnoredAndOthersEndTheCheck)
     EXPECT_EQ(client.ErrorMessage(), "Socket error 103");
 }
 
+// The errors that mean no connection was made are told apart from a server that answered badly.
+TEST_F(UpdateCheck, OnlyErrorsBeforeAConnectionMeanTheServerWasNotReached)
+{
+    const struct {
+        int32_t error;
+        bool unreachable;
+    } cases[] = {{100, true}, {103, true}, {104, true}, {112, true},
+                 {110, false}, {111, false}, {113, false}, {114, false}, {115, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        Client client;
+        client.Error(c.error);
+        EXPECT_EQ(client.ServerUnreachable(), c.unreachable);
+        EXPECT_EQ(client.ErrorMessage(), "Socket error " + std::to_string(c.error));
+    }
+}
+
 TEST(UpdateProductPage, OnlyHTTPSOnTheMakersHostIsAllowed)
 {
     struct Case {

@@ -4,6 +4,11 @@
 
 #include <QCoreApplication>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <string>
@@ -89,8 +94,8 @@ TEST_F(UpdateWindow, ShowsNewerUpToDateAndFailedChecksApart)
         {"newer", {200, Document("9.9")}, Localization::kNewVersionAvailableNote(), "9.9", true},
         {"up to date", {200, Document(running)}, Localization::kNoNewVersion(), running, false},
         {"failed", {404, Document("9.9")},
-         "The check for a newer version failed: 404 error returned from server", "<", false},
-        {"not xml", {200, "no document"}, "The check for a newer version failed: File was not valid XML", "<", false},
+         "The check for a newer version failed: 404 error returned from server", "", false},
+        {"not xml", {200, "no document"}, "The check for a newer version failed: File was not valid XML", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +130,32 @@ TEST_F(UpdateWindow, ShowsNewerUpToDateAndFailedChecksApart)
         EXPECT_TRUE(opened.empty());
         QCoreApplication::processEvents();
     }
+}
+
+// With no server to reach (a loopback port nothing listens on) the window says so in words and
+// leaves the latest version blank.
+TEST_F(UpdateWindow, AServerThatCannotBeReachedIsToldInWords)
+{
+    // A port the system hands out and that is closed again at once: nothing listens there.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const int port = ntohs(address.sin_port);
+    MakerSite::SetVersionDocumentURLForTesting("https://127.0.0.1:" + std::to_string(port) + kPath);
+
+    fw::Ref<WNDCheckNew> w = OpenAndWait();
+    EXPECT_EQ(w->TxtINfo()->Text(), "The check for a newer version failed: the server could not be reached.");
+    EXPECT_EQ(w->s1(2)->Text(), "");
+    EXPECT_EQ(w->s1(3)->Text(), app.LongVersion());
+    EXPECT_FALSE(w->PushButton1()->Visible());
+    EXPECT_EQ(server.Requests(), 0);
+    w->Close();
 }
 
 TEST_F(UpdateWindow, ADownloadElsewhereBeepsAndOpensNothing)
@@ -191,7 +222,7 @@ TEST_F(UpdateWindow, AResultFromInsideTheStartIsNotCoveredByConnecting)
     fw::SetBundleContentsPathForTesting("");
     EXPECT_EQ(w->TxtINfo()->Text(), "The check for a newer version failed: Current version was not given");
     EXPECT_FALSE(w->ProgressIndicator()->Visible());
-    EXPECT_EQ(w->s1(2)->Text(), "<");
+    EXPECT_EQ(w->s1(2)->Text(), "");
     QCoreApplication::processEvents();
     EXPECT_EQ(server.Requests(), 0);
     w->Close();

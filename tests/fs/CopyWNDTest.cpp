@@ -2,9 +2,14 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include "fs/CopyWND.h"
+#include "fs/DeletionRun.h"
 #include "platform/finder/Operation.h"
 #include "platform/fw/runtime/Application.h"
 #include "platform/fw/gui/Cursor.h"
@@ -31,10 +36,10 @@ TEST(CopyWNDTest, OpensWithItsControlsAndTextsAndTheWaitCursor)
         fw::Ref<fw::StaticText> c;
         std::string text;
         int left, top;
-    } rows[] = {{w->s1(), "Press Ctrl+. or Esc to stop", 20, 53},
+    } rows[] = {{w->s1(), "Press Esc or Ctrl+. to stop", 20, 53},
                 {w->s2(), "Preparing to copy...", 20, 78},
                 {w->s4(), "Items remaining to be copied:", 20, 4},
-                {w->s3(), "", 247, 4}};
+                {w->s3(), "", 200, 4}};
     for (auto& r : rows) {
         ASSERT_TRUE(r.c);
         EXPECT_EQ(std::string(r.c->Text), r.text);
@@ -127,7 +132,7 @@ TEST(CopyWNDTest, FollowsTheProgressOfACopyAndOfADeletion)
         ASSERT_TRUE(CopyWND::InstanceOpen());
         auto w = CopyWND::Instance();
         EXPECT_EQ(std::string(w->Title), "Delete");
-        EXPECT_EQ(std::string(w->s1()->Text), "Press Ctrl+. or Esc to stop");
+        EXPECT_EQ(std::string(w->s1()->Text), "Press Esc or Ctrl+. to stop");
         EXPECT_EQ(std::string(w->s4()->Text), "Items deleted:");
         EXPECT_EQ(std::string(w->s2()->Text), "Deleting later");
         EXPECT_EQ(std::string(w->s3()->Text), "12");
@@ -135,4 +140,75 @@ TEST(CopyWNDTest, FollowsTheProgressOfACopyAndOfADeletion)
         EXPECT_EQ(w->bar()->Maximum(), 40);
     }
     EXPECT_FALSE(CopyWND::InstanceOpen()) << "the window closes when its operation ends";
+}
+
+// The count has room beside its label for any count a window shows, in both purposes.
+TEST(CopyWNDTest, TheCountShowsWholeBesideItsLabel)
+{
+    EnsureApp();
+    for (auto purpose : {CopyWND::Purpose::Copy, CopyWND::Purpose::Delete}) {
+        auto w = CopyWND::Instance();
+        w->SetPurpose(purpose);
+        SCOPED_TRACE(std::string(w->s4()->Text));
+        auto advance = [](const fw::Ref<fw::StaticText>& label, const std::string& text) {
+            return label->widget()->fontMetrics().horizontalAdvance(QString::fromStdString(text));
+        };
+        EXPECT_LE(advance(w->s4(), w->s4()->Text()), w->s4()->Width());
+        EXPECT_LE(w->s4()->Left() + w->s4()->Width(), w->s3()->Left());
+        for (const std::string count : {"300000", "4294967295"}) EXPECT_LE(advance(w->s3(), count), w->s3()->Width()) << count;
+        w->Close();
+    }
+}
+
+// The deletions of one run, each counting from nought as its operation does: one window shows
+// them all, the count goes on from one to the next and only rises, and the bar has no total
+// (it is indeterminate) until the last deletion knows its own, then shows the run's whole.
+TEST(CopyWNDTest, ADeletionRunCountsOnAndItsBarKnowsItsTotalLast)
+{
+    EnsureApp();
+    using Phase = finder::OperationProgress::Phase;
+    struct Row {
+        int deletion;
+        Phase phase;
+        size_t done, total;
+        std::string count;   // "" : the window is not checked
+        int32_t value, maximum;
+        bool open;
+    } rows[] = {
+        {0, Phase::Deleting, 40, 0, "40", 0, 0, true},
+        {0, Phase::Finished, 50, 50, "", 0, 0, true},
+        {1, Phase::Deleting, 5, 0, "55", 0, 0, true},
+        {1, Phase::Deleting, 30, 30, "80", 0, 0, true},   // its total, not the run's
+        {1, Phase::Finished, 30, 30, "", 0, 0, true},
+        {2, Phase::Deleting, 1, 0, "81", 0, 0, true},
+        {2, Phase::Deleting, 20, 100, "100", 100, 180, true},
+        {2, Phase::Deleting, 100, 100, "180", 180, 180, true},
+        {2, Phase::Finished, 100, 100, "", 0, 0, false},
+    };
+    DeletionRun run(3);
+    std::unique_ptr<finder::Operation> op;
+    int current = -1;
+    fw::Ref<CopyWND> first;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.deletion) + " " + std::to_string(r.done));
+        if (r.deletion != current) {
+            op = std::make_unique<finder::Operation>();
+            CopyWND::Follow(*op, run);
+            current = r.deletion;
+        }
+        if (!first) {
+            // The window shows once the run has gone on for its delay.
+            while (!CopyWND::InstanceOpen()) op->Report(Phase::Deleting, 0, 0, "early");
+            first = CopyWND::Instance();
+        }
+        op->Report(r.phase, r.done, r.total, "item");
+        ASSERT_EQ(CopyWND::InstanceOpen(), r.open);
+        if (!r.open) break;
+        EXPECT_EQ(CopyWND::Instance().get(), first.get()) << "one window for the run";
+        if (r.count.empty()) continue;
+        EXPECT_EQ(std::string(first->s3()->Text), r.count);
+        EXPECT_EQ(first->bar()->Maximum(), r.maximum);
+        EXPECT_EQ(first->bar()->Value(), r.value);
+    }
+    EXPECT_FALSE(run.Stopped());
 }

@@ -101,7 +101,7 @@ TEST_F(GetInfoTest, AliasOnDesktopNeverReplaces)
     EXPECT_TRUE(testfs::Exists(dir / "Desktop/X Alias 1"));
     EXPECT_EQ(testfs::ReadFile(dir / "Desktop/X"), "x");
     EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
-    EXPECT_EQ(std::string(w->Title), " X");
+    EXPECT_EQ(std::string(w->Title), "X");
 }
 
 TEST_F(GetInfoTest, MoveToTrashShowsTheTrashedItem)
@@ -114,7 +114,7 @@ TEST_F(GetInfoTest, MoveToTrashShowsTheTrashedItem)
     ASSERT_TRUE(testfs::Exists(trashed));
     const std::string info = testfs::ReadFile(dir / "data/Trash/info/bin me.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + dir.path() + "/bin%20me\nDeletionDate=", 0), 0u) << info;
-    EXPECT_EQ(std::string(w->Title), " bin me");
+    EXPECT_EQ(std::string(w->Title), "bin me");
     EXPECT_EQ(w->fwhere()->Text(), dir / "data/Trash/files");
     EXPECT_EQ(w->CPop()->ListCount(), 6);
     EXPECT_EQ(FileCommands::ResolveAlias(w->CurrFolder)->NativePath(), trashed);

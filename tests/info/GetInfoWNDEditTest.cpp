@@ -399,7 +399,7 @@ TEST_F(GetInfoTest, RevertReadsTheItemAgain)
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(w->FName()->Text(), "r");
     EXPECT_EQ(w->fcomment()->Text(), "on disk");
-    EXPECT_EQ(std::string(w->Title), " r");
+    EXPECT_EQ(std::string(w->Title), "r");
     EXPECT_EQ(w->CPop()->ListCount(), 6);
     EXPECT_EQ(w->MPOP()->ListCount(), 6);
 }

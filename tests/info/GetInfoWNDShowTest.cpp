@@ -142,7 +142,7 @@ TEST_F(GetInfoTest, ShowsEachKindOfItem)
         auto w = Show(dir / c.name);
         EXPECT_EQ(w->fsize()->Text(), c.size) << c.name;
         EXPECT_EQ(w->FName()->Text(), c.shownName) << c.name;
-        EXPECT_EQ(std::string(w->Title), " " + c.shownName) << c.name;
+        EXPECT_EQ(std::string(w->Title), c.shownName) << c.name;
         EXPECT_EQ(w->fwhere()->Text(), dir.path()) << c.name;
         EXPECT_EQ(w->fvisible()->Value(), c.visible) << c.name;
         for (const auto& fileRow : {w->TType(), w->TCreator()}) EXPECT_TRUE(fileRow->Visible()) << c.name;
@@ -242,7 +242,7 @@ TEST_F(GetInfoTest, AMissingItemGivesTheMessageAndChangesNothing)
               std::string::npos);
     EXPECT_EQ(shared->fsize()->Text(), "2 bytes");
     EXPECT_EQ(shared->FName()->Text(), "kept.txt");
-    EXPECT_EQ(std::string(shared->Title), " kept.txt");
+    EXPECT_EQ(std::string(shared->Title), "kept.txt");
 }
 
 // With no Desktop folder (none in the home, none named in the user's folders), a volume shows
@@ -282,7 +282,7 @@ TEST_F(GetInfoTest, TheSharedWindowShowsOneItemAtATime)
     ASSERT_TRUE(held) << "the walk never reached its worker";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return folderTask->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(shared->fsize()->Text(), "3 bytes");
-    EXPECT_EQ(std::string(shared->Title), " b.txt");
+    EXPECT_EQ(std::string(shared->Title), "b.txt");
     EXPECT_EQ(shared->CPop()->ListCount(), 6);
     EXPECT_EQ(shared->MPOP()->ListCount(), 6);
     EXPECT_EQ(shared->TSize1()->Text(), "Kind:");

@@ -279,6 +279,49 @@ TEST(DeleteTreeTest, AnUndeletableEntryIsReportedAndEverythingElseGoes)
     EXPECT_EQ(deleter.found, 6u);   // t, its four entries, sub/z
 }
 
+// A deletion knows its total once it has read every folder of the tree: before then the total
+// it has found is short of the tree's, from then on it stays, and it ends equal to what went.
+TEST(DeleteTreeTest, TheTotalIsKnownOnceEveryFolderIsRead)
+{
+    for (const bool crew : {false, true}) {
+        SCOPED_TRACE(crew ? "crew" : "alone");
+        TempDir dir;
+        MakeDir(dir / "t");
+        for (int i = 0; i < 30; ++i) WriteFile(dir / ("t/r" + std::to_string(i)), "r");
+        for (const std::string sub : {"t/a", "t/b", "t/c"}) {
+            MakeDir(dir / sub);
+            for (int i = 0; i < 100; ++i) WriteFile(dir / (sub + "/f" + std::to_string(i)), "f");
+        }
+        MakeDir(dir / "t/b/deep");
+        for (int i = 0; i < 50; ++i) WriteFile(dir / ("t/b/deep/g" + std::to_string(i)), "g");
+        const size_t tree = 1 + 30 + 3 + 300 + 1 + 50;
+
+        finder::TreeDeleter deleter(dir / "t");
+        if (crew) deleter.UseCrew();
+        EXPECT_FALSE(deleter.TotalKnown());
+        size_t knownTotal = 0, lastDone = 0, stepsUnknown = 0;
+        finder::TreeDeleter::Result r;
+        while ((r = deleter.Step(nullptr, 0)) == finder::TreeDeleter::Result::More) {
+            EXPECT_GE(deleter.done, lastDone);
+            lastDone = deleter.done;
+            if (deleter.TotalKnown()) {
+                if (knownTotal == 0) knownTotal = deleter.found;
+                EXPECT_EQ(deleter.found, knownTotal);
+            } else {
+                EXPECT_EQ(knownTotal, 0u) << "known, then not";
+                EXPECT_LT(deleter.found, tree);
+                ++stepsUnknown;
+            }
+        }
+        EXPECT_EQ(r, finder::TreeDeleter::Result::Done);
+        EXPECT_TRUE(deleter.TotalKnown());
+        EXPECT_EQ(deleter.done, tree);
+        EXPECT_EQ(deleter.found, tree);
+        EXPECT_GT(stepsUnknown, 0u);
+        if (knownTotal != 0) EXPECT_EQ(knownTotal, tree);
+    }
+}
+
 // Unlinks handed to several threads at once end as the ones done alone: everything goes but
 // what cannot (reported once, its folders kept), links and FIFOs go themselves, and the
 // counts are the same; a stop set before the first step deletes nothing.

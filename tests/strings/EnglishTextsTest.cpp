@@ -83,7 +83,7 @@ TEST(ReferenceCellDecoding, PiecesAndLineBreaks)
 TEST(EnglishTexts, RegistryMatchesReferenceTableBothWays)
 {
     const auto reference = ReferenceTexts();
-    ASSERT_EQ(reference.size(), 293u);
+    ASSERT_EQ(reference.size(), 296u);
 
     std::set<std::string> seen;
     for (const auto& e : LocalizedTexts::All()) {
@@ -112,7 +112,7 @@ TEST(EnglishTexts, ModulesHoldTheirCounts)
             ADD_FAILURE() << "key outside both modules: " << e.key;
     }
     EXPECT_EQ(common, 22u);
-    EXPECT_EQ(localization, 271u);
+    EXPECT_EQ(localization, 274u);
 }
 
 TEST(EnglishTexts, EveryAccessorReturnsItsEnglishTextWithoutTranslations)

@@ -50,7 +50,7 @@ TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
         "Localization.kBatchMoreFailures",       "Localization.kBatchStoppedLeft",
         "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops",
         "Localization.kCantTrashVolume",          "Localization.kAttributesNotKept", "Localization.kCantDeleteVolume",
-        "Localization.kEmptyTrashConfirm",       "Localization.kUpdateCheckFailed"};
+        "Localization.kEmptyTrashConfirm",       "Localization.kUpdateCheckFailed", "Localization.kNameTooLong"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {
         const std::string text = e.accessor();

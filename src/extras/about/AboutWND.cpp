@@ -8,6 +8,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/runtime/Application.h"
+#include "strings/Localization.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ fw::Ref<AboutWND> AboutWND::Instance() { return fw::SharedWindow(gInstance); }
 
 void AboutWND::Layout()
 {
-    kit::Apply(*this, {.title = "AboutWND", .frame = kFrameDocument, .placement = 3, .width = 261, .height = 191,
-                       .minimizeButton = false});
+    kit::Apply(*this, {.title = Localization::kAbout(), .frame = kFrameDocument, .placement = 3, .width = 261,
+                       .height = 191, .minimizeButton = false});
 }
 
 void AboutWND::CreateControls()

@@ -5,6 +5,7 @@
 #include "controls/BrowserHost.h"
 #include "controls/Kit.h"
 #include "core/StdAlert.h"
+#include "fs/DeletionRun.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/fsys/Paths.h"
@@ -74,9 +75,9 @@ void DeleteWND::SetConfirmForTesting(std::function<int32_t(const std::string&)> 
 
 void DeleteWND::Layout()
 {
-    kit::Apply(*this, {.title = "DeleteWND", .frame = kFrameSheet, .placement = 3, .width = 419, .height = 382,
-                       .minWidth = 320, .minHeight = 200, .resizeable = true, .liveResize = true,
-                       .maximizeButton = true, .visible = false});
+    kit::Apply(*this, {.title = Localization::kDeleteWindowTitle(), .frame = kFrameSheet, .placement = 3,
+                       .width = 419, .height = 382, .minWidth = 320, .minHeight = 200, .resizeable = true,
+                       .liveResize = true, .maximizeButton = true, .visible = false});
 }
 
 void DeleteWND::CreateControls()
@@ -212,12 +213,13 @@ void DeleteWND::ListBox1_DropObject(int32_t, const fw::Ref<fw::FolderItem>& file
 
 void DeleteWND::ActOnRows(
     bool lastFirst, const std::string& notListedText,
-    const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act)
+    const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act,
+    const std::function<bool()>& stopped)
 {
     auto list = ListBox1();
     const int32_t count = list->ListCount();
     std::string names;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !(stopped && stopped()); ++i) {
         const int32_t row = lastFirst ? count - 1 - i : i;
         fw::fsys::ItemRecord listed;
         if (!list->GetFileRecord(row, listed)) continue;
@@ -240,11 +242,15 @@ void DeleteWND::p1_Action()
     if (answer != StdAlert::kDefaultButton) return;
     {
         PaneHold hold(PaneWindow());
+        // The rows go as one deletion: one progress window and one count, and a stop ends them all.
+        DeletionRun run(static_cast<size_t>(ListBox1()->ListCount()));
         // DeleteItem refuses a volume with its message and reports every failure itself.
-        ActOnRows(true, Localization::kListedItemsNotDeleted(),
-                  [](const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed) {
-                      return FileCommands::DeleteItem(item, listed, notListed);
-                  });
+        ActOnRows(
+            true, Localization::kListedItemsNotDeleted(),
+            [&run](const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed) {
+                return FileCommands::DeleteItem(item, listed, notListed, &run);
+            },
+            [&run] { return run.Stopped(); });
     }
     Close();
 }

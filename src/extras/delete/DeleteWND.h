@@ -68,9 +68,10 @@ private:
     void AddOne(const fw::Ref<fw::FolderItem>& item);
     // Hands each row's item to `act` (Delete or Trash), rows in the given order, with the
     // record it was listed with; rows whose place now holds another item are left alone and
-    // named in one message at the end.
+    // named in one message at the end. Once `stopped` answers True no further row is acted on.
     void ActOnRows(bool lastFirst, const std::string& notListedText,
-                   const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act);
+                   const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act,
+                   const std::function<bool()>& stopped = {});
     // Brings the identities of the listed rows up to date: rebuilt in one pass whenever the
     // list's rows changed behind the window's back (Ctrl+Delete).
     void SyncListed();

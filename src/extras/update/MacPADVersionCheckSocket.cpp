@@ -72,6 +72,7 @@ void MacPADVersionCheckSocket::CheckVersion(const std::string& url, const std::s
     pNewVersion.clear();
     pReleaseNotes.clear();
     pErrorMessage.clear();
+    pServerUnreachable = false;
     if (url.empty()) {
         returnError(kMissingArgument, "URL was not given");
         return;
@@ -93,6 +94,8 @@ void MacPADVersionCheckSocket::returnError(int32_t code, const std::string& mess
 void MacPADVersionCheckSocket::HTTP_Error(int32_t code)
 {
     if (code == kErrorLostConnection) return;
+    pServerUnreachable = code == kErrorNetwork || code == kErrorAddressInvalid || code == kErrorRefused ||
+                         code == kErrorTimedOut;
     returnError(kSocketError, "Socket error " + std::to_string(code));
 }
 

@@ -30,6 +30,9 @@ public:
     void CheckVersion(const std::string& url, const std::string& currentVersion);
 
     std::string ErrorMessage() const { return pErrorMessage; }
+    // Whether the last check ended because no connection to the server could be made (no
+    // network, a host that cannot be found, nothing listening, no answer in time).
+    bool ServerUnreachable() const { return pServerUnreachable; }
     std::string ReleaseNotes() const { return pReleaseNotes; }
     std::string NewVersion() const { return pNewVersion; }
     std::string ProductPageURL() const { return pProductPageURL; }
@@ -59,6 +62,7 @@ protected:
     std::string pCurrentVersion;
     std::string pReleaseNotes;
     std::string pErrorMessage;
+    bool pServerUnreachable = false;
     std::string pProductPageURL;
     fw::Array<std::string> pDownloadURLs;
 

@@ -126,7 +126,10 @@ void WNDCheckNew::VersionSocket_Finished(int32_t code)
         TxtINfo()->Text = Localization::kNoNewVersion();
     } else {
         // A failure is told as one, not as an up-to-date check; the latest version stays unknown.
-        TxtINfo()->Text = fw::Replace(Localization::kUpdateCheckFailed(), "^0", socket->ErrorMessage());
+        s1(2)->Text = "";
+        const std::string why =
+            socket->ServerUnreachable() ? Localization::kUpdateServerUnreachable() : socket->ErrorMessage();
+        TxtINfo()->Text = fw::Replace(Localization::kUpdateCheckFailed(), "^0", why);
     }
 }
 

@@ -797,6 +797,8 @@ bool TreeDeleter::Enter(int parentFd, const std::string& name, uint64_t dev, uin
         return false;
     }
     found += f.entries.size();
+    for (const Frame::Entry& e : f.entries)
+        if (e.type == DT_DIR) ++foldersUnread_;
     stack_.push_back(std::move(f));
     ++openFds_;
     return true;
@@ -822,6 +824,7 @@ bool TreeDeleter::Leave()
                 for (Frame& g : stack_)
                     if (g.fd >= 0) ::close(g.fd);
                 stack_.clear();
+                foldersUnread_ = 0;
                 openFds_ = 0;
                 return false;
             }
@@ -911,6 +914,7 @@ TreeDeleter::Result TreeDeleter::Step(const std::atomic<bool>* cancel, int budge
         const char* name = f.names.c_str() + e.at;
         if (e.type == kGone) continue;
         if (e.type == DT_DIR) {
+            --foldersUnread_;
             Enter(f.fd, name, e.dev, e.ino);
             continue;
         }

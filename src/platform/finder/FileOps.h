@@ -163,6 +163,9 @@ public:
     // Works for about `budgetMs`; nothing is deleted once cancel is set.
     Result Step(const std::atomic<bool>* cancel, int budgetMs);
     const std::string& CurrentName() const { return current_; }
+    // Whether `found` is the whole tree: every folder in it has been read (a folder made
+    // inside it meanwhile may still add to it).
+    bool TotalKnown() const { return started_ && foldersUnread_ == 0; }
     // Unlinks go by the crew from the first file on (tests).
     void UseCrew();
 
@@ -185,6 +188,7 @@ private:
     int parentFd_ = -1;
     bool started_ = false;
     std::vector<Frame> stack_;
+    size_t foldersUnread_ = 0;   // listed in a folder read, not read themselves yet
     size_t openFds_ = 0, maxOpen_ = 64;
     uint64_t rootDev_ = 0, rootMount_ = 0;
     bool rootMountKnown_ = false;

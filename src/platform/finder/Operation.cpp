@@ -120,7 +120,8 @@ TreeDeleter::Result Operation::Delete(TreeDeleter& deleter)
     while (r == Result::More) {
         RunOnWorker([&] { r = deleter.Step(StopFlag(), 50); });
         if (r != Result::More) break;
-        Report(OperationProgress::Phase::Deleting, deleter.done, deleter.found, deleter.CurrentName());
+        Report(OperationProgress::Phase::Deleting, deleter.done, deleter.TotalKnown() ? deleter.found : 0,
+               deleter.CurrentName());
         if (Stopped()) r = Result::Stopped;
     }
     Report(OperationProgress::Phase::Finished, deleter.done, deleter.found);

@@ -16,8 +16,8 @@
 
 namespace finder {
 
-// Where a long operation stands: items done of the items known so far (a deletion learns its
-// total as it reads its folders), the item at hand and the phase. Finished comes last, once,
+// Where a long operation stands: items done of the total, the item at hand and the phase. A
+// deletion learns its total as it reads its folders: it tells 0 until it has read them all. Finished comes last, once,
 // before the operation tells the user anything.
 struct OperationProgress {
     enum class Phase { Preparing, Folders, Files, Deleting, Finished };
@@ -52,7 +52,8 @@ public:
     void Report(const OperationProgress& progress);
 
     // The jobs, with or without a window following them. Delete runs `deleter` in slices on
-    // a worker, reporting Deleting after each, until it is done, fails or a stop key ends it.
+    // a worker, reporting Deleting after each (the total 0 while the deleter does not know it
+    // yet), until it is done, fails or a stop key ends it.
     TreeDeleter::Result Delete(TreeDeleter& deleter);
     // Copies what `copier` scanned below its top folder (already made): the folders here, then
     // the files in slices on a worker, reporting each phase; then gives the folders their modes
