@@ -11,7 +11,7 @@
 
 #include "controls/BrowserHost.h"
 #include "core/AppShell.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/values/Ref.h"

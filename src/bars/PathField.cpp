@@ -8,7 +8,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 
 using namespace fw;

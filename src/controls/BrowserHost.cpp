@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 
 namespace {

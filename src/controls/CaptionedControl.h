@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 // A button or box of a tool window: its caption in the system font at 12 points.
 template <class T>

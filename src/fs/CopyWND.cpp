@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/fsys/Paths.h"
 #include "strings/Localization.h"

@@ -6,7 +6,7 @@
 
 #include "fs/CopyWND.h"
 #include "platform/finder/Operation.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Cursor.h"
 
 namespace {

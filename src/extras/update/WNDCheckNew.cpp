@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/MakerSite.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 

@@ -9,7 +9,7 @@
 #include "info/batch/BatchInfoWND.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/StdAlert.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"

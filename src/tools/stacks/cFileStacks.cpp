@@ -13,7 +13,7 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Numbers.h"
 #include "platform/fw/values/Text.h"
