@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/AppShell.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Timer.h"

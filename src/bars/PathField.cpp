@@ -3,7 +3,7 @@
 #include "bars/AutoCompleteList.h"
 #include "bars/AutoCompleteWindow.h"
 #include "bars/Completion.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/AppShell.h"
 #include "core/MGlobals.h"
 #include "core/StdAlert.h"

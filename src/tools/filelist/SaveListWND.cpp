@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/StdAlert.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/MGlobals.h"
 #include "fs/AppleEventMaster.h"
 #include "fs/FileCommands.h"
