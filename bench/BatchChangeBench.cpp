@@ -25,7 +25,7 @@
 #include "BenchFolders.h"
 #include "BenchGoal.h"
 #include "ViewBenchMain.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/model/DragPic.h"
 #include "fs/FastFolderItem.h"

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "core/AppShell.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 class BenchApp : public fw::Application, public AppShell {};
 

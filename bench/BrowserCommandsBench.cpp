@@ -28,7 +28,7 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/Preferences.h"
 
 namespace {

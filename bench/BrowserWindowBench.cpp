@@ -29,7 +29,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "prefs/Preferences.h"
 

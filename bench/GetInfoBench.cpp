@@ -18,7 +18,7 @@
 #include "ViewBenchMain.h"
 #include "../tests/support/ForkBytes.h"
 #include "info/GetInfoWND.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace {
 

@@ -45,7 +45,7 @@
 #include "core/AppShell.h"
 #include "core/CarbonModule.h"
 #include "fileview/listers/cFileLister.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/Preferences.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
 #include "fileview/listers/cFileLister.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/Preferences.h"
 #include "prefswindow/PrefsWND.h"
 

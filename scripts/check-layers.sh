@@ -5,36 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# A layer, then the layers it may include besides itself. Folders still to come are listed
-# so that they meet the order from their first file; files directly in src/ are the app's.
-# cf stands on core (the exception trail); core does not include cf.
-order='
-app                     browser fileview bars info prefswindow tools extras controls prefs fs cf core strings PLATFORM
-browser                 fileview bars info prefswindow tools extras controls prefs fs cf core strings PLATFORM
-fileview                controls prefs fs cf core strings PLATFORM
-bars                    controls prefs fs cf core strings PLATFORM
-info                    controls prefs fs cf core strings PLATFORM
-prefswindow             controls prefs fs cf core strings PLATFORM
-tools                   fileview controls prefs fs cf core strings PLATFORM
-extras                  fileview controls prefs fs cf core strings PLATFORM
-controls                prefs fs cf core strings PLATFORM
-prefs                   fs cf core strings PLATFORM
-fs                      cf core strings PLATFORM
-cf                      core strings PLATFORM
-core                    strings PLATFORM
-strings                 PLATFORM
-platform/pluginkit      platform/carbon platform/corefoundation platform/fw
-platform/carbon         platform/corefoundation platform/fw
-platform/corefoundation platform/fw
-platform/finder         platform/fw
-platform/fw
-'
-platform='platform/pluginkit platform/carbon platform/corefoundation platform/finder platform/fw'
-order=${order//PLATFORM/$platform}
+table=cmake/layers.txt
 
 sources=(-name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.inc')
 {
-    printf '%s\n' "$order" | sed 's/^/ORDER /'
+    grep -vE '^[[:space:]]*(#|$)' "$table" | sed 's/^/ORDER /'
     find src tests -type f \( "${sources[@]}" \) | sed 's/^/FILE /'
     grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' src tests \
         --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inc' | sed 's/^/INCLUDE /' || true
@@ -51,10 +26,20 @@ function normalise(path,    n, parts, out, i, k) {
     return path
 }
 function dirname(path) { sub(/\/[^\/]*$/, "", path); return path }
-function layer(path,    p) {
+# The layer of a file under src/: the innermost layer of the table whose folder holds it;
+# files directly in src/ belong to app, and a folder the table lacks answers its own name.
+function layer(path,    p, best, l) {
+    best = ""
+    for (l in declared) if (index(path, "src/" l "/") == 1 && length(l) > length(best)) best = l
+    if (best != "") return best
     split(path, p, "/")
-    if (p[2] == "platform") return "platform/" p[3]
     return index(substr(path, 5), "/") ? p[2] : "app"
+}
+# Whether `from` may include `to`: `to` is, or lies inside, a layer that `from` reaches
+# through the table.
+function allowed(from, to,    l) {
+    for (l in declared) if ((from, l) in may && (to == l || index(to, l "/") == 1)) return 1
+    return 0
 }
 # The file a quoted include names, searched as the compiler does: beside the including
 # file, then in tests/ (test targets only), then in src/. Empty when it is none of ours.
@@ -64,8 +49,26 @@ function resolve(from, name,    c) {
     c = normalise("src/" name); if (c in known) return c
     return ""
 }
-$1 == "ORDER" && NF >= 2 { declared[$2] = 1; for (i = 3; i <= NF; i++) may[$2, $i] = 1; next }
-$1 == "FILE" { known[$2] = 1; next }
+$1 == "ORDER" { declared[$2] = 1; for (i = 3; i <= NF; i++) may[$2, $i] = 1; next }
+$1 == "FILE" {
+    # The table names the layers directly beneath each layer; what they may include, it may too.
+    if (!closed) {
+        closed = 1
+        do {
+            grew = 0
+            for (pair in may) {
+                split(pair, ab, SUBSEP)
+                for (c in declared) if ((ab[2], c) in may && !((ab[1], c) in may)) { may[ab[1], c] = 1; grew = 1 }
+            }
+        } while (grew)
+        for (l in declared) if ((l, l) in may) { printf "cmake/layers.txt: %s reaches itself: the order has a cycle\n", l; bad++ }
+        for (pair in may) {
+            split(pair, ab, SUBSEP)
+            if (!(ab[2] in declared)) { printf "cmake/layers.txt: %s names %s, which has no line of its own\n", ab[1], ab[2]; bad++ }
+        }
+    }
+    known[$2] = 1; next
+}
 $1 == "INCLUDE" {
     line = substr($0, 9)
     split(line, f, ":"); file = f[1]; lineNo = f[2]
@@ -89,9 +92,9 @@ $1 == "INCLUDE" {
     }
     to = layer(target)
     if (!(from in declared)) {
-        printf "%s:%s: %s is no layer of the order; add it to scripts/check-layers.sh\n", file, lineNo, from; bad++; next
+        printf "%s:%s: %s is no layer of the order; add it to cmake/layers.txt\n", file, lineNo, from; bad++; next
     }
-    if (from != to && !((from, to) in may)) {
+    if (from != to && !allowed(from, to)) {
         printf "%s:%s: includes \"%s\": %s -> %s runs against the layer order\n", file, lineNo, name, from, to; bad++
     }
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/AppShell.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/values/Ref.h"

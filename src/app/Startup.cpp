@@ -18,8 +18,8 @@
 #include "app/ToolWindows.h"
 #include "browser/BrowserHostImpl.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/QuitSignals.h"
-#include "platform/fw/runtime/SingleInstance.h"
+#include "platform/fw/gui/QuitSignals.h"
+#include "platform/fw/gui/SingleInstance.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/TransportableTrovexWindows.h"
 

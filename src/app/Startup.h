@@ -5,7 +5,7 @@
 // windows, then the event loop and the releases after it. main() makes the QApplication and
 // calls RunTrovex; tests drive the same chain in their own process.
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 
 // Everything after the QApplication exists. `host` is registered as the BrowserHost for the
 // run (nil: the browser layer's, with the openers of the tool windows built in). A launch that hands its

@@ -2,7 +2,7 @@
 
 // The tool windows this program has, installed as the browser host's openers at start-up.
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 
 // Installs the opener of every tool window built into the program; an opener left empty
 // keeps its commands disabled.

@@ -4,7 +4,7 @@
 
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/files/ResourceFork.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 using namespace fw;
 

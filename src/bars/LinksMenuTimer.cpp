@@ -8,7 +8,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 
 using namespace fw;

@@ -3,12 +3,12 @@
 #include "bars/AutoCompleteList.h"
 #include "bars/AutoCompleteWindow.h"
 #include "bars/Completion.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 
 using namespace fw;

@@ -6,7 +6,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
 
 using namespace fw;

@@ -3,7 +3,7 @@
 // The browser windows of the running program as the one BrowserHost: the application
 // registers an instance at start-up, browser tests register their own.
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 
 class BrowserHostImpl : public BrowserHost {
 public:

@@ -19,7 +19,7 @@
 #include "platform/fw/values/Ref.h"
 #include "browser/FolderHistory.h"
 #include "fileview/input/FileViewOwner.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "prefs/TransportableItem.h"
 
 namespace fw {

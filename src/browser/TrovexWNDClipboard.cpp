@@ -16,7 +16,7 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "strings/Localization.h"

@@ -20,7 +20,7 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "prefs/PreferenceKeys.h"
 #include "strings/Localization.h"

@@ -12,7 +12,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 

@@ -11,7 +11,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/ResourceFork.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 

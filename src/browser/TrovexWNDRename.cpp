@@ -11,7 +11,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 

@@ -7,7 +7,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fileview/model/FileColumns.h"
 #include "platform/fw/controls/ScrollBar.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace {
 // Pixels per unit of the file pane's horizontal bar: one icon cell in icons and thumbnails,

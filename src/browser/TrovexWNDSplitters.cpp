@@ -21,7 +21,7 @@
 #include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/gui/Cursor.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Numbers.h"
 #include "strings/Localization.h"
 

@@ -20,7 +20,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/controls/ScrollBar.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "prefs/PreferenceKeys.h"
 #include "strings/Localization.h"

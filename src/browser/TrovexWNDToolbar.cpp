@@ -23,7 +23,7 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Picture.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/Preferences.h"
 #include "strings/Localization.h"

@@ -20,7 +20,7 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"

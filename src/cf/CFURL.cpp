@@ -5,7 +5,7 @@
 #include "cf/CFString.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/corefoundation/CFCore.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 CFURL::CFURL(const fw::Ref<CFString>& path, int32_t pathStyle, bool isDirectory)
 {

@@ -7,7 +7,7 @@
 #include "platform/carbon/QuickDraw.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Graphics.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 using namespace fw;
 

@@ -9,7 +9,7 @@
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/PreferenceKeys.h"
 

@@ -9,7 +9,7 @@
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Time.h"
 #include "platform/fw/values/Text.h"

@@ -11,7 +11,7 @@
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/IconRefs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Date.h"
 #include "platform/fw/values/Exceptions.h"

@@ -16,7 +16,7 @@
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "prefs/PreferenceKeys.h"

@@ -13,7 +13,7 @@
 #include "platform/fw/controls/CheckBox.h"
 #include "platform/fw/controls/PopupMenu.h"
 #include "platform/fw/controls/PushButton.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/controls/Slider.h"
 #include "platform/fw/controls/StaticText.h"
 #include "platform/fw/controls/TextField.h"

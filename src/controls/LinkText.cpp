@@ -1,7 +1,7 @@
 #include "controls/LinkText.h"
 
 #include "platform/fw/gui/Cursor.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 using namespace fw;
 

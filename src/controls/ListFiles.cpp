@@ -10,7 +10,7 @@
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 

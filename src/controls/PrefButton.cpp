@@ -3,7 +3,7 @@
 #include "controls/PrefBackground.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 using namespace fw;
 

@@ -5,7 +5,7 @@
 
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Graphics.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 using namespace fw;
 

@@ -1,6 +1,6 @@
 #include "core/AppShell.h"
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 AppShell* TheAppShell()
 {

@@ -1,7 +1,7 @@
 #include "core/IconServices.h"
 
 #include "platform/carbon/IconRefs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 
 namespace IconServices {

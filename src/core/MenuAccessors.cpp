@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Exceptions.h"
 
 namespace {

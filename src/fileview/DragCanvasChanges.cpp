@@ -14,7 +14,7 @@
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Date.h"
 #include "platform/fw/values/Exceptions.h"

@@ -9,7 +9,7 @@
 #include "fs/FileCommands.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Time.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Numbers.h"

@@ -10,7 +10,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 #include "platform/fw/values/Exceptions.h"

@@ -8,7 +8,7 @@
 #include "core/MGlobals.h"
 #include "fileview/model/FileColumns.h"
 #include "platform/carbon/QuickDraw.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Thread.h"
 #include "platform/fw/runtime/Timer.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "fs/DeletionRun.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/fsys/Paths.h"
 #include "strings/Localization.h"

@@ -9,7 +9,7 @@
 #include "fs/FileCommandsMove.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/fsys/Fsys.h"

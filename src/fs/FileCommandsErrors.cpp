@@ -2,10 +2,10 @@
 #include "fs/FileCommandsMove.h"
 
 #include "platform/finder/FileOps.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/fsys/Fsys.h"
-#include "platform/fw/runtime/Localization.h"
+#include "platform/fw/files/Localization.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 

@@ -5,7 +5,7 @@
 #include "fs/FileCommandsMove.h"
 #include "platform/finder/Operation.h"
 #include "platform/finder/Trash.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace FileCommands {
 

@@ -13,7 +13,7 @@
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Graphics.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 

@@ -5,7 +5,7 @@
 #include "fs/FileCommands.h"
 #include "info/GetInfoWND.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/AddRemoveButtons.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "controls/PrefBackground.h"
 #include "controls/PrefButton.h"
 #include "controls/SelectColorBevel.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cf/Resources.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "controls/Kit.h"
 #include "prefswindow/PrefsWND.h"
 #include "strings/Localization.h"

@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/MGlobals.h"
 #include "core/WindowManager.h"
 #include "platform/fw/gui/Dialogs.h"

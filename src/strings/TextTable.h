@@ -3,7 +3,7 @@
 // Shared by the text table files: one X-macro row per text, X(module, member, english), expands both
 // into the accessor and into the table entry, so each English text is written once.
 
-#include "platform/fw/runtime/Localization.h"
+#include "platform/fw/files/Localization.h"
 #include "strings/Localization.h"
 #include "strings/LocalizedTexts.h"
 

@@ -19,7 +19,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/TestHarness.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/TestHarness.h"
 
 namespace {

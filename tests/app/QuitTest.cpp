@@ -16,7 +16,7 @@
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"

@@ -12,8 +12,8 @@
 
 #include "ShellFixture.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
-#include "platform/fw/runtime/QuitSignals.h"
+#include "platform/fw/gui/Application.h"
+#include "platform/fw/gui/QuitSignals.h"
 
 // How the program's windows end it and come back on a desktop without a menu bar of its own.
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "support/EventWait.h"

@@ -17,7 +17,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 

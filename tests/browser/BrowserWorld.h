@@ -24,7 +24,7 @@
 
 #include "ViewRows.h"
 #include "browser/TrovexWND.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/AppShell.h"
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"

@@ -26,7 +26,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Time.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Text.h"

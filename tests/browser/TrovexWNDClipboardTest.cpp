@@ -13,7 +13,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/EventWait.h"
 
 namespace {

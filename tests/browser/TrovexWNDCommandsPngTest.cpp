@@ -18,7 +18,7 @@
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Picture.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"

@@ -24,7 +24,7 @@
 #include "platform/finder/PreviewWindow.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/ThemeRecord.h"
 #include "prefs/TransportableArray.h"

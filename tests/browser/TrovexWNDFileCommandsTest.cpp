@@ -23,7 +23,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 

@@ -25,7 +25,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableBinary.h"

@@ -12,7 +12,7 @@
 #include "BrowserWorld.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/FileFixture.h"
 
 namespace {

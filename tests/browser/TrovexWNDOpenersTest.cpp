@@ -16,7 +16,7 @@
 #include "bars/ShelfLink.h"
 #include "controls/NotifyingEditField.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"

@@ -19,7 +19,7 @@
 #include "controls/SearchFieldCanvas.h"
 #include "fileview/listers/cFileLister.h"
 #include "platform/fw/controls/ProgressWheel.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "fs/FileCommands.h"
 #include "platform/pluginkit/MacAliasMBS.h"

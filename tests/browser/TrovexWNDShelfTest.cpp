@@ -28,7 +28,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/TestHarness.h"

@@ -23,7 +23,7 @@
 #include "platform/fw/controls/PagePanel.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/gui/Cursor.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
 
 namespace {

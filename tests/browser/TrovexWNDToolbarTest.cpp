@@ -25,7 +25,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Array.h"
 #include "prefs/Preferences.h"
 #include "strings/Localization.h"

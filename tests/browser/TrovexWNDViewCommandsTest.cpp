@@ -16,7 +16,7 @@
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/mPreferences.h"
 #include "prefs/ThemeRecord.h"

@@ -13,7 +13,7 @@
 #include "cf/Resources.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "platform/corefoundation/CFCore.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/files/Bundle.h"
 #include "support/FileFixture.h"
 

@@ -8,7 +8,7 @@
 #include "controls/EDateWND.h"
 #include "platform/fw/controls/StaticText.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Localization.h"
+#include "platform/fw/files/Localization.h"
 #include "platform/fw/values/Date.h"
 #include "strings/Localization.h"
 #include "support/FileFixture.h"

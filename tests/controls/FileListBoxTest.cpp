@@ -12,7 +12,7 @@
 
 #include "core/MGlobals.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Date.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
 #include "strings/Localization.h"

@@ -20,7 +20,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/FileFixture.h"
 
 namespace listtest {

@@ -6,7 +6,7 @@
 #include "ControlsFixture.h"
 #include "controls/LinkText.h"
 #include "platform/fw/gui/Cursor.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/TestHarness.h"
 
 using namespace fw;

@@ -7,7 +7,7 @@
 #include "controls/PrefBackground.h"
 #include "controls/PrefButton.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/TestHarness.h"
 
 using namespace fw;

@@ -5,7 +5,7 @@
 #include "core/CarbonModule.h"
 #include "core/MenuAccessors.h"
 #include "platform/carbon/Gestalt.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Menu.h"
 
 namespace {

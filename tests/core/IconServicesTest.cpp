@@ -14,7 +14,7 @@
 #include "platform/carbon/IconRefs.h"
 #include "platform/carbon/QuickDraw.h"
 #include "platform/carbon/SoundTheme.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Picture.h"
 #include "support/FileFixture.h"

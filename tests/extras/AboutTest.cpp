@@ -9,7 +9,7 @@
 #include "core/CarbonModule.h"
 #include "extras/about/AboutWND.h"
 #include "platform/fw/files/Bundle.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/GuiFixture.h"
 #include "support/TestHarness.h"
 

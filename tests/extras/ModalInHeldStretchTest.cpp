@@ -16,7 +16,7 @@
 #include "extras/report/WNDReportIssue.h"
 #include "extras/update/OnOpenVersionCheck.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
 #include "prefs/PreferenceKeys.h"

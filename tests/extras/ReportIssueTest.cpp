@@ -12,7 +12,7 @@
 #include "core/MakerSite.h"
 #include "extras/report/WNDReportIssue.h"
 #include "platform/carbon/Gestalt.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Text.h"
 #include "support/EventWait.h"

@@ -12,7 +12,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
 #include "support/FileFixture.h"
 #include "support/NullBrowserHost.h"

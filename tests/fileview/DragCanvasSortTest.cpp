@@ -6,7 +6,7 @@
 
 #include "fileview/DragCanvas.h"
 #include "fs/FastFolderItem.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Exceptions.h"
 #include "prefs/mPreferences.h"
 #include "support/FileFixture.h"

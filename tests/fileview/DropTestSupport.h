@@ -20,7 +20,7 @@
 #include "fileview/input/FileViewOwner.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/DragItem.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/FileViewHarness.h"
 #include "support/GuiFixture.h"

@@ -16,7 +16,7 @@
 #include "fileview/model/FileSorter.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Picture.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "prefs/mPreferences.h"
 #include "support/FileFixture.h"
 

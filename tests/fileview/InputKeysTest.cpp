@@ -14,7 +14,7 @@
 #include "fs/QuickLookPreview.h"
 #include "platform/finder/PreviewWindow.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/GuiFixture.h"
 
 using fw::New;

@@ -12,7 +12,7 @@
 #include "fileview/InputTestSupport.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/GuiFixture.h"
 
 using fw::New;

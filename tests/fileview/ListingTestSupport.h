@@ -15,7 +15,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Ref.h"
 #include "prefs/mPreferences.h"
 

@@ -18,7 +18,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Exceptions.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"

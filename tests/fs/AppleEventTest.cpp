@@ -8,7 +8,7 @@
 #include "fs/AppleEventMaster.h"
 #include "platform/finder/DesktopServices.h"
 #include "platform/finder/Trash.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/FileFixture.h"
 
 using namespace testfs;

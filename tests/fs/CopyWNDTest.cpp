@@ -11,7 +11,7 @@
 #include "fs/CopyWND.h"
 #include "fs/DeletionRun.h"
 #include "platform/finder/Operation.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Cursor.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/carbon/IconRefs.h"
 #include "platform/carbon/WindowServices.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"

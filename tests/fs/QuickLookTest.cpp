@@ -2,7 +2,7 @@
 
 #include "fs/QuickLookPreview.h"
 #include "platform/finder/PreviewWindow.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "support/FileFixture.h"
 

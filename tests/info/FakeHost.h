@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "support/NullBrowserHost.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Window.h"

@@ -16,7 +16,7 @@
 #include "core/WindowManager.h"
 #include "info/GetInfoWND.h"
 #include "platform/finder/DesktopServices.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Date.h"
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"

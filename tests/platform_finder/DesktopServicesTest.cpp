@@ -3,7 +3,7 @@
 #include "support/FileFixture.h"
 #include "platform/finder/DesktopServices.h"
 #include "platform/finder/FinderEvents.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 using namespace testfs;
 

@@ -8,7 +8,7 @@
 
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/files/FolderItem.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Random.h"
 #include "support/FileFixture.h"

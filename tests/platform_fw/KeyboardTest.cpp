@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/InputWatch.h"
 
 using namespace fw;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fw/files/Bundle.h"
-#include "platform/fw/runtime/Localization.h"
+#include "platform/fw/files/Localization.h"
 #include "support/FileFixture.h"
 
 namespace {

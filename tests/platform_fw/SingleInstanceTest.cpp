@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/fw/runtime/Application.h"
-#include "platform/fw/runtime/QuitSignals.h"
-#include "platform/fw/runtime/SingleInstance.h"
+#include "platform/fw/gui/Application.h"
+#include "platform/fw/gui/QuitSignals.h"
+#include "platform/fw/gui/SingleInstance.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/WindowManager.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "prefs/PreferenceKeys.h"

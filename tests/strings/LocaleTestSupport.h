@@ -3,7 +3,7 @@
 // A throw-away Resources folder for the localized look-up: language folders with their
 // Localizable.strings, made in a temporary directory and pointed at while the object lives.
 
-#include "platform/fw/runtime/Localization.h"
+#include "platform/fw/files/Localization.h"
 #include "support/FileFixture.h"
 
 #include <filesystem>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/gui/Window.h"
 
 // An application object whose events the tests can observe and steer.

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 
 namespace testsupport {
 

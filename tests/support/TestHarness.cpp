@@ -19,7 +19,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/controls/PopupMenu.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/gui/Window.h"
 
 namespace fw::test {

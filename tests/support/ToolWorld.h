@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"

@@ -16,7 +16,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Date.h"
 #include "support/FileDialogUser.h"
 #include "support/FileFixture.h"

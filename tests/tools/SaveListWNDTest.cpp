@@ -8,7 +8,7 @@
 
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"

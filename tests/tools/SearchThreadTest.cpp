@@ -19,7 +19,7 @@
 #include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/runtime/EventLoop.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Thread.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"

@@ -11,7 +11,7 @@
 #include "platform/finder/DesktopServices.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"

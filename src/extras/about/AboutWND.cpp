@@ -7,7 +7,7 @@
 #include "core/CarbonModule.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Graphics.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
 
 namespace {

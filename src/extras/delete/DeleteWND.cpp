@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "controls/Kit.h"
 #include "core/StdAlert.h"
 #include "fs/DeletionRun.h"
@@ -24,33 +24,6 @@ std::function<int32_t(const std::string&)>& Confirm()
     static std::function<int32_t(const std::string&)> confirm;
     return confirm;
 }
-
-// Holds the pane's redrawing back for the scope; on every way out it lets it redraw again,
-// tells the pane's folder watcher of the change and redraws it.
-class PaneHold {
-public:
-    explicit PaneHold(fw::Ref<fw::Window> window) : window_(std::move(window)), host_(BrowserHost::Get())
-    {
-        if (window_ && host_) host_->SetPaneNoUpdate(*window_, true);
-    }
-    ~PaneHold()
-    {
-        if (!window_ || !host_) return;
-        try {
-            host_->SetPaneNoUpdate(*window_, false);
-            host_->NotifyPaneOfChange(*window_);
-            host_->UpdatePane(*window_);
-        } catch (...) {
-            // A pane that cannot be told stays as it was; the deletion's own outcome stands.
-        }
-    }
-    PaneHold(const PaneHold&) = delete;
-    PaneHold& operator=(const PaneHold&) = delete;
-
-private:
-    fw::Ref<fw::Window> window_;
-    BrowserHost* host_;
-};
 
 // Whether something other than the listed item now stands at its path, or its folder's place
 // is taken by another item (a link, say), rather than the item being just gone.
@@ -241,7 +214,7 @@ void DeleteWND::p1_Action()
     // Only an explicit OK deletes: Cancel, and an alert that could not be shown, keep it all.
     if (answer != StdAlert::kDefaultButton) return;
     {
-        PaneHold hold(PaneWindow());
+        BrowserHost::PaneHold hold(BrowserHost::Get(), PaneWindow(), BrowserHost::PaneHold::kAnnounceChange);
         // The rows go as one deletion: one progress window and one count, and a stop ends them all.
         DeletionRun run(static_cast<size_t>(ListBox1()->ListCount()));
         // DeleteItem refuses a volume with its message and reports every failure itself.

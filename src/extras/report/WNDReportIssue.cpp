@@ -10,7 +10,7 @@
 #include "platform/carbon/Gestalt.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Graphics.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/runtime/Thread.h"
 #include "platform/fw/values/Text.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/MakerSite.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "platform/fw/values/Xml.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/StdAlert.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Timer.h"
 #include "prefs/PreferenceKeys.h"
 #include "strings/Localization.h"

@@ -5,7 +5,7 @@
 
 #include "controls/Kit.h"
 #include "core/MakerSite.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/AppShell.h"
 #include "core/MGlobals.h"
 #include "core/StdAlert.h"
@@ -16,7 +16,7 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "strings/Localization.h"

@@ -14,7 +14,7 @@
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Exceptions.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "fileview/DragCanvas.h"
 #include "fs/FolderNotification.h"
 #include "platform/fw/files/FolderItem.h"

@@ -9,7 +9,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Exceptions.h"

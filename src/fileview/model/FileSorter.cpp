@@ -12,7 +12,7 @@
 
 #include "fileview/model/FileColumns.h"
 #include "fs/FastFolderItem.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/mPreferences.h"
 

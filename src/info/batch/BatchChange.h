@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Date.h"
 #include "platform/fw/values/Event.h"

@@ -3,37 +3,14 @@
 
 #include <utility>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "fs/FileCommands.h"
 #include "info/batch/BatchChange.h"
 #include "info/batch/BatchInfoWND.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "strings/Localization.h"
-
-namespace {
-
-// Holds a browser window's pane still while it lives, and lets it go however the scope ends.
-class PaneHold {
-public:
-    PaneHold(BrowserHost& host, fw::Ref<fw::Window> browser) : host_(host), browser_(std::move(browser))
-    {
-        host_.SetPaneNoUpdate(*browser_, true);
-    }
-    ~PaneHold()
-    {
-        if (browser_->IsOpen()) host_.SetPaneNoUpdate(*browser_, false);
-    }
-    PaneHold(const PaneHold&) = delete;
-    PaneHold& operator=(const PaneHold&) = delete;
-
-private:
-    BrowserHost& host_;
-    fw::Ref<fw::Window> browser_;
-};
-
-}  // namespace
 
 void BatchInfoWND::p1_Action()
 {
@@ -68,7 +45,7 @@ void BatchInfoWND::p1_Action()
     run.TakeSnapshot(host->PaneItems(*browser));
     {
         // The pane would otherwise re-read and redraw after every rename the run makes.
-        PaneHold hold(*host, browser);
+        BrowserHost::PaneHold hold(host, browser);
         run.Run();
     }
 

@@ -20,7 +20,7 @@
 #include "platform/corefoundation/CFPreferences.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace carbon {
 

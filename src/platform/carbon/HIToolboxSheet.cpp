@@ -12,7 +12,7 @@
 
 #include "platform/carbon/HIToolboxInternal.h"
 #include "platform/fw/gui/GuiInternal.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace carbon::toolbox {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <map>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/gui/Sound.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Trash.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace finder {
 

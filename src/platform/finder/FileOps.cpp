@@ -1,8 +1,6 @@
 #include "platform/finder/FileOps.h"
 
 #include <dirent.h>
-#include <pthread.h>
-#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
@@ -11,9 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <time.h>
 #include <chrono>
 #include <algorithm>
@@ -24,6 +19,7 @@
 #include "platform/fw/fsys/Copying.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
+#include "platform/fw/runtime/WorkCrew.h"
 
 namespace finder {
 
@@ -103,127 +99,7 @@ int CopyXattrs(int inFd, int outFd)
     return refused;
 }
 
-cpu_set_t OnlyProcessor(int cpu)
-{
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    return one;
-}
-
-// Keeps the calling thread on one processor while it lives, then gives it back the set it
-// had; does nothing when that processor is not allowed to it (-1: none).
-class OnProcessor {
-public:
-    explicit OnProcessor(int cpu)
-    {
-        if (cpu < 0 || ::sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
-        const cpu_set_t one = OnlyProcessor(cpu);
-        pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OnProcessor()
-    {
-        if (pinned_) ::sched_setaffinity(0, sizeof saved_, &saved_);
-    }
-    OnProcessor(const OnProcessor&) = delete;
-    OnProcessor& operator=(const OnProcessor&) = delete;
-
-private:
-    cpu_set_t saved_;
-    bool pinned_ = false;
-};
-
 }  // namespace
-
-// Runs work(i) for i in [0, n) on a few threads, the caller's among them, and returns
-// once every call has returned.
-class WorkCrew {
-public:
-    // With `oneProcessor`, the helpers, and the caller during a run, keep to the processor the
-    // crew was made on: for calls that mostly wait on a device, where a processor left idle by
-    // each wait costs more to wake than the call itself (in a virtual machine above all), while
-    // threads sharing one hand it to each other.
-    explicit WorkCrew(unsigned helpers, bool oneProcessor = false) : cpu_(oneProcessor ? ::sched_getcpu() : -1)
-    {
-        const cpu_set_t one = OnlyProcessor(cpu_ < 0 ? 0 : cpu_);
-        for (unsigned i = 0; i < helpers; ++i) {
-            threads_.emplace_back([this] { Serve(); });
-            if (cpu_ >= 0) ::pthread_setaffinity_np(threads_.back().native_handle(), sizeof one, &one);
-        }
-    }
-    ~WorkCrew()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
-    WorkCrew(const WorkCrew&) = delete;
-    WorkCrew& operator=(const WorkCrew&) = delete;
-    void Run(size_t n, const std::function<void(size_t)>& work)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            work_ = &work;
-            n_ = n;
-            next_ = 0;
-            finished_ = 0;
-            open_ = true;
-            ++generation_;
-        }
-        wake_.notify_all();
-        size_t mine = 0;
-        {
-            OnProcessor keep(cpu_);
-            mine = Work(n, work);
-        }
-        std::unique_lock<std::mutex> lock(m_);
-        finished_ += mine;
-        done_.wait(lock, [&] { return finished_ == n && active_ == 0; });
-        // No helper joins this run once it is closed, so none calls `work` after.
-        open_ = false;
-    }
-
-private:
-    size_t Work(size_t n, const std::function<void(size_t)>& work)
-    {
-        size_t count = 0;
-        for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < n; ++count) work(i);
-        return count;
-    }
-    void Serve()
-    {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_);
-        for (;;) {
-            wake_.wait(lock, [&] { return quit_ || (open_ && generation_ != seen); });
-            if (quit_) return;
-            seen = generation_;
-            const std::function<void(size_t)>& work = *work_;
-            const size_t n = n_;
-            ++active_;
-            lock.unlock();
-            const size_t mine = Work(n, work);
-            lock.lock();
-            finished_ += mine;
-            --active_;
-            done_.notify_one();
-        }
-    }
-
-    const int cpu_;
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    std::vector<std::thread> threads_;
-    bool quit_ = false, open_ = false;
-    uint64_t generation_ = 0;
-    const std::function<void(size_t)>* work_ = nullptr;
-    size_t n_ = 0;
-    std::atomic<size_t> next_{0};
-    size_t finished_ = 0, active_ = 0;
-};
 
 int StatNoFollow(const std::string& path, TreeEntry& out)
 {
@@ -387,7 +263,7 @@ size_t TreeCopier::CopyFiles(size_t from, size_t count, const std::atomic<bool>*
             runs.push_back(i);
     std::vector<std::pair<int, int>> results(end - from, {kUntried, 0});   // errno, refused
     if (runs.size() > 1 && RootIsFolder()) {
-        if (!crew_) crew_ = std::make_unique<WorkCrew>(kCopyHelpers);
+        if (!crew_) crew_ = std::make_unique<fw::WorkCrew>(kCopyHelpers);
         crew_->Run(runs.size(), [&](size_t r) {
             Folders folders;
             const size_t stop = r + 1 < runs.size() ? runs[r + 1] : end;
@@ -634,7 +510,7 @@ long long ClockNs(clockid_t clock)
 
 void TreeDeleter::UseCrew()
 {
-    if (!crew_) crew_ = std::make_unique<WorkCrew>(kCrewHelpers, true);
+    if (!crew_) crew_ = std::make_unique<fw::WorkCrew>(kCrewHelpers, true);
 }
 
 // Each step may run on another thread and lasts a few dozen unlinks only, so a window of

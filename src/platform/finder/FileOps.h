@@ -20,9 +20,11 @@
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
 
-namespace finder {
-
+namespace fw {
 class WorkCrew;   // a few threads sharing out a list of calls
+}
+
+namespace finder {
 
 enum class EntryType { Folder, File, Symlink, Fifo, Device, Socket, Other };
 
@@ -135,7 +137,7 @@ private:
     Folders folders_;
     std::vector<bool> made_;
     std::unordered_map<std::string, std::string> linked_;   // "dev:ino" -> first copy's path
-    std::unique_ptr<WorkCrew> crew_;
+    std::unique_ptr<fw::WorkCrew> crew_;
 };
 
 // Deletes a tree depth first, never leaving it: every folder is opened relative to the one
@@ -194,7 +196,7 @@ private:
     bool rootMountKnown_ = false;
     // Where each unlink waits on the device rather than the processor (a discard on every
     // freed block, a remote server), several go at once, each folder's files by a crew.
-    std::unique_ptr<WorkCrew> crew_;
+    std::unique_ptr<fw::WorkCrew> crew_;
     unsigned paced_ = 0;
     long long paceWallNs_ = 0, paceCpuNs_ = 0, stepWallNs_ = 0, stepCpuNs_ = 0;
 };

@@ -11,7 +11,7 @@
 #include <exception>
 #include <thread>
 
-#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/InputWatch.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Thread.h"
 

@@ -12,7 +12,7 @@
 #include <QSocketNotifier>
 
 #include "platform/fw/fsys/Volumes.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace pluginkit {
 

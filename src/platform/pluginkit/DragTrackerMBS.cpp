@@ -14,7 +14,7 @@
 
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace pluginkit {
 

@@ -10,7 +10,7 @@
 
 #include "controls/AddRemoveButtons.h"
 #include "controls/AddRemoveExtension.h"
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "fileview/listers/cFileLister.h"
 #include "platform/fw/controls/PopupMenu.h"
 #include "platform/fw/controls/ScrollBar.h"

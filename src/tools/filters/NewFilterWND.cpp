@@ -5,7 +5,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/files/BinaryStream.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "strings/Localization.h"

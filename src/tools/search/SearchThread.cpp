@@ -9,7 +9,7 @@
 #include "fs/FastFolderItem.h"
 #include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/gui/Dialogs.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 

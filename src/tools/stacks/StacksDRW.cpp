@@ -7,7 +7,7 @@
 #include "core/CarbonModule.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Graphics.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Numbers.h"
 #include "strings/Localization.h"

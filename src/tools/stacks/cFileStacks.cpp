@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 #include "core/MGlobals.h"
 #include "fs/AppleEventMaster.h"
 #include "fs/FileCommands.h"
@@ -13,7 +13,7 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Numbers.h"
 #include "platform/fw/values/Text.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/fw/values/Property.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 class QGroupBox;
 

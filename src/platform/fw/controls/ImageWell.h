@@ -2,7 +2,7 @@
 
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Property.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 namespace fw {
 

@@ -6,7 +6,7 @@
 
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Property.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 class QComboBox;
 

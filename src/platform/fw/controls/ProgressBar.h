@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/fw/values/Property.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 class QProgressBar;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 namespace fw {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/fw/values/Event.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 class QToolButton;
 

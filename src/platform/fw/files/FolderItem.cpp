@@ -24,7 +24,6 @@
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/ResourceFork.h"
-#include "platform/fw/gui/Picture.h"
 #include "platform/fw/files/TextStreams.h"
 
 extern char** environ;
@@ -1068,8 +1067,6 @@ Ref<TextOutputStream> FolderItem::AppendToTextFile()
     lastError_ = 0;
     return New<TextOutputStream>(fd, Ref<FolderItem>(weak_from_this().lock()));
 }
-
-Ref<Picture> FolderItem::OpenAsPicture(int32_t side) const { return OpenPictureOnWorker(path_, side); }
 
 Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite)
 {

@@ -134,6 +134,7 @@ public:
     // The file's picture, decoded on a worker while the calling thread waits; with side > 0
     // fitted into a side x side square. nil for anything but a readable regular image file
     // (a FIFO or device named like an image is never read) and for pictures too large.
+    // Defined in gui/Picture.cpp, beside the decoding.
     Ref<Picture> OpenAsPicture(int32_t side = 0) const;
 
     // Sets LastErrorCode; for the streams and forks that report through their item.

@@ -7,8 +7,6 @@
 #include <cerrno>
 
 #include "platform/fw/files/FolderItem.h"
-#include "platform/fw/gui/Cursor.h"
-#include "platform/fw/gui/Picture.h"
 #include "platform/fw/fsys/Fsys.h"
 
 namespace fw {
@@ -274,18 +272,6 @@ Ref<ResourceFork> ResourceFork::ForArtwork(const std::string& resourcesPath)
     auto f = New<ResourceFork>(nullptr, std::vector<Resource>{});
     f->artworkPath_ = resourcesPath;
     return f;
-}
-
-Ref<Picture> ResourceFork::GetPicture(int32_t id) const
-{
-    if (artworkPath_.empty()) return nullptr;
-    return OpenResourcePicture(artworkPath_ + "/" + std::to_string(id) + ".png");
-}
-
-Ref<Cursor> ResourceFork::GetCursor(int32_t id) const
-{
-    if (artworkPath_.empty()) return nullptr;
-    return Cursors::FromResource(id);
 }
 
 std::vector<const ResourceFork::Resource*> ResourceFork::OfType(const std::string& type) const

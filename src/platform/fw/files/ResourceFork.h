@@ -33,8 +33,10 @@ public:
 
     // Picture number `id`: <Resources>/<id>.png of the artwork; nil when there is none, and
     // always nil for a file's fork (its PICT data are not decoded).
+    // Defined in gui/Picture.cpp, beside the decoding.
     Ref<Picture> GetPicture(int32_t id) const;
-    // Cursor number `id` of the artwork (fw::Cursors::FromResource); nil likewise.
+    // Cursor number `id` of the artwork (fw::Cursors::FromResource); nil likewise. Defined in
+    // gui/Cursor.cpp.
     Ref<Cursor> GetCursor(int32_t id) const;
 
     std::string GetResource(const std::string& type, int32_t id) const;          // "" when missing

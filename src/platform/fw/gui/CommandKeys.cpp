@@ -1,9 +1,9 @@
 #include "platform/fw/gui/CommandKeys.h"
 
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace fw {
 

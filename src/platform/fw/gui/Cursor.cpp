@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "platform/fw/files/Bundle.h"
+#include "platform/fw/files/ResourceFork.h"
 
 namespace fw {
 
@@ -81,5 +82,12 @@ Ref<Cursor> FromResource(int32_t id)
     return c;
 }
 }  // namespace Cursors
+
+// The cursor getter of the file layer's ResourceFork lives here, beside the cursors.
+Ref<Cursor> ResourceFork::GetCursor(int32_t id) const
+{
+    if (artworkPath_.empty()) return nullptr;
+    return Cursors::FromResource(id);
+}
 
 }  // namespace fw

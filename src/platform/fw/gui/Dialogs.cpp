@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/files/FolderItem.h"

@@ -21,7 +21,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/values/Text.h"
 #include "platform/fw/gui/Window.h"
 

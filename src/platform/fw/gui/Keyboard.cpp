@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "platform/fw/runtime/InputWatch.h"
+
 namespace fw {
 
 namespace {
@@ -15,33 +17,6 @@ bool g_rightButton = false;
 std::optional<Qt::KeyboardModifiers> g_testMods;
 std::optional<std::pair<int32_t, int32_t>> g_testMouse;
 std::optional<std::pair<int32_t, int32_t>> g_dragMouse;
-Qt::MouseButtons g_seenButtons = Qt::NoButton;
-uint64_t g_stopKeys = 0;
-
-// Sees all input on its way: counts stop-key presses for UserCancelled, and keeps the
-// buttons of every mouse and drag event, because input delivered with sendEvent (the test
-// harness, posted events) never updates Qt's own button state.
-class InputWatch : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove: g_seenButtons = static_cast<QMouseEvent*>(e)->buttons(); break;
-        case QEvent::DragEnter:
-        case QEvent::DragMove: g_seenButtons = static_cast<QDragMoveEvent*>(e)->buttons(); break;
-        case QEvent::DragLeave:   // the next target reports the buttons again
-        case QEvent::Drop: g_seenButtons = Qt::NoButton; break;
-        case QEvent::KeyPress:
-            if (IsStopKey(*static_cast<QKeyEvent*>(e))) ++g_stopKeys;
-            break;
-        default: break;
-        }
-        return false;
-    }
-};
 
 Qt::KeyboardModifiers EventMods()
 {
@@ -169,28 +144,9 @@ namespace System {
 bool MouseDown()
 {
     WatchInput();
-    return QGuiApplication::mouseButtons() != Qt::NoButton || g_seenButtons != Qt::NoButton;
+    return QGuiApplication::mouseButtons() != Qt::NoButton || SeenMouseButtons() != Qt::NoButton;
 }
 }  // namespace System
-
-bool IsStopKey(int qtKey, Qt::KeyboardModifiers modifiers)
-{
-    if (qtKey == Qt::Key_Escape) return true;
-    return qtKey == Qt::Key_Period && (modifiers & (Qt::ControlModifier | Qt::MetaModifier));
-}
-
-bool IsStopKey(const QKeyEvent& event) { return IsStopKey(event.key(), event.modifiers()); }
-
-void WatchInput()
-{
-    static InputWatch* watch = nullptr;
-    if (watch || !QCoreApplication::instance()) return;
-    watch = new InputWatch;
-    QCoreApplication::instance()->installEventFilter(watch);
-}
-
-uint64_t StopKeyCount() { return g_stopKeys; }
-void NoteStopKey() { ++g_stopKeys; }
 
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_eventMods = modifiers; }
 void SetContextualClick(bool contextual) { g_contextual = contextual; }

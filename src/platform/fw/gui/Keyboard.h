@@ -68,16 +68,6 @@ namespace System {
 bool MouseDown();
 }  // namespace System
 
-// The stop keys of a long operation: Esc, and Ctrl+. (Command-period) with Ctrl or Meta.
-bool IsStopKey(int qtKey, Qt::KeyboardModifiers modifiers);
-bool IsStopKey(const QKeyEvent& event);
-
-// Framework-internal: an application-wide watch of the mouse buttons and the stop keys,
-// installed once with the application object (and on first use). StopKeyCount counts the
-// stop-key presses seen so far; NoteStopKey adds one that was taken before the watch saw it.
-void WatchInput();
-uint64_t StopKeyCount();
-void NoteStopKey();
 
 // Framework-internal: the input event being handled sets these (nullopt after it).
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers);

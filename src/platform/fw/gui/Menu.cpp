@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Keyboard.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/gui/Window.h"
 
 namespace fw {

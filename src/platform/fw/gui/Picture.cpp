@@ -13,6 +13,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -348,6 +350,16 @@ bool SavePictureFile(const Picture& picture, const std::string& pathBytes, const
     const bool ok = writer.write(picture.Composited());
     file.close();
     return ok && file.error() == QFileDevice::NoError;
+}
+
+// The picture getters of the file layer's FolderItem and ResourceFork live here, where
+// pictures are decoded.
+Ref<Picture> FolderItem::OpenAsPicture(int32_t side) const { return OpenPictureOnWorker(path_, side); }
+
+Ref<Picture> ResourceFork::GetPicture(int32_t id) const
+{
+    if (artworkPath_.empty()) return nullptr;
+    return OpenResourcePicture(artworkPath_ + "/" + std::to_string(id) + ".png");
 }
 
 }  // namespace fw

@@ -16,7 +16,7 @@
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/SystemIcons.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace fw {
 

@@ -11,12 +11,12 @@
 #include <QPoint>
 #include <QSize>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Color.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Property.h"
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/values/Ref.h"
 
 class QMainWindow;

@@ -17,7 +17,7 @@
 #include <QUrl>
 
 #include "platform/fw/gui/GuiInternal.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 
 namespace fw {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Property.h"
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/InputWatch.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/runtime/RuntimeInternal.h"
 #include "platform/fw/runtime/Thread.h"

@@ -1,4 +1,4 @@
-#include "platform/fw/runtime/QuitSignals.h"
+#include "platform/fw/gui/QuitSignals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,7 +13,7 @@
 #include <QSocketNotifier>
 
 #include "platform/fw/runtime/AppleEvent.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Window.h"
 
 namespace fw {

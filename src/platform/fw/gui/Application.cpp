@@ -1,4 +1,4 @@
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "platform/fw/gui/CommandKeys.h"
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/InputWatch.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"
 

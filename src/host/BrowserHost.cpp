@@ -1,8 +1,8 @@
-#include "controls/BrowserHost.h"
+#include "host/BrowserHost.h"
 
 #include <utility>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 
 namespace {
@@ -20,6 +20,26 @@ const BrowserHost::Openers& BrowserHost::Installed()
 }
 
 void BrowserHost::NotAvailable() { fw::Beep(); }
+
+BrowserHost::PaneHold::PaneHold(BrowserHost* host, fw::Ref<fw::Window> window, Release release)
+    : host_(window ? host : nullptr), window_(std::move(window)), release_(release)
+{
+    if (host_) host_->SetPaneNoUpdate(*window_, true);
+}
+
+BrowserHost::PaneHold::~PaneHold()
+{
+    if (!host_ || !window_->IsOpen()) return;
+    try {
+        host_->SetPaneNoUpdate(*window_, false);
+        if (release_ == kAnnounceChange) {
+            host_->NotifyPaneOfChange(*window_);
+            host_->UpdatePane(*window_);
+        }
+    } catch (...) {
+        // A pane that cannot be told stays as it was; what ran under the hold stands.
+    }
+}
 
 void BrowserHost::RefreshAllWindows()
 {

@@ -1,4 +1,4 @@
-#include "platform/fw/controls/RectControl.h"
+#include "platform/fw/gui/RectControl.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/fw/runtime/Localization.h"
+#include "platform/fw/files/Localization.h"
 
 #include <QLocale>
 #include <QString>

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Property.h"

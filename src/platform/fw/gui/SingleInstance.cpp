@@ -1,4 +1,4 @@
-#include "platform/fw/runtime/SingleInstance.h"
+#include "platform/fw/gui/SingleInstance.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include "platform/fw/runtime/AppleEvent.h"
-#include "platform/fw/runtime/Application.h"
+#include "platform/fw/gui/Application.h"
 
 namespace fw {
 namespace SingleInstance {

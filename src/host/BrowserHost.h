@@ -94,6 +94,24 @@ public:
     // Redraws the visible part of the pane unless it is held back.
     virtual void UpdatePane(fw::Window& window) = 0;
 
+    // Holds a window's pane back (SetPaneNoUpdate) while it lives, so that a run of changes
+    // is neither merged nor drawn one by one, and lets it go however the scope ends: the pane
+    // redraws again, and with kAnnounceChange it is told its folder changed and redraws at
+    // once. A window closed meanwhile is left alone; without a host or window nothing is held.
+    class PaneHold {
+    public:
+        enum Release { kLetGo, kAnnounceChange };
+        PaneHold(BrowserHost* host, fw::Ref<fw::Window> window, Release release = kLetGo);
+        ~PaneHold();
+        PaneHold(const PaneHold&) = delete;
+        PaneHold& operator=(const PaneHold&) = delete;
+
+    private:
+        BrowserHost* host_;
+        fw::Ref<fw::Window> window_;
+        Release release_;
+    };
+
     // ---- Every browser window ----
 
     // After the preferences change: the window reads its list font again, rebuilds the
