@@ -227,9 +227,9 @@ TEST_F(AppCommandsTest, NewBrowserTakesTheSizeOfTheLastActiveWindowInsideTheScre
         EXPECT_TRUE(c.area.contains(made->host()->frameGeometry())) << made->host()->frameGeometry().right();
         const int32_t width = main ? main->Width() : 694, height = main ? main->Height() : 543;
         EXPECT_EQ(made->Width(), width);
-        if (c.sameHeight) EXPECT_EQ(made->Height(), height);
-        else EXPECT_LT(made->Height(), height);
-        if (c.samePlace) EXPECT_EQ(QPoint(made->Left(), made->Top()), QPoint(50, 60));
+        if (c.sameHeight) { EXPECT_EQ(made->Height(), height); }
+        else { EXPECT_LT(made->Height(), height); }
+        if (c.samePlace) { EXPECT_EQ(QPoint(made->Left(), made->Top()), QPoint(50, 60)); }
         for (const fw::Ref<fw::Window>& w : {made, main})
             if (w) w->Close();
     }

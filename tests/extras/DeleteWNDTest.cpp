@@ -272,7 +272,7 @@ TEST_F(DeleteWindow, SeveralRowsShowOneRisingCount)
     for (size_t i = 0; i < samples.size(); ++i) {
         SCOPED_TRACE(std::to_string(samples[i].count) + " of " + std::to_string(samples[i].maximum));
         EXPECT_LE(samples[i].count, total);
-        if (i > 0) EXPECT_GE(samples[i].count, samples[i - 1].count);
+        if (i > 0) { EXPECT_GE(samples[i].count, samples[i - 1].count); }
         if (samples[i].maximum == 0) continue;   // no total yet
         EXPECT_EQ(samples[i].maximum, static_cast<int32_t>(total));
         EXPECT_LE(samples[i].value, samples[i].maximum);

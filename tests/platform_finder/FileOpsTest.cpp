@@ -50,7 +50,7 @@ TEST(TreeCopierTest, CopyAndMoveBringTheTreeOverByteForByte)
         EXPECT_EQ(after["h1"].inode, after["h2"].inode) << "hard links stay one file";
         EXPECT_EQ(after["rootlink"].type, 'l');
         if (op == Op::Copy) EXPECT_EQ(Diff(before, Snap(a / "t")), "") << "the source changed";
-        else EXPECT_FALSE(Exists(a / "t"));
+        else { EXPECT_FALSE(Exists(a / "t")); }
     }
 }
 
@@ -318,7 +318,7 @@ TEST(DeleteTreeTest, TheTotalIsKnownOnceEveryFolderIsRead)
         EXPECT_EQ(deleter.done, tree);
         EXPECT_EQ(deleter.found, tree);
         EXPECT_GT(stepsUnknown, 0u);
-        if (knownTotal != 0) EXPECT_EQ(knownTotal, tree);
+        if (knownTotal != 0) { EXPECT_EQ(knownTotal, tree); }
     }
 }
 
