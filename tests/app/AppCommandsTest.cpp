@@ -36,6 +36,7 @@
 #include "support/GuiFixture.h"
 #include "support/TestHarness.h"
 #include "FakeBrowserHost.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -305,9 +306,7 @@ TEST_F(AppCommandsTest, HelpPagesOpenOnTheMakersSite)
 TEST_F(AppCommandsTest, EmptyTrashTellsTheUserWhenItFails)
 {
     testfs::TempDir data;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    testfs::ScopedEnv dataHome("XDG_DATA_HOME", data.path());
     finder::SetMountListerForTesting([] { return std::vector<std::string>{}; });
     data.Dir("Trash", 0700);
     data.Dir("Trash/files", 0700);
@@ -335,8 +334,6 @@ TEST_F(AppCommandsTest, EmptyTrashTellsTheUserWhenItFails)
             << dialogs.texts[1];
     }
     finder::SetMountListerForTesting(nullptr);
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
 }
 
 // Emptying asks first, counting the items of every Trash it would empty; Cancel is the button
@@ -345,9 +342,7 @@ TEST_F(AppCommandsTest, EmptyTrashAsksFirstWithCancelTheDefault)
 {
     testfs::TempDir data;
     testfs::TempDir volume;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    testfs::ScopedEnv dataHome("XDG_DATA_HOME", data.path());
     finder::SetMountListerForTesting([&] { return std::vector<std::string>{volume.path()}; });
     const std::string other = ".Trash-" + std::to_string(::geteuid());
 
@@ -398,8 +393,6 @@ TEST_F(AppCommandsTest, EmptyTrashAsksFirstWithCancelTheDefault)
         EXPECT_EQ(finder::TrashItemCount(), c.emptied ? 0 : c.homeItems + c.otherItems);
     }
     finder::SetMountListerForTesting(nullptr);
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(AppCommandsTest, AppleEventsAnswerByClassThenID)

@@ -209,7 +209,7 @@ TEST_F(EndToEndTest, BrowseCopyPasteAddATabQuitAndStartAgain)
 TEST_F(EndToEndTest, DoubleClickRenameQuitAndStartAgain)
 {
     // The home Trash where a user has it (TearDown puts the variable back).
-    unsetenv("XDG_DATA_HOME");
+    UnsetEnv("XDG_DATA_HOME");
     UseRealWindows();
     MakeApp();
     Open();

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/NullBrowserHost.h"
 #include "core/WindowManager.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
@@ -17,6 +16,7 @@
 #include "platform/fw/values/Exceptions.h"
 #include "prefs/TransportManager.h"
 #include "support/GuiFixture.h"
+#include "support/RecordingHost.h"
 
 namespace apptest {
 
@@ -80,8 +80,10 @@ inline std::string LabelOf(const fw::Ref<fw::XmlNode>& node)
     return node && node->FirstChild() ? TransportManager::ElementText(node->FirstChild()) : "<none>";
 }
 
-class FakeHost : public testsupport::NullBrowserHost {
+class FakeHost : public testsupport::RecordingHost {
 public:
+    FakeHost() : RecordingHost(false) {}
+
     fw::Ref<fw::Window> NewBrowserWindow() override
     {
         fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>("new");

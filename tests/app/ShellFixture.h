@@ -1,13 +1,12 @@
 #pragma once
 
-// A fresh application object under a temporary HOME and settings folder, with the fake
-// browser windows, for the tests of start-up and quit.
+// The program world with its folders in `dir` (home, config, data) and a fresh application
+// object over the fake browser windows, for the tests of start-up and quit.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,26 +24,19 @@
 #include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableTrovexWindows.h"
-#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
+#include "support/ProgramWorld.h"
 #include "support/TestHarness.h"
 
 namespace apptest {
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public testsupport::ProgramWorld {
 protected:
     void SetUp() override
     {
         savedAqua_ = CarbonModule::IsOSX;
-        if (const char* home = std::getenv("HOME")) oldHome_ = home;
-        dir.Dir("home");
-        dir.Dir("config");
-        dir.Dir("data");
-        if (const char* data = std::getenv("XDG_DATA_HOME")) oldData_ = data;
-        setenv("HOME", (dir / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        config_ = std::make_unique<testfs::ConfigHome>(dir / "config");
-        WindowManager::ResetForTesting();
+        Enter({dir / "home", dir / "config", dir / "data"});
+        // The store stays unread, as before the program starts.
         Preferences::ResetForTesting();
         // Failures nobody caught come up as issue reports: counted, and answered with Cancel.
         fw::test::OnModal([this](fw::Window& w) {
@@ -60,14 +52,7 @@ protected:
         fw::test::OnModal(nullptr);
         CloseAllWindows();
         app.reset();
-        BrowserHost::Register(nullptr);
-        Preferences::ResetForTesting();
-        WindowManager::ResetForTesting();
-        config_.reset();
-        if (oldHome_) setenv("HOME", oldHome_->c_str(), 1);
-        else unsetenv("HOME");
-        if (oldData_) setenv("XDG_DATA_HOME", oldData_->c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
+        Leave();
         CarbonModule::IsOSX = savedAqua_;
     }
 
@@ -93,12 +78,6 @@ protected:
         host.made.clear();
         Preferences::ResetForTesting();
         MakeApp();
-    }
-    void CloseAllWindows()
-    {
-        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
-            if (auto w = fw::WindowAt(i)) w->Close();
-        QCoreApplication::processEvents();
     }
 
     // A settings document holding a window set of fake windows (front first) and, when
@@ -151,9 +130,6 @@ protected:
     int reports = 0;   // issue reports shown
 
 private:
-    std::unique_ptr<testfs::ConfigHome> config_;
-    std::optional<std::string> oldHome_;
-    std::optional<std::string> oldData_;
     bool savedAqua_ = false;
 };
 

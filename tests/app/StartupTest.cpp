@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "prefs/TransportManager.h"
 #include "support/EventWait.h"
 #include "support/TestHarness.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -143,10 +145,7 @@ TEST_F(ShellTest, TheWholeChainRunsReopensListensAndEndsClean)
     if (!testfs::InChild()) return testfs::RunInChild({}, {}, false);
     app.reset();
     dir.Dir("runtime", 0700);
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::optional<std::string> savedRuntime =
-        oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
-    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    auto runtime = std::make_unique<testfs::ScopedEnv>("XDG_RUNTIME_DIR", dir / "runtime");
     WriteSettings({"A", "B"});
 
     bool listened = false;
@@ -164,8 +163,7 @@ TEST_F(ShellTest, TheWholeChainRunsReopensListensAndEndsClean)
     QTimer::singleShot(0, quitWhenOpen);
     const int code = RunTrovex(&host);
 
-    if (savedRuntime) setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    runtime.reset();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(host.restored, (Labels{"B", "A"}));
     EXPECT_TRUE(listened);

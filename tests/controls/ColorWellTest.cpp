@@ -14,6 +14,7 @@
 #include "controls/SelectColorBevel.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 using namespace fw;
 using controlstest::ControlsTest;
@@ -181,12 +182,10 @@ TEST_F(ColorWellTest, PickerChangesTheColourOnlyWhenAnotherIsConfirmed)
 TEST_F(ColorWellTest, SwatchLeavesNoFileInTheTemporaryFolder)
 {
     testfs::TempDir tmp;
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    setenv("TMPDIR", tmp.path().c_str(), 1);
-    for (uint32_t c : {0x112233u, 0x445566u, 0x778899u}) well->SetColor(Color::FromValue(c));
-    if (old) setenv("TMPDIR", saved.c_str(), 1);
-    else unsetenv("TMPDIR");
+    {
+        testfs::ScopedEnv tmpDir("TMPDIR", tmp.path());
+        for (uint32_t c : {0x112233u, 0x445566u, 0x778899u}) well->SetColor(Color::FromValue(c));
+    }
     DIR* d = opendir(tmp.path().c_str());
     ASSERT_TRUE(d);
     int entries = 0;

@@ -10,6 +10,7 @@
 #include "platform/finder/Trash.h"
 #include "platform/fw/gui/Application.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 using namespace testfs;
 
@@ -87,9 +88,7 @@ TEST(AppleEventTest, PowerAndEmptyTrashReachTheirServices)
     EXPECT_EQ(desk.power, (std::vector<finder::PowerAction>{finder::PowerAction::Reboot, finder::PowerAction::PowerOff,
                                                             finder::PowerAction::Suspend}));
     TempDir data;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    testfs::ScopedEnv dataHome("XDG_DATA_HOME", data.path());
     MakeDir(data / "Trash", 0700);
     MakeDir(data / "Trash/files", 0700);
     MakeDir(data / "Trash/info", 0700);
@@ -110,6 +109,4 @@ TEST(AppleEventTest, PowerAndEmptyTrashReachTheirServices)
     EXPECT_EQ(Snap(data / "Trash/info").size(), 1u);
     EXPECT_EQ(Snap(own + "/files").size(), 1u);
     EXPECT_EQ(ReadFile(vol / "keep"), "keep");
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
 }

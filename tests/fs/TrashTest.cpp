@@ -5,25 +5,15 @@
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 using namespace testfs;
 
 namespace {
 fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
 
-struct DataHome {
-    std::string old;
-    bool had = false;
-    explicit DataHome(const std::string& dir)
-    {
-        if (const char* o = std::getenv("XDG_DATA_HOME")) old = o, had = true;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~DataHome()
-    {
-        if (had) ::setenv("XDG_DATA_HOME", old.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-    }
+struct DataHome : testfs::ScopedEnv {
+    explicit DataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 }  // namespace
 

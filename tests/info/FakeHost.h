@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "host/BrowserHost.h"
-#include "support/NullBrowserHost.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/GuiFixture.h"
+#include "support/RecordingHost.h"
 
 namespace infotest {
 
-class FakeHost : public testsupport::NullBrowserHost {
+class FakeHost : public testsupport::RecordingHost {
 public:
-    FakeHost() { previous_ = BrowserHost::Register(this); }
+    FakeHost() : RecordingHost(false) { previous_ = BrowserHost::Register(this); }
     ~FakeHost() override { BrowserHost::Register(previous_); }
 
     // Shows `folder` in a pane of a new fake browser window.

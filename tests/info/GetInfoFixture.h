@@ -2,11 +2,10 @@
 
 // What the Get Info window's tests share: a fresh application per test, the file manager's
 // D-Bus calls and the URL opener recorded instead of made, every message box answered and
-// recorded, and a home and a Desktop folder of the test's own.
+// recorded, and the program world with a home and a Desktop folder of the test's own.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,35 +17,24 @@
 #include "platform/finder/DesktopServices.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Date.h"
-#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "support/ProgramWorld.h"
 #include "support/TestHarness.h"
 
 namespace infotest {
 
-class GetInfoTest : public GuiTest {
+class GetInfoTest : public testsupport::ProgramWorld {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        WindowManager::ResetForTesting();
-        InstallEditSelectAll(*app);
-        CarbonModule::SetAquaVar();
         testfs::MakeDir(dir / "Desktop");
         testfs::MakeDir(dir / "config");
-        testfs::MakeDir(dir / "data");
-        testfs::MakeDir(dir / "home");
         testfs::WriteFile(dir / "config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + (dir / "Desktop") + "\"\n");
-        config_ = std::make_unique<testfs::ConfigHome>(dir / "config");
-        const char* data = std::getenv("XDG_DATA_HOME");
-        oldData_ = data ? std::string(data) : std::string();
-        hadData_ = data != nullptr;
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        const char* home = std::getenv("HOME");
-        oldHome_ = home ? std::string(home) : std::string();
-        hadHome_ = home != nullptr;
-        ::setenv("HOME", (dir / "home").c_str(), 1);
+        Enter({dir / "home", dir / "config", dir / "data"});
+        app = std::make_unique<TestApp>();
+        InstallEditSelectAll(*app);
+        CarbonModule::SetAquaVar();
         finder::SetFileManagerBus({[this](const std::string& method, const std::vector<std::string>& uris) {
             calls.emplace_back(method, uris);
             return busWorks;
@@ -62,13 +50,9 @@ protected:
         fw::SetNowForTesting(nullptr);
         finder::SetFileManagerBus({});
         fw::SetURLOpener(nullptr);
-        if (hadData_) ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-        if (hadHome_) ::setenv("HOME", oldHome_.c_str(), 1);
-        else ::unsetenv("HOME");
-        config_.reset();
-        GuiTest::TearDown();
-        WindowManager::ResetForTesting();
+        CloseAllWindows();
+        app.reset();
+        Leave();
     }
     fw::Ref<GetInfoWND> Show(const std::string& path)
     {
@@ -83,18 +67,12 @@ protected:
         return false;
     }
 
+    std::unique_ptr<TestApp> app;
     testfs::TempDir dir;
     testfs::DialogRecorder boxes;
     std::vector<std::pair<std::string, std::vector<std::string>>> calls;
     std::vector<std::string> opened;
     bool busWorks = true;
-
-private:
-    std::unique_ptr<testfs::ConfigHome> config_;
-    std::string oldData_;
-    bool hadData_ = false;
-    std::string oldHome_;
-    bool hadHome_ = false;
 };
 
 }  // namespace infotest

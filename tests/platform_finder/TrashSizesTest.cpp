@@ -10,20 +10,15 @@
 
 #include "support/FileFixture.h"
 #include "platform/finder/Trash.h"
+#include "support/ScopedEnv.h"
 
 using namespace testfs;
 
 namespace {
 
 // XDG_DATA_HOME (the home Trash's place) set for one scope.
-struct ScopedDataHome {
-    std::optional<std::string> saved;
-    explicit ScopedDataHome(const std::string& dir)
-    {
-        if (const char* v = std::getenv("XDG_DATA_HOME")) saved = v;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~ScopedDataHome() { saved ? ::setenv("XDG_DATA_HOME", saved->c_str(), 1) : ::unsetenv("XDG_DATA_HOME"); }
+struct ScopedDataHome : testfs::ScopedEnv {
+    explicit ScopedDataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 
 void MakeHomeTrash(const std::string& data)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/fw/values/Date.h"
 #include "platform/fw/values/Exceptions.h"
+#include "support/ScopedEnv.h"
 
 using namespace fw;
 
@@ -33,23 +35,15 @@ void ExpectFields(const Date& d, const YMDHMS& f, const std::string& what)
 // Runs with the process time zone set to `tz`, restoring the previous one afterwards.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
+    explicit ScopedTimeZone(const char* tz) : zone_(std::make_unique<testfs::ScopedEnv>("TZ", tz)) { tzset(); }
     ~ScopedTimeZone()
     {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
+        zone_.reset();
         tzset();
     }
 
 private:
-    std::optional<std::string> old_;
+    std::unique_ptr<testfs::ScopedEnv> zone_;
 };
 
 class ScopedLocale {

@@ -9,6 +9,7 @@
 
 #include "platform/fw/files/DesktopApplications.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 using testfs::TempDir;
 
@@ -31,19 +32,8 @@ protected:
         docs.File("a.c", "int main() {}");
         docs.File("a.xyzzy", std::string("\x01\x02\x03\x00\x04", 5));
     }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : saved_) {
-            if (value.first) ::setenv(name.c_str(), value.second.c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-    void Set(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved_.push_back({name, {old != nullptr, old ? old : ""}});
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
+    void TearDown() override { env_.Restore(); }
+    void Set(const std::string& name, const std::string& value) { env_.Set(name, value); }
     static std::string Entry(const std::string& mimeTypes, const std::string& extra = "")
     {
         return "[Desktop Entry]\nType=Application\nName=App\nExec=app %f\n" + extra +
@@ -54,7 +44,7 @@ protected:
     TempDir data, system, config, docs;
 
 private:
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+    testfs::ScopedEnvList env_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/files/TextStreams.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 using namespace fw::fsys;
 
@@ -75,13 +76,10 @@ TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
     t.Dir("home/Schreibtisch");
     t.Dir("config");
     t.File("config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
-    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
-    const char* oldConfig = getenv("XDG_CONFIG_HOME");
-    const char* oldData = getenv("XDG_DATA_HOME");
-    std::string savedConfig = oldConfig ? oldConfig : "", savedData = oldData ? oldData : "";
-    setenv("HOME", (t / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (t / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (t / "data").c_str(), 1);
+    auto env = std::make_unique<testfs::ScopedEnvList>();
+    env->Set("HOME", t / "home");
+    env->Set("XDG_CONFIG_HOME", t / "config");
+    env->Set("XDG_DATA_HOME", t / "data");
 
     auto desktop = fw::SpecialFolder::Desktop();
     auto trash = fw::SpecialFolder::Trash();
@@ -92,9 +90,7 @@ TEST(FolderItemVolumesTest, SpecialFoldersFollowTheXdgSettings)
     const std::string trashShown = trash ? trash->DisplayName() : "";
     const std::string otherShown = fw::New<fw::FolderItem>(t / "files")->DisplayName();
 
-    setenv("HOME", oldHome.c_str(), 1);
-    if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
-    if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    env.reset();
 
     ASSERT_TRUE(desktop);
     EXPECT_EQ(desktop->NativePath(), t / "home/Schreibtisch");

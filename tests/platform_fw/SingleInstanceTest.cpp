@@ -17,6 +17,7 @@
 #include "platform/fw/gui/SingleInstance.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 using namespace fw;
 using testsupport::WaitUntil;
@@ -40,21 +41,16 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old, hadOld_ = true;
-        if (!testfs::InChild()) ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        if (!testfs::InChild()) env.Set("XDG_RUNTIME_DIR", runtime.path());
     }
     void TearDown() override
     {
         SingleInstance::Release();
-        if (hadOld_) ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        env.Restore();
     }
     testfs::TempDir runtime;
     RecordingApp app;
-
-private:
-    std::string saved_;
-    bool hadOld_ = false;
+    testfs::ScopedEnvList env;   // the variables a test sets, put back at its end
 };
 
 int Connect(const std::string& path)
@@ -257,13 +253,13 @@ TEST_F(SingleInstanceTest, WithoutAUsableRuntimeFolderTheProgramRunsAlone)
     };
     testfs::WriteFile(runtime / "file", "");
     for (const auto& c : cases) {
-        if (c.set) ::setenv("XDG_RUNTIME_DIR", c.value.c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (c.set) env.Set("XDG_RUNTIME_DIR", c.value);
+        else env.Unset("XDG_RUNTIME_DIR");
         EXPECT_EQ(SingleInstance::Claim(kAppId), InstanceClaim::Alone) << c.what;
     }
     EXPECT_FALSE(testfs::Exists(runtime / "missing"));
     // The instance folder is a link, or someone else's: not used.
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    env.Set("XDG_RUNTIME_DIR", runtime.path());
     testfs::MakeLink(other, runtime / kAppId);
     EXPECT_EQ(SingleInstance::Claim(kAppId), InstanceClaim::Alone);
     EXPECT_FALSE(testfs::Exists(other + "/instance"));

@@ -15,6 +15,7 @@
 #include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/pluginkit/MemoryBlockMBS.h"
 #include "platform/pluginkit/TimeZoneMBS.h"
+#include "support/ScopedEnv.h"
 
 using testfs::TempDir;
 using testfs::WriteFile;
@@ -155,17 +156,14 @@ TEST(FolderItemMBS, MemoryBlockCodesAndSpecs)
 
 TEST(FolderItemMBS, TimeZoneOffsetFollowsTheZone)
 {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
     struct Row {
         const char* tz;
         int32_t seconds;
     } rows[] = {{"UTC", 0}, {"<+03>-3", 3 * 3600}, {"<-0530>5:30", -(5 * 3600 + 1800)}};
     for (const auto& r : rows) {
-        ::setenv("TZ", r.tz, 1);
+        testfs::ScopedEnv zone("TZ", r.tz);
         ::tzset();
         EXPECT_EQ(pluginkit::TimeZoneMBS().GmtDeltaTotalseconds(), r.seconds) << r.tz;
     }
-    if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
     ::tzset();
 }

@@ -18,6 +18,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
+#include "support/ScopedEnv.h"
 
 using pluginkit::SetUDisksBus;
 using pluginkit::UDisksBus;
@@ -132,16 +133,12 @@ public:
         if (!daemon_.waitForStarted(5000)) return;
         while (address_.isEmpty() && daemon_.waitForReadyRead(5000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-        if (old) previous_ = old;
-        hadPrevious_ = old != nullptr;
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8().constData(), 1);
+        busAddress_.emplace("DBUS_SYSTEM_BUS_ADDRESS", address_.toStdString());
     }
     ~PrivateBus()
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-udisks"));
-        if (hadPrevious_) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_.c_str(), 1);
-        else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        busAddress_.reset();
         daemon_.kill();
         daemon_.waitForFinished(5000);
     }
@@ -150,8 +147,7 @@ public:
 private:
     QProcess daemon_;
     QString address_;
-    std::string previous_;
-    bool hadPrevious_ = false;
+    std::optional<testfs::ScopedEnv> busAddress_;
 };
 
 }  // namespace
@@ -264,14 +260,10 @@ TEST(UnMountVolumeMBS, NoServiceAnswersUnimplementedWithoutUnmounting)
 // The real bus path where there is no system bus at all: a status, quickly, no hang.
 TEST(UnMountVolumeMBS, WithoutASystemBusTheRealPathAnswersUnimplemented)
 {
-    const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    const std::string previous = old ? old : "";
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/trovex-no-bus", 1);
+    testfs::ScopedEnv noBus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/trovex-no-bus");
     BusScope scope(UDisksBus{});
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(UnMountVolumeMBS(fw::FolderItem::FromPath("/media/me/USB STICK"), false), carbon::unimpErr);
     EXPECT_LT(clock.elapsed(), 5000);
-    if (old) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous.c_str(), 1);
-    else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace prefstest {
 
@@ -50,11 +52,8 @@ class PrefsFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
         folder_ = dir_.path();
-        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        config_.emplace("XDG_CONFIG_HOME", folder_);
         Preferences::ResetForTesting();
         previous_ = Preferences::SetMessageHandler([this](const std::string& t) { messages_.push_back(t); });
     }
@@ -62,8 +61,7 @@ protected:
     {
         Preferences::SetMessageHandler(previous_);
         Preferences::ResetForTesting();
-        if (hadOld_) ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
+        config_.reset();
     }
 
     std::string DocPath() const { return folder_ + "/com.quenbrook.trovex.xml"; }
@@ -79,7 +77,6 @@ protected:
     std::vector<std::string> messages_;
 
 private:
-    bool hadOld_ = false;
-    std::string old_;
+    std::optional<testfs::ScopedEnv> config_;
     Preferences::MessageHandler previous_;
 };

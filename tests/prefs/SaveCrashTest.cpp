@@ -10,6 +10,7 @@
 #include <fstream>
 #include <poll.h>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "PrefsTestSupport.h"
 #include "prefs/Preferences.h"
 #include "support/FileFixture.h"
+#include "support/ScopedEnv.h"
 
 // A save that dies half-way, and two processes saving over each other: the document is
 // always one whole version.
@@ -76,25 +78,22 @@ std::string SaveVersion(const std::string& dir, const std::string& font, int32_t
     return ok ? Read(dir + "/" + kDocName) : std::string();
 }
 
+// Puts XDG_CONFIG_HOME back as it was when the guard was made, after forgetting the store.
 class EnvGuard {
 public:
     EnvGuard()
     {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        had_ = old != nullptr;
-        if (old) old_ = old;
+        if (const char* now = std::getenv("XDG_CONFIG_HOME")) config_.emplace("XDG_CONFIG_HOME", now);
+        else config_.emplace("XDG_CONFIG_HOME");
     }
     ~EnvGuard()
     {
         Preferences::ResetForTesting();
         Preferences::SetMessageHandler(nullptr);
-        if (had_) ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
     }
 
 private:
-    bool had_ = false;
-    std::string old_;
+    std::optional<testfs::ScopedEnv> config_;
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
-// What the preferences window's tests share: a temporary configuration folder with a fresh
-// settings store, a restart of the settings (save, forget, load, start-up globals), answers
+// What the preferences window's tests share: the program world with its configuration folder
+// in `dir_`, a restart of the settings (save, forget, load, start-up globals), answers
 // for the folder dialog and message boxes, and a browser host whose browser windows are
 // plain windows that record what Save asks of them.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,14 @@
 #include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
-#include "support/NullBrowserHost.h"
+#include "support/ProgramWorld.h"
+#include "support/RecordingHost.h"
 
 namespace prefswindowtest {
 
-class FakeHost : public testsupport::NullBrowserHost {
+class FakeHost : public testsupport::RecordingHost {
 public:
-    FakeHost() { previous_ = BrowserHost::Register(this); }
+    FakeHost() : RecordingHost(false) { previous_ = BrowserHost::Register(this); }
     ~FakeHost() override { BrowserHost::Register(previous_); }
 
     // A new browser window in front of the others, on theme `theme`.
@@ -72,14 +75,12 @@ private:
     BrowserHost* previous_ = nullptr;
 };
 
-class PrefsTest : public GuiTest {
+class PrefsTest : public testsupport::ProgramWorld {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        WindowManager::ResetForTesting();
-        Preferences::ResetForTesting();
-        Preferences::TestSetup();
+        Enter({"", dir_.path(), ""});
+        app = std::make_unique<TestApp>();
         previousHandler_ = Preferences::SetMessageHandler([this](const std::string& t) { messages.push_back(t); });
         previousAnswerer_ = fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
             fw::DialogAnswer a;
@@ -96,11 +97,11 @@ protected:
     }
     void TearDown() override
     {
-        GuiTest::TearDown();
+        CloseAllWindows();
+        app.reset();
         fw::SetDialogAnswererForTesting(previousAnswerer_);
         Preferences::SetMessageHandler(previousHandler_);
-        Preferences::ResetForTesting();
-        WindowManager::ResetForTesting();
+        Leave();
     }
 
     // The program's next run as far as settings go: what is written is all that is left.
@@ -120,8 +121,8 @@ protected:
     }
     std::string DocPath() const { return dir_.path() + "/com.quenbrook.trovex.xml"; }
 
+    std::unique_ptr<TestApp> app;
     testfs::TempDir dir_;
-    testfs::ConfigHome home_{dir_.path()};
     std::vector<std::string> messages;
     std::vector<std::string> folderPrompts;
     std::string folderAnswer;

@@ -1,16 +1,14 @@
 #pragma once
 
-// The world of a tool-window test (the delete window, the save list, the stacks): an
-// application object, HOME, XDG_CONFIG_HOME and XDG_DATA_HOME (so the Trash) in a temporary
-// folder, the settings at their defaults, every dialog answered and recorded, and a browser
-// host with browser windows whose panes are lists the test fills. Windows left open are
-// closed at the end.
+// The world of a tool-window test (the delete window, the save list, the stacks): the program
+// world with home in the temporary folder `home`, an application object, every dialog
+// answered and recorded, and a browser host with browser windows whose panes are lists the
+// test fills.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,18 +18,19 @@
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/pluginkit/MacAliasMBS.h"
-#include "prefs/Preferences.h"
-#include "support/ConfigHome.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
-#include "support/NullBrowserHost.h"
+#include "support/ProgramWorld.h"
+#include "support/RecordingHost.h"
 
 namespace tooltest {
 
 // Browser windows as plain windows; each pane is a list of items and a record of what the
 // tools asked of it ("noUpdate 1", "noUpdate 0", "notify", "update").
-class ToolHost : public testsupport::NullBrowserHost {
+class ToolHost : public testsupport::RecordingHost {
 public:
+    ToolHost() : RecordingHost(false) {}
+
     struct Browser {
         fw::Ref<fw::Window> window;
         std::vector<PaneItem> items;
@@ -100,21 +99,12 @@ public:
     fw::Ref<fw::Window> front;
 };
 
-class ToolWorld : public ::testing::Test {
+class ToolWorld : public testsupport::ProgramWorld {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("HOME")) oldHome_ = old, hadHome_ = true;
-        if (const char* old = std::getenv("XDG_DATA_HOME")) oldData_ = old, hadData_ = true;
         home = std::make_unique<testfs::TempDir>();
-        home->Dir(".config");
-        home->Dir(".local");
-        home->Dir(".local/share");
-        setenv("HOME", home->path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (*home / ".local/share").c_str(), 1);
-        config_ = std::make_unique<testfs::ConfigHome>(*home / ".config");
-        Preferences::ResetForTesting();
-        Preferences::TestSetup();
+        Enter({home->path(), "", ""});
         app = std::make_unique<TestApp>();
         auto bar = fw::New<fw::MenuBar>();
         auto edit = fw::New<fw::MenuItem>("Edit");
@@ -127,22 +117,14 @@ protected:
         bar->Append(edit);
         app->MenuBar = bar;
         dialogs = std::make_unique<testfs::DialogRecorder>();
-        registration_ = std::make_unique<testsupport::HostRegistration>(host);
+        BrowserHost::Register(&host);
     }
     void TearDown() override
     {
-        for (int32_t i = fw::WindowCount() - 1; i >= 0; --i)
-            if (auto w = fw::WindowAt(i)) w->Close();
-        QCoreApplication::processEvents();
-        registration_.reset();
+        CloseAllWindows();
         dialogs.reset();
         app.reset();
-        Preferences::ResetForTesting();
-        config_.reset();
-        if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        if (hadHome_) setenv("HOME", oldHome_.c_str(), 1);
-        else unsetenv("HOME");
+        Leave();
         home.reset();
     }
 
@@ -153,12 +135,6 @@ protected:
     std::unique_ptr<TestApp> app;
     std::unique_ptr<testfs::DialogRecorder> dialogs;
     ToolHost host;
-
-private:
-    std::unique_ptr<testfs::ConfigHome> config_;
-    std::unique_ptr<testsupport::HostRegistration> registration_;
-    std::string oldHome_, oldData_;
-    bool hadHome_ = false, hadData_ = false;
 };
 
 }  // namespace tooltest
