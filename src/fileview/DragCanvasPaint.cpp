@@ -87,7 +87,8 @@ void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
     }
 
     int32_t lastDrawn = -1;
-    int32_t stripeTop = (mode == FileColumns::kDetailsView ? FileViewLayout::kAquaOffset + 2 : 0) + 2 - RowHeight;
+    // The row before the first: the first row starts right below the header band.
+    int32_t stripeTop = (mode == FileColumns::kDetailsView ? FileViewLayout::kAquaOffset : 0) + 2 - RowHeight;
     FileViewLayout::Range range = mLayout.VisibleRange(x, y);
     int32_t last = std::min(range.last, ListCount());
     for (int32_t i = range.first; i <= last;) {

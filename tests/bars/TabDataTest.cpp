@@ -79,16 +79,19 @@ TEST(TabData, TheStatePictureFollowsSelectionAndHover)
     }
 }
 
-TEST(TabData, TheComposedPictureIsKeptUntilAnUpdateIsAsked)
+TEST(TabData, TheComposedPictureIsKeptUntilTheTabChangesOrAnUpdateIsAsked)
 {
     auto t = Tab("Docs");
     Ref<fw::Picture> first = t->Image();
-    EXPECT_EQ(t->Image(), first);
+    EXPECT_EQ(t->Image(), first) << "nothing changed: the picture is kept";
     t->Selected = true;
-    EXPECT_EQ(t->Image(), first) << "a flag alone does not recompose";
+    Ref<fw::Picture> selected = t->Image();
+    EXPECT_NE(selected, first) << "a picture never shows a state the tab has left";
+    EXPECT_EQ(selected->RGBSurface().Pixel(140, 2), kOn);
+    EXPECT_EQ(t->Image(), selected);
     t->NeedsUpdate = true;
     Ref<fw::Picture> second = t->Image();
-    EXPECT_NE(second, first);
+    EXPECT_NE(second, selected);
     EXPECT_NE(t->Image(), second);
     EXPECT_EQ(second->RGBSurface().Pixel(140, 2), kOn);
 }

@@ -83,7 +83,7 @@ TEST(ReferenceCellDecoding, PiecesAndLineBreaks)
 TEST(EnglishTexts, RegistryMatchesReferenceTableBothWays)
 {
     const auto reference = ReferenceTexts();
-    ASSERT_EQ(reference.size(), 296u);
+    ASSERT_EQ(reference.size(), 301u);
 
     std::set<std::string> seen;
     for (const auto& e : LocalizedTexts::All()) {
@@ -112,7 +112,7 @@ TEST(EnglishTexts, ModulesHoldTheirCounts)
             ADD_FAILURE() << "key outside both modules: " << e.key;
     }
     EXPECT_EQ(common, 22u);
-    EXPECT_EQ(localization, 274u);
+    EXPECT_EQ(localization, 279u);
 }
 
 TEST(EnglishTexts, EveryAccessorReturnsItsEnglishTextWithoutTranslations)
