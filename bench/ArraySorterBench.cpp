@@ -67,8 +67,8 @@ void Fill(Sorter::Items& items)
 void Report(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kItems);
-    state.counters["time_per_item"] =
-        benchmark::Counter(double(state.iterations()) * kItems, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_item"] = benchmark::Counter(double(state.iterations()) * kItems,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <class CompareFn>
@@ -81,7 +81,9 @@ void SortThroughSorter(benchmark::State& state, CompareFn compare)
         state.ResumeTiming();
 
         Sorter sorter;
-        sorter.Compare = [&](const Sorter::ItemRef& a, const Sorter::ItemRef& b) { return compare(*a->record, *b->record); };
+        sorter.Compare = [&](const Sorter::ItemRef& a, const Sorter::ItemRef& b) {
+            return compare(*a->record, *b->record);
+        };
         sorter.Swap = [](const Sorter::ItemRef& a, const Sorter::ItemRef& b) {
             std::swap(a->record, b->record);
             std::swap(a->selected, b->selected);
@@ -92,25 +94,13 @@ void SortThroughSorter(benchmark::State& state, CompareFn compare)
     Report(state);
 }
 
-int32_t ByName(const Record& a, const Record& b)
-{
-    return fw::CompareCI(a.name, b.name);
-}
+int32_t ByName(const Record& a, const Record& b) { return fw::CompareCI(a.name, b.name); }
 
-int32_t BySize(const Record& a, const Record& b)
-{
-    return a.size > b.size ? 1 : (a.size < b.size ? -1 : 0);
-}
+int32_t BySize(const Record& a, const Record& b) { return a.size > b.size ? 1 : (a.size < b.size ? -1 : 0); }
 
-void BM_HeapSortByName(benchmark::State& state)
-{
-    SortThroughSorter(state, ByName);
-}
+void BM_HeapSortByName(benchmark::State& state) { SortThroughSorter(state, ByName); }
 
-void BM_HeapSortBySize(benchmark::State& state)
-{
-    SortThroughSorter(state, BySize);
-}
+void BM_HeapSortBySize(benchmark::State& state) { SortThroughSorter(state, BySize); }
 
 template <int32_t (*Cmp)(const Record&, const Record&)>
 void BM_StdSortBaseline(benchmark::State& state)
@@ -120,13 +110,14 @@ void BM_StdSortBaseline(benchmark::State& state)
         state.PauseTiming();
         v = Records();
         state.ResumeTiming();
-        std::sort(v.begin(), v.end(), [](const fw::Ref<Record>& a, const fw::Ref<Record>& b) { return Cmp(*a, *b) < 0; });
+        std::sort(v.begin(), v.end(),
+                  [](const fw::Ref<Record>& a, const fw::Ref<Record>& b) { return Cmp(*a, *b) < 0; });
         benchmark::DoNotOptimize(v.data());
     }
     Report(state);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_HeapSortByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeapSortBySize)->Unit(benchmark::kMillisecond);

@@ -128,12 +128,13 @@ void BM_AppendAgainstRenameat2(benchmark::State& state)
 }
 BENCHMARK(BM_AppendAgainstRenameat2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
     char pattern[] = "/tmp/trovex-batch-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     gRoot = pattern;
-    return RunViewBenchmarks(argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
+    return RunViewBenchmarks(
+        argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
 }

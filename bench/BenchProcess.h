@@ -48,8 +48,8 @@ struct ProcessRun {
 
 // Runs `args` (found on PATH, no shell) with `env` ("NAME=value") set in this process's
 // environment; its output goes to /dev/null unless `capture`, its errors too with `quiet`.
-inline ProcessRun RunTimed(std::vector<std::string> args, bool capture = false, const std::vector<std::string>& env = {},
-                           bool quiet = false)
+inline ProcessRun RunTimed(std::vector<std::string> args, bool capture = false,
+                           const std::vector<std::string>& env = {}, bool quiet = false)
 {
     using Clock = std::chrono::steady_clock;
     ProcessRun r;
@@ -72,8 +72,7 @@ inline ProcessRun RunTimed(std::vector<std::string> args, bool capture = false, 
     posix_spawn_file_actions_init(&actions);
     if (capture && ::pipe2(pipeFd, O_CLOEXEC) == 0)
         posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const auto t0 = Clock::now();

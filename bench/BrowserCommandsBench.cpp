@@ -82,8 +82,7 @@ void BM_NewSubfoldersReported(benchmark::State& state)
         few.push_back(ReportNewFoldersMs(kFew, state));
         many.push_back(ReportNewFoldersMs(kMany, state));
     }
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     state.counters["report_ms_1k_into_1k"] = Median(few);
     state.counters["report_ms_10k_into_10k"] = Median(many);
     state.counters["report_ratio"] = Median(many) / Median(few);
@@ -92,7 +91,10 @@ BENCHMARK(BM_NewSubfoldersReported)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // Answers any question a command asks with its default button, so nothing waits for a person.
 struct QuietDialogs {
-    QuietDialogs() { old = fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; }); }
+    QuietDialogs()
+    {
+        old = fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+    }
     ~QuietDialogs() { fw::SetDialogAnswererForTesting(old); }
     fw::DialogAnswerer old;
 };
@@ -124,21 +126,21 @@ void BM_MoveToTrash(benchmark::State& state)
         std::filesystem::remove_all(gRoot + "/home/.local/share/Trash");
 
         std::vector<fw::Ref<fw::FolderItem>> items;
-        for (int i = 0; i < kMany; ++i) items.push_back(fw::FolderItem::FromPath(looped + "/" + Numbered("file", i) + ".txt"));
+        for (int i = 0; i < kMany; ++i)
+            items.push_back(fw::FolderItem::FromPath(looped + "/" + Numbered("file", i) + ".txt"));
         t0 = Clock::now();
         for (const auto& item : items) FileCommands::MoveFileToTrash(item);
         bare.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         std::filesystem::remove_all(gRoot + "/home/.local/share/Trash");
     }
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     state.counters["trash_command_ms_10k"] = Median(command);
     state.counters["trash_loop_ms_10k"] = Median(bare);
     state.counters["trash_ratio"] = Median(command) / Median(bare);
 }
 BENCHMARK(BM_MoveToTrash)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -48,7 +48,7 @@ class BenchApp : public fw::Application, public AppShell {};
 
 std::string gRoot, gFolder, gFewFolder, gHistoryRoot;
 
-}  // namespace
+}   // namespace
 
 // The history is the window's own; the bench fills it directly and records visits as
 // navigation does.
@@ -96,7 +96,8 @@ void BM_CopySelection(benchmark::State& state)
         win->ToPasteFiles(false);
         auto t1 = Clock::now();
         std::vector<fw::Ref<pluginkit::MacAliasMBS>> records;
-        for (int32_t i = 0; i <= pane->ListCount(); ++i) records.push_back(FileCommands::CreateAliasRecord(pane->GetFileRef(i)));
+        for (int32_t i = 0; i <= pane->ListCount(); ++i)
+            records.push_back(FileCommands::CreateAliasRecord(pane->GetFileRef(i)));
         auto t2 = Clock::now();
         benchmark::DoNotOptimize(records.data());
         if (MGlobals::ToPaste.Count() != kEntries || records.size() != size_t(kEntries))
@@ -104,8 +105,7 @@ void BM_CopySelection(benchmark::State& state)
         copy.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         plain.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     MGlobals::ToPaste.Clear();
     win->Close();
     state.counters["copy_ms_100k"] = Median(copy);
@@ -139,8 +139,7 @@ void BM_LiveResize(benchmark::State& state)
     ResizeStepMs(gFewFolder, kFewEntries, state);   // the first shown window pays for the style's set-up
     const double few = ResizeStepMs(gFewFolder, kFewEntries, state);
     const double many = ResizeStepMs(gFolder, kEntries, state);
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     state.counters["resize_ms_1k"] = few;
     state.counters["resize_ms_100k"] = many;
     state.counters["resize_ratio"] = many / few;
@@ -152,7 +151,8 @@ double VisitMs(int historyLength, benchmark::State& state)
 {
     auto win = fw::New<TrovexWND>(false);
     std::vector<fw::Ref<fw::FolderItem>> folders;
-    for (int i = 0; i < historyLength; ++i) folders.push_back(fw::FolderItem::FromPath(gHistoryRoot + "/" + Numbered("seen", i)));
+    for (int i = 0; i < historyLength; ++i)
+        folders.push_back(fw::FolderItem::FromPath(gHistoryRoot + "/" + Numbered("seen", i)));
     TrovexWNDTestAccess::FillHistory(*win, folders);
     std::vector<double> visits;
     for (int i = 0; i < kVisits; ++i) {
@@ -171,15 +171,14 @@ void BM_RecordVisit(benchmark::State& state)
     BenchApp app;
     const double few = VisitMs(kShortHistory, state);
     const double many = VisitMs(kLongHistory, state);
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     state.counters["visit_ms_10"] = few;
     state.counters["visit_ms_10k"] = many;
     state.counters["visit_ratio"] = many / few;
 }
 BENCHMARK(BM_RecordVisit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -194,8 +193,10 @@ int main(int argc, char** argv)
             gFewFolder = gRoot + "/small";
             MakeFiles(gFewFolder, kFewEntries);
             gHistoryRoot = gRoot + "/visited";
-            for (int i = 0; i < kLongHistory; ++i) std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("seen", i));
-            for (int i = 0; i < kVisits; ++i) std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("new", i));
+            for (int i = 0; i < kLongHistory; ++i)
+                std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("seen", i));
+            for (int i = 0; i < kVisits; ++i)
+                std::filesystem::create_directories(gHistoryRoot + "/" + Numbered("new", i));
         },
         [] { std::filesystem::remove_all(gRoot); });
 }

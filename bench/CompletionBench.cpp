@@ -118,11 +118,17 @@ void BM_CompletionAgainstBareWork(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         size_t a = 0, b = 0, c = 0, d = 0;
-        const auto listOurs = [&] { ours.push_back(Seconds([&] { return Completion::ListSubfolders(gFolder, false).size(); }, a)); };
+        const auto listOurs = [&] {
+            ours.push_back(Seconds([&] { return Completion::ListSubfolders(gFolder, false).size(); }, a));
+        };
         const auto listBare = [&] { bare.push_back(Seconds([&] { return BareSubfolders(gFolder).size(); }, b)); };
         InTurn(round, listOurs, listBare);
-        const auto narrowOurs = [&] { narrow.push_back(Seconds([&] { return Completion::Narrow(listed, key).size(); }, c)); };
-        const auto narrowPlain = [&] { plain.push_back(Seconds([&] { return PlainPrefixScan(listed, key).size(); }, d)); };
+        const auto narrowOurs = [&] {
+            narrow.push_back(Seconds([&] { return Completion::Narrow(listed, key).size(); }, c));
+        };
+        const auto narrowPlain = [&] {
+            plain.push_back(Seconds([&] { return PlainPrefixScan(listed, key).size(); }, d));
+        };
         InTurn(round, narrowOurs, narrowPlain);
         if (a != b || c != d) state.SkipWithError("the sides disagree");
         ++round;
@@ -133,12 +139,12 @@ void BM_CompletionAgainstBareWork(benchmark::State& state)
     if (b > 0) state.counters["list_per_getdents_statx"] = o / b;   // goal: at most 2
     state.counters["narrow_ms"] = n * 1000;
     state.counters["plain_prefix_scan_ms"] = p * 1000;
-    if (p > 0) state.counters["narrow_per_plain_scan"] = n / p;     // goal: at most 3
+    if (p > 0) state.counters["narrow_per_plain_scan"] = n / p;   // goal: at most 3
 }
 
 BENCHMARK(BM_CompletionAgainstBareWork)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

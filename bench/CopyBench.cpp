@@ -16,8 +16,8 @@
 // times `cp -a`, wall and CPU.
 namespace {
 
-void CompareWithCpA(benchmark::State& state, const std::string& what, const std::string& root,
-                    const std::string& base, int64_t bytes)
+void CompareWithCpA(benchmark::State& state, const std::string& what, const std::string& root, const std::string& base,
+                    int64_t bytes)
 {
     const std::string dst = base + "/copy";
     auto clear = [&] {
@@ -84,6 +84,6 @@ void BM_CopySmallFilesVsCpA(benchmark::State& state)
 }
 BENCHMARK(BM_CopySmallFilesVsCpA)->Arg(0)->Arg(1)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

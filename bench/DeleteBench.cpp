@@ -15,8 +15,7 @@
 // before the first timed run. Goal: at most 1.1 times `rm -rf`, wall and CPU.
 namespace {
 
-void CompareWithRmRf(benchmark::State& state, const std::string& what, const std::string& root,
-                     const std::string& base)
+void CompareWithRmRf(benchmark::State& state, const std::string& what, const std::string& root, const std::string& base)
 {
     const std::string victim = base + "/victim";
     auto fresh = [&] {
@@ -79,6 +78,6 @@ void BM_DeleteSmallFilesVsRmRf(benchmark::State& state)
 }
 BENCHMARK(BM_DeleteSmallFilesVsRmRf)->Arg(0)->Arg(1)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -112,16 +112,17 @@ Spent ReadWithoutRecords(const std::string& folder)
                              carbon::kFSCatInfoFinderInfo | carbon::kFSCatInfoNodeFlags;
     return Measure([&] {
         long count = 0;
-        carbon::OSErr err = carbon::FSReadFolderEach(&ref, request, [&](carbon::FSBulkEntry&) { ++count; }, false);
+        carbon::OSErr err = carbon::FSReadFolderEach(
+            &ref, request, [&](carbon::FSBulkEntry&) { ++count; }, false);
         return err == carbon::noErr && count == kEntries;
     });
 }
 
 struct Timing {
-    double inside = -1;    // the listing, as the process itself timed it (-1: not reported)
-    double insideCpu = 0;  // the listing's CPU time, all threads, as the process measured it
-    double whole = -1;     // the process from its start to its exit
-    double cpu = 0;        // user and system time of all its threads
+    double inside = -1;     // the listing, as the process itself timed it (-1: not reported)
+    double insideCpu = 0;   // the listing's CPU time, all threads, as the process measured it
+    double whole = -1;      // the process from its start to its exit
+    double cpu = 0;         // user and system time of all its threads
 };
 
 // One run of `args`, timed as every side is.
@@ -237,15 +238,15 @@ void BM_ListingFreshProcesses(benchmark::State& state)
               ratio(med("filelist", &Side::inside), med(sameCalls, &Side::inside)), 1.5);
     PrintGoal("100k listing / floor, same threads and calls: CPU",
               ratio(med("filelist", &Side::insideCpu), med(sameCalls, &Side::insideCpu)), 1.5);
-    PrintGoal("100k listing process / ls -lU process: wall", ratio(med("filelist", &Side::whole), med("ls", &Side::whole)),
-              0.6);
+    PrintGoal("100k listing process / ls -lU process: wall",
+              ratio(med("filelist", &Side::whole), med("ls", &Side::whole)), 0.6);
     PrintGoal("100k listing process / ls -lU process: CPU", ratio(med("filelist", &Side::cpu), med("ls", &Side::cpu)),
               0.6);
 }
 
 BENCHMARK(BM_ListingFreshProcesses)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

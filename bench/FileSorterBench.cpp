@@ -32,9 +32,9 @@ public:
 
 std::vector<fw::Ref<Record>> MakeRecords()
 {
-    static const char* kinds[] = {"Plain Text", "PNG image", "JPEG image", "Folder", "PDF document",
-                                  "C++ source", "Header", "Shell script", "Archive", "Movie", "Document",
-                                  "Alias", "Application", "Spreadsheet", "Font", "Disk image"};
+    static const char* kinds[] = {
+        "Plain Text", "PNG image", "JPEG image", "Folder", "PDF document", "C++ source",  "Header", "Shell script",
+        "Archive",    "Movie",     "Document",   "Alias",  "Application",  "Spreadsheet", "Font",   "Disk image"};
     std::mt19937 rng(20261213);
     std::uniform_real_distribution<double> size(0, 4e9);
     std::vector<fw::Ref<Record>> records;
@@ -93,16 +93,19 @@ void RunAgainstStdSort(benchmark::State& state, int32_t column)
         if (column == 4) {
             auto v = kinds;
             s = Seconds([&] {
-                std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return fw::CompareCI(a.first, b.first) < 0; });
+                std::sort(v.begin(), v.end(),
+                          [](const auto& a, const auto& b) { return fw::CompareCI(a.first, b.first) < 0; });
             });
             benchmark::DoNotOptimize(v.data());
         } else {
             std::vector<fw::Ref<Record>> v = records;
             s = Seconds([&] {
                 if (column == 3)
-                    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a->FileSize < b->FileSize; });
+                    std::sort(v.begin(), v.end(),
+                              [](const auto& a, const auto& b) { return a->FileSize < b->FileSize; });
                 else
-                    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return fw::CompareCI(a->Name, b->Name) < 0; });
+                    std::sort(v.begin(), v.end(),
+                              [](const auto& a, const auto& b) { return fw::CompareCI(a->Name, b->Name) < 0; });
             });
             benchmark::DoNotOptimize(v.data());
         }
@@ -119,7 +122,7 @@ void BM_SortByName(benchmark::State& state) { RunAgainstStdSort(state, 0); }
 void BM_SortBySize(benchmark::State& state) { RunAgainstStdSort(state, 3); }
 void BM_SortByKind(benchmark::State& state) { RunAgainstStdSort(state, 4); }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_SortByName)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortBySize)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);

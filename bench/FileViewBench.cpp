@@ -162,12 +162,12 @@ void BM_MemoryPerEntry(benchmark::State& state)
 }
 BENCHMARK(BM_MemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string root = std::filesystem::temp_directory_path().string() + "/trovex-fileview-bench-" +
-                             std::to_string(::getpid());
+    const std::string root =
+        std::filesystem::temp_directory_path().string() + "/trovex-fileview-bench-" + std::to_string(::getpid());
     return RunViewBenchmarks(
         argc, argv,
         [&] {

@@ -95,7 +95,7 @@ void BM_VisibleRangeAndHit(benchmark::State& state)
     state.counters["within_1_2x"] = ns100k <= 1.2 * ns1k ? 1 : 0;
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_VisibleRangeAndHit)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -20,8 +20,7 @@
 
 namespace {
 
-void CompareWithDu(benchmark::State& state, const std::string& what, const std::string& root,
-                   const std::string& error)
+void CompareWithDu(benchmark::State& state, const std::string& what, const std::string& root, const std::string& error)
 {
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
@@ -69,15 +68,17 @@ void CompareWithDu(benchmark::State& state, const std::string& what, const std::
     sides.Counters(state, "du_s");
     state.counters["walk_inside_s"] = bench::Median(inside);
     state.counters["walk_inside_cpu_s"] = bench::Median(insideCpu);
-    std::printf("%s%s: walk process %.1f ms (CPU %.1f ms; the walk itself %.1f ms, CPU %.1f ms), du -s %.1f ms "
-                "(CPU %.1f ms), medians of %zu\n",
-                what.c_str(), forks ? " with forks" : "", bench::Median(sides.ours) * 1000,
-                bench::Median(sides.oursCpu) * 1000, bench::Median(inside) * 1000, bench::Median(insideCpu) * 1000,
-                bench::Median(sides.tool) * 1000, bench::Median(sides.toolCpu) * 1000, round);
-    std::printf("  of which starting and ending the process, as on an empty folder: walk %.1f ms (CPU %.1f ms), du "
-                "%.1f ms (CPU %.1f ms)\n",
-                bench::Median(starts.ours) * 1000, bench::Median(starts.oursCpu) * 1000,
-                bench::Median(starts.tool) * 1000, bench::Median(starts.toolCpu) * 1000);
+    std::printf(
+        "%s%s: walk process %.1f ms (CPU %.1f ms; the walk itself %.1f ms, CPU %.1f ms), du -s %.1f ms "
+        "(CPU %.1f ms), medians of %zu\n",
+        what.c_str(), forks ? " with forks" : "", bench::Median(sides.ours) * 1000, bench::Median(sides.oursCpu) * 1000,
+        bench::Median(inside) * 1000, bench::Median(insideCpu) * 1000, bench::Median(sides.tool) * 1000,
+        bench::Median(sides.toolCpu) * 1000, round);
+    std::printf(
+        "  of which starting and ending the process, as on an empty folder: walk %.1f ms (CPU %.1f ms), du "
+        "%.1f ms (CPU %.1f ms)\n",
+        bench::Median(starts.ours) * 1000, bench::Median(starts.oursCpu) * 1000, bench::Median(starts.tool) * 1000,
+        bench::Median(starts.toolCpu) * 1000);
     bench::PrintSideGoals(sides, "size of " + what + (forks ? " with forks" : "") + " vs du -s", 1.1);
 }
 
@@ -93,7 +94,7 @@ void BM_LargeTree(benchmark::State& state)
     CompareWithDu(state, bench::TreeName(), tree.root, tree.error);
 }
 
-}  // namespace
+}   // namespace
 
 // First argument: 0 = the physical total only (as the folder-size thread asks), 1 = with
 // resource forks; the small files take a second: 0 = on $TMPDIR (ext4 here), 1 = on tmpfs.

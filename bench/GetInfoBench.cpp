@@ -98,12 +98,13 @@ void BM_FillFileBesideACraftedSidecar(benchmark::State& state)
 }
 BENCHMARK(BM_FillFileBesideACraftedSidecar)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
     char pattern[] = "/tmp/trovex-getinfo-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     gRoot = pattern;
-    return RunViewBenchmarks(argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
+    return RunViewBenchmarks(
+        argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
 }

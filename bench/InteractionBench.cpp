@@ -157,8 +157,7 @@ void BM_TypeToSelect(benchmark::State& state)
         fw::SetTicksForTesting([r] { return 2000 + 100 * r; });
     }
     fw::SetTicksForTesting(nullptr);
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     state.counters["type_us_100k"] = Median(typed);
     state.counters["scan_us_100k"] = Median(plain);
     state.counters["type_ratio"] = Median(typed) / Median(plain);
@@ -194,12 +193,12 @@ void BM_DragOver(benchmark::State& state)
 }
 BENCHMARK(BM_DragOver)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string root = std::filesystem::temp_directory_path().string() + "/trovex-interaction-bench-" +
-                             std::to_string(::getpid());
+    const std::string root =
+        std::filesystem::temp_directory_path().string() + "/trovex-interaction-bench-" + std::to_string(::getpid());
     return RunViewBenchmarks(
         argc, argv,
         [&] {

@@ -56,8 +56,8 @@ fw::Ref<fw::Listbox> MakeList(int32_t rows, uint32_t seed)
     for (int32_t i = 0; i < rows; ++i) {
         char date[32];
         const int s = sec(rng);
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", year(rng), day(rng) % 12 + 1, day(rng), s / 3600,
-                      s / 60 % 60, s % 60);
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", year(rng), day(rng) % 12 + 1, day(rng),
+                      s / 3600, s / 60 % 60, s % 60);
         list->AddRow({MixedCaseName(rng, i), date, date, std::to_string(size(rng)), "Document"});
     }
     return list;
@@ -219,7 +219,7 @@ void BM_ExpandCollapse(benchmark::State& state)
 }
 BENCHMARK(BM_ExpandCollapse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

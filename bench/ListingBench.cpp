@@ -148,8 +148,8 @@ struct Shown {
 bool ShowInFreshProcess(const std::string& folder, int entries, Shown& shown)
 {
     const ProcessRun r = RunTimed({Beside(""), "--show-once", folder, std::to_string(entries)}, true, {}, true);
-    return r.ok && std::sscanf(r.out.c_str(), "%lf %lf %lf %lf", &shown.before, &shown.after, &shown.seconds,
-                               &shown.cpu) == 4;
+    return r.ok &&
+           std::sscanf(r.out.c_str(), "%lf %lf %lf %lf", &shown.before, &shown.after, &shown.seconds, &shown.cpu) == 4;
 }
 
 // Each round runs three sides, in an order that turns round by round: a fresh window process
@@ -196,10 +196,11 @@ void BM_ListSortPaintAgainstLs(benchmark::State& state)
     state.counters["ls_l_cpu_ms"] = Median(lsCpu) * 1000;
     state.counters["bytes_per_row"] = perRow;
     state.counters["bytes_per_row_first_open"] = Median(growth);
-    std::printf("\nmedians of %d rounds: the window opens 100k entries until drawn in %.0f ms (CPU %.0f ms), ls -l "
-                "%.0f ms (CPU %.0f ms); resident %.1f MB with 100k rows shown, %.1f MB with an empty folder\n",
-                round, Median(ours) * 1000, Median(oursCpu) * 1000, Median(ls) * 1000, Median(lsCpu) * 1000,
-                Median(fullRss) / 1e6, Median(emptyRss) / 1e6);
+    std::printf(
+        "\nmedians of %d rounds: the window opens 100k entries until drawn in %.0f ms (CPU %.0f ms), ls -l "
+        "%.0f ms (CPU %.0f ms); resident %.1f MB with 100k rows shown, %.1f MB with an empty folder\n",
+        round, Median(ours) * 1000, Median(oursCpu) * 1000, Median(ls) * 1000, Median(lsCpu) * 1000,
+        Median(fullRss) / 1e6, Median(emptyRss) / 1e6);
     PrintGoal("window opens a 100k folder until drawn / ls -l process: wall", Median(ours) / Median(ls), 1.0);
     PrintGoal("window opens a 100k folder until drawn / ls -l process: CPU", Median(oursCpu) / Median(lsCpu), 1.0);
     PrintGoal("resident memory per row, 100k rows vs empty folder, fresh processes", perRow, 400, "B");
@@ -267,7 +268,8 @@ void BM_ThousandAtOnce(benchmark::State& state)
         std::vector<double> times;
         for (int r = 0; r < kRounds; ++r) {
             std::vector<std::string> added;
-            for (int i = 0; i < 1000; ++i) added.push_back(folder + "/batch " + std::to_string(r) + " " + std::to_string(i));
+            for (int i = 0; i < 1000; ++i)
+                added.push_back(folder + "/batch " + std::to_string(r) + " " + std::to_string(i));
             for (const auto& a : added) Touch(a);
             const auto t0 = Clock::now();
             pane->FolderChanged(item);
@@ -316,7 +318,7 @@ void BM_TimerGapWhileListing(benchmark::State& state)
 }
 BENCHMARK(BM_TimerGapWhileListing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -324,8 +326,8 @@ int main(int argc, char** argv)
     return RunViewBenchmarks(
         argc, argv,
         [] {
-            gRoot = std::filesystem::temp_directory_path().string() + "/trovex-listing-bench-" +
-                    std::to_string(::getpid());
+            gRoot =
+                std::filesystem::temp_directory_path().string() + "/trovex-listing-bench-" + std::to_string(::getpid());
             // The window reads its settings from a home of its own.
             std::filesystem::create_directories(gRoot + "/home/.config");
             setenv("HOME", (gRoot + "/home").c_str(), 1);

@@ -69,7 +69,7 @@ void BM_SaveAgainstReload(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAgainstReload)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

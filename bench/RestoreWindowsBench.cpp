@@ -46,10 +46,12 @@ std::string gBase;
 
 void WriteSavedWindows(int count)
 {
-    std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>"
-                    "<item><key>AllTrovexSet</key><TrovexSet>";
+    std::string t =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>"
+        "<item><key>AllTrovexSet</key><TrovexSet>";
     for (int i = 0; i < count; ++i)
-        t += "<TrovexWindow><left>" + std::to_string(20 + i % 40 * 10) + "</left><top>" + std::to_string(40 + i % 30 * 10) +
+        t += "<TrovexWindow><left>" + std::to_string(20 + i % 40 * 10) + "</left><top>" +
+             std::to_string(40 + i % 30 * 10) +
              "</top><width>700</width><height>500</height><FolderWidth>200</FolderWidth>"
              "<Selected_Flavor>1</Selected_Flavor></TrovexWindow>";
     t += "</TrovexSet></item></dictionary></TransportableItem>";
@@ -104,9 +106,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1200x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        char* argv[] = {
+            const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+            const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("1920x1200x24"),
+            const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
         const int rc = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -137,11 +140,10 @@ private:
 Spent TimeProgramStart(const Xvfb& x, int windows)
 {
     WriteSavedWindows(windows);
-    const ProcessRun r =
-        RunTimed({"timeout", "300", Beside("trovex")}, true,
-                 {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TROVEX_REPORT_RESTORED_PAINT=1",
-                  "XDG_RUNTIME_DIR=" + gBase + "/run"},
-                 true);
+    const ProcessRun r = RunTimed({"timeout", "300", Beside("trovex")}, true,
+                                  {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TROVEX_REPORT_RESTORED_PAINT=1",
+                                   "XDG_RUNTIME_DIR=" + gBase + "/run"},
+                                  true);
     int painted = 0;
     double cpu = 0;
     if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 || painted < windows)
@@ -203,7 +205,7 @@ void BM_ProgramUnderXvfb(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramUnderXvfb)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -216,7 +218,8 @@ int main(int argc, char** argv)
     setenv("HOME", (gBase + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (gBase + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (gBase + "/data").c_str(), 1);
-    const int rc = RunViewBenchmarks(argc, argv, [] {}, [] {});
+    const int rc = RunViewBenchmarks(
+        argc, argv, [] {}, [] {});
     std::error_code ec;
     std::filesystem::remove_all(gBase, ec);
     return rc;

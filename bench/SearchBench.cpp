@@ -187,7 +187,8 @@ void CompareSparse()
             [&] {
                 int64_t hits = 0;
                 timed(walks, walksCpu, [&] { hits = BareWalk("text"); });
-                if (hits != expected) std::printf("walk found %lld, expected %lld\n", (long long)hits, (long long)expected);
+                if (hits != expected)
+                    std::printf("walk found %lld, expected %lld\n", (long long)hits, (long long)expected);
             },
             [&] {
                 auto list = MakeList();
@@ -199,10 +200,11 @@ void CompareSparse()
         else
             for (int i = 2; i >= 0; --i) sides[i]();
     }
-    std::printf("sparse: %lld hits; find %.3f s (CPU %.3f s, whole process), bare walk %.3f s (CPU %.3f s) and search "
-                "thread into an unshown list %.3f s (CPU %.3f s, %lld rows), both in this process, medians of %d\n",
-                (long long)expected, Median(finds), Median(findsCpu), Median(walks), Median(walksCpu), Median(tasks),
-                Median(tasksCpu), (long long)taskRows, kRounds);
+    std::printf(
+        "sparse: %lld hits; find %.3f s (CPU %.3f s, whole process), bare walk %.3f s (CPU %.3f s) and search "
+        "thread into an unshown list %.3f s (CPU %.3f s, %lld rows), both in this process, medians of %d\n",
+        (long long)expected, Median(finds), Median(findsCpu), Median(walks), Median(walksCpu), Median(tasks),
+        Median(tasksCpu), (long long)taskRows, kRounds);
     PrintGoal("bare walk in process / find -xdev -iname process: wall", Median(walks) / Median(finds), 1.3);
     PrintGoal("bare walk in process / find -xdev -iname process: CPU", Median(walksCpu) / Median(findsCpu), 1.3);
     PrintGoal("search thread, unshown list / bare walk, 0.1% hits: wall", Median(tasks) / Median(walks), 2.0);
@@ -227,11 +229,12 @@ void MeasureDense()
         std::printf("dense run %d: %lld rows in %.2f s, largest tick gap %.1f ms (ended at row %lld)\n", r + 1,
                     (long long)run.rows, run.seconds, run.largestGapMs, (long long)run.gapAtRow);
     }
-    std::printf("dense: %.0f rows per second (median of 3), %.0f bytes per row (resident growth of the first run / "
-                "%lld rows)\n",
-                Median(rates), perRow, (long long)rows);
-    PrintGoal("search thread into list, 30% hits: largest loop stall", *std::max_element(gaps.begin(), gaps.end()),
-              100, "ms");
+    std::printf(
+        "dense: %.0f rows per second (median of 3), %.0f bytes per row (resident growth of the first run / "
+        "%lld rows)\n",
+        Median(rates), perRow, (long long)rows);
+    PrintGoal("search thread into list, 30% hits: largest loop stall", *std::max_element(gaps.begin(), gaps.end()), 100,
+              "ms");
 }
 
 int DeepFiles()
@@ -260,8 +263,8 @@ int MakeDeepTree(const std::string& root, int files)
     for (int i = 0; i < files; ++i) {
         const bool hit = i % kDeepHitEvery == kDeepHitEvery / 2;
         hits += hit;
-        const std::string name = folders[static_cast<size_t>(i) % folders.size()] + "/" +
-                                 Numbered(hit ? "Some_Text" : "file", i) + ".txt";
+        const std::string name =
+            folders[static_cast<size_t>(i) % folders.size()] + "/" + Numbered(hit ? "Some_Text" : "file", i) + ".txt";
         const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
     }
@@ -292,8 +295,9 @@ int SearchOnce(int argc, char** argv)
     auto pane = win->CanvFileList();
     win->PathField()->Text = parent;
     win->PathField()->fw::RectControl::KeyDown(std::string(1, '\r'));
-    bool ok = WaitFor([&] { return pane->ListCount() == 0 && pane->ShownFolder() && pane->ShownFolder()->POSIXPath() == parent; },
-                      60000);
+    bool ok = WaitFor(
+        [&] { return pane->ListCount() == 0 && pane->ShownFolder() && pane->ShownFolder()->POSIXPath() == parent; },
+        60000);
     pane->Selected(0, true);
     win->CNVRoundField()->ListIndex(SearchTask::kSelection);
     win->EdiRoundField()->Text = text;
@@ -354,14 +358,15 @@ void CompareDeep()
                 sides.toolCpu.push_back(run.cpu);
             });
     }
-    std::printf("deep: the search from Return until its rows are drawn %.3f s (CPU %.3f s; its whole window process "
-                "%.3f s, CPU %.3f s), find %.3f s (CPU %.3f s), medians of %d\n",
-                bench::Median(sides.ours), bench::Median(sides.oursCpu), bench::Median(process),
-                bench::Median(processCpu), bench::Median(sides.tool), bench::Median(sides.toolCpu), kRounds);
+    std::printf(
+        "deep: the search from Return until its rows are drawn %.3f s (CPU %.3f s; its whole window process "
+        "%.3f s, CPU %.3f s), find %.3f s (CPU %.3f s), medians of %d\n",
+        bench::Median(sides.ours), bench::Median(sides.oursCpu), bench::Median(process), bench::Median(processCpu),
+        bench::Median(sides.tool), bench::Median(sides.toolCpu), kRounds);
     bench::PrintSideGoals(sides, "search in a window, deep tree, 0.1% hits / find -iname", 1.3);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -31,9 +31,11 @@ std::string SettingsText(int windows)
     t += "<item><key>AllTrovexSet</key><TrovexSet>";
     const std::string reference = fw::EncodeBase64(std::string(180, 'r'), 76);
     for (int i = 0; i < windows; ++i) {
-        t += "<TrovexWindow><left>" + std::to_string(i) + "</left><top>40</top><width>800</width><height>600</height>"
+        t += "<TrovexWindow><left>" + std::to_string(i) +
+             "</left><top>40</top><width>800</width><height>600</height>"
              "<FolderWidth>220</FolderWidth><Links_Size>32</Links_Size><ActiveTab>0</ActiveTab><Tabs>";
-        for (int k = 0; k < 3; ++k) t += "<tab" + std::to_string(k) + ">" + reference + "</tab" + std::to_string(k) + ">";
+        for (int k = 0; k < 3; ++k)
+            t += "<tab" + std::to_string(k) + ">" + reference + "</tab" + std::to_string(k) + ">";
         t += "</Tabs><Selected_Flavor>1</Selected_Flavor></TrovexWindow>";
     }
     t += "</TrovexSet></item><item><key>Themes</key><All_Themes>";
@@ -84,7 +86,7 @@ void BM_LoadSettings(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSettings)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -92,7 +94,8 @@ int main(int argc, char** argv)
     if (!::mkdtemp(tmpl)) return 1;
     gConfig = tmpl;
     setenv("XDG_CONFIG_HOME", tmpl, 1);
-    const int rc = RunViewBenchmarks(argc, argv, [] {}, [] {});
+    const int rc = RunViewBenchmarks(
+        argc, argv, [] {}, [] {});
     std::error_code ec;
     std::filesystem::remove_all(gConfig, ec);
     return rc;

@@ -59,11 +59,16 @@ inline std::string FileSystemName(const std::string& path)
     struct statfs fs {};
     if (::statfs(path.c_str(), &fs) != 0) return "?";
     switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53: return "ext4";
-    case 0x01021994: return "tmpfs";
-    case 0x9123683E: return "btrfs";
-    case 0x58465342: return "xfs";
-    default: return "fs";
+    case 0xEF53:
+        return "ext4";
+    case 0x01021994:
+        return "tmpfs";
+    case 0x9123683E:
+        return "btrfs";
+    case 0x58465342:
+        return "xfs";
+    default:
+        return "fs";
     }
 }
 
@@ -98,4 +103,4 @@ inline double ProcessCpuSeconds()
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace bench
+}   // namespace bench

@@ -142,7 +142,7 @@ void BM_WholeDecodeOnGuiThread(benchmark::State& state)
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_ThumbnailsOnWorker)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeDecodeOnGuiThread)->Arg(20)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -25,7 +25,8 @@ std::string gRoot;
 std::vector<fw::Ref<fw::FolderItem>> Items(const std::string& folder, int count)
 {
     std::vector<fw::Ref<fw::FolderItem>> items;
-    for (int i = 0; i < count; ++i) items.push_back(fw::FolderItem::FromPath(folder + "/" + Numbered("file", i) + ".txt"));
+    for (int i = 0; i < count; ++i)
+        items.push_back(fw::FolderItem::FromPath(folder + "/" + Numbered("file", i) + ".txt"));
     return items;
 }
 
@@ -84,7 +85,7 @@ void BM_ToolsGrowLinearly(benchmark::State& state)
 }
 BENCHMARK(BM_ToolsGrowLinearly)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -94,5 +95,6 @@ int main(int argc, char** argv)
     // The settings the lists read come from a folder of the bench's own.
     std::filesystem::create_directories(gRoot + "/config");
     setenv("XDG_CONFIG_HOME", (gRoot + "/config").c_str(), 1);
-    return RunViewBenchmarks(argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
+    return RunViewBenchmarks(
+        argc, argv, [] {}, [] { std::filesystem::remove_all(gRoot); });
 }

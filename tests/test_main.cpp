@@ -30,12 +30,11 @@ private:
     void OnTestStart(const ::testing::TestInfo&) override { before_ = fw::WindowCount(); }
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
-        if (fw::WindowCount() > before_)
-            tests.push_back(std::string(test.test_suite_name()) + "." + test.name());
+        if (fw::WindowCount() > before_) tests.push_back(std::string(test.test_suite_name()) + "." + test.name());
     }
 };
 
-}  // namespace
+}   // namespace
 
 // Every suite runs with a real QApplication on the offscreen platform, so widgets,
 // fonts and pictures behave as in the program without a display.

@@ -62,7 +62,8 @@ fw::Ref<fw::XmlElement> CopyElement(const fw::Ref<fw::XmlNode>& node)
         fw::Ref<fw::XmlNode> child = node->Child(i);
         if (!child) continue;
         if (child->Type() == fw::XmlNodeType::ELEMENT_NODE) copy->AppendChild(CopyElement(child));
-        else if (child->Type() == fw::XmlNodeType::TEXT_NODE) copy->AppendChild(TransportManager::NewXMLText(child->Value()));
+        else if (child->Type() == fw::XmlNodeType::TEXT_NODE)
+            copy->AppendChild(TransportManager::NewXMLText(child->Value()));
     }
     return copy;
 }
@@ -79,7 +80,7 @@ private:
     fw::Ref<fw::XmlNode> node_;
 };
 
-}  // namespace
+}   // namespace
 
 // Whatever happens while the report is made, the program keeps running.
 bool App::Event_UnhandledException(fw::RuntimeException& error) { return WNDReportIssue::ReportUnhandled(error); }

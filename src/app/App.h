@@ -57,7 +57,6 @@ public:
     virtual void NewBrowser(int32_t left, int32_t top, int32_t width, int32_t height);
     virtual std::string ApplicationIdentifier() const { return "com.quenbrook.trovex"; }
 
-
 protected:
     // Quit and reopen requests are answered one at a time, in the order they came: one that
     // comes while one of these lives (Open makes one, and so does answering a request) waits
@@ -99,4 +98,3 @@ class App& App();
 
 // Binds the application-wide menu item names to App's handlers (once, after the menu bar).
 void _ApplicationAddMenuHandlers();
-

@@ -25,7 +25,7 @@ namespace {
 // The preferences window through its opener, on the page it shows; beeps without one.
 void ShowPreferences() { BrowserHost::Call(BrowserHost::Installed().preferences, BrowserHost::kKeepPage); }
 
-}  // namespace
+}   // namespace
 
 void _ApplicationAddMenuHandlers()
 {

@@ -24,7 +24,7 @@ fw::Ref<fw::FileType> Make(const char* name, const char* extensions, const char*
     fw::FileTypes::Define(t->Name, t->MacType, t->MacCreator, t->Extensions);
     return t;
 }
-}  // namespace
+}   // namespace
 
 void _Initialize()
 {
@@ -39,9 +39,9 @@ void _Initialize()
                      "TEXT", "????");
     pRotext = Make("rotext", "", "????", "ttxt");
     pAppOSX = Make("AppOSX", ".app", "????", "????");
-    pImagefile = Make("imagefile",
-                      ".jfx;.tif;.tiff;.bmp;.jp2;.gif.jfif;.jpe;.jpeg;.jpg;.png;.mac;.pct;.pic;.pict;.gif;.psd",
-                      "????", "????");
+    pImagefile =
+        Make("imagefile", ".jfx;.tif;.tiff;.bmp;.jp2;.gif.jfif;.jpe;.jpeg;.jpg;.png;.mac;.pct;.pic;.pict;.gif;.psd",
+             "????", "????");
 }
 
 void Release()
@@ -52,4 +52,4 @@ void Release()
     }
 }
 
-}  // namespace FileTypes
+}   // namespace FileTypes

@@ -23,4 +23,4 @@ void _Initialize();
 // The end of the run: drops the types in the same order, each leaving the registry.
 void Release();
 
-}  // namespace FileTypes
+}   // namespace FileTypes

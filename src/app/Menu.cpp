@@ -12,10 +12,14 @@ namespace {
 Ref<MenuItem> MakeItem(C cls)
 {
     switch (cls) {
-    case C::Apple: return New<AppleMenuItem>();
-    case C::Prefs: return New<PrefsMenuItem>();
-    case C::Quit: return New<QuitMenuItem>();
-    case C::Item: break;
+    case C::Apple:
+        return New<AppleMenuItem>();
+    case C::Prefs:
+        return New<PrefsMenuItem>();
+    case C::Quit:
+        return New<QuitMenuItem>();
+    case C::Item:
+        break;
     }
     return New<MenuItem>();
 }
@@ -27,7 +31,7 @@ bool IsArrayTemplate(const std::string& name)
     return name == "WinList" || name == "links" || name == "subRecentFiles" || name == "MenuThemes";
 }
 
-}  // namespace
+}   // namespace
 
 Ref<class Menu> Menu()
 {
@@ -127,62 +131,63 @@ void Menu::Untitled2()
 void Menu::Untitled3()
 {
     std::vector<Row> rows = {
-                  {C::Item, "ViewAsicons", kViewAsIcons(), "", true, nullptr},
-                  {C::Item, "ViewDetails", kViewAsDetailed(), "", true, nullptr},
-                  {C::Item, "ViewAsList", kViewAsList(), "", true, nullptr},
-                  {C::Item, "ViewAsCompactList", kViewAsCompactList(), "", true, nullptr},
-                  {C::Item, "ViewAsThumbnails", kViewAsThumbnail(), "", true, nullptr},
-                  {C::Item, "UntitledMenu19", kSep, "", true, nullptr},
-                  {C::Item, "ViewShowInvisibleFiles", kViewShowInvisibles(), "", true, nullptr},
-                  {C::Item, "UntitledMenu18", kSep, "", true, nullptr},
-                  {C::Item, "ViewFolderListIconsSize", kViewFolderListIconSize(), "", false, nullptr},
-                  {C::Item, "FolderIconSize16", "16", "", true, "ViewFolderListIconsSize"},
-                  {C::Item, "FolderIconSize24", "24", "", true, "ViewFolderListIconsSize"},
-                  {C::Item, "FolderIconSize32", "32", "", true, "ViewFolderListIconsSize"},
-                  {C::Item, "FolderIconSize48", "48", "", true, "ViewFolderListIconsSize"},
-                  {C::Item, "FolderIconSize64", "64", "", true, "ViewFolderListIconsSize"},
-                  {C::Item, "FolderIconSize128", "128", "", true, "ViewFolderListIconsSize"},
-                  {C::Item, "ViewIconSize", kViewFileListIconSize(), "", true, nullptr},
-                  {C::Item, "iconsize16", "16", "", true, "ViewIconSize"},
-                  {C::Item, "iconsize24", "24", "", true, "ViewIconSize"},
-                  {C::Item, "iconsize32", "32", "", true, "ViewIconSize"},
-                  {C::Item, "iconsize48", "48", "", true, "ViewIconSize"},
-                  {C::Item, "iconsize64", "64", "", true, "ViewIconSize"},
-                  {C::Item, "iconsize128", "128", "", true, "ViewIconSize"},
-                  {C::Item, "ViewArrangeBy", kViewArangeBy(), "", true, nullptr},
+        {C::Item, "ViewAsicons", kViewAsIcons(), "", true, nullptr},
+        {C::Item, "ViewDetails", kViewAsDetailed(), "", true, nullptr},
+        {C::Item, "ViewAsList", kViewAsList(), "", true, nullptr},
+        {C::Item, "ViewAsCompactList", kViewAsCompactList(), "", true, nullptr},
+        {C::Item, "ViewAsThumbnails", kViewAsThumbnail(), "", true, nullptr},
+        {C::Item, "UntitledMenu19", kSep, "", true, nullptr},
+        {C::Item, "ViewShowInvisibleFiles", kViewShowInvisibles(), "", true, nullptr},
+        {C::Item, "UntitledMenu18", kSep, "", true, nullptr},
+        {C::Item, "ViewFolderListIconsSize", kViewFolderListIconSize(), "", false, nullptr},
+        {C::Item, "FolderIconSize16", "16", "", true, "ViewFolderListIconsSize"},
+        {C::Item, "FolderIconSize24", "24", "", true, "ViewFolderListIconsSize"},
+        {C::Item, "FolderIconSize32", "32", "", true, "ViewFolderListIconsSize"},
+        {C::Item, "FolderIconSize48", "48", "", true, "ViewFolderListIconsSize"},
+        {C::Item, "FolderIconSize64", "64", "", true, "ViewFolderListIconsSize"},
+        {C::Item, "FolderIconSize128", "128", "", true, "ViewFolderListIconsSize"},
+        {C::Item, "ViewIconSize", kViewFileListIconSize(), "", true, nullptr},
+        {C::Item, "iconsize16", "16", "", true, "ViewIconSize"},
+        {C::Item, "iconsize24", "24", "", true, "ViewIconSize"},
+        {C::Item, "iconsize32", "32", "", true, "ViewIconSize"},
+        {C::Item, "iconsize48", "48", "", true, "ViewIconSize"},
+        {C::Item, "iconsize64", "64", "", true, "ViewIconSize"},
+        {C::Item, "iconsize128", "128", "", true, "ViewIconSize"},
+        {C::Item, "ViewArrangeBy", kViewArangeBy(), "", true, nullptr},
     };
     // Arrange By holds one item per column of the column table, in header order.
     for (const FileColumns::Column& column : FileColumns::Columns())
-        rows.push_back({C::Item, column.arrangeByItem, column.ArrangeByText(), "", column.arrangeByAutoEnable,
-                        "ViewArrangeBy"});
-    rows.insert(rows.end(), {
-                  {C::Item, "UntitledMenu17", kSep, "", false, "ViewArrangeBy"},
-                  {C::Item, "ArrangeByReverse", kArrangeReverse(), "", false, "ViewArrangeBy"},
-                  {C::Item, "UntitledMenu16", kSep, "", true, nullptr},
-                  {C::Item, "ViewIcon", kViewIconViewColumns(), "", true, nullptr},
-                  {C::Item, "IconViewColumns2", "2", "", true, "ViewIcon"},
-                  {C::Item, "IconViewColumns3", "3", "", true, "ViewIcon"},
-                  {C::Item, "IconViewColumns4", "4", "", true, "ViewIcon"},
-                  {C::Item, "IconViewColumns5", "5", "", true, "ViewIcon"},
-                  {C::Item, "IconViewColumns10", "10", "", true, "ViewIcon"},
-                  {C::Item, "UntitledMenu15", kSep, "", true, "ViewIcon"},
-                  {C::Item, "IconViewColumnsBestFit", kIconViewColumnsFitToWindow(), "", true, "ViewIcon"},
-                  {C::Item, "ViewShelfSize", kViewShelfSize(), "", true, nullptr},
-                  {C::Item, "ShelfSizeHide", kShelfSizeHide(), "", true, "ViewShelfSize"},
-                  {C::Item, "ShelfSizeSmall", kShelfSizeSmall(), "", true, "ViewShelfSize"},
-                  {C::Item, "ShelfSizeMedium", kShelfSizeMedium(), "", true, "ViewShelfSize"},
-                  {C::Item, "ShelfSizeLarge", kShelfSizeLarge(), "", true, "ViewShelfSize"},
-                  {C::Item, "UntitledMenu14", kSep, "", true, nullptr},
-                  {C::Item, "ViewShowTabBar", kViewShowTabBar(), "", true, nullptr},
-                  {C::Item, "ViewShowFolderBanks", kViewFileBanks(), "", true, nullptr},
-                  {C::Item, "ViewShowFilterColumn", kViewFilterColumn(), "", true, nullptr},
-                  {C::Item, "UntitledMenu13", kSep, "", true, nullptr},
-                  {C::Item, "ViewThemes", kViewFlavors(), "", true, nullptr},
-                  {C::Item, "ThemesDefault", kFlavorsDefault(), "", true, "ViewThemes"},
-                  {C::Item, "MenuThemes", kSep, "", false, "ViewThemes"},
-                  {C::Item, "UntitledMenu12", kSep, "", true, "ViewThemes"},
-                  {C::Item, "FlavorsAddTheme", kFlavorsAddFlavor(), "", true, "ViewThemes"},
-    });
+        rows.push_back(
+            {C::Item, column.arrangeByItem, column.ArrangeByText(), "", column.arrangeByAutoEnable, "ViewArrangeBy"});
+    rows.insert(rows.end(),
+                {
+                    {C::Item, "UntitledMenu17", kSep, "", false, "ViewArrangeBy"},
+                    {C::Item, "ArrangeByReverse", kArrangeReverse(), "", false, "ViewArrangeBy"},
+                    {C::Item, "UntitledMenu16", kSep, "", true, nullptr},
+                    {C::Item, "ViewIcon", kViewIconViewColumns(), "", true, nullptr},
+                    {C::Item, "IconViewColumns2", "2", "", true, "ViewIcon"},
+                    {C::Item, "IconViewColumns3", "3", "", true, "ViewIcon"},
+                    {C::Item, "IconViewColumns4", "4", "", true, "ViewIcon"},
+                    {C::Item, "IconViewColumns5", "5", "", true, "ViewIcon"},
+                    {C::Item, "IconViewColumns10", "10", "", true, "ViewIcon"},
+                    {C::Item, "UntitledMenu15", kSep, "", true, "ViewIcon"},
+                    {C::Item, "IconViewColumnsBestFit", kIconViewColumnsFitToWindow(), "", true, "ViewIcon"},
+                    {C::Item, "ViewShelfSize", kViewShelfSize(), "", true, nullptr},
+                    {C::Item, "ShelfSizeHide", kShelfSizeHide(), "", true, "ViewShelfSize"},
+                    {C::Item, "ShelfSizeSmall", kShelfSizeSmall(), "", true, "ViewShelfSize"},
+                    {C::Item, "ShelfSizeMedium", kShelfSizeMedium(), "", true, "ViewShelfSize"},
+                    {C::Item, "ShelfSizeLarge", kShelfSizeLarge(), "", true, "ViewShelfSize"},
+                    {C::Item, "UntitledMenu14", kSep, "", true, nullptr},
+                    {C::Item, "ViewShowTabBar", kViewShowTabBar(), "", true, nullptr},
+                    {C::Item, "ViewShowFolderBanks", kViewFileBanks(), "", true, nullptr},
+                    {C::Item, "ViewShowFilterColumn", kViewFilterColumn(), "", true, nullptr},
+                    {C::Item, "UntitledMenu13", kSep, "", true, nullptr},
+                    {C::Item, "ViewThemes", kViewFlavors(), "", true, nullptr},
+                    {C::Item, "ThemesDefault", kFlavorsDefault(), "", true, "ViewThemes"},
+                    {C::Item, "MenuThemes", kSep, "", false, "ViewThemes"},
+                    {C::Item, "UntitledMenu12", kSep, "", true, "ViewThemes"},
+                    {C::Item, "FlavorsAddTheme", kFlavorsAddFlavor(), "", true, "ViewThemes"},
+                });
     BuildMenu("ViewMenu", kView(), true, rows);
 }
 

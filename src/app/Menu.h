@@ -32,7 +32,7 @@ public:
         std::string text;
         const char* shortcut;   // "" for none
         bool autoEnable;
-        const char* submenuOf;  // the parent item inside this menu, nullptr for the menu itself
+        const char* submenuOf;   // the parent item inside this menu, nullptr for the menu itself
     };
 
 private:

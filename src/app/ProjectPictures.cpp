@@ -46,13 +46,13 @@ Ref<Sound> SoundOnce(const char* file)
     return s.permaSound;
 }
 
-}  // namespace
+}   // namespace
 
-#define TROVEX_PROJECT_PICTURE(accessor, file)   \
-    Ref<Picture> accessor()                      \
-    {                                            \
-        static Ref<Picture> pic;                 \
-        return KeptPicture(pic, file);           \
+#define TROVEX_PROJECT_PICTURE(accessor, file) \
+    Ref<Picture> accessor() \
+    { \
+        static Ref<Picture> pic; \
+        return KeptPicture(pic, file); \
     }
 
 TROVEX_PROJECT_PICTURE(arrow, "arrow.pct")
@@ -86,20 +86,28 @@ Ref<Picture> dicemask()
     static Ref<Picture> pic;
     return KeptPicture(pic, "dice mask.jpg");
 }
-}  // namespace
+}   // namespace
 
 void InstallProjectPictures()
 {
     ProjectPictures::SetSource([](const std::string& name) -> Ref<Picture> {
         static const std::map<std::string, Ref<Picture> (*)()> byFile = {
-            {"clearPressed.tiff", clearPressed},   {"LeftSearchCap.tiff", LeftSearchCap},
-            {"LeftSearchCapMask.tiff", LeftSearchCapMask}, {"MiddleSearch.tiff", MiddleSearch},
-            {"RightSearchCap.tiff", RightSearchCap}, {"RightSearchCapMask.tiff", RightSearchCapMask},
-            {"diceimage.jpg", diceimage},           {"dice mask.jpg", dicemask},
-            {"PicAdd.pct", PicAdd},                 {"PicAddDisabled.pct", PicAddDisabled},
-            {"PicAddPressed.pct", PicAddPressed},   {"PicRemove.pct", PicRemove},
-            {"PicRemoveDisabled.pct", PicRemoveDisabled}, {"PicRemovePressed.pct", PicRemovePressed},
-            {"PicField.pct", PicField},             {"PicFieldDisabled.pct", PicFieldDisabled},
+            {"clearPressed.tiff", clearPressed},
+            {"LeftSearchCap.tiff", LeftSearchCap},
+            {"LeftSearchCapMask.tiff", LeftSearchCapMask},
+            {"MiddleSearch.tiff", MiddleSearch},
+            {"RightSearchCap.tiff", RightSearchCap},
+            {"RightSearchCapMask.tiff", RightSearchCapMask},
+            {"diceimage.jpg", diceimage},
+            {"dice mask.jpg", dicemask},
+            {"PicAdd.pct", PicAdd},
+            {"PicAddDisabled.pct", PicAddDisabled},
+            {"PicAddPressed.pct", PicAddPressed},
+            {"PicRemove.pct", PicRemove},
+            {"PicRemoveDisabled.pct", PicRemoveDisabled},
+            {"PicRemovePressed.pct", PicRemovePressed},
+            {"PicField.pct", PicField},
+            {"PicFieldDisabled.pct", PicFieldDisabled},
             {"PicFieldPressed.pct", PicFieldPressed},
         };
         auto it = byFile.find(name);

@@ -103,7 +103,7 @@ std::unique_ptr<class App> MakeApp()
     return std::make_unique<class App>();
 }
 
-}  // namespace
+}   // namespace
 
 int RunTrovex(BrowserHost* host)
 {

@@ -31,7 +31,7 @@ void OpenGetInfo(const BrowserHost::Items& items, BrowserHost::GetInfoMode mode)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void InstallToolWindowOpeners(BrowserHost::Openers& openers)
 {

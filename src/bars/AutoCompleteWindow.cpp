@@ -7,7 +7,7 @@
 
 namespace {
 std::weak_ptr<WNDAutoComplete> gInstance;
-}  // namespace
+}   // namespace
 
 WNDAutoComplete::WNDAutoComplete() { Construct(); }
 
@@ -28,8 +28,12 @@ fw::Ref<WNDAutoComplete> WNDAutoComplete::OpenInstance()
 
 void WNDAutoComplete::Layout()
 {
-    kit::Apply(*this, {.title = "Untitled", .frame = kFrameFloating, .width = 228, .height = 201,
-                       .closeButton = false, .macProcID = kProcIDPlain});
+    kit::Apply(*this, {.title = "Untitled",
+                       .frame = kFrameFloating,
+                       .width = 228,
+                       .height = 201,
+                       .closeButton = false,
+                       .macProcID = kProcIDPlain});
 }
 
 void WNDAutoComplete::CreateControls()

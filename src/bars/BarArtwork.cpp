@@ -19,7 +19,7 @@ Ref<Picture> Kept(Ref<Picture>& slot, const char* file)
     }
     return slot;
 }
-}  // namespace
+}   // namespace
 
 Ref<Picture> GetPicture(int32_t id)
 {
@@ -39,4 +39,4 @@ Ref<Picture> arrowmask()
     return Kept(pic, "arrowmask.png");
 }
 
-}  // namespace BarArtwork
+}   // namespace BarArtwork

@@ -16,4 +16,4 @@ fw::Ref<fw::Picture> GetPicture(int32_t id);
 fw::Ref<fw::Picture> arrow();
 fw::Ref<fw::Picture> arrowmask();
 
-}  // namespace BarArtwork
+}   // namespace BarArtwork

@@ -9,7 +9,7 @@ namespace Completion {
 
 namespace {
 constexpr unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
-}  // namespace
+}   // namespace
 
 std::vector<std::string> ListSubfolders(const std::string& folderPath, bool showInvisibles)
 {
@@ -67,4 +67,4 @@ std::vector<std::string> Narrow(const std::vector<std::string>& names, const std
     return kept;
 }
 
-}  // namespace Completion
+}   // namespace Completion

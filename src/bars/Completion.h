@@ -26,4 +26,4 @@ std::string Rest(const std::string& name, const std::string& prefix);
 // The names that begin with the prefix, in their order.
 std::vector<std::string> Narrow(const std::vector<std::string>& names, const std::string& prefix);
 
-}  // namespace Completion
+}   // namespace Completion

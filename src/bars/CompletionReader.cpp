@@ -10,8 +10,7 @@
 CompletionReader::CompletionReader(std::weak_ptr<cAutoCompleteList> list, int64_t request, std::string folderPath,
                                    bool showInvisibles)
     : list_(std::move(list)), request_(request), folderPath_(std::move(folderPath)), showInvisibles_(showInvisibles)
-{
-}
+{}
 
 void CompletionReader::Event_Run()
 {

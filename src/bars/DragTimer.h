@@ -11,8 +11,8 @@ class Tabs;
 
 class DragTimer : public pluginkit::CarbonEventsTimerMBS {
 public:
-    Tabs* TabBar = nullptr;         // the bar it serves (which owns it)
-    fw::Ref<TabData> CurrentTab;    // the tab to select when it fires
+    Tabs* TabBar = nullptr;        // the bar it serves (which owns it)
+    fw::Ref<TabData> CurrentTab;   // the tab to select when it fires
 
 protected:
     // Selects CurrentTab only while it is still one of the bar's tabs and the bar shows.

@@ -17,7 +17,7 @@ using namespace carbon;
 namespace {
 // What a failed save of the configuration reports (the preferences call tells no more).
 constexpr int32_t kConfigurationSaveFailed = -36;   // ioErr
-}  // namespace
+}   // namespace
 
 HIToolbar::~HIToolbar()
 {
@@ -237,12 +237,23 @@ void HIToolbar::ShowCustomizationSheet()
 void HIToolbar::TriggerEvent(int32_t kind)
 {
     switch (kind) {
-    case 7: DisplayModeChanged(); break;
-    case 8: DisplaySizeChanged(); break;
-    case 9: LayoutChanged(); break;
-    case 5: ItemAdded(); break;
-    case 6: ItemRemoved(); break;
-    default: break;
+    case 7:
+        DisplayModeChanged();
+        break;
+    case 8:
+        DisplaySizeChanged();
+        break;
+    case 9:
+        LayoutChanged();
+        break;
+    case 5:
+        ItemAdded();
+        break;
+    case 6:
+        ItemRemoved();
+        break;
+    default:
+        break;
     }
 }
 

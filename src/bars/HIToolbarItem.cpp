@@ -17,7 +17,8 @@ using namespace carbon;
 
 HIToolbarItem::HIToolbarItem(const std::string& identifier)
 {
-    const bool separator = fw::EqualsCI(identifier, kSeparatorIdentifier) || fw::EqualsCI(identifier, kFlexibleSpaceIdentifier);
+    const bool separator =
+        fw::EqualsCI(identifier, kSeparatorIdentifier) || fw::EqualsCI(identifier, kFlexibleSpaceIdentifier);
     const int32_t attributes = separator ? kItemIsSeparator() + kAllowDuplicates() : 0;
     CFString id(identifier);
     HIToolbarItemRef made = 0;
@@ -101,7 +102,8 @@ void HIToolbarItem::Enabled(bool value)
 
 void HIToolbarItem::ChangeAttributes(int32_t set, int32_t clear)
 {
-    if (OSStatus err = HIToolbarItemChangeAttributes(pHandle, static_cast<OptionBits>(set), static_cast<OptionBits>(clear)))
+    if (OSStatus err =
+            HIToolbarItemChangeAttributes(pHandle, static_cast<OptionBits>(set), static_cast<OptionBits>(clear)))
         HandleError(err);
 }
 

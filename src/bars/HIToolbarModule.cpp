@@ -41,7 +41,7 @@ fw::Ref<HIToolbar> Request(EventRef event, void* userData, fw::Ref<CFMutableArra
     return toolbar;
 }
 
-}  // namespace
+}   // namespace
 
 void Append(const fw::Ref<HIToolbar>& toolbar)
 {
@@ -94,7 +94,8 @@ OSStatus CreateToolbarItem(EventHandlerCallRef, EventRef event, void* userData)
     if (!IsClass(event, "tbar")) return kNotHandled;
     uint32_t identifier = 0;
     if (GetEventParameter(event, MGlobals::OSTypeToUInt("tbii"), MGlobals::OSTypeToUInt("cfst"), nullptr,
-                          sizeof identifier, nullptr, &identifier) != kNoErr || !identifier)
+                          sizeof identifier, nullptr, &identifier) != kNoErr ||
+        !identifier)
         return kNotHandled;
     const std::string text = CFString(identifier, true).Value();
     fw::Ref<HIToolbar> toolbar = FindToolbar(UserHandle(userData));
@@ -134,4 +135,4 @@ fw::Ref<fw::MemoryBlock> AsMemoryBlock(const fw::Ref<fw::Picture>& picture)
     return fw::MemoryBlock::FromString(pluginkit::PictureToPNGStringMBS(picture, 0.0));
 }
 
-}  // namespace HIToolbarModule
+}   // namespace HIToolbarModule

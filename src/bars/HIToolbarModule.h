@@ -36,4 +36,4 @@ carbon::OSStatus ToolbarDelegate(carbon::EventHandlerCallRef call, carbon::Event
 // The picture as the bytes of a PNG file.
 fw::Ref<fw::MemoryBlock> AsMemoryBlock(const fw::Ref<fw::Picture>& picture);
 
-}  // namespace HIToolbarModule
+}   // namespace HIToolbarModule

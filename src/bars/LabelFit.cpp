@@ -18,4 +18,4 @@ std::string EndEllipsis(const fw::Graphics& g, const std::string& label, int32_t
     return fw::Left(label, lo) + "...";
 }
 
-}  // namespace LabelFit
+}   // namespace LabelFit

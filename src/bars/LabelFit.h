@@ -15,4 +15,4 @@ namespace LabelFit {
 // characters) followed by "..." that fits; "" when not even "..." fits.
 std::string EndEllipsis(const fw::Graphics& g, const std::string& label, int32_t maxWidth);
 
-}  // namespace LabelFit
+}   // namespace LabelFit

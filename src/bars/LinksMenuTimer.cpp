@@ -27,7 +27,7 @@ bool StillListed(const ListedEntry& e)
     return now.ok && now.dev == e.dev && now.ino == e.ino;
 }
 
-}  // namespace
+}   // namespace
 
 void LinksMenuTimer::Event_Action()
 {

@@ -45,7 +45,7 @@ std::string LastSegment(const std::string& text)
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-}  // namespace
+}   // namespace
 
 cPathField::cPathField()
 {
@@ -232,8 +232,11 @@ void cPathField::ReturnWithoutList(const std::string& text)
     case WebAddress::Open:
         if (!ShowURL(url)) Beep();
         return;
-    case WebAddress::Refused: Beep(); return;
-    case WebAddress::None: break;
+    case WebAddress::Refused:
+        Beep();
+        return;
+    case WebAddress::None:
+        break;
     }
     GoToTyped(text);
 }
@@ -243,8 +246,7 @@ void cPathField::GoToTyped(const std::string& text)
     const Ref<FolderItem> item = TypedItem(text);
     GoToFolder(item);
     // The window only beeps at a path that names nothing; the user is also told which.
-    if (!text.empty() && !FileCommands::FileIsOK(item))
-        MsgBox("There is no file or folder at \"" + text + "\".");
+    if (!text.empty() && !FileCommands::FileIsOK(item)) MsgBox("There is no file or folder at \"" + text + "\".");
 }
 
 void cPathField::OpenCompletion(const Ref<FolderItem>& folder, const std::string& typed)

@@ -25,7 +25,7 @@ public:
     cPathField();
 
     fw::Ref<fw::FolderItem> pcurrFolder;   // the folder the completion list lists
-    bool pAutoCompleteVisible = false;    // this field has the completion window open
+    bool pAutoCompleteVisible = false;     // this field has the completion window open
     bool HasFocus = false;
 
     // The typed item (may be nil, may be a file) on Return or Enter, or from mGoToFolder.

@@ -50,7 +50,8 @@ void TabData::DrawTabButton(Graphics& g, bool over, bool on)
         static bool logged = false;
         if (!logged) {
             logged = true;
-            SystemLog(LogLevel::Warning, "Tabs: no tab pictures were made (MakeTabPictures); tabs are drawn without them");
+            SystemLog(LogLevel::Warning,
+                      "Tabs: no tab pictures were made (MakeTabPictures); tabs are drawn without them");
         }
     }
     Ref<Picture> pic = on && over ? TabPicOnOver : on ? TabPicOn : over ? TabPicOver : TabPicDefault;

@@ -61,8 +61,8 @@ public:
     // --- queries ---
     virtual int32_t TabCount() const { return static_cast<int32_t>(TData.Count()); }
     virtual fw::Ref<TabData> ActiveTab() const;
-    virtual int32_t ActiveTabIndex() const;                 // 0 when none is selected
-    virtual fw::Ref<TabData> GetTab(int32_t index) const;   // out of range raises
+    virtual int32_t ActiveTabIndex() const;                           // 0 when none is selected
+    virtual fw::Ref<TabData> GetTab(int32_t index) const;             // out of range raises
     virtual int32_t GetTabIndex(const fw::Ref<TabData>& tab) const;   // 0 when not in the bar
     // The drawn tab under a bar position (x only), nil when none.
     virtual fw::Ref<TabData> IsOverTab(int32_t x) const;

@@ -27,7 +27,8 @@ Ref<Picture> SliceMask(const Ref<Picture>& slice)
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const int grey = white.Pixel(x, y).Green - black.Pixel(x, y).Green;
-            white.SetPixel(x, y, Color(static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey)));
+            white.SetPixel(x, y,
+                           Color(static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey)));
         }
     return overWhite;
 }
@@ -88,7 +89,7 @@ Ref<Picture> ComposeTab(int32_t width, int32_t height, const Ref<Picture>& left,
     put(right, x);
     return pic;
 }
-}  // namespace
+}   // namespace
 
 void Tabs::Redraw()
 {
@@ -157,10 +158,14 @@ Ref<Picture> Tabs::DrawTabButton(int32_t width, bool)
     return strip;
 }
 
-void Tabs::MakeTabPictures(int32_t kind, const Ref<Picture>& left, const Ref<Picture>& middle, const Ref<Picture>& right)
+void Tabs::MakeTabPictures(int32_t kind, const Ref<Picture>& left, const Ref<Picture>& middle,
+                           const Ref<Picture>& right)
 {
-    Ref<Picture>* slot = kind == 0 ? &TabPicOn : kind == 1 ? &TabPicDefault : kind == 2 ? &TabPicOver
-                         : kind == 3 ? &TabPicOnOver : nullptr;
+    Ref<Picture>* slot = kind == 0   ? &TabPicOn
+                         : kind == 1 ? &TabPicDefault
+                         : kind == 2 ? &TabPicOver
+                         : kind == 3 ? &TabPicOnOver
+                                     : nullptr;
     if (!slot) return;
     *slot = nullptr;
     std::array<QImage, 6> slices = SlicesOf(left, middle, right);

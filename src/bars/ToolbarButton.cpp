@@ -17,9 +17,9 @@ struct Kind {
     int32_t mask;
 };
 constexpr Kind kKinds[] = {
-    {"Go Back", 130, 131}, {"Go Up", 150, 151},  {"Go Forward", 138, 139}, {"Home", 136, 137},
-    {"Reload", 146, 147},  {"Delete", 142, 143}, {"Get Info", 140, 141},   {"Cut", 153, 154},
-    {"Copy", 134, 135},    {"Paste", 1132, 1133}, {"Separator", 152, 152}, {"Preferences", 144, 145},
+    {"Go Back", 130, 131}, {"Go Up", 150, 151},   {"Go Forward", 138, 139}, {"Home", 136, 137},
+    {"Reload", 146, 147},  {"Delete", 142, 143},  {"Get Info", 140, 141},   {"Cut", 153, 154},
+    {"Copy", 134, 135},    {"Paste", 1132, 1133}, {"Separator", 152, 152},  {"Preferences", 144, 145},
 };
 
 // A copy of the icon under a uniform tint: `tint` over it, as opaque as the mask's grey says.
@@ -39,7 +39,7 @@ Ref<Picture> Tinted(const Ref<Picture>& icon, const Color& tint, uint8_t maskGre
     out->Graphics()->DrawPicture(overlay, 0, 0);
     return out;
 }
-}  // namespace
+}   // namespace
 
 ToolbarButton::ToolbarButton()
 {

@@ -14,7 +14,7 @@ int32_t Clamped(int32_t at, int32_t pressed, int32_t position, int32_t lowest, i
     if (highest > 0 && position + (at - pressed) >= highest) d = highest - position;
     return d;
 }
-}  // namespace
+}   // namespace
 
 windowSplitter::windowSplitter()
 {

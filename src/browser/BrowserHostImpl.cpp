@@ -17,7 +17,7 @@ fw::Ref<cFileLister> Pane(const fw::Window& window)
     return browser ? browser->CanvFileList() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::Window> BrowserHostImpl::NewBrowserWindow() { return fw::New<TrovexWND>(true); }
 

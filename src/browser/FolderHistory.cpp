@@ -2,8 +2,8 @@
 
 #include "fs/FileCommands.h"
 
-bool FolderHistory::Same(const Entries& entries, int32_t index, const fw::Ref<fw::FolderItem>& folder,
-                         uint64_t device, uint64_t inode) const
+bool FolderHistory::Same(const Entries& entries, int32_t index, const fw::Ref<fw::FolderItem>& folder, uint64_t device,
+                         uint64_t inode) const
 {
     const auto& entry = entries[index];
     if (index < static_cast<int32_t>(identities_.size())) {

@@ -61,7 +61,8 @@ std::vector<fw::Ref<fw::XmlNode>> Numbered(const fw::Ref<fw::XmlNode>& list, con
     std::vector<fw::Ref<fw::XmlNode>> found;
     for (int32_t i = 0; list && i < list->ChildCount(); ++i) {
         auto child = list->Child(i);
-        if (child && child->Type() == fw::XmlNodeType::ELEMENT_NODE && child->Name().compare(0, prefix.size(), prefix) == 0)
+        if (child && child->Type() == fw::XmlNodeType::ELEMENT_NODE &&
+            child->Name().compare(0, prefix.size(), prefix) == 0)
             found.push_back(child);
     }
     return found;
@@ -87,7 +88,7 @@ fw::Ref<fw::XmlNode> Child(const Children& children, const std::string& name)
     return it == children.end() ? nullptr : it->second;
 }
 
-}  // namespace
+}   // namespace
 
 int32_t LeadingNumber(const std::string& text)
 {
@@ -101,8 +102,8 @@ int32_t LeadingNumber(const std::string& text)
         if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) break;
     }
     if (negative) value = -value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 std::string SavedReferenceText(const fw::Ref<fw::FolderItem>& item)
@@ -148,8 +149,8 @@ SavedWindow::Bounds SavedWindow::FittedBounds(Bounds current, const std::vector<
     }
     const int64_t l = left.value_or(current.left), t = top.value_or(current.top);
     // No larger than the largest screen: a saved size of billions of pixels is no window.
-    const int64_t w = std::clamp<int64_t>(width ? std::max(*width, minWidth) : current.width, 0,
-                                          std::max<int64_t>(widest, minWidth));
+    const int64_t w =
+        std::clamp<int64_t>(width ? std::max(*width, minWidth) : current.width, 0, std::max<int64_t>(widest, minWidth));
     const int64_t h = std::clamp<int64_t>(height ? std::max(*height, minHeight) : current.height, 0,
                                           std::max<int64_t>(tallest, minHeight));
     Bounds fitted{static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(w), static_cast<int32_t>(h)};
@@ -165,7 +166,9 @@ SavedWindow::Bounds SavedWindow::FittedBounds(Bounds current, const std::vector<
         if (d < best) best = d, nearest = &a;
     }
     if (!nearest) return fitted;
-    fitted.left = static_cast<int32_t>(std::clamp(l, nearest->left, std::max(nearest->left, nearest->left + nearest->width - w)));
-    fitted.top = static_cast<int32_t>(std::clamp(t, nearest->top, std::max(nearest->top, nearest->top + nearest->height - h)));
+    fitted.left =
+        static_cast<int32_t>(std::clamp(l, nearest->left, std::max(nearest->left, nearest->left + nearest->width - w)));
+    fitted.top =
+        static_cast<int32_t>(std::clamp(t, nearest->top, std::max(nearest->top, nearest->top + nearest->height - h)));
     return fitted;
 }

@@ -34,7 +34,7 @@ class ProgressWheel;
 class ScrollBar;
 class XmlElement;
 class XmlNode;
-}  // namespace fw
+}   // namespace fw
 namespace pluginkit {
 class MacAliasMBS;
 }
@@ -82,13 +82,13 @@ public:
     ~TrovexWND() override;
 
     // ---- Properties (initial values as a new window has them) ----
-    fw::Ref<pluginkit::MacAliasMBS> CurrFolder;                          // the folder shown
-    fw::Array<fw::Ref<pluginkit::MacAliasMBS>> SelectedFiles;            // never nil
-    int32_t LinksSize = 0;               // shelf height: 0 hidden, 20/48/63 small/medium/large
+    fw::Ref<pluginkit::MacAliasMBS> CurrFolder;                 // the folder shown
+    fw::Array<fw::Ref<pluginkit::MacAliasMBS>> SelectedFiles;   // never nil
+    int32_t LinksSize = 0;                                      // shelf height: 0 hidden, 20/48/63 small/medium/large
     bool FilterWindowVisible = false;
     fw::Ref<FilterColumn> pFilterFolder;   // the filter drawer shown last; nil before the first
     bool DontRemoveFilterColumnFiles = false;
-    int32_t cFlavor = -1;                // colour theme applied, -1 the built-in one
+    int32_t cFlavor = -1;   // colour theme applied, -1 the built-in one
 
     // ---- Controls (looked up by name on every call; nil when absent) ----
     // The window's toolbar above the content (kept by the window, not a control).

@@ -53,7 +53,7 @@ int32_t RowOf(DragCanvas& view, const fw::Ref<fw::FolderItem>& item)
     return view.FindFileInList(0, item);
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::GetSelectedFiles() { GetSelectedFiles(false); }
 

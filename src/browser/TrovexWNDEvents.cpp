@@ -30,7 +30,7 @@ namespace {
 constexpr uint32_t kBrowserWindowAttributes = 0x40880;
 
 char KeyCode(const std::string& key) { return key.size() == 1 ? key[0] : 0; }
-}  // namespace
+}   // namespace
 
 bool TrovexWND::Event_KeyDown(const std::string& key)
 {

@@ -34,7 +34,7 @@ fw::Ref<fw::FolderItem> DestinationFor(const fw::Ref<fw::FolderItem>& item)
     return FileCommands::FileIsOK(parent) ? parent : fw::SpecialFolder::Desktop();
 }
 
-}  // namespace
+}   // namespace
 
 // Every handler answers False so the command may go on to the application.
 

@@ -31,7 +31,7 @@ bool SameTarget(const fw::Ref<pluginkit::MacAliasMBS>& record, const pluginkit::
            FileCommands::EqualMBS(FileCommands::ResolveAlias(record), taggedFolder);
 }
 
-}  // namespace
+}   // namespace
 
 // Every handler answers False so the command may go on to the application.
 

@@ -139,7 +139,7 @@ void BindSelectAll(SelectAllField& f)
     f.AddMenuHandler("EditSelectAll", [&f] { return f._EditSelectAll_Action(); });
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::Layout()
 {
@@ -371,9 +371,8 @@ void TrovexWND::BindEvents()
         v->RowBackGroundPaint = [this](fw::Ref<fw::Graphics> g, fw::Ref<DragPic> item, int32_t x, int32_t y) {
             List1_RowBackGroundPaint(g, item, x, y);
         };
-        v->DropFile = [this](fw::Ref<fw::FolderItem> file, int32_t index, fw::Ref<fw::FolderItem> dest, int32_t unused) {
-            List1_DropFile(file, index, dest, unused);
-        };
+        v->DropFile = [this](fw::Ref<fw::FolderItem> file, int32_t index, fw::Ref<fw::FolderItem> dest,
+                             int32_t unused) { List1_DropFile(file, index, dest, unused); };
         v->MouseDown = [this](int32_t index, fw::Ref<DragPic> item, int32_t x, int32_t y) {
             return List1_MouseDown(index, item, x, y);
         };
@@ -456,7 +455,9 @@ void TrovexWND::BindEvents()
     if (auto t = TabBar()) {
         t->HideTabs = [this] { TabBar_HideTabs(); };
         t->CreateNewTab = [this] { TabBar_CreateNewTab(); };
-        t->PictureAction = [this](int32_t tabIndex, fw::Ref<TabPicture> badge) { TabBar_PictureAction(tabIndex, badge); };
+        t->PictureAction = [this](int32_t tabIndex, fw::Ref<TabPicture> badge) {
+            TabBar_PictureAction(tabIndex, badge);
+        };
         t->TabAction = [this](fw::Ref<TabData> tab) { TabBar_TabAction(tab); };
         t->Open = [this] { TabBar_Open(); };
     }

@@ -46,7 +46,7 @@ void CloseListElements(List list)
     for (int32_t k = 1; fw::Ref<fw::MenuItem> old = list(k); ++k) old->Close();
 }
 
-}  // namespace
+}   // namespace
 
 std::string TrovexWND::MenuTag(const fw::Ref<pluginkit::MacAliasMBS>& record)
 {

@@ -32,7 +32,7 @@ bool IsShowableFolder(const fw::Ref<fw::FolderItem>& folder)
     return FileCommands::FileIsOK(folder) && folder->Directory();
 }
 
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::FolderItem> TrovexWND::HomeOrRoot()
 {

@@ -48,7 +48,7 @@ int32_t MakeItem(bool folder, const fw::Ref<fw::FolderItem>& item)
     return code;
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::SetNewItemHookForTesting(std::function<void(const fw::Ref<fw::FolderItem>& item)> hook)
 {

@@ -54,7 +54,7 @@ fw::Ref<fw::FolderItem> FolderOfTag(const std::string& tag)
     return FileCommands::ResolveAlias(record);
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::CanvFileList_Open()
 {

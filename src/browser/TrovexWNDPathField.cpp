@@ -18,7 +18,7 @@
 namespace {
 constexpr int32_t kSnapBackIcon = 176;
 constexpr int32_t kSnapBackMask = 177;
-}  // namespace
+}   // namespace
 
 void TrovexWND::PathField_GoToFolder(fw::Ref<fw::FolderItem> folder)
 {

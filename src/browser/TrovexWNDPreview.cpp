@@ -83,7 +83,7 @@ private:
     int32_t changes_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::PreviewFile(fw::Ref<fw::FolderItem> file)
 {
@@ -191,7 +191,8 @@ void TrovexWND::DrawGraph(fw::Ref<fw::Graphics> g, int32_t left, int32_t top, in
     for (int32_t k = 0; k <= kGraphSteps; ++k) {
         const fw::Color c = rim.At(k);
         pg->ForeColor = fw::HSV(c.Hue(), c.Saturation(), k / 550.0);
-        fw::Array<int32_t> quad{0, xs[k], ys[k], xs[k + 1], ys[k], xs[k + 1], ys[k] + kRimDepth, xs[k], ys[k] + kRimDepth};
+        fw::Array<int32_t> quad{
+            0, xs[k], ys[k], xs[k + 1], ys[k], xs[k + 1], ys[k] + kRimDepth, xs[k], ys[k] + kRimDepth};
         pg->FillPolygon(quad);
     }
 

@@ -60,7 +60,7 @@ long NameLimit(const std::string& folder)
     const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     return limit > 0 ? limit : 255;
 }
-}  // namespace
+}   // namespace
 
 void TrovexWND::List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
 {

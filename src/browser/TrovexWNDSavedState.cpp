@@ -59,7 +59,7 @@ int32_t ShelfSizeCode(int32_t pixels)
     return 3;
 }
 
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
 {
@@ -109,7 +109,8 @@ void TrovexWND::RestoreBounds(const SavedWindow& saved)
 {
     std::vector<SavedWindow::Area> screens;
     for (int32_t i = 0; i < fw::ScreenCount(); ++i)
-        if (auto s = fw::Screen(i)) screens.push_back({s->AvailableLeft(), s->AvailableTop(), s->AvailableWidth(), s->AvailableHeight()});
+        if (auto s = fw::Screen(i))
+            screens.push_back({s->AvailableLeft(), s->AvailableTop(), s->AvailableWidth(), s->AvailableHeight()});
     // Fitted before anything is sized: the controls and their pictures follow the window's size.
     const SavedWindow::Bounds b = saved.FittedBounds({Left, Top, Width, Height}, screens, kMinWidth, kMinHeight);
     Width = b.width;

@@ -33,7 +33,7 @@ void ScrollVertically(TrovexWND& w, DragCanvas& view, fw::ScrollBar& bar)
     }
     fw::EnableAutoWaitCursor();
 }
-}  // namespace
+}   // namespace
 
 // The bars are made on the window itself, never inside another control, so there is no
 // container to take them out of.

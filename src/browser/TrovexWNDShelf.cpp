@@ -47,7 +47,7 @@ std::string NamingItem(const std::string& text, const fw::Ref<fw::FolderItem>& i
     return fw::Replace(text, "^0", "'" + item->DisplayName() + "'");
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::ShowLinksBar(int32_t size)
 {
@@ -80,8 +80,9 @@ void TrovexWND::PlacePanes()
     const int32_t hBarHeight = ScrollBar2() ? static_cast<int32_t>(ScrollBar2()->Height) : 0;
     const int32_t paneHeight = std::max(0, Height - top - hBarHeight);
     tree->Top = top;
-    for (const fw::Ref<fw::RectControl>& c : {fw::Ref<fw::RectControl>(FolderListvScroll()), fw::Ref<fw::RectControl>(RBar()),
-                                              fw::Ref<fw::RectControl>(pane), fw::Ref<fw::RectControl>(ScrollBar1())})
+    for (const fw::Ref<fw::RectControl>& c :
+         {fw::Ref<fw::RectControl>(FolderListvScroll()), fw::Ref<fw::RectControl>(RBar()),
+          fw::Ref<fw::RectControl>(pane), fw::Ref<fw::RectControl>(ScrollBar1())})
         if (c) c->Top = top;
     pane->Height = paneHeight;
     if (auto c = ScrollBar1()) c->Height = paneHeight;

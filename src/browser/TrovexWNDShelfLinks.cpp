@@ -31,15 +31,12 @@ fw::Ref<fw::FolderItem> OriginalOf(const fw::Ref<fw::FolderItem>& item)
     return parent ? parent->Child(item->Name()) : nullptr;
 }
 
-bool IsFolderLike(const fw::Ref<fw::FolderItem>& item)
-{
-    return item->Directory() || FileCommands::IsAliasDir(item);
-}
+bool IsFolderLike(const fw::Ref<fw::FolderItem>& item) { return item->Directory() || FileCommands::IsAliasDir(item); }
 
 // The command menu's entries, told apart by tag.
 enum LinkCommand { kOpen = 1, kReveal, kDisplayInList, kGetInfo, kRemove };
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::FileLink_Open(int32_t index)
 {

@@ -50,7 +50,7 @@ void SetUpSplitter(windowSplitter& bar, bool sideways, const fw::Ref<dragRect>& 
     bar.splitRect = outline;
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::ResizeWindow()
 {
@@ -77,10 +77,8 @@ void TrovexWND::ResizeWindow()
     SetLocks(*HorizontalResize(), true, treeTakesWidth);
     SetLocks(*PagePanel1(), true, treeTakesWidth);
     RBar()->LockRight = treeTakesWidth;
-    if (treeTakesWidth)
-        tree->Resized(false);
-    else
-        pane->Resized(false);
+    if (treeTakesWidth) tree->Resized(false);
+    else pane->Resized(false);
 
     if (path->HasFocus || path->pAutoCompleteVisible) tree->SetFocus();
 }
@@ -91,10 +89,7 @@ void TrovexWND::PositionDrawers() {}
 
 // ---- RBar: between the folder tree and the file pane ----
 
-void TrovexWND::RBar_Open()
-{
-    SetUpSplitter(*RBar(), true, cDragger());
-}
+void TrovexWND::RBar_Open() { SetUpSplitter(*RBar(), true, cDragger()); }
 
 void TrovexWND::RBar_startSplit(bool /*byCall*/)
 {
@@ -141,15 +136,9 @@ void TrovexWND::RBar_windowSplit(int32_t /*dx*/, int32_t /*dy*/, bool /*final*/)
     treeBar->Visible = treeShown;
 }
 
-void TrovexWND::RBar_MouseEnter()
-{
-    fw::App().MouseCursor = fw::Cursors::FromResource(kSidewaysCursor);
-}
+void TrovexWND::RBar_MouseEnter() { fw::App().MouseCursor = fw::Cursors::FromResource(kSidewaysCursor); }
 
-void TrovexWND::RBar_MouseExit()
-{
-    fw::App().MouseCursor = MouseCursor();
-}
+void TrovexWND::RBar_MouseExit() { fw::App().MouseCursor = MouseCursor(); }
 
 // ---- Splitter1: between the path field and the search field ----
 
@@ -184,15 +173,9 @@ void TrovexWND::Splitter1_windowSplit(int32_t /*dx*/, int32_t /*dy*/, bool /*fin
     if (auto wheel = ArrowsSearch()) wheel->Left = Width() - kSearchWheelGap + (kSearchWheelGap - wheel->Width()) / 2;
 }
 
-void TrovexWND::Splitter1_MouseEnter()
-{
-    RBar_MouseEnter();
-}
+void TrovexWND::Splitter1_MouseEnter() { RBar_MouseEnter(); }
 
-void TrovexWND::Splitter1_MouseExit()
-{
-    RBar_MouseExit();
-}
+void TrovexWND::Splitter1_MouseExit() { RBar_MouseExit(); }
 
 // ---- HorizontalResize: between the folder tree and the preview pane ----
 
@@ -244,12 +227,6 @@ void TrovexWND::HorizontalResize_windowSplit(int32_t /*dx*/, int32_t dy, bool fi
     }
 }
 
-void TrovexWND::HorizontalResize_MouseEnter()
-{
-    fw::App().MouseCursor = fw::Cursors::FromResource(kUpDownCursor);
-}
+void TrovexWND::HorizontalResize_MouseEnter() { fw::App().MouseCursor = fw::Cursors::FromResource(kUpDownCursor); }
 
-void TrovexWND::HorizontalResize_MouseExit()
-{
-    RBar_MouseExit();
-}
+void TrovexWND::HorizontalResize_MouseExit() { RBar_MouseExit(); }

@@ -33,7 +33,7 @@ int32_t IntOption(const fw::Ref<TabData>& tab, const std::string& name)
     return v.IntegerValue();
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select)
 {

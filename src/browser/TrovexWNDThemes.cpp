@@ -42,7 +42,7 @@ bool StoredTheme(int32_t index, ThemeRecord::Colours& colours)
     return ThemeRecord::Decode(record->Value, colours);
 }
 
-}  // namespace
+}   // namespace
 
 void TrovexWND::ApplyBuiltInTheme()
 {

@@ -61,8 +61,8 @@ fw::Ref<fw::Picture> MaskedResourcePicture(int32_t id)
 struct ToolbarItemLook {
     const char* name;
     std::string (*label)();
-    int32_t resource;    // picture and mask of the application's resources, or 0
-    const char* png;     // a picture of the bundle, or nullptr
+    int32_t resource;   // picture and mask of the application's resources, or 0
+    const char* png;    // a picture of the bundle, or nullptr
 };
 
 std::string ViewsLabel() { return "Views"; }
@@ -94,7 +94,7 @@ std::shared_ptr<CGImage> LookImage(const ToolbarItemLook& look)
     return image;
 }
 
-}  // namespace
+}   // namespace
 
 fw::Array<std::string> TrovexWND::ToolbarIdentifiers()
 {
@@ -103,9 +103,9 @@ fw::Array<std::string> TrovexWND::ToolbarIdentifiers()
     for (const char* id : {kCustomizeIdentifier, HIToolbarItem::kSeparatorIdentifier, kSpaceIdentifier,
                            HIToolbarItem::kFlexibleSpaceIdentifier})
         ids.Append(id);
-    for (const char* name : {"mainbar.goback", "mainbar.goup", "mainbar.forward", "mainbar.home", "mainbar.reload",
-                             "mainbar.cut", "mainbar.copy", "mainbar.paste", "mainbar.info", "mainbar.prefs",
-                             "mainbar.views"})
+    for (const char* name :
+         {"mainbar.goback", "mainbar.goup", "mainbar.forward", "mainbar.home", "mainbar.reload", "mainbar.cut",
+          "mainbar.copy", "mainbar.paste", "mainbar.info", "mainbar.prefs", "mainbar.views"})
         ids.Append(p + name);
     return ids;
 }

@@ -57,7 +57,7 @@ bool IsVolumeRow(int32_t index, const fw::Ref<DragPic>& item)
     return record && record->IsVolume;
 }
 
-}  // namespace
+}   // namespace
 
 bool TrovexWND::List1_FileClicked(fw::Ref<fw::FolderItem> folder)
 {

@@ -51,7 +51,7 @@ bool IconColumns(cFileLister& pane, int32_t columns)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 // Every handler answers False so the command may go on to the application.
 
@@ -236,7 +236,4 @@ bool TrovexWND::_FlavorsAddTheme_Action()
     return false;
 }
 
-void TrovexWND::ShowPreferences(int32_t page)
-{
-    BrowserHost::Call(BrowserHost::Installed().preferences, page);
-}
+void TrovexWND::ShowPreferences(int32_t page) { BrowserHost::Call(BrowserHost::Installed().preferences, page); }

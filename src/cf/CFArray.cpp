@@ -17,7 +17,7 @@ const CFArrayCallBacks* Callbacks()
 // The reference a block stands for: the 32-bit value at its offset 0.
 uint32_t ReferenceInBlock(const fw::Ref<fw::MemoryBlock>& block) { return block->UInt32Value(0); }
 
-}  // namespace
+}   // namespace
 
 // ---- CFArray -----------------------------------------------------------------------------------
 
@@ -144,7 +144,7 @@ namespace {
 
 int32_t InsertionClamp(int32_t index, int32_t count) { return std::clamp(index, 0, count); }
 
-}  // namespace
+}   // namespace
 
 void CFMutableArray::Append(const fw::Ref<CFObject>& element)
 {
@@ -198,7 +198,7 @@ int32_t ReplacementClamp(int32_t index, int32_t count)
     return std::clamp(index, 0, count - 1);
 }
 
-}  // namespace
+}   // namespace
 
 void CFMutableArray::Value(int32_t index, const fw::Ref<CFObject>& element)
 {

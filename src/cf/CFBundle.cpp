@@ -39,7 +39,7 @@ std::string FourCharText(uint32_t code)
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- constructors ------------------------------------------------------------------------------
 
@@ -188,8 +188,8 @@ fw::Ref<fw::FolderItem> CFBundle::GetNamedResource(const std::string& name, cons
                                                    const std::string& directory)
 {
     return WithTrail("CFBundle.GetNamedResource(name,type,dirname) folderitem", [&] {
-        fw::Ref<CFURL> url = GetNamedResource(CFString::FromString(name), CFString::FromString(type),
-                                              CFString::FromString(directory));
+        fw::Ref<CFURL> url =
+            GetNamedResource(CFString::FromString(name), CFString::FromString(type), CFString::FromString(directory));
         fw::Ref<fw::FolderItem> item = url->GetFolderItem();
         if (!item) throw fw::NilObjectException();
         return item;
@@ -247,7 +247,7 @@ fw::Array<fw::Ref<fw::FolderItem>> CFBundle::GetResourcesOfType(const std::strin
 }
 
 fw::Array<fw::Ref<fw::FolderItem>> CFBundle::GetResourcesOfTypeInDirectory(const std::string& type,
-                                                                          const std::string& directory)
+                                                                           const std::string& directory)
 {
     return GetResourcesOfType(type, directory);
 }

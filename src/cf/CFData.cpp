@@ -102,7 +102,8 @@ fw::Ref<CFObject> CFData::CreateObjectFromPropertyList(std::string& errorText) c
     AssertValidObject("CreateObjectFromPropertyList", "CFData");
     errorText.clear();
     uint32_t error = 0;
-    uint32_t plist = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, pCFObjectRef, kCFPropertyListImmutable, &error);
+    uint32_t plist =
+        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, pCFObjectRef, kCFPropertyListImmutable, &error);
     if (plist != 0) {
         if (error != 0) CFRelease(error);
         return CoreFoundation::CreateObjectFromReference(plist, false);
@@ -124,8 +125,7 @@ CFMutableData::CFMutableData(const std::string& bytes) : CFData(Unset{}) { Build
 
 CFMutableData::CFMutableData(const fw::Ref<fw::MemoryBlock>& block)
     : CFMutableData(block, static_cast<int32_t>(block->Size()))
-{
-}
+{}
 
 fw::Ref<CFMutableData> CFMutableData::FromString(const std::string& bytes)
 {

@@ -9,7 +9,7 @@ namespace {
 // Seconds from 1904-01-01 to 2001-01-01, both at 00:00:00 of the same clock.
 constexpr double kSecondsFrom1904To2001 = fw::kSecondsFrom1904To1970 + kCFAbsoluteTimeIntervalSince1970;
 
-}  // namespace
+}   // namespace
 
 CFDate::CFDate(const fw::Ref<fw::Date>& d)
 {

@@ -44,7 +44,7 @@ fw::Array<fw::Ref<CFObject>> WrapBlock(const fw::MemoryBlock& block)
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- CFDictionary --------------------------------------------------------------------------------
 
@@ -56,8 +56,7 @@ CFDictionary::CFDictionary(const fw::Ref<fw::MemoryBlock>& rawKeys, const fw::Re
         throw fw::OutOfBoundsException();
     std::vector<CFTypeRef> keys = ReadBlock(*rawKeys, count);
     std::vector<CFTypeRef> values = ReadBlock(*rawValues, count);
-    Adopt(CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), count, KeyCallbacks(),
-                             ValueCallbacks()));
+    Adopt(CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), count, KeyCallbacks(), ValueCallbacks()));
     AssertValidObject("Constructor", "CFDictionary");
 }
 

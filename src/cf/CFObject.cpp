@@ -5,8 +5,7 @@
 
 CFException::CFException(const std::string& methodName, const std::string& className)
     : ClassName(className), MethodName(methodName)
-{
-}
+{}
 
 CFObject::CFObject(uint32_t reference, bool retain)
 {
@@ -50,10 +49,7 @@ int32_t CFObject::GetRetainCount() const
 
 uint32_t CFObject::GetReference() const { return Handle(); }
 
-int32_t CFObject::ID() const
-{
-    return pCFObjectRef ? CoreFoundation::GetTypeOfObject(pCFObjectRef) : 0;
-}
+int32_t CFObject::ID() const { return pCFObjectRef ? CoreFoundation::GetTypeOfObject(pCFObjectRef) : 0; }
 
 bool CFObject::Equals(const fw::Ref<CFObject>& other) const
 {

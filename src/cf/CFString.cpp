@@ -28,7 +28,7 @@ void CheckRange(int64_t start, int64_t length, int64_t size)
     if (start < 0 || length < 0 || start + length > size) throw fw::OutOfBoundsException();
 }
 
-}  // namespace
+}   // namespace
 
 // ---- CFString ------------------------------------------------------------------------------
 

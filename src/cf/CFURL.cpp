@@ -16,8 +16,7 @@ CFURL::CFURL(const fw::Ref<CFString>& path, int32_t pathStyle, bool isDirectory)
 
 CFURL::CFURL(const std::string& path, int32_t pathStyle, bool isDirectory)
     : CFURL(fw::New<CFString>(path), pathStyle, isDirectory)
-{
-}
+{}
 
 fw::Ref<CFString> CFURL::GetString() const
 {
@@ -32,8 +31,7 @@ std::string CFURL::PathBytes() const
     if (pCFObjectRef == 0) return {};
     CFIndex n = CFURLGetFileSystemRepresentationLength(pCFObjectRef);
     std::vector<UInt8> buf(static_cast<size_t>(n) + 1);
-    if (!CFURLGetFileSystemRepresentation(pCFObjectRef, true, buf.data(), static_cast<CFIndex>(buf.size())))
-        return {};
+    if (!CFURLGetFileSystemRepresentation(pCFObjectRef, true, buf.data(), static_cast<CFIndex>(buf.size()))) return {};
     return std::string(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
 }
 

@@ -27,7 +27,7 @@ fw::Ref<CFObject> Wrap(uint32_t reference)
     return fw::New<T>(reference, false);
 }
 
-}  // namespace
+}   // namespace
 
 fw::Ref<CFObject> CFArrayConstructor::CreateObject(uint32_t r) { return Wrap<CFArray>(r); }
 int32_t CFArrayConstructor::TypeID() { return static_cast<int32_t>(CFArrayGetTypeID()); }
@@ -118,8 +118,8 @@ fw::Ref<fw::MemoryBlock> ArrayCallbacks()
 fw::Ref<fw::MemoryBlock> DictionaryKeyCallbacks()
 {
     if (!pDictionaryKeyCallbacks) {
-        CFDictionaryKeyCallBacks cb{0, RetainCallback, ReleaseCallback, CopyDescriptionCallback, EqualCallback,
-                                    HashCallback};
+        CFDictionaryKeyCallBacks cb{
+            0, RetainCallback, ReleaseCallback, CopyDescriptionCallback, EqualCallback, HashCallback};
         pDictionaryKeyCallbacks = fw::New<fw::MemoryBlock>(&cb, static_cast<int64_t>(sizeof cb));
     }
     return pDictionaryKeyCallbacks;
@@ -155,4 +155,4 @@ void CustomDictionaryApplier(const fw::Ref<iCFDictionaryApplier>& applier) { pCu
 
 fw::Ref<iCFDictionaryApplier> CurrentDictionaryApplier() { return pCurDictionaryApplier; }
 
-}  // namespace CoreFoundation
+}   // namespace CoreFoundation

@@ -22,11 +22,11 @@ public:
     virtual void Apply(const fw::Ref<CFObject>& key, const fw::Ref<CFObject>& value, int32_t context) = 0;
 };
 
-#define TROVEX_CF_FACTORY(Name)                                        \
-    class Name : public iCFConstructor {                               \
-    public:                                                            \
-        fw::Ref<CFObject> CreateObject(uint32_t reference) override;   \
-        int32_t TypeID() override;                                     \
+#define TROVEX_CF_FACTORY(Name) \
+    class Name : public iCFConstructor { \
+    public: \
+        fw::Ref<CFObject> CreateObject(uint32_t reference) override; \
+        int32_t TypeID() override; \
     };
 TROVEX_CF_FACTORY(CFArrayConstructor)
 TROVEX_CF_FACTORY(CFBooleanConstructor)
@@ -76,4 +76,4 @@ fw::Ref<fw::MemoryBlock> GetDictionaryApplierFunction();
 void CustomDictionaryApplier(const fw::Ref<iCFDictionaryApplier>& applier);
 fw::Ref<iCFDictionaryApplier> CurrentDictionaryApplier();
 
-}  // namespace CoreFoundation
+}   // namespace CoreFoundation

@@ -59,7 +59,7 @@ fw::Ref<fw::Picture> OpenAsPNG(const fw::Ref<fw::FolderItem>& file)
     return fw::ResourcePictureFromBytes(bytes);
 }
 
-}  // namespace
+}   // namespace
 
 void SetAfterLookupForTesting(std::function<void(const fw::Ref<fw::FolderItem>&)> hook)
 {
@@ -92,8 +92,8 @@ fw::Ref<fw::FolderItem> GetFile(const std::string& name)
         }
         return item;
     } catch (fw::RuntimeException& e) {
-        RuntimeExceptionPlus::StackTrace(e, RuntimeExceptionPlus::StackTrace(e) + "\r" +
-                                                "Resources.GetFile: Name: " + name);
+        RuntimeExceptionPlus::StackTrace(
+            e, RuntimeExceptionPlus::StackTrace(e) + "\r" + "Resources.GetFile: Name: " + name);
         RuntimeExceptionPlus::Cascade(
             e, FileIsOK(item) ? "Folderitem: " + item->AbsolutePath() : std::string("Folderitem: nil"));
     }
@@ -125,4 +125,4 @@ fw::Ref<fw::FolderItem> GetResourceFolder()
     }
 }
 
-}  // namespace Resources
+}   // namespace Resources

@@ -34,4 +34,4 @@ void SetAfterLookupForTesting(std::function<void(const fw::Ref<fw::FolderItem>&)
 inline constexpr const char* kWebSite = MakerSite::kSite;
 inline constexpr const char* kProductsPage = "https://www.quenbrook.com/products.php";
 
-}  // namespace Resources
+}   // namespace Resources

@@ -10,7 +10,7 @@ void DrawIfAny(Graphics& g, const Ref<Picture>& pic, int32_t x)
 {
     if (pic) g.DrawPicture(pic, x, 0);
 }
-}  // namespace
+}   // namespace
 
 AddRemoveButtons::AddRemoveButtons()
 {

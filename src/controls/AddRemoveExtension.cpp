@@ -22,10 +22,7 @@ AddRemoveExtension::AddRemoveExtension()
     Canvas::DropObject = [](Ref<DragItem>, int32_t) {};
 }
 
-bool AddRemoveExtension::Inside(int32_t x, int32_t y) const
-{
-    return x >= 1 && x < Width() && y >= 1 && y < Height();
-}
+bool AddRemoveExtension::Inside(int32_t x, int32_t y) const { return x >= 1 && x < Width() && y >= 1 && y < Height(); }
 
 void AddRemoveExtension::Update()
 {

@@ -14,7 +14,7 @@ using namespace fw;
 namespace {
 constexpr int32_t kTransformSelected = 0x4000;
 constexpr int32_t kDragDistance = 5;
-}  // namespace
+}   // namespace
 
 CIconButton::CIconButton()
 {

@@ -17,7 +17,7 @@ class CIconButton : public fw::Canvas {
 public:
     CIconButton();
 
-    int32_t resID = 0;    // > 0: that picture of the application's artwork instead of the file; < 0: nothing
+    int32_t resID = 0;   // > 0: that picture of the application's artwork instead of the file; < 0: nothing
     fw::Ref<pluginkit::MacAliasMBS> TheFile;   // resolved again at every render
     bool selected = false;                     // the pressed look
     std::string Caption;

@@ -19,7 +19,7 @@ std::string TwoDigits(int32_t v)
     return v >= 0 && v < 10 ? "0" + s : s;
 }
 
-}  // namespace
+}   // namespace
 
 EDateWND::EDateWND() { Construct(); }
 EDateWND::~EDateWND() = default;
@@ -29,8 +29,12 @@ fw::Ref<EDateWND> EDateWND::Instance() { return fw::SharedWindow(gInstance); }
 void EDateWND::Layout()
 {
     // Shown by AskDate once its fields hold the date.
-    kit::Apply(*this, {.title = Localization::kSetDate(), .width = 280, .height = 201, .liveResize = true,
-                       .closeButton = false, .visible = false});
+    kit::Apply(*this, {.title = Localization::kSetDate(),
+                       .width = 280,
+                       .height = 201,
+                       .liveResize = true,
+                       .closeButton = false,
+                       .visible = false});
 }
 
 void EDateWND::CreateControls()
@@ -119,8 +123,7 @@ void EDateWND::CreateControls()
     okButton->Action = [this] { PushButton1_Action(); };
     AddControl(okButton);
 
-    auto cancelButton =
-        kit::Button("PushButton2", {2, groupRight - 160, buttonTop, 69, 20}, kCommonStrings::kCancel());
+    auto cancelButton = kit::Button("PushButton2", {2, groupRight - 160, buttonTop, 69, 20}, kCommonStrings::kCancel());
     cancelButton->Cancel = true;
     cancelButton->Action = [this] { PushButton2_Action(); };
     AddControl(cancelButton);
@@ -186,11 +189,21 @@ void EDateWND::ClampDay()
 void EDateWND::Range(int32_t field, int32_t& lo, int32_t& hi)
 {
     switch (field) {
-    case kMonth: lo = 1, hi = 12; return;
-    case kDay: lo = 1, hi = fw::DaysInMonth(Number(kYear), Number(kMonth)); return;
-    case kYear: lo = 0, hi = 2100; return;
-    case kHour: lo = 1, hi = 12; return;
-    default: lo = 0, hi = 59; return;
+    case kMonth:
+        lo = 1, hi = 12;
+        return;
+    case kDay:
+        lo = 1, hi = fw::DaysInMonth(Number(kYear), Number(kMonth));
+        return;
+    case kYear:
+        lo = 0, hi = 2100;
+        return;
+    case kHour:
+        lo = 1, hi = 12;
+        return;
+    default:
+        lo = 0, hi = 59;
+        return;
     }
 }
 

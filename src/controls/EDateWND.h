@@ -35,14 +35,14 @@ public:
 
     bool ok = false;
 
-    fw::Ref<fw::GroupBox> gb();                                // the frame round date and time
-    fw::Ref<fw::StaticText> St2();                             // "Date" above the date row
-    fw::Ref<fw::StaticText> st3();                             // "Time" above the time row
-    fw::Ref<Field> e1(int32_t index);                          // the six number fields, kMonth to kSecond
+    fw::Ref<fw::GroupBox> gb();                               // the frame round date and time
+    fw::Ref<fw::StaticText> St2();                            // "Date" above the date row
+    fw::Ref<fw::StaticText> st3();                            // "Time" above the time row
+    fw::Ref<Field> e1(int32_t index);                         // the six number fields, kMonth to kSecond
     fw::Ref<fw::UpDownArrows> LittleArrows(int32_t number);   // 1 to 6, each beside its field
-    fw::Ref<fw::PopupMenu> p1();                               // AM or PM
-    fw::Ref<fw::PushButton> PushButton1();                     // Update: answers the date
-    fw::Ref<fw::PushButton> PushButton2();                     // Cancel
+    fw::Ref<fw::PopupMenu> p1();                              // AM or PM
+    fw::Ref<fw::PushButton> PushButton1();                    // Update: answers the date
+    fw::Ref<fw::PushButton> PushButton2();                    // Cancel
 
     void LittleArrows1_Up();
     void LittleArrows1_Down();

@@ -139,7 +139,7 @@ bool IsListedItemAt(const fsys::ItemRecord& listed, const std::string& path)
     return fsys::IsSameItem(listed.Identity(), fsys::StatPath(path, false), path != listed.path);
 }
 
-}  // namespace
+}   // namespace
 
 bool ABetterListbox::GetFileRecord(int32_t row, fsys::ItemRecord& out) const
 {

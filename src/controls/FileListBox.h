@@ -41,12 +41,12 @@ public:
     int32_t lastKeyPressedAt = 0;   // ticks of the last type-ahead key
     std::string lastKeyPressed;     // the type-ahead prefix so far
     bool KeyPressed = false;
-    int32_t c = 0;                  // the column sorted last
+    int32_t c = 0;   // the column sorted last
     bool HasFocus = false;
     fw::Ref<pluginkit::MacAliasMBS> Folder;   // the folder a subclass listed last
-    bool NoUpdate = false;          // True while the rows are sorted or a folder is listed
+    bool NoUpdate = false;                    // True while the rows are sorted or a folder is listed
     bool WithinTrovexWin = false;
-    std::string SColumnWidths;      // ColumnWidths as the list opened
+    std::string SColumnWidths;   // ColumnWidths as the list opened
 
     // --- events ---
     fw::Event<void(int32_t row, fw::Ref<fw::FolderItem> file)> DropObject;
@@ -178,19 +178,19 @@ protected:
 
 private:
     // Taken over from the list box: these events reach neither subclasses nor holders.
-    using fw::Listbox::Open;
-    using fw::Listbox::MouseMove;
-    using fw::Listbox::MouseEnter;
-    using fw::Listbox::MouseUp;
-    using fw::Listbox::KeyDown;
-    using fw::Listbox::EnableMenuItems;
-    using fw::Listbox::DragRow;
-    using fw::Listbox::SortColumn;
     using fw::Listbox::CellBackgroundPaint;
-    using fw::Listbox::CellTextPaint;
     using fw::Listbox::CellClick;
     using fw::Listbox::CellKeyDown;
     using fw::Listbox::CellLostFocus;
+    using fw::Listbox::CellTextPaint;
+    using fw::Listbox::DragRow;
+    using fw::Listbox::EnableMenuItems;
+    using fw::Listbox::KeyDown;
+    using fw::Listbox::MouseEnter;
+    using fw::Listbox::MouseMove;
+    using fw::Listbox::MouseUp;
+    using fw::Listbox::Open;
+    using fw::Listbox::SortColumn;
 
     // Sorts rows first..last by keys made once per row and moves them in one step.
     void SortRange(int32_t first, int32_t last, int32_t direction, int32_t kind);

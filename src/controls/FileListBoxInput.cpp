@@ -38,7 +38,7 @@ std::function<int32_t()>& TicksSource()
 
 int32_t Now() { return TicksSource() ? TicksSource()() : Ticks(); }
 
-}  // namespace
+}   // namespace
 
 void ABetterListbox::SetTicksSource(std::function<int32_t()> ticks) { TicksSource() = std::move(ticks); }
 
@@ -75,17 +75,25 @@ bool ABetterListbox::Event_KeyDown(const std::string& key)
     KeyPressed = true;
     if (key.size() == 1) {
         switch (key[0]) {
-        case Keys::Backspace: DeleteKey(); return true;
-        default: break;
+        case Keys::Backspace:
+            DeleteKey();
+            return true;
+        default:
+            break;
         }
     }
     if (Keyboard::CommandKey()) return false;
     if (key.size() == 1) {
         switch (key[0]) {
-        case Keys::Right: RightArrowPressed(); return true;
-        case Keys::Left: LeftArrowPressed(); return true;
+        case Keys::Right:
+            RightArrowPressed();
+            return true;
+        case Keys::Left:
+            LeftArrowPressed();
+            return true;
         case Keys::Down:
-        case Keys::Up: return false;
+        case Keys::Up:
+            return false;
         case Keys::Return:
         case Keys::Enter:
             if (SelCount() == 1) {
@@ -101,7 +109,8 @@ bool ABetterListbox::Event_KeyDown(const std::string& key)
                 }
             }
             return true;
-        default: break;
+        default:
+            break;
         }
     }
     TypeAhead(key);

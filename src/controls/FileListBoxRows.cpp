@@ -26,7 +26,7 @@ namespace {
 // Empty where the file system keeps no such date (birth times on many Linux file systems).
 std::string DateText(const Ref<Date>& date) { return date ? date->AbbreviatedDate() : std::string(); }
 
-}  // namespace
+}   // namespace
 
 void ABetterListbox::SetRowIcon(int32_t row, const Ref<FolderItem>& file)
 {
@@ -44,9 +44,9 @@ void ABetterListbox::WriteInfoColumns(int32_t row, const Ref<FolderItem>& file)
     if (IsColumnVisible(kColumnModified)) SetCell(row, kColumnModified, DateText(file->ModificationDate()));
     if (IsColumnVisible(kColumnSize)) {
         SetCell(row, kColumnSize,
-             file->Directory() ? "-"
-                               : FileCommands::FormatFileSize(
-                                     static_cast<double>(pluginkit::LogicalFileTotalLengthMBS(file))));
+                file->Directory()
+                    ? "-"
+                    : FileCommands::FormatFileSize(static_cast<double>(pluginkit::LogicalFileTotalLengthMBS(file))));
     }
     if (IsColumnVisible(kColumnKind)) SetCell(row, kColumnKind, FileCommands::GetFileKind(file));
 }
@@ -192,12 +192,23 @@ int32_t ABetterListbox::BinarySearch(const Ref<FolderItem>& file)
     std::string key;
     switch (HeadingIndex) {
     case -1:
-    case 0: key = file->Name(); break;
-    case 1: if (Ref<Date> d = file->CreationDate()) key = d->ShortDate(); break;
-    case 2: if (Ref<Date> d = file->ModificationDate()) key = d->ShortDate(); break;
-    case 3: key = FileCommands::FormatFileSize(static_cast<double>(pluginkit::LogicalFileTotalLengthMBS(file))); break;
-    case 4: key = FileCommands::GetFileKind(file); break;
-    default: break;
+    case 0:
+        key = file->Name();
+        break;
+    case 1:
+        if (Ref<Date> d = file->CreationDate()) key = d->ShortDate();
+        break;
+    case 2:
+        if (Ref<Date> d = file->ModificationDate()) key = d->ShortDate();
+        break;
+    case 3:
+        key = FileCommands::FormatFileSize(static_cast<double>(pluginkit::LogicalFileTotalLengthMBS(file)));
+        break;
+    case 4:
+        key = FileCommands::GetFileKind(file);
+        break;
+    default:
+        break;
     }
     int32_t hi = ListCount() - 1;
     if (hi < 0) return -1;

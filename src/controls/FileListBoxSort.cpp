@@ -20,18 +20,29 @@ struct SortKey {
     double value = 0;
 };
 
-}  // namespace
+}   // namespace
 
 bool ABetterListbox::Event_SortColumn(int32_t column)
 {
     const bool descending = ColumnSortDirection(column) == kSortDescending;
     switch (column) {
-    case kColumnName: Sort(kColumnName, kSortText, descending); break;
-    case kColumnCreated: Sort(kColumnCreated, kSortDate, descending); break;
-    case kColumnModified: Sort(kColumnModified, kSortDate, descending); break;
-    case kColumnSize: Sort(kColumnSize, kSortNumber, descending); break;
-    case kColumnKind: Sort(kColumnKind, kSortText, descending); break;
-    default: break;
+    case kColumnName:
+        Sort(kColumnName, kSortText, descending);
+        break;
+    case kColumnCreated:
+        Sort(kColumnCreated, kSortDate, descending);
+        break;
+    case kColumnModified:
+        Sort(kColumnModified, kSortDate, descending);
+        break;
+    case kColumnSize:
+        Sort(kColumnSize, kSortNumber, descending);
+        break;
+    case kColumnKind:
+        Sort(kColumnKind, kSortText, descending);
+        break;
+    default:
+        break;
     }
     // The list never sorts by itself: a heading beyond the known columns sorts nothing.
     return true;
@@ -44,16 +55,32 @@ void ABetterListbox::Sort(int32_t column, int32_t kind, bool descending)
     const int32_t direction = descending ? -1 : 1;
     if (ListCount() == 0) return;
     switch (kind) {
-    case kSortText: aSort(0, ListCount() - 1, direction); break;
-    case kSortNumber: nSort(0, ListCount() - 1, direction); break;
-    case kSortDate: dSort(0, ListCount() - 1, direction); break;
-    default: break;
+    case kSortText:
+        aSort(0, ListCount() - 1, direction);
+        break;
+    case kSortNumber:
+        nSort(0, ListCount() - 1, direction);
+        break;
+    case kSortDate:
+        dSort(0, ListCount() - 1, direction);
+        break;
+    default:
+        break;
     }
 }
 
-void ABetterListbox::aSort(int32_t first, int32_t last, int32_t direction) { SortRange(first, last, direction, kSortText); }
-void ABetterListbox::nSort(int32_t first, int32_t last, int32_t direction) { SortRange(first, last, direction, kSortNumber); }
-void ABetterListbox::dSort(int32_t first, int32_t last, int32_t direction) { SortRange(first, last, direction, kSortDate); }
+void ABetterListbox::aSort(int32_t first, int32_t last, int32_t direction)
+{
+    SortRange(first, last, direction, kSortText);
+}
+void ABetterListbox::nSort(int32_t first, int32_t last, int32_t direction)
+{
+    SortRange(first, last, direction, kSortNumber);
+}
+void ABetterListbox::dSort(int32_t first, int32_t last, int32_t direction)
+{
+    SortRange(first, last, direction, kSortDate);
+}
 
 void ABetterListbox::SortRange(int32_t first, int32_t last, int32_t direction, int32_t kind)
 {
@@ -71,8 +98,12 @@ void ABetterListbox::SortRange(int32_t first, int32_t last, int32_t direction, i
         const std::string text = Cell(first + i, c);
         SortKey& k = keys[static_cast<size_t>(i)];
         switch (kind) {
-        case kSortText: k.text = FoldedKey(text); break;
-        case kSortNumber: k.value = ReturnNumFromBytes(text); break;
+        case kSortText:
+            k.text = FoldedKey(text);
+            break;
+        case kSortNumber:
+            k.value = ReturnNumFromBytes(text);
+            break;
         case kSortDate: {
             auto [at, fresh] = parsed.try_emplace(text, unreadableDate);
             if (fresh) {
@@ -82,14 +113,16 @@ void ABetterListbox::SortRange(int32_t first, int32_t last, int32_t direction, i
             k.value = at->second;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
     auto less = [&](int32_t a, int32_t b) {
         const SortKey& ka = keys[static_cast<size_t>(a - first)];
         const SortKey& kb = keys[static_cast<size_t>(b - first)];
-        const int32_t order = kind == kSortText ? ka.text.compare(kb.text) : (ka.value < kb.value ? -1 : ka.value > kb.value);
+        const int32_t order =
+            kind == kSortText ? ka.text.compare(kb.text) : (ka.value < kb.value ? -1 : ka.value > kb.value);
         return direction < 0 ? order > 0 : order < 0;
     };
 

@@ -28,7 +28,7 @@ namespace {
 
 bool IsFolderLike(const Ref<FolderItem>& item) { return item->Directory() || FileCommands::IsAliasDir(item); }
 
-}  // namespace
+}   // namespace
 
 ListFolders::ListFolders()
 {

@@ -39,8 +39,8 @@ protected:
 
 private:
     // Handled here and not declared again: the holder cannot handle them.
-    using fw::Listbox::ExpandRow;
     using fw::Listbox::CollapseRow;
+    using fw::Listbox::ExpandRow;
 
     int32_t Depth(int32_t row);
 };

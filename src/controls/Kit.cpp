@@ -62,4 +62,4 @@ fw::Ref<fw::Slider> Slider(const std::string& name, Place f, const SliderStyle& 
     return c;
 }
 
-}  // namespace kit
+}   // namespace kit

@@ -169,4 +169,4 @@ inline fw::Ref<fw::PopupMenu> Popup(const std::string& name, Place f, const Styl
 // A slider without tick marks that reports while it is dragged.
 fw::Ref<fw::Slider> Slider(const std::string& name, Place f, const SliderStyle& s);
 
-}  // namespace kit
+}   // namespace kit

@@ -25,7 +25,7 @@ bool IsSpecialFolder(const Ref<FolderItem>& folder, const Ref<FolderItem>& speci
     return FileCommands::FileIsOK(special) && FileCommands::EqualMBS(folder, special);
 }
 
-}  // namespace
+}   // namespace
 
 ListFiles::ListFiles()
 {

@@ -105,13 +105,13 @@ Ref<Picture> StandIn(const std::string& name)
     if (name == "254") return ClearButton(160, false);
     if (name == "255") return ClearButton(0, true);
     if (name == "clearPressed.tiff") return ClearButton(100, false);
-    const std::string halves[] = {"PicAdd.pct", "PicAddDisabled.pct", "PicAddPressed.pct",
+    const std::string halves[] = {"PicAdd.pct",    "PicAddDisabled.pct",    "PicAddPressed.pct",
                                   "PicRemove.pct", "PicRemoveDisabled.pct", "PicRemovePressed.pct"};
     for (int i = 0; i < 6; ++i)
         if (name == halves[i]) return AddRemoveHalf(i < 3, i % 3);
     return nullptr;
 }
-}  // namespace
+}   // namespace
 
 void SetSource(Source source) { g_source = std::move(source); }
 void SetSoundSource(SoundSource source) { g_soundSource = std::move(source); }
@@ -133,4 +133,4 @@ Ref<Picture> Get(const std::string& fileName)
     return p;
 }
 
-}  // namespace ProjectPictures
+}   // namespace ProjectPictures

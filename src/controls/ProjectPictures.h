@@ -58,4 +58,4 @@ inline fw::Ref<fw::Sound> sndScramble() { return GetSound("sndScramble"); }
 inline fw::Ref<fw::Sound> moved() { return GetSound("moved.wav"); }
 inline fw::Ref<fw::Sound> sndSolved() { return GetSound("sndSolved"); }
 
-}  // namespace ProjectPictures
+}   // namespace ProjectPictures

@@ -24,7 +24,7 @@ public:
     EditableCell();
     ~EditableCell() override;
 
-    int32_t CellLeft = 0;       // where the owner shows the field, in window coordinates
+    int32_t CellLeft = 0;   // where the owner shows the field, in window coordinates
     int32_t CellTop = 0;
     int32_t DefaultWidth = 0;   // the loaded name's width: the least width while typing
     fw::Ref<fw::Picture> p;     // 1 x 1 picture whose surface measures the text

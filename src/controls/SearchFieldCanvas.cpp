@@ -12,16 +12,16 @@ using namespace fw;
 using namespace carbon;
 
 namespace {
-constexpr int32_t kFieldLeft = 26;       // from the box's left end
+constexpr int32_t kFieldLeft = 26;   // from the box's left end
 constexpr int32_t kFieldTop = 3;
 constexpr int32_t kFieldNarrower = 44;   // 26 on the left, 18 on the right
 constexpr int32_t kFieldHeight = 16;
-constexpr int32_t kClearRightGap = 8;    // between the clear button and the right cap
+constexpr int32_t kClearRightGap = 8;   // between the clear button and the right cap
 constexpr int32_t kClearTop = 4;
-constexpr int32_t kMenuGap = 3;          // the pop-up's top below the box
+constexpr int32_t kMenuGap = 3;   // the pop-up's top below the box
 constexpr MenuID kFirstMenuID = 1000;
 constexpr MenuID kLastMenuID = 32766;
-}  // namespace
+}   // namespace
 
 template <class F>
 auto SearchFieldCanvas::Guard(const char* location, F&& body) -> decltype(body())
@@ -60,8 +60,7 @@ void SearchFieldCanvas::Event_Open()
 {
     Guard("Open", [&] {
         ProjectPictures::LeftSearchCap()->Mask()->Graphics()->DrawPicture(ProjectPictures::LeftSearchCapMask(), 0, 0);
-        ProjectPictures::RightSearchCap()->Mask()->Graphics()->DrawPicture(ProjectPictures::RightSearchCapMask(), 0,
-                                                                            0);
+        ProjectPictures::RightSearchCap()->Mask()->Graphics()->DrawPicture(ProjectPictures::RightSearchCapMask(), 0, 0);
         Clear = ProjectPictures::ResourcePicture(254);
         ClearButtonMask = ProjectPictures::ResourcePicture(255);
         Clear->Mask()->Graphics()->DrawPicture(ClearButtonMask, 0, 0);
@@ -166,7 +165,8 @@ bool SearchFieldCanvas::IsClearButtonClick(int32_t x, int32_t y)
 {
     return Guard("IsClearButtonClick", [&] {
         const int32_t a = ProjectPictures::LeftSearchCap()->Width() + TextField()->Width();
-        return x >= a && x < a + ClearButtonMask->Width() && y >= kClearTop && y < kClearTop + ClearButtonMask->Height();
+        return x >= a && x < a + ClearButtonMask->Width() && y >= kClearTop &&
+               y < kClearTop + ClearButtonMask->Height();
     });
 }
 
@@ -358,7 +358,8 @@ std::string SearchFieldCanvas::ListText(int32_t index)
         }
         // UTF-8 takes at most three bytes per UTF-16 unit, plus the terminator.
         std::vector<char> buffer(static_cast<size_t>(CFStringGetLength(copy)) * 3 + 1);
-        const bool ok = CFStringGetCString(copy, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8);
+        const bool ok =
+            CFStringGetCString(copy, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8);
         CFRelease(copy);
         if (!ok) {
             ToolboxError("CFStringGetCString failed.", 0);
@@ -386,7 +387,8 @@ void SearchFieldCanvas::SearchData(const std::string& text)
 
 std::string SearchFieldCanvas::SearchData()
 {
-    return Guard("GetSearchData", [&]() -> std::string { return pHasSearchData ? TextField()->Text() : std::string(); });
+    return Guard("GetSearchData",
+                 [&]() -> std::string { return pHasSearchData ? TextField()->Text() : std::string(); });
 }
 
 void SearchFieldCanvas::ListItemEnabled(int32_t index, bool enabled)

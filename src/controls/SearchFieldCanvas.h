@@ -40,7 +40,7 @@ public:
     virtual void ListIndex(int32_t index);
     virtual std::string ListText(int32_t index);
     virtual void SearchData(const std::string& text);   // marks the field as holding a search
-    virtual std::string SearchData();                    // "" unless the field holds a search
+    virtual std::string SearchData();                   // "" unless the field holds a search
     virtual void ListItemEnabled(int32_t index, bool enabled);
     virtual bool ListItemEnabled(int32_t index);
     virtual void ListItemIndent(int32_t index, int32_t level);

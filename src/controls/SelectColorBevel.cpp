@@ -29,7 +29,7 @@ uint8_t HexPair(const std::string& text, size_t at)
     }
     return static_cast<uint8_t>(value);
 }
-}  // namespace
+}   // namespace
 
 SelectColorBevel::SelectColorBevel()
 {

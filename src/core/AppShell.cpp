@@ -2,7 +2,4 @@
 
 #include "platform/fw/gui/Application.h"
 
-AppShell* TheAppShell()
-{
-    return fw::AppExists() ? dynamic_cast<AppShell*>(&fw::App()) : nullptr;
-}
+AppShell* TheAppShell() { return fw::AppExists() ? dynamic_cast<AppShell*>(&fw::App()) : nullptr; }

@@ -17,4 +17,4 @@ fw::Color GetHighlightColor()
     return fw::Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
 
-}  // namespace Appearance
+}   // namespace Appearance

@@ -9,11 +9,12 @@ namespace AppearanceManager {
 
 namespace detail {
 int32_t PlayThemeSound(const std::string& code) { return carbon::PlayThemeSound(MGlobals::OSTypeToUInt(code)); }
-}  // namespace detail
+}   // namespace detail
 
 void DrawListBoxHeaderButton(const fw::Ref<fw::MemoryBlock>& rect, const fw::Ref<fw::MemoryBlock>& info)
 {
-    const uint16_t kind = CarbonModule::IsAquaPresent() ? carbon::kThemeListHeaderButton : carbon::kThemeSmallBevelButton;
+    const uint16_t kind =
+        CarbonModule::IsAquaPresent() ? carbon::kThemeListHeaderButton : carbon::kThemeSmallBevelButton;
     carbon::Rect r{};
     carbon::ThemeButtonDrawInfo i{};
     const bool haveRect = rect && rect->Size() >= 8;
@@ -33,4 +34,4 @@ fw::Ref<fw::MemoryBlock> MakeThemeButtonDrawInfo(int32_t value, int32_t state, i
     return info;
 }
 
-}  // namespace AppearanceManager
+}   // namespace AppearanceManager

@@ -14,7 +14,7 @@ namespace AppearanceManager {
 namespace detail {
 // Plays the theme sound of the four-character code; answers the system's status.
 int32_t PlayThemeSound(const std::string& code);
-}  // namespace detail
+}   // namespace detail
 
 // One list header button (with Aqua; a small bevel button without) in the Carbon rectangle.
 void DrawListBoxHeaderButton(const fw::Ref<fw::MemoryBlock>& rect, const fw::Ref<fw::MemoryBlock>& info);
@@ -22,4 +22,4 @@ void DrawListBoxHeaderButton(const fw::Ref<fw::MemoryBlock>& rect, const fw::Ref
 // The 8-byte drawing information: state (1, active, when 0) at 0, value at 4, adornment at 6.
 fw::Ref<fw::MemoryBlock> MakeThemeButtonDrawInfo(int32_t value, int32_t state, int32_t adornment);
 
-}  // namespace AppearanceManager
+}   // namespace AppearanceManager

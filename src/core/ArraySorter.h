@@ -13,7 +13,7 @@
 #include "platform/fw/values/Ref.h"
 #include "platform/fw/runtime/Thread.h"
 
-class DragPic;  // the file view's item; the sorter never looks into it
+class DragPic;   // the file view's item; the sorter never looks into it
 
 // Sorts, reverses and searches an array of items without knowing what an item holds.
 // The order comes only from Compare (and BSCompare for text keys); contents move only
@@ -46,43 +46,55 @@ public:
     fw::Event<void(const ItemRef& dest, const ItemRef& src)> Assign;
 
     virtual void InsertionSort(Items& items);
+
 protected:
     virtual bool IsSorted(Items& items, int32_t first, int32_t last);
     virtual void pInsertionSort(Items& items, int32_t first, int32_t last);
     virtual int32_t pDistinctObjectCount(Items& items);
+
 public:
     virtual void QuickSort(Items& items);
+
 protected:
     virtual void Require(bool condition);
     virtual void Ensure(bool condition);
     virtual void Check(bool condition);
     virtual bool ArrayContainsNoNilObjects(Items& items);
+
 public:
     virtual void ShellSort(Items& items);
+
 protected:
     virtual bool IsHSorted(Items& items, int32_t gap);
+
 public:
     virtual void HeapSort(Items& items);
     virtual void MergeSort(Items& items);
+
 protected:
     virtual void Merge(Items& items, int32_t first, int32_t mid, int32_t last);
+
 public:
     virtual bool IsSorted(Items& items);
     // Index of the first item alike to probe, else of the last item ordering before it
     // (-1 when none does): the probe belongs right after the returned index.
     virtual int32_t BinarySearch(Items& items, const ItemRef& probe);
+
 protected:
     virtual void pMergeSort(Items& items, int32_t first, int32_t last);
     virtual void qsort(Items& items, int32_t first, int32_t last);
     // Reports exc with ExceptionRaised and rethrows it; call only from the catch block
     // that caught exc.
     virtual void HandleException(fw::RuntimeException& exc, const std::string& location);
+
 public:
     virtual void IntroSort(Items& items);
     virtual void pIntroSort(Items& items, int32_t first, int32_t last, int32_t depth);
+
 protected:
     virtual void pHeapSort(Items& items, int32_t first, int32_t last);
     virtual bool IsTopDownHeap(Items& items, int32_t first, int32_t last);
+
 public:
     // Index of the first item matching key; for a miss -(insertion index) - 1.
     virtual int32_t BinarySearch(Items& items, const std::string& key);
@@ -221,12 +233,12 @@ void ArraySorterOf<Item>::ShellSort(Items& items)
         const int64_t n = items.Ubound();
         if (n < 1) return;
         static constexpr int64_t kGaps[] = {4193, 1073, 281, 77, 23, 8, 1};
-        const int64_t limit = (n + 2) / 3;  // Ceil(n / 3) for n >= 1
+        const int64_t limit = (n + 2) / 3;   // Ceil(n / 3) for n >= 1
         for (int64_t h : kGaps) {
             if (h > limit) continue;
             for (int64_t r = 0; r < h; ++r) {
                 for (int64_t c = r + h; c <= n; c += h) {
-                    if (!Compare.IsBound()) continue;  // all alike: nothing moves
+                    if (!Compare.IsBound()) continue;   // all alike: nothing moves
                     ItemRef x = items[c];
                     int64_t f = c - h;
                     while (f >= r && Compare(items[f], x) > 0) f -= h;
@@ -375,8 +387,7 @@ void ArraySorterOf<Item>::HandleException(fw::RuntimeException& exc, const std::
     // The caller always gets the exception first raised, whatever the handler does.
     try {
         ExceptionRaised(exc, location);
-    } catch (...) {
-    }
+    } catch (...) {}
     throw;
 }
 
@@ -512,15 +523,14 @@ template <class Item>
 void ArraySorterOf<Item>::Reverse(Items& items)
 {
     const int64_t u = items.Ubound();
-    if (u < 0) return;  // an empty array has no item to touch
+    if (u < 0) return;   // an empty array has no item to touch
     for (int64_t i = 0; i <= u / 2; ++i) S(items, i, u - i);
 }
 
 // Three-way partition of first..last around the content moved to `last`; afterwards
 // first..p order before the pivot, p+1..q-1 alike and q..last after it.
 template <class Item>
-void ArraySorterOf<Item>::Partition(Items& items, int64_t first, int64_t last, bool qsortOrder,
-                                    int64_t& p, int64_t& q)
+void ArraySorterOf<Item>::Partition(Items& items, int64_t first, int64_t last, bool qsortOrder, int64_t& p, int64_t& q)
 {
     const int64_t mid = (first + last) / 2;
     if (last - first > 20) {
@@ -536,7 +546,7 @@ void ArraySorterOf<Item>::Partition(Items& items, int64_t first, int64_t last, b
     }
     S(items, mid, last);
 
-    const int64_t pivot = last;  // its content stays put until the equal blocks move
+    const int64_t pivot = last;   // its content stays put until the equal blocks move
     int64_t i = first, e = last - 1, k = first - 1, j = last;
     for (;;) {
         while (i <= e) {

@@ -34,4 +34,4 @@ bool IsTenTwo()
     return fw::Val(fw::Mid(version, 3, 1)) >= 2;
 }
 
-}  // namespace CarbonModule
+}   // namespace CarbonModule

@@ -15,4 +15,4 @@ void SetMenus();
 // True for system version 10.2 or later.
 bool IsTenTwo();
 
-}  // namespace CarbonModule
+}   // namespace CarbonModule

@@ -11,7 +11,7 @@ carbon::IconRef RefOf(const fw::Ref<fw::MemoryBlock>& icon)
 {
     return icon ? reinterpret_cast<carbon::IconRef>(static_cast<uintptr_t>(icon->Address())) : nullptr;
 }
-}  // namespace
+}   // namespace
 
 namespace detail {
 fw::Ref<fw::MemoryBlock> IconRefFromSpec(const fw::Ref<fw::MemoryBlock>& spec)
@@ -24,7 +24,7 @@ fw::Ref<fw::MemoryBlock> IconRefFromSpec(const fw::Ref<fw::MemoryBlock>& spec)
     // The block's address is the reference; it has no bytes of its own to read.
     return fw::MemoryBlock::External(icon, 0);
 }
-}  // namespace detail
+}   // namespace detail
 
 void TBPlotIconRef(const fw::Ref<fw::MemoryBlock>& rect, int32_t alignment, int32_t transform,
                    const fw::Ref<fw::MemoryBlock>& icon)
@@ -33,9 +33,9 @@ void TBPlotIconRef(const fw::Ref<fw::MemoryBlock>& rect, int32_t alignment, int3
     carbon::Rect r{};
     const bool haveRect = rect && rect->Size() >= 8;
     if (haveRect) r = carbon::Rect{rect->Short(0), rect->Short(2), rect->Short(4), rect->Short(6)};
-    const carbon::OSErr status = carbon::PlotIconRef(haveRect ? &r : nullptr, static_cast<int16_t>(alignment),
-                                                     static_cast<int16_t>(transform),
-                                                     carbon::kIconServicesNormalUsageFlag, RefOf(icon));
+    const carbon::OSErr status =
+        carbon::PlotIconRef(haveRect ? &r : nullptr, static_cast<int16_t>(alignment), static_cast<int16_t>(transform),
+                            carbon::kIconServicesNormalUsageFlag, RefOf(icon));
     if (status != carbon::noErr) fw::Beep();
     ISReleaseIconRef(icon);
 }
@@ -45,4 +45,4 @@ void ISReleaseIconRef(const fw::Ref<fw::MemoryBlock>& icon)
     if (carbon::ReleaseIconRef(RefOf(icon)) != carbon::noErr) fw::MsgBox("error: ISReleaseIconRef");
 }
 
-}  // namespace IconServices
+}   // namespace IconServices

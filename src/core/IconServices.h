@@ -14,7 +14,7 @@ namespace IconServices {
 namespace detail {
 // The icon reference for a Carbon file specification block; nil when none can be had.
 fw::Ref<fw::MemoryBlock> IconRefFromSpec(const fw::Ref<fw::MemoryBlock>& spec);
-}  // namespace detail
+}   // namespace detail
 
 // Draws the icon into the Carbon rectangle (beeps when that fails), then releases it.
 // Nothing at all for a nil icon.
@@ -23,4 +23,4 @@ void TBPlotIconRef(const fw::Ref<fw::MemoryBlock>& rect, int32_t alignment, int3
 // Releases the reference; a failure is shown as "error: ISReleaseIconRef".
 void ISReleaseIconRef(const fw::Ref<fw::MemoryBlock>& icon);
 
-}  // namespace IconServices
+}   // namespace IconServices

@@ -15,7 +15,7 @@ namespace MGlobals {
 namespace {
 // Offsets of the Carbon rectangle's fields.
 constexpr int64_t kTop = 0, kLeft = 2, kBottom = 4, kRight = 6;
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::MemoryBlock> MakeRect(int32_t left, int32_t top, int32_t width, int32_t height)
 {
@@ -77,29 +77,17 @@ uint32_t OSTypeToUInt(const std::string& code)
     return v;
 }
 
-int32_t BoolToInt(bool value)
-{
-    return value ? 1 : 0;
-}
+int32_t BoolToInt(bool value) { return value ? 1 : 0; }
 
-bool IntToBool(int32_t value)
-{
-    return value > 0;
-}
+bool IntToBool(int32_t value) { return value > 0; }
 
-std::string BoolToString(bool value)
-{
-    return value ? "TRUE" : "FALSE";
-}
+std::string BoolToString(bool value) { return value ? "TRUE" : "FALSE"; }
 
-void DisableMinimizeButton(fw::Window& window)
-{
-    window.MinimizeButton = false;
-}
+void DisableMinimizeButton(fw::Window& window) { window.MinimizeButton = false; }
 
 void CheckAESent(bool sent)
 {
     if (!sent) fw::MsgBox(Localization::kAppleEventError());
 }
 
-}  // namespace MGlobals
+}   // namespace MGlobals

@@ -25,12 +25,12 @@ inline bool pUseTabs = false;               // browser windows show tabs
 inline bool pShowFileConnections = false;   // the folder tree draws connection lines
 // The program's own file clipboard: the items last copied or cut in a browser window.
 inline fw::Array<fw::Ref<pluginkit::MacAliasMBS>> ToPaste;
-inline bool FilesCut = false;               // ToPaste was cut, so a paste moves it
-inline bool DontChange = false;             // True while the program itself changes a list's selection
-inline int32_t HowLongTillSpring = 0;       // drag-over notifications before an item springs open
-inline int32_t DblTime = 0;                 // double-click interval in ticks
-inline int32_t TimeZoneOffset = 0;          // seconds from GMT
-inline std::string ListTextFont;            // font of the file view's items
+inline bool FilesCut = false;           // ToPaste was cut, so a paste moves it
+inline bool DontChange = false;         // True while the program itself changes a list's selection
+inline int32_t HowLongTillSpring = 0;   // drag-over notifications before an item springs open
+inline int32_t DblTime = 0;             // double-click interval in ticks
+inline int32_t TimeZoneOffset = 0;      // seconds from GMT
+inline std::string ListTextFont;        // font of the file view's items
 inline int32_t ListTextSize = 0;
 inline fw::Ref<QuickLookPreview> QL;        // nil when Quick Look is not available
 inline fw::Ref<fw::Picture> pEjectVolume;   // eject badge of volume rows
@@ -57,8 +57,8 @@ std::string Trunc(double value, int32_t places);
 uint32_t OSTypeToUInt(const std::string& code);
 
 int32_t BoolToInt(bool value);
-bool IntToBool(int32_t value);              // True only for values above 0
-std::string BoolToString(bool value);       // "TRUE" or "FALSE"
+bool IntToBool(int32_t value);          // True only for values above 0
+std::string BoolToString(bool value);   // "TRUE" or "FALSE"
 
 // Callers pass the send result of each request they sent to the file manager; a failed
 // send is reported to the user.
@@ -67,4 +67,4 @@ void CheckAESent(bool sent);
 // Removes the window's minimise button.
 void DisableMinimizeButton(fw::Window& window);
 
-}  // namespace MGlobals
+}   // namespace MGlobals

@@ -2,17 +2,20 @@
 
 namespace MakerSite {
 namespace {
-std::string& Override() {
+std::string& Override()
+{
     static std::string url;
     return url;
 }
-std::string& Default() {
+std::string& Default()
+{
     static std::string url = std::string(kSite) + "/pads/trovexPAD.plist";
     return url;
 }
-}  // namespace
+}   // namespace
 
-std::string VersionDocumentURL() {
+std::string VersionDocumentURL()
+{
     if (!Override().empty()) return Override();
     return Default();
 }
@@ -21,4 +24,4 @@ void SetVersionDocumentURLForTesting(std::string url) { Override() = std::move(u
 
 void SetDefaultVersionDocumentURLForTesting(std::string url) { Default() = std::move(url); }
 
-}  // namespace MakerSite
+}   // namespace MakerSite

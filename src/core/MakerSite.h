@@ -14,9 +14,9 @@ inline constexpr const char* kPrivacyPage = "https://www.quenbrook.com/privacy.p
 
 // The version document the update check reads; tests point it at a local server.
 std::string VersionDocumentURL();
-void SetVersionDocumentURLForTesting(std::string url);  // empty restores the default
+void SetVersionDocumentURLForTesting(std::string url);   // empty restores the default
 // The test main makes the default an address where nothing answers, so that no test reaches
 // the real host by leaving the address alone.
 void SetDefaultVersionDocumentURLForTesting(std::string url);
 
-}  // namespace MakerSite
+}   // namespace MakerSite

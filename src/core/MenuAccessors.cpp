@@ -21,7 +21,7 @@ void InstallElement(fw::MenuItem& element, const char* name, bool autoEnable, co
     bar->InstallClone(fw::Ref<fw::MenuItem>(element.shared_from_this()));
 }
 
-}  // namespace
+}   // namespace
 
 void WinList::Constructed() { InstallElement(*this, "WinList", false, "", true); }
 void links::Constructed() { InstallElement(*this, "links", false, "", true); }

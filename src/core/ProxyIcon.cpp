@@ -12,7 +12,7 @@ bool WindowManagerAnswers()
     int32_t response = 0;
     return carbon::SystemGestalt("wind", response);
 }
-}  // namespace
+}   // namespace
 
 void SetProxyState(fw::Window& window, bool state)
 {
@@ -29,6 +29,6 @@ void ProxyFromSpec(fw::Window& window, const std::function<fw::Ref<fw::MemoryBlo
         carbon::SetWindowProxyFSSpec(window.Handle(), reinterpret_cast<const carbon::FSSpec*>(spec->Data()));
     SetProxyState(window, true);
 }
-}  // namespace detail
+}   // namespace detail
 
-}  // namespace ProxyIcon
+}   // namespace ProxyIcon

@@ -21,6 +21,6 @@ namespace detail {
 // ProxyFromFile with the file's specification made by `makeSpec`, which runs only when
 // the Window Manager answers.
 void ProxyFromSpec(fw::Window& window, const std::function<fw::Ref<fw::MemoryBlock>()>& makeSpec);
-}  // namespace detail
+}   // namespace detail
 
-}  // namespace ProxyIcon
+}   // namespace ProxyIcon

@@ -15,15 +15,9 @@ void Cascade(fw::RuntimeException& exc, const std::string& location)
     throw fw::NilObjectException("RuntimeExceptionPlus.Cascade called outside a catch block");
 }
 
-std::string StackTrace(const fw::RuntimeException& exc)
-{
-    return exc.Trail;
-}
+std::string StackTrace(const fw::RuntimeException& exc) { return exc.Trail; }
 
-void StackTrace(fw::RuntimeException& exc, const std::string& text)
-{
-    exc.Trail = text;
-}
+void StackTrace(fw::RuntimeException& exc, const std::string& text) { exc.Trail = text; }
 
 namespace {
 template <class T>
@@ -31,7 +25,7 @@ bool Is(const fw::RuntimeException& exc)
 {
     return dynamic_cast<const T*>(&exc) != nullptr;
 }
-}  // namespace
+}   // namespace
 
 std::string Type(const fw::RuntimeException& exc)
 {
@@ -50,4 +44,4 @@ std::string Type(const fw::RuntimeException& exc)
     return "Unknown exception type (possibly from a plugin)";
 }
 
-}  // namespace RuntimeExceptionPlus
+}   // namespace RuntimeExceptionPlus

@@ -24,4 +24,4 @@ void StackTrace(fw::RuntimeException& exc, const std::string& text);
 // "Unknown exception type (possibly from a plugin)" for any other class.
 std::string Type(const fw::RuntimeException& exc);
 
-}  // namespace RuntimeExceptionPlus
+}   // namespace RuntimeExceptionPlus

@@ -41,7 +41,7 @@ std::string FirstLine(const std::string& rest)
 int32_t ShowAlert(int32_t alertType, const std::string& text, const std::string& explanation,
                   const std::string& defaultText, const std::string& cancelText, const std::string& otherText,
                   bool movable, int16_t returnAnswers);
-}  // namespace
+}   // namespace
 
 int32_t StdAlert(int32_t alertType, const std::string& text, const std::string& explanation,
                  const std::string& defaultText, const std::string& cancelText, const std::string& otherText,
@@ -99,16 +99,16 @@ int32_t ShowAlert(int32_t alertType, const std::string& text, const std::string&
     record->SetShort(20, carbon::kAlertStdAlertCancelButton);
     record->SetUShort(22, 0);
 
-    const carbon::OSStatus status = carbon::StandardAlert(
-        static_cast<int16_t>(alertType), messageBlock->Data(), detailBlock->Data(),
-        reinterpret_cast<const carbon::AlertStdAlertParamRec*>(record->Data()),
-        reinterpret_cast<int16_t*>(itemHit->Data()));
+    const carbon::OSStatus status =
+        carbon::StandardAlert(static_cast<int16_t>(alertType), messageBlock->Data(), detailBlock->Data(),
+                              reinterpret_cast<const carbon::AlertStdAlertParamRec*>(record->Data()),
+                              reinterpret_cast<int16_t*>(itemHit->Data()));
     // A failure answers Cancel: callers act on the default button's answer.
     if (status != carbon::kNoErr) return kCancelButton;
     const int32_t hit = itemHit->Short(0);
     return hit >= kDefaultButton && hit <= kOtherButton ? hit : kCancelButton;
 }
-}  // namespace
+}   // namespace
 
 void STDMsg(const std::string& text) { StdAlert(carbon::kAlertNoteAlert, text, "", "D", "", "", true); }
 
@@ -120,4 +120,4 @@ int32_t STDAsk(const std::string& text, int32_t noDefault, int32_t noCancel)
                     noCancel == 0 ? "D" : "", "", true);
 }
 
-}  // namespace StdAlert
+}   // namespace StdAlert

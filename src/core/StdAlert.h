@@ -32,4 +32,4 @@ void STDMsg(const std::string& text);
 // noDefault / noCancel 0 show the OK / Cancel button. Answers 1 for OK, 2 for Cancel.
 int32_t STDAsk(const std::string& text, int32_t noDefault, int32_t noCancel);
 
-}  // namespace StdAlert
+}   // namespace StdAlert

@@ -11,11 +11,8 @@
 namespace {
 constexpr int64_t kMinCapacity = 16;
 
-const uint8_t* Raw(const std::string& s)
-{
-    return reinterpret_cast<const uint8_t*>(s.data());
-}
-}  // namespace
+const uint8_t* Raw(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+}   // namespace
 
 StringBuffer::StringBuffer()
 {
@@ -81,10 +78,7 @@ void StringBuffer::InsertRaw(int64_t position, const uint8_t* bytes, int64_t n)
     lastIndex += static_cast<int32_t>(n);
 }
 
-void StringBuffer::Append(const std::string& text)
-{
-    Append(text, fw::Encodings::UTF8);
-}
+void StringBuffer::Append(const std::string& text) { Append(text, fw::Encodings::UTF8); }
 
 void StringBuffer::Append(const std::string& bytes, const fw::TextEncoding& encoding)
 {
@@ -92,10 +86,7 @@ void StringBuffer::Append(const std::string& bytes, const fw::TextEncoding& enco
     AppendRaw(Raw(converted), static_cast<int64_t>(converted.size()));
 }
 
-void StringBuffer::Insert(int32_t position, const std::string& text)
-{
-    Insert(position, text, fw::Encodings::UTF8);
-}
+void StringBuffer::Insert(int32_t position, const std::string& text) { Insert(position, text, fw::Encodings::UTF8); }
 
 void StringBuffer::Insert(int32_t position, const std::string& bytes, const fw::TextEncoding& encoding)
 {
@@ -216,15 +207,9 @@ void StringBuffer::Insert(int32_t position, const fw::Ref<StringBuffer>& other)
     InsertRaw(position, source->Bytes(), source->ByteLength());
 }
 
-int32_t StringBuffer::Find(const std::string& pattern)
-{
-    return Find(pattern, 1);
-}
+int32_t StringBuffer::Find(const std::string& pattern) { return Find(pattern, 1); }
 
-void StringBuffer::Replace(const std::string& find, const std::string& replacement)
-{
-    Replace(find, replacement, 1);
-}
+void StringBuffer::Replace(const std::string& find, const std::string& replacement) { Replace(find, replacement, 1); }
 
 int32_t StringBuffer::Find(const std::string& pattern, int32_t start)
 {

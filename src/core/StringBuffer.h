@@ -18,8 +18,8 @@
 // two differ; otherwise its bytes are used as they are.
 class StringBuffer {
 public:
-    StringBuffer();                                   // empty, capacity 16, UTF-8
-    StringBuffer(const std::string& text);            // the text's bytes, UTF-8 (also the conversion from text)
+    StringBuffer();                          // empty, capacity 16, UTF-8
+    StringBuffer(const std::string& text);   // the text's bytes, UTF-8 (also the conversion from text)
     StringBuffer(const std::string& bytes, const fw::TextEncoding& encoding);
     explicit StringBuffer(const fw::Ref<StringBuffer>& other);   // a copy; nil raises NilObjectException
     virtual ~StringBuffer() = default;

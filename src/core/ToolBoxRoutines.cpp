@@ -20,4 +20,4 @@ int32_t Transition_Window(fw::Window& window, const fw::Ref<fw::MemoryBlock>& bo
                                     carbon::kWindowResizeTransitionAction, &rect);
 }
 
-}  // namespace ToolBoxRoutines
+}   // namespace ToolBoxRoutines

@@ -19,4 +19,4 @@ void TBFlushEvents();
 // screen coordinates) and answers the status; without Aqua does nothing and answers 0.
 int32_t Transition_Window(fw::Window& window, const fw::Ref<fw::MemoryBlock>& bounds);
 
-}  // namespace ToolBoxRoutines
+}   // namespace ToolBoxRoutines

@@ -37,7 +37,7 @@ fw::Ref<fw::Window> Resolve(Entry& e)
     }
     return nullptr;
 }
-}  // namespace
+}   // namespace
 
 void AppendWindow(fw::Window& window)
 {
@@ -80,4 +80,4 @@ fw::Array<fw::Ref<fw::Window>> WindowList()
 
 void ResetForTesting() { List().clear(); }
 
-}  // namespace WindowManager
+}   // namespace WindowManager

@@ -29,4 +29,4 @@ fw::Array<fw::Ref<fw::Window>> WindowList();
 // Test seam: back to the program's start (an empty list).
 void ResetForTesting();
 
-}  // namespace WindowManager
+}   // namespace WindowManager

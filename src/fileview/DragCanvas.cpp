@@ -53,10 +53,7 @@ void DragCanvas::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
     mItems.AddFile(record, depth);
 }
 
-int32_t DragCanvas::CompareItems(const Ref<DragPic>& a, const Ref<DragPic>& b) const
-{
-    return ItemOrder()(a, b);
-}
+int32_t DragCanvas::CompareItems(const Ref<DragPic>& a, const Ref<DragPic>& b) const { return ItemOrder()(a, b); }
 
 std::function<int32_t(const Ref<DragPic>&, const Ref<DragPic>&)> DragCanvas::ItemOrder() const
 {

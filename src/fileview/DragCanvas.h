@@ -73,8 +73,7 @@ public:
     // --- events ---
     fw::Event<bool(fw::Ref<fw::FolderItem> file)> FileClicked;
     fw::Event<void(fw::Ref<fw::FolderItem> folder)> FileDoubleClicked;
-    fw::Event<void(fw::Ref<fw::FolderItem> file, int32_t index, fw::Ref<fw::FolderItem> dest, int32_t unused)>
-        DropFile;
+    fw::Event<void(fw::Ref<fw::FolderItem> file, int32_t index, fw::Ref<fw::FolderItem> dest, int32_t unused)> DropFile;
     fw::Event<void(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool flag)> EditCell;
     fw::Event<void()> StartEditableCell;
     fw::Event<void(fw::Ref<fw::FolderItem> file)> Change;

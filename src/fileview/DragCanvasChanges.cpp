@@ -46,7 +46,7 @@ bool SameInformation(const FastFolderItem& shown, const FastFolderItem& read)
            shown.Visible == read.Visible && shown.Alias == read.Alias;
 }
 
-}  // namespace
+}   // namespace
 
 std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder)
 {

@@ -22,7 +22,7 @@ FileViewOwner* EditOwner(fw::Window* window)
     return shell && shell->MainWin ? FileViewOwner::Of(shell->MainWin.get()) : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 bool DragCanvas::BindInput()
 {

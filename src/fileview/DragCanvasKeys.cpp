@@ -27,7 +27,7 @@ Ref<FolderItem> FileAt(DragCanvas& view, int32_t index)
     return record ? record->myFile() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 bool DragCanvas::Event_KeyDown(const std::string& key)
 {
@@ -79,10 +79,8 @@ bool DragCanvas::Event_KeyDown(const std::string& key)
             if (command) break;
             if (IsListMode(View)) {
                 if (SelCount() != 1) return false;
-                if (Expanded(y))
-                    Expanded(y, false);
-                else
-                    GoUpDir(FileAt(*this, y));
+                if (Expanded(y)) Expanded(y, false);
+                else GoUpDir(FileAt(*this, y));
                 break;
             }
             target = KeyTargets::Left(mPics, last, View, y);
@@ -148,6 +146,7 @@ void DragCanvas::ScrollToKeyTarget(const DragPic& t, char key)
     if (ScrollBarH && !IsListMode(View)) {
         const int32_t w = Width;
         const int32_t s = ScrollPositionX;
-        if (s + w < t.x + t.Width || t.x + t.Width < s) ScrollBarH->Value = Div(t.x, View == FileColumns::kCompactListView ? 16 : 165);
+        if (s + w < t.x + t.Width || t.x + t.Width < s)
+            ScrollBarH->Value = Div(t.x, View == FileColumns::kCompactListView ? 16 : 165);
     }
 }

@@ -30,7 +30,7 @@ Ref<FolderItem> FileOf(DragPic& item)
     return record ? record->myFile() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
 {
@@ -77,13 +77,10 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
 
         auto toggle = [&] { SelectFile(f, !f->Selected); };
         if (Keyboard::ShiftKey()) {
-            if (FileColumns::IsIconMode(View) || SelCount() == 0)
-                toggle();
-            else
-                AddShiftRange(f);
+            if (FileColumns::IsIconMode(View) || SelCount() == 0) toggle();
+            else AddShiftRange(f);
         } else if (Keyboard::CommandKey()) {
-            if (MouseRules::IsDoubleClick(Ticks(), x, y, lastClickTicks, mLastClickX, mLastClickY,
-                                          MGlobals::DblTime) &&
+            if (MouseRules::IsDoubleClick(Ticks(), x, y, lastClickTicks, mLastClickX, mLastClickY, MGlobals::DblTime) &&
                 FileCommands::IsRealDirectory(file)) {
                 OpenTab(file);
                 return false;
@@ -211,8 +208,6 @@ void DragCanvas::ResizeColumn(int32_t x)
     AdjustBars();
     const int32_t rowWidth = edges[edges.Ubound()];
     for (int32_t i = 0; i <= ListCount(); ++i) mPics[i]->Width = rowWidth;
-    if (CarbonModule::IsAquaPresent())
-        Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
-    else
-        HeadersResized = true;
+    if (CarbonModule::IsAquaPresent()) Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+    else HeadersResized = true;
 }

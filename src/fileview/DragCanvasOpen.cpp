@@ -34,7 +34,7 @@ bool ShowsPath(DragPic& item, const std::string& path)
     return file && file->NativePath() == path;
 }
 
-}  // namespace
+}   // namespace
 
 void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
 {

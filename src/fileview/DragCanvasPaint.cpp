@@ -21,7 +21,7 @@ constexpr int32_t kCompactColumn = FileViewLayout::kCompactColumnWidth;
 constexpr uint32_t kFrameColor = 0xCCCCCC;
 constexpr int32_t kSortUpArrow = 256;
 
-}  // namespace
+}   // namespace
 
 DragCanvas::WaitCursorOff::WaitCursorOff() { DisableAutoWaitCursor(); }
 DragCanvas::WaitCursorOff::~WaitCursorOff() { EnableAutoWaitCursor(); }
@@ -36,7 +36,7 @@ std::vector<Color> ViewColours()
     return {Appearance::cTextColor, Appearance::EvenRowsColor, Appearance::OddRowsColor, Appearance::cHighlightColor,
             Appearance::cTextColorSelected};
 }
-}  // namespace
+}   // namespace
 
 bool DragCanvas::ShowsCurrentColours() const { return !drawnColours_.empty() && drawnColours_ == ViewColours(); }
 
@@ -61,8 +61,8 @@ void DragCanvas::Redraw(int32_t x, int32_t y, int32_t w, int32_t h)
 
 // One cell, where the whole view's drawing puts it: a row from the view's left edge, an icon
 // at its place in the grid.
-void DragCanvas::DrawItem(const Ref<fw::Graphics>& g, const Ref<DragPic>& item, const Ref<fw::Picture>& pic, int32_t mode,
-                          int32_t sx, int32_t sy)
+void DragCanvas::DrawItem(const Ref<fw::Graphics>& g, const Ref<DragPic>& item, const Ref<fw::Picture>& pic,
+                          int32_t mode, int32_t sx, int32_t sy)
 {
     if (FileColumns::IsListMode(mode)) {
         g->DrawPicture(pic, 1 - sx, item->y - sy);

@@ -33,7 +33,7 @@ public:
     Ref<DragPic> item;
 };
 
-}  // namespace
+}   // namespace
 
 // The view as the size thread's list of rows.
 class DragCanvas::SizeRows : public FolderSizeList {
@@ -106,8 +106,7 @@ void DragCanvas::Sort(int32_t column, int32_t /*kind*/, bool descending, bool li
         mItems.mDragging.RebuildFromFlags(mPics);
         NoUpdate = false;
         Update();
-        if (View == FileColumns::kDetailsView && mPreferences::CalculateFolderSize && mSizesStarted)
-            StartFolderSizes();
+        if (View == FileColumns::kDetailsView && mPreferences::CalculateFolderSize && mSizesStarted) StartFolderSizes();
         if (View == FileColumns::kThumbnailView && thumbnailsRan) StartThumbnailThread();
     });
     sortAll();

@@ -26,7 +26,7 @@ DragCanvas::Items SortedRows(DragCanvas::Items rows, int32_t depth)
     return rows;
 }
 
-}  // namespace
+}   // namespace
 
 void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<FolderItem>& folder, int32_t insert)
 {
@@ -71,7 +71,7 @@ namespace {
 
 using RowKey = std::pair<uint64_t, uint64_t>;
 
-}  // namespace
+}   // namespace
 
 std::pair<uint64_t, uint64_t> DragCanvas::IdentityOf(DragPic& row)
 {
@@ -128,7 +128,7 @@ void DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
         end = next;
     }
 
-    std::vector<Ref<DragPic>> rows;    // what stands in [first, end) from now on
+    std::vector<Ref<DragPic>> rows;   // what stands in [first, end) from now on
     std::vector<char> kept(static_cast<size_t>(end - first), 0);
     std::vector<std::pair<Ref<DragPic>, std::vector<uint64_t>>> renamedOpen;
     std::vector<RowKey> selectedBelow;   // selected rows below a renamed folder, listed again

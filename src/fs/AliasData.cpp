@@ -16,7 +16,7 @@ carbon::FSRef RefOf(const fw::Ref<FSRef>& ref)
     std::memcpy(r.hidden, block->Data(), static_cast<size_t>(std::min<int64_t>(block->Size(), 80)));
     return r;
 }
-}  // namespace
+}   // namespace
 
 AliasData::AliasData(int64_t aliasHandle) : pAliasHandle(aliasHandle) {}
 

@@ -11,7 +11,7 @@ class FSRef;
 // resolved back to a reference, flattened to a byte string. The object owns its handle.
 class AliasData {
 public:
-    explicit AliasData(int64_t aliasHandle);                                  // takes the handle over
+    explicit AliasData(int64_t aliasHandle);   // takes the handle over
     AliasData(const fw::Ref<FSRef>& target, const fw::Ref<FSRef>& startingPoint);
     explicit AliasData(const std::string& flattened);
     virtual ~AliasData();

@@ -15,4 +15,4 @@ void BuildAe_TargetFolderItem(fw::AppleEvent& event, const fw::Ref<fw::FolderIte
 
 void BuildAE_AllowReplacement(fw::AppleEvent& event) { event.Params["alrp"] = std::string(); }
 
-}  // namespace AppleEventLibrary
+}   // namespace AppleEventLibrary

@@ -6,7 +6,7 @@
 
 // Parameters of the requests sent to the file manager.
 namespace AppleEventLibrary {
-void BuildAE_FolderItem(fw::AppleEvent& event, const fw::Ref<fw::FolderItem>& item);          // "----"
-void BuildAe_TargetFolderItem(fw::AppleEvent& event, const fw::Ref<fw::FolderItem>& folder);  // "insh"
-void BuildAE_AllowReplacement(fw::AppleEvent& event);                                         // "alrp"
-}  // namespace AppleEventLibrary
+void BuildAE_FolderItem(fw::AppleEvent& event, const fw::Ref<fw::FolderItem>& item);           // "----"
+void BuildAe_TargetFolderItem(fw::AppleEvent& event, const fw::Ref<fw::FolderItem>& folder);   // "insh"
+void BuildAE_AllowReplacement(fw::AppleEvent& event);                                          // "alrp"
+}   // namespace AppleEventLibrary

@@ -66,4 +66,4 @@ bool AE_DoMoveFolderItem(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::
     return Send(e);
 }
 
-}  // namespace AppleEventMaster
+}   // namespace AppleEventMaster

@@ -25,4 +25,4 @@ bool AE_DoMoveFolderItem(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::
 fw::AppleEvent NewFinderEvent(const std::string& eventClass, const std::string& eventID);
 bool Send(const fw::AppleEvent& event);
 
-}  // namespace AppleEventMaster
+}   // namespace AppleEventMaster

@@ -17,7 +17,7 @@ std::weak_ptr<CopyWND> gInstance;
 // A quick deletion shows no window at all.
 constexpr auto kDeleteWindowDelay = std::chrono::milliseconds(500);
 constexpr int32_t kByteSteps = 1000;
-}  // namespace
+}   // namespace
 
 CopyWND::CopyWND() { Construct(); }
 CopyWND::~CopyWND() = default;
@@ -176,10 +176,11 @@ void CopyWND::FollowDeletion(finder::Operation& op, DeletionRun& run, std::share
     finder::Operation* followed = &op;
     run.deletedNow_ = 0;
     // A window left open by the deletion before follows this one.
-    if (run.window_ && run.window_->IsOpen()) run.window_->stop_ = [&run, followed] {
-        run.stopped_ = true;
-        followed->RequestStop();
-    };
+    if (run.window_ && run.window_->IsOpen())
+        run.window_->stop_ = [&run, followed] {
+            run.stopped_ = true;
+            followed->RequestStop();
+        };
     op.Progress = [&run, followed, keep](const finder::OperationProgress& p) {
         fw::Ref<CopyWND>& w = run.window_;
         if (p.phase == Phase::Finished) {

@@ -25,7 +25,8 @@ public:
     // once it has run for half a second; Finished closes it. Closing it before then (its
     // close box) stops the operation, as a stop key does. `folderWhere` and `fileWhere`
     // end a copy's "Copying <name> to <where>" line in its folder and its file phase.
-    static void Follow(finder::Operation& op, Purpose purpose, std::string folderWhere = {}, std::string fileWhere = {});
+    static void Follow(finder::Operation& op, Purpose purpose, std::string folderWhere = {},
+                       std::string fileWhere = {});
     // Binds the window to op's progress as the next deletion of `run`, which outlives op.
     static void Follow(finder::Operation& op, DeletionRun& run);
     // The title and texts for a deletion (a new window reads as a copy's).

@@ -29,7 +29,7 @@ carbon::FSRef RefFromBlock(const fw::Ref<fw::MemoryBlock>& block)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- construction ----------------------------------------------------------------------------
 
@@ -84,8 +84,9 @@ void FSRef::MakeFromFolderItem(const fw::Ref<fw::FolderItem>& item)
     if (!name.empty()) nameBlock->CopyFrom(0, name.data(), static_cast<int64_t>(name.size() * 2));
     pFSRefStruct = fw::New<fw::MemoryBlock>(80);
     carbon::FSRef newRef{};
-    carbon::OSErr err = carbon::FSMakeFSRefUnicode(&parentRef, static_cast<carbon::UniCharCount>(name.size()),
-                                                   reinterpret_cast<const carbon::UniChar*>(nameBlock->Data()), 0x100, &newRef);
+    carbon::OSErr err =
+        carbon::FSMakeFSRefUnicode(&parentRef, static_cast<carbon::UniCharCount>(name.size()),
+                                   reinterpret_cast<const carbon::UniChar*>(nameBlock->Data()), 0x100, &newRef);
     if (err != carbon::noErr) throw FSRefException(err);
     pFSRefStruct->CopyFrom(0, newRef.hidden, 80);
 }
@@ -301,4 +302,4 @@ std::string GetResForkName()
 
 int32_t LastError() { return gResForkNameError; }
 
-}  // namespace CarbonFileSystem
+}   // namespace CarbonFileSystem

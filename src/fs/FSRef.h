@@ -9,7 +9,7 @@
 namespace fw {
 class FolderItem;
 class MemoryBlock;
-}  // namespace fw
+}   // namespace fw
 
 class FSCatalogInfo;
 class ForkRef;
@@ -22,9 +22,9 @@ class AliasData;
 class FSRef {
 public:
     explicit FSRef(const fw::Ref<fw::FolderItem>& item);     // raises FSRefException
-    FSRef(int32_t vRefNum, int64_t dirID);                    // raises FSRefException
-    explicit FSRef(int32_t vRefNum);                          // volume root; raises FSRefException
-    explicit FSRef(const fw::Ref<fw::MemoryBlock>& block);    // taken as is, nil accepted
+    FSRef(int32_t vRefNum, int64_t dirID);                   // raises FSRefException
+    explicit FSRef(int32_t vRefNum);                         // volume root; raises FSRefException
+    explicit FSRef(const fw::Ref<fw::MemoryBlock>& block);   // taken as is, nil accepted
     virtual ~FSRef() = default;
 
     // A FolderItem converted to an FSRef.
@@ -32,7 +32,7 @@ public:
 
     virtual fw::Ref<fw::MemoryBlock> GetFSRefStruct() const;
     virtual fw::Ref<FSCatalogInfo> GetCatalogInfo(int32_t whichInfo);
-    virtual fw::Ref<fw::FolderItem> GetFolderItem();     // nil with the reason in LastError
+    virtual fw::Ref<fw::FolderItem> GetFolderItem();   // nil with the reason in LastError
     virtual int32_t LastError() const { return pLastError; }
     operator fw::Ref<fw::FolderItem>() { return GetFolderItem(); }
     virtual fw::Ref<AliasData> GetAlias(const fw::Ref<FSRef>& startingPoint);
@@ -59,4 +59,4 @@ private:
 namespace CarbonFileSystem {
 std::string GetResForkName();
 int32_t LastError();
-}  // namespace CarbonFileSystem
+}   // namespace CarbonFileSystem

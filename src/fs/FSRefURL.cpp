@@ -55,4 +55,4 @@ fw::Ref<CFBundle> CFBundleFromFolderItem(const fw::Ref<fw::FolderItem>& item)
     return fw::New<CFBundle>(CFURLFromFolderItem(item));
 }
 
-}  // namespace FSRefURL
+}   // namespace FSRefURL

@@ -24,4 +24,4 @@ fw::Ref<CFURL> CFURLFromFolderItem(const fw::Ref<fw::FolderItem>& item);
 // The bundle at the item; a nil or missing item raises FSRefException.
 fw::Ref<CFBundle> CFBundleFromFolderItem(const fw::Ref<fw::FolderItem>& item);
 
-}  // namespace FSRefURL
+}   // namespace FSRefURL

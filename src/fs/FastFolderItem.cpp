@@ -30,7 +30,7 @@ double UTCSeconds(const carbon::UTCDateTime& d)
     return high * 4294967296.0 + low + fraction / 65536.0;
 }
 
-}  // namespace
+}   // namespace
 
 FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
                                const std::string& name, const fw::Ref<fw::FolderItem>& parent)
@@ -58,9 +58,8 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, cons
     Decode(catalogInfo);
 }
 
-FastFolderItem::FastFolderItem(const carbon::FSCatalogInfo& catalogInfo,
-                               const carbon::FSBulkEntry::Identity& identity, std::string&& name,
-                               const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags)
+FastFolderItem::FastFolderItem(const carbon::FSCatalogInfo& catalogInfo, const carbon::FSBulkEntry::Identity& identity,
+                               std::string&& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags)
 {
     pmyFile = parent;
     listed_ = identity;
@@ -139,9 +138,9 @@ void FastFolderItem::GetFileInfo(const fw::Ref<fw::MemoryBlock>&)
     if (!mRef || mRef->Size() < 80) return;
     auto info = fw::NewMemoryBlock(sizeof(carbon::FSCatalogInfo));
     carbon::HFSUniStr255 name{};
-    carbon::OSErr err = carbon::FSGetCatalogInfo(reinterpret_cast<const carbon::FSRef*>(mRef->Data()), kCatalogBitmap,
-                                                 reinterpret_cast<carbon::FSCatalogInfo*>(info->Data()), &name, nullptr,
-                                                 nullptr);
+    carbon::OSErr err =
+        carbon::FSGetCatalogInfo(reinterpret_cast<const carbon::FSRef*>(mRef->Data()), kCatalogBitmap,
+                                 reinterpret_cast<carbon::FSCatalogInfo*>(info->Data()), &name, nullptr, nullptr);
     if (err != carbon::noErr) return;
     Name = carbon::HFSUniStrToName(name);
     UpdateFastFolderItem(info, mRef->StringValue());

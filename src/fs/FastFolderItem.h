@@ -36,8 +36,7 @@ public:
     // The same with the item information flags already known to the listing (so the
     // listing need not ask for each entry); `flagsKnown` False means they are unknown.
     FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
-                   const std::string& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags,
-                   bool flagsKnown);
+                   const std::string& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags, bool flagsKnown);
     // One entry of a folder listing: its catalogue record read where it lies, the identity
     // the listing saw, its raw name (taken over) and the item information flags the listing
     // worked out. Gives the same record as the constructor above; its reference is made

@@ -38,8 +38,8 @@ std::string GetInvisibleFileNames(const fw::Ref<fw::FolderItem>& folder);
 bool IsListedInHiddenNames(const std::string& hiddenNames, const std::string& name);
 std::string GetFileKind(const fw::Ref<fw::FolderItem>& item);
 std::string ExtractExtension(const fw::Ref<fw::FolderItem>& item);
-std::string GetSafePath(const fw::Ref<fw::FolderItem>& item);       // POSIX path (raw bytes)
-std::string GetRealSafePath(const fw::Ref<fw::FolderItem>& item);   // POSIX path (raw bytes)
+std::string GetSafePath(const fw::Ref<fw::FolderItem>& item);           // POSIX path (raw bytes)
+std::string GetRealSafePath(const fw::Ref<fw::FolderItem>& item);       // POSIX path (raw bytes)
 std::string GetLongAbsolutePath(const fw::Ref<fw::FolderItem>& item);   // "Disk:folder:name"
 fw::Ref<fw::FolderItem> GetUserHomeDir();
 std::string FormatFileSize(double bytes);
@@ -72,8 +72,8 @@ std::string FreeAliasName(const fw::Ref<fw::FolderItem>& folder, const std::stri
 
 // ---- low-level operations ------------------------------------------------------------------------
 bool FileIsOK(const fw::Ref<fw::FolderItem>& item);
-fw::Ref<fw::MemoryBlock> FSMakeFSRef(const fw::Ref<fw::FolderItem>& item);   // 80 bytes, or nil
-fw::Ref<fw::MemoryBlock> CreateFSSpec(const fw::Ref<fw::FolderItem>& item);  // sizeof(carbon::FSSpec)
+fw::Ref<fw::MemoryBlock> FSMakeFSRef(const fw::Ref<fw::FolderItem>& item);    // 80 bytes, or nil
+fw::Ref<fw::MemoryBlock> CreateFSSpec(const fw::Ref<fw::FolderItem>& item);   // sizeof(carbon::FSSpec)
 int32_t FSGetFolderitemID(const fw::Ref<fw::FolderItem>& item, bool flag);
 // Renames in place; a name that is not one path component gives -37, a taken name an
 // error code; nothing is ever overwritten.
@@ -87,4 +87,4 @@ int32_t FSDeleteObject(const fw::Ref<fw::FolderItem>& item);
 int32_t FSDelete(const fw::Ref<fw::FolderItem>& item);
 void NotifyFolderChange(const fw::Ref<fw::FolderItem>& folder);
 
-}  // namespace FileCommands
+}   // namespace FileCommands

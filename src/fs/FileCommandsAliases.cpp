@@ -16,7 +16,7 @@ namespace {
 // Longest display name an alias keeps before " Alias" is added.
 constexpr int64_t kAliasBaseLength = 245;
 
-}  // namespace
+}   // namespace
 
 fw::Ref<pluginkit::MacAliasMBS> CreateAliasRecord(const fw::Ref<fw::FolderItem>& item)
 {
@@ -57,7 +57,8 @@ int32_t MakeAlias(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::Folde
     std::string baseName = fw::Left(raw, kAliasBaseLength);
     if (fw::fsys::DisplayText(raw) != raw) baseName = raw.substr(0, std::min<size_t>(raw.size(), kAliasBaseLength));
     // Names are limited to 255 bytes: leave room for " Alias" and a counter.
-    while (baseName.size() > static_cast<size_t>(kAliasBaseLength)) baseName = fw::Left(baseName, fw::Len(baseName) - 1);
+    while (baseName.size() > static_cast<size_t>(kAliasBaseLength))
+        baseName = fw::Left(baseName, fw::Len(baseName) - 1);
     if (!fw::fsys::IsValidName(baseName + " Alias")) return -1;
 
     const std::string folder = destinationFolder->NativePath();
@@ -91,4 +92,4 @@ bool SymbolicLink(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::Folde
     return MakeAlias(source, destinationFolder, newItem) == 0;
 }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

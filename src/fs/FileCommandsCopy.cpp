@@ -40,7 +40,6 @@ std::string LowerCopyWord()
     return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).toLower().toStdString();
 }
 
-
 int32_t Code(int err) { return ErrnoToStatus(err); }
 
 // Lists what could not be copied, with the system's reason for each.
@@ -60,16 +59,19 @@ void ReportFailures(const std::vector<finder::OpFailure>& failures)
     fw::MsgBox(text);
 }
 
-}  // namespace
+}   // namespace
 
 int32_t ErrnoToStatus(int err)
 {
     switch (err) {
     case ENOSPC:
-    case EDQUOT: return -5008;
+    case EDQUOT:
+        return -5008;
     case EACCES:
-    case EPERM: return -5000;
-    default: return fw::fsys::ErrnoToOSErr(err);
+    case EPERM:
+        return -5000;
+    default:
+        return fw::fsys::ErrnoToOSErr(err);
     }
 }
 
@@ -198,4 +200,4 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
     }
 }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

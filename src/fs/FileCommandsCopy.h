@@ -27,4 +27,4 @@ std::string FreeCopyName(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw
 // one of the error table that says what happened (disk full, no access, ...).
 int32_t ErrnoToStatus(int err);
 
-}  // namespace FileCommands
+}   // namespace FileCommands

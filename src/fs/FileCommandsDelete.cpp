@@ -20,7 +20,7 @@ struct NoAutoWaitCursor {
     ~NoAutoWaitCursor() { fw::EnableAutoWaitCursor(); }
 };
 
-}  // namespace
+}   // namespace
 
 bool RefuseVolume(const fw::Ref<fw::FolderItem>& item)
 {
@@ -60,7 +60,8 @@ bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* exp
     if (r == Result::Failed) {
         // What could go is gone; the first entry that could not is named.
         const finder::OpFailure& f = deleter.failures.front();
-        std::string caption = fw::ReplaceAll(Localization::kCantDeleteItem(), "^0", fw::fsys::DisplayText(fw::fsys::BaseName(f.path)));
+        std::string caption =
+            fw::ReplaceAll(Localization::kCantDeleteItem(), "^0", fw::fsys::DisplayText(fw::fsys::BaseName(f.path)));
         DisplayFSError(caption, ErrnoToStatus(f.error));
     }
     if (r != Result::Done) {
@@ -71,7 +72,7 @@ bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* exp
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool DeleteItem(const fw::Ref<fw::FolderItem>& item) { return Delete(item, nullptr, nullptr, nullptr); }
 
@@ -83,4 +84,4 @@ bool DeleteItem(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord&
     return Delete(item, &expected, &notListed, run);
 }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

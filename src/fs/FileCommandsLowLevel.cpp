@@ -61,7 +61,10 @@ int32_t FSRenameLong(const fw::Ref<fw::FolderItem>& item, const std::string& new
     return code;
 }
 
-int32_t FSRename(const fw::Ref<fw::FolderItem>& item, const std::string& newName) { return FSRenameLong(item, newName); }
+int32_t FSRename(const fw::Ref<fw::FolderItem>& item, const std::string& newName)
+{
+    return FSRenameLong(item, newName);
+}
 
 bool FSCreateDir(const fw::Ref<fw::FolderItem>& item)
 {
@@ -96,4 +99,4 @@ void NotifyFolderChange(const fw::Ref<fw::FolderItem>& folder)
     pluginkit::FolderChangedNotificationMBS::NotifyFolder(folder);
 }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

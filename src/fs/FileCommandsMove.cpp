@@ -27,15 +27,18 @@ int32_t Code(int err) { return ErrnoToStatus(err); }
 
 bool SameObject(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
-    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // `existing` is the item at `src` under another name: a hard link of it, or a symbolic link
 // that leads to it. Moving onto it is moving the item onto itself.
 bool IsSameFile(const std::string& existing, const std::string& src)
 {
-    struct stat s {}, e {}, t {};
+    struct stat s {
+    }, e{}, t{};
     if (::lstat(src.c_str(), &s) != 0 || ::lstat(existing.c_str(), &e) != 0) return false;
     if (e.st_dev == s.st_dev && e.st_ino == s.st_ino) return true;
     return S_ISLNK(e.st_mode) && ::stat(existing.c_str(), &t) == 0 && t.st_dev == s.st_dev && t.st_ino == s.st_ino;
@@ -51,8 +54,8 @@ void CantMove(int err) { DisplayFSError(Localization::kCantMoveFile(), Code(err)
 // Replace: the new item is first brought next to the old one under a temporary name (copied
 // completely when it comes from another file system), then the old item is deleted for good
 // and the new one takes its name. Any failure before the delete changes nothing.
-bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& existing, const std::string& target,
-                 std::vector<finder::OpFailure>& warnings)
+bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& existing,
+                 const std::string& target, std::vector<finder::OpFailure>& warnings)
 {
     const std::string src = item->NativePath();
     const std::string tmp = finder::TemporarySibling(target, "replace");
@@ -100,7 +103,7 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& destination,
                fw::Ref<fw::FolderItem>& result)
@@ -162,7 +165,8 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
         std::string question = fw::ReplaceAll(Localization::kFileWithNameAlreadyExists(), "^0", item->DisplayName());
         // Replace is the destructive button, never the escape or failure answer: Esc, closing
         // the alert or an alert that cannot be shown all keep the existing item.
-        const int32_t answer = fw::MessageDialog(question, "", Localization::kDontReplace(), "", Localization::kReplace(), 1);
+        const int32_t answer =
+            fw::MessageDialog(question, "", Localization::kDontReplace(), "", Localization::kReplace(), 1);
         if (answer != 3) {
             result = nullptr;
             return false;
@@ -189,4 +193,4 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
     return true;
 }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

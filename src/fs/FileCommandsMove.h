@@ -47,4 +47,4 @@ bool RefuseVolume(const fw::Ref<fw::FolderItem>& item);
 // destination refused some of its extended attributes. The operation itself succeeded.
 void ReportAttributesNotKept(const std::string& path);
 
-}  // namespace FileCommands
+}   // namespace FileCommands

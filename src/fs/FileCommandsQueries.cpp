@@ -29,7 +29,7 @@ bool Invisible(bool visible, const std::string& name, const std::string& hiddenN
     return IsListedInHiddenNames(hiddenNames, name);
 }
 
-}  // namespace
+}   // namespace
 
 // The name is one whole line of the hidden-names text (exact bytes; a CR before the
 // line end is not part of the line).
@@ -47,7 +47,6 @@ bool IsListedInHiddenNames(const std::string& hiddenNames, const std::string& na
     }
     return false;
 }
-
 
 // ---- identity and containment --------------------------------------------------------------
 
@@ -258,4 +257,4 @@ bool LaunchApp(const fw::Ref<fw::FolderItem>& document, const fw::Ref<fw::Folder
 
 bool LaunchApp(const fw::Ref<fw::FolderItem>& item) { return LaunchApp(item, nullptr, false); }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

@@ -10,7 +10,7 @@ ThemeSoundHook& Hook()
     static ThemeSoundHook hook;
     return hook;
 }
-}  // namespace
+}   // namespace
 
 ThemeSoundHook SetThemeSoundHook(ThemeSoundHook hook)
 {
@@ -24,4 +24,4 @@ void PlayThemeSound(const std::string& code)
     if (Hook()) Hook()(code);
 }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

@@ -16,4 +16,4 @@ ThemeSoundHook SetThemeSoundHook(ThemeSoundHook hook);
 // Plays the code through the installed player; nothing when none is installed.
 void PlayThemeSound(const std::string& code);
 
-}  // namespace FileCommands
+}   // namespace FileCommands

@@ -14,8 +14,8 @@ namespace {
 // Into the freedesktop Trash of the item's file system; when there is none, or the move
 // fails, the item stays where it is and the user is told why. An item that is not the one
 // expected is told to the caller alone.
-bool Trash(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo,
-           const finder::ExpectedItem* expected, bool* notListed)
+bool Trash(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo, const finder::ExpectedItem* expected,
+           bool* notListed)
 {
     finder::TrashOutcome r;
     {
@@ -47,7 +47,7 @@ bool MoveToTrash(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool TrashInto(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo)
 {
@@ -63,4 +63,4 @@ bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRe
     return MoveToTrash(item, &expected, &notListed);
 }
 
-}  // namespace FileCommands
+}   // namespace FileCommands

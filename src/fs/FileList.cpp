@@ -57,7 +57,7 @@ SharedReadTable& SharedReadsNow()
     return table;
 }
 
-}  // namespace
+}   // namespace
 
 // Records made in place, many to one allocation, instead of one allocation each. Every
 // record handed out shares the block's life: the block goes with the last of them.
@@ -231,7 +231,8 @@ int32_t FileList::ReadEntries(const fw::Ref<fw::FolderItem>& folder, const std::
 }
 
 ListingRecords::ListingRecords(const fw::Ref<fw::FolderItem>& folder, size_t expected)
-    : folder_(folder), folderPath_(folder->NativePath()),
+    : folder_(folder),
+      folderPath_(folder->NativePath()),
       nextBlock_(expected > 0 ? std::min(expected, kLargestBlock) : kFirstBlock)
 {
     const std::vector<std::string> lines = fw::fsys::ReadHiddenList(folderPath_);

@@ -30,7 +30,7 @@ bool IsSameFile(const fw::Ref<fw::FolderItem>& file, uint64_t dev, uint64_t ino)
     return file && ino != 0 && file->DeviceNumber() == dev && file->InodeNumber() == ino;
 }
 
-}  // namespace
+}   // namespace
 
 std::string FolderSize::LabelText(double bytes, int32_t items)
 {
@@ -58,8 +58,8 @@ void FolderSize::Event_Run()
             // A walk that failed (an unreadable folder) shows the unknown size, never the
             // waiting text for ever; a stopped one writes nothing.
             if (sText && !walker->Cancel())
-                sText->Text = ok ? LabelText(walker->PhysicalTotalSize(), walker->ItemCount())
-                                 : FileCommands::FormatFileSize(-1);
+                sText->Text =
+                    ok ? LabelText(walker->PhysicalTotalSize(), walker->ItemCount()) : FileCommands::FormatFileSize(-1);
             return;
         }
 

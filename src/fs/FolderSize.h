@@ -13,10 +13,10 @@
 class FolderSizeRow {
 public:
     virtual ~FolderSizeRow() = default;
-    virtual double FileSize() const = 0;              // -1: a folder not yet sized
+    virtual double FileSize() const = 0;   // -1: a folder not yet sized
     virtual void SetFileSize(double bytes) = 0;
-    virtual bool IsDirectory() const = 0;             // the stored record's Directory flag
-    virtual fw::Ref<fw::FolderItem> File() const = 0; // the row's file object
+    virtual bool IsDirectory() const = 0;               // the stored record's Directory flag
+    virtual fw::Ref<fw::FolderItem> File() const = 0;   // the row's file object
     // What the row shows: the same token for as long as the row shows the same file, however
     // the rows move (inserts, removals, sorts), so a size lands only on the row of its folder.
     virtual const void* Shown() const { return this; }
@@ -24,10 +24,10 @@ public:
 class FolderSizeList {
 public:
     virtual ~FolderSizeList() = default;
-    virtual int32_t ListCount() = 0;                              // last index, -1 when empty
-    virtual fw::Ref<FolderSizeRow> Item(int32_t index) = 0;       // nil outside the range
+    virtual int32_t ListCount() = 0;                          // last index, -1 when empty
+    virtual fw::Ref<FolderSizeRow> Item(int32_t index) = 0;   // nil outside the range
     virtual void RefreshPic(const fw::Ref<FolderSizeRow>& row) = 0;
-    virtual void KillFolderSizeCounter() = 0;                     // stops and drops the thread
+    virtual void KillFolderSizeCounter() = 0;   // stops and drops the thread
 };
 
 // Sizes folders in the background: one folder into a label (sText, sFIle; a failed walk

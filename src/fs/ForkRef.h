@@ -18,10 +18,10 @@ public:
     ForkRef& operator=(const ForkRef&) = delete;
 
     virtual int32_t GetRefNum() const { return pForkRefNum; }
-    virtual fw::Ref<fw::MemoryBlock> GetSize();          // 8 bytes: the size as Int64; nil on failure
+    virtual fw::Ref<fw::MemoryBlock> GetSize();   // 8 bytes: the size as Int64; nil on failure
     virtual int32_t LastError() const { return pLastError; }
     virtual int32_t ReadData(int32_t offset, const fw::Ref<fw::MemoryBlock>& buffer);   // bytes read, 0 at the end, -1
-    virtual int32_t WriteData(const fw::Ref<fw::MemoryBlock>& buffer);                   // the status
+    virtual int32_t WriteData(const fw::Ref<fw::MemoryBlock>& buffer);                  // the status
 
 private:
     int32_t pForkRefNum = 0;

@@ -23,8 +23,8 @@ bool HiddenEntry(const fw::Ref<fw::FolderItem>& item, const std::string& folderP
         if (!name.empty() && name[0] == '.') return true;
         if (FileCommands::IsListedInHiddenNames(hiddenNames, name)) return true;
         const std::string info = fw::fsys::ReadFinderInfo(path);
-        const uint16_t flags = static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) |
-                                                     static_cast<unsigned char>(info[9]));
+        const uint16_t flags =
+            static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
         if (flags & fw::fsys::kFinderFlagInvisible) return true;
         if (name.find('\n') == std::string::npos && listed.count(name) && item->Exists()) return true;
         return false;
@@ -33,7 +33,7 @@ bool HiddenEntry(const fw::Ref<fw::FolderItem>& item, const std::string& folderP
     }
 }
 
-}  // namespace
+}   // namespace
 
 GetFolderFiles::GetFolderFiles(const fw::Ref<fw::FolderItem>& folder, bool collectFolders, int32_t depth)
 {

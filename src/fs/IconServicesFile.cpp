@@ -10,4 +10,4 @@ fw::Ref<fw::MemoryBlock> GetIconRefFromFile(const fw::Ref<fw::FolderItem>& file)
     return detail::IconRefFromSpec(FileCommands::CreateFSSpec(file));
 }
 
-}  // namespace IconServices
+}   // namespace IconServices

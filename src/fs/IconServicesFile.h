@@ -12,4 +12,4 @@ namespace IconServices {
 // TBPlotIconRef or ISReleaseIconRef releases it.
 fw::Ref<fw::MemoryBlock> GetIconRefFromFile(const fw::Ref<fw::FolderItem>& file);
 
-}  // namespace IconServices
+}   // namespace IconServices

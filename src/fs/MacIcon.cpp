@@ -84,13 +84,18 @@ QImage ThemeImage(const std::string& name, const std::string& generic, int size)
 
 QColor LabelColor(int label)
 {
-    static const QColor colors[8] = {QColor(),           QColor(168, 168, 168), QColor(152, 214, 82),
-                                     QColor(190, 136, 226), QColor(98, 160, 255), QColor(250, 228, 80),
-                                     QColor(252, 96, 86),   QColor(250, 168, 64)};
+    static const QColor colors[8] = {QColor(),
+                                     QColor(168, 168, 168),
+                                     QColor(152, 214, 82),
+                                     QColor(190, 136, 226),
+                                     QColor(98, 160, 255),
+                                     QColor(250, 228, 80),
+                                     QColor(252, 96, 86),
+                                     QColor(250, 168, 64)};
     return colors[label & 7];
 }
 
-}  // namespace
+}   // namespace
 
 MacIcon::MacIcon(const fw::Ref<fw::MemoryBlock>& fsRef)
 {

@@ -28,8 +28,8 @@ public:
     };
     enum : int32_t { kAlignNone = 0, kAlignAbsoluteCenter = 5 };
 
-    explicit MacIcon(const fw::Ref<fw::MemoryBlock>& fsRef);    // nil raises NilObjectException
-    explicit MacIcon(const fw::Ref<fw::FolderItem>& item);      // nil raises NilObjectException
+    explicit MacIcon(const fw::Ref<fw::MemoryBlock>& fsRef);   // nil raises NilObjectException
+    explicit MacIcon(const fw::Ref<fw::FolderItem>& item);     // nil raises NilObjectException
     MacIcon(const std::string& creator, const std::string& type);
     explicit MacIcon(const std::string& type);
     virtual ~MacIcon() = default;

@@ -10,4 +10,4 @@ void ProxyFromFile(fw::Window& window, const fw::Ref<fw::FolderItem>& file)
     detail::ProxyFromSpec(window, [&file] { return FileCommands::CreateFSSpec(file); });
 }
 
-}  // namespace ProxyIcon
+}   // namespace ProxyIcon

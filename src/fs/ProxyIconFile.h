@@ -15,4 +15,4 @@ namespace ProxyIcon {
 // system does not report its Window Manager.
 void ProxyFromFile(fw::Window& window, const fw::Ref<fw::FolderItem>& file);
 
-}  // namespace ProxyIcon
+}   // namespace ProxyIcon

@@ -50,53 +50,53 @@ public:
     fw::Ref<pluginkit::MacAliasMBS> CurrFolder;
 
     // Controls, in creation order.
-    fw::Ref<SelectAllField> FName();              // the item's name, renamed on Update
-    fw::Ref<CIconButton> ficon();                 // the item's icon; a click reveals the item
-    fw::Ref<fw::CheckBox> hasbundle();            // a Finder flag, hidden right of the window
-    fw::Ref<SelectAllField> fcomment();           // the item's comment
-    fw::Ref<fw::CheckBox> namelocked();           // a Finder flag, hidden right of the window
-    fw::Ref<fw::CheckBox> isstationary();         // a Finder flag, hidden right of the window
-    fw::Ref<fw::StaticText> TLoc();               // "Where:", before fwhere
-    fw::Ref<fw::StaticText> TSize();              // "Size:", before fsize
-    fw::Ref<fw::CheckBox> fvisible();             // whether the item is visible
-    fw::Ref<fw::StaticText> TCreated();           // "Created:", before fcreated
-    fw::Ref<fw::StaticText> TMod();               // "Modified:", before fmodified
-    fw::Ref<fw::CheckBox> flocked();              // whether the item is locked
-    fw::Ref<fw::CheckBox> isalias();              // a Finder flag, hidden right of the window
-    fw::Ref<fw::CheckBox> hascustomicon();        // a Finder flag, hidden right of the window
-    fw::Ref<fw::CheckBox> hasbeeninited();        // a Finder flag, hidden right of the window
-    fw::Ref<fw::CheckBox> hasnoinits();           // a Finder flag, hidden right of the window
-    fw::Ref<fw::CheckBox> isshared();             // a Finder flag, hidden right of the window
-    fw::Ref<fw::StaticText> TRSize();             // captions of the fork sizes, right of the window
-    fw::Ref<fw::StaticText> TDSize();             // (resource fork, data fork)
-    fw::Ref<fw::StaticText> rforksize();          // the fork sizes, right of the window
-    fw::Ref<fw::StaticText> dforksize();          // (resource fork, data fork)
-    fw::Ref<fw::StaticText> fkind();              // the item's kind
-    fw::Ref<fw::StaticText> fwhere();             // the folder the item is in
-    fw::Ref<fw::StaticText> fsize();              // the item's size (a folder's once counted)
-    fw::Ref<fw::StaticText> fcreated();           // the creation date
-    fw::Ref<fw::StaticText> fmodified();          // the modification date
-    fw::Ref<fw::StaticText> TVers();              // "Version:" and the version, shown where the item has one
+    fw::Ref<SelectAllField> FName();         // the item's name, renamed on Update
+    fw::Ref<CIconButton> ficon();            // the item's icon; a click reveals the item
+    fw::Ref<fw::CheckBox> hasbundle();       // a Finder flag, hidden right of the window
+    fw::Ref<SelectAllField> fcomment();      // the item's comment
+    fw::Ref<fw::CheckBox> namelocked();      // a Finder flag, hidden right of the window
+    fw::Ref<fw::CheckBox> isstationary();    // a Finder flag, hidden right of the window
+    fw::Ref<fw::StaticText> TLoc();          // "Where:", before fwhere
+    fw::Ref<fw::StaticText> TSize();         // "Size:", before fsize
+    fw::Ref<fw::CheckBox> fvisible();        // whether the item is visible
+    fw::Ref<fw::StaticText> TCreated();      // "Created:", before fcreated
+    fw::Ref<fw::StaticText> TMod();          // "Modified:", before fmodified
+    fw::Ref<fw::CheckBox> flocked();         // whether the item is locked
+    fw::Ref<fw::CheckBox> isalias();         // a Finder flag, hidden right of the window
+    fw::Ref<fw::CheckBox> hascustomicon();   // a Finder flag, hidden right of the window
+    fw::Ref<fw::CheckBox> hasbeeninited();   // a Finder flag, hidden right of the window
+    fw::Ref<fw::CheckBox> hasnoinits();      // a Finder flag, hidden right of the window
+    fw::Ref<fw::CheckBox> isshared();        // a Finder flag, hidden right of the window
+    fw::Ref<fw::StaticText> TRSize();        // captions of the fork sizes, right of the window
+    fw::Ref<fw::StaticText> TDSize();        // (resource fork, data fork)
+    fw::Ref<fw::StaticText> rforksize();     // the fork sizes, right of the window
+    fw::Ref<fw::StaticText> dforksize();     // (resource fork, data fork)
+    fw::Ref<fw::StaticText> fkind();         // the item's kind
+    fw::Ref<fw::StaticText> fwhere();        // the folder the item is in
+    fw::Ref<fw::StaticText> fsize();         // the item's size (a folder's once counted)
+    fw::Ref<fw::StaticText> fcreated();      // the creation date
+    fw::Ref<fw::StaticText> fmodified();     // the modification date
+    fw::Ref<fw::StaticText> TVers();         // "Version:" and the version, shown where the item has one
     fw::Ref<fw::StaticText> fvers();
-    fw::Ref<fw::StaticText> TType();              // "Type", before Fmactype
-    fw::Ref<fw::StaticText> TCreator();           // "Creator", before fmaccreator
-    fw::Ref<SelectAllField> Fmactype();           // the type code
-    fw::Ref<SelectAllField> fmaccreator();        // the creator code
-    fw::Ref<fw::PopupMenu> SCodesPop();           // takes type and creator from a chosen application
-    fw::Ref<fw::PushButton> PushButton1();        // Update: writes the changes
-    fw::Ref<fw::PushButton> PushButton2();        // Cancel
-    fw::Ref<fw::PushButton> PushButton3();        // Revert: shows the item as stored again
-    fw::Ref<EnhancedCheckbox> extvis();           // whether the name shows its extension
-    fw::Ref<fw::ToolbarItem> ToolbarItem8();      // toolbar: the desktop's own info window
-    fw::Ref<fw::ToolbarItem> ToolbarItem1();      // toolbar: reveal in the file manager
-    fw::Ref<fw::ToolbarItem> ToolbarItem2();      // toolbar: the enclosing folder
-    fw::Ref<fw::ToolbarItem> ToolbarItem4();      // toolbar: an alias on the desktop
+    fw::Ref<fw::StaticText> TType();           // "Type", before Fmactype
+    fw::Ref<fw::StaticText> TCreator();        // "Creator", before fmaccreator
+    fw::Ref<SelectAllField> Fmactype();        // the type code
+    fw::Ref<SelectAllField> fmaccreator();     // the creator code
+    fw::Ref<fw::PopupMenu> SCodesPop();        // takes type and creator from a chosen application
+    fw::Ref<fw::PushButton> PushButton1();     // Update: writes the changes
+    fw::Ref<fw::PushButton> PushButton2();     // Cancel
+    fw::Ref<fw::PushButton> PushButton3();     // Revert: shows the item as stored again
+    fw::Ref<EnhancedCheckbox> extvis();        // whether the name shows its extension
+    fw::Ref<fw::ToolbarItem> ToolbarItem8();   // toolbar: the desktop's own info window
+    fw::Ref<fw::ToolbarItem> ToolbarItem1();   // toolbar: reveal in the file manager
+    fw::Ref<fw::ToolbarItem> ToolbarItem2();   // toolbar: the enclosing folder
+    fw::Ref<fw::ToolbarItem> ToolbarItem4();   // toolbar: an alias on the desktop
     fw::Ref<fw::StandardToolbarItem> StandardToolbarItem1();
-    fw::Ref<fw::ToolbarItem> ToolbarItem6();      // toolbar: move to the Trash
-    fw::Ref<fw::PopupMenu> CPop();                // sets the creation date: today, the other date, another
-    fw::Ref<fw::PopupMenu> MPOP();                // sets the modification date likewise
-    fw::Ref<fw::Separator> sepInfo();             // the line under the name
-    fw::Ref<fw::StaticText> TSize1();             // "Kind:", before fkind
+    fw::Ref<fw::ToolbarItem> ToolbarItem6();   // toolbar: move to the Trash
+    fw::Ref<fw::PopupMenu> CPop();             // sets the creation date: today, the other date, another
+    fw::Ref<fw::PopupMenu> MPOP();             // sets the modification date likewise
+    fw::Ref<fw::Separator> sepInfo();          // the line under the name
+    fw::Ref<fw::StaticText> TSize1();          // "Kind:", before fkind
 
     // Control event handlers.
     void FName_GotFocus();
@@ -168,7 +168,7 @@ private:
     struct AsRead {
         bool directory = false;
         bool volume = false;
-        std::string name;            // as the name field showed it
+        std::string name;   // as the name field showed it
         std::string comment;
         std::string type, creator;   // as the fields showed them
         bool visible = true;
@@ -193,5 +193,5 @@ private:
     fw::Ref<fw::Date> created_, modified_;               // the dates the labels show
     bool loading_ = false;                               // GetFileInfo fills the comment
     bool cutting_ = false;
-    std::vector<std::string> failures_;                  // Update's failed writes
+    std::vector<std::string> failures_;   // Update's failed writes
 };

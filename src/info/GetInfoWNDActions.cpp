@@ -29,7 +29,7 @@ bool IsHiddenOrGone(const fw::Ref<fw::FolderItem>& item)
     return FileCommands::IsInvisibleFile(item, hidden);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- the icon -------------------------------------------------------------------------------
 
@@ -65,7 +65,8 @@ void GetInfoWND::ToolbarItem8_Open()
     if (!picture) return;
     if (mask) {
         fw::Ref<fw::Picture> m = picture->Mask(true);
-        m->Graphics()->DrawPicture(mask, 0, 0, picture->Width(), picture->Height(), 0, 0, mask->Width(), mask->Height());
+        m->Graphics()->DrawPicture(mask, 0, 0, picture->Width(), picture->Height(), 0, 0, mask->Width(),
+                                   mask->Height());
     }
     ToolbarItem8()->Image = picture;
 }

@@ -36,7 +36,7 @@ std::string CutAtCharacter(const std::string& text, size_t limit)
     return text.substr(0, n);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- name and comment ------------------------------------------------------------------------
 
@@ -84,13 +84,18 @@ void GetInfoWND::SCodesPop_Change()
         const std::string type = app->MacType();
         const std::string creator = app->MacCreator();
         switch (SCodesPop()->ListIndex()) {
-        case 0: fmaccreator()->Text = creator; break;
-        case 1: Fmactype()->Text = type; break;
+        case 0:
+            fmaccreator()->Text = creator;
+            break;
+        case 1:
+            Fmactype()->Text = type;
+            break;
         case 3:
             Fmactype()->Text = type;
             fmaccreator()->Text = creator;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     SCodesPop()->ListIndex = -1;
@@ -149,11 +154,13 @@ void GetInfoWND::DateRowChosen(bool creation)
     }
     case kRowOther:
         if (found) {
-            fw::Ref<fw::Date> asked = EDateWND::Instance()->AskDate(creation ? item->CreationDate() : item->ModificationDate());
+            fw::Ref<fw::Date> asked =
+                EDateWND::Instance()->AskDate(creation ? item->CreationDate() : item->ModificationDate());
             if (asked) ShowDate(creation, asked);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     pop->ListIndex = -1;
 }
@@ -238,9 +245,9 @@ void GetInfoWND::PushButton1_Action()
             std::string text, asRead, label;
             void (fw::FolderItem::*set)(const std::string&);
         };
-        for (const Code& c : {Code{Fmactype()->Text(), read_.type, Localization::kMacType(), &fw::FolderItem::MacType},
-                              Code{fmaccreator()->Text(), read_.creator, Localization::kMacCreator(),
-                                   &fw::FolderItem::MacCreator}}) {
+        for (const Code& c :
+             {Code{Fmactype()->Text(), read_.type, Localization::kMacType(), &fw::FolderItem::MacType},
+              Code{fmaccreator()->Text(), read_.creator, Localization::kMacCreator(), &fw::FolderItem::MacCreator}}) {
             if (c.text == c.asRead) continue;
             // A code is four bytes: text that does not fit is refused, never cut mid-character.
             if (c.text.size() > 4) {

@@ -12,7 +12,7 @@ namespace {
 
 std::weak_ptr<GetInfoWND> gShared;
 
-}  // namespace
+}   // namespace
 
 GetInfoWND::GetInfoWND() { Construct(); }
 GetInfoWND::~GetInfoWND() = default;
@@ -21,7 +21,8 @@ fw::Ref<GetInfoWND> GetInfoWND::Instance() { return fw::SharedWindow(gShared); }
 
 void GetInfoWND::Layout()
 {
-    kit::Apply(*this, {.title = {}, .frame = kFrameDocument, .width = 364, .height = 472});   // titled when it shows an item
+    kit::Apply(*this,
+               {.title = {}, .frame = kFrameDocument, .width = 364, .height = 472});   // titled when it shows an item
 }
 
 void GetInfoWND::CreateControls()
@@ -194,8 +195,8 @@ void GetInfoWND::TSize1_Open() { TSize1()->Text = TSize1()->Text() + ":"; }
 void GetInfoWND::Event_Open()
 {
     WindowManager::AppendWindow(*this);
-    for (auto [pop, other] : {std::pair{CPop(), Localization::kDateModified()},
-                              std::pair{MPOP(), Localization::kDateCreated()}}) {
+    for (auto [pop, other] :
+         {std::pair{CPop(), Localization::kDateModified()}, std::pair{MPOP(), Localization::kDateCreated()}}) {
         pop->AddSeparator();
         pop->AddRow(Localization::kTodaysDate());
         pop->AddRow(other);
@@ -218,7 +219,7 @@ fw::Ref<T> ToolbarMemberNamed(const fw::Window& w, const std::string& name)
         if (m->Name == name) return m.template As<T>();
     return nullptr;
 }
-}  // namespace
+}   // namespace
 
 fw::Ref<SelectAllField> GetInfoWND::FName() { return ControlAs<SelectAllField>("FName"); }
 fw::Ref<CIconButton> GetInfoWND::ficon() { return ControlAs<CIconButton>("ficon"); }
@@ -257,15 +258,30 @@ fw::Ref<fw::PushButton> GetInfoWND::PushButton1() { return ControlAs<fw::PushBut
 fw::Ref<fw::PushButton> GetInfoWND::PushButton2() { return ControlAs<fw::PushButton>("PushButton2"); }
 fw::Ref<fw::PushButton> GetInfoWND::PushButton3() { return ControlAs<fw::PushButton>("PushButton3"); }
 fw::Ref<EnhancedCheckbox> GetInfoWND::extvis() { return ControlAs<EnhancedCheckbox>("extvis"); }
-fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem8() { return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem8"); }
-fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem1() { return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem1"); }
-fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem2() { return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem2"); }
-fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem4() { return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem4"); }
+fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem8()
+{
+    return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem8");
+}
+fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem1()
+{
+    return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem1");
+}
+fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem2()
+{
+    return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem2");
+}
+fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem4()
+{
+    return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem4");
+}
 fw::Ref<fw::StandardToolbarItem> GetInfoWND::StandardToolbarItem1()
 {
     return ToolbarMemberNamed<fw::StandardToolbarItem>(*this, "StandardToolbarItem1");
 }
-fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem6() { return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem6"); }
+fw::Ref<fw::ToolbarItem> GetInfoWND::ToolbarItem6()
+{
+    return ToolbarMemberNamed<fw::ToolbarItem>(*this, "ToolbarItem6");
+}
 fw::Ref<fw::PopupMenu> GetInfoWND::CPop() { return ControlAs<fw::PopupMenu>("CPop"); }
 fw::Ref<fw::PopupMenu> GetInfoWND::MPOP() { return ControlAs<fw::PopupMenu>("MPOP"); }
 fw::Ref<fw::Separator> GetInfoWND::sepInfo() { return ControlAs<fw::Separator>("sepInfo"); }

@@ -40,7 +40,7 @@ std::string Location(const fw::Ref<fw::FolderItem>& item)
     return fw::fsys::DisplayText(FileCommands::GetSafePath(item));
 }
 
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::FolderItem> GetInfoWND::Item() const { return FileCommands::ResolveAlias(CurrFolder); }
 

@@ -28,11 +28,20 @@ void Vers::Decode(const std::string& bytes)
     majRevLevel = std::to_string((major >> 4) * 10 + (major & 0x0F));
     minRevLevel = BCDToString(byte(1));
     switch (byte(2)) {
-    case 0x20: DevStage = "Development"; break;
-    case 0x40: DevStage = "Alpha"; break;
-    case 0x60: DevStage = "Beta"; break;
-    case 0x80: DevStage = "Released"; break;
-    default: break;
+    case 0x20:
+        DevStage = "Development";
+        break;
+    case 0x40:
+        DevStage = "Alpha";
+        break;
+    case 0x60:
+        DevStage = "Beta";
+        break;
+    case 0x80:
+        DevStage = "Released";
+        break;
+    default:
+        break;
     }
     PrereleaseVersionLevel = std::to_string(byte(3));
     RegionCode = static_cast<int16_t>((byte(4) << 8) | byte(5));

@@ -12,4 +12,4 @@ void AMPlayThemeSound(const std::string& code)
     FileCommands::DisplayFSError(detail::PlayThemeSound(code));
 }
 
-}  // namespace AppearanceManager
+}   // namespace AppearanceManager

@@ -11,4 +11,4 @@ namespace AppearanceManager {
 // "Sounds" is False; a failure is reported as a file-system error.
 void AMPlayThemeSound(const std::string& code);
 
-}  // namespace AppearanceManager
+}   // namespace AppearanceManager

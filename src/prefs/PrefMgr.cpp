@@ -24,7 +24,7 @@ std::string ColorText(fw::Color c)
            fw::Str(static_cast<int32_t>(c.Blue));
 }
 
-}  // namespace
+}   // namespace
 
 PrefMgr::PrefMgr()
 {
@@ -47,8 +47,7 @@ PrefMgr::~PrefMgr()
 {
     try {
         ClosePrefs();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool PrefMgr::CreatePrefsFile()
@@ -156,7 +155,8 @@ std::string PrefMgr::ReadSTR(const std::string& type, const std::string& name, c
     return text.empty() ? defaultValue : text;
 }
 
-fw::Ref<fw::FolderItem> PrefMgr::ResolveRecord(const std::string& data, const std::string& name, const std::string& type)
+fw::Ref<fw::FolderItem> PrefMgr::ResolveRecord(const std::string& data, const std::string& name,
+                                               const std::string& type)
 {
     if (data.size() <= 1) return nullptr;
     fw::Ref<pluginkit::MacAliasMBS> alias = fw::New<pluginkit::MacAliasMBS>();

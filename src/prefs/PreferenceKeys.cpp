@@ -55,4 +55,4 @@ void LoadStartupSettings()
     MGlobals::ShowInvisibles = ShowInvisibles();
 }
 
-}  // namespace PreferenceKeys
+}   // namespace PreferenceKeys

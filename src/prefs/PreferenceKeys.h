@@ -89,31 +89,31 @@ using StringKey = Key<String>;
 using FolderItemKey = Key<File>;
 
 // Copied into globals at start-up (LoadStartupSettings).
-inline constexpr BooleanKey UseTabs{"Use_Tabs", true};                         // MGlobals::pUseTabs
+inline constexpr BooleanKey UseTabs{"Use_Tabs", true};   // MGlobals::pUseTabs
 // The same setting under the name some documents were written with; read only when
 // "Use_Tabs" is absent (LoadStartupSettings).
 inline constexpr BooleanKey UseTabsOtherName{"Tabs", true};
-inline constexpr BooleanKey ShowFileConnections{"Show_File_Connections", false}; // MGlobals::pShowFileConnections
-inline constexpr BooleanKey ShowInvisibles{"Show_Invisibles", false};          // MGlobals::ShowInvisibles
+inline constexpr BooleanKey ShowFileConnections{"Show_File_Connections", false};   // MGlobals::pShowFileConnections
+inline constexpr BooleanKey ShowInvisibles{"Show_Invisibles", false};              // MGlobals::ShowInvisibles
 inline constexpr BooleanKey CheckForUpdate{"Check_For_Update", false};
 // Held in mPreferences.
 inline constexpr BooleanKey SelectExpanded{"Select_Expanded", false};
 inline constexpr BooleanKey FolderSize{"Folder_Size", false};
 inline constexpr BooleanKey SingleClick{"Single_Click", false};
 inline constexpr BooleanKey SortFoldersFirst{"Sort_Folders_First", false};
-inline constexpr IntegerKey MaxThumbnailSize{"Max_Thumbnail_Size", 20};        // units of 102,400 bytes
+inline constexpr IntegerKey MaxThumbnailSize{"Max_Thumbnail_Size", 20};   // units of 102,400 bytes
 // Browser window and file view.
-inline constexpr IntegerKey StartAtLoc{"Start_At_Loc", 1};       // 0 last place, 1 home, 2 DefaultFolder
+inline constexpr IntegerKey StartAtLoc{"Start_At_Loc", 1};   // 0 last place, 1 home, 2 DefaultFolder
 inline constexpr FolderItemKey DefaultFolder{"Default_Folder", nullptr};
-inline constexpr IntegerKey FolderListWidth{"Folder_List_Width", 0};           // written, never read
-inline constexpr IntegerKey SpringLoading{"Spring_Loading", 15};               // drag-over events
-inline constexpr IntegerKey LinksSize{"Links_Size", 1};          // shelf: 0 hidden, 1 small, 2 medium, 3 large
+inline constexpr IntegerKey FolderListWidth{"Folder_List_Width", 0};   // written, never read
+inline constexpr IntegerKey SpringLoading{"Spring_Loading", 15};       // drag-over events
+inline constexpr IntegerKey LinksSize{"Links_Size", 1};                // shelf: 0 hidden, 1 small, 2 medium, 3 large
 inline constexpr BooleanKey CollapseAll{"Collapse_All", true};
-inline constexpr IntegerKey FolderIconSize{"Folder_Icon_Size", 16};            // pixels, 16 to 128
+inline constexpr IntegerKey FolderIconSize{"Folder_Icon_Size", 16};   // pixels, 16 to 128
 inline constexpr IntegerKey FileIconSize{"File_Icon_Size", 16};
-inline constexpr IntegerKey FileView{"File_View", 2};            // 0 list, 1 icons, 2 details, 3 thumbnails, 4 compact
+inline constexpr IntegerKey FileView{"File_View", 2};   // 0 list, 1 icons, 2 details, 3 thumbnails, 4 compact
 inline constexpr StringKey ListFont{"List_Font", "System"};
-inline constexpr StringKey ListSize{"List_Size", "10"};          // text; the lists use its number
+inline constexpr StringKey ListSize{"List_Size", "10"};   // text; the lists use its number
 // Column widths in pixels of the details view; 0 hides the column.
 inline constexpr IntegerKey ShowCreated{"Show_Created", 200};
 inline constexpr IntegerKey ShowModified{"Show_Modified", 200};
@@ -134,7 +134,7 @@ inline constexpr BooleanKey Sounds{"Sounds", true};
 // Used only by the preferences window.
 inline constexpr BooleanKey IconSize{"Icon_Size", false};
 inline constexpr BooleanKey AutoSetIconsize{"Auto_Set_Iconsize", false};
-inline constexpr IntegerKey Theme{"Theme", 0};                   // written, never read
+inline constexpr IntegerKey Theme{"Theme", 0};   // written, never read
 inline constexpr IntegerKey ColumnSeparators{"Column_Separators", 0};
 inline constexpr IntegerKey RowSeparators{"Row_Separators", 0};
 
@@ -144,4 +144,4 @@ inline constexpr IntegerKey RowSeparators{"Row_Separators", 0};
 // ShowInvisibles into MGlobals::ShowInvisibles.
 void LoadStartupSettings();
 
-}  // namespace PreferenceKeys
+}   // namespace PreferenceKeys

@@ -85,7 +85,8 @@ void KeepBrokenDocument(const std::string& path, const fw::RuntimeException& why
         gProtectedPath = path;
         text = "The preferences file \"" + name + "\" could not be read, so Trovex starts with its default settings." +
                fw::EndOfLine() + fw::EndOfLine() +
-               "The file could not be moved aside; it is left unchanged and your settings of this session will not be saved.";
+               "The file could not be moved aside; it is left unchanged and your settings of this session will not be "
+               "saved.";
     }
     if (!why.Message.empty()) text += fw::EndOfLine() + fw::EndOfLine() + "(" + why.Message + ")";
     Tell(text);
@@ -118,7 +119,7 @@ fw::Ref<T> Entry(const std::string& key, int32_t typeCode)
     return value.As<T>();
 }
 
-}  // namespace
+}   // namespace
 
 std::string ApplicationIdentifier() { return "com.quenbrook.trovex"; }
 
@@ -295,4 +296,4 @@ void ResetForTesting()
     TransportManager::TrovexWindowSets.Clear();
 }
 
-}  // namespace Preferences
+}   // namespace Preferences

@@ -66,4 +66,4 @@ MessageHandler SetMessageHandler(MessageHandler handler);   // answers the previ
 // Test seam: back to the program's start (no store, nothing reported yet).
 void ResetForTesting();
 
-}  // namespace Preferences
+}   // namespace Preferences

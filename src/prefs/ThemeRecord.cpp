@@ -29,4 +29,4 @@ bool Decode(const std::string& record, Colours& colours)
     return true;
 }
 
-}  // namespace ThemeRecord
+}   // namespace ThemeRecord

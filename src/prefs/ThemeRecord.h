@@ -18,4 +18,4 @@ std::string Encode(const Colours& colours);
 // False (colours untouched) for a record shorter than kSize; bytes past it are ignored.
 bool Decode(const std::string& record, Colours& colours);
 
-}  // namespace ThemeRecord
+}   // namespace ThemeRecord

@@ -30,7 +30,7 @@ fw::XmlDocument& SharedDocument()
     return *myXMLDoc;
 }
 
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::XmlElement> NewXMLElement(const std::string& name) { return SharedDocument().CreateElement(name); }
 
@@ -98,4 +98,4 @@ fw::Ref<TransportableItem> DecodeTransportableItem(const fw::Ref<fw::XmlNode>& s
     return nullptr;
 }
 
-}  // namespace TransportManager
+}   // namespace TransportManager

@@ -43,4 +43,4 @@ fw::Ref<TransportableItem> DecodeTransportableItem(const fw::Ref<fw::XmlNode>& n
 // The "TrovexWindow" elements of every window set decoded in this run, in document order.
 inline fw::Array<fw::Ref<fw::XmlNode>> TrovexWindowSets;
 
-}  // namespace TransportManager
+}   // namespace TransportManager

@@ -23,7 +23,7 @@ public:
     // The "=Item" setter: OutOfBoundsException outside 0..Count()-1.
     void Item(int32_t index, const fw::Ref<TransportableItem>& value);
     void Append(const fw::Ref<TransportableItem>& value);
-    int32_t Count() const;   // nil positions included
+    int32_t Count() const;        // nil positions included
     void Remove(int32_t index);   // OutOfBoundsException outside 0..Count()-1
     // Whether a text value (type 1) equal to `text` (case ignored) is in the array.
     bool HasString(const std::string& text) const;

@@ -65,7 +65,7 @@ void TransportableDictionary::Value(const std::string& key, const fw::Ref<Transp
 }
 
 fw::Ref<TransportableItem> TransportableDictionary::LookUp(const std::string& key,
-                                                          const fw::Ref<TransportableItem>& defaultValue) const
+                                                           const fw::Ref<TransportableItem>& defaultValue) const
 {
     if (!pDict->HasKey(key)) return defaultValue;
     return pDict->Value(key).ObjectValue<TransportableItem>();

@@ -7,8 +7,7 @@ TransportableTrovexWindows::TransportableTrovexWindows() : SavedWindows(std::mak
 
 TransportableTrovexWindows::TransportableTrovexWindows(std::shared_ptr<WindowArray> windows)
     : SavedWindows(windows ? std::move(windows) : std::make_shared<WindowArray>())
-{
-}
+{}
 
 TransportableTrovexWindows::TransportableTrovexWindows(const fw::Ref<fw::XmlNode>& node) : TransportableTrovexWindows()
 {

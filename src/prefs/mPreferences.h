@@ -11,4 +11,4 @@ inline bool CalculateFolderSize = false;   // PreferenceKeys::FolderSize
 inline int32_t MaxThumbnailSize = 0;       // PreferenceKeys::MaxThumbnailSize, units of 102,400 bytes
 inline bool SingleClickBrowsing = false;   // PreferenceKeys::SingleClick
 inline bool SortFoldersFirst = false;      // PreferenceKeys::SortFoldersFirst
-}  // namespace mPreferences
+}   // namespace mPreferences

@@ -52,11 +52,11 @@ public:
     void ShowPage(int32_t page);
 
     // The controls, in creation order of their first member.
-    fw::Ref<fw::PagePanel> PagePanel1();          // the pages, one shown at a time
-    fw::Ref<fw::PopupMenu> fontpop();             // the file lists' font
-    fw::Ref<fw::PopupMenu> fsize();               // the file lists' text size
-    fw::Ref<fw::CheckBox> c2();                   // Show Invisible Files
-    fw::Ref<fw::CheckBox> c4();                   // Select Expanded Folders
+    fw::Ref<fw::PagePanel> PagePanel1();   // the pages, one shown at a time
+    fw::Ref<fw::PopupMenu> fontpop();      // the file lists' font
+    fw::Ref<fw::PopupMenu> fsize();        // the file lists' text size
+    fw::Ref<fw::CheckBox> c2();            // Show Invisible Files
+    fw::Ref<fw::CheckBox> c4();            // Select Expanded Folders
     fw::Ref<fw::StaticText> FoldIconSizeLbl();
     fw::Ref<fw::StaticText> FileIconSizeLbl();
     fw::Ref<fw::Slider> FoldSizeSld();
@@ -66,7 +66,7 @@ public:
     fw::Ref<fw::StaticText> SpringLoadlBl();
     fw::Ref<fw::StaticText> ShortLbl();
     fw::Ref<fw::StaticText> LongLbl();
-    fw::Ref<fw::StaticText> s3(int32_t index);    // 0 the shelf size's caption, 1 the default view's
+    fw::Ref<fw::StaticText> s3(int32_t index);   // 0 the shelf size's caption, 1 the default view's
     fw::Ref<fw::PopupMenu> popFileView();
     fw::Ref<fw::PopupMenu> popShelfSize();
     fw::Ref<fw::Listbox> LstThemes();
@@ -83,39 +83,39 @@ public:
     fw::Ref<fw::StaticText> lblMaxPicSize();
     fw::Ref<fw::Slider> SLDPicSize();
     fw::Ref<fw::StaticText> txtMaxPicSize();
-    fw::Ref<fw::StaticText> StaticText2();        // the selected text colour's caption
+    fw::Ref<fw::StaticText> StaticText2();   // the selected text colour's caption
     fw::Ref<fw::CheckBox> chkSingleClick();
-    fw::Ref<fw::StaticText> StaticText3();        // the Views page's "default settings" heading
+    fw::Ref<fw::StaticText> StaticText3();   // the Views page's "default settings" heading
     fw::Ref<fw::CheckBox> chkSortFoldersFirst();
     fw::Ref<AddRemoveButtons> BtnAddRemove();
-    fw::Ref<fw::StaticText> StaticText6();        // the General page's browser behaviour heading
-    fw::Ref<fw::StaticText> StaticText7();        // what new browser windows open, before PopStartAt
-    fw::Ref<fw::StaticText> StaticText8();        // what colour themes are, on the Appearance page
+    fw::Ref<fw::StaticText> StaticText6();   // the General page's browser behaviour heading
+    fw::Ref<fw::StaticText> StaticText7();   // what new browser windows open, before PopStartAt
+    fw::Ref<fw::StaticText> StaticText8();   // what colour themes are, on the Appearance page
     fw::Ref<SelectColorBevel> ColorText();
     fw::Ref<SelectColorBevel> ColorEvenRows();
     fw::Ref<SelectColorBevel> ColorOddRows();
     fw::Ref<SelectColorBevel> ColorHighlight();
     fw::Ref<SelectColorBevel> ColorSelectedText();
     fw::Ref<fw::Separator> Separator1();
-    fw::Ref<fw::StaticText> s1();                 // the text size's caption
-    fw::Ref<fw::StaticText> s2();                 // the font's caption
-    fw::Ref<fw::StaticText> s8();                 // the details columns' heading
-    fw::Ref<fw::CheckBox> l1();                   // details column: date created
-    fw::Ref<fw::CheckBox> l4();                   // details column: kind
-    fw::Ref<fw::CheckBox> l2();                   // details column: date modified
-    fw::Ref<fw::CheckBox> l3();                   // details column: size
-    fw::Ref<fw::StaticText> StaticText9();        // the thumbnail view's heading
+    fw::Ref<fw::StaticText> s1();            // the text size's caption
+    fw::Ref<fw::StaticText> s2();            // the font's caption
+    fw::Ref<fw::StaticText> s8();            // the details columns' heading
+    fw::Ref<fw::CheckBox> l1();              // details column: date created
+    fw::Ref<fw::CheckBox> l4();              // details column: kind
+    fw::Ref<fw::CheckBox> l2();              // details column: date modified
+    fw::Ref<fw::CheckBox> l3();              // details column: size
+    fw::Ref<fw::StaticText> StaticText9();   // the thumbnail view's heading
     fw::Ref<fw::CheckBox> chkShowConnections();
-    fw::Ref<fw::PopupMenu> themepop();            // out of sight: carries the theme setting
-    fw::Ref<fw::PushButton> p4();                 // Save: keeps and applies the settings
-    fw::Ref<fw::PushButton> PushButton5();        // Cancel: keeps nothing
-    fw::Ref<fw::CheckBox> c7();                   // out of sight: copy and move through the Finder
-    fw::Ref<fw::CheckBox> licons();               // out of sight: large icons
-    fw::Ref<PrefBackground> Canvas1();            // the header strip the pane buttons sit on
+    fw::Ref<fw::PopupMenu> themepop();       // out of sight: carries the theme setting
+    fw::Ref<fw::PushButton> p4();            // Save: keeps and applies the settings
+    fw::Ref<fw::PushButton> PushButton5();   // Cancel: keeps nothing
+    fw::Ref<fw::CheckBox> c7();              // out of sight: copy and move through the Finder
+    fw::Ref<fw::CheckBox> licons();          // out of sight: large icons
+    fw::Ref<PrefBackground> Canvas1();       // the header strip the pane buttons sit on
     fw::Ref<PrefButton> btnApplication();
     fw::Ref<PrefButton> btnAppearance();
     fw::Ref<PrefButton> btnViews();
-    fw::Ref<fw::CheckBox> chkautoset128();        // out of sight: 128-pixel icons
+    fw::Ref<fw::CheckBox> chkautoset128();   // out of sight: 128-pixel icons
 
     // Control event handlers.
     void fontpop_Open();

@@ -25,7 +25,7 @@ fw::Ref<PrefButton> PaneButton(const std::string& name, int32_t tab, int32_t lef
     return b;
 }
 
-}  // namespace
+}   // namespace
 
 PrefsWND::PrefsWND() { Construct(); }
 PrefsWND::~PrefsWND() = default;
@@ -69,8 +69,13 @@ void PrefsWND::ShowPage(int32_t page)
 void PrefsWND::Layout()
 {
     // Instance shows it, modal.
-    kit::Apply(*this, {.title = kCommonStrings::kPreferences(), .placement = 3, .width = 333, .height = 521,
-                       .liveResize = true, .closeButton = false, .visible = false});
+    kit::Apply(*this, {.title = kCommonStrings::kPreferences(),
+                       .placement = 3,
+                       .width = 333,
+                       .height = 521,
+                       .liveResize = true,
+                       .closeButton = false,
+                       .visible = false});
 }
 
 void PrefsWND::CreateControls()

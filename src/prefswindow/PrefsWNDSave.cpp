@@ -21,7 +21,7 @@ namespace {
 int32_t IconSizeToSlider(int32_t pixels) { return static_cast<int32_t>((pixels - 16) / 4.0); }
 int32_t SliderToIconSize(int32_t position) { return position * 4 + 16; }
 
-}  // namespace
+}   // namespace
 
 void PrefsWND::SelectStoredRow(fw::PopupMenu& menu, int32_t row)
 {

@@ -37,7 +37,7 @@ fw::Ref<SelectColorBevel> Well(const std::string& name, kit::Place f)
     return w;
 }
 
-}  // namespace
+}   // namespace
 
 void PrefsWND::MakeThemeEditor(std::vector<fw::Ref<fw::RectControl>>& out)
 {

@@ -79,4 +79,4 @@ std::span<const Entry> BrowserTexts()
     return table;
 }
 
-} // namespace LocalizedTexts::detail
+}   // namespace LocalizedTexts::detail

@@ -35,4 +35,4 @@ std::span<const Entry> CommonStrings()
     return table;
 }
 
-} // namespace LocalizedTexts::detail
+}   // namespace LocalizedTexts::detail

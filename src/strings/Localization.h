@@ -34,7 +34,7 @@ std::string kCopy();
 std::string kKnowledgeBase();
 std::string kOnlineDiscussionForum();
 std::string kGo();
-} // namespace kCommonStrings
+}   // namespace kCommonStrings
 
 // Menu bar.
 namespace Localization {
@@ -89,7 +89,7 @@ std::string kWindowNextTab();
 std::string kWindowPrevTab();
 std::string kAbout();
 std::string kCheckForUpdate();
-} // namespace Localization
+}   // namespace Localization
 
 // View menu, browser window and file view.
 namespace Localization {
@@ -159,7 +159,7 @@ std::string kDropFilesForBank();
 std::string kRemoveTop();
 std::string kSendToBack();
 std::string kNewFilter();
-} // namespace Localization
+}   // namespace Localization
 
 // Preferences window.
 namespace Localization {
@@ -194,7 +194,7 @@ std::string kPrefsOddRows();
 std::string kPrefsHighlight();
 std::string kPrefsSelectedText();
 std::string kOpenString();
-} // namespace Localization
+}   // namespace Localization
 
 // Information windows: Get Info, batch changer, date editor.
 namespace Localization {
@@ -244,7 +244,7 @@ std::string kTime();
 std::string kInvalidDate();
 std::string kBatchMoreFailures();
 std::string kBatchStoppedLeft();
-} // namespace Localization
+}   // namespace Localization
 
 // Tool windows and update check.
 namespace Localization {
@@ -286,7 +286,7 @@ std::string kNewVersionAvailable();
 std::string kNotNow();
 std::string kUpdateServerUnreachable();
 std::string kUpdateCheckFailed();
-} // namespace Localization
+}   // namespace Localization
 
 // File operation messages and alerts.
 namespace Localization {
@@ -337,4 +337,4 @@ std::string kCantFindManualInDocFolder();
 std::string kCantTrashVolume();
 std::string kAttributesNotKept();
 std::string kEmptyTrashConfirm();
-} // namespace Localization
+}   // namespace Localization

@@ -11,8 +11,8 @@
 namespace LocalizedTexts {
 
 struct Entry {
-    std::string_view key;     // "Localization.kFileGetInfo", "kCommonStrings.kOK"
-    std::string_view english; // the text returned when the running language has none
+    std::string_view key;       // "Localization.kFileGetInfo", "kCommonStrings.kOK"
+    std::string_view english;   // the text returned when the running language has none
     std::string (*accessor)();
 };
 
@@ -30,6 +30,6 @@ std::span<const Entry> PrefsTexts();
 std::span<const Entry> InfoTexts();
 std::span<const Entry> ToolTexts();
 std::span<const Entry> FileMessages();
-} // namespace detail
+}   // namespace detail
 
-} // namespace LocalizedTexts
+}   // namespace LocalizedTexts

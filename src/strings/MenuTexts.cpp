@@ -64,4 +64,4 @@ std::span<const Entry> MenuTexts()
     return table;
 }
 
-} // namespace LocalizedTexts::detail
+}   // namespace LocalizedTexts::detail

@@ -7,10 +7,7 @@
 #include "strings/Localization.h"
 #include "strings/LocalizedTexts.h"
 
-#define TROVEX_DEFINE_TEXT_ACCESSOR(module, member, english)                                            \
-    std::string module::member()                                                                        \
-    {                                                                                                   \
-        return fw::SystemGetLocalizedString(#module "." #member, english);                              \
-    }
+#define TROVEX_DEFINE_TEXT_ACCESSOR(module, member, english) \
+    std::string module::member() { return fw::SystemGetLocalizedString(#module "." #member, english); }
 
 #define TROVEX_TEXT_ENTRY(module, member, english) LocalizedTexts::Entry{#module "." #member, english, &module::member},

@@ -5,21 +5,36 @@
     X(Localization, kSaveFileList, "Save File List") \
     X(Localization, kLocation, "Location") \
     X(Localization, kVisibility, "Visibility") \
-    X(Localization, kFormatOptions, "Tab Delimited\r" "Comma Delimited\r" "Other") \
+    X(Localization, kFormatOptions, \
+      "Tab Delimited\r" \
+      "Comma Delimited\r" \
+      "Other") \
     X(Localization, kCharacter, "Character:") \
     X(Localization, kSelectSaveListLocation, "Select a location to save the file list too...") \
     X(Localization, kCantCreateTextFile, "Could not create the text file because the disk could not be written to.") \
     X(Localization, kFilterName, "File Name:") \
-    X(Localization, kNewFilterDesc, "Select the criteria that must be met for the files that should be listed in the Filter List.") \
-    X(Localization, kFilterOptions, "Mac Type\r" "Mac Creator\r" "Date Modified\r" "Date Created\r" "Size\r" "Extension") \
+    X(Localization, kNewFilterDesc, \
+      "Select the criteria that must be met for the files that should be listed in the Filter List.") \
+    X(Localization, kFilterOptions, \
+      "Mac Type\r" \
+      "Mac Creator\r" \
+      "Date Modified\r" \
+      "Date Created\r" \
+      "Size\r" \
+      "Extension") \
     X(Localization, kSameAs, "Same As...") \
     X(Localization, kFilterColumn, "Filter Column") \
-    X(Localization, kPermanentlyDeleteFilesDesc, "Permanently delete the following files. These files will be unrecoverable once deleted. If you do not want the files to be permanently deleted you can move them to the trash.") \
+    X(Localization, kPermanentlyDeleteFilesDesc, \
+      "Permanently delete the following files. These files will be unrecoverable once deleted. If you do not want " \
+      "the files to be permanently deleted you can move them to the trash.") \
     X(Localization, kMoveToTrash, "Move To Trash") \
-    X(Localization, kConfirmDeleteSelectedFiles, "Are you sure you want to delete the listed file and folders? Once deleted they will be unrecoverable.") \
+    X(Localization, kConfirmDeleteSelectedFiles, \
+      "Are you sure you want to delete the listed file and folders? Once deleted they will be unrecoverable.") \
     X(Localization, kDeleteWindowTitle, "Delete Items") \
-    X(Localization, kListedItemsNotDeleted, "These items were not deleted: another item now stands where each was listed.") \
-    X(Localization, kListedItemsNotTrashed, "These items were not moved to the Trash: another item now stands where each was listed.") \
+    X(Localization, kListedItemsNotDeleted, \
+      "These items were not deleted: another item now stands where each was listed.") \
+    X(Localization, kListedItemsNotTrashed, \
+      "These items were not moved to the Trash: another item now stands where each was listed.") \
     X(Localization, kPreparingToCopy, "Preparing to copy...") \
     X(Localization, kItemsToBeCopied, "Items remaining to be copied:") \
     X(Localization, kCommandToStop, "Press command-. to stop") \
@@ -34,9 +49,13 @@
     X(Localization, kLatestVersion, "Latest Version:") \
     X(Localization, kYourVersion, "Your Version:") \
     X(Localization, kDownload, "Download") \
-    X(Localization, kNewVersionAvailableNote, "A newer version of Quenbrook Trovex is available. You can download the update free to try it out. A list of what's new can be found below.") \
+    X(Localization, kNewVersionAvailableNote, \
+      "A newer version of Quenbrook Trovex is available. You can download the update free to try it out. A list of " \
+      "what's new can be found below.") \
     X(Localization, kNoNewVersion, "The version you are using is the latest version available.") \
-    X(Localization, kNewVersionAvailable, "A newer version of Quenbrook Trovex is available. Would you like to update your version?\r" "Click the 'More Information' button to find out what's new and to download the update.") \
+    X(Localization, kNewVersionAvailable, \
+      "A newer version of Quenbrook Trovex is available. Would you like to update your version?\r" \
+      "Click the 'More Information' button to find out what's new and to download the update.") \
     X(Localization, kNotNow, "Not Now") \
     X(Localization, kUpdateServerUnreachable, "the server could not be reached.") \
     X(Localization, kUpdateCheckFailed, "The check for a newer version failed: ^0")
@@ -51,4 +70,4 @@ std::span<const Entry> ToolTexts()
     return table;
 }
 
-} // namespace LocalizedTexts::detail
+}   // namespace LocalizedTexts::detail

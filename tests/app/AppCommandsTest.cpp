@@ -90,7 +90,7 @@ int32_t WinListCount()
     return n;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(AppCommandsTest, EnablingFollowsTheOpenWindows)
 {
@@ -228,9 +228,14 @@ TEST_F(AppCommandsTest, NewBrowserTakesTheSizeOfTheLastActiveWindowInsideTheScre
         EXPECT_TRUE(c.area.contains(made->host()->frameGeometry())) << made->host()->frameGeometry().right();
         const int32_t width = main ? main->Width() : 694, height = main ? main->Height() : 543;
         EXPECT_EQ(made->Width(), width);
-        if (c.sameHeight) { EXPECT_EQ(made->Height(), height); }
-        else { EXPECT_LT(made->Height(), height); }
-        if (c.samePlace) { EXPECT_EQ(QPoint(made->Left(), made->Top()), QPoint(50, 60)); }
+        if (c.sameHeight) {
+            EXPECT_EQ(made->Height(), height);
+        } else {
+            EXPECT_LT(made->Height(), height);
+        }
+        if (c.samePlace) {
+            EXPECT_EQ(QPoint(made->Left(), made->Top()), QPoint(50, 60));
+        }
         for (const fw::Ref<fw::Window>& w : {made, main})
             if (w) w->Close();
     }
@@ -261,7 +266,10 @@ TEST_F(AppCommandsTest, HandlersAnswerFalseAndTheMissingWindowsBeep)
         const char* name;
         bool beeps;
     } cases[] = {
-        {"EditPreferences", true}, {"AppleAboutTrovex", false}, {"HelpAboutTrovex", false}, {"FileQuit", false},
+        {"EditPreferences", true},
+        {"AppleAboutTrovex", false},
+        {"HelpAboutTrovex", false},
+        {"FileQuit", false},
         // Nothing of ours is in front, so the window system refuses to raise us.
         {"WindowBringAlltoFront", true},
     };
@@ -329,8 +337,9 @@ TEST_F(AppCommandsTest, EmptyTrashTellsTheUserWhenItFails)
         testfs::DialogRecorder dialogs;
         EXPECT_FALSE(app->RunMenuHandler("SpecialEmptyTrash", -1));
         ASSERT_EQ(dialogs.texts.size(), 2u);
-        EXPECT_NE(dialogs.texts[1].find("An Apple Event error occured and Trovex was not able to complete the process."),
-                  std::string::npos)
+        EXPECT_NE(
+            dialogs.texts[1].find("An Apple Event error occured and Trovex was not able to complete the process."),
+            std::string::npos)
             << dialogs.texts[1];
     }
     finder::SetMountListerForTesting(nullptr);
@@ -447,9 +456,9 @@ TEST_F(AppCommandsTest, StartUpAdaptsTheMenusAndOpensOneBrowserWindowWhenNoneIsO
     testfs::TempDir config;
     testfs::ConfigHome home(config.path());
     struct Case {
-        int32_t menuGestalt;     // bit 1: the Aqua layout
-        bool browserOpen;        // a browser window is already open
-        bool find;               // File > Find still there
+        int32_t menuGestalt;   // bit 1: the Aqua layout
+        bool browserOpen;      // a browser window is already open
+        bool find;             // File > Find still there
         bool prefsVisible;
         bool bringAllVisible;
         int newWindows;
@@ -509,7 +518,8 @@ TEST_F(AppCommandsTest, AFailureNobodyCaughtIsReportedOnceAndTheProgramRunsOn)
     fw::SetURLOpener(old);
     EXPECT_EQ(reports, 1);
     ASSERT_EQ(urls.size(), 1u);
-    const QByteArray body = QByteArray::fromPercentEncoding(QByteArray::fromStdString(urls[0].substr(urls[0].find("&body="))));
+    const QByteArray body =
+        QByteArray::fromPercentEncoding(QByteArray::fromStdString(urls[0].substr(urls[0].find("&body="))));
     for (const char* part : {"OutOfBoundsException", "DragCanvas.SetView", "Location: Unknown Source"})
         EXPECT_TRUE(body.contains(part)) << part << " in " << body.toStdString();
     EXPECT_FALSE(app->IsQuitting());

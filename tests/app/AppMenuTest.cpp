@@ -38,20 +38,24 @@ protected:
 };
 
 struct Row {
-    char cls;            // M MenuItem, A AppleMenuItem, P PrefsMenuItem, Q QuitMenuItem
+    char cls;   // M MenuItem, A AppleMenuItem, P PrefsMenuItem, Q QuitMenuItem
     const char* name;
     const char* text;
-    const char* keys;    // the shortcut as Qt shows it portably: Cmd is Ctrl, Option Alt
+    const char* keys;   // the shortcut as Qt shows it portably: Cmd is Ctrl, Option Alt
     bool autoEnable;
 };
 
 char ClassOf(const fw::MenuItem& item)
 {
     switch (item.ItemRole()) {
-    case fw::MenuItem::Role::Apple: return 'A';
-    case fw::MenuItem::Role::Prefs: return 'P';
-    case fw::MenuItem::Role::Quit: return 'Q';
-    case fw::MenuItem::Role::Normal: break;
+    case fw::MenuItem::Role::Apple:
+        return 'A';
+    case fw::MenuItem::Role::Prefs:
+        return 'P';
+    case fw::MenuItem::Role::Quit:
+        return 'Q';
+    case fw::MenuItem::Role::Normal:
+        break;
     }
     return 'M';
 }
@@ -73,7 +77,7 @@ void ExpectRows(const fw::Ref<fw::MenuItem>& menu, const std::vector<Row>& rows)
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(AppMenuTest, TheBarHoldsEightMenusInOrder)
 {
@@ -271,43 +275,84 @@ TEST_F(AppMenuTest, EightyAccessorsFindTheirItemsAtAnyDepth)
 {
     using Plain = fw::Ref<fw::MenuItem> (*)();
     const std::vector<std::pair<const char*, std::function<fw::Ref<fw::MenuItem>()>>> accessors = {
-        {"FileNewBrowser", Plain(FileNewBrowser)}, {"FileNewTab", Plain(FileNewTab)},
-        {"FileNewFolder", Plain(FileNewFolder)}, {"FileOpen", Plain(FileOpen)}, {"FileOpenIn", Plain(FileOpenIn)},
-        {"FileCloseTab", Plain(FileCloseTab)}, {"FileCloseWindow", Plain(FileCloseWindow)},
-        {"FileGetInfo", Plain(FileGetInfo)}, {"FileDuplicate", Plain(FileDuplicate)},
-        {"FileMakeAlias", Plain(FileMakeAlias)}, {"FileShowOriginal", Plain(FileShowOriginal)},
-        {"FileAddToShelf", Plain(FileAddToShelf)}, {"FileRevealInFinder", Plain(FileRevealInFinder)},
-        {"FileMoveToTrash", Plain(FileMoveToTrash)}, {"SpecialEmptyTrash", Plain(SpecialEmptyTrash)},
-        {"FileFind", Plain(FileFind)}, {"EditCut", Plain(EditCut)}, {"EditCopy", Plain(EditCopy)},
-        {"EditPaste", Plain(EditPaste)}, {"EditSelectAll", Plain(EditSelectAll)},
+        {"FileNewBrowser", Plain(FileNewBrowser)},
+        {"FileNewTab", Plain(FileNewTab)},
+        {"FileNewFolder", Plain(FileNewFolder)},
+        {"FileOpen", Plain(FileOpen)},
+        {"FileOpenIn", Plain(FileOpenIn)},
+        {"FileCloseTab", Plain(FileCloseTab)},
+        {"FileCloseWindow", Plain(FileCloseWindow)},
+        {"FileGetInfo", Plain(FileGetInfo)},
+        {"FileDuplicate", Plain(FileDuplicate)},
+        {"FileMakeAlias", Plain(FileMakeAlias)},
+        {"FileShowOriginal", Plain(FileShowOriginal)},
+        {"FileAddToShelf", Plain(FileAddToShelf)},
+        {"FileRevealInFinder", Plain(FileRevealInFinder)},
+        {"FileMoveToTrash", Plain(FileMoveToTrash)},
+        {"SpecialEmptyTrash", Plain(SpecialEmptyTrash)},
+        {"FileFind", Plain(FileFind)},
+        {"EditCut", Plain(EditCut)},
+        {"EditCopy", Plain(EditCopy)},
+        {"EditPaste", Plain(EditPaste)},
+        {"EditSelectAll", Plain(EditSelectAll)},
         {"EditPreferences", [] { return fw::Ref<fw::MenuItem>(EditPreferences()); }},
-        {"ViewAsicons", Plain(ViewAsicons)}, {"ViewDetails", Plain(ViewDetails)}, {"ViewAsList", Plain(ViewAsList)},
-        {"ViewAsCompactList", Plain(ViewAsCompactList)}, {"ViewAsThumbnails", Plain(ViewAsThumbnails)},
-        {"ViewShowInvisibleFiles", Plain(ViewShowInvisibleFiles)}, {"ViewIconSize", Plain(ViewIconSize)},
-        {"ViewArrangeBy", Plain(ViewArrangeBy)}, {"ViewShowTabBar", Plain(ViewShowTabBar)},
-        {"ViewShowFolderBanks", Plain(ViewShowFolderBanks)}, {"ViewShowFilterColumn", Plain(ViewShowFilterColumn)},
-        {"FolderIconSize16", Plain(FolderIconSize16)}, {"FolderIconSize24", Plain(FolderIconSize24)},
-        {"FolderIconSize32", Plain(FolderIconSize32)}, {"FolderIconSize48", Plain(FolderIconSize48)},
-        {"FolderIconSize64", Plain(FolderIconSize64)}, {"FolderIconSize128", Plain(FolderIconSize128)},
-        {"iconsize16", Plain(iconsize16)}, {"iconsize24", Plain(iconsize24)}, {"iconsize32", Plain(iconsize32)},
-        {"iconsize48", Plain(iconsize48)}, {"iconsize64", Plain(iconsize64)}, {"iconsize128", Plain(iconsize128)},
-        {"ArrangeByName", Plain(ArrangeByName)}, {"ArrangeByDateModified", Plain(ArrangeByDateModified)},
-        {"ArrangeByDateCreated", Plain(ArrangeByDateCreated)}, {"ArrangeBySize", Plain(ArrangeBySize)},
-        {"ArrangeByKind", Plain(ArrangeByKind)}, {"ArrangeByReverse", Plain(ArrangeByReverse)},
-        {"IconViewColumns2", Plain(IconViewColumns2)}, {"IconViewColumns3", Plain(IconViewColumns3)},
-        {"IconViewColumns4", Plain(IconViewColumns4)}, {"IconViewColumns5", Plain(IconViewColumns5)},
-        {"IconViewColumns10", Plain(IconViewColumns10)}, {"IconViewColumnsBestFit", Plain(IconViewColumnsBestFit)},
-        {"ShelfSizeHide", Plain(ShelfSizeHide)}, {"ShelfSizeSmall", Plain(ShelfSizeSmall)},
-        {"ShelfSizeMedium", Plain(ShelfSizeMedium)}, {"ShelfSizeLarge", Plain(ShelfSizeLarge)},
-        {"ThemesDefault", Plain(ThemesDefault)}, {"MenuThemes", [] { return MenuThemes(0); }},
-        {"MGoBack", Plain(MGoBack)}, {"GoParentDirectory", Plain(GoParentDirectory)},
-        {"MGoForward", Plain(MGoForward)}, {"GoGoToSnapBack", Plain(GoGoToSnapBack)},
-        {"subRecentFiles", [] { return subRecentFiles(0); }}, {"links", [] { return links(0); }},
-        {"ToolsPreviewFile", Plain(ToolsPreviewFile)}, {"ToolsPermanentlyDelete", Plain(ToolsPermanentlyDelete)},
-        {"ToolsBatchInfoChanger", Plain(ToolsBatchInfoChanger)}, {"ToolsSaveFileList", Plain(ToolsSaveFileList)},
-        {"WindowShowNext", Plain(WindowShowNext)}, {"WindowCollapseWindow", Plain(WindowCollapseWindow)},
-        {"WindowBringAlltoFront", Plain(WindowBringAlltoFront)}, {"WindowNextTab", Plain(WindowNextTab)},
-        {"WindowPreviousTab", Plain(WindowPreviousTab)}, {"WinList", [] { return WinList(0); }},
+        {"ViewAsicons", Plain(ViewAsicons)},
+        {"ViewDetails", Plain(ViewDetails)},
+        {"ViewAsList", Plain(ViewAsList)},
+        {"ViewAsCompactList", Plain(ViewAsCompactList)},
+        {"ViewAsThumbnails", Plain(ViewAsThumbnails)},
+        {"ViewShowInvisibleFiles", Plain(ViewShowInvisibleFiles)},
+        {"ViewIconSize", Plain(ViewIconSize)},
+        {"ViewArrangeBy", Plain(ViewArrangeBy)},
+        {"ViewShowTabBar", Plain(ViewShowTabBar)},
+        {"ViewShowFolderBanks", Plain(ViewShowFolderBanks)},
+        {"ViewShowFilterColumn", Plain(ViewShowFilterColumn)},
+        {"FolderIconSize16", Plain(FolderIconSize16)},
+        {"FolderIconSize24", Plain(FolderIconSize24)},
+        {"FolderIconSize32", Plain(FolderIconSize32)},
+        {"FolderIconSize48", Plain(FolderIconSize48)},
+        {"FolderIconSize64", Plain(FolderIconSize64)},
+        {"FolderIconSize128", Plain(FolderIconSize128)},
+        {"iconsize16", Plain(iconsize16)},
+        {"iconsize24", Plain(iconsize24)},
+        {"iconsize32", Plain(iconsize32)},
+        {"iconsize48", Plain(iconsize48)},
+        {"iconsize64", Plain(iconsize64)},
+        {"iconsize128", Plain(iconsize128)},
+        {"ArrangeByName", Plain(ArrangeByName)},
+        {"ArrangeByDateModified", Plain(ArrangeByDateModified)},
+        {"ArrangeByDateCreated", Plain(ArrangeByDateCreated)},
+        {"ArrangeBySize", Plain(ArrangeBySize)},
+        {"ArrangeByKind", Plain(ArrangeByKind)},
+        {"ArrangeByReverse", Plain(ArrangeByReverse)},
+        {"IconViewColumns2", Plain(IconViewColumns2)},
+        {"IconViewColumns3", Plain(IconViewColumns3)},
+        {"IconViewColumns4", Plain(IconViewColumns4)},
+        {"IconViewColumns5", Plain(IconViewColumns5)},
+        {"IconViewColumns10", Plain(IconViewColumns10)},
+        {"IconViewColumnsBestFit", Plain(IconViewColumnsBestFit)},
+        {"ShelfSizeHide", Plain(ShelfSizeHide)},
+        {"ShelfSizeSmall", Plain(ShelfSizeSmall)},
+        {"ShelfSizeMedium", Plain(ShelfSizeMedium)},
+        {"ShelfSizeLarge", Plain(ShelfSizeLarge)},
+        {"ThemesDefault", Plain(ThemesDefault)},
+        {"MenuThemes", [] { return MenuThemes(0); }},
+        {"MGoBack", Plain(MGoBack)},
+        {"GoParentDirectory", Plain(GoParentDirectory)},
+        {"MGoForward", Plain(MGoForward)},
+        {"GoGoToSnapBack", Plain(GoGoToSnapBack)},
+        {"subRecentFiles", [] { return subRecentFiles(0); }},
+        {"links", [] { return links(0); }},
+        {"ToolsPreviewFile", Plain(ToolsPreviewFile)},
+        {"ToolsPermanentlyDelete", Plain(ToolsPermanentlyDelete)},
+        {"ToolsBatchInfoChanger", Plain(ToolsBatchInfoChanger)},
+        {"ToolsSaveFileList", Plain(ToolsSaveFileList)},
+        {"WindowShowNext", Plain(WindowShowNext)},
+        {"WindowCollapseWindow", Plain(WindowCollapseWindow)},
+        {"WindowBringAlltoFront", Plain(WindowBringAlltoFront)},
+        {"WindowNextTab", Plain(WindowNextTab)},
+        {"WindowPreviousTab", Plain(WindowPreviousTab)},
+        {"WinList", [] { return WinList(0); }},
         {"HelpAboutTrovex", Plain(HelpAboutTrovex)},
         {"AppleAboutTrovex", [] { return fw::Ref<fw::MenuItem>(AppleAboutTrovex()); }},
     };
@@ -346,8 +391,8 @@ TEST_F(AppMenuTest, NewArrayElementsTakeTheTemplateSettingsAndTheNextIndex)
     } cases[] = {
         {"WinList", [] { return fw::Ref<fw::MenuItem>(fw::New<class WinList>()); }, WinList, "", false, ""},
         {"links", [] { return fw::Ref<fw::MenuItem>(fw::New<class links>()); }, links, "", false, ""},
-        {"subRecentFiles", [] { return fw::Ref<fw::MenuItem>(fw::New<class subRecentFiles>()); }, subRecentFiles,
-         "-", true, ""},
+        {"subRecentFiles", [] { return fw::Ref<fw::MenuItem>(fw::New<class subRecentFiles>()); }, subRecentFiles, "-",
+         true, ""},
         {"MenuThemes", [] { return fw::Ref<fw::MenuItem>(fw::New<class MenuThemes>()); }, MenuThemes, "-", false,
          "UntitledMenu12"},
     };

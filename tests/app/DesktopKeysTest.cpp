@@ -88,7 +88,7 @@ protected:
     fw::Ref<TrovexWND> w;
 };
 
-}  // namespace
+}   // namespace
 
 // With every command available (a step back and one forward to take, two tabs, a selected file
 // in the focused pane), each key chooses its menu item, or the file view's rename.
@@ -101,9 +101,9 @@ TEST_F(DesktopKeysTest, EachKeyChoosesItsCommand)
     ft::ChooseMenu("MGoBack");
     ASSERT_EQ(Shown(), dir / "home/projects");
 
-    const char* const items[] = {"FileMoveToTrash",   "MGoBack",       "MGoForward",        "GoParentDirectory",
-                                 "GoHome",            "GoRefreshList", "WindowNextTab",     "WindowPreviousTab",
-                                 "FileCloseTab",      "FileCloseWindow", "FileMakeAlias"};
+    const char* const items[] = {"FileMoveToTrash", "MGoBack",         "MGoForward",    "GoParentDirectory",
+                                 "GoHome",          "GoRefreshList",   "WindowNextTab", "WindowPreviousTab",
+                                 "FileCloseTab",    "FileCloseWindow", "FileMakeAlias"};
     std::vector<std::string> chosen;
     for (const char* name : items) {
         fw::Ref<fw::MenuItem> item = fw::FindMenuItem(name);

@@ -122,7 +122,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(EndToEndTest, BrowseCopyPasteAddATabQuitAndStartAgain)
 {

@@ -142,4 +142,4 @@ public:
     std::map<const fw::Window*, fw::Ref<pluginkit::MacAliasMBS>> folders;
 };
 
-}  // namespace apptest
+}   // namespace apptest

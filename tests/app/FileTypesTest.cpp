@@ -29,7 +29,8 @@ const std::vector<fw::FileType> kExpected = {
     {"APPL", ".app", "APPL", "????"},
     {"PrefsFile", "", "pref", "TRVX"},
     {"TextFile",
-     ".html;.php;.html;.xml;.htm;.txt;.css;.asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text",
+     ".html;.php;.html;.xml;.htm;.txt;.css;.asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;."
+     "text",
      "TEXT", "????"},
     {"rotext", "", "????", "ttxt"},
     {"AppOSX", ".app", "????", "????"},
@@ -39,7 +40,7 @@ const std::vector<fw::FileType> kExpected = {
 
 std::string Show(const fw::FileType& t) { return t.Name + " [" + t.Extensions + "] " + t.MacType + "/" + t.MacCreator; }
 
-}  // namespace
+}   // namespace
 
 TEST_F(FileTypesTest, RegistersTheSevenTypesInOrderExactlyAndNoOther)
 {
@@ -48,7 +49,7 @@ TEST_F(FileTypesTest, RegistersTheSevenTypesInOrderExactlyAndNoOther)
     ASSERT_EQ(listed.size(), kExpected.size());
     for (size_t i = 0; i < kExpected.size(); ++i) EXPECT_EQ(listed[i], kExpected[i]) << i << ": " << Show(listed[i]);
     // Each property holds the row it registered.
-    const fw::Ref<fw::FileType> props[] = {FileTypes::pAny,    FileTypes::pAPPL,   FileTypes::pPrefsFile,
+    const fw::Ref<fw::FileType> props[] = {FileTypes::pAny,      FileTypes::pAPPL,   FileTypes::pPrefsFile,
                                            FileTypes::pTextFile, FileTypes::pRotext, FileTypes::pAppOSX,
                                            FileTypes::pImagefile};
     for (size_t i = 0; i < kExpected.size(); ++i) {
@@ -79,12 +80,14 @@ TEST_F(FileTypesTest, RegisteredTypesMatchDroppedFilesByTheirExtensions)
     for (const std::string& f : {text, page, other, entry}) testfs::WriteFile(f, "x");
     testfs::WriteFile(program, "#!/bin/sh\n", 0755);
     // Applications here are programs and desktop entries, never a folder named ".app".
-    struct Case { const char* type; std::string path; bool matches; } cases[] = {
-        {"APPL", program, true}, {"APPL", entry, true},   {"APPL", app, false},
-        {"APPL", text, false},   {"TextFile", text, true},
-        {"TextFile", page, true}, {"TextFile", other, false}, {"TextFile", app, false},
-        {"PrefsFile", other, false}, {"any", other, true},  {"any", app, true},
-        {"nosuchtype", text, false},
+    struct Case {
+        const char* type;
+        std::string path;
+        bool matches;
+    } cases[] = {
+        {"APPL", program, true},     {"APPL", entry, true},    {"APPL", app, false},       {"APPL", text, false},
+        {"TextFile", text, true},    {"TextFile", page, true}, {"TextFile", other, false}, {"TextFile", app, false},
+        {"PrefsFile", other, false}, {"any", other, true},     {"any", app, true},         {"nosuchtype", text, false},
     };
     for (const auto& c : cases) EXPECT_EQ(fw::FileTypes::Matches(c.type, c.path), c.matches) << c.type << " " << c.path;
     // A dialog limited to text files offers each extension of the list.

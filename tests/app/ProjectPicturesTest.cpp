@@ -33,15 +33,14 @@ void WritePng(const std::string& path, int w, int h)
     ASSERT_TRUE(img.save(QString::fromStdString(path), "PNG")) << path;
 }
 
-
-#define RUN_FRESH()                                                                       \
-    if (!testfs::InChild()) {                                                             \
-        testfs::TempDir contents;                                                         \
-        contents.Dir("Resources");                                                        \
-        return testfs::RunInChild({}, {{kContentsVar, contents.path()}}, false);          \
+#define RUN_FRESH() \
+    if (!testfs::InChild()) { \
+        testfs::TempDir contents; \
+        contents.Dir("Resources"); \
+        return testfs::RunInChild({}, {{kContentsVar, contents.path()}}, false); \
     }
 
-}  // namespace
+}   // namespace
 
 TEST(ProjectPictures, APictureIsReadOnceAndSharedByEveryCaller)
 {
@@ -115,15 +114,27 @@ TEST(ProjectPictures, ASoundIsTriedOncePerRun)
 // The bundle's own files: every accessor finds its file, at the size the controls lay out.
 TEST(ProjectPictures, TheBundleHoldsEveryPictureAndSound)
 {
-    struct Case { const char* name; Ref<Picture> (*get)(); int w, h; } cases[] = {
-        {"arrow", arrow, 11, 9},                   {"arrowmask", arrowmask, 11, 9},
-        {"clearPressed", clearPressed, 14, 14},    {"LeftSearchCap", LeftSearchCap, 24, 22},
-        {"LeftSearchCapMask", LeftSearchCapMask, 24, 22}, {"MiddleSearch", MiddleSearch, 4, 22},
-        {"RightSearchCap", RightSearchCap, 12, 22}, {"RightSearchCapMask", RightSearchCapMask, 12, 22},
-        {"PicAdd", PicAdd, 23, 20},                {"PicAddDisabled", PicAddDisabled, 23, 20},
-        {"PicAddPressed", PicAddPressed, 23, 20},  {"PicRemove", PicRemove, 22, 20},
-        {"PicRemoveDisabled", PicRemoveDisabled, 22, 20}, {"PicRemovePressed", PicRemovePressed, 22, 20},
-        {"PicField", PicField, 22, 20},            {"PicFieldDisabled", PicFieldDisabled, 22, 20},
+    struct Case {
+        const char* name;
+        Ref<Picture> (*get)();
+        int w, h;
+    } cases[] = {
+        {"arrow", arrow, 11, 9},
+        {"arrowmask", arrowmask, 11, 9},
+        {"clearPressed", clearPressed, 14, 14},
+        {"LeftSearchCap", LeftSearchCap, 24, 22},
+        {"LeftSearchCapMask", LeftSearchCapMask, 24, 22},
+        {"MiddleSearch", MiddleSearch, 4, 22},
+        {"RightSearchCap", RightSearchCap, 12, 22},
+        {"RightSearchCapMask", RightSearchCapMask, 12, 22},
+        {"PicAdd", PicAdd, 23, 20},
+        {"PicAddDisabled", PicAddDisabled, 23, 20},
+        {"PicAddPressed", PicAddPressed, 23, 20},
+        {"PicRemove", PicRemove, 22, 20},
+        {"PicRemoveDisabled", PicRemoveDisabled, 22, 20},
+        {"PicRemovePressed", PicRemovePressed, 22, 20},
+        {"PicField", PicField, 22, 20},
+        {"PicFieldDisabled", PicFieldDisabled, 22, 20},
         {"PicFieldPressed", PicFieldPressed, 22, 20},
     };
     for (const auto& c : cases) {
@@ -133,9 +144,15 @@ TEST(ProjectPictures, TheBundleHoldsEveryPictureAndSound)
         EXPECT_EQ(p->Height(), c.h) << c.name;
     }
     InstallProjectPictures();
-    const struct { const char* name; Ref<Picture> (*get)(); int side; } shown[] = {
-        {"diceimage", ProjectPictures::diceimage, 50}, {"dicemask", ProjectPictures::dicemask, 50},
-        {"132", ProjectPictures::ApplicationPicture, 64}, {"133", ProjectPictures::ApplicationPictureMask, 64},
+    const struct {
+        const char* name;
+        Ref<Picture> (*get)();
+        int side;
+    } shown[] = {
+        {"diceimage", ProjectPictures::diceimage, 50},
+        {"dicemask", ProjectPictures::dicemask, 50},
+        {"132", ProjectPictures::ApplicationPicture, 64},
+        {"133", ProjectPictures::ApplicationPictureMask, 64},
     };
     for (const auto& c : shown) {
         Ref<Picture> p = c.get();

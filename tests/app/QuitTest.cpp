@@ -123,8 +123,9 @@ TEST_F(ShellTest, AStartOpensTheFrontMostSavedWindowsAndKeepsTheOthersSaved)
     EXPECT_EQ(host.restored, Labels(front.rbegin(), front.rend()));
     EXPECT_EQ(BrowserLabels(), front);
     const std::string told = std::to_string(most) + " in front were opened, the other 3 stay saved";
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(told) != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(told) != std::string::npos; }),
+        1);
 
     // One more window of this run, in front: the document keeps every saved one behind it.
     ShowBrowser("new");
@@ -168,7 +169,7 @@ TEST_F(ShellTest, AReopenThatComesWhileWindowsComeBackWaitsForThem)
     EXPECT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -195,7 +196,7 @@ int CountOf(const std::string& text, const std::string& what)
     return n;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(ShellTest, BrowserWindowsComeBackAfterQuitWithTheirPlaceAndTabs)
 {
@@ -278,4 +279,3 @@ TEST_F(ShellTest, TheLastClosedWindowsPlaceIsSavedAtQuit)
     EXPECT_EQ(saved->NativePath(), dir / "home/beta");
     EXPECT_EQ(PreferenceKeys::FolderListWidth(), 180);
 }
-

@@ -133,4 +133,4 @@ private:
     bool savedAqua_ = false;
 };
 
-}  // namespace apptest
+}   // namespace apptest

@@ -46,11 +46,8 @@ protected:
     // Starts `trovex`, with the test hook that closes its first windows when `closeWindows`.
     pid_t Start(bool closeWindows = false)
     {
-        std::vector<std::string> argv = {"env",
-                                         "HOME=" + dir / "home",
-                                         "XDG_CONFIG_HOME=" + dir / "config",
-                                         "XDG_RUNTIME_DIR=" + dir / "runtime",
-                                         "QT_QPA_PLATFORM=offscreen"};
+        std::vector<std::string> argv = {"env", "HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "config",
+                                         "XDG_RUNTIME_DIR=" + dir / "runtime", "QT_QPA_PLATFORM=offscreen"};
         if (closeWindows) argv.push_back("TROVEX_TEST_CLOSE_WINDOWS=1");
         argv.push_back(binary_);
         const pid_t pid = testfs::StartProgram(argv);
@@ -228,4 +225,4 @@ TEST_F(ShellProcessTest, AStaleInstanceSocketIsReplaced)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -38,28 +38,46 @@ enum class Settings { None, Saved, Broken };
 struct StartCase {
     const char* name;
     Settings settings;
-    Labels saved;                     // the saved set, front first
-    std::optional<int32_t> theme;     // "Selected_Theme" as stored
-    std::optional<bool> tabs;         // tabbed browsing as stored
-    std::string failOn;               // the saved window whose restoring raises
+    Labels saved;                   // the saved set, front first
+    std::optional<int32_t> theme;   // "Selected_Theme" as stored
+    std::optional<bool> tabs;       // tabbed browsing as stored
+    std::string failOn;             // the saved window whose restoring raises
     // Expected:
-    Labels restored;                  // restoring order
-    Labels windows;                   // browser windows, front to back
-    Labels themes;                    // SetTheme calls: window, theme, all
-    size_t messages;                  // alerts shown
+    Labels restored;   // restoring order
+    Labels windows;    // browser windows, front to back
+    Labels themes;     // SetTheme calls: window, theme, all
+    size_t messages;   // alerts shown
     bool useTabs;
 };
 
 const StartCase kStartCases[] = {
     {"no settings file", Settings::None, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
-    {"three saved windows", Settings::Saved, {"A", "B", "C"}, {}, {}, "", {"C", "B", "A"}, {"A", "B", "C"},
-     {"A:0:all"}, 0, true},
+    {"three saved windows",
+     Settings::Saved,
+     {"A", "B", "C"},
+     {},
+     {},
+     "",
+     {"C", "B", "A"},
+     {"A", "B", "C"},
+     {"A:0:all"},
+     0,
+     true},
     {"an empty set", Settings::Saved, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
     {"built-in colours stored", Settings::Saved, {"A"}, -1, false, "", {"A"}, {"A"}, {}, 0, false},
     {"a stored theme", Settings::Saved, {"A", "B"}, 2, {}, "", {"B", "A"}, {"A", "B"}, {"A:2:all"}, 0, true},
     {"a broken file", Settings::Broken, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 1, true},
-    {"the second of three restores failing", Settings::Saved, {"A", "B", "C"}, {}, {}, "B", {"C", "B"}, {"C"}, {},
-     0, true},
+    {"the second of three restores failing",
+     Settings::Saved,
+     {"A", "B", "C"},
+     {},
+     {},
+     "B",
+     {"C", "B"},
+     {"C"},
+     {},
+     0,
+     true},
 };
 
 const char kBrokenDocument[] = "<?xml version=\"1.0\"?><TransportableItem><Dictionary><Key";
@@ -109,7 +127,7 @@ TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -133,7 +151,7 @@ TEST_F(ShellTest, TheFirstWindowAfterAFirstStart)
     EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexFirstStart")));
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -174,4 +192,4 @@ TEST_F(ShellTest, TheWholeChainRunsReopensListensAndEndsClean)
     EXPECT_EQ(SavedLabels(), (Labels{"A", "B"}));
 }
 
-}  // namespace
+}   // namespace

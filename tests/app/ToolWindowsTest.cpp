@@ -103,15 +103,42 @@ TEST_F(ToolWindowsTest, ToolWindowsAreTitledByTheirPurpose)
         std::function<fw::Ref<fw::Window>()> open;   // nil: the window was modal
         std::string title;
     } cases[] = {
-        {"about", [] { AboutWND::Instance()->Show(); return fw::Ref<fw::Window>(AboutWND::Instance()); }, "About Trovex"},
-        {"delete", [&] { open.deleteWindow(item, *browser); return fw::Ref<fw::Window>(); }, "Delete Items"},
-        {"get info", [&] { open.getInfo(item, BrowserHost::GetInfoMode::SharedWindow);
-                           return fw::Ref<fw::Window>(GetInfoWND::Instance()); }, "a"},
-        {"batch info", [&] { open.batchInfoChanger(); return fw::Ref<fw::Window>(BatchInfoWND::Instance()); },
+        {"about",
+         [] {
+             AboutWND::Instance()->Show();
+             return fw::Ref<fw::Window>(AboutWND::Instance());
+         },
+         "About Trovex"},
+        {"delete",
+         [&] {
+             open.deleteWindow(item, *browser);
+             return fw::Ref<fw::Window>();
+         },
+         "Delete Items"},
+        {"get info",
+         [&] {
+             open.getInfo(item, BrowserHost::GetInfoMode::SharedWindow);
+             return fw::Ref<fw::Window>(GetInfoWND::Instance());
+         },
+         "a"},
+        {"batch info",
+         [&] {
+             open.batchInfoChanger();
+             return fw::Ref<fw::Window>(BatchInfoWND::Instance());
+         },
          "Batch Info Changer"},
-        {"save list", [&] { open.saveFileList(*browser); return fw::Ref<fw::Window>(SaveListWND::Instance()); },
+        {"save list",
+         [&] {
+             open.saveFileList(*browser);
+             return fw::Ref<fw::Window>(SaveListWND::Instance());
+         },
          "Save File List"},
-        {"puzzle", [&] { open.puzzle(); return fw::Ref<fw::Window>(WNDGame::Instance()); }, "Numeric Scramble"},
+        {"puzzle",
+         [&] {
+             open.puzzle();
+             return fw::Ref<fw::Window>(WNDGame::Instance());
+         },
+         "Numeric Scramble"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +156,7 @@ TEST_F(ToolWindowsTest, ToolWindowsAreTitledByTheirPurpose)
     browser->Close();
 }
 
-}  // namespace
+}   // namespace
 
 // The filter column's opener makes a drawer docked at the right of the window it is given.
 TEST_F(ToolWindowsTest, TheFilterDrawerOpenerDocksADrawerInTheGivenWindow)

@@ -137,9 +137,10 @@ TEST_F(UpdateCheckTest, ANewerVersionAsksOnceAndEachAnswerDoesItsPart)
         opened.clear();
         StartAndWait();
         ASSERT_EQ(dialogs.texts.size(), 1u);
-        EXPECT_EQ(dialogs.texts[0], "A newer version of Quenbrook Trovex is available. Would you like to update your "
-                                    "version?\nClick the 'More Information' button to find out what's new and to "
-                                    "download the update.");
+        EXPECT_EQ(dialogs.texts[0],
+                  "A newer version of Quenbrook Trovex is available. Would you like to update your "
+                  "version?\nClick the 'More Information' button to find out what's new and to "
+                  "download the update.");
         EXPECT_EQ(dialogs.buttons[0], (std::vector<std::string>{"Get Info", "Not Now", "Disable"}));
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
@@ -186,4 +187,4 @@ TEST_F(UpdateCheckTest, CheckForUpdateOpensOneWindowWithOneCheck)
     w->Close();
 }
 
-}  // namespace
+}   // namespace

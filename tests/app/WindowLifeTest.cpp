@@ -155,7 +155,7 @@ TEST_F(ShellTest, TheQuitSignalAnswersAModalMessageAsCancelAndQuits)
     EXPECT_EQ(SavedLabels(), Labels{"A"});
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -169,7 +169,7 @@ std::ostream& operator<<(std::ostream& out, const Geometry& g)
     return out << g.left << "," << g.top << " " << g.width << "x" << g.height;
 }
 
-}  // namespace
+}   // namespace
 
 // Quit and start five times: the window comes back where it was and as large, each time, once
 // the window system has laid it out (menu bar, toolbar and content).

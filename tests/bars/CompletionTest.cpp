@@ -25,25 +25,32 @@ using fw::Ref;
 using Names = std::vector<std::string>;
 using testfs::TempDir;
 
-
 TEST(CompletionNames, BeginsWithComparesCharactersIgnoringCase)
 {
-    struct Case { std::string name, prefix; bool begins; } cases[] = {
+    struct Case {
+        std::string name, prefix;
+        bool begins;
+    } cases[] = {
         {"alpha", "", true},
         {"alpha", "AL", true},
         {"Alpha", "alp", true},
         {"alpha", "alphas", false},
         {"al", "alp", false},
         {"a_b", "A_", true},
-        {"a_b", "a\x7f", false},               // case folding only for letters
-        {"[x", "{", false},                     // '[' and '{' differ only in the case bit
+        {"a_b", "a\x7f", false},                    // case folding only for letters
+        {"[x", "{", false},                         // '[' and '{' differ only in the case bit
         {"\xC3\xA9t\xC3\xA9", "\xC3\x89T", true},   // "été" begins with "ÉT"
         {"\xC3\xA9t\xC3\xA9", "e", false},
-        {"\xff" "odd", "\xff", true},           // stray bytes compare as themselves
-        {"\xff" "odd", "\xfe", false},
+        {"\xff"
+         "odd",
+         "\xff", true},   // stray bytes compare as themselves
+        {"\xff"
+         "odd",
+         "\xfe", false},
         {"abc", "ab\xC3\xA9", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Completion::BeginsWith(c.name, c.prefix), c.begins) << c.name << " / " << c.prefix;
+    for (const auto& c : cases)
+        EXPECT_EQ(Completion::BeginsWith(c.name, c.prefix), c.begins) << c.name << " / " << c.prefix;
     EXPECT_EQ(Completion::Narrow({"Beta", "alps", "ALPHA", "b"}, "alp"), (Names{"alps", "ALPHA"}));
 }
 
@@ -89,8 +96,7 @@ TEST(CompletionField, AFolderOfThousandsListsEverySubfolder)
 // Root reads every folder, so the unreadable one is met by an ordinary user.
 TEST(CompletionField, AnUnreadableFolderListsNothingAndTheListCloses)
 {
-    if (!testfs::InChild())
-        return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (!testfs::InChild()) return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     if (::geteuid() == 0) return testfs::SkipInChild("still root");
     TempDir t;
     t.Dir("locked");

@@ -39,7 +39,9 @@ namespace Keys = fw::Keys;
 
 namespace {
 
-const std::string kOdd = "\xff" "odd";   // a folder name that is not UTF-8
+const std::string kOdd =
+    "\xff"
+    "odd";   // a folder name that is not UTF-8
 
 // Plays the browser window: a path field across the top, and what it reported.
 class FieldWindow : public fw::Window {
@@ -162,11 +164,14 @@ protected:
     bool openerAnswer = true;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PathFieldTest, SlashListsTheVisibleSubfoldersByTheHiddenRules)
 {
-    struct Case { bool showInvisibles; Names rows; } cases[] = {
+    struct Case {
+        bool showInvisibles;
+        Names rows;
+    } cases[] = {
         // ".hidden" hides whole lines only: "hiddenness" stays; the symlink never shows.
         {false, {"Amber", "alpha", "alps", "beta", "hiddenness", "www.x", kOdd}},
         {true, {".dot", "Amber", "alpha", "alps", "beta", "hid", "hiddenness", "www.x", kOdd}},
@@ -198,7 +203,8 @@ TEST_F(PathFieldTest, TheListSitsUnderTheFieldWithoutTakingItsFocus)
 
 TEST_F(PathFieldTest, SlashAfterWhatHasNoSubfoldersOrNamesNothingLeavesTheListClosed)
 {
-    for (const std::string& text : {t / "file.txt", t / "beta/only", t / "nothing", std::string("relative"), std::string("")}) {
+    for (const std::string& text :
+         {t / "file.txt", t / "beta/only", t / "nothing", std::string("relative"), std::string("")}) {
         TypeSlashAfter(text);
         EXPECT_FALSE(field().pAutoCompleteVisible) << text;
         EXPECT_FALSE(WNDAutoComplete::OpenInstance()) << text;
@@ -235,14 +241,14 @@ TEST_F(PathFieldTest, TheOfferAndTheListFollowEveryKey)
     const std::string docs = t / "docs";
     struct Step {
         std::string key;
-        std::string text;     // the field's text after the key
-        int32_t offered;      // characters offered (selected) after what was typed
+        std::string text;   // the field's text after the key
+        int32_t offered;    // characters offered (selected) after what was typed
         Names rows;
     } steps[] = {
         {"i", docs + "/i", 0, {"icons", "images"}},
         {"m", docs + "/images", 4, {"images"}},
-        {"a", docs + "/images", 3, {"images"}},    // the typed key goes on in the offer
-        {"x", docs + "/imax", 0, {}},              // one that leaves it drops it; the list stays
+        {"a", docs + "/images", 3, {"images"}},   // the typed key goes on in the offer
+        {"x", docs + "/imax", 0, {}},             // one that leaves it drops it; the list stays
         {std::string(1, Keys::Backspace), docs + "/ima", 0, {"images"}},
         {"G", docs + "/imaGes", 2, {"images"}},
         {std::string(1, Keys::Backspace), docs + "/imaG", 0, {"images"}},   // takes back the offer only
@@ -325,11 +331,11 @@ TEST_F(PathFieldTest, CompletionNeverChangesWhatIsTyped)
     } cases[] = {
         {"/ux/home\r", ux + "/home", ux + "/home"},
         {"/ux/hold", ux + "/hold", ""},
-        {"/u/", ux + "/", ""},               // "/" takes the offer
-        {"/U\r", ux, ux},                    // Return takes it, spelt as the folder is
+        {"/u/", ux + "/", ""},   // "/" takes the offer
+        {"/U\r", ux, ux},        // Return takes it, spelt as the folder is
         {"/u\t", ux, ""},
-        {"/uq", t / "uq", ""},               // a key that differs replaces the offer
-        {"/u\b", t / "u", ""},               // Backspace removes the offered part only
+        {"/uq", t / "uq", ""},   // a key that differs replaces the offer
+        {"/u\b", t / "u", ""},   // Backspace removes the offered part only
         {"/ux/hom/", ux + "/home/", ""},
     };
     for (const auto& c : cases) {
@@ -378,12 +384,14 @@ TEST_F(PathFieldTest, ArrowsMoveTheSelectionWithinTheRows)
     Key("a");
     auto l = List();
     ASSERT_EQ(l->ListCount(), 3);
-    struct Step { char key; int32_t selected; } steps[] = {
-        {Keys::Up, -1},     // nothing selected: Up does nothing
-        {Keys::Down, 0},    // the first row
-        {Keys::Up, 0},      // stays on the first
-        {Keys::Down, 1}, {Keys::Down, 2},
-        {Keys::Down, 2},    // stays on the last
+    struct Step {
+        char key;
+        int32_t selected;
+    } steps[] = {
+        {Keys::Up, -1},                                      // nothing selected: Up does nothing
+        {Keys::Down, 0},                                     // the first row
+        {Keys::Up, 0},                                       // stays on the first
+        {Keys::Down, 1}, {Keys::Down, 2}, {Keys::Down, 2},   // stays on the last
         {Keys::Up, 1},
     };
     for (const auto& s : steps) {
@@ -454,13 +462,13 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         std::string goesTo;   // "" none; "-" nil
         std::string url;      // handed to the opener
         int32_t beeps;
-        bool told = false;    // the user is told the path names nothing
+        bool told = false;   // the user is told the path names nothing
     } cases[] = {
         {t / "alpha", t / "alpha", "", 0},
         {t / "file.txt", t / "file.txt", "", 0},
-        {t / "www.x", t / "www.x", "", 0},          // a path, never a web address
+        {t / "www.x", t / "www.x", "", 0},                       // a path, never a web address
         {t / "nothing/here", t / "nothing/here", "", 0, true},   // names nothing: the window ignores it
-        {"alpha", "-", "", 0, true},                // not absolute: names nothing
+        {"alpha", "-", "", 0, true},                             // not absolute: names nothing
         {"", "-", "", 0},
         {"http://example.org/a", "", "http://example.org/a", 0},
         {"HTTPS://example.org", "", "HTTPS://example.org", 0},
@@ -469,8 +477,8 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         {"file:///etc/passwd", "", "", 1},
         {"ftp://example.org", "", "", 1},
         {"data://x", "", "", 1},
-        {"javascript://x", "-", "", 0, true},       // "://" past the first 10 characters: not an address
-        {"trovex", "", "", 0},                      // the puzzle's word opens nothing else
+        {"javascript://x", "-", "", 0, true},   // "://" past the first 10 characters: not an address
+        {"trovex", "", "", 0},                  // the puzzle's word opens nothing else
         {"TroVex", "", "", 0},
     };
     int32_t puzzles = 0;
@@ -644,8 +652,10 @@ TEST(PathFieldDemo, CompletionListUnderTheFieldAndShelfLinks)
 {
     MGlobals::ShowInvisibles = false;
     TempDir t;
-    for (const char* d : {"Applications", "Archive & Old", "Documents", "Downloads", ".config", "Music",
-                          "Pictures", "\xff" "raw name", "Projects"})
+    for (const char* d : {"Applications", "Archive & Old", "Documents", "Downloads", ".config", "Music", "Pictures",
+                          "\xff"
+                          "raw name",
+                          "Projects"})
         t.Dir(d);
     t.File("notes.txt");
     t.Dir("A folder with a name far too long for a link");

@@ -106,7 +106,7 @@ protected:
     int32_t popUps = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ShelfLinksTest, SetupShowsTheTargetAndAGoneTargetKeepsItsCaption)
 {
@@ -150,14 +150,18 @@ TEST_F(ShelfLinksTest, TheChoiceOpensTheEntryThatWasListedEvenAfterTheFolderChan
         int32_t beeps;
     } cases[] = {
         {"nothing changes", [](const TempDir&) {}, {"shelf/c"}, 0},
-        {"earlier entries go", [](const TempDir& d) {
+        {"earlier entries go",
+         [](const TempDir& d) {
              ::unlink((d / "shelf/a&b").c_str());
              ::unlink((d / "shelf/b").c_str());
-         }, {"shelf/c"}, 0},
+         },
+         {"shelf/c"},
+         0},
         {"a new entry comes", [](const TempDir& d) { d.File("shelf/0new"); }, {"shelf/c"}, 0},
-        {"the chosen entry is replaced", [](const TempDir& d) {
-             ::rename((d / "shelf/b").c_str(), (d / "shelf/c").c_str());
-         }, {}, 1},
+        {"the chosen entry is replaced",
+         [](const TempDir& d) { ::rename((d / "shelf/b").c_str(), (d / "shelf/c").c_str()); },
+         {},
+         1},
         {"the chosen entry goes", [](const TempDir& d) { ::unlink((d / "shelf/c").c_str()); }, {}, 1},
     };
     for (const auto& c : cases) {

@@ -85,7 +85,7 @@ private:
 
 using Split = std::tuple<int32_t, int32_t, bool>;
 
-}  // namespace
+}   // namespace
 
 TEST_F(SplitterTest, ABarIsVerticalUnlessItIsWiderThanHigh)
 {
@@ -203,7 +203,7 @@ TEST_F(SplitterTest, CallsRequestSplitsWithoutMovingTheBar)
     bar.setLoc(10, 500);
     bar.setTop(100);   // clamped to maxY
     bar.lastY = 3;
-    bar.setTop(55);    // 5 below Top, less the press point
+    bar.setTop(55);   // 5 below Top, less the press point
     EXPECT_EQ(win->splits, (std::vector<Split>{{-100, 0, true}, {-190, 450, true}, {0, 10, true}, {0, 2, true}}));
     EXPECT_EQ(win->starts, (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(bar.Left(), 200);

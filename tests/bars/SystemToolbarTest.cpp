@@ -102,7 +102,7 @@ std::vector<std::string> Answer(uint32_t toolbar, uint32_t kind, OSStatus& statu
     return ids;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SystemToolbarTest, RegistrationKeepsOneEntryPerIdentifierIgnoringCase)
 {
@@ -159,11 +159,16 @@ TEST(SystemToolbarTest, RequestsAreAnsweredFromTheRegisteredIdentifiers)
         std::vector<std::string> answer;
     };
     const Row rows[] = {
-        {"defaults, unregistered ones left out, repeats kept", 1,
+        {"defaults, unregistered ones left out, repeats kept",
+         1,
          {P + "mainbar.home", P + "mainbar.unknown", kSep, P + "mainbar.goback", kSep},
-         true, {P + "mainbar.home", kSep, P + "mainbar.goback", kSep}},
+         true,
+         {P + "mainbar.home", kSep, P + "mainbar.goback", kSep}},
         {"no default handler", 1, {}, false, {}},
-        {"allowed: every registered identifier once, in order", 2, {}, true,
+        {"allowed: every registered identifier once, in order",
+         2,
+         {},
+         true,
          {P + "mainbar.goback", P + "mainbar.home", kSep}},
     };
     for (const Row& r : rows) {
@@ -172,8 +177,7 @@ TEST(SystemToolbarTest, RequestsAreAnsweredFromTheRegisteredIdentifiers)
             b.toolbar->DefaultItems = [&b](fw::Array<std::string>& items) {
                 for (const std::string& id : b.defaults) items.Append(id);
             };
-        else
-            b.toolbar->DefaultItems.Clear();
+        else b.toolbar->DefaultItems.Clear();
         OSStatus status = -1;
         EXPECT_EQ(Answer(b.toolbar->Handle(), r.kind, status), r.answer) << r.what;
         EXPECT_EQ(status, kNoErr) << r.what;
@@ -222,7 +226,8 @@ TEST(SystemToolbarTest, ItemsAppendedTogetherComeInOrderAndBuildTheBarOnce)
     testfs::TempDir dir;
     testfs::ConfigHome home(dir.path());
     fw::Array<std::string> ids;
-    for (const std::string& id : {P + "mainbar.a", kSep, P + "mainbar.b", P + "mainbar.a", P + "mainbar.c"}) ids.Append(id);
+    for (const std::string& id : {P + "mainbar.a", kSep, P + "mainbar.b", P + "mainbar.a", P + "mainbar.c"})
+        ids.Append(id);
     Bar one, together;
     ASSERT_TRUE(one.Create(kApp + ".one"));
     ASSERT_TRUE(together.Create(kApp + ".together"));
@@ -278,7 +283,8 @@ TEST(SystemToolbarTest, ClicksAndNotificationsReachTheOwnerUntilDestroyed)
     for (auto [kind, event] : kinds) {
         seen.clear();
         b.toolbar->TriggerEvent(kind);
-        EXPECT_EQ(seen, std::string(event).empty() ? std::vector<std::string>{} : std::vector<std::string>{event}) << kind;
+        EXPECT_EQ(seen, std::string(event).empty() ? std::vector<std::string>{} : std::vector<std::string>{event})
+            << kind;
     }
     // The same notifications arrive from the toolbox itself.
     seen.clear();
@@ -418,7 +424,8 @@ TEST(SystemToolbarTest, TheConfigurationSurvivesARecreate)
     {
         Bar first;
         ASSERT_TRUE(first.Create());
-        for (const char* name : {"mainbar.goback", "mainbar.home", "mainbar.reload"}) first.toolbar->AppendItem(P + name);
+        for (const char* name : {"mainbar.goback", "mainbar.home", "mainbar.reload"})
+            first.toolbar->AppendItem(P + name);
         first.toolbar->RemoveItem(0);
         first.toolbar->DisplayMode(kHIToolbarDisplayModeIconOnly);
         first.toolbar->Destroy();
@@ -470,11 +477,16 @@ TEST(SystemToolbarTest, PictureOfAWindowWithItsToolbar)
         const char* png;
     };
     const Look looks[] = {
-        {"mainbar.goback", "Back", 130, 131, ""},         {"mainbar.goup", "Parent", 150, 151, ""},
-        {"mainbar.forward", "Forward", 138, 139, ""},     {"mainbar.home", "Home", 136, 137, ""},
-        {"mainbar.reload", "Reload", 0, 0, "Reload.png"}, {"mainbar.cut", "Cut", 0, 0, "Cut.png"},
-        {"mainbar.copy", "Copy", 0, 0, "Copy.png"},       {"mainbar.paste", "Paste", 0, 0, "Paste.png"},
-        {"mainbar.info", "Get Info", 0, 0, "Info.png"},   {"mainbar.prefs", "Preferences", 0, 0, "Preferences.png"},
+        {"mainbar.goback", "Back", 130, 131, ""},
+        {"mainbar.goup", "Parent", 150, 151, ""},
+        {"mainbar.forward", "Forward", 138, 139, ""},
+        {"mainbar.home", "Home", 136, 137, ""},
+        {"mainbar.reload", "Reload", 0, 0, "Reload.png"},
+        {"mainbar.cut", "Cut", 0, 0, "Cut.png"},
+        {"mainbar.copy", "Copy", 0, 0, "Copy.png"},
+        {"mainbar.paste", "Paste", 0, 0, "Paste.png"},
+        {"mainbar.info", "Get Info", 0, 0, "Info.png"},
+        {"mainbar.prefs", "Preferences", 0, 0, "Preferences.png"},
         {"mainbar.views", "Views", 0, 0, "trovex_views.png"},
     };
     int32_t missing = 0;

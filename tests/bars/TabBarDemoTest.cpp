@@ -24,8 +24,8 @@ public:
 
     void AddButtons()
     {
-        const char* kinds[] = {"Go Back", "Go Forward", "Go Up",    "Home",  "Reload", "Separator", "Delete",
-                               "Get Info", "Cut",       "Copy",     "Paste", "Preferences"};
+        const char* kinds[] = {"Go Back", "Go Forward", "Go Up", "Home", "Reload", "Separator",
+                               "Delete",  "Get Info",   "Cut",   "Copy", "Paste",  "Preferences"};
         int32_t x = 4;
         for (const char* kind : kinds) {
             auto b = fw::New<ToolbarButton>();
@@ -55,7 +55,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(TabBarDemo, FiveTabsOneHiddenWithBadgesHoverAndButtons)
 {

@@ -51,7 +51,7 @@ protected:
     Ref<TabBarWindow> win;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TabBarTest, OnlyTheTabsThatFitLeftOfTheArrowAreDrawnAndHit)
 {
@@ -85,8 +85,8 @@ TEST_F(TabBarTest, RemovingTabsMovesTheSelectionLikeTheBrowserExpects)
     struct Row {
         const char* what;
         int32_t tabs, selected, removed;
-        int32_t selectedAfter;     // index after the removal, -1 none
-        std::string labelAfter;    // label of the selected tab after
+        int32_t selectedAfter;    // index after the removal, -1 none
+        std::string labelAfter;   // label of the selected tab after
         int32_t actions;
     } rows[] = {
         {"selected first", 5, 0, 0, 0, "T1", 1},
@@ -251,12 +251,8 @@ TEST_F(TabBarTest, BadgeZonesAreFiveToSixteenPixelsIntoTheTab)
         bool selected;
         bool pictureAction;
     } rows[] = {
-        {4, 4, false, true, false},
-        {5, 16, true, false, true},
-        {10, 5, true, false, true},
-        {5, 17, true, false, false},
-        {16, 4, true, false, false},
-        {17, 17, false, true, false},
+        {4, 4, false, true, false},  {5, 16, true, false, true},  {10, 5, true, false, true},
+        {5, 17, true, false, false}, {16, 4, true, false, false}, {17, 17, false, true, false},
     };
     for (const Row& r : rows) {
         bar().RemoveAllTabs();
@@ -328,9 +324,9 @@ TEST_F(TabBarTest, TheContextMenuClosesOnlyTabsAfterTheFirst)
 {
     struct Row {
         const char* what;
-        int32_t x;            // where the contextual click lands
+        int32_t x;   // where the contextual click lands
         bool hideCMM;
-        bool closeEnabled;    // "Close Tab" and "Close Other Tabs"
+        bool closeEnabled;   // "Close Tab" and "Close Other Tabs"
         bool shown;
     } rows[] = {
         {"first tab", 20, false, false, true},
@@ -438,7 +434,8 @@ TEST_F(TabBarTest, BothDrawingModesShowTheSameBar)
     for (int y = 0; y < shown[0].height(); ++y)
         for (int x = 0; x < shown[0].width(); ++x) {
             const QRgb a = shown[0].pixel(x, y), b = shown[1].pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             if (d > 2 && diffs++ < 5) ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " vs " << b;
         }
     EXPECT_EQ(diffs, 0);

@@ -22,9 +22,9 @@ public:
     }
 
     fw::Ref<Tabs> TabBar;
-    std::vector<fw::Ref<TabData>> actions;                                  // TabAction
-    std::vector<std::pair<int32_t, fw::Ref<TabPicture>>> pictureActions;    // PictureAction
-    std::vector<int32_t> badgePresses;                                      // MouseDownOnTabPicture
+    std::vector<fw::Ref<TabData>> actions;                                 // TabAction
+    std::vector<std::pair<int32_t, fw::Ref<TabPicture>>> pictureActions;   // PictureAction
+    std::vector<int32_t> badgePresses;                                     // MouseDownOnTabPicture
     int32_t newTabs = 0, hides = 0;
 
     // Appends tabs labelled "T0", "T1", ... ; from the second on each gets a close badge.

@@ -39,7 +39,7 @@ int32_t FirstInkColumn(const Ref<fw::Picture>& p, int32_t from = 0)
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TabData, OptionsAnswerMinusOneUntilStoredAndKeepTheLastValue)
 {

@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<fw::test::DragSession> session;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TabSpringTest, ADragRestingOnATabSelectsItOncePerPeriod)
 {

@@ -17,7 +17,8 @@ namespace {
 
 class ButtonWindow : public fw::Window {
 public:
-    ButtonWindow(std::string tag, std::function<void(ToolbarButton&)> open) : tag_(std::move(tag)), open_(std::move(open))
+    ButtonWindow(std::string tag, std::function<void(ToolbarButton&)> open)
+        : tag_(std::move(tag)), open_(std::move(open))
     {
         Construct();
     }
@@ -69,7 +70,7 @@ Color IconCentre(ToolbarButton& b)
     return Color(static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p)));
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ToolbarButton, TheHelpTagPicksThePictures)
 {
@@ -77,10 +78,13 @@ TEST(ToolbarButton, TheHelpTagPicksThePictures)
         const char* tag;
         int32_t icon, mask;
     } rows[] = {
-        {"Go Back", 130, 131}, {"go up", 150, 151},        {"GO FORWARD", 138, 139}, {"Home", 136, 137},
-        {"Reload", 146, 147},  {"Delete", 142, 143},       {"Get Info", 140, 141},   {"Cut", 153, 154},
-        {"Copy", 134, 135},    {"Paste", 1132, 1133},      {"Separator", 152, 152},  {"Preferences", 144, 145},
-        {"Go Sideways", 0, 0}, {"", 0, 0},
+        {"Go Back", 130, 131},    {"go up", 150, 151},
+        {"GO FORWARD", 138, 139}, {"Home", 136, 137},
+        {"Reload", 146, 147},     {"Delete", 142, 143},
+        {"Get Info", 140, 141},   {"Cut", 153, 154},
+        {"Copy", 134, 135},       {"Paste", 1132, 1133},
+        {"Separator", 152, 152},  {"Preferences", 144, 145},
+        {"Go Sideways", 0, 0},    {"", 0, 0},
     };
     for (const Row& r : rows) {
         auto win = fw::New<ButtonWindow>(r.tag, nullptr);

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // In a mount namespace of its own, so the host's mounts never change.
 TEST(VolumeEvents, MountingAndUnmountingATmpfsRaisesBothEvents)

@@ -64,10 +64,9 @@ protected:
 
     browsertest::FakeHost host;
     test::FakeScreen screen{kWhole, kArea};
-
 };
 
-}  // namespace
+}   // namespace
 
 // The column opened by a search or by the View menu, and the banks drawer by the View menu, in a
 // window as wide or as tall as the screen allows: the window and its drawer stay on the screen,

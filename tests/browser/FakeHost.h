@@ -22,4 +22,4 @@ private:
     BrowserHost* before_;
 };
 
-}  // namespace browsertest
+}   // namespace browsertest

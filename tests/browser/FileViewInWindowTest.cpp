@@ -103,7 +103,8 @@ protected:
         const auto pane = Pane();
         const auto item = pane->Item(IndexOf(name));
         const cRect r = item->GetTextRect();
-        return {pane->Left + item->x + r.Left - pane->ScrollPositionX, pane->Top + item->y + r.Top - pane->ScrollPositionY};
+        return {pane->Left + item->x + r.Left - pane->ScrollPositionX,
+                pane->Top + item->y + r.Top - pane->ScrollPositionY};
     }
     Point OnName(const std::string& name) const
     {
@@ -178,11 +179,19 @@ TEST_F(FileViewInWindowTest, PressesSelectAndHideTheRenameField)
         Names after;
     } cases[] = {
         {"plain press", {"alpha.txt"}, At::OffName, "gamma.txt", Qt::NoModifier, {"gamma.txt"}},
-        {"plain press on a selected row keeps the rest", {"alpha.txt", "delta.txt"}, At::OffName, "delta.txt",
-         Qt::NoModifier, {"alpha.txt", "delta.txt"}},
+        {"plain press on a selected row keeps the rest",
+         {"alpha.txt", "delta.txt"},
+         At::OffName,
+         "delta.txt",
+         Qt::NoModifier,
+         {"alpha.txt", "delta.txt"}},
         {"Shift range", {"alpha.txt"}, At::OffName, "gamma.txt", Qt::ShiftModifier, own},
         {"Shift range upwards", {"delta.txt"}, At::OffName, "beta", Qt::ShiftModifier, {"beta", "delta.txt"}},
-        {"Ctrl adds", {"alpha.txt", "gamma.txt"}, At::OffName, "beta", Qt::ControlModifier,
+        {"Ctrl adds",
+         {"alpha.txt", "gamma.txt"},
+         At::OffName,
+         "beta",
+         Qt::ControlModifier,
          {"alpha.txt", "beta", "gamma.txt"}},
         {"Ctrl removes", {"alpha.txt", "gamma.txt"}, At::OffName, "alpha.txt", Qt::ControlModifier, {"gamma.txt"}},
         {"empty space clears", {"alpha.txt", "beta"}, At::Empty, "", Qt::NoModifier, {}},
@@ -280,7 +289,9 @@ TEST_F(FileViewInWindowTest, ReturnOnAFolderShowsTheRenameFieldAtOnce)
 // The whole name is selected, also one with characters of more than one byte.
 TEST_F(FileViewInWindowTest, TheRenameFieldSelectsEveryCharacterOfTheName)
 {
-    const std::string name = "\xC3\x9C" "bersicht.txt";   // 13 characters, 14 bytes
+    const std::string name =
+        "\xC3\x9C"
+        "bersicht.txt";   // 13 characters, 14 bytes
     testfs::WriteFile(FixturePath() + "/beta/" + name, "");
     w->PathField_GoToFolder(FolderItem::FromPath(FixturePath() + "/beta"));
     ASSERT_EQ(IndexOf(name), 1);
@@ -451,4 +462,4 @@ TEST_F(FileViewInWindowTest, EachViewShowsThePreparedFieldAtItsOwnHeight)
     }
 }
 
-}  // namespace
+}   // namespace

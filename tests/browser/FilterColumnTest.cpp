@@ -145,7 +145,7 @@ protected:
     size_t firstPart = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FilterColumnTest, TheDrawerIsDockedAtTheWindowsRightWithItsPopupRows)
 {
@@ -222,7 +222,10 @@ TEST_F(FilterColumnTest, SelectingAFolderListsItAndAFileEmptiesTheList)
 TEST_F(FilterColumnTest, MovingTheWindowEmptiesTheListUnlessTheFlagKeepsIt)
 {
     ShowColumn();
-    struct Case { bool keep; int32_t lastIndex; } cases[] = {{false, -1}, {true, 1}};
+    struct Case {
+        bool keep;
+        int32_t lastIndex;
+    } cases[] = {{false, -1}, {true, 1}};
     for (const auto& c : cases) {
         ListInColumn(FixturePath() + "/beta", 2);
         w->DontRemoveFilterColumnFiles = c.keep;
@@ -311,7 +314,10 @@ TEST_F(FilterColumnTest, TheFocusedColumnGivesTheWindowItsSelection)
     Select("gamma.txt");
     const auto list = Column();
     list->Selected(PaneIndexOf(*list, "one.txt"), true);
-    struct Case { bool columnFocused; std::string taken; } cases[] = {{true, "one.txt"}, {false, "gamma.txt"}};
+    struct Case {
+        bool columnFocused;
+        std::string taken;
+    } cases[] = {{true, "one.txt"}, {false, "gamma.txt"}};
     for (const auto& c : cases) {
         if (c.columnFocused) {
             Drawer()->ScrollBar1()->ValueChanged();

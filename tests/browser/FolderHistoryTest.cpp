@@ -56,7 +56,8 @@ TEST_P(FolderHistoryTable, Visits)
             const std::string gone = t / step.substr(0, tilde);
             const uint64_t ino = testfs::LStat(gone).st_ino;
             ASSERT_EQ(::rmdir(gone.c_str()), 0);
-            if (!testfs::MakeReusingInode(ino, t / step.substr(tilde + 1), [](const std::string& p) { testfs::MakeDir(p); }))
+            if (!testfs::MakeReusingInode(ino, t / step.substr(tilde + 1),
+                                          [](const std::string& p) { testfs::MakeDir(p); }))
                 GTEST_SKIP() << "this file system hands out fresh inodes";
         } else {
             if (!testfs::Exists(t / step)) testfs::MakeDir(t / step);
@@ -99,4 +100,4 @@ TEST(FolderHistory, AnEntryReplacedElsewhereIsResolved)
     EXPECT_EQ(position, 3);
 }
 
-}  // namespace
+}   // namespace

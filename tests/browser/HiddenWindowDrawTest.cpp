@@ -42,14 +42,15 @@ std::vector<std::pair<int32_t, std::string>> Rows(DragCanvas& view)
     return rows;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
 {
     for (const char* name : {"one", "two"}) testfs::WriteFile(HomePath() + "/" + name + ".txt", name);
     const std::string other = temp / "other";
     testfs::MakeDir(other);
-    for (const char* name : {"a-much-longer-name.txt", "b.txt", "c.txt", "d.txt"}) testfs::WriteFile(other + "/" + name, name);
+    for (const char* name : {"a-much-longer-name.txt", "b.txt", "c.txt", "d.txt"})
+        testfs::WriteFile(other + "/" + name, name);
 
     auto w = fw::New<TrovexWND>(false);
     w->Show();

@@ -69,4 +69,4 @@ TEST_F(PrefsSaveThemeTest, TheThemeInUseShowsItsNewColoursAfterSave)
     EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("browser-after-theme-edit")));
 }
 
-}  // namespace
+}   // namespace

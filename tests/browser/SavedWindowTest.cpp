@@ -57,16 +57,39 @@ TEST_F(SavedWindowRead, NumbersAreReadByNameFromTheirLeadingDigits)
         std::string children;
         Number left, top, width, height, folderWidth, linksSize, flavor;
     } cases[] = {
-        {"all", "<left>10</left><top>120</top><width>500</width><height>300</height><FolderWidth>180</FolderWidth>"
-                "<Links_Size>48</Links_Size><Selected_Flavor>2</Selected_Flavor>",
+        {"all",
+         "<left>10</left><top>120</top><width>500</width><height>300</height><FolderWidth>180</FolderWidth>"
+         "<Links_Size>48</Links_Size><Selected_Flavor>2</Selected_Flavor>",
          10, 120, 500, 300, 180, 48, 2},
         {"none", "", {}, {}, {}, {}, {}, {}, {}},
-        {"order free", "<Selected_Flavor>4</Selected_Flavor><height>310</height><left>3</left>", 3, {}, {}, 310, {}, {}, 4},
-        {"leading digits", "<left>12abc</left><top> 107</top><width>450x</width><height>250.9</height>", 12, 107, 450, 250,
-         {}, {}, {}},
+        {"order free",
+         "<Selected_Flavor>4</Selected_Flavor><height>310</height><left>3</left>",
+         3,
+         {},
+         {},
+         310,
+         {},
+         {},
+         4},
+        {"leading digits",
+         "<left>12abc</left><top> 107</top><width>450x</width><height>250.9</height>",
+         12,
+         107,
+         450,
+         250,
+         {},
+         {},
+         {}},
         {"signs and words", "<left>-40</left><top>+7</top><width>x</width><height/>", -40, 7, 0, {}, {}, {}, {}},
-        {"saturated", "<left>1099511627776</left><top>-1099511627776</top><width>99999999999999999999</width>",
-         kMax, kMin, kMax, {}, {}, {}, {}},
+        {"saturated",
+         "<left>1099511627776</left><top>-1099511627776</top><width>99999999999999999999</width>",
+         kMax,
+         kMin,
+         kMax,
+         {},
+         {},
+         {},
+         {}},
         {"first of a name", "<left>1</left><left>2</left>", 1, {}, {}, {}, {}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -100,23 +123,34 @@ TEST_F(SavedWindowRead, TabsAndLinksKeepTheItemsThatStillExist)
     struct Case {
         const char* name;
         std::string children;
-        Paths tabs;    // "*" marks the selected one
+        Paths tabs;   // "*" marks the selected one
         Paths links;
     } cases[] = {
         {"none", "", {}, {}},
         {"no ActiveTab", "<Tabs><tab0>" + refA + "</tab0><tab1>" + refB + "</tab1></Tabs>", {A, B}, {}},
-        {"ActiveTab by name", "<ActiveTab>5</ActiveTab><Tabs><tab0>" + refA + "</tab0><tab5>" + refB + "</tab5></Tabs>",
-         {A, B + "*"}, {}},
-        {"ActiveTab of a gone tab", "<ActiveTab>0</ActiveTab><Tabs><tab0>" + refGone + "</tab0><tab1>" + refA + "</tab1></Tabs>",
-         {A}, {}},
-        {"bad tabs", "<ActiveTab>1</ActiveTab><Tabs><tab0>" + garbage + "</tab0><tab1>" + refA + "</tab1><tab2>" + huge +
-                         "</tab2><tab3>" + refGone + "</tab3><tab4>" + refLink + "</tab4><tab5>!!!</tab5><tab6/><other>" +
-                         refB + "</other><tab7>" + refFile + "</tab7></Tabs>",
-         {A + "*"}, {}},
-        {"links", "<Links><link0>" + refB + "</link0><link1>" + refFile + "</link1><link2>" + refGone + "</link2><link3>" +
-                      garbage + "</link3><tab4>" + refA + "</tab4></Links>",
-         {}, {B, dir / "notes.txt"}},
-        {"links and tabs apart", "<Tabs><tab0>" + refA + "</tab0></Tabs><Links><link0>" + refB + "</link0></Links>", {A}, {B}},
+        {"ActiveTab by name",
+         "<ActiveTab>5</ActiveTab><Tabs><tab0>" + refA + "</tab0><tab5>" + refB + "</tab5></Tabs>",
+         {A, B + "*"},
+         {}},
+        {"ActiveTab of a gone tab",
+         "<ActiveTab>0</ActiveTab><Tabs><tab0>" + refGone + "</tab0><tab1>" + refA + "</tab1></Tabs>",
+         {A},
+         {}},
+        {"bad tabs",
+         "<ActiveTab>1</ActiveTab><Tabs><tab0>" + garbage + "</tab0><tab1>" + refA + "</tab1><tab2>" + huge +
+             "</tab2><tab3>" + refGone + "</tab3><tab4>" + refLink + "</tab4><tab5>!!!</tab5><tab6/><other>" + refB +
+             "</other><tab7>" + refFile + "</tab7></Tabs>",
+         {A + "*"},
+         {}},
+        {"links",
+         "<Links><link0>" + refB + "</link0><link1>" + refFile + "</link1><link2>" + refGone + "</link2><link3>" +
+             garbage + "</link3><tab4>" + refA + "</tab4></Links>",
+         {},
+         {B, dir / "notes.txt"}},
+        {"links and tabs apart",
+         "<Tabs><tab0>" + refA + "</tab0></Tabs><Links><link0>" + refB + "</link0></Links>",
+         {A},
+         {B}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,18 +175,31 @@ TEST(SavedWindowBounds, SizesAreFittedToTheScreensBeforeTheyAreApplied)
         {"nothing saved", "", one, current},
         {"as saved", "<left>40</left><top>150</top><width>620</width><height>480</height>", one, {40, 150, 620, 480}},
         {"below the minimum", "<width>-99999</width><height>3</height>", one, {50, 60, 400, 200}},
-        {"20000 square", "<left>0</left><top>25</top><width>20000</width><height>20000</height>", one, {0, 25, 1280, 775}},
-        {"the largest of two screens", "<left>1100</left><top>0</top><width>20000</width><height>20000</height>", two,
+        {"20000 square",
+         "<left>0</left><top>25</top><width>20000</width><height>20000</height>",
+         one,
+         {0, 25, 1280, 775}},
+        {"the largest of two screens",
+         "<left>1100</left><top>0</top><width>20000</width><height>20000</height>",
+         two,
          {1100, 0, 1920, 1080}},
         {"no screen", "<width>2147483647</width><height>2147483647</height>", {}, {50, 60, 32000, 32000}},
-        {"far left and up", "<left>-99999</left><top>-99999</top><width>500</width><height>300</height>", one,
+        {"far left and up",
+         "<left>-99999</left><top>-99999</top><width>500</width><height>300</height>",
+         one,
          {0, 25, 500, 300}},
-        {"far right and down", "<left>1099511627776</left><top>1099511627776</top><width>500</width><height>300</height>",
-         one, {780, 500, 500, 300}},
-        {"all saturated", "<left>-1099511627776</left><top>-1099511627776</top><width>1099511627776</width>"
-                          "<height>1099511627776</height>",
-         one, {0, 25, 1280, 775}},
-        {"on the second screen", "<left>2000</left><top>100</top><width>600</width><height>400</height>", two,
+        {"far right and down",
+         "<left>1099511627776</left><top>1099511627776</top><width>500</width><height>300</height>",
+         one,
+         {780, 500, 500, 300}},
+        {"all saturated",
+         "<left>-1099511627776</left><top>-1099511627776</top><width>1099511627776</width>"
+         "<height>1099511627776</height>",
+         one,
+         {0, 25, 1280, 775}},
+        {"on the second screen",
+         "<left>2000</left><top>100</top><width>600</width><height>400</height>",
+         two,
          {2000, 100, 600, 400}},
     };
     for (const auto& c : cases) {
@@ -196,9 +243,10 @@ TEST(SavedWindowBounds, TheTitleBarAlwaysComesBackOnAScreen)
         SCOPED_TRACE(c.name);
         auto doc = fw::XmlDocument::Create();
         doc->LoadXml("<TrovexWindow><left>" + std::to_string(c.saved.left) + "</left><top>" +
-                     std::to_string(c.saved.top) + "</top><width>" + std::to_string(c.saved.width) + "</width><height>" +
-                     std::to_string(c.saved.height) + "</height></TrovexWindow>");
-        const Bounds b = SavedWindow::Read(doc->DocumentElement()).FittedBounds({50, 60, 694, 543}, c.screens, 400, 200);
+                     std::to_string(c.saved.top) + "</top><width>" + std::to_string(c.saved.width) +
+                     "</width><height>" + std::to_string(c.saved.height) + "</height></TrovexWindow>");
+        const Bounds b =
+            SavedWindow::Read(doc->DocumentElement()).FittedBounds({50, 60, 694, 543}, c.screens, 400, 200);
         EXPECT_EQ(b.left, c.fitted.left);
         EXPECT_EQ(b.top, c.fitted.top);
         EXPECT_EQ(b.width, c.fitted.width);
@@ -206,4 +254,4 @@ TEST(SavedWindowBounds, TheTitleBarAlwaysComesBackOnAScreen)
     }
 }
 
-}  // namespace
+}   // namespace

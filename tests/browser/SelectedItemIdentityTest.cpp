@@ -63,7 +63,8 @@ const Swap kSwaps[] = {
     {"folder replaced by a link that takes its inode", true,
      [](const std::string& at, uint64_t ino) {
          EXPECT_EQ(::rmdir((at + "/it").c_str()), 0);
-         return testfs::MakeReusingInode(ino, at + "/it", [&at](const std::string& p) { testfs::MakeLink(at + "/elsewhere", p); });
+         return testfs::MakeReusingInode(ino, at + "/it",
+                                         [&at](const std::string& p) { testfs::MakeLink(at + "/elsewhere", p); });
      },
      ""},
 };
@@ -176,7 +177,8 @@ TEST_F(SelectedItemIdentity, CommandsActOnlyOnTheSelectedItem)
              win.PasteFiles(fw::FolderItem::FromPath(at + "/pasted"));
              const auto added = Added({}, at + "/pasted");
              // The copy has the original's bytes, not the new file's.
-             if (!added.empty() && testfs::ReadFile(at + "/pasted/" + added.front()) == "new") return std::string("new");
+             if (!added.empty() && testfs::ReadFile(at + "/pasted/" + added.front()) == "new")
+                 return std::string("new");
              return added.empty() ? std::string() : added.front();
          }},
         {"Quick Look",
@@ -185,8 +187,8 @@ TEST_F(SelectedItemIdentity, CommandsActOnlyOnTheSelectedItem)
              swap();
              win.RunMenuHandler("ToolsPreviewFile", -1);
              EXPECT_TRUE(testsupport::WaitUntil([] { return MGlobals::QL->State() == fw::Thread::NotRunning; }));
-             const auto shown = finder::PreviewWindow::IsOpen() ? finder::PreviewWindow::ShownPaths()
-                                                                : std::vector<std::string>();
+             const auto shown =
+                 finder::PreviewWindow::IsOpen() ? finder::PreviewWindow::ShownPaths() : std::vector<std::string>();
              finder::PreviewWindow::Close();
              MGlobals::QL = nullptr;
              return shown.empty() ? std::string() : Base(shown.front());
@@ -256,7 +258,8 @@ TEST_F(SelectedItemIdentity, NewFolderNeverFollowsALinkPutInPlaceOfTheShownFolde
     ASSERT_EQ(Shown(), at);
     const uint64_t ino = testfs::LStat(at).st_ino;
     ASSERT_EQ(::rmdir(at.c_str()), 0);
-    if (!testfs::MakeReusingInode(ino, at, [&](const std::string& p) { testfs::MakeLink(FixturePath() + "/target", p); }))
+    if (!testfs::MakeReusingInode(ino, at,
+                                  [&](const std::string& p) { testfs::MakeLink(FixturePath() + "/target", p); }))
         GTEST_SKIP() << "this file system hands out fresh inodes";
     const auto before = testfs::Snap(FixturePath());
     testfs::DialogRecorder dialogs;
@@ -265,4 +268,4 @@ TEST_F(SelectedItemIdentity, NewFolderNeverFollowsALinkPutInPlaceOfTheShownFolde
     EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
 }
 
-}  // namespace
+}   // namespace

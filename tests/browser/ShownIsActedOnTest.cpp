@@ -50,7 +50,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // However the user navigates, while the new folder is read the pane shows none of the old
 // folder's rows, on screen or to a command, and shows that it is at work.

@@ -50,8 +50,7 @@ protected:
 
     // The folder `n`/P of the temporary folder, made with the folders `below` it, as the one
     // root of a new window's tree, open, and its sub-folder "a" open too.
-    fw::Ref<TrovexWND> WindowOnP(int n, const std::string& name, const std::vector<std::string>& below,
-                                 std::string& p)
+    fw::Ref<TrovexWND> WindowOnP(int n, const std::string& name, const std::vector<std::string>& below, std::string& p)
     {
         p = temp / (name + std::to_string(n)) + "/P";
         testfs::MakeDir(p.substr(0, p.size() - 2));
@@ -86,10 +85,10 @@ struct Case {
     bool invisiblesShown;   // at the start
     bool paneOnP;           // the pane lists P (else the fixture folder)
     std::function<void(TrovexWND&, const std::string& p)> change;
-    std::string rows;       // the tree's rows afterwards
+    std::string rows;   // the tree's rows afterwards
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TreeFollowsDiskTest, TheTreesRowsMatchTheDiskAfterEachChange)
 {
@@ -101,14 +100,12 @@ TEST_F(TreeFollowsDiskTest, TheTreesRowsMatchTheDiskAfterEachChange)
          [](TrovexWND&, const std::string& p) { ASSERT_EQ(FileCommands::FSRename(Item(p + "/a"), "z"), 0); },
          "P .b .z ..x"},
         {"a folder made from outside, the pane elsewhere", false, false,
-         [](TrovexWND&, const std::string& p) { ASSERT_EQ(::mkdir((p + "/d").c_str(), 0755), 0); },
-         "P .a ..x .b .d"},
+         [](TrovexWND&, const std::string& p) { ASSERT_EQ(::mkdir((p + "/d").c_str(), 0755), 0); }, "P .a ..x .b .d"},
         {"a folder made from outside in an open sub-folder", false, false,
          [](TrovexWND&, const std::string& p) { ASSERT_EQ(::mkdir((p + "/a/y").c_str(), 0755), 0); },
          "P .a ..x ..y .b"},
         {"a folder removed from outside", false, false,
-         [](TrovexWND&, const std::string& p) { ASSERT_EQ(::rmdir((p + "/a/x").c_str()), 0); },
-         "P .a .b"},
+         [](TrovexWND&, const std::string& p) { ASSERT_EQ(::rmdir((p + "/a/x").c_str()), 0); }, "P .a .b"},
         {"a folder deleted through the delete window", false, true,
          [](TrovexWND& w, const std::string& p) {
              auto del = DeleteWND::Instance();

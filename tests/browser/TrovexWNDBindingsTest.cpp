@@ -27,8 +27,8 @@
 
 namespace {
 
-using fw::Ref;
 using fw::FolderItem;
+using fw::Ref;
 
 class TrovexWNDBindingsTest : public BrowserWorld {
 protected:
@@ -194,34 +194,91 @@ TEST_F(TrovexWNDBindingsTest, EventsOfTheOtherPartsAreBound)
     for (const auto& [name, isBound] : unbound) EXPECT_FALSE(isBound) << name;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
 // The menu items a browser window serves, spelled as the menu bar names them.
-const char* const kServedItems[] = {
-    "FileNewTab", "FileNewFolder", "FileOpen", "FileOpenIn", "FileCloseTab", "FileGetInfo", "FileDuplicate",
-    "FileMakeAlias", "FileShowOriginal", "FileAddToShelf", "FileRevealInFinder", "FileMoveToTrash", "FileFind",
-    "FindFindFile",
-    "ViewAsicons", "ViewDetails", "ViewAsList", "ViewAsCompactList", "ViewAsThumbnails", "ViewShowInvisibleFiles",
-    "FolderIconSize16", "FolderIconSize24", "FolderIconSize32", "FolderIconSize48", "FolderIconSize64",
-    "FolderIconSize128", "iconsize16", "iconsize24", "iconsize32", "iconsize48", "iconsize64", "iconsize128",
-    "ArrangeByName", "ArrangeByDateModified", "ArrangeByDateCreated", "ArrangeBySize", "ArrangeByKind",
-    "ArrangeByReverse", "IconViewColumns2", "IconViewColumns3", "IconViewColumns4", "IconViewColumns5",
-    "IconViewColumns10", "IconViewColumnsBestFit", "ShelfSizeHide", "ShelfSizeSmall", "ShelfSizeMedium",
-    "ShelfSizeLarge", "ViewShowTabBar", "ViewShowFolderBanks", "ViewShowFilterColumn", "ThemesDefault", "MenuThemes",
-    "FlavorsAddTheme", "MGoBack", "GoParentDirectory", "MGoForward", "GoRefreshList", "GoComputer", "GoHome",
-    "GoApplications", "GoDocuments", "GoMarkFolderAsSnapBack", "GoGoToSnapBack", "subRecentFiles", "links",
-    "ToolsPreviewFile", "ToolsPermanentlyDelete", "ToolsBatchInfoChanger", "ToolsSaveFileList", "WindowNextTab",
-    "WindowPreviousTab"};
+const char* const kServedItems[] = {"FileNewTab",
+                                    "FileNewFolder",
+                                    "FileOpen",
+                                    "FileOpenIn",
+                                    "FileCloseTab",
+                                    "FileGetInfo",
+                                    "FileDuplicate",
+                                    "FileMakeAlias",
+                                    "FileShowOriginal",
+                                    "FileAddToShelf",
+                                    "FileRevealInFinder",
+                                    "FileMoveToTrash",
+                                    "FileFind",
+                                    "FindFindFile",
+                                    "ViewAsicons",
+                                    "ViewDetails",
+                                    "ViewAsList",
+                                    "ViewAsCompactList",
+                                    "ViewAsThumbnails",
+                                    "ViewShowInvisibleFiles",
+                                    "FolderIconSize16",
+                                    "FolderIconSize24",
+                                    "FolderIconSize32",
+                                    "FolderIconSize48",
+                                    "FolderIconSize64",
+                                    "FolderIconSize128",
+                                    "iconsize16",
+                                    "iconsize24",
+                                    "iconsize32",
+                                    "iconsize48",
+                                    "iconsize64",
+                                    "iconsize128",
+                                    "ArrangeByName",
+                                    "ArrangeByDateModified",
+                                    "ArrangeByDateCreated",
+                                    "ArrangeBySize",
+                                    "ArrangeByKind",
+                                    "ArrangeByReverse",
+                                    "IconViewColumns2",
+                                    "IconViewColumns3",
+                                    "IconViewColumns4",
+                                    "IconViewColumns5",
+                                    "IconViewColumns10",
+                                    "IconViewColumnsBestFit",
+                                    "ShelfSizeHide",
+                                    "ShelfSizeSmall",
+                                    "ShelfSizeMedium",
+                                    "ShelfSizeLarge",
+                                    "ViewShowTabBar",
+                                    "ViewShowFolderBanks",
+                                    "ViewShowFilterColumn",
+                                    "ThemesDefault",
+                                    "MenuThemes",
+                                    "FlavorsAddTheme",
+                                    "MGoBack",
+                                    "GoParentDirectory",
+                                    "MGoForward",
+                                    "GoRefreshList",
+                                    "GoComputer",
+                                    "GoHome",
+                                    "GoApplications",
+                                    "GoDocuments",
+                                    "GoMarkFolderAsSnapBack",
+                                    "GoGoToSnapBack",
+                                    "subRecentFiles",
+                                    "links",
+                                    "ToolsPreviewFile",
+                                    "ToolsPermanentlyDelete",
+                                    "ToolsBatchInfoChanger",
+                                    "ToolsSaveFileList",
+                                    "WindowNextTab",
+                                    "WindowPreviousTab"};
 
 TEST_F(TrovexWNDBindingsTest, TheWindowServesItsMenuItemsAndNoOthers)
 {
     EXPECT_EQ(std::size(kServedItems), 72u);
     for (const char* item : kServedItems) EXPECT_TRUE(w->HasMenuHandler(item)) << item;
     // The application and the focused control serve these.
-    for (const char* item : {"FileNewBrowser", "FileCloseWindow", "FileQuit", "EditSelectAll", "EditCopy",
-                             "SpecialEmptyTrash", "WinList"})
+    for (const char* item :
+         {"FileNewBrowser", "FileCloseWindow", "FileQuit", "EditSelectAll", "EditCopy", "SpecialEmptyTrash", "WinList"})
         EXPECT_FALSE(w->HasMenuHandler(item)) << item;
 }
 
@@ -349,4 +406,4 @@ TEST_F(TrovexWNDBindingsTest, FindFilePutsTheFocusInTheSearchText)
     EXPECT_TRUE(w->EdiRoundField()->HasFocus());
 }
 
-}  // namespace
+}   // namespace

@@ -32,7 +32,6 @@ Names NamesOf(const fw::Array<fw::Ref<pluginkit::MacAliasMBS>>& records)
     return names;
 }
 
-
 // A window whose file pane shows "src" (f0 .. f9, in that order) with empty folders "one" and
 // "two" beside it, the clipboard empty and every dialog answered by `answer` and counted.
 class Clipboard : public OneWindowTest {
@@ -71,7 +70,8 @@ protected:
     void Show(const std::string& folder)
     {
         pane->ListFolderContents(Item(folder));
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->FindFileInList(0, Item(src + "/f9")) >= 0 || folder != src; }));
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return pane->FindFileInList(0, Item(src + "/f9")) >= 0 || folder != src; }));
         pane->RemoveAllSelections();
     }
     // Selects the pane's rows of these names.
@@ -121,7 +121,14 @@ TEST_F(Clipboard, SelectionSourceAndOrder)
 {
     testfs::MakeDir(temp / "tA");
     testfs::MakeDir(temp / "tB");
-    struct Case { const char* name; bool treeFocus; bool treeSelected; Names paneSelected; Names expected; int beeps; };
+    struct Case {
+        const char* name;
+        bool treeFocus;
+        bool treeSelected;
+        Names paneSelected;
+        Names expected;
+        int beeps;
+    };
     const Case cases[] = {
         {"nothing anywhere", false, false, {}, {}, 1},
         {"tree selected, not focused", false, true, {}, {}, 1},
@@ -211,7 +218,11 @@ TEST_F(Clipboard, CopyIntoItsOwnFolderMakesANewName)
 TEST_F(Clipboard, PasteWithoutClipboardOrDestinationBeeps)
 {
     Select({"f1"});
-    struct Case { const char* name; bool fill; std::string destination; };
+    struct Case {
+        const char* name;
+        bool fill;
+        std::string destination;
+    };
     const Case cases[] = {
         {"empty clipboard", false, temp / "one"},
         {"nil destination", true, ""},
@@ -287,7 +298,12 @@ TEST_F(Clipboard, FullOrReadOnlyDestinationReportsEachItem)
     if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
     const std::string big = testfs::RandomBytes(40000);
     for (const char* name : {"b1", "b2", "b3"}) testfs::WriteFile(src + "/" + name, big);
-    struct Case { const char* name; bool readOnly; size_t reports; size_t kept; };
+    struct Case {
+        const char* name;
+        bool readOnly;
+        size_t reports;
+        size_t kept;
+    };
     for (const auto& c : {Case{"full", false, 2, 1}, Case{"read-only", true, 3, 0}}) {
         SCOPED_TRACE(c.name);
         const std::string dest = temp / c.name;
@@ -309,7 +325,10 @@ TEST_F(Clipboard, FullOrReadOnlyDestinationReportsEachItem)
 // rows moved while the question was open.
 TEST_F(Clipboard, DeleteOneAsksAndRemovesItsOwnRow)
 {
-    struct Case { int32_t button; bool deleted; };
+    struct Case {
+        int32_t button;
+        bool deleted;
+    };
     for (const auto& c : {Case{2, false}, Case{1, true}}) {
         SCOPED_TRACE(c.button);
         testfs::WriteFile(temp / "newcomer", "n");
@@ -402,4 +421,4 @@ TEST_F(Clipboard, GetInfoIsGivenASelectedItemThatIsGone)
     EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"getInfo", {"f3", "<nil>"}, perItem}}));
 }
 
-}  // namespace
+}   // namespace

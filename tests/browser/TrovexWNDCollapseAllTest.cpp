@@ -77,4 +77,4 @@ TEST_F(CollapseAllTest, ATabSwitchCollapsesTheTreeOnlyForAnotherFolderWithTheSet
     }
 }
 
-}  // namespace
+}   // namespace

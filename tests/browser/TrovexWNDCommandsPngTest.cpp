@@ -81,7 +81,7 @@ QImage WithMenuBeside(const QImage& window, const std::vector<std::string>& text
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 // Tree lines, an eject badge on a volume row, three shelf links and the file pane's empty-area
 // menu, for a person to look at.
@@ -92,7 +92,8 @@ TEST_F(TrovexWNDCommandsPngTest, TreeLinesEjectBadgeShelfAndEmptyAreaMenu)
     const std::string disk = HomePath() + "/Backup";
     testfs::MakeDir(disk);
     if (!testfs::MountTmpfs(disk, "size=1m")) return testfs::SkipInChild("tmpfs mount failed");
-    for (const char* rel : {"Music", "Projects", "Projects/site", "Projects/site/css", "Projects/site/img", "Projects/tools"})
+    for (const char* rel :
+         {"Music", "Projects", "Projects/site", "Projects/site/css", "Projects/site/img", "Projects/tools"})
         testfs::MakeDir(disk + "/" + rel);
     for (const char* rel : {"Music", "Projects"}) testfs::MakeDir(HomePath() + "/" + rel);
     MGlobals::pShowFileConnections = true;

@@ -37,7 +37,7 @@ std::vector<std::string> Names(const fw::Ref<cFileLister>& pane)
     return names;
 }
 
-}  // namespace
+}   // namespace
 
 // The start folder by "Start_At_Loc" and "Default_Folder"; a rule outside 0 to 2 is home, and
 // no rule leaves the views blank with drawing off.
@@ -45,11 +45,14 @@ TEST_F(Construction, StartFolderByRuleAndDefaultFolder)
 {
     testfs::MakeDir(HomePath() + "/inhome");
     const std::string chosen = temp / "chosen";
-    struct Case { int32_t rule; const char* stored; std::string shown; } cases[] = {
-        {0, "present", chosen}, {0, "deleted", HomePath()}, {0, "none", HomePath()},
-        {1, "present", HomePath()},   {1, "deleted", HomePath()},
-        {2, "present", chosen}, {2, "deleted", HomePath()},
-        {7, "present", HomePath()},   {-3, "present", HomePath()},
+    struct Case {
+        int32_t rule;
+        const char* stored;
+        std::string shown;
+    } cases[] = {
+        {0, "present", chosen},     {0, "deleted", HomePath()}, {0, "none", HomePath()},
+        {1, "present", HomePath()}, {1, "deleted", HomePath()}, {2, "present", chosen},
+        {2, "deleted", HomePath()}, {7, "present", HomePath()}, {-3, "present", HomePath()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rule) + " " + c.stored);
@@ -83,7 +86,10 @@ TEST_F(Construction, StartFolderByRuleAndDefaultFolder)
 // default folder, the window shows home inside the volumes and the Trash.
 TEST_F(Construction, DesktopShowsHomeUnderTheVolumes)
 {
-    struct Case { bool makeDesktop; int32_t rule; } cases[] = {{false, 1}, {true, 1}, {true, 2}};
+    struct Case {
+        bool makeDesktop;
+        int32_t rule;
+    } cases[] = {{false, 1}, {true, 1}, {true, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.makeDesktop) + " " + std::to_string(c.rule));
         if (c.makeDesktop) ::mkdir((HomePath() + "/Desktop").c_str(), 0755);
@@ -115,11 +121,19 @@ TEST_F(Construction, MissingHomeOpensOnRoot)
 // bar and leaves no tab.
 TEST_F(Construction, NewAndRestoredWindowsDiffer)
 {
-    struct Case { bool newWindow; bool tabs; int32_t linksSize; int32_t expectedLinks; int32_t tabCount; bool barVisible; }
-        cases[] = {
-            {true, true, 1, 20, 1, true},   {true, true, 0, 0, 1, true}, {true, false, 3, 63, 0, false},
-            {false, true, 2, 0, 0, true},
-        };
+    struct Case {
+        bool newWindow;
+        bool tabs;
+        int32_t linksSize;
+        int32_t expectedLinks;
+        int32_t tabCount;
+        bool barVisible;
+    } cases[] = {
+        {true, true, 1, 20, 1, true},
+        {true, true, 0, 0, 1, true},
+        {true, false, 3, 63, 0, false},
+        {false, true, 2, 0, 0, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.newWindow) + " " + std::to_string(c.tabs));
         MGlobals::pUseTabs = c.tabs;
@@ -188,8 +202,8 @@ TEST_F(Construction, ToolbarShowsItsItems)
     EXPECT_EQ(ids, (std::vector<std::string>{"mainbar.goback", "mainbar.goup", "mainbar.forward", "mainbar.home",
                                              "mainbar.reload", "mainbar.cut", "mainbar.copy", "mainbar.paste",
                                              "mainbar.info", "mainbar.prefs", "mainbar.views"}));
-    EXPECT_EQ(captions, (std::vector<std::string>{"Back", "Parent", "Forward", "Home", "Reload", "Cut", "Copy",
-                                                  "Paste", "Get Info", "Preferences", "Views"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Back", "Parent", "Forward", "Home", "Reload", "Cut", "Copy", "Paste",
+                                                  "Get Info", "Preferences", "Views"}));
     w->Close();
 }
 
@@ -203,7 +217,12 @@ TEST_F(Construction, ToolbarDefaultSetAndItemNames)
     EXPECT_EQ(defaults[9], HIToolbarItem::kSeparatorIdentifier);   // between Paste and Get Info
     EXPECT_EQ(defaults[10], "com.quenbrook.trovex.mainbar.info");
 
-    struct Case { std::string id; bool used; std::string caption; int32_t beeps; } cases[] = {
+    struct Case {
+        std::string id;
+        bool used;
+        std::string caption;
+        int32_t beeps;
+    } cases[] = {
         {"com.quenbrook.trovex.mainbar.reload", true, "Reload", 0},
         {"com.quenbrook.trovex.mainbar.copy", true, "Copy", 0},
         {"com.quenbrook.trovex.mainbar.filterwindow", true, "", 0},
@@ -223,7 +242,10 @@ TEST_F(Construction, ToolbarDefaultSetAndItemNames)
 // "Start_At_Loc" 0 starts where the last closed window was; a folder gone since starts at home.
 TEST_F(Construction, LastPlaceAcrossAClose)
 {
-    struct Case { bool removeBeforeNext; std::string shown; } cases[] = {{false, "A"}, {true, "home"}};
+    struct Case {
+        bool removeBeforeNext;
+        std::string shown;
+    } cases[] = {{false, "A"}, {true, "home"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         PreferenceKeys::StartAtLoc.Set(0);

@@ -21,9 +21,9 @@ namespace {
 
 class CoreWND : public TrovexWND {
 public:
-    using TrovexWND::TrovexWND;
     using TrovexWND::PreviewFile;
     using TrovexWND::ThePicture;
+    using TrovexWND::TrovexWND;
 };
 
 class TrovexWNDCorePngTest : public BrowserWorld {};
@@ -100,4 +100,4 @@ TEST_F(TrovexWNDCorePngTest, TabsShelfPreviewAndAnOddName)
     EXPECT_TRUE(fw::test::SavePNG(*w, file));
 }
 
-}  // namespace
+}   // namespace

@@ -42,20 +42,75 @@ using fw::Ref;
 
 // The menu bar's names of the window's commands, as the application's bar spells them: three
 // differ in case from the names the window binds, and the dispatch must still find them.
-const char* const kMenuNames[] = {
-    "FileNewBrowser", "FileNewFolder", "FileOpen", "FileMoveToTrash", "FileGetInfo", "FileDuplicate",
-    "FileMakeAlias", "ToolsBatchInfoChanger", "ToolsPermanentlyDelete", "FileOpenIn", "FileRevealInFinder",
-    "ToolsSaveFileList", "ToolsPreviewFile", "GoParentDirectory", "MGoBack", "MGoForward", "ViewAsList",
-    "ViewDetails", "iconsize16", "iconsize24", "iconsize32", "iconsize48", "iconsize64", "iconsize128",
-    "ViewShowFolderBanks", "ViewShowFilterColumn", "GoRefreshList", "GoHome", "ArrangeByName",
-    "ArrangeByDateModified", "ArrangeByDateCreated", "ArrangeBySize", "ArrangeByReverse", "ViewAsicons",
-    "ArrangeByKind", "FileAddToShelf", "FileShowOriginal", "FolderIconSize16", "FolderIconSize24",
-    "FolderIconSize48", "FolderIconSize64", "FolderIconSize128", "FolderIconSize32", "ViewShowInvisibleFiles",
-    "IconViewColumnsBestFit", "IconViewColumns10", "IconViewColumns2", "IconViewColumns3", "IconViewColumns4",
-    "IconViewColumns5", "FileNewTab", "FileCloseTab", "ThemesDefault", "ShelfSizeHide", "ShelfSizeLarge",
-    "ShelfSizeMedium", "ShelfSizeSmall", "FindFindFile", "ViewShowTabBar", "FlavorsAddTheme", "GoGoToSnapBack",
-    "GoMarkFolderAsSnapBack", "GoApplications", "GoComputer", "GoDocuments", "ViewAsThumbnails", "WindowNextTab",
-    "WindowPreviousTab", "ViewAsCompactList"};
+const char* const kMenuNames[] = {"FileNewBrowser",
+                                  "FileNewFolder",
+                                  "FileOpen",
+                                  "FileMoveToTrash",
+                                  "FileGetInfo",
+                                  "FileDuplicate",
+                                  "FileMakeAlias",
+                                  "ToolsBatchInfoChanger",
+                                  "ToolsPermanentlyDelete",
+                                  "FileOpenIn",
+                                  "FileRevealInFinder",
+                                  "ToolsSaveFileList",
+                                  "ToolsPreviewFile",
+                                  "GoParentDirectory",
+                                  "MGoBack",
+                                  "MGoForward",
+                                  "ViewAsList",
+                                  "ViewDetails",
+                                  "iconsize16",
+                                  "iconsize24",
+                                  "iconsize32",
+                                  "iconsize48",
+                                  "iconsize64",
+                                  "iconsize128",
+                                  "ViewShowFolderBanks",
+                                  "ViewShowFilterColumn",
+                                  "GoRefreshList",
+                                  "GoHome",
+                                  "ArrangeByName",
+                                  "ArrangeByDateModified",
+                                  "ArrangeByDateCreated",
+                                  "ArrangeBySize",
+                                  "ArrangeByReverse",
+                                  "ViewAsicons",
+                                  "ArrangeByKind",
+                                  "FileAddToShelf",
+                                  "FileShowOriginal",
+                                  "FolderIconSize16",
+                                  "FolderIconSize24",
+                                  "FolderIconSize48",
+                                  "FolderIconSize64",
+                                  "FolderIconSize128",
+                                  "FolderIconSize32",
+                                  "ViewShowInvisibleFiles",
+                                  "IconViewColumnsBestFit",
+                                  "IconViewColumns10",
+                                  "IconViewColumns2",
+                                  "IconViewColumns3",
+                                  "IconViewColumns4",
+                                  "IconViewColumns5",
+                                  "FileNewTab",
+                                  "FileCloseTab",
+                                  "ThemesDefault",
+                                  "ShelfSizeHide",
+                                  "ShelfSizeLarge",
+                                  "ShelfSizeMedium",
+                                  "ShelfSizeSmall",
+                                  "FindFindFile",
+                                  "ViewShowTabBar",
+                                  "FlavorsAddTheme",
+                                  "GoGoToSnapBack",
+                                  "GoMarkFolderAsSnapBack",
+                                  "GoApplications",
+                                  "GoComputer",
+                                  "GoDocuments",
+                                  "ViewAsThumbnails",
+                                  "WindowNextTab",
+                                  "WindowPreviousTab",
+                                  "ViewAsCompactList"};
 const char* const kArrayNames[] = {"links", "subRecentFiles", "MenuThemes"};
 constexpr int32_t kArrayLength = 4;
 
@@ -209,7 +264,7 @@ struct Row {
     std::function<void(DispatchTest&)> check;
 };
 
-}  // namespace
+}   // namespace
 
 // Each command fired from the menu bar reaches the front window's handler (whatever the case
 // of its name) and does what it names; FileNewBrowser goes on to the application.
@@ -247,9 +302,7 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
     auto columns = [](int32_t n) {
         return [n](DispatchTest& t) { EXPECT_EQ(t.w->CanvFileList()->Layout().ColumnsPerRow(), n); };
     };
-    auto shelf = [](int32_t pixels) {
-        return [pixels](DispatchTest& t) { EXPECT_EQ(t.w->LinksSize, pixels); };
-    };
+    auto shelf = [](int32_t pixels) { return [pixels](DispatchTest& t) { EXPECT_EQ(t.w->LinksSize, pixels); }; };
     auto shows = [](std::string path) { return [path](DispatchTest& t) { EXPECT_EQ(t.Shown(), path); }; };
     // The one opener call the command made; `windowed` for an opener told the window.
     auto handedOff = [](browsertest::OpenerCall want, bool windowed = false) {
@@ -334,7 +387,10 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
         {"FlavorsAddTheme", -1, none, handedOff({"preferences", {}, BrowserHost::kAppearancePage})},
         {"FileGetInfo", -1, [](DispatchTest& t) { t.Select({"alpha.txt"}); },
          handedOff({"getInfo", {"alpha.txt"}, perItem})},
-        {"ToolsPermanentlyDelete", -1, [](DispatchTest& t) { t.Select({"alpha.txt", "gamma.txt"}); },
+        {"ToolsPermanentlyDelete", -1,
+         [](DispatchTest& t) {
+             t.Select({"alpha.txt", "gamma.txt"});
+         },
          handedOff({"deleteWindow", {"gamma.txt", "alpha.txt"}}, true)},
         // File commands on the selection.
         {"FileNewFolder", -1, none,
@@ -440,8 +496,16 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
         {"FindFindFile", -1, none, [](DispatchTest& t) { EXPECT_TRUE(t.w->EdiRoundField()->HasFocus()); }},
         // Tabs; WindowPreviousTab bound as "WIndowPreviousTab", FileCloseTab as "FileCLoseTab".
         {"FileNewTab", -1, [fixture](DispatchTest& t) { t.Tabs({fixture}, 0); }, tabCount(2)},
-        {"FileCloseTab", -1, [fixture, beta](DispatchTest& t) { t.Tabs({fixture, beta}, 1); }, tabCount(1)},
-        {"WindowNextTab", -1, [fixture, beta](DispatchTest& t) { t.Tabs({fixture, beta}, 0); }, activeTab(1)},
+        {"FileCloseTab", -1,
+         [fixture, beta](DispatchTest& t) {
+             t.Tabs({fixture, beta}, 1);
+         },
+         tabCount(1)},
+        {"WindowNextTab", -1,
+         [fixture, beta](DispatchTest& t) {
+             t.Tabs({fixture, beta}, 0);
+         },
+         activeTab(1)},
         {"WindowPreviousTab", -1, [fixture, beta](DispatchTest& t) { t.Tabs({fixture, beta}, 1); }, activeTab(0)},
         // The application's own command passes the window by.
         {"FileNewBrowser", -1, none, [](DispatchTest& t) { EXPECT_EQ(t.newBrowsers, 1); }},

@@ -191,11 +191,21 @@ TEST_F(TrovexWNDEventsTest, WindowKeysForTabsAndHistory)
         EXPECT_EQ(w->Event_KeyDown(std::string(1, row.key)), row.handled);
         fw::SetModifiersForTesting(std::nullopt);
         switch (row.then) {
-        case Then::NextTab: EXPECT_EQ(tabs->ActiveTabIndex(), 2); break;
-        case Then::PreviousTab: EXPECT_EQ(tabs->ActiveTabIndex(), 0); break;
-        case Then::Forward: EXPECT_EQ(Shown(*w), FixturePath() + "/delta"); break;
-        case Then::Back: EXPECT_EQ(Shown(*w), FixturePath()); break;
-        case Then::Up: EXPECT_EQ(Shown(*w), FixturePath() + "/beta"); break;
+        case Then::NextTab:
+            EXPECT_EQ(tabs->ActiveTabIndex(), 2);
+            break;
+        case Then::PreviousTab:
+            EXPECT_EQ(tabs->ActiveTabIndex(), 0);
+            break;
+        case Then::Forward:
+            EXPECT_EQ(Shown(*w), FixturePath() + "/delta");
+            break;
+        case Then::Back:
+            EXPECT_EQ(Shown(*w), FixturePath());
+            break;
+        case Then::Up:
+            EXPECT_EQ(Shown(*w), FixturePath() + "/beta");
+            break;
         case Then::Nothing:
             EXPECT_EQ(tabs->ActiveTabIndex(), 1);
             EXPECT_EQ(Shown(*w), FixturePath() + "/beta/inner");
@@ -466,4 +476,4 @@ TEST_F(TrovexWNDEventsTest, BarsKeepTheFocusWithTheViewTheyScroll)
     EXPECT_TRUE(focused(pane));
 }
 
-}  // namespace
+}   // namespace

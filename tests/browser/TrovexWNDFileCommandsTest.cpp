@@ -50,10 +50,11 @@ protected:
             launched.push_back(argv);
             return 0;
         });
-        previousBus_ = finder::SetFileManagerBus({[this](const std::string& method, const std::vector<std::string>& uris) {
-            for (const auto& u : uris) fileManager.push_back(method + " " + u);
-            return true;
-        }});
+        previousBus_ =
+            finder::SetFileManagerBus({[this](const std::string& method, const std::vector<std::string>& uris) {
+                for (const auto& u : uris) fileManager.push_back(method + " " + u);
+                return true;
+            }});
         pane = win->CanvFileList();
         Show(src);
     }
@@ -110,7 +111,11 @@ private:
 // .trashinfo; only while one of the two views has the keyboard focus.
 TEST_F(FileCommands, MoveToTrashMakesTrashEntries)
 {
-    struct Case { const char* name; bool paneFocus; Names trashed; };
+    struct Case {
+        const char* name;
+        bool paneFocus;
+        Names trashed;
+    };
     const Case cases[] = {
         {"the search field has the focus", false, {}},
         {"the pane has the focus", true, {"f1", "sub", kRaw}},
@@ -247,7 +252,11 @@ TEST_F(FileCommands, ShowOriginal)
     testfs::MakeLink(temp / "other", src + "/to-folder");
     testfs::MakeLink(temp / "other/target", src + "/to-file");
     testfs::MakeLink(temp / "gone", src + "/broken");
-    struct Case { const char* selected; std::string current; int beeps; };
+    struct Case {
+        const char* selected;
+        std::string current;
+        int beeps;
+    };
     const Case cases[] = {
         {"to-folder", temp / "other", 0},
         {"to-file", temp / "other", 0},
@@ -273,7 +282,11 @@ TEST_F(FileCommands, OpenAndOpenWithLaunchByArgumentVector)
 {
     const std::string app = temp / "viewer";
     testfs::WriteFile(app, "#!/bin/sh\n", 0755);
-    struct Case { const char* item; std::string chosen; size_t launches; };
+    struct Case {
+        const char* item;
+        std::string chosen;
+        size_t launches;
+    };
     const Case cases[] = {
         {"FileOpen", "", 2},
         {"FileOpenIn", app, 2},
@@ -313,7 +326,11 @@ TEST_F(FileCommands, RevealAsksTheFileManager)
     testfs::WriteFile(src + "/.hidden", "listed\n");
     MGlobals::ShowInvisibles = true;
     Show(src);
-    struct Case { Names selected; Names calls; int beeps; };
+    struct Case {
+        Names selected;
+        Names calls;
+        int beeps;
+    };
     const Case cases[] = {
         {{"f1", "f3"}, {"ShowItems " + finder::FileUrl(src + "/f3")}, 0},
         {{kRaw}, {"ShowItems " + finder::FileUrl(src + "/" + kRaw)}, 0},
@@ -360,7 +377,8 @@ public:
     using TrovexWND::TrovexWND;
     void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index) override
     {
-        added.push_back(fw::fsys::BaseName(item->NativePath()) + (allWindows ? " all " : " one ") + std::to_string(index));
+        added.push_back(fw::fsys::BaseName(item->NativePath()) + (allWindows ? " all " : " one ") +
+                        std::to_string(index));
     }
     Names added;
 };
@@ -380,4 +398,4 @@ TEST_F(FileCommands, AddToShelfHandsOnEachItem)
     w->Close();
 }
 
-}  // namespace
+}   // namespace

@@ -19,8 +19,8 @@
 
 namespace {
 
-using fw::Ref;
 using fw::FolderItem;
+using fw::Ref;
 
 // A window, folders A to E and one whose name is not UTF-8, and a menu bar holding the Go
 // menu's recent folders and the Favorites menu, which the window's menu-enabling pass fills.
@@ -83,9 +83,9 @@ TEST_F(GoCommands, HistoryCommandsTable)
         int32_t position;   // -1: the last entry
         int32_t beeps;
     } steps[] = {
-        {"MGoBack", temp / "B", base + 2, 0},           {"MGoBack", temp / "A", base + 1, 0},
-        {"MGoForward", temp / "B", base + 2, 0},        {"GoParentDirectory", temp.path(), base + 3, 0},
-        {"MGoForward", temp.path(), base + 3, 1},       {"GoHome", HomePath(), -1, 0},
+        {"MGoBack", temp / "B", base + 2, 0},     {"MGoBack", temp / "A", base + 1, 0},
+        {"MGoForward", temp / "B", base + 2, 0},  {"GoParentDirectory", temp.path(), base + 3, 0},
+        {"MGoForward", temp.path(), base + 3, 1}, {"GoHome", HomePath(), -1, 0},
         {"MGoForward", HomePath(), -1, 1},
     };
     for (const auto& s : steps) {
@@ -113,8 +113,8 @@ TEST_F(GoCommands, RecentFoldersTable)
         std::vector<std::string> deletedBefore;   // before the menu is made
         std::vector<std::string> deletedAfter;    // after
         int32_t member;
-        std::string shown;                        // "" for: stays on E
-        int32_t position;                         // counted from A's entry as 1
+        std::string shown;   // "" for: stays on E
+        int32_t position;    // counted from A's entry as 1
         int32_t beeps;
     };
     const Case cases[] = {
@@ -222,12 +222,8 @@ TEST_F(GoCommands, MarkAsSnapBackTable)
         std::string stored;
         int32_t beeps;
     } cases[] = {
-        {temp / "A", temp / "A", 0},
-        {temp / "missing", temp / "A", 0},
-        {"B", temp / "A", 1},
-        {"", temp / "A", 1},
-        {temp / "caf\xE9", temp / "caf\xE9", 0},
-        {"./C", temp / "caf\xE9", 1},
+        {temp / "A", temp / "A", 0}, {temp / "missing", temp / "A", 0},       {"B", temp / "A", 1},
+        {"", temp / "A", 1},         {temp / "caf\xE9", temp / "caf\xE9", 0}, {"./C", temp / "caf\xE9", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("text " + c.text);
@@ -260,7 +256,9 @@ TEST_F(GoCommands, TabsTable)
         const char* item;
         int32_t active;
     } steps[] = {
-        {"WindowNextTab", 0},     {"WindowPreviousTab", last},   {"WindowPreviousTab", last - 1},
+        {"WindowNextTab", 0},
+        {"WindowPreviousTab", last},
+        {"WindowPreviousTab", last - 1},
         {"WindowNextTab", last},
     };
     for (const auto& s : steps) {
@@ -298,4 +296,4 @@ TEST_F(GoCommands, FavouritesActOnTheirOwnButton)
     EXPECT_EQ(Shown(*win), temp / "D");
 }
 
-}  // namespace
+}   // namespace

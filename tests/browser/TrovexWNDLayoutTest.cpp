@@ -34,10 +34,10 @@ struct Made {
     int32_t left, top, width, height;
     std::string locks;   // the locked sides, "LTRB" letters
     bool visible;
-    std::string parent;  // "" on the window itself
+    std::string parent;   // "" on the window itself
     int32_t tabIndex;
-    int32_t page;        // the PagePanel page, or -1
-    bool typed;          // the accessor answers this very control with its class
+    int32_t page;   // the PagePanel page, or -1
+    bool typed;     // the accessor answers this very control with its class
 };
 
 std::string Locks(const fw::RectControl& c)
@@ -223,12 +223,13 @@ TEST_F(TrovexWNDLayoutTest, ScrollBarRangesAtCreationAndTheViewsScrollWithThem)
     std::vector<Range> made;
     TrovexWND::SetControlsMadeHookForTesting([&](TrovexWND& w) {
         for (const auto& b : {w.ScrollBar1(), w.ScrollBar2(), w.FolderListvScroll()})
-            made.push_back({b->Name(), b->Minimum(), b->Maximum(), b->Value(), b->LineStep(), b->PageStep(),
-                            b->LiveScroll()});
+            made.push_back(
+                {b->Name(), b->Minimum(), b->Maximum(), b->Value(), b->LineStep(), b->PageStep(), b->LiveScroll()});
     });
     auto w = NewWindow();
     TrovexWND::SetControlsMadeHookForTesting(nullptr);
-    const std::vector<std::vector<int32_t>> expected = {{0, 0, 0, 1, 16, 1}, {0, 0, 0, 1, 16, 1}, {0, 100, 0, 1, 20, 1}};
+    const std::vector<std::vector<int32_t>> expected = {
+        {0, 0, 0, 1, 16, 1}, {0, 0, 0, 1, 16, 1}, {0, 100, 0, 1, 20, 1}};
     ASSERT_EQ(made.size(), expected.size());
     for (size_t i = 0; i < made.size(); ++i) {
         const Range& r = made[i];
@@ -250,24 +251,21 @@ TEST_F(TrovexWNDLayoutTest, AnchorsFollowTheWindowSizeDownToTheMinimum)
     QCoreApplication::processEvents();
     struct Probe {
         const char* name;
-        bool keepsRight;   // right edge keeps its distance to the window's right
-        bool stretchesX;   // width grows with the window
-        bool keepsBottom;  // bottom edge keeps its distance to the window's bottom
+        bool keepsRight;    // right edge keeps its distance to the window's right
+        bool stretchesX;    // width grows with the window
+        bool keepsBottom;   // bottom edge keeps its distance to the window's bottom
     };
     const Probe probes[] = {
-        {"PathField", true, true, false},
-        {"CanvFileList", true, true, true},
-        {"ScrollBar1", true, false, true},
-        {"ScrollBar2", true, true, true},
-        {"CNVRoundField", true, false, false},
-        {"List1", false, false, true},
+        {"PathField", true, true, false}, {"CanvFileList", true, true, true},    {"ScrollBar1", true, false, true},
+        {"ScrollBar2", true, true, true}, {"CNVRoundField", true, false, false}, {"List1", false, false, true},
     };
     struct Edges {
         int32_t left, width, right, bottom;
     };
     auto edges = [&](const char* name) {
         const auto c = w->Control(name);
-        return Edges{c->Left(), c->Width(), w->Width() - (c->Left() + c->Width()), w->Height() - (c->Top() + c->Height())};
+        return Edges{c->Left(), c->Width(), w->Width() - (c->Left() + c->Width()),
+                     w->Height() - (c->Top() + c->Height())};
     };
     std::map<std::string, Edges> before;
     for (const Probe& p : probes) before[p.name] = edges(p.name);
@@ -298,4 +296,4 @@ TEST_F(TrovexWNDLayoutTest, AnchorsFollowTheWindowSizeDownToTheMinimum)
     EXPECT_EQ(w->content()->minimumSize(), QSize(400, 200));
 }
 
-}  // namespace
+}   // namespace

@@ -47,26 +47,31 @@ using MenusAccess = TrovexWNDMenusTestAccess;
 // an auto-enabled item, "[Name" opens a submenu (its items follow up to "]"); links,
 // subRecentFiles, MenuThemes and WinList are the templates (index 0) of the item lists.
 const char* const kMenus[][2] = {
-    {"FileMenu", "FileNewBrowser FileNewTab* FileNewFolder FileOpen FileOpenIn FileCloseTab FileCloseWindow "
-                 "FileGetInfo FileDuplicate FileMakeAlias FileShowOriginal* FileAddToShelf* FileRevealInFinder "
-                 "FileMoveToTrash SpecialEmptyTrash FileFind"},
-    {"EditMenu", "EditUndo EditCut EditCopy EditPaste EditClear EditSelectAll [EditFind FindFindFile* ] "
-                 "EditPreferences"},
-    {"ViewMenu", "ViewAsicons* ViewDetails* ViewAsList* ViewAsCompactList* ViewAsThumbnails* "
-                 "ViewShowInvisibleFiles* [ViewFolderListIconsSize FolderIconSize16* FolderIconSize24* "
-                 "FolderIconSize32* FolderIconSize48* FolderIconSize64* FolderIconSize128* ] [ViewIconSize* "
-                 "iconsize16* iconsize24* iconsize32* iconsize48* iconsize64* iconsize128* ] [ViewArrangeBy* "
-                 "ArrangeByName ArrangeByDateModified ArrangeByDateCreated ArrangeBySize ArrangeByKind* "
-                 "ArrangeByReverse ] [ViewIcon* IconViewColumns2* IconViewColumns3* IconViewColumns4* "
-                 "IconViewColumns5* IconViewColumns10* IconViewColumnsBestFit* ] [ViewShelfSize* ShelfSizeHide* "
-                 "ShelfSizeSmall* ShelfSizeMedium* ShelfSizeLarge* ] ViewShowTabBar* ViewShowFolderBanks* "
-                 "ViewShowFilterColumn* [ViewThemes* ThemesDefault* MenuThemes FlavorsAddTheme* ]"},
-    {"MGoMenu", "MGoBack GoParentDirectory MGoForward GoRefreshList* GoComputer* GoHome* GoApplications* "
-                "GoDocuments* GoMarkFolderAsSnapBack* GoGoToSnapBack* subRecentFiles*"},
+    {"FileMenu",
+     "FileNewBrowser FileNewTab* FileNewFolder FileOpen FileOpenIn FileCloseTab FileCloseWindow "
+     "FileGetInfo FileDuplicate FileMakeAlias FileShowOriginal* FileAddToShelf* FileRevealInFinder "
+     "FileMoveToTrash SpecialEmptyTrash FileFind"},
+    {"EditMenu",
+     "EditUndo EditCut EditCopy EditPaste EditClear EditSelectAll [EditFind FindFindFile* ] "
+     "EditPreferences"},
+    {"ViewMenu",
+     "ViewAsicons* ViewDetails* ViewAsList* ViewAsCompactList* ViewAsThumbnails* "
+     "ViewShowInvisibleFiles* [ViewFolderListIconsSize FolderIconSize16* FolderIconSize24* "
+     "FolderIconSize32* FolderIconSize48* FolderIconSize64* FolderIconSize128* ] [ViewIconSize* "
+     "iconsize16* iconsize24* iconsize32* iconsize48* iconsize64* iconsize128* ] [ViewArrangeBy* "
+     "ArrangeByName ArrangeByDateModified ArrangeByDateCreated ArrangeBySize ArrangeByKind* "
+     "ArrangeByReverse ] [ViewIcon* IconViewColumns2* IconViewColumns3* IconViewColumns4* "
+     "IconViewColumns5* IconViewColumns10* IconViewColumnsBestFit* ] [ViewShelfSize* ShelfSizeHide* "
+     "ShelfSizeSmall* ShelfSizeMedium* ShelfSizeLarge* ] ViewShowTabBar* ViewShowFolderBanks* "
+     "ViewShowFilterColumn* [ViewThemes* ThemesDefault* MenuThemes FlavorsAddTheme* ]"},
+    {"MGoMenu",
+     "MGoBack GoParentDirectory MGoForward GoRefreshList* GoComputer* GoHome* GoApplications* "
+     "GoDocuments* GoMarkFolderAsSnapBack* GoGoToSnapBack* subRecentFiles*"},
     {"FavoritesMenu", "links"},
     {"ToolsMenu", "ToolsPreviewFile ToolsPermanentlyDelete ToolsBatchInfoChanger ToolsSaveFileList"},
-    {"WindowMenu", "WindowShowNext WindowCollapseWindow WindowBringAlltoFront WindowNextTab* WindowPreviousTab* "
-                   "WinList"},
+    {"WindowMenu",
+     "WindowShowNext WindowCollapseWindow WindowBringAlltoFront WindowNextTab* WindowPreviousTab* "
+     "WinList"},
 };
 
 Ref<fw::MenuBar> BrowserMenuBar()
@@ -274,11 +279,23 @@ TEST_F(MenusTest, EveryItemFollowsTheWindowsState)
     };
     const Row rows[] = {
         {"nothing selected", [this] {}, ""},
-        {"one file", [this] { tree->RemoveAllSelections(); SelectInPane({"a.txt"}); },
+        {"one file",
+         [this] {
+             tree->RemoveAllSelections();
+             SelectInPane({"a.txt"});
+         },
          "-FileAddToShelf +ToolsPreviewFile"},
-        {"one folder", [this] { tree->RemoveAllSelections(); SelectInPane({"sub"}); },
+        {"one folder",
+         [this] {
+             tree->RemoveAllSelections();
+             SelectInPane({"sub"});
+         },
          "-FileAddToShelf +ToolsPreviewFile"},
-        {"several", [this] { tree->RemoveAllSelections(); SelectInPane({"a.txt", "b.txt"}); },
+        {"several",
+         [this] {
+             tree->RemoveAllSelections();
+             SelectInPane({"a.txt", "b.txt"});
+         },
          "+ToolsPreviewFile"},
         {"one file and a tree row", [this] { SelectInPane({"a.txt"}); }, "+ToolsPreviewFile"},
         {"a volume's root current", [this] { Access::SetCurrFolder(*win, Item("/"), true, true); },
@@ -316,8 +333,7 @@ TEST_F(MenusTest, EveryItemFollowsTheWindowsState)
          },
          "+EditPaste"},
         {"focus in the tree, clipboard holds a file",
-         [this] { MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item(dir + "/a.txt"))); },
-         "+EditPaste"},
+         [this] { MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item(dir + "/a.txt"))); }, "+EditPaste"},
         {"tab bar hidden", [this] { Access::ShowHideTabBar(*win, false); },
          "-FileNewTab -WindowNextTab -WindowPreviousTab _ViewShowTabBar"},
         {"one tab", [this] { OpenTabs(1, true); }, "-FileAddToShelf"},
@@ -531,5 +547,4 @@ TEST_F(MenusTest, NamesShowPlainInTheMenus)
     EXPECT_EQ(folder->NativePath(), odd);
 }
 
-}  // namespace
-
+}   // namespace

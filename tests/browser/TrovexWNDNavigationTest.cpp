@@ -33,8 +33,8 @@ protected:
         }
         testfs::MakeDir(temp / "caf\xE9");   // a name that is not UTF-8
         testfs::MakeDir(temp / "A/sub");
-        folders = {{"H", HomePath()}, {"A", temp / "A"}, {"B", temp / "B"}, {"C", temp / "C"}, {"D", temp / "D"},
-                   {"N", temp / "caf\xE9"}, {"S", temp / "A/sub"}, {"/", "/"}};
+        folders = {{"H", HomePath()}, {"A", temp / "A"},       {"B", temp / "B"},     {"C", temp / "C"},
+                   {"D", temp / "D"}, {"N", temp / "caf\xE9"}, {"S", temp / "A/sub"}, {"/", "/"}};
     }
 
     // Runs steps: a letter visits that folder, "<" is Back, ">" Forward, "^" Enclosing Folder,
@@ -78,14 +78,20 @@ protected:
     std::map<std::string, std::string> folders;
 };
 
-}  // namespace
+}   // namespace
 
 // The history table: each visit drops the forward part and the folder's older entry; a volume
 // root is never recorded; both ends beep; an entry whose folder vanished beeps and changes
 // nothing, so the pane, the current folder and the position stay together.
 TEST_F(Navigation, HistoryTable)
 {
-    struct Case { std::string steps; std::string history; int32_t position; std::string shown; int32_t beeps; } cases[] = {
+    struct Case {
+        std::string steps;
+        std::string history;
+        int32_t position;
+        std::string shown;
+        int32_t beeps;
+    } cases[] = {
         {"A B C", "H A B C", 4, "C", 0},
         {"A B C < <", "H A B C", 2, "A", 0},
         {"A B C < < D", "H A D", 3, "D", 0},
@@ -128,8 +134,16 @@ TEST_F(Navigation, HistoryTable)
 // Recording without the window or without the history: the flags of SetCurrFolder.
 TEST_F(Navigation, SetCurrFolderFlags)
 {
-    struct Case { bool ui; bool history; bool pathChanges; bool tabChanges; int64_t entries; } cases[] = {
-        {true, true, true, true, 2}, {true, false, true, true, 1}, {false, true, false, false, 2},
+    struct Case {
+        bool ui;
+        bool history;
+        bool pathChanges;
+        bool tabChanges;
+        int64_t entries;
+    } cases[] = {
+        {true, true, true, true, 2},
+        {true, false, true, true, 1},
+        {false, true, false, false, 2},
         {false, false, false, false, 1},
     };
     for (const auto& c : cases) {
@@ -166,7 +180,10 @@ TEST_F(Navigation, MissingFoldersChangeNothing)
 // gone shows "/", and the one history gets the visit.
 TEST_F(Navigation, GoHomeShowsHomeOrRoot)
 {
-    struct Case { bool homeExists; std::string shown; } cases[] = {{true, "home"}, {false, "/"}};
+    struct Case {
+        bool homeExists;
+        std::string shown;
+    } cases[] = {{true, "home"}, {false, "/"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         SetEnv("HOME", c.homeExists ? HomePath() : temp / "no-such-home");
@@ -199,7 +216,12 @@ TEST_F(Navigation, OpenItemTable)
         launched.push_back(argv);
         return 0;
     });
-    struct Case { std::vector<std::string> selected; bool paneFocus; std::string shown; size_t launches; } cases[] = {
+    struct Case {
+        std::vector<std::string> selected;
+        bool paneFocus;
+        std::string shown;
+        size_t launches;
+    } cases[] = {
         {{"file.txt"}, true, p, 1},
         {{"sub"}, true, p + "/sub", 0},
         {{"sub"}, false, p, 0},
@@ -263,7 +285,7 @@ std::ostream& operator<<(std::ostream& o, const Showing& s)
              << ", tree " << s.tree;
 }
 
-}  // namespace
+}   // namespace
 
 // A navigation whose folder read is still going when the user starts another: the newer one
 // wins everywhere, and the older read, once it ends, changes nothing.
@@ -279,7 +301,8 @@ TEST_F(Navigation, TheLastNavigationWinsOverASlowRead)
         {"tree click", [&](TrovexWND& w) { w.List1_FileClicked(Item(big)); }},
         {"back", [&](TrovexWND& w) { TrovexWNDTestAccess::GoBack(w); }},
         {"place", [&](TrovexWND& w) { TrovexWNDTestAccess::ShowFolder(w, Item(big)); }},
-        {"tab", [&](TrovexWND& w) {
+        {"tab",
+         [&](TrovexWND& w) {
              w.TabBar()->ActiveTab()->SetFile(Item(big));
              w.TabBar_TabAction(w.TabBar()->ActiveTab());
          }},
@@ -287,7 +310,8 @@ TEST_F(Navigation, TheLastNavigationWinsOverASlowRead)
     const std::map<std::string, Step> second = {
         {"enclosing folder", [&](TrovexWND& w) { TrovexWNDTestAccess::GoUp(w); }},
         {"path field", [&](TrovexWND& w) { w.PathField()->mGoToFolder(Item(temp / "B")); }},
-        {"tree click", [&](TrovexWND& w) {
+        {"tree click",
+         [&](TrovexWND& w) {
              w.List1()->ExpandParents(Item(temp / "C"));   // the click selects the row
              w.List1_FileClicked(Item(temp / "C"));
          }},
@@ -334,7 +358,10 @@ TEST_F(Navigation, TheLastNavigationWinsOverASlowRead)
 // through) moves the rows; the tree still selects the folder it was asked to show.
 TEST_F(Navigation, TheTreeSelectsTheFolderWhenRowsMoveWhileItOpens)
 {
-    struct Case { const char* what; std::string made, removed; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string made, removed;
+    } cases[] = {
         {"a folder made above", temp / "0a", ""},
         {"a folder removed above", "", temp / "0b"},
         {"a folder made below", temp / "Z", ""},

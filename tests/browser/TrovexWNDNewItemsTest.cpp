@@ -77,7 +77,12 @@ private:
 // The first free name, whatever kind of entry holds the others; what was there stays as it was.
 TEST_F(NewItems, FirstFreeDefaultName)
 {
-    struct Case { const char* name; bool folder; std::map<std::string, char> present; std::string expected; };
+    struct Case {
+        const char* name;
+        bool folder;
+        std::map<std::string, char> present;
+        std::string expected;
+    };
     const Case cases[] = {
         {"empty folder", true, {}, kFolder},
         {"empty folder, text", false, {}, kText},
@@ -117,7 +122,12 @@ TEST_F(NewItems, FirstFreeDefaultName)
 // item takes the next number, and what they made keeps its contents.
 TEST_F(NewItems, NameTakenMeanwhileMovesOnToTheNextNumber)
 {
-    struct Case { const char* name; bool folder; char meanwhile; std::string expected; };
+    struct Case {
+        const char* name;
+        bool folder;
+        char meanwhile;
+        std::string expected;
+    };
     const Case cases[] = {
         {"folder, a folder meanwhile", true, 'd', kFolder + " 1"},
         {"folder, a file meanwhile", true, 'f', kFolder + " 1"},
@@ -160,8 +170,9 @@ TEST_F(NewItems, VanishedCurrentFolderIsReported)
         const auto before = testfs::Snap(temp.path());
         Create(folder);
         ASSERT_EQ(dialogs->texts.size(), 1u);
-        EXPECT_NE(dialogs->texts[0].find(folder ? "new folder could not be created" : "new text file could not be created"),
-                  std::string::npos)
+        EXPECT_NE(
+            dialogs->texts[0].find(folder ? "new folder could not be created" : "new text file could not be created"),
+            std::string::npos)
             << dialogs->texts[0];
         EXPECT_EQ(testfs::Diff(before, testfs::Snap(temp.path())), "");
     }
@@ -192,4 +203,4 @@ TEST_F(NewItems, RefusedCreationIsReported)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -34,9 +34,9 @@ public:
 
 enum class Way { Menu, Toolbar, FileMenu, EmptyAreaMenu, ShelfMenu, SearchField, PathField };
 
-constexpr const char* kMenuItems[] = {"FileGetInfo",          "ToolsBatchInfoChanger", "ToolsSaveFileList",
-                                      "ToolsPermanentlyDelete", "ViewShowFolderBanks", "ViewShowFilterColumn",
-                                      "FlavorsAddTheme"};
+constexpr const char* kMenuItems[] = {
+    "FileGetInfo",         "ToolsBatchInfoChanger", "ToolsSaveFileList", "ToolsPermanentlyDelete",
+    "ViewShowFolderBanks", "ViewShowFilterColumn",  "FlavorsAddTheme"};
 
 // What a command may change: the drawers, the folder and rows shown, the selection, the files.
 struct State {
@@ -170,11 +170,11 @@ protected:
 struct Route {
     const char* what;
     Way way;
-    const char* name;                     // the menu item or toolbar item
-    std::vector<std::string> selected;    // in the pane beforehand
-    const char* opener;                   // the one taken out for the second half
-    std::vector<OpenerCall> calls;        // the window is filled in for the openers that take it
-    bool disabledWithout = true;          // the way's item is disabled without the opener
+    const char* name;                    // the menu item or toolbar item
+    std::vector<std::string> selected;   // in the pane beforehand
+    const char* opener;                  // the one taken out for the second half
+    std::vector<OpenerCall> calls;       // the window is filled in for the openers that take it
+    bool disabledWithout = true;         // the way's item is disabled without the opener
     bool beepsWithout = true;
 };
 
@@ -188,26 +188,73 @@ TEST_F(OpenersTest, EachWayCallsItsOpenerOrIsDisabledWithoutIt)
         {"the batch changer", Way::Menu, "ToolsBatchInfoChanger", {}, "batchInfoChanger", {{"batchInfoChanger", {}}}},
         {"the save list", Way::Menu, "ToolsSaveFileList", {}, "saveFileList", {{"saveFileList", {}}}},
         // Deleting one item needs no delete window, so the item stays.
-        {"the delete window", Way::Menu, "ToolsPermanentlyDelete", both, "deleteWindow",
-         {{"deleteWindow", {"gamma.txt", "alpha.txt"}}}, false},
+        {"the delete window",
+         Way::Menu,
+         "ToolsPermanentlyDelete",
+         both,
+         "deleteWindow",
+         {{"deleteWindow", {"gamma.txt", "alpha.txt"}}},
+         false},
         {"the stacks drawer", Way::Menu, "ViewShowFolderBanks", {}, "stacksDrawer", {{"stacksDrawer", {}, 1}}},
         {"the filter drawer", Way::Menu, "ViewShowFilterColumn", {}, "filterDrawer", {{"filterDrawer", {}, 1}}},
-        {"a new theme", Way::Menu, "FlavorsAddTheme", {}, "preferences",
+        {"a new theme",
+         Way::Menu,
+         "FlavorsAddTheme",
+         {},
+         "preferences",
          {{"preferences", {}, BrowserHost::kAppearancePage}}},
-        {"Get Info from the toolbar", Way::Toolbar, "mainbar.info", {"alpha.txt"}, "getInfo",
-         {{"getInfo", {"alpha.txt"}, perItem}}, false},
-        {"preferences from the toolbar", Way::Toolbar, "mainbar.prefs", {}, "preferences", {{"preferences", {}, BrowserHost::kKeepPage}},
+        {"Get Info from the toolbar",
+         Way::Toolbar,
+         "mainbar.info",
+         {"alpha.txt"},
+         "getInfo",
+         {{"getInfo", {"alpha.txt"}, perItem}},
          false},
-        {"the filter drawer from the toolbar", Way::Toolbar, "mainbar.filterwindow", {}, "filterDrawer",
-         {{"filterDrawer", {}, 1}}, false},
-        {"Get Info from a row's menu", Way::FileMenu, "", both, "getInfo",
-         {{"getInfo", {"gamma.txt"}, perItem}, {"getInfo", {"alpha.txt"}, perItem}}, true, false},
-        {"Get Info from the empty area's menu", Way::EmptyAreaMenu, "", {}, "getInfo",
-         {{"getInfo", {"fixture"}, shared}}, true, false},
-        {"Get Info from a shelf button's menu", Way::ShelfMenu, "", {}, "getInfo", {{"getInfo", {"beta"}, shared}},
-         true, false},
+        {"preferences from the toolbar",
+         Way::Toolbar,
+         "mainbar.prefs",
+         {},
+         "preferences",
+         {{"preferences", {}, BrowserHost::kKeepPage}},
+         false},
+        {"the filter drawer from the toolbar",
+         Way::Toolbar,
+         "mainbar.filterwindow",
+         {},
+         "filterDrawer",
+         {{"filterDrawer", {}, 1}},
+         false},
+        {"Get Info from a row's menu",
+         Way::FileMenu,
+         "",
+         both,
+         "getInfo",
+         {{"getInfo", {"gamma.txt"}, perItem}, {"getInfo", {"alpha.txt"}, perItem}},
+         true,
+         false},
+        {"Get Info from the empty area's menu",
+         Way::EmptyAreaMenu,
+         "",
+         {},
+         "getInfo",
+         {{"getInfo", {"fixture"}, shared}},
+         true,
+         false},
+        {"Get Info from a shelf button's menu",
+         Way::ShelfMenu,
+         "",
+         {},
+         "getInfo",
+         {{"getInfo", {"beta"}, shared}},
+         true,
+         false},
         {"a search", Way::SearchField, "", {}, "searchTask", {{"searchTask", {}}, {"filterDrawer", {}, 1}}, false},
-        {"the search's drawer", Way::SearchField, "", {}, "filterDrawer", {{"searchTask", {}}, {"filterDrawer", {}, 1}},
+        {"the search's drawer",
+         Way::SearchField,
+         "",
+         {},
+         "filterDrawer",
+         {{"searchTask", {}}, {"filterDrawer", {}, 1}},
          false},
         // The puzzle stays a secret: without it the word does nothing at all.
         {"the puzzle", Way::PathField, "", {}, "puzzle", {{"puzzle", {}}}, false, false},
@@ -279,4 +326,4 @@ TEST_F(OpenersTest, TheFilterColumnFollowsTheSelectionAndClosesItsOwnDrawer)
                                                    {"close", {}, 0, w.get()}}));
 }
 
-}  // namespace
+}   // namespace

@@ -47,10 +47,15 @@ protected:
     {
         std::vector<Box> boxes;
         const std::pair<std::string, fw::Ref<fw::RectControl>> named[] = {
-            {"TabBar", w.TabBar()},       {"PathField", w.PathField()},   {"btnSnapBAck", w.btnSnapBAck()},
+            {"TabBar", w.TabBar()},
+            {"PathField", w.PathField()},
+            {"btnSnapBAck", w.btnSnapBAck()},
             {"CNVRoundField", w.CNVRoundField()},
-            {"List1", w.List1()},   {"FolderListvScroll", w.FolderListvScroll()},
-            {"CanvFileList", w.CanvFileList()},   {"ScrollBar1", w.ScrollBar1()}, {"ScrollBar2", w.ScrollBar2()},
+            {"List1", w.List1()},
+            {"FolderListvScroll", w.FolderListvScroll()},
+            {"CanvFileList", w.CanvFileList()},
+            {"ScrollBar1", w.ScrollBar1()},
+            {"ScrollBar2", w.ScrollBar2()},
         };
         for (const auto& [name, c] : named)
             if (c && c->Visible()) boxes.push_back(BoxOf(name, *c));
@@ -83,14 +88,14 @@ protected:
             EXPECT_LE(boxes[a].bottom, w.Height()) << boxes[a].name;
             for (size_t b = a + 1; b < boxes.size(); ++b)
                 EXPECT_FALSE(Overlap(boxes[a], boxes[b]))
-                    << boxes[a].name << " and " << boxes[b].name << ": " << boxes[a].left << "," << boxes[a].top
-                    << "-" << boxes[a].right << "," << boxes[a].bottom << " / " << boxes[b].left << ","
-                    << boxes[b].top << "-" << boxes[b].right << "," << boxes[b].bottom;
+                    << boxes[a].name << " and " << boxes[b].name << ": " << boxes[a].left << "," << boxes[a].top << "-"
+                    << boxes[a].right << "," << boxes[a].bottom << " / " << boxes[b].left << "," << boxes[b].top << "-"
+                    << boxes[b].right << "," << boxes[b].bottom;
         }
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PaneLayout, NothingOverlapsAndThePanesReachTheBottom)
 {

@@ -37,8 +37,8 @@ using fw::Ref;
 // The window with the previewed picture reachable.
 class PaneWND : public TrovexWND {
 public:
-    using TrovexWND::TrovexWND;
     using TrovexWND::ThePicture;
+    using TrovexWND::TrovexWND;
 };
 
 class TrovexWNDPaneTest : public PaneTestBase<PaneWND> {
@@ -86,7 +86,7 @@ TEST_F(TrovexWNDPaneTest, ChangeLeavesThePreviewForNoSelectionOrAVanishedItem)
         const char* item;       // relative to the fixture
         bool filterShown;
         bool previewed;
-        const char* filter;     // what the filter column was asked: "filterFiles", "clear" or ""
+        const char* filter;   // what the filter column was asked: "filterFiles", "clear" or ""
     } cases[] = {
         {"a picture", "red.png", "red.png", false, true, ""},
         {"nothing selected", "", "red.png", false, false, ""},
@@ -141,13 +141,22 @@ protected:
     void SetUp() override
     {
         TrovexWNDPaneTest::SetUp();
-        for (const char* level : {"/Paste", "/Paste/A&B", "/Paste/A&B/\xFF" "dir", "/Paste/A&B/\xFF" "dir/leaf"})
+        for (const char* level : {"/Paste", "/Paste/A&B",
+                                  "/Paste/A&B/\xFF"
+                                  "dir",
+                                  "/Paste/A&B/\xFF"
+                                  "dir/leaf"})
             testfs::MakeDir(FixturePath() + level);
         testfs::WriteFile(Deep() + "/note.txt", "note");
         Show(Deep());
     }
     // Ancestors named like a command, with "&", and not UTF-8.
-    std::string Deep() const { return FixturePath() + "/Paste/A&B/\xFF" "dir/leaf"; }
+    std::string Deep() const
+    {
+        return FixturePath() +
+               "/Paste/A&B/\xFF"
+               "dir/leaf";
+    }
     // Right-clicks the empty area; `choose` picks from the menu shown (nil: nothing).
     void RightClickChoosing(std::function<Ref<fw::MenuItem>(fw::MenuItem&)> choose)
     {
@@ -178,8 +187,8 @@ TEST_F(EmptyAreaMenuTest, TheMenuOffersTheCommandsThenTheAncestorsNearestFirst)
         RightClickChoosing([](fw::MenuItem&) { return nullptr; });
         ASSERT_NE(shown, nullptr);
         const std::vector<std::string> commands = {Localization::kFileNewFolder(), Localization::kNewTextFile(),
-                                                   Localization::kFileGetInfo(), Localization::kFileRevealInFinder(),
-                                                   Localization::kEditPaste(), "-"};
+                                                   Localization::kFileGetInfo(),   Localization::kFileRevealInFinder(),
+                                                   Localization::kEditPaste(),     "-"};
         for (size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(shown->Item(i)->Text(), commands[i]) << i;
         EXPECT_EQ(shown->Item(0)->KeyboardShortcut(), "Cmd+Shift+N");
         EXPECT_EQ(shown->Item(4)->Enabled(), clipboard);
@@ -188,7 +197,9 @@ TEST_F(EmptyAreaMenuTest, TheMenuOffersTheCommandsThenTheAncestorsNearestFirst)
         std::vector<std::string> ancestors;
         for (int32_t i = 6; i < shown->Count(); ++i) ancestors.push_back(shown->Item(i)->Text());
         ASSERT_GE(ancestors.size(), 4u);
-        EXPECT_EQ(ancestors[0], "\xEF\xBF\xBD" "dir");
+        EXPECT_EQ(ancestors[0],
+                  "\xEF\xBF\xBD"
+                  "dir");
         EXPECT_EQ(ancestors[1], "A&B");
         EXPECT_EQ(ancestors[2], "Paste");
         EXPECT_EQ(ancestors[3], "fixture");
@@ -203,14 +214,16 @@ TEST_F(EmptyAreaMenuTest, TheMenuOffersTheCommandsThenTheAncestorsNearestFirst)
 TEST_F(EmptyAreaMenuTest, EachChoiceDoesItsOwnWork)
 {
     const std::string leaf = Deep();
-    const std::string latin = FixturePath() + "/Paste/A&B/\xFF" "dir";
+    const std::string latin = FixturePath() +
+                              "/Paste/A&B/\xFF"
+                              "dir";
     struct Case {
         const char* what;
         std::function<Ref<fw::MenuItem>(fw::MenuItem&)> choose;
-        bool info;              // Get Info asked for the leaf
-        std::string made;       // the item made in the leaf, "" for none
-        std::string shownAfter; // the window's folder afterwards
-        bool pasted;            // alpha.txt copied into the leaf
+        bool info;                // Get Info asked for the leaf
+        std::string made;         // the item made in the leaf, "" for none
+        std::string shownAfter;   // the window's folder afterwards
+        bool pasted;              // alpha.txt copied into the leaf
     } cases[] = {
         {"New Folder", [](fw::MenuItem& m) { return m.Item(0); }, false, Localization::DefaultDirName(), leaf, false},
         {"New Text File", [](fw::MenuItem& m) { return m.Item(1); }, false, Localization::DefaultTextFileName(), leaf,
@@ -221,8 +234,13 @@ TEST_F(EmptyAreaMenuTest, EachChoiceDoesItsOwnWork)
          FixturePath() + "/Paste", false},
         {"the ancestor with &", [](fw::MenuItem& m) { return Ancestor(m, "A&B"); }, false, "",
          FixturePath() + "/Paste/A&B", false},
-        {"the ancestor not UTF-8", [](fw::MenuItem& m) { return Ancestor(m, "\xEF\xBF\xBD" "dir"); }, false, "", latin,
-         false},
+        {"the ancestor not UTF-8",
+         [](fw::MenuItem& m) {
+             return Ancestor(m,
+                             "\xEF\xBF\xBD"
+                             "dir");
+         },
+         false, "", latin, false},
         {"nothing", [](fw::MenuItem&) { return nullptr; }, false, "", leaf, false},
     };
     for (const auto& c : cases) {
@@ -234,7 +252,8 @@ TEST_F(EmptyAreaMenuTest, EachChoiceDoesItsOwnWork)
         RightClickChoosing(c.choose);
         ASSERT_NE(shown, nullptr);
         std::vector<browsertest::OpenerCall> asked;
-        if (c.info) asked.push_back({"getInfo", {"leaf"}, static_cast<int32_t>(BrowserHost::GetInfoMode::SharedWindow)});
+        if (c.info)
+            asked.push_back({"getInfo", {"leaf"}, static_cast<int32_t>(BrowserHost::GetInfoMode::SharedWindow)});
         EXPECT_EQ(host.calls, asked);
         for (const std::string& made : {Localization::DefaultDirName(), Localization::DefaultTextFileName()}) {
             const std::string path = leaf + "/" + made;
@@ -408,4 +427,4 @@ TEST_F(TreeFollowsTest, FoldersWithTheSameInodeOnTwoVolumesAreToldApart)
     EXPECT_EQ(Rows(), "p .xa p .dropped .new");
 }
 
-}  // namespace
+}   // namespace

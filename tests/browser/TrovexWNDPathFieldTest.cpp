@@ -56,11 +56,14 @@ protected:
     testfs::TempDir dir;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(BrowserPathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
 {
-    struct Case { std::string typed; std::string shown; } cases[] = {
+    struct Case {
+        std::string typed;
+        std::string shown;
+    } cases[] = {
         {"a/b", "a/b"},
         {"a/note.txt", "a"},   // a file: its folder
         {"a", "a"},

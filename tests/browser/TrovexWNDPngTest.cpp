@@ -52,4 +52,4 @@ TEST_F(TrovexWNDPngTest, BrowserWindowOnAFolder)
     EXPECT_TRUE(fw::test::SavePNG(*w, file));
 }
 
-}  // namespace
+}   // namespace

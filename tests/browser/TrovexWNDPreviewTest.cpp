@@ -24,11 +24,11 @@ namespace {
 // The window with its preview steps reachable.
 class PreviewWND : public TrovexWND {
 public:
-    using TrovexWND::TrovexWND;
     using TrovexWND::DrawGraph;
     using TrovexWND::PreviewFile;
     using TrovexWND::ResetPreview;
     using TrovexWND::ThePicture;
+    using TrovexWND::TrovexWND;
 };
 
 struct Box {
@@ -84,10 +84,7 @@ protected:
         BrowserWorld::TearDown();
     }
 
-    fw::Ref<fw::FolderItem> Item(const std::string& name) const
-    {
-        return fw::FolderItem::FromPath(*dir / name);
-    }
+    fw::Ref<fw::FolderItem> Item(const std::string& name) const { return fw::FolderItem::FromPath(*dir / name); }
 
     // Paints the preview canvas, sized width x height, into a white picture of that size.
     QImage Paint(int32_t width, int32_t height)
@@ -105,7 +102,10 @@ protected:
 
 TEST_F(PreviewTest, PictureIsCentredAndShrunkToFitTheCanvas)
 {
-    struct Case { int32_t w, h, canvasW, canvasH; Box drawn; } cases[] = {
+    struct Case {
+        int32_t w, h, canvasW, canvasH;
+        Box drawn;
+    } cases[] = {
         {100, 50, 300, 200, {100, 75, 100, 50}},    // fits: its own size, centred
         {600, 200, 300, 200, {0, 50, 300, 100}},    // wider: shrunk by its width
         {200, 400, 300, 200, {100, 0, 100, 200}},   // taller: shrunk by its height
@@ -147,22 +147,28 @@ TEST_F(PreviewTest, WithoutAPictureTheHintIsCentred)
 TEST_F(PreviewTest, SelectedItemDecidesThePageAndThePicture)
 {
     enum Shown { kEarlier, kNone, kRed };
-    struct Case { const char* item; int32_t pageBefore; int32_t pageAfter; Shown picture; bool movie; } cases[] = {
-        {"red.png", 0, 0, kEarlier, true},      // a closed pane previews nothing
+    struct Case {
+        const char* item;
+        int32_t pageBefore;
+        int32_t pageAfter;
+        Shown picture;
+        bool movie;
+    } cases[] = {
+        {"red.png", 0, 0, kEarlier, true},   // a closed pane previews nothing
         {"folder", 0, 0, kEarlier, true},
         {"red.png", 1, 1, kRed, true},
-        {"red.png", 2, 1, kRed, true},          // the movie is not stopped for a picture
-        {"notes.txt", 1, 1, kEarlier, true},    // text keeps what was shown
+        {"red.png", 2, 1, kRed, true},         // the movie is not stopped for a picture
+        {"notes.txt", 1, 1, kEarlier, true},   // text keeps what was shown
         {"notes.txt", 2, 2, kEarlier, true},
-        {"LOUD.TXT", 1, 1, kEarlier, true},     // the extension in any case
-        {"clip.mp4", 1, 2, kEarlier, true},     // a movie keeps the picture behind its page
+        {"LOUD.TXT", 1, 1, kEarlier, true},   // the extension in any case
+        {"clip.mp4", 1, 2, kEarlier, true},   // a movie keeps the picture behind its page
         {"folder", 1, 1, kNone, false},
         {"folder", 2, 1, kNone, false},
-        {"data.bin", 1, 1, kNone, false},       // nothing to preview
+        {"data.bin", 1, 1, kNone, false},   // nothing to preview
         {"data.bin", 2, 1, kNone, false},
-        {"broken.png", 2, 2, kNone, true},      // a picture that does not open: the page stays
-        {"gone.png", 1, 1, kEarlier, true},     // vanished
-        {"", 1, 1, kEarlier, true},             // no item
+        {"broken.png", 2, 2, kNone, true},    // a picture that does not open: the page stays
+        {"gone.png", 1, 1, kEarlier, true},   // vanished
+        {"", 1, 1, kEarlier, true},           // no item
     };
     const std::string moviePath = *dir / "clip.mp4";
     for (const auto& c : cases) {
@@ -176,8 +182,12 @@ TEST_F(PreviewTest, SelectedItemDecidesThePageAndThePicture)
 
         EXPECT_EQ(win->PagePanel1()->Value(), c.pageAfter) << what;
         switch (c.picture) {
-        case kEarlier: EXPECT_EQ(win->ThePicture, earlier) << what; break;
-        case kNone: EXPECT_EQ(win->ThePicture, nullptr) << what; break;
+        case kEarlier:
+            EXPECT_EQ(win->ThePicture, earlier) << what;
+            break;
+        case kNone:
+            EXPECT_EQ(win->ThePicture, nullptr) << what;
+            break;
         case kRed:
             ASSERT_NE(win->ThePicture, nullptr) << what;
             EXPECT_EQ(win->ThePicture->Width(), 60) << what;
@@ -251,8 +261,14 @@ TEST_F(PreviewTest, GraphSlicesTakeTheirColoursInOrder)
     const fw::Color blue = fw::RGB(60, 100, 200), grey = fw::RGB(200, 200, 200), third = fw::RGB(200, 100, 60);
     // A 200 x 130 chart: the top is an ellipse centred at (100, 50), 100 across each way and
     // 50 up and down, running clockwise from its top.
-    struct Probe { int32_t x, y; fw::Color colour; };
-    struct Case { const char* data; Probe probes[3]; } cases[] = {
+    struct Probe {
+        int32_t x, y;
+        fw::Color colour;
+    };
+    struct Case {
+        const char* data;
+        Probe probes[3];
+    } cases[] = {
         {"a,1;b,1", {{150, 40, blue}, {50, 40, grey}, {50, 60, grey}}},
         {"a,1;b,1;c,2", {{150, 30, blue}, {150, 70, grey}, {50, 50, third}}},
         {"a,1;b,1;c,1;d,1", {{150, 30, blue}, {150, 70, grey}, {50, 30, third}}},
@@ -317,4 +333,4 @@ TEST_F(PreviewTest, PngOfAWindowPreviewingAPicture)
     EXPECT_GT(right.hsvHueF(), 0.8);
 }
 
-}  // namespace
+}   // namespace

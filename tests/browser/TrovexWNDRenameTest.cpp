@@ -192,8 +192,11 @@ TEST_F(TrovexWNDRenameTest, TheSlowClickIsCancelledByWhatComesBeforeTheDelay)
         {"a press beside another name", [&] { Press(OffName("gamma.txt")); }, "alpha.txt"},
         {"a press on the empty area", [&] { Press(EmptySpace()); }, "alpha.txt"},
         {"scrolling", [&] { Pane()->ScrollMe(0, 10); }, "alpha.txt"},
-        {"a double click", [&] { ft::Click(*w, OnName("beta").x, OnName("beta").y);
-                                 ft::Click(*w, OnName("beta").x, OnName("beta").y); },
+        {"a double click",
+         [&] {
+             ft::Click(*w, OnName("beta").x, OnName("beta").y);
+             ft::Click(*w, OnName("beta").x, OnName("beta").y);
+         },
          "inner"},
     };
     testfs::MakeDir(FixturePath() + "/beta/inner");
@@ -238,4 +241,4 @@ TEST_F(TrovexWNDRenameTest, AnItemGoneMeanwhileIsLeftAlone)
     EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
 }
 
-}  // namespace
+}   // namespace

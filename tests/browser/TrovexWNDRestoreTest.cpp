@@ -43,7 +43,7 @@ private:
     fw::Ref<fw::XmlDocument> doc_;
 };
 
-}  // namespace
+}   // namespace
 
 // The longest name a folder can have comes back as the window's folder and tab, whatever
 // its bytes.
@@ -117,7 +117,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // A restored window comes on screen once it is whole: the first time it shows, it already
 // has its saved size (and so is painted once, at that size).

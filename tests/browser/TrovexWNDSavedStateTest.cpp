@@ -69,7 +69,7 @@ private:
 
 fw::Ref<fw::ScreenInfo> MainScreen() { return fw::Screen(0); }
 
-}  // namespace
+}   // namespace
 
 // Quit and start again: bounds, tree width, shelf size, theme index and three tabs of which the
 // second was deleted and the third selected.
@@ -136,20 +136,67 @@ TEST_F(SavedState, BadInputTable)
         std::vector<std::string> tabs;
         int32_t flavor;
     } cases[] = {
-        {"plain", "<left>10</left><top>120</top><width>500</width><height>300</height>", 10, 120, 500, 300, {HomePath() + "*"}, -1},
-        {"12abc", "<left>12abc</left><top> 107</top><width>450x</width><height>250.9</height>", 12, 107, 450, 250, {HomePath() + "*"}, -1},
-        {"small", "<left>30</left><top>130</top><width>-99999</width><height>3</height>", 30, 130, 400, 200, {HomePath() + "*"}, -1},
+        {"plain",
+         "<left>10</left><top>120</top><width>500</width><height>300</height>",
+         10,
+         120,
+         500,
+         300,
+         {HomePath() + "*"},
+         -1},
+        {"12abc",
+         "<left>12abc</left><top> 107</top><width>450x</width><height>250.9</height>",
+         12,
+         107,
+         450,
+         250,
+         {HomePath() + "*"},
+         -1},
+        {"small",
+         "<left>30</left><top>130</top><width>-99999</width><height>3</height>",
+         30,
+         130,
+         400,
+         200,
+         {HomePath() + "*"},
+         -1},
         {"text", "<width>x</width><height>y</height>", -1, -1, 400, 200, {HomePath() + "*"}, -1},
-        {"no ActiveTab", "<left>20</left><Tabs><tab0>" + refA + "</tab0><tab1>" + refB + "</tab1></Tabs><Selected_Flavor>2</Selected_Flavor>",
-         20, -1, -1, -1, {temp / "A*", temp / "B"}, 2},
-        {"ActiveTab by name", "<ActiveTab>5</ActiveTab><Tabs><tab0>" + refA + "</tab0><tab5>" + refB + "</tab5></Tabs>",
-         -1, -1, -1, -1, {temp / "A", temp / "B*"}, -1},
-        {"bad tabs", "<ActiveTab>1</ActiveTab><Tabs><tab0>" + garbage + "</tab0><tab1>" + refA + "</tab1><tab2>" + huge +
-                         "</tab2><tab3>" + refGone + "</tab3><tab4>" + refLink + "</tab4><tab5>!!!</tab5><tab6/><other>" + refB +
-                         "</other></Tabs>",
-         -1, -1, -1, -1, {temp / "A*"}, -1},
+        {"no ActiveTab",
+         "<left>20</left><Tabs><tab0>" + refA + "</tab0><tab1>" + refB +
+             "</tab1></Tabs><Selected_Flavor>2</Selected_Flavor>",
+         20,
+         -1,
+         -1,
+         -1,
+         {temp / "A*", temp / "B"},
+         2},
+        {"ActiveTab by name",
+         "<ActiveTab>5</ActiveTab><Tabs><tab0>" + refA + "</tab0><tab5>" + refB + "</tab5></Tabs>",
+         -1,
+         -1,
+         -1,
+         -1,
+         {temp / "A", temp / "B*"},
+         -1},
+        {"bad tabs",
+         "<ActiveTab>1</ActiveTab><Tabs><tab0>" + garbage + "</tab0><tab1>" + refA + "</tab1><tab2>" + huge +
+             "</tab2><tab3>" + refGone + "</tab3><tab4>" + refLink + "</tab4><tab5>!!!</tab5><tab6/><other>" + refB +
+             "</other></Tabs>",
+         -1,
+         -1,
+         -1,
+         -1,
+         {temp / "A*"},
+         -1},
         {"every tab bad", "<Tabs><tab0>" + refGone + "</tab0></Tabs>", -1, -1, -1, -1, {HomePath() + "*"}, -1},
-        {"order free", "<Selected_Flavor>4</Selected_Flavor><height>310</height><left>3</left>", 3, -1, -1, 310, {HomePath() + "*"}, 4},
+        {"order free",
+         "<Selected_Flavor>4</Selected_Flavor><height>310</height><left>3</left>",
+         3,
+         -1,
+         -1,
+         310,
+         {HomePath() + "*"},
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +230,9 @@ TEST_F(SavedState, OffScreenWindowsComeBack)
     ASSERT_TRUE(screen);
     const int32_t sl = screen->AvailableLeft(), st = screen->AvailableTop();
     const int32_t sr = sl + screen->AvailableWidth(), sb = st + screen->AvailableHeight();
-    struct Case { std::string left, top, width, height; } cases[] = {
+    struct Case {
+        std::string left, top, width, height;
+    } cases[] = {
         {"-99999", "-99999", "500", "300"},
         {"1099511627776", "1099511627776", "500", "300"},
         {"-1099511627776", "40", "1099511627776", "1099511627776"},
@@ -237,7 +286,12 @@ TEST_F(SavedState, UnreadableTabFolderIsSkipped)
 // a shelf height in pixels gives the size it was made with.
 TEST_F(SavedState, TreeWidthAndShelfTable)
 {
-    struct Case { std::string folderWidth; std::string links; int32_t divider; int32_t linksSize; } cases[] = {
+    struct Case {
+        std::string folderWidth;
+        std::string links;
+        int32_t divider;
+        int32_t linksSize;
+    } cases[] = {
         {"180", "20", 180, 20}, {"480", "48", 480, 48}, {"481", "48", 220, 48}, {"9999", "63", 220, 63},
         {"-5", "0", 1, 0},      {"150", "30", 150, 20}, {"150", "70", 150, 63},
     };
@@ -247,7 +301,8 @@ TEST_F(SavedState, TreeWidthAndShelfTable)
                                             "</FolderWidth><Links_Size>" + c.links + "</Links_Size></TrovexWindow>"));
         EXPECT_EQ(w->RBar()->Left(), c.divider);
         EXPECT_EQ(w->LinksSize, c.linksSize);
-        EXPECT_EQ(w->List1()->Top(), w->PathField()->Top() + w->PathField()->Height() + (c.linksSize ? c.linksSize + 2 : 5));
+        EXPECT_EQ(w->List1()->Top(),
+                  w->PathField()->Top() + w->PathField()->Height() + (c.linksSize ? c.linksSize + 2 : 5));
         w->Close();
     }
 }

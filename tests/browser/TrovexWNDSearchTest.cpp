@@ -35,8 +35,7 @@ class FakeSearch : public SearchTask {
 public:
     FakeSearch(std::shared_ptr<std::vector<std::string>> log, int number)
         : log_(std::move(log)), name_(std::to_string(number))
-    {
-    }
+    {}
     void Run() override { log_->push_back("run " + name_); }
     void Stop() override { log_->push_back("stop " + name_); }
 
@@ -75,16 +74,17 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(BrowserSearchFieldTest, ScopeMenuHasAHeaderAndFourIndentedScopes)
 {
-    struct Row { std::string text; bool enabled; int32_t indent; } rows[] = {
-        {"Search", false, 0},
-        {"Local Disks", true, 1},
-        {"Home", true, 1},
-        {"Selection", true, 1},
-        {"Everywhere", true, 1},
+    struct Row {
+        std::string text;
+        bool enabled;
+        int32_t indent;
+    } rows[] = {
+        {"Search", false, 0},   {"Local Disks", true, 1}, {"Home", true, 1},
+        {"Selection", true, 1}, {"Everywhere", true, 1},
     };
     auto field = win->CNVRoundField();
     ASSERT_EQ(field->ListCount(), 5);
@@ -100,7 +100,11 @@ TEST_F(BrowserSearchFieldTest, ScopeMenuHasAHeaderAndFourIndentedScopes)
 TEST_F(BrowserSearchFieldTest, ReturnAndEnterHandTheSearchItsTextScopeAndWheel)
 {
     FakeEngine engine;
-    struct Case { std::string key; int32_t scope; std::string text; } cases[] = {
+    struct Case {
+        std::string key;
+        int32_t scope;
+        std::string text;
+    } cases[] = {
         {"\r", 1, "report"},
         {"\x03", 2, "caf\xC3\xA9"},
         {"\r", 4, "a b"},
@@ -124,7 +128,10 @@ TEST_F(BrowserSearchFieldTest, ReturnAndEnterHandTheSearchItsTextScopeAndWheel)
 TEST_F(BrowserSearchFieldTest, OtherKeysAndAnEmptyFieldStartNothing)
 {
     FakeEngine engine;
-    struct Case { std::string key; std::string text; } cases[] = {
+    struct Case {
+        std::string key;
+        std::string text;
+    } cases[] = {
         {"a", "report"}, {"\t", "report"}, {" ", "report"}, {"\r", ""}, {"\x03", ""},
     };
     for (const auto& c : cases) Search(c.text, 1, c.key);

@@ -130,7 +130,7 @@ protected:
     std::vector<Names> offered;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TrovexWNDShelfTest, SizeCodesSetTheRowAndLayTheViewsOutBelowIt)
 {
@@ -141,13 +141,19 @@ TEST_F(TrovexWNDShelfTest, SizeCodesSetTheRowAndLayTheViewsOutBelowIt)
 
     struct Case {
         int32_t code;
-        int32_t linksSize;     // the row's height afterwards
-        int32_t treeBelow;     // the folder tree's top, below the path field's bottom
-        int32_t buttonHeight;  // -1: the buttons are hidden
+        int32_t linksSize;      // the row's height afterwards
+        int32_t treeBelow;      // the folder tree's top, below the path field's bottom
+        int32_t buttonHeight;   // -1: the buttons are hidden
     } cases[] = {
-        {2, 48, 50, 44}, {0, 0, 5, -1}, {1, 20, 22, 16}, {3, 63, 65, 59},
+        {2, 48, 50, 44},
+        {0, 0, 5, -1},
+        {1, 20, 22, 16},
+        {3, 63, 65, 59},
         // Any other code keeps the size and lays out again.
-        {7, 63, 65, 59}, {-1, 63, 65, 59}, {0, 0, 5, -1}, {4, 0, 5, -1},
+        {7, 63, 65, 59},
+        {-1, 63, 65, 59},
+        {0, 0, 5, -1},
+        {4, 0, 5, -1},
     };
     for (const Case& c : cases) {
         TrovexWNDTestAccess::ShowLinksBar(*win, c.code);
@@ -224,10 +230,10 @@ TEST_F(TrovexWNDShelfTest, AHiddenShelfKeepsEveryLinkThatStillResolves)
 {
     struct Case {
         const char* what;
-        int32_t shelf;           // size code while adding the third item
-        bool lastVanished;       // the second item is deleted first
-        bool lastHiddenByHand;   // a shown shelf whose last button was hidden for its item
-        int32_t buttons;         // buttons afterwards
+        int32_t shelf;                     // size code while adding the third item
+        bool lastVanished;                 // the second item is deleted first
+        bool lastHiddenByHand;             // a shown shelf whose last button was hidden for its item
+        int32_t buttons;                   // buttons afterwards
         std::vector<std::string> linked;   // their items, in order
     } cases[] = {
         {"hidden shelf, both items there", 0, false, false, 3, {"a", "b", "c"}},
@@ -296,13 +302,12 @@ TEST_F(TrovexWNDShelfTest, TheSizeMenuAnswersOnlyInsideTheRowOfEachSize)
     });
     struct Case {
         int32_t code;
-        int32_t y;          // below the path field's bottom
+        int32_t y;   // below the path field's bottom
         bool offered;
-        int32_t linksSize;  // afterwards
+        int32_t linksSize;   // afterwards
     } cases[] = {
-        {1, 0, false, 20},  {1, 1, true, 0},    {1, 21, true, 0},   {1, 22, false, 20},
-        {2, 49, true, 0},   {2, 50, false, 48}, {3, 64, true, 0},   {3, 65, false, 63},
-        {0, 4, true, 0},    {0, 5, false, 0},
+        {1, 0, false, 20},  {1, 1, true, 0},  {1, 21, true, 0},   {1, 22, false, 20}, {2, 49, true, 0},
+        {2, 50, false, 48}, {3, 64, true, 0}, {3, 65, false, 63}, {0, 4, true, 0},    {0, 5, false, 0},
     };
     choose = Localization::kShelfSizeHide();
     const int32_t x = win->Width() / 2;
@@ -381,9 +386,9 @@ TEST_F(TrovexWNDShelfTest, RemovalsAndReplacementsFindTheSameItemInEveryWindow)
 {
     struct Case {
         const char* what;
-        bool replace;        // drop "new" onto the button, else remove it
-        int32_t index;       // in the first window
-        Names first, other;  // the shelves afterwards
+        bool replace;         // drop "new" onto the button, else remove it
+        int32_t index;        // in the first window
+        Names first, other;   // the shelves afterwards
     } cases[] = {
         {"the middle link removed", false, 2, {"a", "c", "d"}, {"d", "a", "c"}},
         {"the last link removed", false, 4, {"a", "b", "c"}, {"a", "b", "c"}},
@@ -560,7 +565,7 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
 
     struct Case {
         const char* what;
-        int32_t link;        // 1 the file, 2 the folder
+        int32_t link;   // 1 the file, 2 the folder
         bool contextual;
         std::string choose;
         std::vector<std::string> launched, asked;
@@ -569,16 +574,51 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
         Names shelf;
     } cases[] = {
         {"nothing chosen", 1, false, "", {}, {}, {}, temp.path(), {"file.txt", "dir"}},
-        {"open a file", 1, false, Localization::kFileOpen(), {temp / "dir/file.txt"}, {}, {}, temp.path(),
+        {"open a file",
+         1,
+         false,
+         Localization::kFileOpen(),
+         {temp / "dir/file.txt"},
+         {},
+         {},
+         temp.path(),
          {"file.txt", "dir"}},
-        {"open a folder", 2, true, Localization::kFileOpen(), {}, {"ShowFolders file://" + temp.path() + "/dir"}, {},
-         temp.path(), {"file.txt", "dir"}},
-        {"reveal", 1, false, Localization::kFileRevealInFinder(), {},
-         {"ShowItems file://" + temp.path() + "/dir/file.txt"}, {}, temp.path(), {"file.txt", "dir"}},
-        {"display a file's folder", 1, false, Localization::kDisplayInList(), {}, {}, {}, temp / "dir",
+        {"open a folder",
+         2,
+         true,
+         Localization::kFileOpen(),
+         {},
+         {"ShowFolders file://" + temp.path() + "/dir"},
+         {},
+         temp.path(),
+         {"file.txt", "dir"}},
+        {"reveal",
+         1,
+         false,
+         Localization::kFileRevealInFinder(),
+         {},
+         {"ShowItems file://" + temp.path() + "/dir/file.txt"},
+         {},
+         temp.path(),
+         {"file.txt", "dir"}},
+        {"display a file's folder",
+         1,
+         false,
+         Localization::kDisplayInList(),
+         {},
+         {},
+         {},
+         temp / "dir",
          {"file.txt", "dir"}},
         {"display a folder", 2, true, Localization::kDisplayInList(), {}, {}, {}, temp / "dir", {"file.txt", "dir"}},
-        {"get info", 2, true, Localization::kFileGetInfo(), {}, {}, {{"getInfo", {"dir"}, shared}}, temp.path(),
+        {"get info",
+         2,
+         true,
+         Localization::kFileGetInfo(),
+         {},
+         {},
+         {{"getInfo", {"dir"}, shared}},
+         temp.path(),
          {"file.txt", "dir"}},
         {"remove", 1, false, Localization::kRemove(), {}, {}, {}, temp.path(), {"dir"}},
     };
@@ -593,9 +633,9 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
         const fw::Ref<NavLink> pressed = win->FileLink(c.link);
         pressed->DoMouseDown(3, 3, c.contextual);
         ASSERT_EQ(offered.size(), 1u);
-        EXPECT_EQ(offered[0], (Names{Localization::kFileOpen(), Localization::kFileRevealInFinder(),
-                                     Localization::kDisplayInList(), Localization::kFileGetInfo(), "-",
-                                     Localization::kRemove()}));
+        EXPECT_EQ(offered[0],
+                  (Names{Localization::kFileOpen(), Localization::kFileRevealInFinder(), Localization::kDisplayInList(),
+                         Localization::kFileGetInfo(), "-", Localization::kRemove()}));
         EXPECT_FALSE(Access::MenuTimer(*win)) << "no hold timer";
         EXPECT_EQ(launched, c.launched);
         EXPECT_EQ(asked, c.asked);
@@ -622,8 +662,8 @@ TEST_F(TrovexWNDShelfTest, AClickShowsAFolderOrOpensAFileAndShowsWhereItLies)
         const char* what;
         std::string linked;
         Qt::KeyboardModifiers keys;
-        bool shows;           // the window shows "far" afterwards (else it stays on "near")
-        bool treeExpanded;    // the tree opened down to "far"
+        bool shows;          // the window shows "far" afterwards (else it stays on "near")
+        bool treeExpanded;   // the tree opened down to "far"
         std::vector<std::string> launched;
     } cases[] = {
         {"a folder", far, Qt::NoModifier, true, true, {}},

@@ -28,15 +28,16 @@
 
 namespace {
 
-struct Locks { std::string control; bool left; bool right; };
+struct Locks {
+    std::string control;
+    bool left;
+    bool right;
+};
 bool operator==(const Locks& a, const Locks& b)
 {
     return a.control == b.control && a.left == b.left && a.right == b.right;
 }
-void PrintTo(const Locks& l, std::ostream* os)
-{
-    *os << l.control << (l.left ? " L" : " -") << (l.right ? "R" : "-");
-}
+void PrintTo(const Locks& l, std::ostream* os) { *os << l.control << (l.left ? " L" : " -") << (l.right ? "R" : "-"); }
 
 class BrowserSplitterTest : public OneWindowTest {
 protected:
@@ -65,25 +66,32 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // Which controls take up a change of width, by the widths at the resize step.
 TEST_F(BrowserSplitterTest, LocksFollowTheNarrowerFieldAndPane)
 {
-    const std::vector<Locks> pathTakes = {
-        {"PathField", true, true}, {"CNVRoundField", false, true}, {"btnSnapBAck", false, true}, {"Splitter1", false, true}};
-    const std::vector<Locks> searchTakes = {
-        {"PathField", true, false}, {"CNVRoundField", true, true}, {"btnSnapBAck", true, false}, {"Splitter1", true, false}};
-    const std::vector<Locks> paneTakes = {
-        {"CanvFileList", true, true}, {"List1", true, false}, {"FolderListvScroll", true, false},
-        {"ScrollBar1", false, true},  {"ScrollBar2", true, true}, {"HorizontalResize", true, false},
-        {"PagePanel1", true, false},  {"RBar", false, false}};
-    const std::vector<Locks> treeTakes = {
-        {"CanvFileList", false, true}, {"List1", true, true}, {"FolderListvScroll", false, true},
-        {"ScrollBar1", false, true},   {"ScrollBar2", false, true}, {"HorizontalResize", true, true},
-        {"PagePanel1", true, true},    {"RBar", false, true}};
+    const std::vector<Locks> pathTakes = {{"PathField", true, true},
+                                          {"CNVRoundField", false, true},
+                                          {"btnSnapBAck", false, true},
+                                          {"Splitter1", false, true}};
+    const std::vector<Locks> searchTakes = {{"PathField", true, false},
+                                            {"CNVRoundField", true, true},
+                                            {"btnSnapBAck", true, false},
+                                            {"Splitter1", true, false}};
+    const std::vector<Locks> paneTakes = {{"CanvFileList", true, true},       {"List1", true, false},
+                                          {"FolderListvScroll", true, false}, {"ScrollBar1", false, true},
+                                          {"ScrollBar2", true, true},         {"HorizontalResize", true, false},
+                                          {"PagePanel1", true, false},        {"RBar", false, false}};
+    const std::vector<Locks> treeTakes = {{"CanvFileList", false, true},      {"List1", true, true},
+                                          {"FolderListvScroll", false, true}, {"ScrollBar1", false, true},
+                                          {"ScrollBar2", false, true},        {"HorizontalResize", true, true},
+                                          {"PagePanel1", true, true},         {"RBar", false, true}};
 
-    struct Case { int32_t path, search, pane, tree; bool searchTakesWidth, treeTakesWidth; } cases[] = {
+    struct Case {
+        int32_t path, search, pane, tree;
+        bool searchTakesWidth, treeTakesWidth;
+    } cases[] = {
         {130, 131, 199, 301, true, true},
         {131, 131, 200, 301, false, false},   // equal widths: the path field; 200 wide: the pane
         {200, 131, 199, 300, false, false},   // a tree of 300 is not wider than 300
@@ -109,7 +117,11 @@ TEST_F(BrowserSplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
     auto pane = win->CanvFileList();
     auto tree = win->List1();
     const int32_t height = win->Height();
-    struct Step { int32_t width; int32_t paneWidth; int32_t treeWidth; } steps[] = {
+    struct Step {
+        int32_t width;
+        int32_t paneWidth;
+        int32_t treeWidth;
+    } steps[] = {
         {654, 233, 388},   // the pane still takes the change
         {614, 193, 388},   // below 200 now: from the next step on the tree takes it
         {574, 193, 348},
@@ -127,7 +139,11 @@ TEST_F(BrowserSplitterTest, OnceThePaneIsNarrowTheTreeTakesUpResizing)
 TEST_F(BrowserSplitterTest, RBarStaysInItsBoundsAndHidesTheTreeAtTwenty)
 {
     const int32_t width = win->Width();
-    struct Case { int32_t dragTo; int32_t left; bool treeShown; } cases[] = {
+    struct Case {
+        int32_t dragTo;
+        int32_t left;
+        bool treeShown;
+    } cases[] = {
         {300, 300, true}, {21, 21, true}, {20, 20, false}, {-50, 1, false}, {21, 21, true}, {2000, width - 150, true},
     };
     auto bar = win->RBar();
@@ -160,10 +176,14 @@ TEST_F(BrowserSplitterTest, Splitter1DividesThePathAndSearchFieldsWithinItsBound
 {
     const int32_t width = win->Width();
     const int32_t upper = width - win->Splitter1()->Width() - 5;
-    struct Case { int32_t dragTo; int32_t left; int32_t searchWidth; } cases[] = {
+    struct Case {
+        int32_t dragTo;
+        int32_t left;
+        int32_t searchWidth;
+    } cases[] = {
         {400, 400, width - 413 - 22},
-        {50, 100, width - 113 - 22},     // the path field is then 72 wide
-        {5000, upper, 0},                // no room left: the search field shows no width, not a negative one
+        {50, 100, width - 113 - 22},   // the path field is then 72 wide
+        {5000, upper, 0},              // no room left: the search field shows no width, not a negative one
     };
     for (const auto& c : cases) {
         DragSplitter1To(c.dragTo);
@@ -182,13 +202,18 @@ TEST_F(BrowserSplitterTest, PreviewClosesWhenItsBarComesWithinFivePixelsOfTheBot
     auto bar = win->HorizontalResize();
     auto preview = win->PagePanel1();
     const int32_t barHeight = bar->Height();
-    struct Case { int32_t dragTo; int32_t pageBefore; int32_t top; int32_t pageAfter; } cases[] = {
-        {300, 0, 300, 1},                                     // opens on the picture page
+    struct Case {
+        int32_t dragTo;
+        int32_t pageBefore;
+        int32_t top;
+        int32_t pageAfter;
+    } cases[] = {
+        {300, 0, 300, 1},                                         // opens on the picture page
         {height - 5 - barHeight, 1, height - 5 - barHeight, 0},   // bottom edge 5 from the window's: closed
         {height - 6 - barHeight, 0, height - 6 - barHeight, 1},   // 6 from it: open again
-        {250, 2, 250, 2},                                     // a movie page stays
-        {5000, 2, height - barHeight, 0},                     // no further than the window's bottom
-        {-100, 0, win->List1()->Top(), 1},                    // no higher than the tree's top
+        {250, 2, 250, 2},                                         // a movie page stays
+        {5000, 2, height - barHeight, 0},                         // no further than the window's bottom
+        {-100, 0, win->List1()->Top(), 1},                        // no higher than the tree's top
     };
     for (const auto& c : cases) {
         preview->Value = c.pageBefore;
@@ -225,8 +250,13 @@ TEST_F(BrowserSplitterTest, LayoutChangesTakeTheFocusOutOfFieldsBeingEdited)
 
 TEST_F(BrowserSplitterTest, SplittersShowTheirResizeCursorWhileThePointerIsOverThem)
 {
-    struct Case { std::string bar; std::string cursor; } cases[] = {
-        {"RBar", "resource:304"}, {"Splitter1", "resource:304"}, {"HorizontalResize", "resource:305"},
+    struct Case {
+        std::string bar;
+        std::string cursor;
+    } cases[] = {
+        {"RBar", "resource:304"},
+        {"Splitter1", "resource:304"},
+        {"HorizontalResize", "resource:305"},
     };
     for (const auto& c : cases) {
         auto bar = win->ControlAs<windowSplitter>(c.bar);

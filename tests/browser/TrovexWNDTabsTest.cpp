@@ -42,13 +42,18 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // Next and previous wrap at both ends, pick an end when none is selected, and switch the
 // window to the tab's folder.
 TEST_F(TabsOfWindow, NextAndPreviousTable)
 {
-    struct Case { int32_t count; int32_t selected; bool next; int32_t expected; } cases[] = {
+    struct Case {
+        int32_t count;
+        int32_t selected;
+        bool next;
+        int32_t expected;
+    } cases[] = {
         {3, 0, true, 1},  {3, 2, true, 0},   {3, -1, true, 0}, {3, 1, false, 0},
         {3, 0, false, 2}, {3, -1, false, 2}, {1, 0, true, 0},  {1, 0, false, 0},
     };
@@ -97,7 +102,11 @@ TEST_F(TabsOfWindow, CreateNewTab)
 // A folder that no longer resolves gives a tab on home; without a home, a beep and no tab.
 TEST_F(TabsOfWindow, VanishedFolderFallsBackToHome)
 {
-    struct Case { bool homeExists; int32_t tabs; int32_t beeps; } cases[] = {{true, 1, 0}, {false, 0, 1}};
+    struct Case {
+        bool homeExists;
+        int32_t tabs;
+        int32_t beeps;
+    } cases[] = {{true, 1, 0}, {false, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.homeExists);
         auto w = WindowWithTabs({}, -1);
@@ -208,8 +217,12 @@ TEST_F(TabsOfWindow, ShowAndHideTheBar)
     EXPECT_EQ(w->PathField()->Top(), fieldTop);
     EXPECT_EQ(w->Height(), height);
 
-    struct Case { std::string current; bool homeExists; bool visible; std::string tab; } cases[] = {
-        {"B", true, true, HomePath()}, {"C", false, false, ""}};
+    struct Case {
+        std::string current;
+        bool homeExists;
+        bool visible;
+        std::string tab;
+    } cases[] = {{"B", true, true, HomePath()}, {"C", false, false, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.homeExists);
         TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / c.current), true, true);

@@ -56,14 +56,18 @@ ThemeRecord::Colours BuiltIn()
             Appearance::GetHighlightColor(), fw::Color::FromValue(0xFFFFFF)};
 }
 
-}  // namespace
+}   // namespace
 
 // Which theme an index gives and what is recorded: only a usable theme is kept, anything
 // else falls back to the built-in colours and -1.
 TEST_F(Themes, IndexTable)
 {
-    struct Case { int32_t index; bool ocean; int32_t recorded; } cases[] = {
-        {-1, false, -1}, {0, false, -1}, {1, true, 1}, {2, false, -1}, {3, false, -1},
+    struct Case {
+        int32_t index;
+        bool ocean;
+        int32_t recorded;
+    } cases[] = {
+        {-1, false, -1}, {0, false, -1}, {1, true, 1},    {2, false, -1},          {3, false, -1},
         {4, true, 4},    {5, false, -1}, {-7, false, -1}, {2147483647, false, -1},
     };
     auto w = fw::New<TrovexWND>(false);
@@ -94,7 +98,12 @@ TEST_F(Themes, NoThemeSet)
 // colour, also after a fallback that first refreshed the one window.
 TEST_F(Themes, OneWindowOrAll)
 {
-    struct Case { int32_t index; bool all; fw::Color firstBack; fw::Color secondBack; } cases[] = {
+    struct Case {
+        int32_t index;
+        bool all;
+        fw::Color firstBack;
+        fw::Color secondBack;
+    } cases[] = {
         {1, false, kOcean[2], fw::Color(1, 1, 1)},
         {1, true, kOcean[1], kOcean[1]},
         {2, true, BuiltIn()[1], BuiltIn()[1]},

@@ -71,7 +71,7 @@ private:
     fw::DialogAnswerer previous_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TrovexWNDToolbarTest, TheToolbarIsAMemberOwnedByItsWindow)
 {
@@ -146,9 +146,13 @@ TEST_F(TrovexWNDToolbarTest, ListingAFolderLeavesTheViewsItemsAlone)
 TEST_F(TrovexWNDToolbarTest, TheDefaultSetAndTheFirstSetKeepTheirOwnOrders)
 {
     const std::string sep = HIToolbarItem::kSeparatorIdentifier, flex = HIToolbarItem::kFlexibleSpaceIdentifier;
-    const Names defaults = {Id("mainbar.goback"), Id("mainbar.goup"), Id("mainbar.forward"), Id("mainbar.home"),
-                            Id("mainbar.reload"), sep, Id("mainbar.cut"), Id("mainbar.copy"), Id("mainbar.paste"),
-                            sep, Id("mainbar.info"), Id("mainbar.prefs"), Id("mainbar.views"), flex};
+    const Names defaults = {Id("mainbar.goback"),  Id("mainbar.goup"),
+                            Id("mainbar.forward"), Id("mainbar.home"),
+                            Id("mainbar.reload"),  sep,
+                            Id("mainbar.cut"),     Id("mainbar.copy"),
+                            Id("mainbar.paste"),   sep,
+                            Id("mainbar.info"),    Id("mainbar.prefs"),
+                            Id("mainbar.views"),   flex};
     fw::Array<std::string> given;
     win->HIToolbar1()->DefaultItems(given);
     EXPECT_EQ(Names(given.begin(), given.end()), defaults);
@@ -219,7 +223,7 @@ TEST_F(TrovexWNDToolbarTest, NavigationItemsMoveThroughTheHistoryAndTheFolders)
         std::string shown;
     } cases[] = {
         {"mainbar.goback", temp / "a/b"}, {"mainbar.goback", temp / "a"}, {"mainbar.forward", temp / "a/b"},
-        {"mainbar.goup", temp / "a"},     {"mainbar.home", HomePath()},         {"mainbar.unheard", HomePath()},
+        {"mainbar.goup", temp / "a"},     {"mainbar.home", HomePath()},   {"mainbar.unheard", HomePath()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -292,7 +296,8 @@ TEST_F(TrovexWNDToolbarTest, ClipboardInfoPreferencesAndReloadItemsActOnTheWindo
     Click("mainbar.info");
     Click("mainbar.prefs");
     const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
-    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"getInfo", {"f"}, perItem}, {"preferences", {}, BrowserHost::kKeepPage}}));
+    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"getInfo", {"f"}, perItem},
+                                                                {"preferences", {}, BrowserHost::kKeepPage}}));
 
     // Cut takes the row out of the view; Paste then moves the file into the current folder.
     Click("mainbar.cut");
@@ -336,9 +341,12 @@ TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
         std::string choose;
         int32_t view, iconSize;
     } cases[] = {
-        {Localization::kViewAsList(), 0, 32},        {Localization::kViewAsIcons(), 1, 32},
-        {"", 1, 32},                                 {Localization::kViewAsDetailed(), 2, 32},
-        {Localization::kViewAsCompactList(), 4, 32}, {Localization::kViewAsThumbnail(), 3, 128},
+        {Localization::kViewAsList(), 0, 32},
+        {Localization::kViewAsIcons(), 1, 32},
+        {"", 1, 32},
+        {Localization::kViewAsDetailed(), 2, 32},
+        {Localization::kViewAsCompactList(), 4, 32},
+        {Localization::kViewAsThumbnail(), 3, 128},
     };
     // The pop-up ticks the mode the pane shows when it opens, and only that one.
     const std::map<int32_t, std::string> modeTexts = {
@@ -370,8 +378,8 @@ TEST_F(TrovexWNDToolbarTest, TheFilterItemShowsTheDrawerAndHidesItAgain)
     EXPECT_TRUE(win->FilterWindowVisible);
     Click("mainbar.filterwindow");
     EXPECT_FALSE(win->FilterWindowVisible);
-    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"filterDrawer", {}, 1, win.get()},
-                                                               {"close", {}, 0, win.get()}}));
+    EXPECT_EQ(host.calls,
+              (std::vector<browsertest::OpenerCall>{{"filterDrawer", {}, 1, win.get()}, {"close", {}, 0, win.get()}}));
 }
 
 TEST_F(TrovexWNDToolbarTest, AnErrorShowsItsCodeAloneAndNoErrorShowsNothing)
@@ -398,7 +406,7 @@ std::map<std::string, QImage> ButtonPictures(TrovexWND& w)
     return pictures;
 }
 
-}  // namespace
+}   // namespace
 
 // The toolbar pictures are made once for every window: a second window's buttons show the
 // very pictures of the first, each item its own.

@@ -393,7 +393,8 @@ protected:
     bool ClickBadge(int32_t row)
     {
         auto item = tree->Item(row);
-        return tree->MouseDown(row, item, item->x + item->Width - 5 - 6, item->y + item->Height / 2 - tree->ScrollPositionY);
+        return tree->MouseDown(row, item, item->x + item->Width - 5 - 6,
+                               item->y + item->Height / 2 - tree->ScrollPositionY);
     }
 
     pluginkit::UDisksBus old;
@@ -442,4 +443,4 @@ TEST_F(TrovexWNDEjectTest, ClicksBesideTheBadgeOrAboveTheVolumesEjectNothing)
     EXPECT_TRUE(forced);
 }
 
-}  // namespace
+}   // namespace

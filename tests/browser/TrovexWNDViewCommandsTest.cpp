@@ -131,9 +131,8 @@ TEST_F(ViewCommands, ViewModesTable)
         int32_t view;
         int32_t size;
     } steps[] = {
-        {"ViewAsicons", 1, 32},  {"ViewDetails", 2, 32}, {"ViewAsThumbnails", 3, 128},
-        {"ViewAsList", 0, 32},   {"ViewAsCompactList", 4, 32}, {"ViewAsThumbnails", 3, 128},
-        {"ViewAsCompactList", 4, 32},
+        {"ViewAsicons", 1, 32},       {"ViewDetails", 2, 32},       {"ViewAsThumbnails", 3, 128}, {"ViewAsList", 0, 32},
+        {"ViewAsCompactList", 4, 32}, {"ViewAsThumbnails", 3, 128}, {"ViewAsCompactList", 4, 32},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.item);
@@ -165,7 +164,7 @@ bool ThumbnailsIn(cFileLister& pane)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 // A mode change draws the new mode at once, as a new listing in that mode would, starts the
 // thumbnails of the thumbnail mode and stops the workers of the mode it leaves.
@@ -175,15 +174,16 @@ TEST_F(ViewCommands, ModeChangesRedrawAndRunTheirWorkers)
     testfs::MakeDir(pictures);
     const std::pair<const char*, QColor> files[] = {
         {"red.png", QColor(220, 40, 40)}, {"green.png", QColor(40, 200, 60)}, {"blue.png", QColor(40, 60, 220)}};
-    for (const auto& [name, colour] : files) testfs::WriteFile(pictures + "/" + name, testimages::Encode(400, 300, "PNG", colour));
+    for (const auto& [name, colour] : files)
+        testfs::WriteFile(pictures + "/" + name, testimages::Encode(400, 300, "PNG", colour));
     const bool sizes = mPreferences::CalculateFolderSize;
     mPreferences::CalculateFolderSize = true;
     win->Show();
     win->PathField_GoToFolder(Item(pictures));
     ASSERT_EQ(Pane()->ListCount(), 2) << "three pictures";
 
-    const char* steps[] = {"ViewAsicons", "ViewDetails", "ViewAsThumbnails", "ViewAsList",
-                           "ViewAsThumbnails", "ViewAsCompactList", "ViewDetails", "ViewAsThumbnails"};
+    const char* steps[] = {"ViewAsicons",      "ViewDetails",       "ViewAsThumbnails", "ViewAsList",
+                           "ViewAsThumbnails", "ViewAsCompactList", "ViewDetails",      "ViewAsThumbnails"};
     for (const char* step : steps) {
         SCOPED_TRACE(step);
         Run({step});
@@ -227,10 +227,10 @@ TEST_F(ViewCommands, IconSizesTable)
         int32_t size;
     };
     const Case cases[] = {
-        {"iconsize16", true, 16},         {"iconsize24", true, 24},         {"iconsize32", true, 32},
-        {"iconsize48", true, 48},         {"iconsize64", true, 64},         {"iconsize128", true, 128},
-        {"FolderIconSize16", false, 16},  {"FolderIconSize24", false, 24},  {"FolderIconSize32", false, 32},
-        {"FolderIconSize48", false, 48},  {"FolderIconSize64", false, 64},  {"FolderIconSize128", false, 128},
+        {"iconsize16", true, 16},        {"iconsize24", true, 24},        {"iconsize32", true, 32},
+        {"iconsize48", true, 48},        {"iconsize64", true, 64},        {"iconsize128", true, 128},
+        {"FolderIconSize16", false, 16}, {"FolderIconSize24", false, 24}, {"FolderIconSize32", false, 32},
+        {"FolderIconSize48", false, 48}, {"FolderIconSize64", false, 64}, {"FolderIconSize128", false, 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -356,8 +356,8 @@ TEST_F(ViewCommands, DrawersAreHandedOver)
     EXPECT_TRUE(host.calls.empty());
     host.InstallAll();
     Run({"ViewShowFolderBanks", "ViewShowFilterColumn"});
-    EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"stacksDrawer", {}, 1, win.get()},
-                                                   {"filterDrawer", {}, 1, win.get()}}));
+    EXPECT_EQ(host.calls,
+              (std::vector<OpenerCall>{{"stacksDrawer", {}, 1, win.get()}, {"filterDrawer", {}, 1, win.get()}}));
 }
 
-}  // namespace
+}   // namespace

@@ -64,7 +64,7 @@ private:
     fw::Ref<fw::XmlDocument> doc_;
 };
 
-}  // namespace
+}   // namespace
 
 // A few hundred bytes of settings must not make a window of billions of pixels, even for a moment.
 TEST_F(WindowLife, ASavedSizeIsFittedToTheScreenBeforeAnyControlIsSized)

@@ -51,7 +51,7 @@ struct TempMainBundle {
     ~TempMainBundle() { fw::SetBundleContentsPathForTesting(""); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(CFURLWrapper, FoldersFilesAndMissingPaths)
 {
@@ -73,10 +73,10 @@ TEST(CFURLWrapper, FoldersFilesAndMissingPaths)
     testfs::WriteFile(rawName, "x");
     CFIndex live = CFLiveObjectCount();
     {
-        CFURL raw(CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
-                                                          reinterpret_cast<const UInt8*>(rawName.data()),
-                                                          static_cast<CFIndex>(rawName.size()), false),
-                  false);
+        CFURL raw(
+            CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(rawName.data()),
+                                                    static_cast<CFIndex>(rawName.size()), false),
+            false);
         EXPECT_EQ(raw.PathBytes(), rawName);
         EXPECT_EQ(raw.GetFolderItem()->NativePath(), rawName);
         EXPECT_EQ(raw.GetRetainCount(), 1);
@@ -209,7 +209,8 @@ TEST(ResourcesModule, FoundButGoneAndNotPNG)
     ASSERT_EQ(messages.size(), 1u);
     const std::string& m = messages[0];
     EXPECT_EQ(m.find("Trovex could not locate some important resource files.\r\rThe file Gone.png could not be found"),
-              0u) << m;
+              0u)
+        << m;
     EXPECT_NE(m.find("/products.php. The application will now quit."), std::string::npos);
     EXPECT_EQ(blank->Width(), 32);
     EXPECT_EQ(blank->Height(), 32);

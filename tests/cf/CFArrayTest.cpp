@@ -24,7 +24,7 @@ std::string Join(const CFArray& a)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CFArrayWrapper, ListConstructorRetainsEachElementWhileItLives)
 {
@@ -56,9 +56,12 @@ TEST(CFArrayWrapper, EmptyListGivesAMutableArrayOnTheMutableClass)
 TEST(CFArrayWrapper, RawValuesClampToTheArray)
 {
     CFArray arr(Strings({"a", "b", "c"}));
-    struct Case { int32_t start, length; size_t want; uint32_t first; } cases[] = {
-        {-3, 2, 2, arr.RawValue(0)}, {0, 8, 3, arr.RawValue(0)}, {0, 0, 0, 0},
-        {2, 3, 1, arr.RawValue(2)},  {5, 2, 0, 0},
+    struct Case {
+        int32_t start, length;
+        size_t want;
+        uint32_t first;
+    } cases[] = {
+        {-3, 2, 2, arr.RawValue(0)}, {0, 8, 3, arr.RawValue(0)}, {0, 0, 0, 0}, {2, 3, 1, arr.RawValue(2)}, {5, 2, 0, 0},
     };
     for (const auto& c : cases) {
         auto raw = arr.RawValues(c.start, c.length);
@@ -104,7 +107,10 @@ TEST(CFArrayWrapper, MutableIndexHandling)
 TEST(CFArrayWrapper, MissingElementsNameTheOperation)
 {
     CFMutableArray m;
-    struct Case { std::function<void()> call; const char* method; } cases[] = {
+    struct Case {
+        std::function<void()> call;
+        const char* method;
+    } cases[] = {
         {[&] { m.Append(nullptr); }, "Append"},
         {[&] { m.RawAppend(0u); }, "RawAppend:Integer"},
         {[&] { m.RawInsert(0, fw::Ref<fw::MemoryBlock>()); }, "RawInsert:MemoryBlock"},

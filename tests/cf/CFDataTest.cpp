@@ -27,7 +27,10 @@ TEST(CFDataWrapper, StringRoundTripIsByteExact)
 TEST(CFDataWrapper, ReadsAreCutToTheData)
 {
     CFData d(std::string("0123456789"));
-    struct Case { int32_t start, count; std::string want; } cases[] = {
+    struct Case {
+        int32_t start, count;
+        std::string want;
+    } cases[] = {
         {0, 3, "012"}, {0, 20, "0123456789"}, {0, 0, "0123456789"}, {7, 0, "789"}, {8, 5, "89"}, {10, 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(d.Value(c.start, c.count)->StringValue(), c.want) << c.start;

@@ -23,7 +23,7 @@ public:
     std::vector<int32_t> contexts;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(CFDictionaryWrapper, SetRemoveAndLookUp)
 {

@@ -29,7 +29,7 @@ CFNilObjectException CatchNil(F&& f)
     return CFNilObjectException("", "");
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CFObjectRoot, ZeroReferenceRaisesBeforeAnyRetain)
 {
@@ -103,9 +103,15 @@ TEST(CFFactory, WrapsEachTypeInItsClass)
     uint32_t path = NewString("/tmp");
     uint32_t url = CFURLCreateWithFileSystemPath(0, path, kCFURLPOSIXPathStyle, true);
     uint32_t bundle = CFBundleGetMainBundle();
-    struct Case { uint32_t ref; const char* cls; bool ok; } cases[] = {
-        {s, "CFString", true}, {ms, "CFString", true}, {arr, "CFArray", true}, {dict, "CFDictionary", true},
-        {data, "CFData", true}, {num, "CFNumber", true}, {date, "CFDate", true}, {url, "CFURL", true},
+    struct Case {
+        uint32_t ref;
+        const char* cls;
+        bool ok;
+    } cases[] = {
+        {s, "CFString", true},      {ms, "CFString", true},
+        {arr, "CFArray", true},     {dict, "CFDictionary", true},
+        {data, "CFData", true},     {num, "CFNumber", true},
+        {date, "CFDate", true},     {url, "CFURL", true},
         {bundle, "CFBundle", true}, {kCFBooleanTrue, "CFBoolean", true},
     };
     for (const auto& c : cases) {

@@ -24,7 +24,7 @@ TEST(CFStringWrapper, EmptyAndSimpleText)
 TEST(CFStringWrapper, TextBeyondTheBMPKeepsItsTail)
 {
     auto s = fw::New<CFString>("x\xF0\x9F\x98\x80yz");   // x, U+1F600, y, z
-    EXPECT_EQ(s->Length(), 5);                            // UTF-16 units
+    EXPECT_EQ(s->Length(), 5);                           // UTF-16 units
     EXPECT_EQ(s->Value(), "x\xF0\x9F\x98\x80yz");
     EXPECT_EQ(s->Characters(2, 2), "\xF0\x9F\x98\x80y");   // characters, 1-based
 }

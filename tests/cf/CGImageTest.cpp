@@ -22,7 +22,7 @@ std::string PNGBytes(int w, int h)
     return bytes.toStdString();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CGWrappers, ToolbarRoadGivesA32By32ImageAndBalances)
 {

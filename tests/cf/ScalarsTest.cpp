@@ -24,15 +24,18 @@ TEST(CFBooleanWrapper, WrapsTheConstantsBalanced)
 
 TEST(CFNumberWrapper, TypeCodeLayouts)
 {
-    struct Case { double value; int32_t code; double back; int32_t type; int32_t size; bool isFloat; } cases[] = {
-        {300.0, 3, 300.0, 3, 4, false},
-        {300.0, 1, 44.0, 1, 1, false},
-        {300.0, 7, 44.0, 1, 1, false},
-        {70000.0, 2, 4464.0, 2, 2, false},
-        {-1.9, 3, -1.0, 3, 4, false},
-        {0.1, 5, 0.10000000149011612, 5, 4, true},
-        {0.1, 6, 0.1, 6, 8, true},
-        {0.1, 13, 0.1, 6, 8, true},
+    struct Case {
+        double value;
+        int32_t code;
+        double back;
+        int32_t type;
+        int32_t size;
+        bool isFloat;
+    } cases[] = {
+        {300.0, 3, 300.0, 3, 4, false},      {300.0, 1, 44.0, 1, 1, false},
+        {300.0, 7, 44.0, 1, 1, false},       {70000.0, 2, 4464.0, 2, 2, false},
+        {-1.9, 3, -1.0, 3, 4, false},        {0.1, 5, 0.10000000149011612, 5, 4, true},
+        {0.1, 6, 0.1, 6, 8, true},           {0.1, 13, 0.1, 6, 8, true},
         {123.0, 4, 123.0, 6, 8, true},   // SInt64 is made as a Float64 number
         {5e9, 3, 2147483647.0, 3, 4, false},
     };
@@ -71,8 +74,14 @@ TEST(CFNumberWrapper, CompareAndReplace)
 
 TEST(CFDateWrapper, EpochIsMidnightUTCOf2001)
 {
-    struct Case { int64_t unixSeconds; double absolute; } cases[] = {
-        {978307200, 0.0}, {978307200 + 86400, 86400.0}, {978307200 - 3600, -3600.0}, {1700000000, 721692800.0},
+    struct Case {
+        int64_t unixSeconds;
+        double absolute;
+    } cases[] = {
+        {978307200, 0.0},
+        {978307200 + 86400, 86400.0},
+        {978307200 - 3600, -3600.0},
+        {1700000000, 721692800.0},
     };
     for (const auto& c : cases) {
         auto d = fw::New<fw::Date>(fw::Date::FromUnixTime(c.unixSeconds));

@@ -16,8 +16,12 @@ using Log = std::vector<std::string>;
 namespace {
 
 enum : uint32_t {
-    kAdd = 0x00A000, kAddOff = 0xA0C0A0, kAddDown = 0x004000,
-    kRemove = 0x0000A0, kRemoveOff = 0xA0A0C0, kRemoveDown = 0x000040,
+    kAdd = 0x00A000,
+    kAddOff = 0xA0C0A0,
+    kAddDown = 0x004000,
+    kRemove = 0x0000A0,
+    kRemoveOff = 0xA0A0C0,
+    kRemoveDown = 0x000040,
 };
 
 // The control at (20, 20) of the window, placed larger than it makes itself.
@@ -26,8 +30,10 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        pictures = {{"PicAdd.pct", Solid(23, 20, kAdd)},           {"PicAddDisabled.pct", Solid(23, 20, kAddOff)},
-                    {"PicAddPressed.pct", Solid(23, 20, kAddDown)},   {"PicRemove.pct", Solid(22, 20, kRemove)},
+        pictures = {{"PicAdd.pct", Solid(23, 20, kAdd)},
+                    {"PicAddDisabled.pct", Solid(23, 20, kAddOff)},
+                    {"PicAddPressed.pct", Solid(23, 20, kAddDown)},
+                    {"PicRemove.pct", Solid(22, 20, kRemove)},
                     {"PicRemoveDisabled.pct", Solid(22, 20, kRemoveOff)},
                     {"PicRemovePressed.pct", Solid(22, 20, kRemoveDown)}};
         UsePictures();
@@ -55,7 +61,7 @@ protected:
     Log log;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(AddRemoveTest, OpensAt45By20WithBothHalvesEnabled)
 {
@@ -83,13 +89,19 @@ TEST_F(AddRemoveTest, HalfUnderThePointerAtTheReleaseActs)
         {"click on Add", {10, 10, 1}, {}, 10, 10, {"down 10,10 1", "add"}},
         {"click on Remove", {30, 10, 2}, {}, 30, 10, {"down 30,10 2", "remove"}},
         {"left column belongs to neither", {0, 10, 0}, {}, 0, 10, {"down 0,10 0"}},
-        {"zone edges", {22, 10, 1}, {{23, 10, 2}, {22, 10, 1}, {1, 10, 1}, {44, 10, 2}}, 44, 10,
+        {"zone edges",
+         {22, 10, 1},
+         {{23, 10, 2}, {22, 10, 1}, {1, 10, 1}, {44, 10, 2}},
+         44,
+         10,
          {"down 22,10 1", "remove"}},
         {"Add dragged onto Remove", {10, 10, 1}, {{30, 10, 2}}, 30, 10, {"down 10,10 1", "remove"}},
         {"off the top row, below, beside, and back",
          {10, 10, 1},
          {{10, 0, 0}, {10, -3, 0}, {10, 20, 0}, {45, 10, 0}, {-1, 10, 0}, {10, 1, 1}},
-         10, 19, {"down 10,10 1", "add"}},
+         10,
+         19,
+         {"down 10,10 1", "add"}},
         {"a press on the top row still presses", {10, 0, 1}, {}, 10, 0, {"down 10,0 1"}},
         {"released outside", {30, 10, 2}, {{60, 10, 0}}, 60, 10, {"down 30,10 2"}},
         {"released below", {30, 10, 2}, {}, 30, 20, {"down 30,10 2"}},

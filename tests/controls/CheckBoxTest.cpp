@@ -12,7 +12,7 @@ using controlstest::ControlsTest;
 
 namespace {
 class CheckBoxTest : public ControlsTest {};
-}  // namespace
+}   // namespace
 
 // Each step from the state the one before left: the box's value afterwards and how many
 // Action events the owner heard for it.

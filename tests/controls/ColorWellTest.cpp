@@ -55,7 +55,7 @@ protected:
     Log log;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ColorWellTest, ColourReadsAndWritesAsText)
 {
@@ -79,9 +79,9 @@ TEST_F(ColorWellTest, TextIsReadFromFixedBytePositions)
         std::string text;
         uint32_t colour;
     } cases[] = {
-        {"&h336699", 0x336699},   {"&h0a0b0c", 0x0A0B0C}, {"xx336699", 0x336699}, {"&h336699FF", 0x336699},
-        {"&h3366", 0x336600},     {"&h33669", 0x336609},  {"&h", 0x000000},       {"", 0x000000},
-        {"&hZZ6699", 0x006699},   {"&h3Z6699", 0x036699},
+        {"&h336699", 0x336699}, {"&h0a0b0c", 0x0A0B0C}, {"xx336699", 0x336699}, {"&h336699FF", 0x336699},
+        {"&h3366", 0x336600},   {"&h33669", 0x336609},  {"&h", 0x000000},       {"", 0x000000},
+        {"&hZZ6699", 0x006699}, {"&h3Z6699", 0x036699},
     };
     for (const auto& c : cases) {
         well->SetColor(Color::FromValue(0x777777));

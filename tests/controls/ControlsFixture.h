@@ -59,4 +59,4 @@ protected:
     std::map<std::string, fw::Ref<fw::Picture>> pictures;
 };
 
-}  // namespace controlstest
+}   // namespace controlstest

@@ -116,7 +116,7 @@ private:
 
 class ControlsPngTest : public ControlsTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(ControlsPngTest, DemoWindowOfTheSharedControls)
 {

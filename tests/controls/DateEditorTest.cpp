@@ -166,7 +166,8 @@ TEST_F(DateEditorTest, FebruaryFollowsTheYearAndTheDayIsClampedToTheMonth)
         int y, mo, d;
     };
     const Case cases[] = {
-        {"February 2024 has a 29th", Date(2024, 2, 27, 9, 0, 0), [](EDateWND& w) { Up(w, kDayArrows, 4); }, 2024, 2, 29},
+        {"February 2024 has a 29th", Date(2024, 2, 27, 9, 0, 0), [](EDateWND& w) { Up(w, kDayArrows, 4); }, 2024, 2,
+         29},
         {"February 2023 has none", Date(2023, 2, 27, 9, 0, 0), [](EDateWND& w) { Up(w, kDayArrows, 4); }, 2023, 2, 28},
         {"the 29th follows the year to 2023", Date(2024, 2, 29, 9, 0, 0), [](EDateWND& w) { Down(w, kYearArrows); },
          2023, 2, 28},
@@ -291,14 +292,14 @@ TEST_F(DateEditorTest, UpAndDownStepTheFocusedFieldAndTabMovesOn)
     Ask(fw::New<Date>(2026, 11, 30, 10, 0, 59), [&](EDateWND& w) {
         const std::string up(1, fw::Keys::Up), down(1, fw::Keys::Down);
         ClickIn(w, w.e1(0));
-        fw::test::KeyPress(w, up);     // 12
-        fw::test::KeyPress(w, up);     // stays at 12: the month ends the year
+        fw::test::KeyPress(w, up);   // 12
+        fw::test::KeyPress(w, up);   // stays at 12: the month ends the year
         steps.push_back(w.e1(0)->Text());
         fw::test::KeyPress(w, down);   // 11
         fw::test::TypeText(w, "9");    // after a step a digit starts a new number
         steps.push_back(w.e1(0)->Text());
         ClickIn(w, w.e1(5));
-        fw::test::KeyPress(w, up);     // stays at 59
+        fw::test::KeyPress(w, up);   // stays at 59
         fw::test::KeyPress(w, down);
         steps.push_back(w.e1(5)->Text());
         // Tab goes through the fields in their order.
@@ -341,8 +342,8 @@ TEST_F(DateEditorTest, EveryControlShowsWholeInsideItsGroup)
             EXPECT_LE(bottom(a), bottom(gb)) << a->Name();
             for (size_t j = i + 1; j < inside.size(); ++j) {
                 const auto& b = inside[j];
-                const bool apart = right(a) <= b->Left() || right(b) <= a->Left() || bottom(a) <= b->Top() ||
-                                   bottom(b) <= a->Top();
+                const bool apart =
+                    right(a) <= b->Left() || right(b) <= a->Left() || bottom(a) <= b->Top() || bottom(b) <= a->Top();
                 EXPECT_TRUE(apart) << a->Name() << " overlaps " << b->Name();
             }
         }
@@ -399,4 +400,4 @@ TEST_F(DateEditorTest, PictureForAPerson)
     });
 }
 
-}  // namespace
+}   // namespace

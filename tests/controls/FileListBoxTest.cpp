@@ -60,7 +60,7 @@ protected:
     static int32_t RowY(ABetterListbox& list, int32_t row) { return list.HeaderHeight() + row * list.RowHeight() + 5; }
 };
 
-}  // namespace
+}   // namespace
 
 // ---- rows -----------------------------------------------------------------------------------
 
@@ -80,14 +80,14 @@ TEST_F(FileListBoxTest, RowsShowTheirFilesColumnsAndFolderRows)
     EXPECT_EQ(list->Cell(0, ABetterListbox::kColumnSize), "900 bytes");
     EXPECT_FALSE(list->Cell(0, ABetterListbox::kColumnModified).empty());
     EXPECT_FALSE(list->Cell(0, ABetterListbox::kColumnKind).empty());
-    EXPECT_EQ(list->Cell(1, ABetterListbox::kColumnSize), "-");    // a folder as a plain row
+    EXPECT_EQ(list->Cell(1, ABetterListbox::kColumnSize), "-");   // a folder as a plain row
     EXPECT_FALSE(list->RowIsFolder(1));
-    EXPECT_TRUE(list->RowIsFolder(2));                               // a folder row: name only
+    EXPECT_TRUE(list->RowIsFolder(2));   // a folder row: name only
     EXPECT_EQ(list->Cell(2, ABetterListbox::kColumnSize), "");
-    EXPECT_TRUE(list->CellItalic(3, 0));                             // the alias
+    EXPECT_TRUE(list->CellItalic(3, 0));   // the alias
     EXPECT_FALSE(list->CellItalic(2, 0));
     EXPECT_EQ(RowNames(*list), (Names{"doc.txt", "folder", "folder", "link"}));   // the link, not its target
-    fw::test::Render(*window);   // icons are made as the rows show
+    fw::test::Render(*window);                                                    // icons are made as the rows show
     for (int32_t row = 0; row < 4; ++row) EXPECT_TRUE(list->RowPicture(row)) << row;
 }
 
@@ -150,7 +150,11 @@ TEST_F(FileListBoxTest, ColumnsShownAndSizesFollowTheOpeningWidths)
 {
     auto list = DeleteStyleList();
     list->ColumnWidths = "220,0,110,,180";   // a later change does not count
-    struct Case { int32_t column; bool visible; int32_t size; } cases[] = {
+    struct Case {
+        int32_t column;
+        bool visible;
+        int32_t size;
+    } cases[] = {
         {0, true, 220}, {1, true, 110}, {3, true, 50}, {4, true, 180}, {5, false, 0}, {9, false, 0},
     };
     for (const auto& c : cases) {
@@ -197,7 +201,11 @@ TEST_F(FileListBoxTest, HeadingSortsBySizeNameDateAndKindAndTheSelectionFollows)
     for (const char* n : {"b 2K", "a 1.5MB.png", "Folder", "C 900.txt"}) list->AddFile(dir.Item(n));
     list->SetSelected(0, true);   // "b 2K"
 
-    struct Case { int32_t column; int32_t direction; Names expected; } cases[] = {
+    struct Case {
+        int32_t column;
+        int32_t direction;
+        Names expected;
+    } cases[] = {
         {ABetterListbox::kColumnSize, fw::Listbox::kSortAscending, {"Folder", "C 900.txt", "b 2K", "a 1.5MB.png"}},
         {ABetterListbox::kColumnSize, fw::Listbox::kSortDescending, {"a 1.5MB.png", "b 2K", "C 900.txt", "Folder"}},
         {ABetterListbox::kColumnName, fw::Listbox::kSortAscending, {"a 1.5MB.png", "b 2K", "C 900.txt", "Folder"}},
@@ -228,8 +236,12 @@ TEST_F(FileListBoxTest, SortKeysReadBackFromTheCellTexts)
     // Texts as they may stand in the cells: an unreadable date sorts as the present moment,
     // a size without a unit counts as bytes, and an empty name sorts first.
     auto abbreviated = [](int32_t y, int32_t m, int32_t d) { return fw::Date(y, m, d).AbbreviatedDate(); };
-    const std::string dates[] = {"garbage", abbreviated(2001, 1, 1), "not a date", abbreviated(2000, 3, 3),
-                                 abbreviated(2019, 2, 2), abbreviated(1980, 1, 1)};
+    const std::string dates[] = {"garbage",
+                                 abbreviated(2001, 1, 1),
+                                 "not a date",
+                                 abbreviated(2000, 3, 3),
+                                 abbreviated(2019, 2, 2),
+                                 abbreviated(1980, 1, 1)};
     const char* sizes[] = {"3 K", "1.5 MB", "2000", "-", "0.99 GB", "999 bytes"};
     const char* names[] = {"beta", "", "Alpha", "alpha2", "GAMMA", "delta"};
     for (int32_t row = 0; row < 6; ++row) {
@@ -237,7 +249,11 @@ TEST_F(FileListBoxTest, SortKeysReadBackFromTheCellTexts)
         list->SetCell(row, ABetterListbox::kColumnSize, sizes[row]);
         list->SetCell(row, ABetterListbox::kColumnName, names[row]);
     }
-    struct Case { int32_t column; int32_t kind; Names expected; } cases[] = {
+    struct Case {
+        int32_t column;
+        int32_t kind;
+        Names expected;
+    } cases[] = {
         {ABetterListbox::kColumnSize, ABetterListbox::kSortNumber, {"r3", "r5", "r2", "r0", "r1", "r4"}},
         {ABetterListbox::kColumnName, ABetterListbox::kSortText, {"r1", "r2", "r3", "r0", "r5", "r4"}},
         {ABetterListbox::kColumnModified, ABetterListbox::kSortDate, {"r5", "r3", "r1", "r4"}},
@@ -253,9 +269,12 @@ TEST_F(FileListBoxTest, SortKeysReadBackFromTheCellTexts)
         }
         EXPECT_EQ(got, c.expected) << c.column;
     }
-    struct Num { const char* text; double bytes; } nums[] = {
-        {"900 bytes", 900}, {"2 K", 2048}, {"1.5 MB", 1572864}, {"1.25 GB", 1342177280}, {"-", 0}, {"77", 77}, {"", 0},
-        {"3 k", 3072},
+    struct Num {
+        const char* text;
+        double bytes;
+    } nums[] = {
+        {"900 bytes", 900}, {"2 K", 2048}, {"1.5 MB", 1572864}, {"1.25 GB", 1342177280}, {"-", 0},
+        {"77", 77},         {"", 0},       {"3 k", 3072},
     };
     for (const auto& n : nums) EXPECT_DOUBLE_EQ(list->ReturnNumFromBytes(n.text), n.bytes) << n.text;
 }
@@ -283,13 +302,19 @@ TEST_F(FileListBoxTest, TypeAheadMatchesFileNamesByPrefixWithinSixtyTicks)
     int32_t now = 1000;
     ABetterListbox::SetTicksSource([&] { return now; });
     list->SetFocus();
-    struct Step { int32_t after; std::string key; std::string selected; };
-    struct Case { std::vector<Step> steps; } cases[] = {
+    struct Step {
+        int32_t after;
+        std::string key;
+        std::string selected;
+    };
+    struct Case {
+        std::vector<Step> steps;
+    } cases[] = {
         {{{0, "D", "dog"}}},
         {{{0, "d", "dog"}, {59, "O", "dog"}, {10, "o", "Door"}}},
         {{{0, "d", "dog"}, {60, "o", "owl"}}},
-        {{{0, "x", ""}}},                          // a new prefix that finds nothing: no row
-        {{{0, "o", "owl"}, {5, "z", "owl"}}},      // an extension that finds nothing keeps it
+        {{{0, "x", ""}}},                       // a new prefix that finds nothing: no row
+        {{{0, "o", "owl"}, {5, "z", "owl"}}},   // an extension that finds nothing keeps it
     };
     for (const auto& c : cases) {
         now += 1000;
@@ -366,9 +391,9 @@ TEST_F(FileListBoxTest, EndingAnEditRenamesOnlyARealChangeThroughTheSafeRename)
         {"file", std::nullopt, "file", false},
         {latin1, std::nullopt, latin1, false},
         {"file", "renamed", "renamed", false},
-        {"file", "FILE", "FILE", false},            // letter case alone is a rename
+        {"file", "FILE", "FILE", false},   // letter case alone is a rename
         {"file", "a/b", "file", true},
-        {"file", "taken", "file", true},            // never over another file
+        {"file", "taken", "file", true},   // never over another file
         {"file", longName, "file", true},
         {"file", std::string(255, 'm'), std::string(255, 'm'), false},
         {"file", "<b>x<\\b>", "<b>x<\\b>", false},
@@ -400,7 +425,9 @@ TEST_F(FileListBoxTest, UnmountZoneActsOnVolumeRowsBetweenItsEdgesOnly)
 {
     std::vector<std::string> asked;
     std::string answer;
-    pluginkit::SetUDisksBus({[] { return std::optional<std::vector<pluginkit::UDisksFilesystem>>{{{"/fs/root", {"/"}}}}; },
+    pluginkit::SetUDisksBus({[] {
+                                 return std::optional<std::vector<pluginkit::UDisksFilesystem>>{{{"/fs/root", {"/"}}}};
+                             },
                              [&](const std::string& object, bool force) {
                                  asked.push_back(object + (force ? " forced" : ""));
                                  return answer;
@@ -410,10 +437,14 @@ TEST_F(FileListBoxTest, UnmountZoneActsOnVolumeRowsBetweenItsEdgesOnly)
     dir.Dir("folder");
     list->AddFile(dir.Item("folder"));
     const int32_t w = list->Width;
-    struct Case { int32_t x; int32_t row; bool asks; } cases[] = {
-        {w - 36, 0, false}, {w - 35, 0, true}, {w - 30, 0, true}, {w - 24, 0, true}, {w - 23, 0, false},
-        {w - 30, 1, false},   // a folder's row
-        {w - 30, 4, false},   // below the last row
+    struct Case {
+        int32_t x;
+        int32_t row;
+        bool asks;
+    } cases[] = {
+        {w - 36, 0, false}, {w - 35, 0, true},  {w - 30, 0, true},
+        {w - 24, 0, true},  {w - 23, 0, false}, {w - 30, 1, false},   // a folder's row
+        {w - 30, 4, false},                                           // below the last row
     };
     answer = "org.freedesktop.UDisks2.Error.DeviceBusy";
     for (const auto& c : cases) {
@@ -422,7 +453,8 @@ TEST_F(FileListBoxTest, UnmountZoneActsOnVolumeRowsBetweenItsEdgesOnly)
         // The zone's row: (y - 21) / row height.
         const int32_t y = 21 + c.row * list->RowHeight() + 2;
         fw::test::Click(*window, WX(c.x), WY(y));
-        EXPECT_EQ(asked, c.asks ? std::vector<std::string>{"/fs/root"} : std::vector<std::string>{}) << c.x << "," << c.row;
+        EXPECT_EQ(asked, c.asks ? std::vector<std::string>{"/fs/root"} : std::vector<std::string>{})
+            << c.x << "," << c.row;
         EXPECT_EQ(dialogs.texts.size(), c.asks ? 1u : 0u) << c.x;
         if (c.asks) {
             EXPECT_NE(dialogs.All().find("Unable to unmount volume"), std::string::npos);
@@ -523,7 +555,10 @@ TEST_F(FileListBoxTest, APressAllowsARowDragOnlyInsideTheNameColumnsOpeningWidth
 {
     auto list = DeleteStyleList();
     AddFiles(*list, {"a", "b"});
-    struct Case { int32_t x; bool drag; } cases[] = {{5, true}, {219, true}, {220, false}, {400, false}};
+    struct Case {
+        int32_t x;
+        bool drag;
+    } cases[] = {{5, true}, {219, true}, {220, false}, {400, false}};
     for (const auto& c : cases) {
         fw::test::Click(*window, WX(c.x), WY(RowY(*list, 0)));
         EXPECT_EQ(list->EnableDrag(), c.drag) << c.x;
@@ -563,7 +598,11 @@ TEST_F(FileListBoxTest, ControlOverTheNameColumnShowsCursor300UntilTheMouseMoves
         Ref<fw::Cursor> c = fw::App().MouseCursor;
         return c ? c->Name() : std::string("list's own");
     };
-    struct Case { int32_t x; bool control; std::string cursor; } cases[] = {
+    struct Case {
+        int32_t x;
+        bool control;
+        std::string cursor;
+    } cases[] = {
         {100, true, "resource:300"}, {219, true, "resource:300"}, {220, true, "list's own"},
         {100, false, "list's own"},  {100, true, "resource:300"},
     };

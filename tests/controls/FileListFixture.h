@@ -143,4 +143,4 @@ protected:
     testfs::TempDir dir;
 };
 
-}  // namespace listtest
+}   // namespace listtest

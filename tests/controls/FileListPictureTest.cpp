@@ -36,7 +36,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FileListPictureTest, DeleteStyleListOverOddNames)
 {
@@ -67,8 +67,8 @@ TEST_F(FileListPictureTest, DeleteStyleListOverOddNames)
 
 TEST_F(FileListPictureTest, FolderTreeOpenedThreeLevels)
 {
-    for (const char* d : {"Home", "Home/Documents", "Home/Documents/Letters", "Home/Documents/Taxes",
-                          "Home/Music", "Home/Pictures", "Home/Pictures/2026", "Home/Pictures/2025", "Home/.config",
+    for (const char* d : {"Home", "Home/Documents", "Home/Documents/Letters", "Home/Documents/Taxes", "Home/Music",
+                          "Home/Pictures", "Home/Pictures/2026", "Home/Pictures/2025", "Home/.config",
                           "Home/Projects.app", "Home/Projects.app/Contents"})
         dir.Dir(d);
     dir.Link(dir / "Home/Documents", "Home/Docs link");
@@ -91,11 +91,16 @@ TEST_F(FileListPictureTest, RowsPaintInTheThemeStripesBelowTheLastRowTooAndTheDr
     // A point of each row's name cell, right of its text.
     auto pixel = [&](int32_t row) {
         const QImage image = fw::test::Render(*window);
-        const QPoint at = list->widget()->mapTo(list->widget()->window(), QPoint(200, list->HeaderHeight() + row * list->RowHeight() + 9));
+        const QPoint at = list->widget()->mapTo(list->widget()->window(),
+                                                QPoint(200, list->HeaderHeight() + row * list->RowHeight() + 9));
         return fw::Color::FromQColor(image.pixelColor(at));
     };
     const fw::Color even = Appearance::EvenRowsColor, odd = Appearance::OddRowsColor, white(255, 255, 255);
-    struct Case { bool aqua; int32_t dropTargetRow; fw::Color rows[6]; } cases[] = {
+    struct Case {
+        bool aqua;
+        int32_t dropTargetRow;
+        fw::Color rows[6];
+    } cases[] = {
         {true, -1, {even, odd, even, odd, even, odd}},
         {false, -1, {white, white, white, white, white, white}},
         {true, 1, {even, fw::HighlightColor(), even, odd, even, odd}},
@@ -103,7 +108,8 @@ TEST_F(FileListPictureTest, RowsPaintInTheThemeStripesBelowTheLastRowTooAndTheDr
     for (const auto& c : cases) {
         CarbonModule::IsOSX = c.aqua;
         // The drag-over tracking marks a row from window coordinates.
-        if (c.dropTargetRow >= 0) list->DragOver(list->Left + 20, list->Top + 21 + c.dropTargetRow * list->RowHeight() + 3);
+        if (c.dropTargetRow >= 0)
+            list->DragOver(list->Left + 20, list->Top + 21 + c.dropTargetRow * list->RowHeight() + 3);
         for (int32_t row = 0; row < 6; ++row) {
             const fw::Color got = pixel(row);
             EXPECT_TRUE(got == c.rows[row]) << "aqua " << c.aqua << " row " << row << ": " << int(got.Red) << ","

@@ -53,7 +53,7 @@ public:
 
 std::string Key(char c) { return std::string(1, c); }
 
-}  // namespace
+}   // namespace
 
 TEST_F(FileListsTest, ListingAFolderShowsItsItemsAsPlainRowsAndHidesInvisibleOnes)
 {
@@ -65,7 +65,10 @@ TEST_F(FileListsTest, ListingAFolderShowsItsItemsAsPlainRowsAndHidesInvisibleOne
     dir.File(".dot");
     dir.File("named");
     dir.File(".hidden", "named\n");
-    struct Case { bool showInvisibles; Names expected; } cases[] = {
+    struct Case {
+        bool showInvisibles;
+        Names expected;
+    } cases[] = {
         {false, {"alias", "doc.txt", "pkg.app", "sub"}},
         {true, {".dot", ".hidden", "alias", "doc.txt", "named", "pkg.app", "sub"}},
     };
@@ -145,13 +148,13 @@ TEST_F(FileListsTest, OpeningItemsLaunchesFilesAndShowsFoldersInTheMainWindow)
         bool beeps;
         bool packageContents = false;
     } cases[] = {
-        {"tool.app", true, true, {}, true, false},          // a package opens as a whole
+        {"tool.app", true, true, {}, true, false},   // a package opens as a whole
         {"tool.app", true, true, {"current tool.app", "tree tool.app"}, false, false, true},
         {"doc.txt", false, false, {}, true, false},
-        {"folder", false, true, {}, false, false},          // outside a browser window: nothing
+        {"folder", false, true, {}, false, false},   // outside a browser window: nothing
         {"folder alias", true, true, {"current folder", "tree folder"}, false, false},
-        {"folder", true, false, {}, false, true},           // no main window
-        {"dangling", true, true, {}, false, true},          // no target
+        {"folder", true, false, {}, false, true},    // no main window
+        {"dangling", true, true, {}, false, true},   // no target
         {"gone", true, true, {}, false, true},
     };
     for (const auto& c : cases) {
@@ -189,8 +192,10 @@ TEST_F(FileListsTest, CtrlPeriodStopsALongListingAndKeepsTheRowsSoFar)
     fw::SetYieldInterval(0);
     // Ctrl+. arrives while the listing runs.
     QTimer::singleShot(20, [&] {
-        QCoreApplication::postEvent(list->widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, "."));
-        QCoreApplication::postEvent(list->widget(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier, "."));
+        QCoreApplication::postEvent(list->widget(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, "."));
+        QCoreApplication::postEvent(list->widget(),
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier, "."));
     });
     list->ListFolderContents(dir.Item("big"));
     fw::SetYieldInterval(10);
@@ -242,12 +247,16 @@ TEST_F(FileListsTest, PropertyRowsKeepTheirFilesThroughARandomMixOfOperations)
             const int32_t column = pick(2) == 0 ? ABetterListbox::kColumnSize : ABetterListbox::kColumnName;
             const bool descending = pick(2) == 1;
             for (int32_t row = 0; row < list->ListCount(); ++row) list->SetCell(row, 0, list->GetFileRef(row)->Name());
-            list->SetColumnSortDirection(column, descending ? fw::Listbox::kSortDescending : fw::Listbox::kSortAscending);
+            list->SetColumnSortDirection(column,
+                                         descending ? fw::Listbox::kSortDescending : fw::Listbox::kSortAscending);
             list->HeadingIndex = column;
             // The model sorts by the same key; equal keys are the same file name.
-            auto key = [&](const std::string& n) { return column == ABetterListbox::kColumnName ? 0 : std::stoi(n.substr(1)); };
+            auto key = [&](const std::string& n) {
+                return column == ABetterListbox::kColumnName ? 0 : std::stoi(n.substr(1));
+            };
             std::stable_sort(model.begin(), model.end(), [&](const std::string& a, const std::string& b) {
-                if (column == ABetterListbox::kColumnName) return descending ? fw::CompareCI(a, b) > 0 : fw::CompareCI(a, b) < 0;
+                if (column == ABetterListbox::kColumnName)
+                    return descending ? fw::CompareCI(a, b) > 0 : fw::CompareCI(a, b) < 0;
                 return descending ? key(a) > key(b) : key(a) < key(b);
             });
             what = "sort";
@@ -272,6 +281,7 @@ TEST_F(FileListsTest, PropertyRowsKeepTheirFilesThroughARandomMixOfOperations)
         ASSERT_EQ(list->FileCount(), list->ListCount()) << step << " " << what;
         ASSERT_EQ(RowNames(*list), model) << step << " " << what;
         for (int32_t row = 0; row < list->ListCount(); ++row)
-            ASSERT_EQ(list->Cell(row, ABetterListbox::kColumnSize), sizeOf(model[static_cast<size_t>(row)])) << step << " " << what;
+            ASSERT_EQ(list->Cell(row, ABetterListbox::kColumnSize), sizeOf(model[static_cast<size_t>(row)]))
+                << step << " " << what;
     }
 }

@@ -34,7 +34,8 @@ protected:
     void BuildTree(const std::string& root)
     {
         testfs::MakeDir(root);
-        for (const char* d : {"A", "A/A1", "A/A1/A1a", "A/A2", "B", "ab", "pkg.app", "pkg.app/Contents", ".dot", "named"})
+        for (const char* d :
+             {"A", "A/A1", "A/A1/A1a", "A/A2", "B", "ab", "pkg.app", "pkg.app/Contents", ".dot", "named"})
             testfs::MakeDir(root + "/" + d);
         testfs::WriteFile(root + "/file.txt", "x");
         testfs::WriteFile(root + "/.hidden", "named\n");
@@ -87,13 +88,16 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FolderListTest, ExpandingListsSubfoldersAndFolderLinksButNoPackagesFilesOrHiddenOnes)
 {
     const std::string root = dir / "root";
     BuildTree(root);
-    struct Case { bool showInvisibles; Names expected; } cases[] = {
+    struct Case {
+        bool showInvisibles;
+        Names expected;
+    } cases[] = {
         // Name order without regard to case, whatever order the folder keeps them in.
         {false, {"A", "ab", "B", "linkA", "up"}},
         {true, {".dot", "A", "ab", "B", "linkA", "named", "up"}},
@@ -266,8 +270,7 @@ TEST_F(FolderListTest, CollapsingOverTheListedFolderSelectsTheCollapsedRow)
 
 TEST_F(FolderListTest, AnUnreadableFolderExpandsToNothing)
 {
-    if (!testfs::InChild())
-        return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (!testfs::InChild()) return testfs::RunInChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     const std::string root = dir / "root";
     BuildTree(root);
     ASSERT_EQ(::chmod((root + "/A").c_str(), 0311), 0);   // searchable, not readable
@@ -343,8 +346,14 @@ TEST_F(FolderListTest, PropertyRowsKeepTheirFoldersThroughRandomExpandCollapseRe
         const int32_t row = pick(tree->ListCount());
         std::string what;
         switch (pick(5)) {
-        case 0: tree->SetExpanded(row, true); what = "expand"; break;
-        case 1: tree->SetExpanded(row, false); what = "collapse"; break;
+        case 0:
+            tree->SetExpanded(row, true);
+            what = "expand";
+            break;
+        case 1:
+            tree->SetExpanded(row, false);
+            what = "collapse";
+            break;
         case 2:
             if (row > 0) tree->RemoveFile(row);
             what = "remove";
@@ -354,7 +363,10 @@ TEST_F(FolderListTest, PropertyRowsKeepTheirFoldersThroughRandomExpandCollapseRe
             tree->HeadingIndex = 0;
             what = "sort";
             break;
-        default: tree->ListIndex = row; what = "select"; break;
+        default:
+            tree->ListIndex = row;
+            what = "select";
+            break;
         }
         {
             SCOPED_TRACE(std::to_string(step) + " " + what + " row " + std::to_string(row));

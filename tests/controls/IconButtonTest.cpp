@@ -53,7 +53,7 @@ protected:
     testfs::TempDir dir;
 };
 
-}  // namespace
+}   // namespace
 
 // Points are the button's own; the press is always at (20, 10). "look" is the pressed look
 // after each move.
@@ -77,7 +77,9 @@ TEST_F(IconButtonTest, ClicksAndDragsByTheFivePixelRule)
         {"5 to the left counts too", {{15, 10, true}}, 15, 10, {"down", "drag", "up 15,10"}},
         {"dragged out and back in",
          {{100, 10, false}, {20, 40, false}, {20, 10, true}, {-1, 10, false}},
-         -1, 10, {"down", "drag", "drag", "drag", "up -1,10"}},
+         -1,
+         10,
+         {"down", "drag", "drag", "drag", "up -1,10"}},
         {"released on the column right of it", {}, 100, 10, {"down", "up 100,10"}},
         {"released on the row below it", {}, 20, 32, {"down", "up 20,32"}},
     };

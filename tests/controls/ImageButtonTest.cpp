@@ -42,7 +42,7 @@ protected:
     int actions = 0;
 };
 
-}  // namespace
+}   // namespace
 
 // Press, drags and release in the button's coordinates; whether it shows pressed after each.
 TEST_F(ImageButtonTest, ActsOnAReleaseInsideItsInnerArea)

@@ -51,7 +51,7 @@ protected:
     uint32_t openedLook = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(LinkTest, OpensWithTheLinkLookBeforeTheWindowGivesItsAddress)
 {
@@ -82,8 +82,8 @@ TEST_F(LinkTest, OpensOnlyOnAReleaseStrictlyInside)
         int32_t x, y;
         bool opens;
     } releases[] = {
-        {10, 8, true},    {119, 8, true},   {1, 1, true},    {0, 8, false},  {10, 0, false},
-        {120, 8, false},  {10, 16, false},  {-5, 8, false},  {200, 40, false}, {119, 15, true},
+        {10, 8, true},   {119, 8, true},  {1, 1, true},   {0, 8, false},    {10, 0, false},
+        {120, 8, false}, {10, 16, false}, {-5, 8, false}, {200, 40, false}, {119, 15, true},
     };
     for (const auto& r : releases) {
         opened.clear();

@@ -57,7 +57,7 @@ protected:
     Log log;
 };
 
-}  // namespace
+}   // namespace
 
 // Which buttons the owner marked selected, which one is pressed, which are selected afterwards.
 TEST_F(PaneButtonTest, PressSelectsOnlyThePressedButton)
@@ -67,10 +67,8 @@ TEST_F(PaneButtonTest, PressSelectsOnlyThePressedButton)
         int pressed;
         std::vector<bool> after;
     } cases[] = {
-        {{true, false, false}, 1, {false, true, false}},
-        {{false, false, true}, 0, {true, false, false}},
-        {{true, false, true}, 1, {false, true, false}},
-        {{false, true, false}, 1, {false, true, false}},
+        {{true, false, false}, 1, {false, true, false}},  {{false, false, true}, 0, {true, false, false}},
+        {{true, false, true}, 1, {false, true, false}},   {{false, true, false}, 1, {false, true, false}},
         {{false, false, false}, 2, {false, false, true}},
     };
     for (const auto& c : cases) {
@@ -155,7 +153,8 @@ TEST_F(PaneButtonTest, ButtonWithoutPictureTellsTheUserAndQuits)
     w->AddControl(bare);
     SetDialogAnswererForTesting(nullptr);
     EXPECT_EQ(BeepCount(), beeps + 1);
-    EXPECT_EQ(messages, (Log{"Button btnBroken is missing one or all of the following: pictNormal or pictMask and cannot "
-                             "be drawn.  This app will now quit."}));
+    EXPECT_EQ(messages,
+              (Log{"Button btnBroken is missing one or all of the following: pictNormal or pictMask and cannot "
+                   "be drawn.  This app will now quit."}));
     EXPECT_EQ(app->log.back(), "app.close");
 }

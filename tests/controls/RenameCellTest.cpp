@@ -85,7 +85,7 @@ protected:
     Ref<fw::TextField> other;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(RenameCellTest, TheFieldGrowsWithItsTextBetweenTheLoadedNameAndTheColumnEdge)
 {
@@ -94,11 +94,15 @@ TEST_F(RenameCellTest, TheFieldGrowsWithItsTextBetweenTheLoadedNameAndTheColumnE
     EXPECT_EQ(loaded, TextWidth("a medium name.txt"));
     EXPECT_EQ(cell->Text(), "a medium name.txt");
     const std::string wide(60, 'w');
-    struct Case { std::string typed; int32_t width; bool wraps; } cases[] = {
-        {"a", loaded, false},                                  // never below the loaded name
+    struct Case {
+        std::string typed;
+        int32_t width;
+        bool wraps;
+    } cases[] = {
+        {"a", loaded, false},   // never below the loaded name
         {"", loaded, false},
         {"a medium name.txt plus", TextWidth("a medium name.txt plus") + 5, false},
-        {wide, 205, true},                                     // at the edge it wraps instead
+        {wide, 205, true},   // at the edge it wraps instead
         {std::string(255, 'n'), 205, true},
     };
     for (const auto& c : cases) {

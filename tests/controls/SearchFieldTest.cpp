@@ -20,7 +20,11 @@ using Log = std::vector<std::string>;
 namespace {
 
 enum : uint32_t {
-    kLeftCap = 0x2040C0, kMiddle = 0xF0F0F0, kRightCap = 0x40C020, kClear = 0xA00000, kClearDown = 0x500000,
+    kLeftCap = 0x2040C0,
+    kMiddle = 0xF0F0F0,
+    kRightCap = 0x40C020,
+    kClear = 0xA00000,
+    kClearDown = 0x500000,
 };
 constexpr uint32_t kGrey = 0x7F7F7F;
 
@@ -98,10 +102,14 @@ protected:
         Ref<Picture> leftMask = Solid(24, 22, 0x000000);
         leftMask->Graphics()->ForeColor = Color::FromValue(0xFFFFFF);
         leftMask->Graphics()->FillRect(0, 0, 3, 3);   // a transparent corner
-        pictures = {{"LeftSearchCap.tiff", Solid(24, 22, kLeftCap)},  {"LeftSearchCapMask.tiff", leftMask},
-                    {"MiddleSearch.tiff", Solid(4, 22, kMiddle)},     {"RightSearchCap.tiff", Solid(12, 22, kRightCap)},
-                    {"RightSearchCapMask.tiff", Solid(12, 22, 0)},    {"clearPressed.tiff", Solid(14, 14, kClearDown)},
-                    {"254", Solid(14, 14, kClear)},                   {"255", Solid(14, 14, 0)}};
+        pictures = {{"LeftSearchCap.tiff", Solid(24, 22, kLeftCap)},
+                    {"LeftSearchCapMask.tiff", leftMask},
+                    {"MiddleSearch.tiff", Solid(4, 22, kMiddle)},
+                    {"RightSearchCap.tiff", Solid(12, 22, kRightCap)},
+                    {"RightSearchCapMask.tiff", Solid(12, 22, 0)},
+                    {"clearPressed.tiff", Solid(14, 14, kClearDown)},
+                    {"254", Solid(14, 14, kClear)},
+                    {"255", Solid(14, 14, 0)}};
         UsePictures();
     }
     void Open() { w = New<SearchWindow>(log); }
@@ -117,8 +125,8 @@ protected:
         shown.clear();
         SetPopUpAnswerForTesting([this, n](MenuItem& menu) -> Ref<MenuItem> {
             for (int32_t i = 0; i < menu.Count(); ++i)
-                shown.push_back((menu.Item(i)->Checked() ? "*" : " ") + std::string(menu.Item(i)->Enabled() ? "" : "-") +
-                                menu.Item(i)->Text());
+                shown.push_back((menu.Item(i)->Checked() ? "*" : " ") +
+                                std::string(menu.Item(i)->Enabled() ? "" : "-") + menu.Item(i)->Text());
             return n < 0 ? nullptr : menu.Item(n);
         });
     }
@@ -128,7 +136,7 @@ protected:
     Ref<SearchWindow> w;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(SearchFieldTest, OpensWithTheScopeMenuAndTheChosenScopeInGrey)
 {
@@ -180,25 +188,33 @@ TEST_F(SearchFieldTest, FieldFollowsTheIdleEditingAndHoldingStates)
         {"type a first character", [&] { f.Text = "c"; }, "c", 0x000000, true, kClear, "c"},
         {"type on", [&] { f.Text = "cat"; }, "cat", 0x000000, true, kClear, "cat"},
         {"delete everything", [&] { f.Text = ""; }, "", 0x000000, false, kMiddle, ""},
-        {"type again and leave", [&] {
+        {"type again and leave",
+         [&] {
              f.Text = "dog";
              w->other->SetFocus();
-         }, "dog", 0x000000, true, kClear, "dog"},
+         },
+         "dog", 0x000000, true, kClear, "dog"},
         {"come back", [&] { f.SetFocus(); }, "dog", 0x000000, true, kClear, "dog"},
-        {"empty it and leave", [&] {
+        {"empty it and leave",
+         [&] {
              f.Text = "";
              w->other->SetFocus();
-         }, "Local Disks", kGrey, false, kMiddle, ""},
+         },
+         "Local Disks", kGrey, false, kMiddle, ""},
         {"another scope while idle", [&] { b.ListIndex(2); }, "Home", kGrey, false, kMiddle, ""},
-        {"the program sets a search (shown at the next paint)", [&] {
+        {"the program sets a search (shown at the next paint)",
+         [&] {
              b.SearchData("report");
              b.Refresh();
-         }, "report", kGrey, true, kClear, "report"},
+         },
+         "report", kGrey, true, kClear, "report"},
         {"another scope while holding a search", [&] { b.ListIndex(3); }, "report", kGrey, true, kClear, "report"},
-        {"an empty search set by the program", [&] {
+        {"an empty search set by the program",
+         [&] {
              b.SearchData("");
              b.Refresh();
-         }, "", kGrey, true, kClear, ""},
+         },
+         "", kGrey, true, kClear, ""},
     };
     for (const auto& s : steps) {
         s.step();

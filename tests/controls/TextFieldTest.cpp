@@ -45,7 +45,7 @@ Ref<NotifyingEditField> LoggedField(Window& w, Log& log)
     return f;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(TextFieldTest, SelectAllCountsCharactersNotBytes)
 {
@@ -136,7 +136,8 @@ TEST_F(TextFieldTest, OneReceiverAtATime)
              f->AddEventReceiver(first);
              f->AddEventReceiver(nullptr);
          },
-         "f", {"window.text f"}},
+         "f",
+         {"window.text f"}},
     };
     for (const auto& s : steps) {
         s.step();

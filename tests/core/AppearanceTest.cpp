@@ -13,7 +13,8 @@ TEST(Appearance, HighlightColorFollowsTheDesktopSelectionColour)
         QPalette p = saved;
         p.setColor(QPalette::Active, QPalette::Highlight, colour);
         QApplication::setPalette(p);
-        EXPECT_EQ(Appearance::GetHighlightColor(), fw::Color(uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())));
+        EXPECT_EQ(Appearance::GetHighlightColor(),
+                  fw::Color(uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())));
     }
     QApplication::setPalette(saved);
 }

@@ -75,7 +75,8 @@ public:
     void Log(char kind, const ItemRef& a, const ItemRef& b)
     {
         if (index.empty()) return;
-        events.push_back({kind, index.count(a.get()) ? index[a.get()] : -1, index.count(b.get()) ? index[b.get()] : -1});
+        events.push_back(
+            {kind, index.count(a.get()) ? index[a.get()] : -1, index.count(b.get()) ? index[b.get()] : -1});
     }
 
     std::map<const Cell*, int> index;
@@ -112,13 +113,27 @@ const AlgoCase kAlgos[] = {
 void RunSort(TestSorter& s, Algo algo, Items& items)
 {
     switch (algo) {
-    case Algo::Insertion: s.InsertionSort(items); break;
-    case Algo::Quick: s.QuickSort(items); break;
-    case Algo::Shell: s.ShellSort(items); break;
-    case Algo::Heap: s.HeapSort(items); break;
-    case Algo::Merge: s.MergeSort(items); break;
-    case Algo::Intro: s.IntroSort(items); break;
-    case Algo::IntroDepth0: s.pIntroSort(items, 0, static_cast<int32_t>(items.Ubound()), 0); break;
+    case Algo::Insertion:
+        s.InsertionSort(items);
+        break;
+    case Algo::Quick:
+        s.QuickSort(items);
+        break;
+    case Algo::Shell:
+        s.ShellSort(items);
+        break;
+    case Algo::Heap:
+        s.HeapSort(items);
+        break;
+    case Algo::Merge:
+        s.MergeSort(items);
+        break;
+    case Algo::Intro:
+        s.IntroSort(items);
+        break;
+    case Algo::IntroDepth0:
+        s.pIntroSort(items, 0, static_cast<int32_t>(items.Ubound()), 0);
+        break;
     }
 }
 
@@ -137,7 +152,7 @@ std::vector<int> Pattern(const std::string& kind, int n)
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 // Every sort, over the sizes around its thresholds, yields a permutation of what the
 // items held, ordered by Compare, with Assign copying content (content set aside
@@ -191,7 +206,7 @@ TEST(ArraySorter, EmptyArrayRaisesNoEventAndSearchesGiveMinusOne)
         TestSorter s;
         s.BindContentEvents();
         s.BSCompare = [](const ItemRef&, const std::string&) { return 0; };
-        s.index[nullptr] = 0;  // log from the start
+        s.index[nullptr] = 0;   // log from the start
         Items items;
         RunSort(s, ac.algo, items);
         EXPECT_TRUE(s.events.empty()) << ac.name;
@@ -318,7 +333,7 @@ TEST(ArraySorter, InsertionSortThresholdOfQsortAndMergeSort)
                 split.push_back({'C', 5, 6});
                 EXPECT_EQ(s.events, split);
             } else {
-                EXPECT_EQ(s.events.front(), (TestSorter::Ev{'S', 5, 10}));  // the partition begins
+                EXPECT_EQ(s.events.front(), (TestSorter::Ev{'S', 5, 10}));   // the partition begins
             }
         }
     }
@@ -387,11 +402,11 @@ TEST(ArraySorter, BinarySearchByKey)
         const std::string text(1, char('a' + item->value));
         return text < key ? -1 : (text > key ? 1 : 0);
     };
-    Items items = MakeItems({1, 3});  // "b", "d"
+    Items items = MakeItems({1, 3});   // "b", "d"
     const std::pair<const char*, int> cases[] = {{"b", 0}, {"a", -1}, {"c", -2}, {"e", -3}, {"d", 1}};
     for (auto [key, expected] : cases) EXPECT_EQ(s.BinarySearch(items, std::string(key)), expected) << key;
 
-    TestSorter unbound;  // no BSCompare: every item matches
+    TestSorter unbound;   // no BSCompare: every item matches
     EXPECT_EQ(unbound.BinarySearch(items, std::string("zzz")), 0);
 }
 
@@ -412,7 +427,7 @@ TEST(ArraySorter, ReversePairs)
         for (int i = 0; i < n; ++i) v[size_t(i)] = i;
         Items items = MakeItems(v);
         s.Track(items);
-        s.index[nullptr] = -1;  // keep logging even for the empty array
+        s.index[nullptr] = -1;   // keep logging even for the empty array
         EXPECT_NO_THROW(s.Reverse(items)) << n;
         EXPECT_EQ(s.events, expected) << n;
         for (int i = 0; i < n; ++i) EXPECT_EQ(items[i]->value, n - 1 - i);
@@ -428,7 +443,7 @@ TEST(ArraySorter, Checks)
     EXPECT_FALSE(s.IsSorted(unsorted));
     EXPECT_TRUE(s.IsSorted(unsorted, 1, 1));
 
-    Items hsorted = MakeItems({1, 5, 2, 6, 3, 7});  // both chains of gap 2 ascend
+    Items hsorted = MakeItems({1, 5, 2, 6, 3, 7});   // both chains of gap 2 ascend
     EXPECT_TRUE(s.IsHSorted(hsorted, 2));
     EXPECT_FALSE(s.IsHSorted(hsorted, 1));
 
@@ -479,9 +494,14 @@ TEST(ArraySorter, ExceptionPathReportsOncePerOperation)
         {"file view sort", 8, [](TestSorter& s, Items& it) { s.pIntroSort(it, 0, 7, 0); }, {"HeapSort", "IntroSort"}},
         {"IntroSort", 5, [](TestSorter& s, Items& it) { s.IntroSort(it); }, {"IntroSort", "SortLibIntroSort"}},
         {"HeapSort", 5, [](TestSorter& s, Items& it) { s.HeapSort(it); }, {"HeapSort", "HeapSort"}},
-        {"InsertionSort", 5, [](TestSorter& s, Items& it) { s.InsertionSort(it); }, {"pInsertionSort", "InsertionSort"}},
+        {"InsertionSort",
+         5,
+         [](TestSorter& s, Items& it) { s.InsertionSort(it); },
+         {"pInsertionSort", "InsertionSort"}},
         {"QuickSort", 5, [](TestSorter& s, Items& it) { s.QuickSort(it); }, {"pInsertionSort", "qsort", "QuickSort"}},
-        {"MergeSort", 20, [](TestSorter& s, Items& it) { s.MergeSort(it); },
+        {"MergeSort",
+         20,
+         [](TestSorter& s, Items& it) { s.MergeSort(it); },
          {"pInsertionSort", "pMergeSort", "pMergeSort", "MergeSort"}},
         {"ShellSort", 5, [](TestSorter& s, Items& it) { s.ShellSort(it); }, {"ShellSort"}},
         {"IsSorted", 5, [](TestSorter& s, Items& it) { s.IsSorted(it); }, {"IsSorted", "IsSorted"}},

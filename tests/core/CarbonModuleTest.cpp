@@ -49,7 +49,7 @@ protected:
     fw::Ref<fw::MenuItem> bring_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(CarbonModuleTest, AquaIsDecidedByTheMenuLayoutBit)
 {
@@ -58,10 +58,10 @@ TEST_F(CarbonModuleTest, AquaIsDecidedByTheMenuLayoutBit)
         bool before;
         bool after;
     } cases[] = {
-        {std::nullopt, false, true},  // the platform's own answer
+        {std::nullopt, false, true},   // the platform's own answer
         {3, false, true},
         {2, false, true},
-        {1, false, false},            // Menu Manager without the Aqua layout: classic
+        {1, false, false},   // Menu Manager without the Aqua layout: classic
         {0, true, false},
     };
     for (const auto& c : cases) {
@@ -120,17 +120,14 @@ TEST_F(CarbonModuleTest, TenTwoIsReadFromTheVersionsHexDigits)
         std::optional<int32_t> sysv;
         bool expected;
     } cases[] = {
-        {std::nullopt, true},   // the platform's 0x1049
-        {0x1042, true},         // 10.4.2
-        {0x1020, true},
-        {0x1015, false},
-        {0x1100, false},        // "11" then "0": the third digit decides
-        {0x10A0, false},        // "A" reads as 0
-        {0x0922, false},        // "922" read as "0922"
-        {0x0A42, false},        // "A42" read as "0A42": "0A" is 0
-        {0x42, false},          // "42" gets one "0" only: "04"
-        {0x2000, false},
-        {-1, false},            // "FFFFFFFF": "FF" is 0
+        {std::nullopt, true},                                     // the platform's 0x1049
+        {0x1042, true},                                           // 10.4.2
+        {0x1020, true},       {0x1015, false}, {0x1100, false},   // "11" then "0": the third digit decides
+        {0x10A0, false},                                          // "A" reads as 0
+        {0x0922, false},                                          // "922" read as "0922"
+        {0x0A42, false},                                          // "A42" read as "0A42": "0A" is 0
+        {0x42, false},                                            // "42" gets one "0" only: "04"
+        {0x2000, false},      {-1, false},                        // "FFFFFFFF": "FF" is 0
     };
     for (const auto& c : cases) {
         carbon::ResetGestaltForTesting();

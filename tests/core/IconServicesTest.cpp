@@ -21,7 +21,6 @@
 
 namespace {
 
-
 fw::Ref<fw::MemoryBlock> SpecFor(const std::string& path)
 {
     carbon::FSRef ref;
@@ -68,7 +67,7 @@ protected:
     std::vector<std::string> messages;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(IconServicesTest, PlotDrawsTheIconAndReleasesItExactlyOnce)
 {

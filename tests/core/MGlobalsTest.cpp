@@ -21,10 +21,10 @@ TEST(MGlobals, MakeRectWritesTheCarbonLayout)
     auto r = MGlobals::MakeRect(10, 20, 30, 40);
     ASSERT_FALSE(r.IsNil());
     ASSERT_EQ(r->Size(), 8);
-    EXPECT_EQ(r->Short(0), 20);  // top
-    EXPECT_EQ(r->Short(2), 10);  // left
-    EXPECT_EQ(r->Short(4), 60);  // bottom
-    EXPECT_EQ(r->Short(6), 40);  // right
+    EXPECT_EQ(r->Short(0), 20);   // top
+    EXPECT_EQ(r->Short(2), 10);   // left
+    EXPECT_EQ(r->Short(4), 60);   // bottom
+    EXPECT_EQ(r->Short(6), 40);   // right
     auto negative = MGlobals::MakeRect(-5, -7, 3, 2);
     EXPECT_EQ(negative->Short(0), -7);
     EXPECT_EQ(negative->Short(2), -5);
@@ -35,14 +35,13 @@ TEST(MGlobals, MakeRectWritesTheCarbonLayout)
 
 TEST(MGlobals, PointInRectIsStrict)
 {
-    auto r = MGlobals::MakeRect(10, 20, 30, 40);  // x 10..40, y 20..60
+    auto r = MGlobals::MakeRect(10, 20, 30, 40);   // x 10..40, y 20..60
     struct {
         int32_t x, y;
         bool inside;
     } cases[] = {
-        {11, 21, true},  {39, 59, true},  {25, 40, true},
-        {10, 40, false}, {40, 40, false}, {25, 20, false}, {25, 60, false},
-        {5, 40, false},  {45, 40, false}, {25, 10, false}, {25, 70, false},
+        {11, 21, true},  {39, 59, true}, {25, 40, true},  {10, 40, false}, {40, 40, false}, {25, 20, false},
+        {25, 60, false}, {5, 40, false}, {45, 40, false}, {25, 10, false}, {25, 70, false},
     };
     for (auto c : cases) EXPECT_EQ(MGlobals::PointInRect(c.x, c.y, r), c.inside) << c.x << "," << c.y;
     EXPECT_FALSE(MGlobals::PointInRect(11, 21, nullptr));
@@ -57,11 +56,11 @@ TEST(MGlobals, Trunc)
         int32_t places;
         const char* expected;
     } cases[] = {
-        {2.999, 2, "2.99"},     // cut, never rounded
+        {2.999, 2, "2.99"},   // cut, never rounded
         {2.999, 0, "2"},
         {0.999, 0, "0"},
-        {5, 3, "5"},            // whole numbers have no point
-        {1.5, 2, "1.5"},        // fewer digits than places
+        {5, 3, "5"},       // whole numbers have no point
+        {1.5, 2, "1.5"},   // fewer digits than places
         {1.25, 1, "1.2"},
         {-2.75, 1, "-2.7"},
         {1023.5, 5, "1023.5"},
@@ -111,7 +110,7 @@ struct Measure {
     }
     int32_t operator()(const std::string& s) { return pic->Graphics()->StringWidth(s); }
 };
-}  // namespace
+}   // namespace
 
 TEST(MGlobals, TruncStringShortensInTheMiddle)
 {
@@ -122,7 +121,7 @@ TEST(MGlobals, TruncStringShortensInTheMiddle)
         const int32_t full = width(text);
         ASSERT_GT(full, width("..."));
 
-        EXPECT_EQ(MGlobals::TruncString(text, full, bold, font, 12), text);  // exactly fits
+        EXPECT_EQ(MGlobals::TruncString(text, full, bold, font, 12), text);   // exactly fits
         EXPECT_EQ(MGlobals::TruncString(text, full + 50, bold, font, 12), text);
 
         for (int32_t maxWidth : {full - 1, full / 2, full / 4, width("a...r") + 1}) {
@@ -132,14 +131,14 @@ TEST(MGlobals, TruncStringShortensInTheMiddle)
             const int64_t h = (static_cast<int64_t>(got.size()) - 3) / 2;
             EXPECT_EQ(got, fw::Left(text, h) + "..." + fw::Right(text, h));
             EXPECT_LT(width(got), maxWidth);
-            EXPECT_LE(h, (static_cast<int64_t>(text.size()) - 2) / 2);  // at least two characters dropped
-            if (h + 1 <= (static_cast<int64_t>(text.size()) - 2) / 2) {  // the longest that fits was taken
+            EXPECT_LE(h, (static_cast<int64_t>(text.size()) - 2) / 2);    // at least two characters dropped
+            if (h + 1 <= (static_cast<int64_t>(text.size()) - 2) / 2) {   // the longest that fits was taken
                 EXPECT_GE(width(fw::Left(text, h + 1) + "..." + fw::Right(text, h + 1)), maxWidth);
             }
         }
 
         EXPECT_EQ(MGlobals::TruncString(text, width("...") + 1, bold, font, 12), "...");
-        EXPECT_EQ(MGlobals::TruncString(text, width("..."), bold, font, 12), "");  // strictly narrower only
+        EXPECT_EQ(MGlobals::TruncString(text, width("..."), bold, font, 12), "");   // strictly narrower only
         EXPECT_EQ(MGlobals::TruncString("W", 1, bold, font, 12), "");
         EXPECT_EQ(MGlobals::TruncString("", 0, bold, font, 12), "");
     }
@@ -148,7 +147,8 @@ TEST(MGlobals, TruncStringShortensInTheMiddle)
 TEST(MGlobals, TruncStringKeepsWholeCharacters)
 {
     Measure width("System", 12, false);
-    const std::string text = "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa9\xc3\xa8\xc3\xaa\xc3\xab\xc3\xa0\xc3\xa2";  // 10 letters
+    const std::string text =
+        "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa9\xc3\xa8\xc3\xaa\xc3\xab\xc3\xa0\xc3\xa2";   // 10 letters
     const std::string got = MGlobals::TruncString(text, width(text) - 1, false, "System", 12);
     ASSERT_FALSE(got.empty());
     EXPECT_TRUE(fw::IsValidUTF8(got));
@@ -164,7 +164,7 @@ public:
 protected:
     void Layout() override { Visible = false; }
 };
-}  // namespace
+}   // namespace
 
 TEST(MGlobals, DisableMinimizeButtonRemovesTheButton)
 {

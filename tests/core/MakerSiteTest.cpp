@@ -21,4 +21,4 @@ TEST(MakerSiteTest, TestsReachOnlyTheirOwnAddressOrALoopbackPortWhereNothingList
     EXPECT_EQ(MakerSite::VersionDocumentURL(), testsupport::kUnreachableVersionDocumentURL);
 }
 
-}  // namespace
+}   // namespace

@@ -23,7 +23,7 @@ void Site(const std::string& location, const std::function<void()>& body)
 class CFException : public fw::RuntimeException {};
 class CFNilObjectException : public CFException {};
 
-}  // namespace
+}   // namespace
 
 TEST(RuntimeExceptionPlus, CascadeAppendsLocationsInnermostFirstAndKeepsTheObject)
 {

@@ -41,7 +41,7 @@ protected:
 using testsupport::OnNextAlert;
 using testsupport::PressKey;
 
-}  // namespace
+}   // namespace
 
 TEST_F(StdAlertTest, MessageAndExplanationAreSplitFromTheText)
 {
@@ -103,13 +103,8 @@ TEST_F(StdAlertTest, AnswersAreTheButtonsAndFailuresAnswerCancel)
         carbon::AlertAnswer answer;
         int32_t expected;
     } cases[] = {
-        {{1, 0}, 1},
-        {{2, 0}, 2},
-        {{3, 0}, 3},
-        {{1, -108}, 2},   // no buffers: never read as OK
-        {{1, -50}, 2},
-        {{1, -128}, 2},
-        {{3, 0}, 2},      // a button the alert does not have is a failure too (no other button below)
+        {{1, 0}, 1},   {{2, 0}, 2},    {{3, 0}, 3}, {{1, -108}, 2},   // no buffers: never read as OK
+        {{1, -50}, 2}, {{1, -128}, 2}, {{3, 0}, 2},   // a button the alert does not have is a failure too (no other button below)
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         answers = {cases[i].answer};

@@ -8,24 +8,24 @@
 
 namespace {
 
-fw::Ref<StringBuffer> Buf(const std::string& text)
-{
-    return fw::New<StringBuffer>(text);
-}
+fw::Ref<StringBuffer> Buf(const std::string& text) { return fw::New<StringBuffer>(text); }
 
 // Exposes the raw bytes and the protected search for one byte.
 class OpenBuffer : public StringBuffer {
 public:
-    using StringBuffer::StringBuffer;
     using StringBuffer::FindOne;
-    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(buffer->Data()), size_t(ByteLength())); }
+    using StringBuffer::StringBuffer;
+    std::string Bytes() const
+    {
+        return std::string(reinterpret_cast<const char*>(buffer->Data()), size_t(ByteLength()));
+    }
 };
 
 const std::string kEAcuteUtf8 = "\xc3\xa9";
 const std::string kEAcuteMacRoman = "\x8e";
 const std::string kUUmlautMacRoman = "\x9f";
 
-}  // namespace
+}   // namespace
 
 TEST(StringBuffer, NewBuffers)
 {
@@ -46,10 +46,10 @@ TEST(StringBuffer, NewBuffers)
     auto original = Buf(std::string(40, 'x'));
     original->SetBufferSize(100);
     StringBuffer copy(original);
-    EXPECT_EQ(copy.BufferSize(), 100);  // at least the other's capacity
+    EXPECT_EQ(copy.BufferSize(), 100);   // at least the other's capacity
     EXPECT_TRUE(copy.Equals(original));
     copy.Append("y");
-    EXPECT_EQ(original->ByteLength(), 40);  // independent bytes
+    EXPECT_EQ(original->ByteLength(), 40);   // independent bytes
     EXPECT_THROW(StringBuffer(fw::Ref<StringBuffer>()), fw::NilObjectException);
 }
 
@@ -57,9 +57,9 @@ TEST(StringBuffer, CapacityPolicy)
 {
     struct Case {
         const char* name;
-        int32_t initialCapacity;  // 0: as made
+        int32_t initialCapacity;   // 0: as made
         int32_t initialBytes;
-        int32_t append;           // bytes appended (negative: removed from the end)
+        int32_t append;   // bytes appended (negative: removed from the end)
         int32_t expectedCapacity;
     };
     const Case cases[] = {
@@ -171,7 +171,7 @@ TEST(StringBuffer, BufferIntoItself)
     auto c = Buf("abc");
     c->Insert(2, c);
     EXPECT_EQ(c->ToString(), "aabcbc");
-    auto big = Buf("0123456789abcdef");  // the insert has to grow the block first
+    auto big = Buf("0123456789abcdef");   // the insert has to grow the block first
     big->Insert(5, big);
     EXPECT_EQ(big->ToString(), "01230123456789abcdef456789abcdef");
 }
@@ -185,14 +185,27 @@ TEST(StringBuffer, Find)
         int32_t expected;
     };
     const Case cases[] = {
-        {"abcdcd", "cd", 1, 3},   {"abcdcd", "cd", 4, 5},   {"abcdcd", "cd", 6, 0},  {"abcdcd", "d", 5, 6},
-        {"abcdcd", "x", 1, 0},    {"abcdcd", "", 1, 0},     {"xxabababyy", "abab", 1, 3},
-        {"abcdcd", "abcdcd", 1, 1}, {"abcdcd", "abcdcdx", 1, 0}, {"abcdcd", "dc", 1, 4},
+        {"abcdcd", "cd", 1, 3},
+        {"abcdcd", "cd", 4, 5},
+        {"abcdcd", "cd", 6, 0},
+        {"abcdcd", "d", 5, 6},
+        {"abcdcd", "x", 1, 0},
+        {"abcdcd", "", 1, 0},
+        {"xxabababyy", "abab", 1, 3},
+        {"abcdcd", "abcdcd", 1, 1},
+        {"abcdcd", "abcdcdx", 1, 0},
+        {"abcdcd", "dc", 1, 4},
         {"abcdcd", "CD", 1, 0},   // bytes, case counts
         // A start below 1 counts as 1; one past the possible matches reads nothing.
-        {"abcdcd", "cd", 0, 3},   {"abcdcd", "cd", -100, 3}, {"abcdcd", "a", 0, 1},  {"abcdcd", "a", INT_MIN, 1},
-        {"abcdcd", "cd", 1000, 0}, {"abcdcd", "c", INT_MAX, 0}, {"abcdcd", "cd", INT_MAX, 0},
-        {"", "ab", 1, 0},         {"", "a", 1, 0},
+        {"abcdcd", "cd", 0, 3},
+        {"abcdcd", "cd", -100, 3},
+        {"abcdcd", "a", 0, 1},
+        {"abcdcd", "a", INT_MIN, 1},
+        {"abcdcd", "cd", 1000, 0},
+        {"abcdcd", "c", INT_MAX, 0},
+        {"abcdcd", "cd", INT_MAX, 0},
+        {"", "ab", 1, 0},
+        {"", "a", 1, 0},
     };
     for (const Case& c : cases) {
         StringBuffer b(c.content);
@@ -222,10 +235,14 @@ TEST(StringBuffer, Replace)
         const char* expected;
     };
     const Case cases[] = {
-        {"abcdcd", "cd", "X", false, "abXcd"}, {"abcdcd", "cd", "X", true, "abXX"},
-        {"abcdcd", "cd", "", true, "ab"},      {"aaa", "a", "aa", true, "aaaaaa"},
-        {"abcdcd", "x", "Y", true, "abcdcd"},  {"abcdcd", "", "Y", true, "abcdcd"},
-        {"abcdcd", "cd", "", false, "abcd"},   {"abcd", "cd", "XYZ", false, "abXYZ"},
+        {"abcdcd", "cd", "X", false, "abXcd"},
+        {"abcdcd", "cd", "X", true, "abXX"},
+        {"abcdcd", "cd", "", true, "ab"},
+        {"aaa", "a", "aa", true, "aaaaaa"},
+        {"abcdcd", "x", "Y", true, "abcdcd"},
+        {"abcdcd", "", "Y", true, "abcdcd"},
+        {"abcdcd", "cd", "", false, "abcd"},
+        {"abcd", "cd", "XYZ", false, "abXYZ"},
         {"cdcdcd", "cd", "cdcd", true, "cdcdcdcdcdcd"},
     };
     for (const Case& c : cases) {
@@ -250,10 +267,10 @@ TEST(StringBuffer, Equals)
     };
     const Case cases[] = {
         {Buf("abc"), Buf("abc"), true},
-        {Buf("abc"), fw::New<StringBuffer>("abc", fw::TextEncoding()), false},  // encodings differ
+        {Buf("abc"), fw::New<StringBuffer>("abc", fw::TextEncoding()), false},   // encodings differ
         {fw::New<StringBuffer>(), fw::New<StringBuffer>(), true},
-        {Buf("abcde"), Buf("abcdf"), false},  // differs in the byte pass
-        {Buf("abcdx"), Buf("abcey"), false},  // differs in the word pass
+        {Buf("abcde"), Buf("abcdf"), false},   // differs in the byte pass
+        {Buf("abcdx"), Buf("abcey"), false},   // differs in the word pass
         {Buf("abcdefgh"), Buf("abcdefgh"), true},
         {Buf("abc"), Buf("abcd"), false},
     };
@@ -309,18 +326,22 @@ TEST(StringBuffer, Encodings)
     utf.Insert(2, mac);
     utf.Append(mac);
     EXPECT_EQ(utf.Bytes(), "a" + kEAcuteUtf8 + "b" + kEAcuteUtf8);
-    EXPECT_EQ(mac->ByteLength(), 1);  // the other buffer is left as it was
+    EXPECT_EQ(mac->ByteLength(), 1);   // the other buffer is left as it was
     OpenBuffer none(std::string("x"), fw::TextEncoding());
     none.Append(mac);
     EXPECT_EQ(none.Bytes(), "x" + kEAcuteMacRoman);
 
     // Find and replace in a MacRoman buffer with program text: converted once.
     OpenBuffer m(std::string("a") + kEAcuteMacRoman + "b" + kEAcuteMacRoman, fw::Encodings::MacRoman);
-    EXPECT_EQ(m.Find("\xc3\xa9" "b"), 2);
-    m.Replace(kEAcuteUtf8, "\xc3\xbc");  // é -> ü
+    EXPECT_EQ(m.Find("\xc3\xa9"
+                     "b"),
+              2);
+    m.Replace(kEAcuteUtf8, "\xc3\xbc");   // é -> ü
     EXPECT_EQ(m.Bytes(), "a" + kUUmlautMacRoman + "b" + kEAcuteMacRoman);
     m.ReplaceAll(kEAcuteUtf8, "\xc3\xbc");
-    EXPECT_EQ(m.ToString(), "a\xc3\xbc" "b\xc3\xbc");
+    EXPECT_EQ(m.ToString(),
+              "a\xc3\xbc"
+              "b\xc3\xbc");
 }
 
 TEST(StringBuffer, WideEncodingsMatchWholeCharacters)

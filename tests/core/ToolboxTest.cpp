@@ -29,9 +29,9 @@ void PostClickAndKey(QWidget& w)
 {
     const QPointF p(5, 5);
     QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonPress, p, w.mapToGlobal(p), Qt::LeftButton,
-                                                     Qt::LeftButton, Qt::NoModifier));
+                                                    Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonRelease, p, w.mapToGlobal(p), Qt::LeftButton,
-                                                     Qt::NoButton, Qt::NoModifier));
+                                                    Qt::NoButton, Qt::NoModifier));
     QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
 }
 
@@ -49,7 +49,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(ToolboxTest, DoubleClickTimeIsTheDesktopsIntervalInTicks)
 {

@@ -56,7 +56,6 @@ protected:
     }
 };
 
-
 // A Carbon file specification, as the file system layer makes one.
 fw::Ref<fw::MemoryBlock> SpecFor(const std::string& path)
 {
@@ -68,7 +67,7 @@ fw::Ref<fw::MemoryBlock> SpecFor(const std::string& path)
     return block;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(WindowManagerTest, ListKeepsOrderAndRemovalPicksTheRightEntry)
 {
@@ -186,22 +185,24 @@ TEST_F(WindowManagerTest, WindowAttributesAndUnknownWindows)
 {
     auto w = fw::New<ListedWindow>("Attrs");
     ASSERT_TRUE(w->MinimizeButton());
-    EXPECT_EQ(carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowNoAttributes,
-                                             carbon::kWindowCollapseBoxAttribute),
-              carbon::kNoErr);
+    EXPECT_EQ(
+        carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowNoAttributes, carbon::kWindowCollapseBoxAttribute),
+        carbon::kNoErr);
     EXPECT_FALSE(w->MinimizeButton());
     EXPECT_TRUE(w->CloseButton());   // only the named attribute changes
-    EXPECT_EQ(carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowCollapseBoxAttribute, carbon::kWindowNoAttributes),
-              carbon::kNoErr);
+    EXPECT_EQ(
+        carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowCollapseBoxAttribute, carbon::kWindowNoAttributes),
+        carbon::kNoErr);
     EXPECT_TRUE(w->MinimizeButton());
-    EXPECT_EQ(carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowCloseBoxAttribute,
-                                             carbon::kWindowCloseBoxAttribute),
-              carbon::kParamErr);
+    EXPECT_EQ(
+        carbon::ChangeWindowAttributes(w->Handle(), carbon::kWindowCloseBoxAttribute, carbon::kWindowCloseBoxAttribute),
+        carbon::kParamErr);
     EXPECT_TRUE(w->CloseButton());
 
     const carbon::WindowRef unknown = w->Handle() + 1;
     const carbon::Rect r{0, 0, 10, 10};
-    EXPECT_EQ(carbon::ChangeWindowAttributes(unknown, 0, carbon::kWindowCloseBoxAttribute), carbon::errInvalidWindowRef);
+    EXPECT_EQ(carbon::ChangeWindowAttributes(unknown, 0, carbon::kWindowCloseBoxAttribute),
+              carbon::errInvalidWindowRef);
     EXPECT_EQ(carbon::TransitionWindow(unknown, carbon::kWindowSlideTransitionEffect,
                                        carbon::kWindowResizeTransitionAction, &r),
               carbon::errInvalidWindowRef);

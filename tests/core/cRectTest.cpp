@@ -16,8 +16,8 @@ TEST(cRect, InRectIsStrict)
         int32_t x, y;
         bool inside;
     } cases[] = {
-        {11, 21, true},  {39, 59, true},  {25, 40, true},
-        {10, 30, false}, {40, 30, false}, {25, 20, false}, {25, 60, false},   // on an edge
+        {11, 21, true},  {39, 59, true},  {25, 40, true},  {10, 30, false},
+        {40, 30, false}, {25, 20, false}, {25, 60, false},                    // on an edge
         {9, 30, false},  {41, 30, false}, {25, 19, false}, {25, 61, false},   // outside
     };
     for (auto c : cases) EXPECT_EQ(r.InRect(c.x, c.y), c.inside) << c.x << "," << c.y;

@@ -92,4 +92,4 @@ TEST_F(AboutTest, ASecondChoiceBringsTheSameWindow)
     EXPECT_TRUE(second->IsOpen());
 }
 
-}  // namespace
+}   // namespace

@@ -224,7 +224,8 @@ TEST_F(DeleteWindow, OnlyTheItemsAsListedGo)
 
         ASSERT_EQ(dialogs->texts.size(), 1u) << dialogs->All();
         const std::string& report = dialogs->texts[0];
-        EXPECT_EQ(report.rfind(trash ? "These items were not moved to the Trash" : "These items were not deleted", 0), 0u)
+        EXPECT_EQ(report.rfind(trash ? "These items were not moved to the Trash" : "These items were not deleted", 0),
+                  0u)
             << report;
         for (const char* n : {"/replaced", "/folder/inner", "/tolink"})
             EXPECT_NE(report.find(d + n), std::string::npos) << n << " in " << report;
@@ -272,7 +273,9 @@ TEST_F(DeleteWindow, SeveralRowsShowOneRisingCount)
     for (size_t i = 0; i < samples.size(); ++i) {
         SCOPED_TRACE(std::to_string(samples[i].count) + " of " + std::to_string(samples[i].maximum));
         EXPECT_LE(samples[i].count, total);
-        if (i > 0) { EXPECT_GE(samples[i].count, samples[i - 1].count); }
+        if (i > 0) {
+            EXPECT_GE(samples[i].count, samples[i - 1].count);
+        }
         if (samples[i].maximum == 0) continue;   // no total yet
         EXPECT_EQ(samples[i].maximum, static_cast<int32_t>(total));
         EXPECT_LE(samples[i].value, samples[i].maximum);
@@ -404,4 +407,4 @@ TEST_F(DeleteWindow, TheOpenerShowsTheWindowOverItsBrowserWindow)
     EXPECT_TRUE(testfs::Exists(src + "/f1"));
 }
 
-}  // namespace
+}   // namespace

@@ -119,17 +119,20 @@ TEST_P(ModalInHeldStretchTest, AKeyAnswersTheBox)
         },
         Qt::QueuedConnection);
 
-    testsupport::ModalWatch user([&](QWidget& modal) { testsupport::KeyToWindow(*modal.windowHandle(), c.key, c.text); });
+    testsupport::ModalWatch user(
+        [&](QWidget& modal) { testsupport::KeyToWindow(*modal.windowHandle(), c.key, c.text); });
 
     inStretch = true;
     if (stretch == Stretch::Yield) {
         fw::SetYieldInterval(0);
         while (!answered) fw::YieldToEventLoop();
     } else {
-        fw::RunOnWorkerThread([&] {
-            std::unique_lock<std::mutex> lock(mu);
-            cv.wait(lock, [&] { return answered; });
-        }, fw::WorkerWait::HoldInput);
+        fw::RunOnWorkerThread(
+            [&] {
+                std::unique_lock<std::mutex> lock(mu);
+                cv.wait(lock, [&] { return answered; });
+            },
+            fw::WorkerWait::HoldInput);
     }
     inStretch = false;
 
@@ -147,4 +150,4 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ModalInHeldStretchTest,
                                     (std::get<1>(info.param) == Stretch::Yield ? "InYield" : "InWorkerWait");
                          });
 
-}  // namespace
+}   // namespace

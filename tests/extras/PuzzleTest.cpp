@@ -28,7 +28,6 @@
 
 namespace {
 
-
 using Board = std::array<int32_t, 16>;
 
 Board Read(const WNDGame& w)
@@ -50,9 +49,8 @@ protected:
             sounds[name] = fw::Sound::FromPath(dir / name);
         }
         // The tile face and its mask as the bundle has them.
-        ProjectPictures::SetSource([](const std::string& name) {
-            return fw::OpenPictureFile(fw::BundleResourcesPath() + "/" + name);
-        });
+        ProjectPictures::SetSource(
+            [](const std::string& name) { return fw::OpenPictureFile(fw::BundleResourcesPath() + "/" + name); });
         ProjectPictures::SetSoundSource([this](const std::string& name) {
             auto it = sounds.find(name);
             return it == sounds.end() ? fw::Ref<fw::Sound>() : it->second;
@@ -132,7 +130,9 @@ TEST_F(PuzzleTest, OnlyATileBesideTheGapMoves)
         {"the gap", 3 * 51 + 20, 20, scrambled},
         {"a diagonal neighbour", 2 * 51 + 20, 51 + 20, scrambled},
         {"two away", 1 * 51 + 20, 20, scrambled},
-        {"left of the gap, on its cell's first pixel", 2 * 51, 0,
+        {"left of the gap, on its cell's first pixel",
+         2 * 51,
+         0,
          {1, 2, 16, 3, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12}},
         {"below the gap, on pixel line 51", 3 * 51 + 50, 51, {1, 2, 3, 4, 5, 6, 7, 16, 9, 10, 11, 8, 13, 14, 15, 12}},
         {"the closing pixel column 204", 204, 20, scrambled},
@@ -340,4 +340,4 @@ TEST_F(PuzzleTest, ClosingTheWindowDuringASlideStopsItSafely)
     EXPECT_TRUE(weak.expired());
 }
 
-}  // namespace
+}   // namespace

@@ -134,10 +134,12 @@ TEST(ReportEncoding, EachCharacterOutsideLettersAndDigitsIsEscapedByItsUTF8Bytes
         {"@+&=?%#", "%40%2B%26%3D%3F%25%23"},
         {"\r\n\t", "%0D%0A%09"},
         {std::string(1, '\x01'), "%01"},
-        {"\xC3\xA9", "%C3%A9"},                        // é
+        {"\xC3\xA9", "%C3%A9"},                               // é
         {"\xE6\x97\xA5\xE6\x9C\xAC", "%E6%97%A5%E6%9C%AC"},   // CJK
-        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},          // an emoji
-        {"a\xFF" "b", "a%FFb"},                        // a byte that is no UTF-8
+        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},                 // an emoji
+        {"a\xFF"
+         "b",
+         "a%FFb"},   // a byte that is no UTF-8
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WNDReportIssue::encodeURL(c.text), c.encoded) << c.text;
@@ -150,8 +152,11 @@ TEST(ReportEncoding, ProcessorCodesHaveTheirNames)
     const struct {
         int32_t code;
         const char* name;
-    } cases[] = {{0, "68000"}, {4, "68040"}, {5, "unknown"}, {0x101, "PowerPC 601"}, {0x102, "unknown"},
-                 {0x106, "PowerPC 603e"}, {0x108, "G3"}, {0x10A, "PowerPC 604ev"}, {268, "G4"}, {269, "unknown"},
+    } cases[] = {{0, "68000"},       {4, "68040"},
+                 {5, "unknown"},     {0x101, "PowerPC 601"},
+                 {0x102, "unknown"}, {0x106, "PowerPC 603e"},
+                 {0x108, "G3"},      {0x10A, "PowerPC 604ev"},
+                 {268, "G4"},        {269, "unknown"},
                  {-1, "unknown"}};
     for (const auto& c : cases) EXPECT_EQ(WNDReportIssue::typeOfCPU(c.code), c.name) << c.code;
 }
@@ -162,7 +167,8 @@ TEST_F(ReportIssueTest, TheBodyHoldsItsPiecesInOrder)
     fw::NilObjectException e("boom");
     e.Trail = "\rDragCanvas.SetView\rTrovexWND.Open";
     e.ForgetStack();
-    const std::string head = "Issue: NilObjectException\r\rDragCanvas.SetView\rTrovexWND.Open\r-\r\rLocation: Unknown Source\r\r";
+    const std::string head =
+        "Issue: NilObjectException\r\rDragCanvas.SetView\rTrovexWND.Open\r-\r\rLocation: Unknown Source\r\r";
     const struct {
         std::optional<int32_t> sysv, cput;
         std::string lines;
@@ -231,9 +237,9 @@ TEST_F(ReportIssueTest, EmailReportOpensOneMailURLWhoseFieldsDecodeBack)
     EXPECT_EQ(Decoded(m.subject), "Trovex " + fw::App().LongVersion() + " bug report");
     const std::string body = Decoded(m.body);
     EXPECT_EQ(body, fw::ReplaceLineEndings(WNDReportIssue::ReportBody(e, "Unknown Source", typed), "\r\n"));
-    for (const char* part : {"Issue: OutOfBoundsException\r\n\r\nDragCanvas.SetView\r\n-\r\n",
-                             "Location: Unknown Source\r\n\r\nOS: 10.6.4\r\nProcessor: ",
-                             "\r\n\r\nDescription: I clicked"})
+    for (const char* part :
+         {"Issue: OutOfBoundsException\r\n\r\nDragCanvas.SetView\r\n-\r\n",
+          "Location: Unknown Source\r\n\r\nOS: 10.6.4\r\nProcessor: ", "\r\n\r\nDescription: I clicked"})
         EXPECT_NE(body.find(part), std::string::npos) << part;
     EXPECT_EQ(m.body.find("%0D%0A"), m.body.find("%0D"));   // every break goes out as CR LF
     EXPECT_EQ(m.body.find("%20"), m.body.find("Issue%3A") + 8);
@@ -299,8 +305,7 @@ TEST_F(ReportIssueTest, ALongReportIsCutWithANotice)
     std::string huge;
     while (huge.size() < 1024 * 1024) huge += "word \xC3\xA9\xE6\x97\xA5 ";
     const std::string body = WNDReportIssue::ReportBody(e, "Unknown Source", huge);
-    const std::string url =
-        WNDReportIssue::ReportURL(WNDReportIssue::Recipient(), WNDReportIssue::Subject(), body);
+    const std::string url = WNDReportIssue::ReportURL(WNDReportIssue::Recipient(), WNDReportIssue::Subject(), body);
     EXPECT_LE(url.size(), WNDReportIssue::kMaxURLBytes);
     EXPECT_GT(url.size(), WNDReportIssue::kMaxURLBytes - 64);
     const std::string notice = std::string("\r\n") + WNDReportIssue::kCutNotice;
@@ -452,4 +457,4 @@ TEST_F(ReportIssueTest, TheDialogsTextsAndLinks)
     EXPECT_EQ(dialogs, 1);
 }
 
-}  // namespace
+}   // namespace

@@ -163,19 +163,31 @@ TEST_F(UpdateCheck, EachServedAnswerEndsInOneCode)
         {"an empty version", {200, Document("")}, 0, "No new version"},
         {"404 with a valid document", {404, newer}, 3, "404 error returned from server"},
         {"500 with a valid document", {500, newer}, 5, "New version found"},
-        {"no <?xml", {200, "<plist><dict><key>productVersion</key><string>2.0</string></dict></plist>"}, 3,
+        {"no <?xml",
+         {200, "<plist><dict><key>productVersion</key><string>2.0</string></dict></plist>"},
+         3,
          "File was not valid XML"},
         {"text before <?xml", {200, "garbage " + newer}, 5, "New version found"},
-        {"a document type", {200, "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x \"2.0\">]>"
-                                  "<plist><dict><key>productVersion</key><string>&x;</string></dict></plist>"},
-         3, "File was not valid XML"},
-        {"not well-formed", {200, Document("2.0", "<key>productReleaseNotes</key><string>open")}, 3,
+        {"a document type",
+         {200,
+          "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x \"2.0\">]>"
+          "<plist><dict><key>productVersion</key><string>&x;</string></dict></plist>"},
+         3,
          "File was not valid XML"},
-        {"no version key", {200, "<?xml version=\"1.0\"?><plist><dict><key>other</key></dict></plist>"}, 4,
+        {"not well-formed",
+         {200, Document("2.0", "<key>productReleaseNotes</key><string>open")},
+         3,
+         "File was not valid XML"},
+        {"no version key",
+         {200, "<?xml version=\"1.0\"?><plist><dict><key>other</key></dict></plist>"},
+         4,
          "productVersion tag was not found"},
-        {"no string after the key", {200, "<?xml version=\"1.0\"?><plist><dict><key>productVersion</key>"
-                                          "<integer>2</integer></dict></plist>"},
-         4, "string key after productVersion tag was not found"},
+        {"no string after the key",
+         {200,
+          "<?xml version=\"1.0\"?><plist><dict><key>productVersion</key>"
+          "<integer>2</integer></dict></plist>"},
+         4,
+         "string key after productVersion tag was not found"},
         {"a chunked body", {200, newer, How::Chunked}, 5, "New version found"},
         {"a gzip body", {200, newer, How::Gzip}, 5, "New version found"},
         {"a gzip bomb", {200, newer + std::string(4 * 1024 * 1024, ' '), How::Gzip}, 2, "Socket error 113"},
@@ -343,8 +355,8 @@ TEST_F(UpdateCheck, OnlyErrorsBeforeAConnectionMeanTheServerWasNotReached)
     const struct {
         int32_t error;
         bool unreachable;
-    } cases[] = {{100, true}, {103, true}, {104, true}, {112, true},
-                 {110, false}, {111, false}, {113, false}, {114, false}, {115, false}};
+    } cases[] = {{100, true},  {103, true},  {104, true},  {112, true}, {110, false},
+                 {111, false}, {113, false}, {114, false}, {115, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         Client client;
@@ -378,4 +390,4 @@ TEST(UpdateProductPage, OnlyHTTPSOnTheMakersHostIsAllowed)
     for (const Case& c : cases) EXPECT_EQ(MacPADVersionCheckSocket::IsAllowedProductPage(c.url), c.allowed) << c.url;
 }
 
-}  // namespace
+}   // namespace

@@ -93,8 +93,11 @@ TEST_F(UpdateWindow, ShowsNewerUpToDateAndFailedChecksApart)
     } cases[] = {
         {"newer", {200, Document("9.9")}, Localization::kNewVersionAvailableNote(), "9.9", true},
         {"up to date", {200, Document(running)}, Localization::kNoNewVersion(), running, false},
-        {"failed", {404, Document("9.9")},
-         "The check for a newer version failed: 404 error returned from server", "", false},
+        {"failed",
+         {404, Document("9.9")},
+         "The check for a newer version failed: 404 error returned from server",
+         "",
+         false},
         {"not xml", {200, "no document"}, "The check for a newer version failed: File was not valid XML", "", false},
     };
     for (const Case& c : cases) {
@@ -249,4 +252,4 @@ TEST_F(UpdateWindow, ASocketEndsWithItsWindow)
     EXPECT_EQ(ends, 0);
 }
 
-}  // namespace
+}   // namespace

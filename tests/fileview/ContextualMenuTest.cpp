@@ -176,9 +176,7 @@ TEST_F(ContextualMenuTest, WindowCommandsGoToTheMainWindowOrBeep)
             win->calls.clear();
             Select(c.selected);
             const int32_t beeps = fw::BeepCount();
-            RightClick([&](fw::MenuItem& menu) {
-                return c.command == "copy item" ? menu.Item(6)->Text() : c.command;
-            });
+            RightClick([&](fw::MenuItem& menu) { return c.command == "copy item" ? menu.Item(6)->Text() : c.command; });
             if (withMain) {
                 ASSERT_FALSE(win->calls.empty());
                 EXPECT_EQ(win->calls[0], c.call);
@@ -270,13 +268,14 @@ TEST_F(ContextualMenuTest, OpenWithAsksPerFileUntilAnApplicationIsChosen)
     asked = 0;
     Choose(Localization::kFileOpenWith());
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{t / "app.sh", t / "b.txt"}, {t / "app.sh", t / "a.txt"}}));
+    EXPECT_EQ(launched,
+              (std::vector<std::vector<std::string>>{{t / "app.sh", t / "b.txt"}, {t / "app.sh", t / "a.txt"}}));
     fw::SetDialogAnswererForTesting(old);
     fw::SetLaunchHandler(nullptr);
     app->MainWin = nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -298,4 +297,4 @@ TEST_F(ContextualMenuTest, ControlClickShowsNoMenu)
     EXPECT_EQ(shown, 1);
 }
 
-}  // namespace
+}   // namespace

@@ -138,11 +138,11 @@ TEST_F(DragCanvasPaintTest, RendersEveryModeForALook)
         w->Select({"<b>x<i>"}, false);
         w->View->HasFocus = true;
         w->PaintView();
-        const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/../fileview-mode-" +
-                                 std::to_string(mode) + ".png";
+        const std::string path =
+            QCoreApplication::applicationDirPath().toStdString() + "/../fileview-mode-" + std::to_string(mode) + ".png";
         EXPECT_TRUE(w->View->BackingImage().save(QString::fromStdString(path))) << path;
         w->Close();
     }
 }
 
-}  // namespace
+}   // namespace

@@ -192,4 +192,4 @@ TEST_F(DragCanvasSortTest, SortRestartsTheSizeThreadTheListingStarted)
     mPreferences::CalculateFolderSize = saved;
 }
 
-}  // namespace
+}   // namespace

@@ -236,8 +236,8 @@ TEST_F(DragCanvasTest, InArrowIsTheTriangleColumnOfTheDepth)
         bool on;
     };
     const Case cases[] = {
-        {0, 5, false}, {0, 8, false},  {1, 2, false},  {1, 3, true},   {1, 13, true}, {1, 14, false},
-        {2, 17, false}, {2, 18, true}, {2, 28, true},  {2, 29, false}, {3, 33, true}, {3, 32, false},
+        {0, 5, false},  {0, 8, false}, {1, 2, false}, {1, 3, true},   {1, 13, true}, {1, 14, false},
+        {2, 17, false}, {2, 18, true}, {2, 28, true}, {2, 29, false}, {3, 33, true}, {3, 32, false},
     };
     dir.File("a");
     DragPic item(New<FastFolderItem>(dir.Item("a")));
@@ -257,13 +257,11 @@ TEST_F(DragCanvasTest, BandSelectsTheRowsItMeets)
         std::vector<int32_t> selected;
     };
     const Case cases[] = {
-        {0, 0, 2, 1, 4, 1, {2, 3, 4}},
-        {0, 0, 4, 1, 2, 1, {2, 3, 4}},       // drawn upwards
-        {2, 0, 2, 1, 4, 1, {2, 3, 4}},
-        {0, 0, 3, 0, 3, 0, {}},              // an empty band meets no row
-        {0, 0, 3, 0, 4, 0, {3}},             // edges touching the next row do not meet it
-        {0, 2, 5, 1, 6, 1, {5, 6}},          // scrolled: the band is in view coordinates
-        {1, 0, 2, 1, 4, 1, {8}},             // icon modes leave the selection alone
+        {0, 0, 2, 1, 4, 1, {2, 3, 4}}, {0, 0, 4, 1, 2, 1, {2, 3, 4}},   // drawn upwards
+        {2, 0, 2, 1, 4, 1, {2, 3, 4}}, {0, 0, 3, 0, 3, 0, {}},          // an empty band meets no row
+        {0, 0, 3, 0, 4, 0, {3}},                                        // edges touching the next row do not meet it
+        {0, 2, 5, 1, 6, 1, {5, 6}},                                     // scrolled: the band is in view coordinates
+        {1, 0, 2, 1, 4, 1, {8}},                                        // icon modes leave the selection alone
         {3, 0, 2, 1, 4, 1, {8}},
     };
     for (const auto& c : cases) {
@@ -310,4 +308,4 @@ TEST_F(DragCanvasTest, BringToFrontMovesTheItemSelectedLast)
     }
 }
 
-}  // namespace
+}   // namespace

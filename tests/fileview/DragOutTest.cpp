@@ -115,8 +115,11 @@ TEST_F(DragOutTest, OutlinesFollowTheViewMode)
         case 3:
             EXPECT_EQ(r, QRect(item->x + (165 - c.iconSize) / 2, item->y, c.iconSize, c.iconSize));
             break;
-        case 2: EXPECT_EQ(r, QRect(item->x, item->y, w->Pane->cWidths->ColumnWidths[0], item->Height)); break;
-        default: EXPECT_EQ(r, QRect(item->x, item->y, std::min(item->Width, w->Pane->Width()), item->Height));
+        case 2:
+            EXPECT_EQ(r, QRect(item->x, item->y, w->Pane->cWidths->ColumnWidths[0], item->Height));
+            break;
+        default:
+            EXPECT_EQ(r, QRect(item->x, item->y, std::min(item->Width, w->Pane->Width()), item->Height));
         }
         w->Close();
     }
@@ -196,7 +199,7 @@ TEST_F(DragOutTest, ColumnEdgesStopAtTheirMinimumWidths)
     EXPECT_TRUE(drags.empty());
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -216,4 +219,4 @@ TEST_F(DragOutTest, APressAndAMoveOfFivePixelsDragTheItem)
     EXPECT_EQ(app->Dragged, "2/5,");
 }
 
-}  // namespace
+}   // namespace

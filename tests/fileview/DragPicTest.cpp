@@ -41,7 +41,9 @@ constexpr Color kInactive = Color::FromValue(0x7D7D7D);
 constexpr Color kGrey = Color::FromValue(0x636363);
 constexpr Color kBehindIcon = Color::FromValue(0xC4C4C4);
 
-struct ModeCell { int32_t width, height, iconSize; };
+struct ModeCell {
+    int32_t width, height, iconSize;
+};
 // The cells the view gives each mode: list, icons, details, thumbnails, compact.
 const ModeCell kCells[5] = {{600, 20, 16}, {165, 90, 48}, {922, 20, 16}, {165, 110, 64}, {255, 20, 16}};
 
@@ -139,20 +141,33 @@ TEST_F(DragPicTest, DrawingAListedRecordKeepsNoFileObject)
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(DragPicTest, RowColoursFollowParitySelectionAndFocusInEachMode)
 {
     dir.File("report.txt", "x");
-    struct Case { int32_t mode; int32_t order; bool selected; bool noFocus; Color background; } cases[] = {
-        {0, 0, false, false, kEven}, {0, 1, false, false, kOdd}, {0, 3, true, false, kHighlight},
+    struct Case {
+        int32_t mode;
+        int32_t order;
+        bool selected;
+        bool noFocus;
+        Color background;
+    } cases[] = {
+        {0, 0, false, false, kEven},
+        {0, 1, false, false, kOdd},
+        {0, 3, true, false, kHighlight},
         {0, 2, true, true, kInactive},
-        {2, 0, false, false, kEven}, {2, 5, false, false, kOdd}, {2, 4, true, true, kInactive},
-        {4, 0, false, false, kEven}, {4, 1, false, false, kEven},   // the compact list has no stripes
+        {2, 0, false, false, kEven},
+        {2, 5, false, false, kOdd},
+        {2, 4, true, true, kInactive},
+        {4, 0, false, false, kEven},
+        {4, 1, false, false, kEven},   // the compact list has no stripes
         {4, 1, true, false, kHighlight},
-        {7, 1, false, false, kOdd},                                 // unknown mode: drawn as the list
+        {7, 1, false, false, kOdd},   // unknown mode: drawn as the list
         // Icon views: the cell keeps the even colour; the selection is drawn behind icon and name.
-        {1, 1, false, false, kEven}, {1, 1, true, true, kEven}, {3, 0, true, false, kEven},
+        {1, 1, false, false, kEven},
+        {1, 1, true, true, kEven},
+        {3, 0, true, false, kEven},
     };
     for (const auto& c : cases) {
         auto item = Item("report.txt", c.mode, c.order);
@@ -204,25 +219,26 @@ TEST_F(DragPicTest, InvisibleFilesAreGreyAndDimmedOnlyInTheListViews)
         const int32_t iconTop = iconView ? 0 : (kCells[mode].height - size) / 2;
         const QImage iconA = a.copy(left, iconTop, size - 1, size - 1);
         const QImage iconB = b.copy(left, iconTop, size - 1, size - 1);
-        if (iconView)
-            EXPECT_EQ(iconA, iconB) << mode;
-        else
-            EXPECT_NE(iconA, iconB) << mode;
+        if (iconView) EXPECT_EQ(iconA, iconB) << mode;
+        else EXPECT_NE(iconA, iconB) << mode;
     }
 }
 
 TEST_F(DragPicTest, HitPartsPerMode)
 {
     dir.File("notes.txt", "x");
-    struct Case { int32_t mode; int32_t px, py; bool icon, text; } cases[] = {
-        {0, 5 + 8, 8, true, false},  {0, 5, 8, false, false},       // icon's left edge is outside
-        {0, 30, 10, false, true},    {0, 400, 10, false, false},    // beyond the name
-        {2, 5 + 8, 8, true, false},  {2, 30, 10, false, true},
-        {4, 5 + 8, 8, false, false}, {4, 30, 10, false, true},      // compact: never the icon
-        {1, 82, 24, true, false},    {1, 58, 24, false, false},     // (165 - 48) / 2 = 58: edge
-        {1, 82, 55, false, true},    {1, 2, 55, false, false},
-        {3, 82, 30, true, false},    {3, 82, 70, false, true},
-        {9, 5 + 8, 8, true, false},                                 // unknown mode: as the list
+    struct Case {
+        int32_t mode;
+        int32_t px, py;
+        bool icon, text;
+    } cases[] = {
+        {0, 5 + 8, 8, true, false}, {0, 5, 8, false, false},      // icon's left edge is outside
+        {0, 30, 10, false, true},   {0, 400, 10, false, false},   // beyond the name
+        {2, 5 + 8, 8, true, false}, {2, 30, 10, false, true},   {4, 5 + 8, 8, false, false},
+        {4, 30, 10, false, true},                                // compact: never the icon
+        {1, 82, 24, true, false},   {1, 58, 24, false, false},   // (165 - 48) / 2 = 58: edge
+        {1, 82, 55, false, true},   {1, 2, 55, false, false},   {3, 82, 30, true, false},
+        {3, 82, 70, false, true},   {9, 5 + 8, 8, true, false},   // unknown mode: as the list
     };
     for (const auto& c : cases) {
         auto item = Item("notes.txt", c.mode);
@@ -240,7 +256,11 @@ TEST_F(DragPicTest, EjectBadgeOnlyOnVolumeRowsOfDepthOne)
     ASSERT_TRUE(volume->GetNativeFileRecord()->IsVolume);
     dir.File("f", "");
     auto file = Item("f", 0);
-    struct Case { DragPic* item; int32_t depth, px, py; bool hit; } cases[] = {
+    struct Case {
+        DragPic* item;
+        int32_t depth, px, py;
+        bool hit;
+    } cases[] = {
         {volume.get(), 1, 200 - 12 - 5 + 6, 10, true},
         {volume.get(), 1, 200 - 12 - 5, 10, false},   // on the badge's left edge
         {volume.get(), 1, 200 - 5, 10, false},        // on its right edge
@@ -403,7 +423,9 @@ TEST_F(DragPicTest, NoPictureKeepsTheItemAndItsRecord)
 {
     dir.File("here.txt", "x");
     // Empty cells, and a cell too large for any picture (the same path as no memory).
-    struct Case { int32_t width, height; } cases[] = {{0, 20}, {600, 0}, {-5, -5}, {30000, 30000}};
+    struct Case {
+        int32_t width, height;
+    } cases[] = {{0, 20}, {600, 0}, {-5, -5}, {30000, 30000}};
     for (const auto& c : cases) {
         auto item = Item("here.txt", 0);
         item->Width = c.width;
@@ -454,7 +476,8 @@ TEST_F(DragPicTest, FailuresInsideImageCarryTheirLocation)
 
 TEST_F(DragPicTest, OddNamesDrawAsOneRowAndLongNamesShorten)
 {
-    const std::string names[] = {"line\nbreak\ttab.txt", "<b>x<\\b>&amp;", "bad\xFE\xFF.txt", std::string(251, 'w') + ".txt"};
+    const std::string names[] = {"line\nbreak\ttab.txt", "<b>x<\\b>&amp;", "bad\xFE\xFF.txt",
+                                 std::string(251, 'w') + ".txt"};
     for (const auto& n : names) dir.File(n, "x");
     for (const auto& n : names) {
         for (int32_t mode = 0; mode <= 4; ++mode) {
@@ -520,7 +543,8 @@ TEST_F(DragPicTest, BufferPoolStaysBoundedOverTenThousandItems)
     std::vector<std::unique_ptr<DragPic>> items;
     for (int i = 0; i < 10000; ++i) {
         const int32_t mode = i % 5;
-        const std::string rel = i % 51 == 50 ? std::string("sub") : "f" + std::to_string(i % 51) + ((i % 51) % 3 ? ".txt" : ".png");
+        const std::string rel =
+            i % 51 == 50 ? std::string("sub") : "f" + std::to_string(i % 51) + ((i % 51) % 3 ? ".txt" : ".png");
         items.push_back(Item(rel, mode, i));
     }
     int drawn = 0;

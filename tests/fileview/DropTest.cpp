@@ -300,4 +300,4 @@ TEST_F(DropTest, AFailingItemLeavesTheSourceAndTheViewDrawing)
     EXPECT_FALSE(p.win->Pane->NoUpdate);
 }
 
-}  // namespace
+}   // namespace

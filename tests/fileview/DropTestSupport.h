@@ -33,7 +33,8 @@ class ShellApp : public TestApp, public AppShell {};
 // A folder pane in a window that answers for a browser window and records the calls.
 class OwnerWindow : public listingtest::PaneWindow, public FileViewOwner {
 public:
-    explicit OwnerWindow(int32_t mode = 0, int32_t width = 400, int32_t height = 300) : PaneWindow(mode, width, height) {}
+    explicit OwnerWindow(int32_t mode = 0, int32_t width = 400, int32_t height = 300) : PaneWindow(mode, width, height)
+    {}
 
     std::vector<std::string> calls;
     fw::Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const override { return nullptr; }
@@ -95,4 +96,4 @@ protected:
     std::unique_ptr<ShellApp> app;
 };
 
-}  // namespace droptest
+}   // namespace droptest

@@ -159,4 +159,4 @@ TEST_F(FileColumnsTest, TheKindHeaderSortsByKindAndShowsItsArrow)
               descending.copy(descending.width() - arrow, 0, arrow, 20));
 }
 
-}  // namespace
+}   // namespace

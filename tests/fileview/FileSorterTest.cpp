@@ -45,12 +45,14 @@ public:
 };
 
 struct Row {
-    Row(std::string n = "", bool d = false, bool p = false, double s = 0, double m = 0, double c = 0, std::string k = "")
-        : name(std::move(n)), dir(d), package(p), size(s), modified(m), created(c), kind(std::move(k)) {}
+    Row(std::string n = "", bool d = false, bool p = false, double s = 0, double m = 0, double c = 0,
+        std::string k = "")
+        : name(std::move(n)), dir(d), package(p), size(s), modified(m), created(c), kind(std::move(k))
+    {}
     std::string name;
     bool dir;
     bool package;
-    double size;      // a file's size; a folder's computed size when not -1
+    double size;   // a file's size; a folder's computed size when not -1
     double modified;
     double created;
     std::string kind;
@@ -111,7 +113,7 @@ const std::pair<const char*, SortFn> kSorts[] = {
     {"InsertionSort", [](FileSorter& s, Items& i) { s.InsertionSort(i); }},
 };
 
-}  // namespace
+}   // namespace
 
 // The order of one pair, read through Compare both ways round and through a sort of the
 // pair (which must put a pair that compares as 1 the other way round).
@@ -125,10 +127,15 @@ TEST(FileSorter, ComparisonTable)
     const Row old{"o", false, false, 0, 100, 900}, young{"y", false, false, 0, 200, 50};
     const Row png{"p", false, false, 0, 0, 0, "PNG image"}, pngUpper{"q", false, false, 0, 0, 0, "png IMAGE"};
     const Row text{"t", false, false, 0, 0, 0, "Text"};
-    struct Case { Row a, b; bool foldersFirst; int32_t toCompare; int32_t result; } cases[] = {
+    struct Case {
+        Row a, b;
+        bool foldersFirst;
+        int32_t toCompare;
+        int32_t result;
+    } cases[] = {
         {folderZeta, fileAlpha, true, 0, -1},
         {folderZeta, fileAlpha, false, 0, 1},
-        {app, fileBeta, true, 0, -1},          // the package sorts with the files, by name
+        {app, fileBeta, true, 0, -1},   // the package sorts with the files, by name
         {zedApp, fileBeta, true, 0, 1},
         {folderZeta, zedApp, true, 0, -1},
         {upper, lower, false, 0, 0},
@@ -179,7 +186,17 @@ TEST(FileSorter, EveryKeyGivesAnOrderedPermutation)
 {
     std::mt19937 rng(12);
     std::vector<Row> rows;
-    const char* stems[] = {"Alpha", "alpha", "beta", "\xFF" "raw", "\xFE" "raw", "caf\xC3\xA9", "CAF\xC3\x89", "x\xE9y", "Zeta"};
+    const char* stems[] = {"Alpha",
+                           "alpha",
+                           "beta",
+                           "\xFF"
+                           "raw",
+                           "\xFE"
+                           "raw",
+                           "caf\xC3\xA9",
+                           "CAF\xC3\x89",
+                           "x\xE9y",
+                           "Zeta"};
     const char* kinds[] = {"Text", "text", "PNG image", ""};
     for (int i = 0; i < 300; ++i) {
         Row s;
@@ -221,7 +238,8 @@ TEST(FileSorter, EveryKeyGivesAnOrderedPermutation)
 TEST(FileSorter, NameOrderDoesNotDependOnTheInputOrder)
 {
     std::vector<Row> rows;
-    for (const char* n : {"a\xE9", "A\xE9", "\xFF", "\xFE", "\xC3", "readme", "README", "ReadMe", "\xC3\xA9", "\xC3\x89", "b"})
+    for (const char* n :
+         {"a\xE9", "A\xE9", "\xFF", "\xFE", "\xC3", "readme", "README", "ReadMe", "\xC3\xA9", "\xC3\x89", "b"})
         rows.push_back(Row{n});
     Items first = MakeItems(rows);
     SortItems(first, 0, false, false);
@@ -246,11 +264,31 @@ TEST(FileSorter, SortedReversedAndAlikeInputs)
         return std::string(buf);
     };
     // moved: how many folders lose their computed size (-1: not checked)
-    struct Case { const char* what; std::function<Row(int)> spec; int moved; } cases[] = {
-        {"sorted", [&](int i) { return Row{name(i), true, false, 7}; }, 0},
-        {"reversed", [&](int i) { return Row{name(kCount - i), true, false, 7}; }, kCount},
-        {"alike", [&](int) { return Row{"same", true, false, 7}; }, 0},
-        {"alike but for case", [&](int i) { return Row{i % 2 ? "SAME" : "same", true, false, 7}; }, -1},
+    struct Case {
+        const char* what;
+        std::function<Row(int)> spec;
+        int moved;
+    } cases[] = {
+        {"sorted",
+         [&](int i) {
+             return Row{name(i), true, false, 7};
+         },
+         0},
+        {"reversed",
+         [&](int i) {
+             return Row{name(kCount - i), true, false, 7};
+         },
+         kCount},
+        {"alike",
+         [&](int) {
+             return Row{"same", true, false, 7};
+         },
+         0},
+        {"alike but for case",
+         [&](int i) {
+             return Row{i % 2 ? "SAME" : "same", true, false, 7};
+         },
+         -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,8 +313,8 @@ TEST(FileSorter, SortedReversedAndAlikeInputs)
 TEST(FileSorter, SizeSortUsesTheSizesTheSortStartedWith)
 {
     const std::vector<Row> rows = {
-        {"f300", true, false, 300}, {"file50", false, false, 50}, {"f10", true, false, 10},
-        {"f5000", true, false, 5000}, {"file0", false, false, 0}, {"fnone", true, false, -1},
+        {"f300", true, false, 300},     {"file50", false, false, 50}, {"f10", true, false, 10},
+        {"f5000", true, false, 5000},   {"file0", false, false, 0},   {"fnone", true, false, -1},
         {"file999", false, false, 999}, {"f1", true, false, 1},
     };
     const std::vector<std::string> expected = {"fnone", "file0", "f1", "f10", "file50", "f300", "file999", "f5000"};

@@ -124,7 +124,7 @@ std::vector<ViewSetup> Configurations()
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 // The details header is drawn over the rows: the first row starts where the header band
 // ends, so no part of it hides under the header and no point of the band holds an item.
@@ -193,9 +193,13 @@ TEST(FileViewLayoutNumbers, IconRowsHoldTheChosenCount)
 
 TEST(FileViewLayoutNumbers, RowHeightsAndModesOutsideTheRange)
 {
-    struct Case { int32_t mode; int32_t iconSize; int32_t rowHeight; } cases[] = {
-        {0, 16, 20}, {2, 16, 20}, {4, 16, 20}, {1, 16, 51}, {3, 128, 163}, {1, 32, 67},
-        {0, 0, 4}, {1, -20, 35},   // a negative icon size counts as 0
+    struct Case {
+        int32_t mode;
+        int32_t iconSize;
+        int32_t rowHeight;
+    } cases[] = {
+        {0, 16, 20},   {2, 16, 20}, {4, 16, 20}, {1, 16, 51},
+        {3, 128, 163}, {1, 32, 67}, {0, 0, 4},   {1, -20, 35},   // a negative icon size counts as 0
     };
     for (const auto& c : cases) EXPECT_EQ(Make({c.mode, c.iconSize}).RowHeight(), c.rowHeight) << c.mode;
 
@@ -218,8 +222,9 @@ TEST(FileViewLayoutNumbers, MatchesTheCursorItemByItem)
         FileViewLayout l = Make(s);
         std::vector<Cell> expected = PlaceByCursor(s);
         for (int32_t i = 0; i < s.count; ++i) {
-            ASSERT_EQ(CellOf(l, i), expected[i]) << "mode " << s.mode << " icon " << s.iconSize << " columns "
-                                                 << s.columns << " view " << s.width << "x" << s.height << " item " << i;
+            ASSERT_EQ(CellOf(l, i), expected[i])
+                << "mode " << s.mode << " icon " << s.iconSize << " columns " << s.columns << " view " << s.width << "x"
+                << s.height << " item " << i;
         }
         int32_t right = 0, bottom = 0;
         for (const Cell& c : expected) {
@@ -235,7 +240,13 @@ TEST(FileViewLayoutNumbers, MatchesTheCursorItemByItem)
 
 TEST(FileViewLayoutHit, StrictBoundsAtTheEdges)
 {
-    struct Case { const char* what; ViewSetup s; int32_t x; int32_t y; int32_t hit; } cases[] = {
+    struct Case {
+        const char* what;
+        ViewSetup s;
+        int32_t x;
+        int32_t y;
+        int32_t hit;
+    } cases[] = {
         {"list: inside row 0", {0, 16, 5, 300, 200}, 10, 12, 0},
         {"list: last pixel of row 0", {0, 16, 5, 300, 200}, 299, 21, 0},
         {"list: line between rows 0 and 1", {0, 16, 5, 300, 200}, 10, 22, -1},
@@ -280,7 +291,7 @@ TEST(FileViewLayoutHit, EqualsAScanOfAllCellsAtRandomPoints)
         for (int k = 0; k < 250; ++k) {
             const int32_t x = xs(rng), y = ys(rng);
             ASSERT_EQ(l.CellAt(x, y), BruteHit(l, x, y)) << "mode " << s.mode << " icon " << s.iconSize << " view "
-                                                          << s.width << "x" << s.height << " at " << x << "," << y;
+                                                         << s.width << "x" << s.height << " at " << x << "," << y;
         }
     }
 }
@@ -289,7 +300,8 @@ TEST(FileViewLayoutVisible, EqualsAScanOfAllCells)
 {
     std::mt19937 rng(7);
     std::vector<ViewSetup> setups = Configurations();
-    for (ViewSetup s : {ViewSetup{4, 16, 47, 300, 10}, ViewSetup{2, 16, 47, 300, 200, 0, 0}, ViewSetup{1, 16, 5, 900, 300, 10}})
+    for (ViewSetup s :
+         {ViewSetup{4, 16, 47, 300, 10}, ViewSetup{2, 16, 47, 300, 200, 0, 0}, ViewSetup{1, 16, 5, 900, 300, 10}})
         setups.push_back(s);
     for (const ViewSetup& s : setups) {
         FileViewLayout l = Make(s);
@@ -313,12 +325,17 @@ TEST(FileViewLayoutVisible, TopOfAListScrolledByOnePixelStillShowsRowZero)
     EXPECT_EQ(l.VisibleRange(0, 21).first, 0);   // row 0 spans 2 to 21
     EXPECT_EQ(l.VisibleRange(0, 22).first, 1);
     EXPECT_EQ(l.CellAt(5, 21), 0);
-    EXPECT_EQ(l.VisibleRange(0, 0).last, 4);     // row 4 starts at 82, row 5 at 102
+    EXPECT_EQ(l.VisibleRange(0, 0).last, 4);   // row 4 starts at 82, row 5 at 102
 }
 
 TEST(FileViewLayoutScroll, MaximaOfEachMode)
 {
-    struct Case { const char* what; ViewSetup s; int32_t h; int32_t v; } cases[] = {
+    struct Case {
+        const char* what;
+        ViewSetup s;
+        int32_t h;
+        int32_t v;
+    } cases[] = {
         {"empty list, a page tall", {0, 16, 0, 300, 400}, 0, 0},
         {"empty list, under a page", {0, 16, 0, 300, 10}, 0, 1},
         // the row's last 6 px need a 38th step
@@ -363,7 +380,10 @@ TEST(FileViewLayoutScroll, TheLastRowOfAListCanBeScrolledIntoView)
 
 TEST(FileViewLayoutScroll, ValueTimesStep)
 {
-    struct Case { int32_t mode; int32_t unit; } cases[] = {{0, 16}, {1, 165}, {2, 16}, {3, 165}, {4, 16}, {9, 16}};
+    struct Case {
+        int32_t mode;
+        int32_t unit;
+    } cases[] = {{0, 16}, {1, 165}, {2, 16}, {3, 165}, {4, 16}, {9, 16}};
     for (const auto& c : cases) {
         FileViewLayout l = Make({c.mode, 16, 10, 300, 300, 0, 906, 20});
         EXPECT_EQ(l.HorizontalUnit(), c.unit) << c.mode;
@@ -376,16 +396,21 @@ TEST(FileViewLayoutScroll, ValueTimesStep)
 TEST(FileViewLayoutScroll, ListIndexBringsTheItemIntoView)
 {
     // View 320 tall scrolled to 160, page step 16.
-    struct Case { const char* what; int32_t mode; int32_t item; std::optional<int32_t> value; } cases[] = {
-        {"list: below the bottom", 0, 24, 29},        // y 482
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t item;
+        std::optional<int32_t> value;
+    } cases[] = {
+        {"list: below the bottom", 0, 24, 29},               // y 482
         {"list: last row crossing the bottom", 0, 23, 27},   // y 462, ends at 482
         {"list: just fits at the bottom", 0, 22, std::nullopt},
-        {"list: in the top step", 0, 8, 9},           // y 162 < 176
+        {"list: in the top step", 0, 8, 9},   // y 162 < 176
         {"list: under the top step", 0, 9, std::nullopt},
-        {"list: above the view", 0, 0, 0},             // y 2: less than one step
-        {"details: above the header band", 2, 7, 9},   // y 160 < 172
+        {"list: above the view", 0, 0, 0},                 // y 2: less than one step
+        {"details: above the header band", 2, 7, 9},       // y 160 < 172
         {"details: under the band", 2, 8, std::nullopt},   // y 180
-        {"details: below the bottom", 2, 23, 29},      // y 480
+        {"details: below the bottom", 2, 23, 29},          // y 480
         {"outside the items", 0, 100, std::nullopt},
         {"before the items", 0, -1, std::nullopt},
     };
@@ -408,7 +433,13 @@ TEST(FileViewLayoutScroll, ListIndexBringsTheItemIntoView)
 
 TEST(FileViewLayoutScroll, ListIndexSideways)
 {
-    struct Case { const char* what; ViewSetup s; int32_t item; int32_t scrollX; std::optional<int32_t> value; } cases[] = {
+    struct Case {
+        const char* what;
+        ViewSetup s;
+        int32_t item;
+        int32_t scrollX;
+        std::optional<int32_t> value;
+    } cases[] = {
         {"compact: shown", {4, 16, 11, 300, 100}, 0, 0, std::nullopt},
         {"compact: column 2 cut at the right", {4, 16, 11, 300, 100}, 5, 0, 15},
         {"compact: last column, up to the bar's end", {4, 16, 11, 300, 100}, 10, 0, 29},
@@ -426,7 +457,10 @@ TEST(FileViewLayoutScroll, ListIndexSideways)
 
 TEST(FileViewLayoutEdges, ZeroNegativeAndShortViews)
 {
-    struct Case { const char* what; ViewSetup s; } cases[] = {
+    struct Case {
+        const char* what;
+        ViewSetup s;
+    } cases[] = {
         {"zero view, list", {0, 16, 20, 0, 0}},
         {"zero view, icons", {1, 16, 20, 0, 0}},
         {"zero view, details", {2, 16, 20, 0, 0, 0, 0}},
@@ -474,7 +508,11 @@ TEST(FileViewLayoutEdges, CompactViewLessThanOneRowTallShowsOneItemAColumn)
 TEST(FileViewLayoutEdges, SettersAfterQueriesTakeEffect)
 {
     const ViewSetup base{1, 16, 40, 700, 300, 0, 906, 16};
-    struct Case { const char* what; void (*change)(FileViewLayout&); ViewSetup after; } cases[] = {
+    struct Case {
+        const char* what;
+        void (*change)(FileViewLayout&);
+        ViewSetup after;
+    } cases[] = {
         {"mode", [](FileViewLayout& l) { l.SetView(4); }, {4, 16, 40, 700, 300, 0, 906, 16}},
         {"icon size", [](FileViewLayout& l) { l.SetIconSize(64); }, {1, 64, 40, 700, 300, 0, 906, 16}},
         {"count", [](FileViewLayout& l) { l.SetCount(3); }, {1, 16, 3, 700, 300, 0, 906, 16}},

@@ -91,29 +91,46 @@ TEST_F(FolderChangeTest, ThePaneComesToShowTheFoldersShownEntries)
         {"one file", {"a", "c"}, [](const TempDir& d) { d.File("b"); }, {"a", "b", "c"}, {}, 2},
         {"one folder", {"a", "c"}, [](const TempDir& d) { d.Dir("b"); }, {"a", "b", "c"}, {"b"}, 2},
         {"an invisible entry", {"a", "c"}, [](const TempDir& d) { d.File(".b"); }, {"a", "c"}, {}, 2},
-        {"one deleted out of view and two added", ten,
+        {"one deleted out of view and two added",
+         ten,
          [](const TempDir& d) {
              ::unlink((d / "f09").c_str());
              d.File("f05x");
              d.File("g");
          },
-         {"f00", "f01", "f02", "f03", "f04", "f05", "f05x", "f06", "f07", "f08", "g"}, {}, 10},
-        {"a thousand at once", {"a"},
+         {"f00", "f01", "f02", "f03", "f04", "f05", "f05x", "f06", "f07", "f08", "g"},
+         {},
+         10},
+        {"a thousand at once",
+         {"a"},
          [](const TempDir& d) {
              for (const auto& n : Numbered("n", 1000, 4)) d.File(n);
          },
-         Concat({"a"}, Numbered("n", 1000, 4)), {}, 1000},
+         Concat({"a"}, Numbered("n", 1000, 4)),
+         {},
+         1000},
         {"only removals", {"a", "b", "c"}, [](const TempDir& d) { ::unlink((d / "b").c_str()); }, {"a", "c"}, {}, 1},
-        {"a rename in place", {"a", "b", "c"},
-         [](const TempDir& d) { ::rename((d / "b").c_str(), (d / "d").c_str()); }, {"a", "c", "d"}, {}, 2},
-        {"a second name of the same file", {"a", "c"},
-         [](const TempDir& d) { ::link((d / "a").c_str(), (d / "b").c_str()); }, {"a", "b", "c"}, {}, 2},
-        {"links that lead nowhere or in a loop", {"a"},
+        {"a rename in place",
+         {"a", "b", "c"},
+         [](const TempDir& d) { ::rename((d / "b").c_str(), (d / "d").c_str()); },
+         {"a", "c", "d"},
+         {},
+         2},
+        {"a second name of the same file",
+         {"a", "c"},
+         [](const TempDir& d) { ::link((d / "a").c_str(), (d / "b").c_str()); },
+         {"a", "b", "c"},
+         {},
+         2},
+        {"links that lead nowhere or in a loop",
+         {"a"},
          [](const TempDir& d) {
              d.Link("nowhere", "dangling");
              d.Link(d / "loop", "loop");
          },
-         {"a", "dangling", "loop"}, {}, 2},
+         {"a", "dangling", "loop"},
+         {},
+         2},
         {"nothing", {"a", "b"}, [](const TempDir&) {}, {"a", "b"}, {}, 1},
     };
     for (const auto& c : cases) {
@@ -312,7 +329,7 @@ TEST_F(FolderChangeTest, NewEntriesGetTheRecordsAListingMakes)
     }
 }
 
-}  // namespace
+}   // namespace
 
 // A folder given a new name is the same folder: the owner hears of no new one.
 TEST_F(FolderChangeTest, ARenamedFolderIsNoNewFolder)

@@ -279,4 +279,4 @@ TEST_F(FolderWatchTest, TheProgramsOwnCopiesShowEachFileOnce)
     EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
 }
 
-}  // namespace
+}   // namespace

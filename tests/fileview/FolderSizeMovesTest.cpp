@@ -34,7 +34,8 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
     for (int i = 0; i < 20; ++i) {
         const std::string name = "d" + std::to_string(10 + i);
         dir.Dir(name);
-        for (int k = 0; k < 500 + 50 * i; ++k) dir.File(name + "/f" + std::to_string(k), std::string(100 + i * 700, 'x'));
+        for (int k = 0; k < 500 + 50 * i; ++k)
+            dir.File(name + "/f" + std::to_string(k), std::string(100 + i * 700, 'x'));
     }
     dir.Dir("aa");
     dir.File("aa/big", testfs::RandomBytes(300000));
@@ -89,4 +90,4 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
     view->KillFolderSizeCounter();
 }
 
-}  // namespace
+}   // namespace

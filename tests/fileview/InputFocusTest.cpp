@@ -134,7 +134,7 @@ void CountPaints(DragCanvas& v, Paints& counts)
     };
 }
 
-}  // namespace
+}   // namespace
 
 // Focus moves the selection between the two colours; one selected item repaints alone,
 // several repaint the view; an empty view still changes its flag and raises its events.

@@ -68,7 +68,7 @@ struct KeyCase {
     Names events;
 };
 
-}  // namespace
+}   // namespace
 
 // One key on a fresh pane: whether it is used, the selection after it and the events.
 TEST_F(InputKeysTest, NavigationInEveryMode)
@@ -80,23 +80,40 @@ TEST_F(InputKeysTest, NavigationInEveryMode)
         {"Page Up", 0, {"f21"}, K(Keys::PageUp), {}, true, {"d-folder"}, {"hide", "change:d-folder"}},
         {"Home", 0, {"f13"}, K(Keys::Home), {}, true, {"d-folder"}, {"hide", "change:d-folder"}},
         {"End", 0, {"f13"}, K(Keys::End), {}, true, {"f21"}, {"hide", "change:f21"}},
-        {"Shift-Home adds only the first", 0, {"f13"}, K(Keys::Home), kShift, true, {"f13", "d-folder"},
+        {"Shift-Home adds only the first",
+         0,
+         {"f13"},
+         K(Keys::Home),
+         kShift,
+         true,
+         {"f13", "d-folder"},
          {"hide", "change:d-folder"}},
         {"Up with nothing selected", 0, none, K(Keys::Up), {}, true, {"f21"}, {"hide", "change:f21"}},
         {"Down with nothing selected", 0, none, K(Keys::Down), {}, true, {"d-folder"}, {"hide", "change:d-folder"}},
         {"Down", 0, {"f13"}, K(Keys::Down), {}, true, {"f14"}, {"hide", "change:f14"}},
-        {"Shift-Down adds the next", 0, {"f13"}, K(Keys::Down), kShift, true, {"f13", "f14"},
-         {"hide", "change:f14"}},
+        {"Shift-Down adds the next", 0, {"f13"}, K(Keys::Down), kShift, true, {"f13", "f14"}, {"hide", "change:f14"}},
         {"Command-Up moves like Up", 0, {"f13"}, K(Keys::Up), kCommand, true, {"f12"}, {"hide", "change:f12"}},
         {"Down past the last is passed on", 0, {"f21"}, K(Keys::Down), {}, false, {"f21"}, {"hide"}},
-        {"Return renames the last selected", 0, {"f12", "f13"}, K(Keys::Return), {}, false, {"f12", "f13"},
+        {"Return renames the last selected",
+         0,
+         {"f12", "f13"},
+         K(Keys::Return),
+         {},
+         false,
+         {"f12", "f13"},
          {"hide", "rename:f13"}},
         {"Enter with nothing selected", 0, none, K(Keys::Enter), {}, false, none, {"hide"}},
         {"Right with two selected", 0, {"f12", "f13"}, K(Keys::Right), {}, false, {"f12", "f13"}, {"hide"}},
         {"Right on a file of the pane", 0, {"f13"}, K(Keys::Right), {}, false, {"f13"}, {"hide"}},
         {"Left on a collapsed row goes up", 0, {"f13"}, K(Keys::Left), {}, false, {"f13"}, {"hide", "up:f13"}},
         {"Command-Left is passed on", 0, {"f13"}, K(Keys::Left), kCommand, false, {"f13"}, {"hide"}},
-        {"Command-Down opens the folder", 0, {"d-folder"}, K(Keys::Down), kCommand, false, {"d-folder"},
+        {"Command-Down opens the folder",
+         0,
+         {"d-folder"},
+         K(Keys::Down),
+         kCommand,
+         false,
+         {"d-folder"},
          {"hide", "hide", "open:d-folder"}},
         {"Space without Quick Look", 0, {"f13"}, K(Keys::Space), {}, true, {"f13"}, {"hide"}},
         // details
@@ -104,17 +121,21 @@ TEST_F(InputKeysTest, NavigationInEveryMode)
         {"details End", 2, none, K(Keys::End), {}, true, {"f21"}, {"hide", "change:f21"}},
         // icons, rows of three: 0 1 2 / 3 4 5 / 6 7 8 / 9 10 11 / 12
         {"icons Right", 1, {"f13"}, K(Keys::Right), {}, true, {"f14"}, {"hide", "change:f14"}},
-        {"icons Right at a row's end keeps it", 1, {"f12", "f14"}, K(Keys::Right), {}, true, {"f14"},
+        {"icons Right at a row's end keeps it",
+         1,
+         {"f12", "f14"},
+         K(Keys::Right),
+         {},
+         true,
+         {"f14"},
          {"hide", "change:f14"}},
         {"icons Right on the very last", 1, {"f21"}, K(Keys::Right), {}, false, {"f21"}, {"hide"}},
         {"icons Left", 1, {"f13"}, K(Keys::Left), {}, true, {"f12"}, {"hide", "change:f12"}},
-        {"icons Left at a row's start keeps it", 1, {"f12"}, K(Keys::Left), {}, true, {"f12"},
-         {"hide", "change:f12"}},
+        {"icons Left at a row's start keeps it", 1, {"f12"}, K(Keys::Left), {}, true, {"f12"}, {"hide", "change:f12"}},
         {"icons Up", 1, {"f13"}, K(Keys::Up), {}, true, {"f10"}, {"hide", "change:f10"}},
         {"icons Down", 1, {"f13"}, K(Keys::Down), {}, true, {"f16"}, {"hide", "change:f16"}},
         {"icons Down with nothing below", 1, {"f19"}, K(Keys::Down), {}, false, {"f19"}, {"hide"}},
-        {"icons Up with nothing selected", 1, none, K(Keys::Up), {}, true, {"d-folder"},
-         {"hide", "change:d-folder"}},
+        {"icons Up with nothing selected", 1, none, K(Keys::Up), {}, true, {"d-folder"}, {"hide", "change:d-folder"}},
         {"icons Down with nothing selected", 1, none, K(Keys::Down), {}, true, {"f21"}, {"hide", "change:f21"}},
         {"icons Right with nothing selected", 1, none, K(Keys::Right), {}, true, {"f21"}, {"hide", "change:f21"}},
         {"icons Page Down", 1, {"f13"}, K(Keys::PageDown), {}, true, {"f21"}, {"hide", "change:f21"}},
@@ -128,9 +149,14 @@ TEST_F(InputKeysTest, NavigationInEveryMode)
         {"compact Left in the first column", 4, {"f11"}, K(Keys::Left), {}, false, {"f11"}, {"hide"}},
         {"compact Up", 4, {"f19"}, K(Keys::Up), {}, true, {"f18"}, {"hide", "change:f18"}},
         {"compact Down at a column's foot", 4, {"f16"}, K(Keys::Down), {}, false, {"f16"}, {"hide"}},
-        {"compact Up with nothing selected", 4, none, K(Keys::Up), {}, true, {"d-folder"},
-         {"hide", "change:d-folder"}},
-        {"compact Left with nothing selected", 4, none, K(Keys::Left), {}, true, {"d-folder"},
+        {"compact Up with nothing selected", 4, none, K(Keys::Up), {}, true, {"d-folder"}, {"hide", "change:d-folder"}},
+        {"compact Left with nothing selected",
+         4,
+         none,
+         K(Keys::Left),
+         {},
+         true,
+         {"d-folder"},
          {"hide", "change:d-folder"}},
     };
     for (const auto& c : cases) {
@@ -213,7 +239,15 @@ TEST_F(InputKeysTest, EmptyViewUsesEveryKey)
 TEST_F(InputKeysTest, TypeToSelect)
 {
     TempDir names;
-    const Names fixture = {"Alpha", "beta", "echo", "Rex", "red", "\xff\xfe-bytes", "Zed", "\xc3\x9c" "ber"};
+    const Names fixture = {"Alpha",
+                           "beta",
+                           "echo",
+                           "Rex",
+                           "red",
+                           "\xff\xfe-bytes",
+                           "Zed",
+                           "\xc3\x9c"
+                           "ber"};
     for (const auto& n : fixture) names.File(n);
     auto w = inputtest::Pane(names, 0, log);
     auto& v = *w->View;
@@ -224,9 +258,16 @@ TEST_F(InputKeysTest, TypeToSelect)
         bool used;
         std::string selected;
     } const steps[] = {
-        {"r", 100, true, "red"},         {"E", 10, true, "red"},  {"x", 59, true, "Rex"},
-        {"e", 60, true, "echo"},         {"z", 100, true, "Zed"}, {K(Keys::Tab), 10, false, "Zed"},
-        {"\xc3\xbc", 100, true, "\xc3\x9c" "ber"}, {"b", 100, true, "beta"},
+        {"r", 100, true, "red"},
+        {"E", 10, true, "red"},
+        {"x", 59, true, "Rex"},
+        {"e", 60, true, "echo"},
+        {"z", 100, true, "Zed"},
+        {K(Keys::Tab), 10, false, "Zed"},
+        {"\xc3\xbc", 100, true,
+         "\xc3\x9c"
+         "ber"},
+        {"b", 100, true, "beta"},
         {K(Keys::Escape), 30, false, "beta"},
     };
     for (const auto& s : steps) {

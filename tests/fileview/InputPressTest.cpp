@@ -52,69 +52,231 @@ protected:
 };
 
 // Empty space in each mode, below or beside the thirteen items.
-inputtest::At EmptySpace(int32_t mode) { return mode == 1 || mode == 3 ? inputtest::At{600, 30} : inputtest::At{300, 360}; }
+inputtest::At EmptySpace(int32_t mode)
+{
+    return mode == 1 || mode == 3 ? inputtest::At{600, 30} : inputtest::At{300, 360};
+}
 
 struct PressCase {
     const char* what;
     int32_t mode;
-    int32_t height;        // of the window; 180 gives the compact list eight rows a column
-    Names before;          // selected in this order, with the focus
-    int32_t item;          // -1: empty space
+    int32_t height;   // of the window; 180 gives the compact list eight rows a column
+    Names before;     // selected in this order, with the focus
+    int32_t item;     // -1: empty space
     bool onName;
     Qt::MouseButton button;
     Qt::KeyboardModifiers mods;
-    Names after;           // the selection in selection order
-    Names events;          // raised by the press and, when it takes one, the release
+    Names after;    // the selection in selection order
+    Names events;   // raised by the press and, when it takes one, the release
 };
 
-}  // namespace
+}   // namespace
 
 // One press and its release on a fresh pane: the selection and what the owner hears.
 TEST_F(InputPressTest, PressesSelectAndReport)
 {
     const PressCase cases[] = {
-        {"plain on unselected", 0, 400, {"f12", "f13", "f14"}, 2, false, Qt::LeftButton, {}, {"f11"},
+        {"plain on unselected",
+         0,
+         400,
+         {"f12", "f13", "f14"},
+         2,
+         false,
+         Qt::LeftButton,
+         {},
+         {"f11"},
          {"hide", "down:2", "change:f11", "clicked:f11"}},
-        {"plain on one of three selected", 0, 400, {"f12", "f13", "f14"}, 4, false, Qt::LeftButton, {},
-         {"f12", "f13", "f14"}, {"hide", "down:4", "clicked:f13"}},
-        {"name of a selected row arms rename", 0, 400, {"f13"}, 4, true, Qt::LeftButton, {}, {"f13"},
+        {"plain on one of three selected",
+         0,
+         400,
+         {"f12", "f13", "f14"},
+         4,
+         false,
+         Qt::LeftButton,
+         {},
+         {"f12", "f13", "f14"},
+         {"hide", "down:4", "clicked:f13"}},
+        {"name of a selected row arms rename",
+         0,
+         400,
+         {"f13"},
+         4,
+         true,
+         Qt::LeftButton,
+         {},
+         {"f13"},
          {"arm:f13", "down:4", "change:f13", "clicked:f13"}},
-        {"name of an unselected row only selects", 0, 400, {}, 4, true, Qt::LeftButton, {}, {"f13"},
+        {"name of an unselected row only selects",
+         0,
+         400,
+         {},
+         4,
+         true,
+         Qt::LeftButton,
+         {},
+         {"f13"},
          {"down:4", "change:f13", "clicked:f13"}},
-        {"icon name arms unselected", 1, 400, {}, 4, true, Qt::LeftButton, {}, {"f13"},
+        {"icon name arms unselected",
+         1,
+         400,
+         {},
+         4,
+         true,
+         Qt::LeftButton,
+         {},
+         {"f13"},
          {"arm:f13", "down:4", "change:f13", "clicked:f13"}},
         {"empty space clears", 0, 400, {"f12", "f13"}, -1, false, Qt::LeftButton, {}, {}, {"hide"}},
-        {"empty space with Shift keeps", 2, 400, {"f12", "f13"}, -1, false, Qt::LeftButton, kShift,
-         {"f12", "f13"}, {"hide"}},
+        {"empty space with Shift keeps",
+         2,
+         400,
+         {"f12", "f13"},
+         -1,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f12", "f13"},
+         {"hide"}},
         {"empty icon space clears", 1, 400, {"f12"}, -1, false, Qt::LeftButton, {}, {}, {"hide"}},
-        {"Shift with nothing selected", 0, 400, {}, 4, false, Qt::LeftButton, kShift, {"f13"},
+        {"Shift with nothing selected",
+         0,
+         400,
+         {},
+         4,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f13"},
          {"hide", "down:4", "change:f13", "clicked:f13"}},
-        {"Shift range down in the list", 0, 400, {"f12"}, 7, false, Qt::LeftButton, kShift,
-         {"f12", "f13", "f14", "f15", "f16"}, {"hide", "down:7", "clicked:f16"}},
-        {"Shift range up adds from the top", 0, 400, {"f12", "f13", "f14", "f15", "f16"}, 1, false,
-         Qt::LeftButton, kShift, {"f12", "f13", "f14", "f15", "f16", "f10", "f11"},
+        {"Shift range down in the list",
+         0,
+         400,
+         {"f12"},
+         7,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f12", "f13", "f14", "f15", "f16"},
+         {"hide", "down:7", "clicked:f16"}},
+        {"Shift range up adds from the top",
+         0,
+         400,
+         {"f12", "f13", "f14", "f15", "f16"},
+         1,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f12", "f13", "f14", "f15", "f16", "f10", "f11"},
          {"hide", "down:1", "clicked:f10"}},
-        {"Shift range in details", 2, 400, {"f10"}, 3, false, Qt::LeftButton, kShift, {"f10", "f11", "f12"},
+        {"Shift range in details",
+         2,
+         400,
+         {"f10"},
+         3,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f10", "f11", "f12"},
          {"hide", "down:3", "clicked:f12"}},
-        {"compact range up its column", 4, 180, {"f19"}, 8, false, Qt::LeftButton, kShift, {"f19", "f18", "f17"},
+        {"compact range up its column",
+         4,
+         180,
+         {"f19"},
+         8,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f19", "f18", "f17"},
          {"hide", "down:8", "clicked:f17"}},
-        {"compact range into the previous column", 4, 180, {"f19"}, 3, false, Qt::LeftButton, kShift,
-         {"f19", "f18", "f17", "f16", "f15", "f14", "f13", "f12"}, {"hide", "down:3", "clicked:f12"}},
-        {"Shift in icons toggles one", 1, 400, {"f12", "f13", "f14"}, 4, false, Qt::LeftButton, kShift,
-         {"f12", "f14"}, {"hide", "down:4", "clicked:f13"}},
-        {"Shift in thumbnails toggles one", 3, 400, {"f12"}, 5, false, Qt::LeftButton, kShift, {"f12", "f14"},
-         {"hide", "down:5", "clicked:f14"}},
-        {"Command adds", 0, 400, {"f12"}, 4, false, Qt::LeftButton, kCommand, {"f12", "f13"},
+        {"compact range into the previous column",
+         4,
+         180,
+         {"f19"},
+         3,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f19", "f18", "f17", "f16", "f15", "f14", "f13", "f12"},
+         {"hide", "down:3", "clicked:f12"}},
+        {"Shift in icons toggles one",
+         1,
+         400,
+         {"f12", "f13", "f14"},
+         4,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f12", "f14"},
          {"hide", "down:4", "clicked:f13"}},
-        {"Command on the only selected empties, no release", 0, 400, {"f13"}, 4, false, Qt::LeftButton, kCommand,
-         {}, {"hide", "down:4", "change:f13"}},
-        {"Control-click is a plain click", 0, 400, {"f12"}, 4, false, Qt::LeftButton, kControl, {"f13"},
-         {"hide", "down:4", "change:f13", "clicked:f13"}},
-        {"contextual on unselected, no release", 0, 400, {"f12", "f14"}, 4, false, Qt::RightButton, {}, {"f13"},
+        {"Shift in thumbnails toggles one",
+         3,
+         400,
+         {"f12"},
+         5,
+         false,
+         Qt::LeftButton,
+         kShift,
+         {"f12", "f14"},
+         {"hide", "down:5", "clicked:f14"}},
+        {"Command adds",
+         0,
+         400,
+         {"f12"},
+         4,
+         false,
+         Qt::LeftButton,
+         kCommand,
+         {"f12", "f13"},
+         {"hide", "down:4", "clicked:f13"}},
+        {"Command on the only selected empties, no release",
+         0,
+         400,
+         {"f13"},
+         4,
+         false,
+         Qt::LeftButton,
+         kCommand,
+         {},
          {"hide", "down:4", "change:f13"}},
-        {"contextual keeps a selection", 0, 400, {"f12", "f13", "f14"}, 4, false, Qt::RightButton, {},
-         {"f12", "f13", "f14"}, {"hide", "down:4"}},
-        {"contextual on a selected name arms nothing", 0, 400, {"f13"}, 4, true, Qt::RightButton, {}, {"f13"},
+        {"Control-click is a plain click",
+         0,
+         400,
+         {"f12"},
+         4,
+         false,
+         Qt::LeftButton,
+         kControl,
+         {"f13"},
+         {"hide", "down:4", "change:f13", "clicked:f13"}},
+        {"contextual on unselected, no release",
+         0,
+         400,
+         {"f12", "f14"},
+         4,
+         false,
+         Qt::RightButton,
+         {},
+         {"f13"},
+         {"hide", "down:4", "change:f13"}},
+        {"contextual keeps a selection",
+         0,
+         400,
+         {"f12", "f13", "f14"},
+         4,
+         false,
+         Qt::RightButton,
+         {},
+         {"f12", "f13", "f14"},
+         {"hide", "down:4"}},
+        {"contextual on a selected name arms nothing",
+         0,
+         400,
+         {"f13"},
+         4,
+         true,
+         Qt::RightButton,
+         {},
+         {"f13"},
          {"down:4", "change:f13"}},
         {"contextual on empty space, no release", 0, 400, {"f13"}, -1, false, Qt::RightButton, {}, {}, {"hide"}},
     };
@@ -135,10 +297,8 @@ TEST_F(InputPressTest, PressesSelectAndReport)
         EXPECT_EQ(log, c.events);
         EXPECT_TRUE(v.IsConsistent());
         // Every press on an item leaves it as the last clicked; empty space leaves none.
-        if (c.item >= 0)
-            EXPECT_EQ(v.LastClicked(), v.Item(c.item));
-        else
-            EXPECT_EQ(v.LastClicked(), nullptr);
+        if (c.item >= 0) EXPECT_EQ(v.LastClicked(), v.Item(c.item));
+        else EXPECT_EQ(v.LastClicked(), nullptr);
         w->Close();
     }
 }
@@ -148,10 +308,10 @@ TEST_F(InputPressTest, PressesSelectAndReport)
 TEST_F(InputPressTest, HeaderEdgesAndSorting)
 {
     struct Case {
-        int32_t p;        // content x of the press
-        int32_t edge;     // grabbed, or -1 for a sort
-    } const cases[] = {{216, -1}, {217, 0}, {225, 0}, {226, -1}, {916, -1}, {917, 4},
-                       {920, 4}, {925, 4}, {926, 5}, {600, -1}};
+        int32_t p;      // content x of the press
+        int32_t edge;   // grabbed, or -1 for a sort
+    } const cases[] = {{216, -1}, {217, 0}, {225, 0}, {226, -1}, {916, -1},
+                       {917, 4},  {920, 4}, {925, 4}, {926, 5},  {600, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p);
         log.clear();
@@ -355,8 +515,8 @@ TEST_F(InputPressTest, WheelScrollsTheBars)
 TEST_F(InputPressTest, ColumnResizeStopsAtMinimumWidths)
 {
     struct Case {
-        int32_t grab;    // content x of the press
-        int32_t to;      // content x the pointer goes to
+        int32_t grab;   // content x of the press
+        int32_t to;     // content x the pointer goes to
         int32_t column;
     } const cases[] = {{219, 5, 0}, {219, 300, 0}, {620, 0, 2}, {620, 700, 2}};
     for (const auto& c : cases) {

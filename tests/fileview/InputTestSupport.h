@@ -130,4 +130,4 @@ inline At OffName(const DragCanvas& v, int32_t i)
     return {item->x + (v.View == 4 ? 200 : 300) - v.ScrollPositionX, item->y + item->Height / 2 - v.ScrollPositionY};
 }
 
-}  // namespace inputtest
+}   // namespace inputtest

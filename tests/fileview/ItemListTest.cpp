@@ -106,11 +106,17 @@ TEST_F(ItemListTest, InsertKeepsTheSelectionWithItsFiles)
         {"one item, sorts after it", {"b"}, {"b"}, "c", -2, false, {"b", "c"}, 1, 0},
         {"one item, sorts before it", {"b"}, {"b"}, "a", -2, false, {"a", "b"}, 0, 1},
         {"one item, descending", {"b"}, {}, "c", -2, true, {"c", "b"}, 0, -1},
-        {"descending, in the middle", {"e", "d", "b", "a"}, {"d", "a"}, "c", -2, true,
-         {"e", "d", "c", "b", "a"}, 2, 4},
+        {"descending, in the middle", {"e", "d", "b", "a"}, {"d", "a"}, "c", -2, true, {"e", "d", "c", "b", "a"}, 2, 4},
         {"sorts after every item", {"a", "b", "c"}, {"b"}, "d", -2, false, {"a", "b", "c", "d"}, 3, 1},
-        {"at the selected cell", {"a", "b", "c", "d", "e"}, {"d", "b"}, "x", 1, false,
-         {"a", "x", "b", "c", "d", "e"}, 1, 2},
+        {"at the selected cell",
+         {"a", "b", "c", "d", "e"},
+         {"d", "b"},
+         "x",
+         1,
+         false,
+         {"a", "x", "b", "c", "d", "e"},
+         1,
+         2},
         {"at the old last index", {"a", "b", "c"}, {"c"}, "x", 2, false, {"a", "b", "x", "c"}, 2, 3},
         {"past the last index", {"a", "b"}, {"a"}, "x", 7, false, {"a", "b", "x"}, 2, 0},
         {"at 0", {"a", "b"}, {"b", "a"}, "x", 0, false, {"x", "a", "b"}, 0, 1},
@@ -358,7 +364,7 @@ TEST_F(ItemListTest, ScrollValueBringsTheItemIntoView)
         int32_t value;   // -1: no scrolling
     } cases[] = {
         {0, 500, 30}, {0, 170, 9}, {0, 200, -1}, {0, 176, -1}, {0, 460, -1}, {0, 461, 27},
-        {2, 170, -1}, {2, 168, 9}, {1, 159, 8}, {1, 160, -1}, {0, 5, 0}, {9, 170, 9},
+        {2, 170, -1}, {2, 168, 9}, {1, 159, 8},  {1, 160, -1}, {0, 5, 0},    {9, 170, 9},
     };
     auto item = New<DragPic>(New<FastFolderItem>());
     item->Height = 20;
@@ -414,7 +420,8 @@ TEST_F(ItemListTest, RandomOperationsAgreeWithAModel)
             const int32_t i = pick(rows.size());
             if (op <= 1 && rows.size() < pool.size()) {
                 std::string n;
-                do n = pool[pick(pool.size())]; while (std::find(rows.begin(), rows.end(), n) != rows.end());
+                do n = pool[pick(pool.size())];
+                while (std::find(rows.begin(), rows.end(), n) != rows.end());
                 const auto at = std::lower_bound(rows.begin(), rows.end(), n, before) - rows.begin();
                 list.InsertFile(File(n), op == 0 ? -2 : static_cast<int32_t>(at), 0, order);
                 rows.insert(rows.begin() + at, n);
@@ -460,11 +467,11 @@ TEST_F(ItemListTest, RandomOperationsAgreeWithAModel)
                 if (list.IsSelected(k)) flagged.insert(list.List(k));
             ASSERT_EQ(flagged, selected) << "step " << step;
             ASSERT_EQ(list.ListIndex(),
-                      chosen.empty() ? -1
-                                     : static_cast<int32_t>(std::find(rows.begin(), rows.end(), chosen.back()) -
-                                                            rows.begin()));
+                      chosen.empty()
+                          ? -1
+                          : static_cast<int32_t>(std::find(rows.begin(), rows.end(), chosen.back()) - rows.begin()));
         }
     }
 }
 
-}  // namespace
+}   // namespace

@@ -68,7 +68,9 @@ TEST_F(ListingTest, ShowsTheVisibleEntriesAndCountsThemAll)
              d.File("a");
              d.File("b");
          },
-         false, {"a"}, 2},
+         false,
+         {"a"},
+         2},
         {"links and a FIFO are listed as entries, never opened or followed",
          [](const TempDir& d) {
              d.Link("nowhere", "dangling");
@@ -76,7 +78,9 @@ TEST_F(ListingTest, ShowsTheVisibleEntriesAndCountsThemAll)
              d.Link(d / "loop1", "loop2");
              d.Fifo("x.png");
          },
-         false, {"dangling", "loop1", "loop2", "x.png"}, 3},
+         false,
+         {"dangling", "loop1", "loop2", "x.png"},
+         3},
         {"an empty folder", [](const TempDir&) {}, false, {}, -1},
     };
     for (const auto& c : cases) {
@@ -345,4 +349,4 @@ TEST_F(ListingTest, AFolderDeletedAroundItsListingLeavesAConsistentView)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -207,4 +207,4 @@ TEST_F(ListingInputTest, ClosingTheWindowMidReadIsSafe)
     EXPECT_TRUE(weakPane.expired());
 }
 
-}  // namespace
+}   // namespace

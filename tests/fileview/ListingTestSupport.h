@@ -123,4 +123,4 @@ protected:
     }
 };
 
-}  // namespace listingtest
+}   // namespace listingtest

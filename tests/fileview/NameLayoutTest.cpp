@@ -13,18 +13,27 @@ double TenEach(const std::string& s) { return 10.0 * static_cast<double>(NameLay
 
 const std::string kE = "\xC3\xA9";   // two bytes, one character
 
-}  // namespace
+}   // namespace
 
 TEST(NameLayout, PrintableMarksBadBytesAndControlsAndKeepsMarkupAsTyped)
 {
-    struct Case { std::string in; std::string out; } cases[] = {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
         {"plain.txt", "plain.txt"},
         {"<b>x</b>", "<b>x</b>"},
-        {"a\nb", "a\xE2\x90\x8A" "b"},           // newline picture
-        {"a\tb", "a\xE2\x90\x89" "b"},           // tab picture
-        {"a\rb\x7F", "a\xE2\x90\x8D" "b\xE2\x90\xA1"},
-        {"bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},  // replacement mark
-        {"x\xE2\x80\xA8y", "x\xE2\x90\xA4y"},    // line separator
+        {"a\nb",
+         "a\xE2\x90\x8A"
+         "b"},   // newline picture
+        {"a\tb",
+         "a\xE2\x90\x89"
+         "b"},   // tab picture
+        {"a\rb\x7F",
+         "a\xE2\x90\x8D"
+         "b\xE2\x90\xA1"},
+        {"bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},   // replacement mark
+        {"x\xE2\x80\xA8y", "x\xE2\x90\xA4y"},     // line separator
         {"caf" + kE, "caf" + kE},
     };
     for (const auto& c : cases) EXPECT_EQ(NameLayout::Printable(c.in), c.out) << c.in;
@@ -32,12 +41,16 @@ TEST(NameLayout, PrintableMarksBadBytesAndControlsAndKeepsMarkupAsTyped)
 
 TEST(NameLayout, ShortenMiddleKeepsEqualEndsUnderTheLimit)
 {
-    struct Case { std::string text; double limit; std::string out; } cases[] = {
-        {"abcdefghij", 200, "abcdefghij"},      // never called for fitting text, but harmless
-        {"abcdefghij", 95, "abc...hij"},        // 9 chars = 90 < 95
-        {"abcdefghij", 90, "ab...ij"},          // strictly narrower: 90 is not < 90
+    struct Case {
+        std::string text;
+        double limit;
+        std::string out;
+    } cases[] = {
+        {"abcdefghij", 200, "abcdefghij"},   // never called for fitting text, but harmless
+        {"abcdefghij", 95, "abc...hij"},     // 9 chars = 90 < 95
+        {"abcdefghij", 90, "ab...ij"},       // strictly narrower: 90 is not < 90
         {"abcdefghij", 31, "..."},
-        {"abcdefghij", 30, "abcdefghij"},       // not even "..." fits: the text whole
+        {"abcdefghij", 30, "abcdefghij"},   // not even "..." fits: the text whole
         {"ab", 40, "ab"},
         {"abcd", 35, "..."},
         {"a", 5, "a"},
@@ -49,7 +62,11 @@ TEST(NameLayout, ShortenMiddleKeepsEqualEndsUnderTheLimit)
 TEST(NameLayout, WrapTwoBreaksAtTheLastSpaceBeforeOverflow)
 {
     // 162 px holds 16 characters at 10 px; the 17th makes the prefix too wide.
-    struct Case { std::string text; std::string first; std::string second; } cases[] = {
+    struct Case {
+        std::string text;
+        std::string first;
+        std::string second;
+    } cases[] = {
         {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop", "qrstuvwxyz"},
         {"holiday photos from the beach", "holiday photos", " from the beach"},
         {"aaaaaaaaaaaaaaaa bbbb", "aaaaaaaaaaaaaaaa", " bbbb"},   // the break falls on the space
@@ -87,14 +104,15 @@ TEST(NameLayout, LongNamesCostLogarithmicallyManyMeasurements)
 
 TEST(NameLayout, FitThumbnailCentresAndOnlyShrinks)
 {
-    struct Case { int32_t pw, ph, side; NameLayout::Placement out; } cases[] = {
-        {32, 32, 64, {16, 16, 32, 32}},        // smaller: own size, centred
-        {64, 64, 64, {0, 0, 64, 64}},
-        {128, 64, 64, {0, 16, 64, 32}},        // wide: by the width ratio
-        {50, 200, 64, {24, 0, 16, 64}},        // tall: by the height ratio
-        {100, 30, 64, {0, 22, 64, 19}},        // 30 / 1.5625 = 19.2, cut
-        {1000, 1, 64, {0, 32, 64, 0}},
-        {10, 10, 0, {0, 0, 0, 0}},             // no icon square: nothing to fit into
+    struct Case {
+        int32_t pw, ph, side;
+        NameLayout::Placement out;
+    } cases[] = {
+        {32, 32, 64, {16, 16, 32, 32}},                                   // smaller: own size, centred
+        {64, 64, 64, {0, 0, 64, 64}},   {128, 64, 64, {0, 16, 64, 32}},   // wide: by the width ratio
+        {50, 200, 64, {24, 0, 16, 64}},                                   // tall: by the height ratio
+        {100, 30, 64, {0, 22, 64, 19}},                                   // 30 / 1.5625 = 19.2, cut
+        {1000, 1, 64, {0, 32, 64, 0}},  {10, 10, 0, {0, 0, 0, 0}},        // no icon square: nothing to fit into
         {0, 10, 64, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {

@@ -65,10 +65,10 @@ TEST_F(SelectionTest, OneEntryPerSelectedItemWhateverTheFlagSays)
 {
     struct Case {
         const char* name;
-        std::vector<int> before;       // selected through SelectFile, in order
-        int tampered;                  // item whose flag other code sets to `flagTo`
+        std::vector<int> before;   // selected through SelectFile, in order
+        int tampered;              // item whose flag other code sets to `flagTo`
         bool flagTo;
-        int item;                      // then SelectFile(item, select)
+        int item;   // then SelectFile(item, select)
         bool select;
         std::vector<int> order;
     } cases[] = {
@@ -97,8 +97,8 @@ TEST_F(SelectionTest, SelectFileRepaintsAndDeselectClearsFocusMarkOnlyForListedI
     Select({4});
     items[4]->NotHasFocus = true;
     items[6]->NotHasFocus = true;
-    Select({4});            // already selected: repainted again
-    Select({4, 6}, false);  // 6 was never listed: its mark stays
+    Select({4});             // already selected: repainted again
+    Select({4, 6}, false);   // 6 was never listed: its mark stays
     EXPECT_EQ(repainted, (std::vector<int>{4, 4, 4, 6}));
     EXPECT_FALSE(items[4]->NotHasFocus);
     EXPECT_TRUE(items[6]->NotHasFocus);
@@ -190,4 +190,4 @@ TEST_F(SelectionTest, ConsistencyCatchesEachKindOfDisagreement)
     EXPECT_TRUE(sel.IsConsistent(items));
 }
 
-}  // namespace
+}   // namespace

@@ -155,8 +155,8 @@ TEST_F(SpringLoadingTest, TheDropHighlightIsDrawnLikeASelection)
         ASSERT_TRUE(folder->DropTarget);
         Pane().Update();
         const QImage shot = fw::test::Render(*win);
-        ASSERT_TRUE(shot.save(QString::fromStdString(
-            fw::test::BuildFolderPNG("drop-highlight-" + std::to_string(mode)))));
+        ASSERT_TRUE(
+            shot.save(QString::fromStdString(fw::test::BuildFolderPNG("drop-highlight-" + std::to_string(mode)))));
         // A point of each cell's highlight: the row's left end, or below the icon's name.
         const auto at = [&](const std::string& name) {
             auto item = Pane().Item(IndexOf(Pane(), name));
@@ -220,7 +220,7 @@ TEST_F(SpringLoadingTest, AFolderTreeRowExpands)
     EXPECT_TRUE(tree->Expanded(0));
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -251,4 +251,4 @@ TEST_F(SpringLoadingTest, WithoutAquaTheFolderOpensAfterCountedEvents)
     CarbonModule::SetAquaVar();
 }
 
-}  // namespace
+}   // namespace

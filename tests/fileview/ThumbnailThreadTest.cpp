@@ -46,10 +46,7 @@ protected:
     void Add(const std::string& name) { view->AddFile(New<FastFolderItem>(dir.Item(name)), 0); }
     std::string NameAt(int32_t i) const { return view->Item(i)->GetNativeFileRecord()->Name; }
 
-    bool Finished() const
-    {
-        return !view->Thumbnails || view->Thumbnails->State() == fw::Thread::NotRunning;
-    }
+    bool Finished() const { return !view->Thumbnails || view->Thumbnails->State() == fw::Thread::NotRunning; }
 
     // The colour of a thumbnail away from the picture's diagonal band; invalid when none.
     static QColor Shown(const Ref<DragPic>& item)
@@ -70,8 +67,8 @@ protected:
             const std::string name = NameAt(i);
             const QColor shown = Shown(view->Item(i));
             if (!shown.isValid() || !colours.count(name)) continue;
-            EXPECT_TRUE(Near(shown, colours[name])) << when << ": " << name << " at " << i << " shows "
-                                                    << shown.name().toStdString();
+            EXPECT_TRUE(Near(shown, colours[name]))
+                << when << ": " << name << " at " << i << " shows " << shown.name().toStdString();
         }
     }
 
@@ -87,10 +84,10 @@ TEST(ThumbnailExtensions, SubstringOfTheListQualifies)
         const char* name;
         bool qualifies;
     } cases[] = {
-        {"a.png", true},   {"A.PNG", true},   {"b.JpEg", true}, {"c.tiff", true}, {"d.gif", true},
-        {"e.jfif", true},  {"f.ps", true},    {"g.if", true},   {"h.p", true},    {"i.psd", true},
-        {"j.txt", false},  {"noext", false},  {"k.", false},    {".hidden", false},
-        {"l.abcdefghij", false},   // longer than 9 characters: no extension
+        {"a.png", true},   {"A.PNG", true},      {"b.JpEg", true},        {"c.tiff", true},
+        {"d.gif", true},   {"e.jfif", true},     {"f.ps", true},          {"g.if", true},
+        {"h.p", true},     {"i.psd", true},      {"j.txt", false},        {"noext", false},
+        {"k.", false},     {".hidden", false},   {"l.abcdefghij", false},   // longer than 9 characters: no extension
         {"m.x.png", true}, {"n.png.txt", false},
     };
     for (const auto& c : cases) EXPECT_EQ(tThumbnailView::Qualifies(dir.Item(c.name)), c.qualifies) << c.name;
@@ -105,7 +102,7 @@ TEST_F(ThumbnailThreadTest, EachPictureGetsItsOwnThumbnailThenTheViewLetsGo)
     dir.File("e.txt", "text");
     Picture("f.PNG", 240);
     dir.Dir("g.png");
-    dir.Link("nowhere.png", "h.png");               // dangling
+    dir.Link("nowhere.png", "h.png");   // dangling
     for (const char* n : {"a.png", "b.jpg", "c.png", "d.png", "e.txt", "f.PNG", "g.png", "h.png"}) Add(n);
     view->Item(2)->SetThumbnailPic(fw::NewPicture(8, 8));   // a stale thumbnail goes
 
@@ -114,7 +111,7 @@ TEST_F(ThumbnailThreadTest, EachPictureGetsItsOwnThumbnailThenTheViewLetsGo)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Finished(); }, 30000));
     EXPECT_FALSE(view->Thumbnails) << "a run that set thumbnails detaches itself";
 
-    const std::map<std::string, bool> expectThumb = {{"a.png", true}, {"b.jpg", true},  {"c.png", false},
+    const std::map<std::string, bool> expectThumb = {{"a.png", true},  {"b.jpg", true},  {"c.png", false},
                                                      {"d.png", false}, {"e.txt", false}, {"f.PNG", true},
                                                      {"g.png", false}, {"h.png", false}};
     for (int32_t i = 0; i <= view->ListCount(); ++i)
@@ -141,9 +138,15 @@ TEST_F(ThumbnailThreadTest, PicturesLandOnTheirOwnFilesWhileItemsMove)
         [&] {
             if (Finished()) return true;
             switch (moves++ % 3) {
-            case 0: view->ReverseSortOrder(); break;
-            case 1: view->InsertFile(dir.Item("a.png"), 0, 0); break;
-            case 2: view->RemoveFile(0); break;
+            case 0:
+                view->ReverseSortOrder();
+                break;
+            case 1:
+                view->InsertFile(dir.Item("a.png"), 0, 0);
+                break;
+            case 2:
+                view->RemoveFile(0);
+                break;
             }
             return false;
         },
@@ -196,9 +199,8 @@ TEST_F(ThumbnailThreadTest, SortRestartsARunningThreadAndClosingStopsIt)
     view->Event_Close();
     EXPECT_FALSE(view->Thumbnails);
     EXPECT_TRUE(second->CancelMe);
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        return first->State() == fw::Thread::NotRunning && second->State() == fw::Thread::NotRunning;
-    }));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return first->State() == fw::Thread::NotRunning && second->State() == fw::Thread::NotRunning; }));
     ExpectOwnPictures("after sort and close");
 }
 
@@ -214,4 +216,4 @@ TEST_F(ThumbnailThreadTest, SetThumbnailPicOutsideTheItemsRaises)
     EXPECT_FALSE(view->Item(0)->GetThumbnailPic());
 }
 
-}  // namespace
+}   // namespace

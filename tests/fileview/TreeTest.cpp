@@ -118,7 +118,7 @@ protected:
     std::vector<int32_t> expandEvents;
 };
 
-}  // namespace
+}   // namespace
 
 // ---- inserting a folder's sub-folders --------------------------------------------------------
 
@@ -140,7 +140,10 @@ TEST_F(TreeTest, ExpandingInsertsTheShownSubFoldersInNameOrder)
     dir.Link("loop-a", "loop-b");
     dir.Link("nowhere", "dangling");
     dir.Fifo("fifo");
-    struct Case { bool show; Names rows; } cases[] = {
+    struct Case {
+        bool show;
+        Names rows;
+    } cases[] = {
         {false, {"1:", "2:Alpha", "2:beta", "2:Gamma", "2:NotAPackage.app"}},
         {true, {"1:", "2:.dot", "2:Alpha", "2:beta", "2:Gamma", "2:listed", "2:NotAPackage.app"}},
     };
@@ -367,7 +370,11 @@ TEST_F(TreeTest, AVanishedRememberedFolderIsSkipped)
 TEST_F(TreeTest, CollapsingOverTheSelectionSelectsTheRow)
 {
     Dirs(dir, "a/a1");
-    struct Case { bool frozen; int32_t selected; int32_t changes; } cases[] = {{false, 1, 1}, {true, -1, 0}};
+    struct Case {
+        bool frozen;
+        int32_t selected;
+        int32_t changes;
+    } cases[] = {{false, 1, 1}, {true, -1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frozen);
         Root();
@@ -484,7 +491,8 @@ TEST_F(TreeTest, AChangeToAnOpenFolderIsReadOnAWorker)
     const Case cases[] = {
         {"a folder made", [&] { dir.Dir("b2"); }, {"1:", "2:a", "3:a/x", "2:b", "2:b2", "2:c"}},
         {"a folder removed", [&] { ASSERT_EQ(::rmdir((dir / "c").c_str()), 0); }, {"1:", "2:a", "3:a/x", "2:b"}},
-        {"a folder made in the open sub-folder", [&] { dir.Dir("a/y"); },
+        {"a folder made in the open sub-folder",
+         [&] { dir.Dir("a/y"); },
          {"1:", "2:a", "3:a/x", "3:a/y", "2:b", "2:c"}},
     };
     for (const Case& c : cases) {
@@ -558,7 +566,12 @@ TEST_F(TreeTest, ExpandParentsOpensThePathAndSelectsTheFolder)
     Dirs(dir, "a/b/c/d");
     Dirs(dir, ".h/x");
     Dirs(dir, "z");
-    struct Case { std::string folder; bool show; Names rows; std::string selected; } cases[] = {
+    struct Case {
+        std::string folder;
+        bool show;
+        Names rows;
+        std::string selected;
+    } cases[] = {
         {"a/b/c", false, {"1:", "2:a", "3:a/b", "4:a/b/c", "5:a/b/c/d", "2:z"}, "a/b/c"},
         {".h/x", false, {"1:", "2:a", "2:z"}, ""},
         {".h/x", true, {"1:", "2:.h", "3:.h/x", "2:a", "2:z"}, ".h/x"},
@@ -596,7 +609,10 @@ TEST_F(TreeTest, FindRevItemSearchesUpwards)
     Root();
     tree.Expanded(0, true);
     const int32_t b = Row("b");
-    struct Case { int32_t start; int32_t found; } cases[] = {{b, b}, {b + 1, b}, {99, b}, {b - 1, -1}, {-1, -1}};
+    struct Case {
+        int32_t start;
+        int32_t found;
+    } cases[] = {{b, b}, {b + 1, b}, {99, b}, {b - 1, -1}, {-1, -1}};
     for (const auto& c : cases) EXPECT_EQ(tree.FindRevItem(c.start, dir.Item("b")), c.found) << c.start;
 }
 

@@ -24,7 +24,7 @@ std::string LinkTarget(const std::string& path)
     return n < 0 ? std::string() : std::string(buf, n);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(AliasFiles, NamesFollowTheAliasRuleInTheSourcesFolder)
 {
@@ -99,13 +99,12 @@ TEST(AliasFiles, AMadeAliasPlaysItsThemeSound)
         const char* folder;
         bool made;
     };
-    const Case cases[] = {{"f", "dest", true}, {"f", "", true}, {"missing", "dest", false}, {"f", "no-folder", false},
-                          {"f", "f", false}};
+    const Case cases[] = {
+        {"f", "dest", true}, {"f", "", true}, {"missing", "dest", false}, {"f", "no-folder", false}, {"f", "f", false}};
     for (const Case& c : cases) {
         played.clear();
         fw::Ref<fw::FolderItem> made;
-        const int32_t status =
-            FileCommands::MakeAlias(t.Item(c.source), *c.folder ? t.Item(c.folder) : t.Item(), made);
+        const int32_t status = FileCommands::MakeAlias(t.Item(c.source), *c.folder ? t.Item(c.folder) : t.Item(), made);
         EXPECT_EQ(status == 0, c.made) << c.source << " in " << c.folder;
         EXPECT_EQ(played, c.made ? std::vector<std::string>{"frel"} : std::vector<std::string>{})
             << c.source << " in " << c.folder;

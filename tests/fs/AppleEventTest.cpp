@@ -39,7 +39,7 @@ struct FakeDesktop {
         fw::SetURLOpener(nullptr);
     }
 };
-}  // namespace
+}   // namespace
 
 TEST(AppleEventTest, ParametersTravelAsRawPaths)
 {

@@ -16,7 +16,7 @@ fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::F
 constexpr int32_t kReplace = 3;
 enum class Op { Copy, Move };
 const char* kFaultDir = "TROVEX_COPYFAULTS_DIR";
-}  // namespace
+}   // namespace
 
 // A copy or move onto a volume that refuses extended attributes succeeds with the data whole
 // and one warning naming the entry whose attributes were lost; no warning without attributes.
@@ -26,10 +26,10 @@ TEST(CopyFaultsTest, AttributesTheDestinationRefusesGiveOneWarningNamingTheItem)
     struct Row {
         const char* what;
         Op op;
-        std::string item;        // moved or copied from A into B
-        std::string checked;     // a file below it (or itself) to compare
-        std::string warnsAbout;  // "" for no warning
-        bool replacing = false;  // B already holds the name; the user answers Replace
+        std::string item;         // moved or copied from A into B
+        std::string checked;      // a file below it (or itself) to compare
+        std::string warnsAbout;   // "" for no warning
+        bool replacing = false;   // B already holds the name; the user answers Replace
     } rows[] = {
         {"copy a tagged file", Op::Copy, "tagged", "tagged", "tagged"},
         {"move a tagged file", Op::Move, "tagged", "tagged", "tagged"},
@@ -94,7 +94,8 @@ TEST(CopyFaultsTest, AFolderThatCannotBeReadFailsDeleteCopyAndMove)
         RunInChild({"strace", "-f", "-o", "/dev/null", "-P", dir / "t/sub", "-e", "trace=getdents64", "-e",
                     "inject=getdents64:error=EIO:when=2+", "unshare", "-m"},
                    {{kFaultDir, dir.path()}});
-        EXPECT_EQ(Diff(before, Snap(dir / "t/sub")), "") << "the failed operations changed the folder that cannot be read";
+        EXPECT_EQ(Diff(before, Snap(dir / "t/sub")), "")
+            << "the failed operations changed the folder that cannot be read";
         return;
     }
     const char* env = std::getenv(kFaultDir);
@@ -162,10 +163,18 @@ TEST(CopyFaultsTest, MovingOntoALinkToItselfIsRefusedAndCopyingLeavesTheLink)
         WriteFile(dir / "A/f", "payload");
         WriteFile(dir / "other", "other");
         switch (r.dest) {
-        case Dest::AbsoluteLink: MakeLink(dir / "A/f", dir / "B/f"); break;
-        case Dest::RelativeLink: MakeLink("../A/f", dir / "B/f"); break;
-        case Dest::HardLink: ASSERT_EQ(::link((dir / "A/f").c_str(), (dir / "B/f").c_str()), 0); break;
-        case Dest::LinkElsewhere: MakeLink(dir / "other", dir / "B/f"); break;
+        case Dest::AbsoluteLink:
+            MakeLink(dir / "A/f", dir / "B/f");
+            break;
+        case Dest::RelativeLink:
+            MakeLink("../A/f", dir / "B/f");
+            break;
+        case Dest::HardLink:
+            ASSERT_EQ(::link((dir / "A/f").c_str(), (dir / "B/f").c_str()), 0);
+            break;
+        case Dest::LinkElsewhere:
+            MakeLink(dir / "other", dir / "B/f");
+            break;
         }
         Snapshot before = Snap(dir.path());
         DialogRecorder dialogs(kReplace);

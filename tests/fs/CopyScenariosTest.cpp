@@ -16,7 +16,7 @@ using namespace testfs;
 namespace {
 fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
 constexpr int32_t kReplace = 3;
-}  // namespace
+}   // namespace
 
 // A link moved onto its own folder, a file moved onto its own hard link: refused, nothing changed.
 // A file moved over a link to itself: the link is replaced and the bytes survive exactly once.
@@ -113,8 +113,8 @@ TEST(CopyScenariosTest, AMoveStoppedAtFirstProgressLeavesTheDestinationAsItWas)
 {
     if (!InChild())
         return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range,write", "-e",
-                           "inject=copy_file_range:delay_exit=300000", "-e", "inject=write:delay_exit=300000", "unshare",
-                           "-m"});
+                           "inject=copy_file_range:delay_exit=300000", "-e", "inject=write:delay_exit=300000",
+                           "unshare", "-m"});
     for (bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite ? "replacing" : "new name");
         TempDir a, b;

@@ -36,7 +36,7 @@ bool ValidUtf8(const std::string& s)
     return QString::fromUtf8(b).toUtf8() == b;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CopyTest, DuplicatesGetTheFirstFreeCopyName)
 {
@@ -185,12 +185,14 @@ TEST(CopyAndMoveTest, ADiskFullMidwayIsReportedAndTheSourceStaysIntact)
             EXPECT_FALSE(result);
         }
         ASSERT_EQ(dialogs.texts.size(), 1u);
-        EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos) << "the disk-full status is named: " << dialogs.All();
+        EXPECT_NE(dialogs.texts[0].find("Not enough free space"), std::string::npos)
+            << "the disk-full status is named: " << dialogs.All();
         for (const char* n : {"a", "b"})
             if (Exists(b / "t/" + n)) {
                 EXPECT_EQ(ReadFile(b / "t/" + n), ReadFile(a / "t/" + n));
             }
-        const int arrived = CountContent({b.path()}, ReadFile(a / "t/a")) + CountContent({b.path()}, ReadFile(a / "t/b"));
+        const int arrived =
+            CountContent({b.path()}, ReadFile(a / "t/a")) + CountContent({b.path()}, ReadFile(a / "t/b"));
         EXPECT_EQ(arrived, op == Op::Copy ? 1 : 0);
         if (op == Op::Move) {
             EXPECT_EQ(Snap(b.path()).size(), 1u) << "nothing left on the destination";
@@ -222,7 +224,8 @@ TEST(CopyTest, StopKeysEndTheCopyLeavingOnlyWholeFiles)
     poke.start(1);
     DialogRecorder dialogs;
     fw::Ref<fw::FolderItem> result;
-    EXPECT_TRUE(FileCommands::CopyFolder(Item(src / "t"), Item(dst.path()), result)) << "a stopped file phase keeps its copy";
+    EXPECT_TRUE(FileCommands::CopyFolder(Item(src / "t"), Item(dst.path()), result))
+        << "a stopped file phase keeps its copy";
     EXPECT_TRUE(sent);
     Snapshot copy = Snap(dst / "t");
     EXPECT_GT(copy.size(), 1u);
@@ -242,7 +245,7 @@ TEST(CopyTest, OneLargeFileShowsItsNameAndItsBytesOnTheBar)
     if (!InChild())
         return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range", "-e",
                            "inject=copy_file_range:delay_exit=300000"},
-                           {}, false);
+                          {}, false);
     TempDir src, dst;
     // Six whole chunks and a bit: the close, taken once the first is in, has the other five
     // delays to land in even on a loaded machine.
@@ -287,7 +290,7 @@ TEST(CopyTest, ClosingTheWindowStopsTheCopy)
     if (!InChild())
         return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range", "-e",
                            "inject=copy_file_range:delay_exit=300000"},
-                           {}, false);
+                          {}, false);
     TempDir src, dst;
     // Six whole chunks and a bit: the close, taken once the first is in, has the other five
     // delays to land in even on a loaded machine.

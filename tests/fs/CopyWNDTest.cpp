@@ -20,7 +20,7 @@ void EnsureApp()
 {
     if (!fw::AppExists()) gApp = std::make_unique<fw::Application>();
 }
-}  // namespace
+}   // namespace
 
 TEST(CopyWNDTest, OpensWithItsControlsAndTextsAndTheWaitCursor)
 {
@@ -155,7 +155,8 @@ TEST(CopyWNDTest, TheCountShowsWholeBesideItsLabel)
         };
         EXPECT_LE(advance(w->s4(), w->s4()->Text()), w->s4()->Width());
         EXPECT_LE(w->s4()->Left() + w->s4()->Width(), w->s3()->Left());
-        for (const std::string count : {"300000", "4294967295"}) EXPECT_LE(advance(w->s3(), count), w->s3()->Width()) << count;
+        for (const std::string count : {"300000", "4294967295"})
+            EXPECT_LE(advance(w->s3(), count), w->s3()->Width()) << count;
         w->Close();
     }
 }

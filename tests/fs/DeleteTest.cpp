@@ -13,7 +13,7 @@ using namespace testfs;
 
 namespace {
 fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
-}  // namespace
+}   // namespace
 
 TEST(DeleteTest, ATreeWithALinkOutsideLeavesTheOutsideFolderUntouched)
 {
@@ -85,7 +85,8 @@ TEST(DeleteTest, StopKeysDuringTheWalkDeleteNothing)
 TEST(DeleteTest, ALongDeleteShowsProgressAndCanBeStopped)
 {
     if (!InChild())
-        return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e", "inject=unlinkat:delay_exit=5000"});
+        return RunInChild(
+            {"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e", "inject=unlinkat:delay_exit=5000"});
     TempDir dir;
     MakeDir(dir / "t");
     for (int i = 0; i < 400; ++i) WriteFile(dir / ("t/f" + std::to_string(i)), "x");

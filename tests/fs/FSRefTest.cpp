@@ -43,19 +43,16 @@ Ref<MemoryBlock> BlockFor(const std::string& path)
     return block;
 }
 
-bool XattrsWork(const std::string& path)
-{
-    return ::lsetxattr(path.c_str(), "user.trovex.probe", "1", 1, 0) == 0;
-}
+bool XattrsWork(const std::string& path) { return ::lsetxattr(path.c_str(), "user.trovex.probe", "1", 1, 0) == 0; }
 
-}  // namespace
+}   // namespace
 
 TEST(FSRefTest, FolderItemToReferenceAndBackForOddNames)
 {
     testfs::TempDir t;
     t.Dir("sub dir");
     for (const std::string& name : {std::string("plain"), std::string("colon:name"), std::string("raw\xff"),
-                                   std::string("\xf0\x9f\x98\x80 smile"), std::string("new\nline")}) {
+                                    std::string("\xf0\x9f\x98\x80 smile"), std::string("new\nline")}) {
         SCOPED_TRACE(name);
         t.File("sub dir/" + name, "x");
         auto item = New<FolderItem>(t / ("sub dir/" + name));

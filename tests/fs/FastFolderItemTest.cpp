@@ -31,7 +31,7 @@ std::map<std::string, fw::Ref<FastFolderItem>> ListByName(const TempDir& t)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FastFolderItem, BulkRecordsCarryNamesFlagsSizesAndDates)
 {
@@ -81,8 +81,7 @@ TEST(FastFolderItem, BulkRecordsCarryNamesFlagsSizesAndDates)
     EXPECT_TRUE(app->Directory);
     EXPECT_TRUE(app->Package);
     EXPECT_FALSE(app->IsRealDirectory());
-    EXPECT_EQ(app->FileKind(),
-              QMimeDatabase().mimeTypeForName("application/x-executable").comment().toStdString());
+    EXPECT_EQ(app->FileKind(), QMimeDatabase().mimeTypeForName("application/x-executable").comment().toStdString());
 
     EXPECT_FALSE(rec.at(".dot")->Visible);
 }

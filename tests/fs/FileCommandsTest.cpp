@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -29,9 +28,9 @@
 #include "platform/pluginkit/MemoryBlockMBS.h"
 #include "strings/Localization.h"
 
+using fw::FolderItem;
 using testfs::TempDir;
 using testfs::WriteFile;
-using fw::FolderItem;
 
 namespace {
 
@@ -49,7 +48,7 @@ std::string ReadAll(const std::string& path)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FileCommandsQueries, EqualMBSComparesIdentity)
 {
@@ -62,12 +61,8 @@ TEST(FileCommandsQueries, EqualMBSComparesIdentity)
         std::string a, b;
         bool equal;
     } rows[] = {
-        {t / "Name", t / "Name", true},
-        {t / "Name", t / "d/../Name", true},
-        {t / "Name", t / "hard", true},
-        {t / "Name", t / "name", false},
-        {t / "d", t / "d/.", true},
-        {t / "Name", t / "missing", false},
+        {t / "Name", t / "Name", true},        {t / "Name", t / "d/../Name", true}, {t / "Name", t / "hard", true},
+        {t / "Name", t / "name", false},       {t / "d", t / "d/.", true},          {t / "Name", t / "missing", false},
         {t / "missing", t / "missing", false},
     };
     for (const auto& r : rows) EXPECT_EQ(FileCommands::EqualMBS(P(r.a), P(r.b)), r.equal) << r.a << " vs " << r.b;
@@ -98,7 +93,8 @@ TEST(FileCommandsQueries, IsChildFolderWalksTheRealAncestors)
         {t / "a", t / "missing", false},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(FileCommands::IsChildFolder(P(r.folder), P(r.candidate)), r.inside) << r.folder << " / " << r.candidate;
+        EXPECT_EQ(FileCommands::IsChildFolder(P(r.folder), P(r.candidate)), r.inside)
+            << r.folder << " / " << r.candidate;
     EXPECT_FALSE(FileCommands::IsChildFolder(nullptr, P(t / "a")));
 }
 
@@ -118,9 +114,10 @@ TEST(FileCommandsQueries, ExtractExtension)
         const char* name;
         const char* ext;
     } rows[] = {
-        {"archive.tar.gz", "gz"}, {"README", ""},          {"name.", ""},         {".hidden", "hidden"},
-        {"photo.JPG", "JPG"},     {"a.b.c.d", "d"},        {"x.abcdefghi", "abcdefghi"},
-        {"x.abcdefghij", ""},     {"file.extension1", ""}, {"bild.größe", "größe"},
+        {"archive.tar.gz", "gz"},     {"README", ""},       {"name.", ""},
+        {".hidden", "hidden"},        {"photo.JPG", "JPG"}, {"a.b.c.d", "d"},
+        {"x.abcdefghi", "abcdefghi"}, {"x.abcdefghij", ""}, {"file.extension1", ""},
+        {"bild.größe", "größe"},
     };
     for (const auto& r : rows) EXPECT_EQ(FileCommands::ExtractExtension(t.Item(r.name)), r.ext) << r.name;
     EXPECT_EQ(FileCommands::ExtractExtension(nullptr), "");
@@ -157,15 +154,12 @@ TEST(FileCommandsQueries, BothInvisibilityFormsAgree)
         const char* name;
         bool invisible;
     } rows[] = {
-        {"bin", false},           // "sbin" holds it, but not as a whole line
-        {"s", false},
-        {"sbin", true},
-        {"secret name", true},    // a CR before the line end is not part of the name
-        {"Bin", true},
-        {"BIN", false},           // exact bytes
-        {" ", true},              // listed as a line of its own
-        {".profile", true},
-        {"plain", false},
+        {"bin", false},   // "sbin" holds it, but not as a whole line
+        {"s", false},          {"sbin", true},
+        {"secret name", true},                   // a CR before the line end is not part of the name
+        {"Bin", true},         {"BIN", false},   // exact bytes
+        {" ", true},                             // listed as a line of its own
+        {".profile", true},    {"plain", false},
     };
     for (const auto& r : rows) {
         WriteFile(t / r.name, "");
@@ -368,13 +362,14 @@ TEST(FileCommandsLowLevel, AMadeFolderPlaysItsThemeSound)
     WriteFile(t / "file", "");
     std::vector<std::string> played;
     auto previousHook = FileCommands::SetThemeSoundHook([&](const std::string& code) { played.push_back(code); });
-    auto previousAnswerer = fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+    auto previousAnswerer =
+        fw::SetDialogAnswererForTesting([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
     struct Case {
         const char* name;
         bool made;
     };
-    const Case cases[] = {{"new folder", true}, {"new folder", false}, {"file", false}, {"..", false},
-                          {"missing/inner", false}};
+    const Case cases[] = {
+        {"new folder", true}, {"new folder", false}, {"file", false}, {"..", false}, {"missing/inner", false}};
     for (const Case& c : cases) {
         played.clear();
         EXPECT_EQ(FileCommands::FSCreateDir(t.Item(c.name)), c.made) << c.name;
@@ -394,7 +389,7 @@ class PlainWindow : public fw::Window {
 public:
     PlainWindow() { Construct(); }
 };
-}  // namespace
+}   // namespace
 
 // The wrappers that name a file go through its Carbon specification.
 TEST(FileCommandsLowLevel, IconAndProxyOfAFile)

@@ -41,7 +41,7 @@ std::set<std::string> Names(const FileList& list)
     return names;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FileList, LargeFolderIsReadToItsEnd)
 {
@@ -215,7 +215,7 @@ struct RecordingView : FolderChangeListener {
     std::vector<std::string> folders;
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override { folders.push_back(folder->NativePath()); }
 };
-}  // namespace
+}   // namespace
 
 TEST(FolderNotification, PassesChangesOfItsFolderToItsView)
 {
@@ -246,7 +246,7 @@ struct RelistingView : FolderChangeListener {
         lastCount = FileList(folder, FastFolderItem::kCatalogBitmap).Count();
     }
 };
-}  // namespace
+}   // namespace
 
 TEST(FolderNotification, BurstEndsWithTheListingEqualToTheFolder)
 {

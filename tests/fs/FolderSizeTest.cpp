@@ -55,7 +55,8 @@ struct View : FolderSizeList {
     int32_t ListCount() override { return static_cast<int32_t>(rows.size()) - 1; }
     fw::Ref<FolderSizeRow> Item(int32_t i) override
     {
-        return i < 0 || i >= static_cast<int32_t>(rows.size()) ? nullptr : fw::Ref<FolderSizeRow>(rows[static_cast<size_t>(i)]);
+        return i < 0 || i >= static_cast<int32_t>(rows.size()) ? nullptr
+                                                               : fw::Ref<FolderSizeRow>(rows[static_cast<size_t>(i)]);
     }
     void RefreshPic(const fw::Ref<FolderSizeRow>&) override
     {
@@ -70,7 +71,7 @@ struct View : FolderSizeList {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(FolderSizeTest, LabelModeWritesSizeAndItemCount)
 {

@@ -26,7 +26,7 @@ Ref<ForkRef> OpenDataFork(const std::string& path, bool write = false)
     EXPECT_EQ(carbon::FSOpenFork(&ref, 0, nullptr, write ? carbon::fsRdWrPerm : carbon::fsRdPerm, &num), carbon::noErr);
     return New<ForkRef>(num);
 }
-}  // namespace
+}   // namespace
 
 TEST(FSCatalogInfoTest, FieldsAtTheirOffsets)
 {
@@ -61,10 +61,10 @@ TEST(ForkRefTest, ReadDataTable)
         int32_t result;
         std::string bytes;
     } cases[] = {
-        {"five", 5, 10, 0, ""},        // at the end
-        {"five", 9, 10, 0, ""},        // past the end
-        {"five", 2, 10, 3, "345"},     // larger buffer: only the rest
-        {"five", 1, 2, 2, "23"},       // smaller buffer: filled
+        {"five", 5, 10, 0, ""},      // at the end
+        {"five", 9, 10, 0, ""},      // past the end
+        {"five", 2, 10, 3, "345"},   // larger buffer: only the rest
+        {"five", 1, 2, 2, "23"},     // smaller buffer: filled
         {"empty", 0, 4, 0, ""},
     };
     for (const auto& c : cases) {
@@ -101,7 +101,9 @@ TEST(ForkRefTest, WriteDataAndClosing)
     // A ForkRef of 0 closes nothing: an unrelated open fork stays usable.
     auto open = OpenDataFork(t / "doc");
     const int32_t num = open->GetRefNum();
-    { ForkRef none(0); }
+    {
+        ForkRef none(0);
+    }
     int64_t size = 0;
     EXPECT_EQ(carbon::FSGetForkSize(static_cast<int16_t>(num), &size), carbon::noErr);
     open.reset();
@@ -156,6 +158,8 @@ TEST(AliasDataTest, TheHandleIsDisposedWithTheObject)
     EXPECT_FALSE(carbon::IsValidHandle(handle));
 
     int64_t adopted = carbon::NewHandleFromBytes("adopted");
-    { AliasData b(adopted); }
+    {
+        AliasData b(adopted);
+    }
     EXPECT_FALSE(carbon::IsValidHandle(adopted));
 }

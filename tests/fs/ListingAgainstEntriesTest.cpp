@@ -50,11 +50,11 @@ class CountedAttrListing {
 public:
     CountedAttrListing()
     {
-        carbon::SetAttrNameListingForTesting([this](int dirfd, const char* name, const std::string& path, char* buf,
-                                                    size_t size) {
-            ++count;
-            return fw::fsys::ListAttrNamesAt(dirfd, name, path, buf, size);
-        });
+        carbon::SetAttrNameListingForTesting(
+            [this](int dirfd, const char* name, const std::string& path, char* buf, size_t size) {
+                ++count;
+                return fw::fsys::ListAttrNamesAt(dirfd, name, path, buf, size);
+            });
     }
     ~CountedAttrListing() { carbon::SetAttrNameListingForTesting(nullptr); }
     std::atomic<int> count{0};
@@ -83,7 +83,8 @@ Expected Read(const std::string& path, const std::string& name, const std::set<s
     uint16_t finderFlags = 0;
     if (!e.alias) {
         unsigned char fi[32] = {};
-        if (::lgetxattr(path.c_str(), kFinderInfo, fi, sizeof fi) >= 10) finderFlags = static_cast<uint16_t>(fi[8] << 8 | fi[9]);
+        if (::lgetxattr(path.c_str(), kFinderInfo, fi, sizeof fi) >= 10)
+            finderFlags = static_cast<uint16_t>(fi[8] << 8 | fi[9]);
     }
     e.visible = name[0] != '.' && !(finderFlags & 0x4000) && !hiddenLines.count(name);
     auto seconds = [](const statx_timestamp& t) {
@@ -98,8 +99,8 @@ Expected Read(const std::string& path, const std::string& name, const std::set<s
 }
 
 // Every record equals what its entry tells; answers the names seen.
-std::set<std::string> ExpectRecordsOfEntries(const std::vector<fw::Ref<FastFolderItem>>& records, const std::string& folder,
-                                             const std::set<std::string>& hiddenLines,
+std::set<std::string> ExpectRecordsOfEntries(const std::vector<fw::Ref<FastFolderItem>>& records,
+                                             const std::string& folder, const std::set<std::string>& hiddenLines,
                                              const std::set<std::string>& packages)
 {
     std::set<std::string> seen;
@@ -146,7 +147,8 @@ std::set<std::string> MakeEntries(const std::string& dir, int count, bool attrib
         if (i % 97 == 5) set = set && SetX(path, kFinderInfo, FinderInfo("TEXT", 0x4000));
         if (i % 89 == 6) set = set && SetX(path, kFinderInfo, FinderInfo("APPL", 0x0400));
         if (i % 83 == 2) set = set && SetX(path, kComment, "a note on " + name);
-        if (i % 101 == 4 && i % 500 != 7) set = set && SetX(path, kRsrc, std::string(static_cast<size_t>(i % 300 + 1), 'r'));
+        if (i % 101 == 4 && i % 500 != 7)
+            set = set && SetX(path, kRsrc, std::string(static_cast<size_t>(i % 300 + 1), 'r'));
         EXPECT_TRUE(set) << name;
     }
     testfs::MakeDir(dir + "/Thing.app");
@@ -159,7 +161,7 @@ std::set<std::string> MakeEntries(const std::string& dir, int count, bool attrib
 const std::set<std::string> kHiddenLines = {"entry-40", "entry-41"};
 const std::set<std::string> kPackages = {"Thing.app"};
 
-}  // namespace
+}   // namespace
 
 // More entries than one read takes at a time, so several batches are read by the same
 // helper threads and the records fill every size of block; the records outlive the listing.

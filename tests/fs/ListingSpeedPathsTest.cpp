@@ -99,7 +99,8 @@ protected:
         // More attribute names than a small listing buffer holds.
         WriteFile(t / "many-attrs", "");
         for (int i = 0; i < 24; ++i)
-            ASSERT_TRUE(SetX(t / "many-attrs", ("user.trovex." + std::string(100, 'n') + std::to_string(i)).c_str(), "v"));
+            ASSERT_TRUE(
+                SetX(t / "many-attrs", ("user.trovex." + std::string(100, 'n') + std::to_string(i)).c_str(), "v"));
         ASSERT_TRUE(SetX(t / "many-attrs", kFinderInfo, FinderInfo("TEXT", 0x4000)));
         ASSERT_TRUE(SetX(t / "many-attrs", kRsrc, std::string(5, 'm')));
         MakeDir(t / "flagged-folder");
@@ -114,7 +115,7 @@ protected:
     TempDir t;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListingSpeedPaths, BulkRecordsEqualSingleItemRecords)
 {
@@ -196,11 +197,16 @@ TEST_F(ListingSpeedPaths, FlagsAndSizesOfTheFewAmongTheMany)
     ASSERT_EQ(list.Count(), 700 + 11);
 
     const std::map<std::string, Expect> special = {
-        {"flagged", {false, false, false, 0}},     {"forked", {true, false, false, 300}},
-        {"both", {true, false, false, 17}},        {"comment-only", {true, false, false, 0}},
-        {"short-info", {false, false, false, 0}},  {"many-attrs", {false, false, false, 5}},
-        {"flagged-folder", {false, false, false, 0}}, {"Thing.app", {true, false, true, 0}},
-        {"link", {true, true, false, 0}},          {"listed", {false, false, false, 0}},
+        {"flagged", {false, false, false, 0}},
+        {"forked", {true, false, false, 300}},
+        {"both", {true, false, false, 17}},
+        {"comment-only", {true, false, false, 0}},
+        {"short-info", {false, false, false, 0}},
+        {"many-attrs", {false, false, false, 5}},
+        {"flagged-folder", {false, false, false, 0}},
+        {"Thing.app", {true, false, true, 0}},
+        {"link", {true, true, false, 0}},
+        {"listed", {false, false, false, 0}},
         {".hidden", {false, false, false, 0}},
     };
     int seenSpecial = 0;
@@ -220,10 +226,10 @@ TEST_F(ListingSpeedPaths, FlagsAndSizesOfTheFewAmongTheMany)
         EXPECT_EQ(item->Directory, S_ISDIR(st.st_mode));
         const uint64_t data = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_blocks) * 512;
         EXPECT_EQ(item->FileSize, static_cast<double>(data + e.rsrcBytes));
-        EXPECT_EQ(item->ModificationSeconds,
-                  static_cast<double>(st.st_mtim.tv_sec + 2082844800LL) +
-                      static_cast<double>((static_cast<uint64_t>(st.st_mtim.tv_nsec) * 65536ULL) / 1000000000ULL) /
-                          65536.0);
+        EXPECT_EQ(
+            item->ModificationSeconds,
+            static_cast<double>(st.st_mtim.tv_sec + 2082844800LL) +
+                static_cast<double>((static_cast<uint64_t>(st.st_mtim.tv_nsec) * 65536ULL) / 1000000000ULL) / 65536.0);
     }
     EXPECT_EQ(seenSpecial, static_cast<int>(special.size()));
 }
@@ -382,5 +388,6 @@ TEST(FileListSharedReads, UnchangedFoldersAreListedOnceChangedOnesAgain)
                   (std::map<std::string, bool>{{"a", false}, {"b", true}, {"c", true}}));
     }
     ASSERT_TRUE(SetX(t / "b", kFinderInfo, FinderInfo("\0\0\0\0", 0x4000)));
-    EXPECT_FALSE(shown(FileList(t.Item(), FastFolderItem::kCatalogBitmap, folders))["b"]) << "read afresh once the sharing ended";
+    EXPECT_FALSE(shown(FileList(t.Item(), FastFolderItem::kCatalogBitmap, folders))["b"])
+        << "read afresh once the sharing ended";
 }

@@ -11,7 +11,7 @@ using namespace testfs;
 namespace {
 fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }
 constexpr int32_t kDontReplace = 1, kReplace = 3;
-}  // namespace
+}   // namespace
 
 TEST(MoveTest, MovesWithinAVolumeAndRefusesPointlessMoves)
 {
@@ -41,10 +41,8 @@ TEST(MoveTest, ReplaceAndDontReplace)
         int32_t answer;
         bool moved;
     } rows[] = {
-        {"keep a file", false, kDontReplace, false},
-        {"replace a file", false, kReplace, true},
-        {"keep a folder", true, kDontReplace, false},
-        {"replace a folder", true, kReplace, true},
+        {"keep a file", false, kDontReplace, false},  {"replace a file", false, kReplace, true},
+        {"keep a folder", true, kDontReplace, false}, {"replace a folder", true, kReplace, true},
         {"alert dismissed", false, 0, false},
     };
     for (auto& r : rows) {

@@ -13,7 +13,7 @@ void Settle()
 {
     for (int i = 0; i < 5; ++i) fw::DoEvents(5);
 }
-}  // namespace
+}   // namespace
 
 TEST(QuickLookTest, OpenShowsTheItemsAndAnEmptySelectionClosesQuietly)
 {

@@ -15,7 +15,7 @@ fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::F
 struct DataHome : testfs::ScopedEnv {
     explicit DataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
-}  // namespace
+}   // namespace
 
 TEST(TrashTest, TrashedItemsGetAnInfoFileAndKeepBothOnNameClashes)
 {

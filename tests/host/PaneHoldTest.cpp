@@ -68,8 +68,7 @@ TEST_F(PaneHoldTest, AnExceptionUnderTheHoldStillLetsThePaneGo)
     try {
         BrowserHost::PaneHold hold(&host, window, BrowserHost::PaneHold::kAnnounceChange);
         throw std::runtime_error("a failed run");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(host.calls, (Calls{"hold", "let go", "notify", "update"}));
     window->Close();
 }
@@ -89,4 +88,4 @@ TEST_F(PaneHoldTest, WithoutHostOrWindowNothingIsHeld)
     window->Close();
 }
 
-}  // namespace
+}   // namespace

@@ -90,20 +90,34 @@ TEST_F(BatchChangeTest, ScopesAndNameOperationsOverOddNames)
     };
     const std::string badX("\xff\xfe X", 4);
     const Case cases[] = {
-        {"all items, replace all", Rename(B::kFilesAndFolders, B::kReplaceAll, "copy", "X"),
-         {"a X", "B X.txt", badX, "spaced  name X ", std::string(251, 'n') + "X", "X dir"}, 0},
-        {"files only", Rename(B::kFilesOnly, B::kReplaceAll, "copy", "X"),
-         {"a X", "B X.txt", badX, "spaced  name X ", std::string(251, 'n') + "X", "copy dir"}, 0},
-        {"folders only", Rename(B::kFoldersOnly, B::kReplaceAll, "copy", "X"),
-         {"a copy", "B Copy.txt", kBad, "spaced  name copy ", kLong, "X dir"}, 0},
-        {"selected only", Rename(B::kSelectedOnly, B::kReplaceAll, "copy", "X"),
-         {"a X", "B Copy.txt", kBad, "spaced  name copy ", kLong, "X dir"}, 0},
-        {"remove first", Rename(B::kFilesAndFolders, B::kRemoveFirst, "COPY"),
-         {"a ", "B .txt", std::string("\xff\xfe ", 3), "spaced  name  ", std::string(251, 'n'), " dir"}, 0},
-        {"prepend: the 255-byte name cannot grow", Rename(B::kFilesAndFolders, B::kPrepend, "Z"),
-         {"Za copy", "ZB Copy.txt", "Z" + kBad, "Zspaced  name copy ", kLong, "Zcopy dir"}, 1},
-        {"append: the 255-byte name cannot grow", Rename(B::kFilesOnly, B::kAppend, ".bak"),
-         {"a copy.bak", "B Copy.txt.bak", kBad + ".bak", "spaced  name copy .bak", kLong, "copy dir"}, 1},
+        {"all items, replace all",
+         Rename(B::kFilesAndFolders, B::kReplaceAll, "copy", "X"),
+         {"a X", "B X.txt", badX, "spaced  name X ", std::string(251, 'n') + "X", "X dir"},
+         0},
+        {"files only",
+         Rename(B::kFilesOnly, B::kReplaceAll, "copy", "X"),
+         {"a X", "B X.txt", badX, "spaced  name X ", std::string(251, 'n') + "X", "copy dir"},
+         0},
+        {"folders only",
+         Rename(B::kFoldersOnly, B::kReplaceAll, "copy", "X"),
+         {"a copy", "B Copy.txt", kBad, "spaced  name copy ", kLong, "X dir"},
+         0},
+        {"selected only",
+         Rename(B::kSelectedOnly, B::kReplaceAll, "copy", "X"),
+         {"a X", "B Copy.txt", kBad, "spaced  name copy ", kLong, "X dir"},
+         0},
+        {"remove first",
+         Rename(B::kFilesAndFolders, B::kRemoveFirst, "COPY"),
+         {"a ", "B .txt", std::string("\xff\xfe ", 3), "spaced  name  ", std::string(251, 'n'), " dir"},
+         0},
+        {"prepend: the 255-byte name cannot grow",
+         Rename(B::kFilesAndFolders, B::kPrepend, "Z"),
+         {"Za copy", "ZB Copy.txt", "Z" + kBad, "Zspaced  name copy ", kLong, "Zcopy dir"},
+         1},
+        {"append: the 255-byte name cannot grow",
+         Rename(B::kFilesOnly, B::kAppend, ".bak"),
+         {"a copy.bak", "B Copy.txt.bak", kBad + ".bak", "spaced  name copy .bak", kLong, "copy dir"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,7 +384,9 @@ TEST_F(BatchChangeTest, CodesMustFitFourBytes)
     host.Open(t.path());
     B::Options o;
     o.changeCodes = true;
-    o.type = "\xc3\xb1" "abc";   // four characters, five bytes
+    o.type =
+        "\xc3\xb1"
+        "abc";   // four characters, five bytes
     o.creator = "ttxt";
     B run = Run(o);
     ASSERT_EQ(run.Failures().size(), 1u);
@@ -491,7 +507,7 @@ TEST_F(BatchChangeTest, FileSystemsThatRefuseReportEveryItemAndKeepNamesAndData)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -510,4 +526,4 @@ TEST_F(BatchChangeTest, TheReportShowsANameThatIsNotUTF8WithAReplacementMark)
     EXPECT_EQ(t.Read(bad + " copy"), "2");
 }
 
-}  // namespace
+}   // namespace

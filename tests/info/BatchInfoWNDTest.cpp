@@ -65,7 +65,8 @@ TEST_F(BatchInfoWNDTest, AFreshWindowStartsEmptyWithItsMenusFilled)
     EXPECT_EQ(w->Title(), Localization::kBatchInfoChanger());
     EXPECT_EQ(w->Width(), 321);
     EXPECT_EQ(w->Height(), 447);
-    for (const auto& f : {w->fName(), w->rfield(), w->fcom(), w->Fmactype(), w->fmaccreator()}) EXPECT_EQ(f->Text(), "");
+    for (const auto& f : {w->fName(), w->rfield(), w->fcom(), w->Fmactype(), w->fmaccreator()})
+        EXPECT_EQ(f->Text(), "");
     for (const auto& c : {w->c1(), w->fvisible(), w->flocked(), w->ChangeTypeCHk()}) EXPECT_FALSE(c->Value());
     EXPECT_TRUE(w->rfield()->Enabled());
     for (const auto& c : {w->fvisible(), w->flocked()}) EXPECT_FALSE(c->Enabled());
@@ -78,11 +79,12 @@ TEST_F(BatchInfoWNDTest, AFreshWindowStartsEmptyWithItsMenusFilled)
         for (int32_t i = 0; i < p.ListCount(); ++i) r.push_back(p.List(i));
         return r;
     };
-    EXPECT_EQ(rows(*w->spop()), (std::vector<std::string>{Localization::kFilesAndFolders(), Localization::kFiles(),
-                                                          Localization::kFolders(), Localization::kSelectedItemsOnly()}));
-    EXPECT_EQ(rows(*w->pop2()),
-              (std::vector<std::string>{Localization::kReplaceFirst(), Localization::kReplaceAll(), Localization::kAppend(),
-                                        "Prepend", Localization::kRemoveFirst(), Localization::kRemoveAll()}));
+    EXPECT_EQ(rows(*w->spop()),
+              (std::vector<std::string>{Localization::kFilesAndFolders(), Localization::kFiles(),
+                                        Localization::kFolders(), Localization::kSelectedItemsOnly()}));
+    EXPECT_EQ(rows(*w->pop2()), (std::vector<std::string>{Localization::kReplaceFirst(), Localization::kReplaceAll(),
+                                                          Localization::kAppend(), "Prepend",
+                                                          Localization::kRemoveFirst(), Localization::kRemoveAll()}));
     for (const auto& p : {w->spop(), w->pop2(), w->mpop(), w->cpop()}) EXPECT_EQ(p->ListIndex(), 0);
     EXPECT_EQ(w->mpop()->ListCount(), 5);
     EXPECT_EQ(w->mpop()->List(2), Localization::kTodaysDate());
@@ -279,12 +281,14 @@ TEST_F(BatchInfoWNDTest, EarlyStopsTellTheUserAndKeepTheWindowAndItsOptions)
     };
     const Case cases[] = {
         {"no browser window", [](infotest::FakeHost&) {}, Localization::kNoBrowserWindowOpened()},
-        {"browser window closed", [&](infotest::FakeHost& h) {
+        {"browser window closed",
+         [&](infotest::FakeHost& h) {
              h.Open(t / "shown");
              h.window->Close();
          },
          Localization::kNoBrowserWindowOpened()},
-        {"listed folder gone", [&](infotest::FakeHost& h) {
+        {"listed folder gone",
+         [&](infotest::FakeHost& h) {
              t.Dir("gone");
              h.Open(t / "gone");
              ::rmdir((t / "gone").c_str());
@@ -350,8 +354,7 @@ TEST_F(BatchInfoWNDTest, ThePaneIsLetGoWhenTheRunEndsByAnException)
             held = true;
             // The run's thread uses up its turn here, so the run gives way at its first item.
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * fw::kThreadTimeSliceMs);
-            while (std::chrono::steady_clock::now() < end) {
-            }
+            while (std::chrono::steady_clock::now() < end) {}
         }
         bool held = false;
     } host;
@@ -419,4 +422,4 @@ TEST_F(BatchInfoWNDTest, PictureForAPerson)
     EXPECT_TRUE(fw::test::SavePNG(*w, path)) << path;
 }
 
-}  // namespace
+}   // namespace

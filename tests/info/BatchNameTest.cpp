@@ -35,8 +35,7 @@ TEST(BatchNameTest, NameOperationsBuildTheNewName)
         {"a match after a stray byte", bad + "copy", "copy", "", B::kRemoveFirst, bad},
         {"append to a name that is not UTF-8", bad, "x", "", B::kAppend, bad + "x"},
     };
-    for (const NameCase& c : cases)
-        EXPECT_EQ(B::NewName(c.name, c.find, c.replacement, c.op), c.expected) << c.what;
+    for (const NameCase& c : cases) EXPECT_EQ(B::NewName(c.name, c.find, c.replacement, c.op), c.expected) << c.what;
 }
 
-}  // namespace
+}   // namespace

@@ -89,4 +89,4 @@ private:
     std::string folder_;
 };
 
-}  // namespace infotest
+}   // namespace infotest

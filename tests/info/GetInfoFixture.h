@@ -75,4 +75,4 @@ protected:
     bool busWorks = true;
 };
 
-}  // namespace infotest
+}   // namespace infotest

@@ -125,7 +125,8 @@ TEST_F(GetInfoTest, MoveToTrashShowsTheTrashedItem)
 TEST_F(GetInfoTest, AVolumeRootIsNeverTrashed)
 {
     if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return testfs::SkipInChild("mounts are shared");
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return testfs::SkipInChild("mounts are shared");
     testfs::MakeDir(dir / "Disk");
     if (!testfs::MountTmpfs(dir / "Disk")) return testfs::SkipInChild("mounting is not permitted here");
     testfs::WriteFile(dir / "Disk/kept", "x");
@@ -140,4 +141,4 @@ TEST_F(GetInfoTest, AVolumeRootIsNeverTrashed)
     ::umount2((dir / "Disk").c_str(), MNT_DETACH);
 }
 
-}  // namespace
+}   // namespace

@@ -455,4 +455,4 @@ TEST_F(GetInfoTest, OnRamfsEveryRefusedWriteIsNamed)
     EXPECT_NE(boxes.texts[0].find("Mac Type: ("), std::string::npos) << boxes.All();
 }
 
-}  // namespace
+}   // namespace

@@ -92,7 +92,8 @@ TEST_F(GetInfoTest, AFreshWindowHoldsItsControlsAsBuilt)
     EXPECT_EQ(w->ToolbarItem8()->Caption(), "Get Finder Info");
     EXPECT_EQ(w->ToolbarItem6()->Caption(), "Move To Trash");
     EXPECT_EQ(w->StandardToolbarItem1()->Type(), fw::StandardToolbarItem::kTypeFlexibleSpace);
-    for (const auto& t : {w->ToolbarItem8(), w->ToolbarItem1(), w->ToolbarItem2(), w->ToolbarItem4(), w->ToolbarItem6()}) {
+    for (const auto& t :
+         {w->ToolbarItem8(), w->ToolbarItem1(), w->ToolbarItem2(), w->ToolbarItem4(), w->ToolbarItem6()}) {
         ASSERT_NE(t->action(), nullptr);
         EXPECT_TRUE(t->action()->isEnabled()) << t->Name;
         EXPECT_FALSE(t->action()->icon().isNull()) << t->Name;
@@ -324,7 +325,8 @@ TEST_F(GetInfoTest, EveryToolbarItemShowsWithinTheWindowsWidth)
     QToolBar* bar = fw::WindowToolbar(*w);
     ASSERT_NE(bar, nullptr);
     if (QLayout* l = bar->layout()) l->activate();
-    for (const auto& t : {w->ToolbarItem8(), w->ToolbarItem1(), w->ToolbarItem2(), w->ToolbarItem4(), w->ToolbarItem6()}) {
+    for (const auto& t :
+         {w->ToolbarItem8(), w->ToolbarItem1(), w->ToolbarItem2(), w->ToolbarItem4(), w->ToolbarItem6()}) {
         QWidget* button = bar->widgetForAction(t->action());
         ASSERT_NE(button, nullptr) << t->Name;
         EXPECT_TRUE(button->isVisible()) << t->Name;
@@ -356,4 +358,4 @@ TEST_F(GetInfoTest, PictureOfAFileWithItsVersionAndOfAFolderBeingSized)
     ASSERT_TRUE(fw::test::SavePNG(*folder, fw::test::BuildFolderPNG("getinfo-folder")));
 }
 
-}  // namespace
+}   // namespace

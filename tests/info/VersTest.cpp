@@ -86,8 +86,8 @@ TEST(VersTest, ReadsOnlyTheAskedIdOfTheItemsFork)
         int32_t id;
         const char* message;
     };
-    const Case cases[] = {{"app", 1, "1.2.3 final"}, {"app", 3, ""}, {"app", 0, ""},
-                          {"only2", 1, ""},          {"only2", 2, "1.2.3 final"}, {"corrupt", 1, ""}};
+    const Case cases[] = {{"app", 1, "1.2.3 final"},   {"app", 3, ""},    {"app", 0, ""}, {"only2", 1, ""},
+                          {"only2", 2, "1.2.3 final"}, {"corrupt", 1, ""}};
     for (const Case& c : cases) {
         Vers v(c.id, fw::FolderItem::FromPath(dir / c.name));
         EXPECT_EQ(v.versID, c.id);
@@ -114,4 +114,4 @@ TEST(VersTest, AForkThatSharesItsListsAndBlocksHoldsNoVersion)
     EXPECT_EQ(v.DevStage, "");
 }
 
-}  // namespace
+}   // namespace

@@ -58,7 +58,7 @@ protected:
     void TearDown() override { SetAlertAnswererForTesting(nullptr); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(AlertTest, RecordFieldsSitAtThePublishedOffsets)
 {

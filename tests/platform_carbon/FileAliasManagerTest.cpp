@@ -18,7 +18,7 @@ std::string PathOf(const FSRef& ref)
     FSRefMakePath(&ref, p);
     return p;
 }
-}  // namespace
+}   // namespace
 
 TEST(FileAliasManagerTest, MinimalAliasFindsARenameInPlaceAndReportsTheChange)
 {
@@ -74,7 +74,7 @@ TEST(FileAliasManagerTest, RelativeAliasFollowsAMovedTree)
 TEST(FileAliasManagerTest, GarbageRecordsAndHandlesAreRefused)
 {
     for (const std::string& bytes : {std::string(), std::string("junk"), std::string(200, '\xff'),
-                                    std::string("TVAM") + std::string(40, '\0') + "/x"}) {
+                                     std::string("TVAM") + std::string(40, '\0') + "/x"}) {
         AliasHandle h = NewHandleFromBytes(bytes);
         FSRef out{};
         bool changed = false;

@@ -55,7 +55,7 @@ std::vector<std::string> ReadAll(const std::string& folder, ItemCount batch, OSE
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FileManagerTest, ReferencesFollowARenameInPlaceAndReportMissingItems)
 {
@@ -108,7 +108,8 @@ TEST(FileManagerTest, MakeRefByNameRefusesNamesThatAreNotOneComponent)
     FSRef child{};
     ASSERT_EQ(FSMakeFSRefUnicode(&folder, good.size(), good.data(), 0, &child), noErr);
     EXPECT_EQ(PathOf(child), (t / std::string("sub/odd\xff:name")));
-    for (const std::u16string& bad : {std::u16string(u".."), std::u16string(u"."), std::u16string(u"a/b"), std::u16string(u"a\0b", 3)}) {
+    for (const std::u16string& bad :
+         {std::u16string(u".."), std::u16string(u"."), std::u16string(u"a/b"), std::u16string(u"a\0b", 3)}) {
         EXPECT_EQ(FSMakeFSRefUnicode(&folder, bad.size(), bad.data(), 0, &child), bdNamErr);
     }
     std::u16string missing = u"missing";
@@ -152,7 +153,8 @@ TEST(FileManagerTest, CatalogInfoOfFilesFoldersLinksAndTheRoot)
 
     FSCatalogInfo rootInfo{};
     FSRef root = RefOf("/");
-    ASSERT_EQ(FSGetCatalogInfo(&root, kFSCatInfoParentDirID | kFSCatInfoNodeID, &rootInfo, nullptr, nullptr, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&root, kFSCatInfoParentDirID | kFSCatInfoNodeID, &rootInfo, nullptr, nullptr, nullptr),
+              noErr);
     EXPECT_EQ(rootInfo.parentDirID, fsRtParID);
     EXPECT_EQ(rootInfo.nodeID, fsRtDirID);
 }
@@ -239,8 +241,9 @@ TEST(FileManagerTest, EntriesOfAListingWithoutReferencesAreFoundLater)
     t.Dir("sub");
     FSRef folder = RefOf(t.path());
     std::map<std::string, FSBulkEntry> seen;
-    ASSERT_EQ(FSReadFolderEach(&folder, kFSCatInfoNodeFlags | kFSCatInfoNodeID | kFSCatInfoVolume,
-                               [&](FSBulkEntry& e) { seen[e.name] = e; }, false),
+    ASSERT_EQ(FSReadFolderEach(
+                  &folder, kFSCatInfoNodeFlags | kFSCatInfoNodeID | kFSCatInfoVolume,
+                  [&](FSBulkEntry& e) { seen[e.name] = e; }, false),
               noErr);
     ASSERT_EQ(seen.size(), 2u);
     const FSRef zero{};
@@ -403,30 +406,41 @@ void NewFile(const std::string& path) { testfs::WriteFile(path, "new"); }
 void NewFolder(const std::string& path) { testfs::MakeDir(path); }
 
 const RefSwap kRefSwaps[] = {
-    {"renamed in its folder", false, [](const testfs::TempDir& t, uint64_t, bool&) {
+    {"renamed in its folder", false,
+     [](const testfs::TempDir& t, uint64_t, bool&) {
          ASSERT_EQ(::rename((t / "it").c_str(), (t / "renamed").c_str()), 0);
-     }, "renamed", false, ""},
-    {"deleted, a new file under its name takes its inode", false, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+     },
+     "renamed", false, ""},
+    {"deleted, a new file under its name takes its inode", false,
+     [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
          ASSERT_EQ(::unlink((t / "it").c_str()), 0);
          reused = testfs::MakeReusingInode(ino, t / "it", NewFile);
-     }, "", true, "it"},
-    {"deleted, a folder beside it takes its inode", false, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+     },
+     "", true, "it"},
+    {"deleted, a folder beside it takes its inode", false,
+     [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
          ASSERT_EQ(::unlink((t / "it").c_str()), 0);
          reused = testfs::MakeReusingInode(ino, t / "new", NewFolder);
-     }, "", true, "new"},
-    {"folder deleted, a folder under its name takes its inode", true, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+     },
+     "", true, "new"},
+    {"folder deleted, a folder under its name takes its inode", true,
+     [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
          ASSERT_EQ(::rmdir((t / "it").c_str()), 0);
          reused = testfs::MakeReusingInode(ino, t / "it", NewFolder);
-     }, "", true, "it"},
-    {"folder replaced by a link that takes its inode", true, [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+     },
+     "", true, "it"},
+    {"folder replaced by a link that takes its inode", true,
+     [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
          ASSERT_EQ(::rmdir((t / "it").c_str()), 0);
-         reused = testfs::MakeReusingInode(ino, t / "it", [&t](const std::string& p) { testfs::MakeLink(t / "other", p); });
-     }, "", true, "it"},
+         reused =
+             testfs::MakeReusingInode(ino, t / "it", [&t](const std::string& p) { testfs::MakeLink(t / "other", p); });
+     },
+     "", true, "it"},
 };
 
 class FileManagerRefSwap : public ::testing::TestWithParam<RefSwap> {};
 
-}  // namespace
+}   // namespace
 
 // Both ways a reference is made: from the item's path, and later from what a listing saw.
 TEST_P(FileManagerRefSwap, LeadsOnlyToTheReferencedItem)
@@ -445,7 +459,12 @@ TEST_P(FileManagerRefSwap, LeadsOnlyToTheReferencedItem)
         byPath = RefOf(t / "it");
         FSRef folder = RefOf(t.path());
         FSBulkEntry it;
-        ASSERT_EQ(FSReadFolderEach(&folder, kFSCatInfoNodeFlags, [&](FSBulkEntry& e) { if (e.name == "it") it = e; }, false),
+        ASSERT_EQ(FSReadFolderEach(
+                      &folder, kFSCatInfoNodeFlags,
+                      [&](FSBulkEntry& e) {
+                          if (e.name == "it") it = e;
+                      },
+                      false),
                   noErr);
         const fw::fsys::ItemIdentity seen = fw::fsys::IdentityOf(fw::fsys::StatPath(t / "it", false));
         ASSERT_EQ(seen.ino, it.identity.ino);

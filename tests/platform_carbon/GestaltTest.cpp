@@ -9,7 +9,7 @@ class GestaltTest : public ::testing::Test {
 protected:
     void TearDown() override { ResetGestaltForTesting(); }
 };
-}  // namespace
+}   // namespace
 
 TEST_F(GestaltTest, SystemReportsAqua)
 {

@@ -48,7 +48,7 @@ protected:
     MenuRef menu = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(MenuManagerTest, ItemsKeepTheirTextsStatesAndIndents)
 {

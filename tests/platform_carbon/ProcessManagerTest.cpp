@@ -51,7 +51,7 @@ protected:
     QWidget other;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ProcessManagerTest, FrontProcessIsThisOneWhileItHasTheFocus)
 {

@@ -45,7 +45,7 @@ fw::Ref<fw::Picture> WhitePicture()
     return pic;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ThemeTest, EachButtonKindDrawsInsideItsRectangleOnly)
 {

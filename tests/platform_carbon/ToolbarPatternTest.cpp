@@ -35,7 +35,7 @@ private:
     std::string old_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(ToolbarPatternTest, APatternTilesFromThePortOriginInsideTheRectangleOnly)
 {

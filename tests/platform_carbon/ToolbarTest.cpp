@@ -57,7 +57,8 @@ struct Owner {
         }
         if (kind == kEventToolbarGetDefaultIdentifiers || kind == kEventToolbarGetAllowedIdentifiers) {
             CFMutableArrayRef array = 0;
-            GetEventParameter(e, kEventParamMutableArray, typeCFMutableArrayRef, nullptr, sizeof array, nullptr, &array);
+            GetEventParameter(e, kEventParamMutableArray, typeCFMutableArrayRef, nullptr, sizeof array, nullptr,
+                              &array);
             for (const std::string& id : kind == kEventToolbarGetDefaultIdentifiers ? o->defaults : o->allowed) {
                 CFStringRef s = Str(id);
                 CFArrayAppendValue(array, s);
@@ -173,7 +174,7 @@ std::vector<std::string> AsShown(const std::vector<std::string>& ids)
     return shown;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ToolbarEventsTest, NewestHandlerFirstAndNotHandledPassesOn)
 {
@@ -226,7 +227,8 @@ TEST(ToolbarEventsTest, ParametersKeepTheirTypeAndSize)
     ASSERT_EQ(SetEventParameter(e, kEventParamToolbarItem, typeHIToolbarItemRef, sizeof value, &value), kNoErr);
     uint32_t out = 0, size = 0;
     EventParamType type = 0;
-    EXPECT_EQ(GetEventParameter(e, kEventParamToolbarItem, typeHIToolbarItemRef, &type, sizeof out, &size, &out), kNoErr);
+    EXPECT_EQ(GetEventParameter(e, kEventParamToolbarItem, typeHIToolbarItemRef, &type, sizeof out, &size, &out),
+              kNoErr);
     EXPECT_EQ(out, value);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(type, typeHIToolbarItemRef);
@@ -234,7 +236,8 @@ TEST(ToolbarEventsTest, ParametersKeepTheirTypeAndSize)
     EXPECT_EQ(GetEventParameter(e, kEventParamToolbarItem, typeHIToolbarItemRef, nullptr, sizeof small, &size, &small),
               kNoErr);
     EXPECT_EQ(size, 4u);
-    EXPECT_EQ(GetEventParameter(e, kEventParamToolbarItem, typeCFStringRef, nullptr, 4, nullptr, &out), errAECoercionFail);
+    EXPECT_EQ(GetEventParameter(e, kEventParamToolbarItem, typeCFStringRef, nullptr, 4, nullptr, &out),
+              errAECoercionFail);
     EXPECT_EQ(GetEventParameter(e, kEventParamMutableArray, typeCFMutableArrayRef, nullptr, 4, nullptr, &out),
               eventParameterNotFoundErr);
     ReleaseEvent(e);
@@ -276,8 +279,8 @@ TEST(ToolbarTest, ABarFilledWithManyItemsIsBuiltOnceInTheirOrder)
     Owner o;
     o.defaults = {"a", kSep, "b", "c", kSpace, "d", kSep, "e", "f", kFlex, "g", "h", kHIToolbarCustomizeIdentifier};
     o.allowed = {"a", "b"};
-    const std::vector<std::string> filled = {"a", kSep, "b", "c", kSpace, "d", kSep, "e", "f", kFlex, "g", "h",
-                                             kHIToolbarCustomizeIdentifier};
+    const std::vector<std::string> filled = {
+        "a", kSep, "b", "c", kSpace, "d", kSep, "e", "f", kFlex, "g", "h", kHIToolbarCustomizeIdentifier};
     HIToolbarRef t = o.Make("test.once", kHIToolbarAutoSavesConfig | kHIToolbarIsConfigurable);
     ActionCounter counter;
     o.onDefaults = [&] { HIToolbarGetWidget(t)->installEventFilter(&counter); };
@@ -431,7 +434,8 @@ TEST(ToolbarTest, TheConfigurationComesBackFromTheFileAndABrokenOneGivesTheDefau
     ASSERT_EQ(HIToolbarRemoveItemAtIndex(t3, 0), kNoErr);
     ASSERT_TRUE(CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication));
     auto snap = testfs::Snap(dir.path());
-    EXPECT_EQ(std::count_if(snap.begin(), snap.end(), [&](auto& e) { return e.first.find(".plist.bad-") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(snap.begin(), snap.end(),
+                            [&](auto& e) { return e.first.find(".plist.bad-") != std::string::npos; }),
               1);
     w3->Close();
 }
@@ -446,14 +450,19 @@ TEST(ToolbarTest, AConfigurationOfTheWrongShapeGivesTheDefaults)
     };
     const Row rows[] = {
         {"a string", "<string>a</string>"},
-        {"items not strings", "<dict><key>Items</key><array><integer>1</integer></array><key>DisplayMode</key><integer>1</integer><key>DisplaySize</key><integer>1</integer></dict>"},
-        {"a mode out of range", "<dict><key>Items</key><array><string>a</string></array><key>DisplayMode</key><integer>9</integer><key>DisplaySize</key><integer>1</integer></dict>"},
-        {"no size", "<dict><key>Items</key><array><string>a</string></array><key>DisplayMode</key><integer>1</integer></dict>"},
+        {"items not strings",
+         "<dict><key>Items</key><array><integer>1</integer></array><key>DisplayMode</key><integer>1</"
+         "integer><key>DisplaySize</key><integer>1</integer></dict>"},
+        {"a mode out of range",
+         "<dict><key>Items</key><array><string>a</string></array><key>DisplayMode</key><integer>9</"
+         "integer><key>DisplaySize</key><integer>1</integer></dict>"},
+        {"no size",
+         "<dict><key>Items</key><array><string>a</string></array><key>DisplayMode</key><integer>1</integer></dict>"},
     };
     const std::string bundle = Text(CFBundleGetIdentifier(CFBundleGetMainBundle()));
     for (const Row& r : rows) {
-        testfs::WriteFile(dir / (bundle + ".plist"),
-                          std::string("<plist version=\"1.0\"><dict><key>test.shape</key>") + r.value + "</dict></plist>");
+        testfs::WriteFile(dir / (bundle + ".plist"), std::string("<plist version=\"1.0\"><dict><key>test.shape</key>") +
+                                                         r.value + "</dict></plist>");
         CFPreferencesResetForTesting();
         Owner o;
         o.defaults = {"d"};

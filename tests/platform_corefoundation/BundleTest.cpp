@@ -78,11 +78,17 @@ struct SampleBundle {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(CFURLs, PathStylesAndStrings)
 {
-    struct Case { const char* path; CFURLPathStyle style; bool dir; const char* posix; const char* url; } cases[] = {
+    struct Case {
+        const char* path;
+        CFURLPathStyle style;
+        bool dir;
+        const char* posix;
+        const char* url;
+    } cases[] = {
         {"/tmp/a b", kCFURLPOSIXPathStyle, false, "/tmp/a b", "file:///tmp/a%20b"},
         {"/tmp//x/./y/", kCFURLPOSIXPathStyle, true, "/tmp/x/y", "file:///tmp/x/y/"},
         {"Disk:Users:a/b", kCFURLHFSPathStyle, false, "/Users/a:b", "file:///Users/a:b"},
@@ -137,10 +143,15 @@ TEST(CFBundles, ResourcesInfoAndStrings)
     EXPECT_EQ(creator, 0x534D504Cu);   // SMPL
     EXPECT_EQ(CFBundleGetVersionNumber(b), 0x02136007u);
 
-    struct Case { const char* name; const char* type; const char* sub; bool found; } cases[] = {
-        {"Pic", "png", nullptr, true},     {"Readme", "", nullptr, true},     {"Readme", nullptr, nullptr, true},
-        {"index", "html", "Docs", true},   {"Missing", "png", nullptr, false}, {"..", "", nullptr, false},
-        {"../Info", "plist", nullptr, false}, {"Info", "plist", "..", false}, {"index", "html", "/Docs", true},
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* sub;
+        bool found;
+    } cases[] = {
+        {"Pic", "png", nullptr, true},        {"Readme", "", nullptr, true},      {"Readme", nullptr, nullptr, true},
+        {"index", "html", "Docs", true},      {"Missing", "png", nullptr, false}, {"..", "", nullptr, false},
+        {"../Info", "plist", nullptr, false}, {"Info", "plist", "..", false},     {"index", "html", "/Docs", true},
     };
     for (const auto& c : cases) {
         CFStringRef n = Str(c.name);
@@ -255,15 +266,15 @@ TEST(CFPropertyLists, ParsesEveryKind)
 TEST(CFPropertyLists, FaultsGiveAnErrorTextAndNoObjects)
 {
     const char* bad[] = {
-        "<plist><dict><key>a</key></dict></plist>",                      // key without value
-        "<plist><dict><string>a</string></dict></plist>",                // value without key
+        "<plist><dict><key>a</key></dict></plist>",         // key without value
+        "<plist><dict><string>a</string></dict></plist>",   // value without key
         "<plist><integer>12x</integer></plist>",
-        "<plist><array><string>a</array></plist>",                       // malformed XML
+        "<plist><array><string>a</array></plist>",   // malformed XML
         "<plist><data>!!!</data></plist>",
         "<plist><unknown/></plist>",
         "not xml at all",
         "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-        "<plist><string>&b;</string></plist>",                           // entity expansion refused
+        "<plist><string>&b;</string></plist>",   // entity expansion refused
         "<plist><string>&undeclared;</string></plist>",
         "<plist><string>a</string><string>b</string></plist>",
     };
@@ -290,7 +301,8 @@ TEST(CFPropertyLists, FaultsGiveAnErrorTextAndNoObjects)
 TEST(CFPropertyLists, MutabilityOptions)
 {
     CFDataRef data = Data("<plist><array><string>x</string></array></plist>");
-    CFPropertyListRef mut = CFPropertyListCreateFromXMLData(0, data, kCFPropertyListMutableContainersAndLeaves, nullptr);
+    CFPropertyListRef mut =
+        CFPropertyListCreateFromXMLData(0, data, kCFPropertyListMutableContainersAndLeaves, nullptr);
     CFArrayAppendValue(mut, kCFBooleanTrue);
     EXPECT_EQ(CFArrayGetCount(mut), 2);
     CFStringRef leaf = CFArrayGetValueAtIndex(mut, 0);

@@ -63,7 +63,7 @@ void WaitPastLastChange(const std::string& path)
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CFPreferencesTest, AnUnchangedFileIsNotReadAgainAndAnotherWritersChangeIs)
 {

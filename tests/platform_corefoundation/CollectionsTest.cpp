@@ -15,12 +15,28 @@ struct Counts {
     int retains = 0, releases = 0, equals = 0, hashes = 0;
 };
 Counts g;
-CFTypeRef CountRetain(CFAllocatorRef, CFTypeRef v) { ++g.retains; return CFRetain(v); }
-void CountRelease(CFAllocatorRef, CFTypeRef v) { ++g.releases; CFRelease(v); }
-Boolean CountEqual(CFTypeRef a, CFTypeRef b) { ++g.equals; return CFEqual(a, b); }
-CFHashCode CountHash(CFTypeRef v) { ++g.hashes; return CFHash(v); }
+CFTypeRef CountRetain(CFAllocatorRef, CFTypeRef v)
+{
+    ++g.retains;
+    return CFRetain(v);
+}
+void CountRelease(CFAllocatorRef, CFTypeRef v)
+{
+    ++g.releases;
+    CFRelease(v);
+}
+Boolean CountEqual(CFTypeRef a, CFTypeRef b)
+{
+    ++g.equals;
+    return CFEqual(a, b);
+}
+CFHashCode CountHash(CFTypeRef v)
+{
+    ++g.hashes;
+    return CFHash(v);
+}
 
-}  // namespace
+}   // namespace
 
 TEST(CFArrays, TypeCallbacksRetainWhileHeld)
 {
@@ -142,7 +158,7 @@ void Applier(CFTypeRef key, CFTypeRef, void* context)
     v->seen[buf]++;
     CFDictionaryRemoveAllValues(v->dict);   // changing the dictionary during the visit is safe
 }
-}  // namespace
+}   // namespace
 
 TEST(CFDictionaries, ApplyVisitsASnapshot)
 {

@@ -19,7 +19,7 @@ std::string Utf8(CFStringRef s)
     return buf.data();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CFRuntime, RetainCountsAreExactAndTheLastReleaseFrees)
 {
@@ -46,10 +46,9 @@ TEST(CFRuntime, RetainCountsAreExactAndTheLastReleaseFrees)
 
 TEST(CFRuntime, TypeIDsAreDistinct)
 {
-    std::vector<CFTypeID> ids = {CFStringGetTypeID(), CFArrayGetTypeID(),   CFDictionaryGetTypeID(),
-                                 CFDataGetTypeID(),   CFNumberGetTypeID(),  CFBooleanGetTypeID(),
-                                 CFDateGetTypeID(),   CFURLGetTypeID(),     CFBundleGetTypeID(),
-                                 CFNullGetTypeID()};
+    std::vector<CFTypeID> ids = {CFStringGetTypeID(), CFArrayGetTypeID(),   CFDictionaryGetTypeID(), CFDataGetTypeID(),
+                                 CFNumberGetTypeID(), CFBooleanGetTypeID(), CFDateGetTypeID(),       CFURLGetTypeID(),
+                                 CFBundleGetTypeID(), CFNullGetTypeID()};
     for (size_t i = 0; i < ids.size(); ++i) {
         EXPECT_NE(ids[i], 0u);
         for (size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
@@ -83,7 +82,9 @@ TEST(CFStrings, LengthsCountUTF16Units)
     const UniChar units[] = {u'a', 0xD83D, 0xDE00, u'b'};   // a, U+1F600, b
     CFStringRef s = CFStringCreateWithCharacters(0, units, 4);
     EXPECT_EQ(CFStringGetLength(s), 4);
-    EXPECT_EQ(Utf8(s), "a\xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(Utf8(s),
+              "a\xF0\x9F\x98\x80"
+              "b");
     char wide[10];
     EXPECT_TRUE(CFStringGetCString(s, wide, 10, kCFStringEncodingUnicode));
     EXPECT_EQ(std::memcmp(wide, units, 8), 0);
@@ -98,7 +99,10 @@ TEST(CFStrings, LengthsCountUTF16Units)
 TEST(CFStrings, RangesAreClampedToTheString)
 {
     CFStringRef s = Str("abcd");
-    struct Case { CFIndex loc, len; const char* want; } cases[] = {
+    struct Case {
+        CFIndex loc, len;
+        const char* want;
+    } cases[] = {
         {1, 2, "bc"}, {-2, 4, "ab"}, {3, 10, "d"}, {9, 2, ""}, {0, 0, ""},
     };
     for (const auto& c : cases) {
@@ -121,16 +125,47 @@ TEST(CFStrings, EditingTable)
         std::function<void(CFMutableStringRef)> edit;
         const char* want;
     } cases[] = {
-        {"ab", [](CFMutableStringRef m) { CFStringRef p = Str("x"); CFStringPad(m, p, 5, 0); CFRelease(p); }, "abxxx"},
-        {"ab", [](CFMutableStringRef m) { CFStringRef p = Str("xyz"); CFStringPad(m, p, 6, 1); CFRelease(p); }, "abyzxy"},
+        {"ab",
+         [](CFMutableStringRef m) {
+             CFStringRef p = Str("x");
+             CFStringPad(m, p, 5, 0);
+             CFRelease(p);
+         },
+         "abxxx"},
+        {"ab",
+         [](CFMutableStringRef m) {
+             CFStringRef p = Str("xyz");
+             CFStringPad(m, p, 6, 1);
+             CFRelease(p);
+         },
+         "abyzxy"},
         {"abc", [](CFMutableStringRef m) { CFStringPad(m, 0, 1, 0); }, "a"},
-        {"xxabcxx", [](CFMutableStringRef m) { CFStringRef t = Str("x"); CFStringTrim(m, t); CFRelease(t); }, "abc"},
+        {"xxabcxx",
+         [](CFMutableStringRef m) {
+             CFStringRef t = Str("x");
+             CFStringTrim(m, t);
+             CFRelease(t);
+         },
+         "abc"},
         {" \t abc \n", [](CFMutableStringRef m) { CFStringTrimWhitespace(m); }, "abc"},
         {"hello wORLD", [](CFMutableStringRef m) { CFStringCapitalize(m, 0); }, "Hello World"},
         {"Straße", [](CFMutableStringRef m) { CFStringUppercase(m, 0); }, "STRASSE"},
         {"ABC", [](CFMutableStringRef m) { CFStringLowercase(m, 0); }, "abc"},
-        {"abc", [](CFMutableStringRef m) { CFStringRef t = Str("X"); CFStringInsert(m, 3, t); CFStringInsert(m, 0, t); CFStringInsert(m, 9, t); CFRelease(t); }, "XabcX"},
-        {"abcdef", [](CFMutableStringRef m) { CFStringDelete(m, CFRangeMake(4, 10)); CFStringDelete(m, CFRangeMake(-1, 2)); }, "bcd"},
+        {"abc",
+         [](CFMutableStringRef m) {
+             CFStringRef t = Str("X");
+             CFStringInsert(m, 3, t);
+             CFStringInsert(m, 0, t);
+             CFStringInsert(m, 9, t);
+             CFRelease(t);
+         },
+         "XabcX"},
+        {"abcdef",
+         [](CFMutableStringRef m) {
+             CFStringDelete(m, CFRangeMake(4, 10));
+             CFStringDelete(m, CFRangeMake(-1, 2));
+         },
+         "bcd"},
         {"ab", [](CFMutableStringRef m) { CFStringAppend(m, m); }, "abab"},
     };
     for (const auto& c : cases) {
@@ -208,7 +243,14 @@ TEST(CFDataTest, EditingKeepsBytesAndClampsRanges)
 
 TEST(CFNumbers, TypeCodesAndLayouts)
 {
-    struct Case { CFNumberType code; std::vector<uint8_t> bytes; CFNumberType stored; CFIndex size; double value; bool isFloat; } cases[] = {
+    struct Case {
+        CFNumberType code;
+        std::vector<uint8_t> bytes;
+        CFNumberType stored;
+        CFIndex size;
+        double value;
+        bool isFloat;
+    } cases[] = {
         {kCFNumberSInt8Type, {44}, kCFNumberSInt8Type, 1, 44, false},
         {kCFNumberCharType, {0xFF}, kCFNumberSInt8Type, 1, -1, false},
         {kCFNumberSInt16Type, {0x70, 0x11}, kCFNumberSInt16Type, 2, 4464, false},

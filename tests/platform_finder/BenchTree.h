@@ -172,4 +172,4 @@ private:
     }
 };
 
-}  // namespace bench
+}   // namespace bench

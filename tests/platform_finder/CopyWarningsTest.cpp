@@ -26,7 +26,7 @@ std::string Paths(const std::vector<finder::OpFailure>& list)
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 // Attributes the destination refuses are warnings naming each entry that lost some, never
 // failures, for a copy and for a move between file systems (which passes them out only when

@@ -40,7 +40,7 @@ struct FakeDesktop {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(DesktopServicesTest, FileManagerCallsCarryEncodedFileUrls)
 {
@@ -50,7 +50,9 @@ TEST(DesktopServicesTest, FileManagerCallsCarryEncodedFileUrls)
     struct Row {
         bool (*fn)(const std::string&);
         std::string method;
-    } rows[] = {{finder::ShowFolder, "ShowFolders"}, {finder::RevealItem, "ShowItems"}, {finder::ShowItemInfo, "ShowItemProperties"}};
+    } rows[] = {{finder::ShowFolder, "ShowFolders"},
+                {finder::RevealItem, "ShowItems"},
+                {finder::ShowItemInfo, "ShowItemProperties"}};
     for (auto& r : rows) {
         desk.calls.clear();
         EXPECT_TRUE(r.fn(dir / "a b\xff"));

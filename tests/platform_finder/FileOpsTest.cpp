@@ -50,7 +50,9 @@ TEST(TreeCopierTest, CopyAndMoveBringTheTreeOverByteForByte)
         EXPECT_EQ(after["h1"].inode, after["h2"].inode) << "hard links stay one file";
         EXPECT_EQ(after["rootlink"].type, 'l');
         if (op == Op::Copy) EXPECT_EQ(Diff(before, Snap(a / "t")), "") << "the source changed";
-        else { EXPECT_FALSE(Exists(a / "t")); }
+        else {
+            EXPECT_FALSE(Exists(a / "t"));
+        }
     }
 }
 
@@ -72,7 +74,7 @@ TEST(TreeCopierTest, ReportsSocketsAndGoesOn)
     MakeDir(dir / "t");
     WriteFile(dir / "t/a", "a");
     int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::string sp = dir / "t/sock";
     ASSERT_LT(sp.size(), sizeof addr.sun_path);
@@ -155,7 +157,7 @@ TEST(TreeCopierTest, FoldersCopiedAtOnceGiveTheSameTreeAndReportsInOrder)
         MakeLink("f1", folder + "/link");
         ASSERT_EQ(::link((dir / "t/d0/f7").c_str(), (folder + "/h" + std::to_string(d)).c_str()), 0);
         sockets.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
-        sockaddr_un addr {};
+        sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         const std::string sp = folder + "/sock";
         ASSERT_LT(sp.size(), sizeof addr.sun_path);
@@ -206,7 +208,7 @@ TEST(IsSameOrInsideTest, ComparesIdentityUpTheAncestors)
         {dir / "d", dir / "link/sub", true},   // through a link to itself
         {dir / "a", dir / "aa", false},        // a name prefix is not an ancestor
         {dir / "d/sub", dir / "d", false},
-        {dir / "link", dir / "d/sub", false},  // the link itself is not the folder
+        {dir / "link", dir / "d/sub", false},   // the link itself is not the folder
     };
     for (auto& r : rows) EXPECT_EQ(finder::IsSameOrInside(r.item, r.folder), r.inside) << r.item << " in " << r.folder;
 }
@@ -318,7 +320,9 @@ TEST(DeleteTreeTest, TheTotalIsKnownOnceEveryFolderIsRead)
         EXPECT_EQ(deleter.done, tree);
         EXPECT_EQ(deleter.found, tree);
         EXPECT_GT(stepsUnknown, 0u);
-        if (knownTotal != 0) { EXPECT_EQ(knownTotal, tree); }
+        if (knownTotal != 0) {
+            EXPECT_EQ(knownTotal, tree);
+        }
     }
 }
 
@@ -431,7 +435,8 @@ TEST(DeleteTreeTest, AFolderSwappedForALinkDuringTheDeletionLeavesTheOutsideAlon
         return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e",
                            "inject=unlinkat:delay_exit=1500000:when=1"});
     TempDir dir;
-    for (const char* d : {"R", "R/a", "R/a/s1", "R/a/s2", "R/a/s3", "outside", "outside/s1", "outside/s2", "outside/s3"})
+    for (const char* d :
+         {"R", "R/a", "R/a/s1", "R/a/s2", "R/a/s3", "outside", "outside/s1", "outside/s2", "outside/s3"})
         MakeDir(dir / d);
     for (const char* f : {"s1/f", "s2/f", "s3/f"}) {
         WriteFile(dir / ("R/a/" + std::string(f)), "inside");
@@ -504,13 +509,16 @@ TEST(MoveItemTest, AFailedCrossDeviceCopyKeepsTheSourceAndLeavesNoPartialCopy)
 
 namespace {
 
-void Rename(const std::string& from, const std::string& to) { ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from; }
+void Rename(const std::string& from, const std::string& to)
+{
+    ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from;
+}
 
 struct DataHome : testfs::ScopedEnv {
     explicit DataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 
-}  // namespace
+}   // namespace
 
 // A deletion or a trashing given the item as it was listed takes only that item, from the
 // folder it was listed in: whatever now stands in its place, or in its folder's place, stays,

@@ -20,7 +20,8 @@ TEST(PreviewWindowTest, ShowsImagesTextAndOtherwiseAnIconWithFacts)
     MakeFifo(dir / "pipe.txt");
     MakeDir(dir / "folder");
 
-    finder::PreviewWindow::Show({dir / "photo.png", dir / "notes.txt", dir / "blob.bin", dir / "pipe.txt", dir / "folder"});
+    finder::PreviewWindow::Show(
+        {dir / "photo.png", dir / "notes.txt", dir / "blob.bin", dir / "pipe.txt", dir / "folder"});
     ASSERT_TRUE(finder::PreviewWindow::IsOpen());
     EXPECT_EQ(finder::PreviewWindow::ShownKind(), "image");
     auto* view = finder::PreviewWindow::Widget()->findChildren<QLabel*>().at(0);

@@ -54,16 +54,16 @@ std::string Decode(const std::string& s)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TrashLayoutTest, EntriesEncodeTheBytesAndRestoreByteIdentical)
 {
     TempDir data, items;
     DataHome home(data.path());
-    const std::string names[] = {"a b", "100%", "file%2f", "new\nline", "\xff\xfe", "caf\xc3\xa9", "cafe\xcc\x81",
-                                 std::string(250, 'n')};
-    std::map<std::string, std::string> expectedPath = {{"100%", "100%25"}, {"new\nline", "new%0Aline"},
-                                                       {"\xff\xfe", "%FF%FE"}, {"file%2f", "file%252f"}};
+    const std::string names[] = {"a b",      "100%",        "file%2f",      "new\nline",
+                                 "\xff\xfe", "caf\xc3\xa9", "cafe\xcc\x81", std::string(250, 'n')};
+    std::map<std::string, std::string> expectedPath = {
+        {"100%", "100%25"}, {"new\nline", "new%0Aline"}, {"\xff\xfe", "%FF%FE"}, {"file%2f", "file%252f"}};
     const std::regex date(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)");
     for (auto& name : names) {
         const std::string original = items / name;
@@ -108,7 +108,8 @@ TEST(TrashLayoutTest, SameNamesKeepBothAndNothingIsOverwritten)
     EXPECT_EQ(CountContent({data / "Trash/files"}, "third"), 1);
     // Each files/ entry has its own info file of the same name.
     for (auto* r : {&a, &b, &c})
-        EXPECT_EQ(r->infoPath, data / ("Trash/info/" + r->filesPath.substr(r->filesPath.rfind('/') + 1) + ".trashinfo"));
+        EXPECT_EQ(r->infoPath,
+                  data / ("Trash/info/" + r->filesPath.substr(r->filesPath.rfind('/') + 1) + ".trashinfo"));
 }
 
 TEST(TrashLayoutTest, TopDirTrashesOnOtherMounts)
@@ -127,10 +128,17 @@ TEST(TrashLayoutTest, TopDirTrashesOnOtherMounts)
         {"no .Trash", [] {}, vol / (".Trash-" + uid)},
         {"valid sticky .Trash", [&] { MakeDir(vol / ".Trash", 01777); }, vol / (".Trash/" + uid)},
         {".Trash without sticky bit", [&] { MakeDir(vol / ".Trash", 0777); }, vol / (".Trash-" + uid)},
-        {".Trash is a link", [&] { MakeDir(vol / "evil", 01777); MakeLink(vol / "evil", vol / ".Trash"); },
+        {".Trash is a link",
+         [&] {
+             MakeDir(vol / "evil", 01777);
+             MakeLink(vol / "evil", vol / ".Trash");
+         },
          vol / (".Trash-" + uid)},
         {".Trash-uid owned by someone else",
-         [&] { MakeDir(vol / (".Trash-" + uid), 0700); ASSERT_EQ(::chown((vol / (".Trash-" + uid)).c_str(), 65534, 65534), 0); },
+         [&] {
+             MakeDir(vol / (".Trash-" + uid), 0700);
+             ASSERT_EQ(::chown((vol / (".Trash-" + uid)).c_str(), 65534, 65534), 0);
+         },
          ""},
         {".Trash-uid is a file", [&] { WriteFile(vol / (".Trash-" + uid), "x"); }, ""},
     };
@@ -213,7 +221,12 @@ TEST(TrashLayoutTest, EmptyingSkipsSharedTrashesThatTrashingWouldNotUse)
         bool emptied;
     };
     std::vector<Row> rows = {
-        {"sticky .Trash", [&] { MakeDir(vol / ".Trash", 01777); return vol / (".Trash/" + uid); }, true},
+        {"sticky .Trash",
+         [&] {
+             MakeDir(vol / ".Trash", 01777);
+             return vol / (".Trash/" + uid);
+         },
+         true},
         {".Trash is a link",
          [&] {
              MakeDir(elsewhere / "evil", 01777);
@@ -221,7 +234,12 @@ TEST(TrashLayoutTest, EmptyingSkipsSharedTrashesThatTrashingWouldNotUse)
              return elsewhere / ("evil/" + uid);
          },
          false},
-        {".Trash without sticky bit", [&] { MakeDir(vol / ".Trash", 0777); return vol / (".Trash/" + uid); }, false},
+        {".Trash without sticky bit",
+         [&] {
+             MakeDir(vol / ".Trash", 0777);
+             return vol / (".Trash/" + uid);
+         },
+         false},
         {"our folder in .Trash is a link",
          [&] {
              MakeDir(vol / ".Trash", 01777);

@@ -18,7 +18,7 @@ struct HomeData : testfs::ScopedEnv {
     explicit HomeData(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 
-}  // namespace
+}   // namespace
 
 // Two processes trashing items of the same name at the same moment: each gets its own entry
 // and its own info file, and no item overwrites another.

@@ -66,7 +66,7 @@ int64_t MtimeOf(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : -1;
 }
 
-}  // namespace
+}   // namespace
 
 // A trashed folder gets "<du -B1 size> <mtime of its .trashinfo> <name>", in the home Trash and
 // in a top-directory Trash of another volume alike.
@@ -106,11 +106,11 @@ TEST(TrashSizesTest, ForeignLinesAreKeptStaleOnesPruned)
     for (const char* dir : {"My Dir", "Enc", "Other"}) MakeDir(data / "Trash/files/" + dir);
     WriteFile(data / "Trash/files/plainfile", "not a folder");
     WriteFile(data / "Trash/directorysizes",
-              "1 1 My%20Dir\n"                 // older line of a name written again below
-              "512 1600000000 %45%6E%63\n"     // every byte encoded
+              "1 1 My%20Dir\n"               // older line of a name written again below
+              "512 1600000000 %45%6E%63\n"   // every byte encoded
               "4096 1700000000 My%20Dir\n"
-              "100 1700000002 Vanished\n"      // no such entry any more
-              "100 1700000003 plainfile\n"     // not a folder
+              "100 1700000002 Vanished\n"    // no such entry any more
+              "100 1700000003 plainfile\n"   // not a folder
               "12x 5 Other\n"
               "5 5 Other%2\n"
               "5 5 Oth%2Fer\n"
@@ -194,7 +194,8 @@ TEST(TrashSizesTest, FailedRenameKeepsTheOldCacheAndTheTrashing)
     EXPECT_FALSE(Exists(base / "items/D"));
     EXPECT_EQ(Diff(folder, Snap(data + "/Trash/files/D")), "");
     EXPECT_TRUE(Exists(data + "/Trash/info/D.trashinfo"));
-    EXPECT_EQ(TopNames(data + "/Trash"), (std::vector<std::string>{"directorysizes", "files", "info"})) << "no temporary file left";
+    EXPECT_EQ(TopNames(data + "/Trash"), (std::vector<std::string>{"directorysizes", "files", "info"}))
+        << "no temporary file left";
 }
 
 // A bind mount inside the folder (same device, other mount) is neither entered nor counted:

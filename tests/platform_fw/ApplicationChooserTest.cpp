@@ -50,11 +50,12 @@ std::set<std::string> Listed(QFileDialog& dlg, const std::string& folder, int en
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     std::set<std::string> names;
     const QModelIndex shown = proxy->mapFromSource(source);
-    for (int r = 0; r < proxy->rowCount(shown); ++r) names.insert(proxy->index(r, 0, shown).data().toString().toStdString());
+    for (int r = 0; r < proxy->rowCount(shown); ++r)
+        names.insert(proxy->index(r, 0, shown).data().toString().toStdString());
     return names;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(ApplicationChooserTest, ApplicationsAreDesktopEntriesAndFilesToRun)
 {
@@ -62,8 +63,8 @@ TEST_F(ApplicationChooserTest, ApplicationsAreDesktopEntriesAndFilesToRun)
         const char* name;
         bool application;
     } cases[] = {
-        {"tool", true},       {"editor.desktop", true}, {"to-tool", true},  {"notes.txt", false},
-        {"notes.app", false}, {"locked", false},        {"sub", false},     {"missing", false},
+        {"tool", true},       {"editor.desktop", true}, {"to-tool", true}, {"notes.txt", false},
+        {"notes.app", false}, {"locked", false},        {"sub", false},    {"missing", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +105,6 @@ TEST_F(ApplicationChooserTest, TheChooserListsApplicationsAndOffersAllFiles)
     ASSERT_TRUE(seen);
     EXPECT_EQ(filters, (QStringList{"Applications (*)", "All files (*)"}));
     EXPECT_EQ(applications, (std::set<std::string>{"sub", "tool", "editor.desktop", "to-tool"}));
-    EXPECT_EQ(all, (std::set<std::string>{"sub", "tool", "editor.desktop", "to-tool", "notes.txt", "notes.app",
-                                          "locked"}));
+    EXPECT_EQ(all,
+              (std::set<std::string>{"sub", "tool", "editor.desktop", "to-tool", "notes.txt", "notes.app", "locked"}));
 }

@@ -36,7 +36,7 @@ bool WriteList(const std::string& path, int lines)
     return out->Close();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(AtomicTextFile, ReplacesWholeKeepsTheModeAndLeavesNoTemporaryFile)
 {
@@ -119,9 +119,9 @@ TEST(AtomicTextFile, FaultsLeaveTheOldFileWhole)
         for (const Fault& f : faults) {
             SCOPED_TRACE(f.name);
             testfs::WriteFile(dir + "/list.txt", kOld);
-            testfs::RunInChild(f.prefix, {{kDirEnv, dir}, {kCaseEnv, f.name}}, std::string(f.name) != "write" &&
-                                                                                  std::string(f.name) != "fsync" &&
-                                                                                  std::string(f.name) != "rename");
+            testfs::RunInChild(
+                f.prefix, {{kDirEnv, dir}, {kCaseEnv, f.name}},
+                std::string(f.name) != "write" && std::string(f.name) != "fsync" && std::string(f.name) != "rename");
             EXPECT_TRUE(testfs::ReadFile(dir + "/list.txt") == kOld) << "the old file changed";
         }
         return;

@@ -13,9 +13,17 @@ using namespace fw;
 
 TEST(Numbers, DoubleToIntegerTruncatesAndSaturates)
 {
-    struct Case { double in; int32_t out; } cases[] = {
-        {2.9, 2}, {-2.9, -2}, {0.0, 0}, {1e300, INT32_MAX}, {-1e300, INT32_MIN},
-        {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), INT32_MAX},
+    struct Case {
+        double in;
+        int32_t out;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {0.0, 0},
+        {1e300, INT32_MAX},
+        {-1e300, INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), INT32_MAX},
     };
     for (const auto& c : cases) EXPECT_EQ(ToInt32(c.in), c.out) << c.in;
     EXPECT_EQ(ToInt64(9.9e18), INT64_MAX);
@@ -53,7 +61,9 @@ TEST(Array, CheckedIndexingAndUbound)
 
 TEST(Ref, NilDereferenceRaises)
 {
-    struct Thing { int v = 4; };
+    struct Thing {
+        int v = 4;
+    };
     Ref<Thing> nil;
     EXPECT_THROW((void)nil->v, NilObjectException);
     Ref<Thing> t = New<Thing>();
@@ -72,7 +82,10 @@ TEST(Event, UnboundEventReturnsDefault)
     EXPECT_EQ(number(), 0);
     plain();
     int seen = 0;
-    handled = [&](int v) { seen = v; return true; };
+    handled = [&](int v) {
+        seen = v;
+        return true;
+    };
     EXPECT_TRUE(handled(9));
     EXPECT_EQ(seen, 9);
     handled.Clear();

@@ -25,7 +25,7 @@ QRect RedBox(const QImage& img)
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(BevelButtonIconAlignTest, TheIconStandsWhereIconAlignSays)
 {
@@ -39,7 +39,11 @@ TEST_F(BevelButtonIconAlignTest, TheIconStandsWhereIconAlignSays)
     button->Caption = "Caption";
 
     enum Where { Centre, LeftOfMiddle, RightOfMiddle, AboveMiddle };
-    struct Case { int32_t align; std::string caption; Where where; } cases[] = {
+    struct Case {
+        int32_t align;
+        std::string caption;
+        Where where;
+    } cases[] = {
         {BevelButton::kIconAlignCenter, "Caption", Centre},   // the caption gives way to the icon
         {BevelButton::kIconAlignCenter, "", Centre},
         {BevelButton::kIconAlignLeft, "Caption", LeftOfMiddle},
@@ -61,8 +65,12 @@ TEST_F(BevelButtonIconAlignTest, TheIconStandsWhereIconAlignSays)
             EXPECT_NEAR(mid.x(), cx, 3) << c.align << " \"" << c.caption << "\"";
             EXPECT_NEAR(mid.y(), cy, 3) << c.align << " \"" << c.caption << "\"";
             break;
-        case LeftOfMiddle: EXPECT_LT(mid.x(), cx - 10) << c.align; break;
-        case RightOfMiddle: EXPECT_GT(mid.x(), cx + 10) << c.align; break;
+        case LeftOfMiddle:
+            EXPECT_LT(mid.x(), cx - 10) << c.align;
+            break;
+        case RightOfMiddle:
+            EXPECT_GT(mid.x(), cx + 10) << c.align;
+            break;
         case AboveMiddle:
             EXPECT_LT(mid.y(), cy - 3) << c.align;
             EXPECT_NEAR(mid.x(), cx, 3) << c.align;

@@ -53,7 +53,7 @@ QColor ContentPixel(Window& w, const QImage& img, int x, int y)
 
 class CanvasTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(CanvasTest, DrawingOutsidePaintShowsInTheRenderedWindow)
 {

@@ -42,7 +42,7 @@ protected:
 
 class ControlTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(ControlTest, CheckBoxValueRaisesActionOnlyOnChange)
 {

@@ -55,7 +55,7 @@ private:
     QLocale old_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(Date, EpochAndKnownInstants)
 {
@@ -81,9 +81,9 @@ TEST(Date, EpochAndKnownInstants)
 TEST(Date, FieldsRoundTripThroughTotalSeconds)
 {
     const YMDHMS cases[] = {
-        {2000, 2, 29, 12, 0, 0},  {1900, 3, 1, 0, 0, 0},    {1899, 12, 31, 23, 59, 59}, {2038, 1, 19, 3, 14, 8},
-        {2026, 3, 29, 2, 30, 0},  {2026, 10, 25, 2, 30, 0}, {2100, 2, 28, 6, 7, 8},     {9999, 12, 31, 23, 59, 59},
-        {1, 1, 1, 0, 0, 0},       {2024, 12, 31, 0, 0, 1},
+        {2000, 2, 29, 12, 0, 0}, {1900, 3, 1, 0, 0, 0},    {1899, 12, 31, 23, 59, 59}, {2038, 1, 19, 3, 14, 8},
+        {2026, 3, 29, 2, 30, 0}, {2026, 10, 25, 2, 30, 0}, {2100, 2, 28, 6, 7, 8},     {9999, 12, 31, 23, 59, 59},
+        {1, 1, 1, 0, 0, 0},      {2024, 12, 31, 0, 0, 1},
     };
     for (const auto& c : cases) {
         const Date d(c.y, c.mo, c.d, c.h, c.mi, c.s);
@@ -140,7 +140,7 @@ TEST(Date, CalendarPositions)
         {{2024, 12, 31, 0, 0, 0}, 3, 366, 53},   // leap year, Tuesday
         {{2026, 1, 1, 0, 0, 0}, 5, 1, 1},        // Thursday
         {{2026, 1, 4, 0, 0, 0}, 1, 4, 2},        // first Sunday starts week 2
-        {{1904, 2, 29, 23, 0, 0}, 2, 60, 10},     // Monday
+        {{1904, 2, 29, 23, 0, 0}, 2, 60, 10},    // Monday
     };
     for (const auto& c : cases) {
         const Date d(c.d.y, c.d.mo, c.d.d, c.d.h, c.d.mi, c.d.s);
@@ -204,8 +204,9 @@ TEST(Date, LocaleTextsInEnglish)
 
 TEST(Date, ParseDateReadsTheTextsItWrites)
 {
-    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
-                               QLocale(QLocale::French, QLocale::France), QLocale::c()};
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
+                               QLocale::c()};
     const Date dates[] = {Date(2026, 12, 13, 15, 4, 5), Date(1999, 1, 2, 0, 0, 59), Date(2030, 7, 31, 23, 59, 0)};
     for (const QLocale& loc : locales) {
         ScopedLocale scoped(loc);
@@ -266,12 +267,12 @@ const MDYCase kMDYCases[] = {
     {"", false, 0, 0, 0},
 };
 
-}  // namespace
+}   // namespace
 
 TEST(DateMDYTest, ReadsMonthDayYearWhateverTheLocale)
 {
-    for (const QLocale& loc : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedKingdom),
-                               QLocale::c()}) {
+    for (const QLocale& loc : {QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::c()}) {
         ScopedLocale scoped(loc);
         for (const MDYCase& c : kMDYCases) {
             Date sentinel(1999, 9, 9, 9, 9, 9);

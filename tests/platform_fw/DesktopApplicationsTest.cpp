@@ -47,7 +47,7 @@ private:
     testfs::ScopedEnvList env_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DesktopApplicationsTest, NoApplicationsOpenNothing)
 {
@@ -73,7 +73,9 @@ TEST_F(DesktopApplicationsTest, AssociationTable)
          {{"system/applications/mimeinfo.cache", "[MIME Cache]\nimage/png=view.desktop;\n"},
           {"system/applications/view.desktop", Entry("")}},
          {"a.png"}},
-        {"cache names a missing entry", {{"system/applications/mimeinfo.cache", "[MIME Cache]\nimage/png=gone.desktop;\n"}}, {}},
+        {"cache names a missing entry",
+         {{"system/applications/mimeinfo.cache", "[MIME Cache]\nimage/png=gone.desktop;\n"}},
+         {}},
         {"added association",
          {{"config/mimeapps.list", "[Added Associations]\ntext/plain=note.desktop;\n"},
           {"data/applications/note.desktop", Entry("")}},
@@ -87,7 +89,8 @@ TEST_F(DesktopApplicationsTest, AssociationTable)
           {"data/applications/view.desktop", Entry("image/png;")}},
          {}},
         {"the catch-all type opens only untyped documents",
-         {{"data/applications/hex.desktop", Entry("application/octet-stream;")}}, {"a.xyzzy"}},
+         {{"data/applications/hex.desktop", Entry("application/octet-stream;")}},
+         {"a.xyzzy"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

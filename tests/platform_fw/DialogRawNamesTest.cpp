@@ -17,7 +17,7 @@ namespace {
 
 class DialogRawNamesTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(DialogRawNamesTest, ChosenItemsKeepTheirBytes)
 {

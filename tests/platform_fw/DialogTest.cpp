@@ -18,7 +18,7 @@ protected:
         GuiTest::TearDown();
     }
 };
-}  // namespace
+}   // namespace
 
 TEST_F(DialogTest, MessageBoxShowsMarkupAsTyped)
 {
@@ -46,12 +46,23 @@ TEST_F(DialogTest, AnswererStandsInForTheUser)
         asked.push_back(r);
         DialogAnswer a;
         switch (r.kind) {
-        case DialogRequest::Kind::Open: a.paths = {"/tmp/a\xff"}; break;
-        case DialogRequest::Kind::Save: a.accepted = false; break;
-        case DialogRequest::Kind::SelectFolder: a.paths = {"/tmp"}; break;
-        case DialogRequest::Kind::Alert: a.button = 2; break;
-        case DialogRequest::Kind::Color: a.color = Color(1, 2, 3); break;
-        default: break;
+        case DialogRequest::Kind::Open:
+            a.paths = {"/tmp/a\xff"};
+            break;
+        case DialogRequest::Kind::Save:
+            a.accepted = false;
+            break;
+        case DialogRequest::Kind::SelectFolder:
+            a.paths = {"/tmp"};
+            break;
+        case DialogRequest::Kind::Alert:
+            a.button = 2;
+            break;
+        case DialogRequest::Kind::Color:
+            a.color = Color(1, 2, 3);
+            break;
+        default:
+            break;
         }
         return a;
     });

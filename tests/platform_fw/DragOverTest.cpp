@@ -79,7 +79,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DragOverTest, DragOverRepeatsAtTheLastPointWhileThePointerRestsAndStopsWhenItLeaves)
 {

@@ -74,7 +74,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DragTest, InProcessDragOfTwoFilesDeliversBothWithTheirPrivateData)
 {
@@ -98,10 +98,13 @@ TEST_F(DragTest, DropsFromOtherProgramsKeepRawPathsAndSkipRemoteOnes)
     std::string odd = MakeFile("caf\xe9 %41.txt");   // Latin-1 byte and a literal "%41"
     QMimeData mime;
     QByteArray raw(odd.data(), static_cast<qsizetype>(odd.size()));
-    QByteArray list = "# comment\r\n"
-                      "file://" + raw.toPercentEncoding("/") + "\r\n"
-                      "file://otherhost/etc/passwd\r\n"
-                      "http://example.com/x.txt\r\n";
+    QByteArray list =
+        "# comment\r\n"
+        "file://" +
+        raw.toPercentEncoding("/") +
+        "\r\n"
+        "file://otherhost/etc/passwd\r\n"
+        "http://example.com/x.txt\r\n";
     mime.setData("text/uri-list", list);
     Ref<DragItem> d = DragItem::FromMimeData(mime);
     ASSERT_EQ(d->ItemCount(), 1);

@@ -55,7 +55,7 @@ Ref<BoxWindow> ShownWindow(const QRect& bounds)
 
 class DrawerRoomTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(DrawerRoomTest, ADrawerTakesItsRoomInsideTheScreenAndGivesItBack)
 {
@@ -96,7 +96,9 @@ TEST_F(DrawerRoomTest, ADrawerTakesItsRoomInsideTheScreenAndGivesItBack)
         EXPECT_EQ(horizontal ? dock.width() : dock.height(), horizontal ? c.drawer.width() : c.drawer.height());
         EXPECT_FALSE(dock.intersects(content)) << "the drawer lies beside the content";
         switch (c.room) {
-        case Grows: EXPECT_EQ(content, before); break;
+        case Grows:
+            EXPECT_EQ(content, before);
+            break;
         case Moves:
             EXPECT_EQ(content.size(), before.size());
             EXPECT_NE(content.topLeft(), before.topLeft());
@@ -167,8 +169,12 @@ TEST_F(DrawerRoomTest, FitOnScreenMovesThenShrinksAWindowIntoTheAvailableArea)
         EXPECT_TRUE(kArea.contains(w->host()->geometry()));
         EXPECT_EQ(OnScreen(w->content()), after);
         switch (c.fit) {
-        case Stays: EXPECT_EQ(after, before); break;
-        case Moves: EXPECT_EQ(after.size(), c.before.size()); break;
+        case Stays:
+            EXPECT_EQ(after, before);
+            break;
+        case Moves:
+            EXPECT_EQ(after.size(), c.before.size());
+            break;
         case Shrinks:
             EXPECT_LT(after.width(), c.before.width());
             EXPECT_LT(after.height(), c.before.height());

@@ -18,16 +18,22 @@ std::string Bytes(std::initializer_list<int> values)
     return out;
 }
 
-const std::string kE = "\xC3\xA9";          // é
-const std::string kNi = "\xE6\x97\xA5";      // 日
+const std::string kE = "\xC3\xA9";        // é
+const std::string kNi = "\xE6\x97\xA5";   // 日
 const std::string kSmile = "\xF0\x9F\x98\x80";
-const std::string kEuro = "\xE2\x82\xAC";    // €
+const std::string kEuro = "\xE2\x82\xAC";   // €
 
-}  // namespace
+}   // namespace
 
 TEST(TextEncodingCodes, CodesPartsAndNames)
 {
-    struct Case { TextEncoding e; int32_t code; int32_t base; int32_t format; std::string name; } cases[] = {
+    struct Case {
+        TextEncoding e;
+        int32_t code;
+        int32_t base;
+        int32_t format;
+        std::string name;
+    } cases[] = {
         {Encodings::UTF8, 0x08000100, 0x100, 2, "UTF-8"},
         {Encodings::UTF16, 0x100, 0x100, 0, "UTF-16"},
         {Encodings::UTF16LE, 0x14000100, 0x100, 5, "UTF-16LE"},
@@ -67,7 +73,10 @@ TEST(TextEncodingCodes, CodesPartsAndNames)
 TEST(TextEncodingConvert, TableOfConversions)
 {
     const std::string text = "A" + kE + kEuro;
-    struct Case { TextEncoding e; std::string bytes; } cases[] = {
+    struct Case {
+        TextEncoding e;
+        std::string bytes;
+    } cases[] = {
         {Encodings::UTF16, Bytes({0x00, 0x41, 0x00, 0xE9, 0x20, 0xAC})},
         {Encodings::UTF16BE, Bytes({0x00, 0x41, 0x00, 0xE9, 0x20, 0xAC})},
         {Encodings::UTF16LE, Bytes({0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20})},
@@ -124,7 +133,8 @@ TEST(TextEncodingConvert, SingleByteTablesRoundTripEveryByte)
     }
     // A few well-known characters.
     EXPECT_EQ(DefineEncoding(Bytes({0xA5}), Encodings::MacRoman), "\xE2\x80\xA2");   // bullet
-    EXPECT_EQ(DefineEncoding(Bytes({0xF0}), Encodings::MacRoman), "\xEF\xA3\xBF");   // the Apple logo's private-use point
+    EXPECT_EQ(DefineEncoding(Bytes({0xF0}), Encodings::MacRoman),
+              "\xEF\xA3\xBF");   // the Apple logo's private-use point
     EXPECT_EQ(DefineEncoding(Bytes({0x99}), Encodings::WindowsLatin1), "\xE2\x84\xA2");   // trade mark
     EXPECT_EQ(DefineEncoding(Bytes({0x99}), Encodings::ISOLatin1), "\xC2\x99");
     EXPECT_EQ(DefineEncoding(Bytes({0x41, 0xC8}), Encodings::ASCII), "A\xEF\xBF\xBD");
@@ -132,10 +142,15 @@ TEST(TextEncodingConvert, SingleByteTablesRoundTripEveryByte)
 
 TEST(TextEncodingConvert, InvalidUtf8IsReplacedAndTheRestKept)
 {
-    const std::string broken = "a\xFF" "b\xE6\x97" "c";
+    const std::string broken =
+        "a\xFF"
+        "b\xE6\x97"
+        "c";
     EXPECT_EQ(ConvertEncoding(broken, Encodings::MacRoman), "a?b??c");
     EXPECT_EQ(DefineEncoding(ConvertEncoding(broken, Encodings::UTF16), Encodings::UTF16),
-              "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c");
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD"
+              "c");
     // A raw file name that is not valid UTF-8 passes through UTF-8 unchanged.
     EXPECT_EQ(DefineEncoding(broken, Encodings::UTF8), broken);
     EXPECT_EQ(ConvertEncoding(broken, Encodings::UTF8), broken);
@@ -164,9 +179,19 @@ TEST(TextEncodingConvert, ConverterBetweenTwoEncodings)
 
 TEST(Base64, KnownVectors)
 {
-    struct Case { std::string bytes; std::string text; } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {Bytes({0xFF, 0xFE, 0x00}), "//4A"}, {Bytes({0xFB, 0xFF}), "+/8="},
+    struct Case {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {Bytes({0xFF, 0xFE, 0x00}), "//4A"},
+        {Bytes({0xFB, 0xFF}), "+/8="},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeBase64(c.bytes), c.text);
@@ -221,8 +246,8 @@ TEST(Base64, DecodeToleratesLineBreaksAndJunk)
     EXPECT_EQ(DecodeBase64(messy), bytes);
     EXPECT_EQ(DecodeBase64("  Zm9v\rYmFy  "), "foobar");
     EXPECT_EQ(DecodeBase64("Zm9v!YmFy"), "foobar");
-    EXPECT_EQ(DecodeBase64("Zg==Zm9v"), "f");       // stops at padding
-    EXPECT_EQ(DecodeBase64("Zm9vY"), "foo");        // a dangling character yields no byte
+    EXPECT_EQ(DecodeBase64("Zg==Zm9v"), "f");   // stops at padding
+    EXPECT_EQ(DecodeBase64("Zm9vY"), "foo");    // a dangling character yields no byte
     EXPECT_EQ(DecodeBase64("not base64 at all!"), DecodeBase64("notbase64atall"));
     EXPECT_EQ(DecodeBase64(""), "");
 }

@@ -120,4 +120,4 @@ TEST(ExecutableFile, ARenamedProgramShowsItsNewName)
     EXPECT_NE(output.find("executable name=[Renamed Tool]"), std::string::npos) << output;
 }
 
-}  // namespace
+}   // namespace

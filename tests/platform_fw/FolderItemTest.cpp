@@ -16,14 +16,14 @@
 #include "platform/fw/files/TextStreams.h"
 #include "support/FileFixture.h"
 
+using fw::FolderItem;
+using fw::New;
+using fw::Ref;
 using fw::FileError::kBadMove;
 using fw::FileError::kBadName;
 using fw::FileError::kDuplicateName;
 using fw::FileError::kLocked;
 using fw::FileError::kNotSupported;
-using fw::FolderItem;
-using fw::New;
-using fw::Ref;
 
 namespace {
 
@@ -38,13 +38,19 @@ bool XattrsWork(const std::string& path)
 
 const std::vector<std::string>& OddNames()
 {
-    static const std::vector<std::string> names = {
-        "plain.txt", "with space", "new\nline", "colon:name", std::string("raw\xff\xfe bytes"),
-        "\xc3\xbcnic\xc3\xb6" "de", "-leading-dash", "*?[glob]"};
+    static const std::vector<std::string> names = {"plain.txt",
+                                                   "with space",
+                                                   "new\nline",
+                                                   "colon:name",
+                                                   std::string("raw\xff\xfe bytes"),
+                                                   "\xc3\xbcnic\xc3\xb6"
+                                                   "de",
+                                                   "-leading-dash",
+                                                   "*?[glob]"};
     return names;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FolderItemTest, OddNamesOpenRenameAndDeleteTheRightFile)
 {
@@ -79,7 +85,7 @@ TEST(FolderItemTest, RenameRefusesNamesThatAreNotOneComponent)
     t.File("keep", "x");
     auto item = At(t / "keep");
     for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                  std::string("/"), std::string("a\0b", 3), std::string(300, 'n')}) {
+                                   std::string("/"), std::string("a\0b", 3), std::string(300, 'n')}) {
         SCOPED_TRACE(bad);
         item->Name(bad);
         EXPECT_EQ(item->LastErrorCode(), kBadName);

@@ -60,9 +60,9 @@ TEST(FolderItemVolumesTest, RootComesFirstAndEveryVolumeIsAFolderRoot)
 
 TEST(FolderItemVolumesTest, NamesSurviveTheTripThroughUTF16)
 {
-    for (const std::string& name : {std::string("plain"), std::string("\xc3\xa9t\xc3\xa9"), std::string("\xf0\x9f\x98\x80 emoji"),
-                                   std::string("bad\xff\xfe"), std::string("\xed\xa0\x80 encoded surrogate"),
-                                   std::string("\xc0\xaf overlong")}) {
+    for (const std::string& name : {std::string("plain"), std::string("\xc3\xa9t\xc3\xa9"),
+                                    std::string("\xf0\x9f\x98\x80 emoji"), std::string("bad\xff\xfe"),
+                                    std::string("\xed\xa0\x80 encoded surrogate"), std::string("\xc0\xaf overlong")}) {
         EXPECT_EQ(UTF16ToName(NameToUTF16(name)), name);
     }
     EXPECT_EQ(NameToUTF16("\xf0\x9f\x98\x80").size(), 2u);   // two code units outside the BMP
@@ -112,7 +112,7 @@ TEST(FolderItemVolumesTest, AMountedFileSystemIsAVolumeOfItsOwn)
     const std::string mnt = t / "mnt";
     if (!testfs::MountTmpfs(mnt)) return testfs::SkipInChild("tmpfs cannot be mounted here");
     auto root = fw::New<fw::FolderItem>(mnt);
-    EXPECT_FALSE(root->Parent());                          // a mount point is a volume root
+    EXPECT_FALSE(root->Parent());   // a mount point is a volume root
     EXPECT_EQ(root->MacDirID(), 1);
     EXPECT_EQ(root->NodeID(), 2);
     bool listed = false;
@@ -125,7 +125,7 @@ TEST(FolderItemVolumesTest, AMountedFileSystemIsAVolumeOfItsOwn)
     auto out = file->CreateTextFile();
     ASSERT_TRUE(out);
     out->Close();
-    EXPECT_EQ(file->MacDirID(), 2);                        // held by the volume's root
-    file->MoveFileTo(outside);                              // one volume only
+    EXPECT_EQ(file->MacDirID(), 2);   // held by the volume's root
+    file->MoveFileTo(outside);        // one volume only
     EXPECT_EQ(file->LastErrorCode(), fw::FileError::kDifferentVolume);
 }

@@ -58,21 +58,21 @@ std::string Pattern(size_t size)
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ForEachEntry, GivesEveryNameAsItsBytesOnce)
 {
     const std::string names[] = {
         "plain",
         "\xFF\xFE not UTF-8",
-        "\xC3\xA9t\xC3\xA9",          // valid UTF-8
-        "\xC0\xAF",                    // overlong "/"
+        "\xC3\xA9t\xC3\xA9",   // valid UTF-8
+        "\xC0\xAF",            // overlong "/"
         "new\nline",
         " leading and trailing ",
         "...",
         ".hidden",
         "-dash",
-        std::string(255, 'L'),         // the longest name a Linux file system takes
+        std::string(255, 'L'),   // the longest name a Linux file system takes
         "\xE6\x97" + std::string(253, 'c'),
     };
     TempDir t;
@@ -169,8 +169,8 @@ namespace {
 struct CopyCase {
     const char* what;
     size_t size;
-    off_t startAt;    // position of the source when the copy starts
-    bool fromPipe;    // copy_file_range cannot read a pipe: the plain loop copies it
+    off_t startAt;   // position of the source when the copy starts
+    bool fromPipe;   // copy_file_range cannot read a pipe: the plain loop copies it
 };
 
 // Copies `source` bytes as the case says; answers the result, what arrived and the sum of
@@ -217,7 +217,7 @@ int RunCopy(const CopyCase& c, const std::string& source, const std::string& to,
     return err;
 }
 
-}  // namespace
+}   // namespace
 
 // Readying memory for writing keeps what it holds, in the pages it readies and in the
 // partial pages at either end, for ranges that are and are not page-aligned.
@@ -261,8 +261,7 @@ TEST(CopyBytes, CopiesFromThePositionToTheEndAndReportsEveryByte)
 TEST(CopyBytes, AStopFromProgressAnswersCanceled)
 {
     const CopyCase cases[] = {
-        {"file", 2u << 20, 0, false},
-        {"pipe", 4u << 20, 0, true},   // the plain loop reports at most 1 MiB at a time
+        {"file", 2u << 20, 0, false}, {"pipe", 4u << 20, 0, true},   // the plain loop reports at most 1 MiB at a time
     };
     TempDir t;
     for (const auto& c : cases) {

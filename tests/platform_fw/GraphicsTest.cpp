@@ -39,7 +39,7 @@ QRect ChangedArea(const Ref<Picture>& p, const Color& background)
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Picture, NewPictureIsWhiteOpaqueAndChecksItsSize)
 {
@@ -434,8 +434,8 @@ TEST(Graphics, FontNamesAndAlertIcons)
     g->DrawCautionIcon(4, 6);
     const QRect ink = ChangedArea(p, kWhite);
     ASSERT_FALSE(ink.isNull());
-    EXPECT_TRUE(QRect(4, 6, 32, 32).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x"
-                                                   << ink.height();
+    EXPECT_TRUE(QRect(4, 6, 32, 32).contains(ink))
+        << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
 }
 
 TEST(Graphics, EveryShapeStaysInsideItsRectangle)
@@ -450,7 +450,10 @@ TEST(Graphics, EveryShapeStaysInsideItsRectangle)
         {"DrawRoundRect", [](Graphics& g) { g.DrawRoundRect(7, 5, 20, 12, 6, 6); }},
         {"DrawRect", [](Graphics& g) { g.DrawRect(7, 5, 20, 12); }},
         {"FillRect", [](Graphics& g) { g.FillRect(7, 5, 20, 12); }},
-        {"DrawPolygon", [](Graphics& g) { g.DrawPolygon(Array<int32_t>{0, 7, 5, 26, 5, 16, 16}); }},
+        {"DrawPolygon",
+         [](Graphics& g) {
+             g.DrawPolygon(Array<int32_t>{0, 7, 5, 26, 5, 16, 16});
+         }},
     };
     for (const auto& c : cases) {
         for (int pen : {1, 3}) {

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(GuiAppTest, ExceptionsFromEventHandlersReachUnhandledException)
 {
@@ -136,8 +136,7 @@ TEST_F(GuiAppTest, AutoWaitCursorOffNestsAndComesBackWhenAnExceptionLeaves)
         }
         EXPECT_FALSE(AutoWaitCursorEnabled()) << "the outer scope still holds it off";
         throw RuntimeException("step failed");
-    } catch (const RuntimeException&) {
-    }
+    } catch (const RuntimeException&) {}
     EXPECT_TRUE(AutoWaitCursorEnabled());
 }
 
@@ -169,19 +168,21 @@ TEST_F(GuiAppTest, VersionTextsComeFromTheBundle)
 {
     TestApp app;
     testfs::TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(dir.File("Info.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                                                   "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
-                                                   "<key>CFBundleSignature</key><string>TRVX</string>"
-                                                   "</dict></plist>"));
+    ASSERT_NO_FATAL_FAILURE(dir.File("Info.plist",
+                                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                     "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
+                                     "<key>CFBundleSignature</key><string>TRVX</string>"
+                                     "</dict></plist>"));
     SetBundleContentsPathForTesting(dir.path());
     EXPECT_EQ(app.ShortVersion(), "2.5.1");
     EXPECT_EQ(app.LongVersion(), "2.5.1");
     EXPECT_EQ(app.PackageInfo(), "");
-    ASSERT_NO_FATAL_FAILURE(dir.File("Info.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                                                   "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
-                                                   "<key>CFBundleGetInfoString</key><string>2.5.1 beta</string>"
-                                                   "<key>NSHumanReadableCopyright</key><string>\xC2\xA9 Maker</string>"
-                                                   "</dict></plist>"));
+    ASSERT_NO_FATAL_FAILURE(dir.File("Info.plist",
+                                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                     "<key>CFBundleShortVersionString</key><string>2.5.1</string>"
+                                     "<key>CFBundleGetInfoString</key><string>2.5.1 beta</string>"
+                                     "<key>NSHumanReadableCopyright</key><string>\xC2\xA9 Maker</string>"
+                                     "</dict></plist>"));
     EXPECT_EQ(app.LongVersion(), "2.5.1 beta");
     EXPECT_EQ(app.PackageInfo(), "\xC2\xA9 Maker");
     SetBundleContentsPathForTesting("");

@@ -146,7 +146,7 @@ protected:
 
 class GuiDemoTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(GuiDemoTest, RendersEveryControlToAPicture)
 {
@@ -172,8 +172,8 @@ TEST_F(GuiDemoTest, RendersEveryControlToAPicture)
     EXPECT_GT(w->content()->mapTo(w->host(), QPoint(0, 0)).y(), 0);
     EXPECT_EQ(img.width(), 640);
     auto at = [&](int x, int y) { return img.pixelColor(w->content()->mapTo(w->host(), QPoint(x, y))); };
-    EXPECT_EQ(at(120 + 170, 290 + 60), QColor(0, 140, 0));      // the oval drawn outside Paint
-    EXPECT_EQ(at(120 + 100, 290 + 90), QColor(240, 240, 200));  // the canvas's Paint
-    EXPECT_EQ(at(120, 290 + 50), QColor(200, 0, 0));            // its frame
+    EXPECT_EQ(at(120 + 170, 290 + 60), QColor(0, 140, 0));       // the oval drawn outside Paint
+    EXPECT_EQ(at(120 + 100, 290 + 90), QColor(240, 240, 200));   // the canvas's Paint
+    EXPECT_EQ(at(120, 290 + 50), QColor(200, 0, 0));             // its frame
     EXPECT_FALSE(w->Control("Hidden")->widget()->isVisibleTo(w->content()));
 }

@@ -147,4 +147,4 @@ TEST_F(HTTPSocketTest, ABodyPastTheCapEndsTheRequestAndAPromiseOfOneEndsItAtTheH
     }
 }
 
-}  // namespace
+}   // namespace

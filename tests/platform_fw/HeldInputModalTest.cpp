@@ -46,10 +46,13 @@ TEST_F(HeldInputModalTest, AHoldInsideTheBoxHoldsItsKeysAndOtherWindowsWaitForTh
     other.setFocus();
 
     bool answered = false;
-    QMetaObject::invokeMethod(qApp, [&] {
-        fw::MsgBox("The folder could not be read.");
-        answered = true;
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            fw::MsgBox("The folder could not be read.");
+            answered = true;
+        },
+        Qt::QueuedConnection);
 
     bool boxUpAfterInnerHold = false;
     int otherKeysWhileBoxUp = -1;
@@ -67,10 +70,12 @@ TEST_F(HeldInputModalTest, AHoldInsideTheBoxHoldsItsKeysAndOtherWindowsWaitForTh
             pressed = true;
             cv.notify_all();
         });
-        fw::RunOnWorkerThread([&] {
-            std::unique_lock<std::mutex> lock(mu);
-            cv.wait(lock, [&] { return pressed; });
-        }, fw::WorkerWait::HoldInput);
+        fw::RunOnWorkerThread(
+            [&] {
+                std::unique_lock<std::mutex> lock(mu);
+                cv.wait(lock, [&] { return pressed; });
+            },
+            fw::WorkerWait::HoldInput);
         boxUpAfterInnerHold = box && box->isVisible();
         otherKeysWhileBoxUp = other.keys;
     });
@@ -85,4 +90,4 @@ TEST_F(HeldInputModalTest, AHoldInsideTheBoxHoldsItsKeysAndOtherWindowsWaitForTh
     EXPECT_TRUE(testsupport::WaitUntil([&] { return other.keys == 1; }));
 }
 
-}  // namespace
+}   // namespace

@@ -41,8 +41,8 @@ void PrintTo(const Swap& c, std::ostream* out) { *out << c.what; }
 
 const Swap kSwaps[] = {
     {"untouched", false, [](const testfs::TempDir&, uint64_t, bool&) {}, "src/it", false},
-    {"renamed in its folder", false, [](const testfs::TempDir& t, uint64_t, bool&) { Rename(t / "src/it", t / "src/renamed"); },
-     "src/renamed", false},
+    {"renamed in its folder", false,
+     [](const testfs::TempDir& t, uint64_t, bool&) { Rename(t / "src/it", t / "src/renamed"); }, "src/renamed", false},
     {"renamed, a new file under its name", false,
      [](const testfs::TempDir& t, uint64_t, bool&) {
          Rename(t / "src/it", t / "src/renamed");
@@ -171,4 +171,4 @@ TEST(ItemRecordsFormat, RecordsWithoutKindStillRead)
         EXPECT_FALSE(fw::fsys::ParseItemRecord(withTail.substr(0, cut), "TEST", old)) << cut;
 }
 
-}  // namespace
+}   // namespace

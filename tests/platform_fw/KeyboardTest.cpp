@@ -32,10 +32,10 @@ TEST(KeyboardKeys, TranslatesToTheFrameworksCodes)
         {Qt::Key_Space, " ", Qt::NoModifier, " "},
         {Qt::Key_Delete, "\x7f", Qt::NoModifier, std::string(1, 127)},
         {Qt::Key_A, "a", Qt::NoModifier, "a"},
-        {Qt::Key_A, "\x01", Qt::ControlModifier, "a"},                     // Command-A gives the letter
+        {Qt::Key_A, "\x01", Qt::ControlModifier, "a"},   // Command-A gives the letter
         {Qt::Key_A, "\x01", Qt::ControlModifier | Qt::ShiftModifier, "A"},
-        {Qt::Key_Eacute, "\xC3\xA9", Qt::NoModifier, "\xC3\xA9"},           // typed text as UTF-8
-        {Qt::Key_Shift, "", Qt::ShiftModifier, ""},                        // a modifier alone
+        {Qt::Key_Eacute, "\xC3\xA9", Qt::NoModifier, "\xC3\xA9"},   // typed text as UTF-8
+        {Qt::Key_Shift, "", Qt::ShiftModifier, ""},                 // a modifier alone
         {Qt::Key_Control, "", Qt::ControlModifier, ""},
     };
     for (const auto& c : cases) {

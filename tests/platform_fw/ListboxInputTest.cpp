@@ -50,7 +50,7 @@ protected:
     std::vector<int32_t> changes;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListboxInputTest, ArrowsMoveTheSelectionWhenKeyDownDeclinesThem)
 {
@@ -61,16 +61,16 @@ TEST_F(ListboxInputTest, ArrowsMoveTheSelectionWhenKeyDownDeclinesThem)
         keys.push_back(k);
         return ownerTakes;
     };
-    struct Step { char key; bool taken; int32_t expected; } steps[] = {
-        {Keys::Down, false, 0},     // from no selection to the first row
-        {Keys::Down, false, 1},
-        {Keys::Down, true, 1},      // the owner used it up
-        {Keys::Up, false, 0},
-        {Keys::Up, false, 0},       // the top row stays
-        {Keys::Down, false, 1},
-        {Keys::Down, false, 2},
-        {Keys::Down, false, 3},
-        {Keys::Down, false, 3},     // the last row stays
+    struct Step {
+        char key;
+        bool taken;
+        int32_t expected;
+    } steps[] = {
+        {Keys::Down, false, 0},                          // from no selection to the first row
+        {Keys::Down, false, 1}, {Keys::Down, true, 1},   // the owner used it up
+        {Keys::Up, false, 0},   {Keys::Up, false, 0},    // the top row stays
+        {Keys::Down, false, 1}, {Keys::Down, false, 2},
+        {Keys::Down, false, 3}, {Keys::Down, false, 3},   // the last row stays
     };
     for (const Step& s : steps) {
         ownerTakes = s.taken;
@@ -98,7 +98,9 @@ TEST_F(ListboxInputTest, TheEditorsEndingsKeepOrRestoreTheText)
     for (const Case& c : cases) {
         list->SetCell(1, 0, "one");
         std::vector<std::string> log;
-        list->CellGotFocus = [&](int32_t r, int32_t col) { log.push_back("got " + std::to_string(r) + "," + std::to_string(col)); };
+        list->CellGotFocus = [&](int32_t r, int32_t col) {
+            log.push_back("got " + std::to_string(r) + "," + std::to_string(col));
+        };
         list->CellAction = [&](int32_t r, int32_t) { log.push_back("action " + list->Cell(r, 0)); };
         // The typed text is already in the cell when the editing is reported ended.
         list->CellLostFocus = [&](int32_t r, int32_t col) {
@@ -222,7 +224,11 @@ TEST_F(ListboxInputTest, HeadingClicksSortAndTheSecondReverses)
         return s;
     };
     const int32_t headingY = kTop + 5;
-    struct Step { bool ignored; std::string order; int32_t direction; } steps[] = {
+    struct Step {
+        bool ignored;
+        std::string order;
+        int32_t direction;
+    } steps[] = {
         {false, "abcd", Listbox::kSortAscending},
         {false, "dcba", Listbox::kSortDescending},
         {true, "dcba", Listbox::kSortDescending},
@@ -274,9 +280,13 @@ TEST_F(ListboxInputTest, DraggingSelectedRowsAsksDragRowOnlyWhenEnabled)
         drag->Text = "dragged";
         return false;
     };
-    struct Case { bool enabled; int32_t moveBy; std::vector<int32_t> expected; } cases[] = {
+    struct Case {
+        bool enabled;
+        int32_t moveBy;
+        std::vector<int32_t> expected;
+    } cases[] = {
         {false, 30, {}},
-        {true, 3, {}},     // within the slop: still a click
+        {true, 3, {}},   // within the slop: still a click
         {true, 30, {2}},
     };
     for (const Case& c : cases) {

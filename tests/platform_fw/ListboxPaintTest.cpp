@@ -36,7 +36,7 @@ protected:
     Ref<Listbox> list;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListboxPaintTest, BackgroundPaintCoversTheEmptyRowsAndOnlyTheVisibleOnes)
 {
@@ -45,8 +45,12 @@ TEST_F(ListboxPaintTest, BackgroundPaintCoversTheEmptyRowsAndOnlyTheVisibleOnes)
         painted.insert({row, column});
         return false;
     };
-    struct Case { int32_t rows; int32_t scroll; int32_t first; } cases[] = {
-        {3, 0, 0},          // rows 3 to 9 are the empty area below the last
+    struct Case {
+        int32_t rows;
+        int32_t scroll;
+        int32_t first;
+    } cases[] = {
+        {3, 0, 0},   // rows 3 to 9 are the empty area below the last
         {0, 0, 0},
         {1000, 500, 500},   // a long list paints only what shows
         {100000, 99990, 99990},
@@ -96,7 +100,12 @@ TEST_F(ListboxPaintTest, TextPaintChoosesTheColourOrDrawsItself)
     auto reddish = [](const QColor& c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; };
     auto dark = [](const QColor& c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
 
-    struct Case { bool drawsItself; Color colour; int reds; bool darkInk; } cases[] = {
+    struct Case {
+        bool drawsItself;
+        Color colour;
+        int reds;
+        bool darkInk;
+    } cases[] = {
         {false, Color(220, 0, 0), 1, false},
         {true, Color(220, 0, 0), 0, false},
         {false, Color(0, 0, 0), 0, true},

@@ -53,7 +53,7 @@ void ServeTree(Listbox& list, const Tree& tree, std::vector<std::string>* log = 
     };
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListboxTest, RowsAddedWhileExpandingBecomeChildrenInOrder)
 {
@@ -104,8 +104,8 @@ TEST_F(ListboxTest, ExpandedRaisesItsEventsBeforeReturningAndOnlyOnAChange)
 
     list->SetExpanded(0, true);
     log.push_back("returned");
-    list->SetExpanded(0, true);      // already open: nothing
-    list->SetExpanded(1, true);      // not a folder: nothing
+    list->SetExpanded(0, true);   // already open: nothing
+    list->SetExpanded(1, true);   // not a folder: nothing
     list->SetExpanded(0, false);
     log.push_back("returned");
     list->SetExpanded(0, false);
@@ -170,7 +170,13 @@ TEST_F(ListboxTest, SelectionChangesRaiseChangeAtOnce)
         {"the same row again", [&] { list->ListIndex = 1; }, {}, 1},
         {"Selected in single mode moves it", [&] { list->SetSelected(2, true); }, {2}, 1},
         {"Selected that changes nothing", [&] { list->SetSelected(0, false); }, {}, 1},
-        {"multiple mode adds", [&] { list->SelectionType = Listbox::kSelectionMultiple; list->SetSelected(3, true); }, {2}, 2},
+        {"multiple mode adds",
+         [&] {
+             list->SelectionType = Listbox::kSelectionMultiple;
+             list->SetSelected(3, true);
+         },
+         {2},
+         2},
         {"removing an unselected row", [&] { list->RemoveRow(0); }, {}, 2},
         {"removing a selected row", [&] { list->RemoveRow(1); }, {1}, 1},
         {"adding a row keeps the selection", [&] { list->AddRow("r4"); }, {}, 1},
@@ -193,7 +199,7 @@ TEST_F(ListboxTest, CellsKeepRawBytes)
         std::string("a\0b", 3),
         "caf\xC3\xA9",
         "bad \xFF\xFE bytes",
-        "\xE6\x97",           // a cut-off sequence
+        "\xE6\x97",   // a cut-off sequence
         "<b>x</b>",
         "tab\there\nline",
         std::string(1, '\0'),
@@ -214,7 +220,12 @@ TEST_F(ListboxTest, CellsKeepRawBytes)
 
 TEST_F(ListboxTest, HeadingMinusOneSplitsAndJoinsAtTabs)
 {
-    struct Case { int32_t columns; std::string set; std::vector<std::string> each; std::string joined; } cases[] = {
+    struct Case {
+        int32_t columns;
+        std::string set;
+        std::vector<std::string> each;
+        std::string joined;
+    } cases[] = {
         {3, "Name\tSize\tKind", {"Name", "Size", "Kind"}, "Name\tSize\tKind"},
         {3, "Name\tSize", {"Name", "Size", ""}, "Name\tSize\t"},
         {2, "a\tb\tc", {"a", "b"}, "a\tb"},
@@ -248,12 +259,15 @@ TEST_F(ListboxTest, AssigningHeadingIndexSortsThroughSortColumn)
         asked.push_back(column);
         return ownerSorts;
     };
-    list->HeadingIndex = 0;                 // the owner says it sorted: order stays
+    list->HeadingIndex = 0;   // the owner says it sorted: order stays
     EXPECT_EQ(asked, std::vector<int32_t>{0});
     EXPECT_EQ(list->Cell(0, 0), "beta");
 
     ownerSorts = false;
-    struct Case { int32_t direction; std::vector<std::string> order; } cases[] = {
+    struct Case {
+        int32_t direction;
+        std::vector<std::string> order;
+    } cases[] = {
         {Listbox::kSortAscending, {"Alpha", "alpha2", "beta", "gamma"}},
         {Listbox::kSortDescending, {"gamma", "beta", "alpha2", "Alpha"}},
         {Listbox::kSortNone, {"Alpha", "alpha2", "beta", "gamma"}},
@@ -274,7 +288,7 @@ TEST_F(ListboxTest, AssigningHeadingIndexSortsThroughSortColumn)
         EXPECT_EQ(got, c.order) << c.direction;
     }
     asked.clear();
-    list->HeadingIndex = -1;                // no sort column: nothing asked
+    list->HeadingIndex = -1;   // no sort column: nothing asked
     EXPECT_TRUE(asked.empty());
     EXPECT_THROW(list->HeadingIndex = 2, OutOfBoundsException);
 }
@@ -318,15 +332,15 @@ TEST_F(ListboxTest, ReorderRowsTakesOnlyAPermutation)
 TEST_F(ListboxTest, ColumnWidthsTakePixelsSharesAndTheRest)
 {
     // 300 wide with a one-pixel border each side, no scroll bar: 298 to share.
-    struct Case { int32_t columns; std::string widths; std::vector<int32_t> expected; } cases[] = {
-        {2, "100,50", {100, 50}},
-        {1, "100%", {298}},
-        {2, "100%", {298, 0}},
-        {2, "50%,", {149, 149}},
-        {3, "100,*,", {100, 99, 99}},
-        {3, "", {99, 99, 100}},
-        {2, "25%, 60", {74, 60}},
-        {3, "220,110,110", {220, 110, 110}},
+    struct Case {
+        int32_t columns;
+        std::string widths;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {2, "100,50", {100, 50}},     {1, "100%", {298}},
+        {2, "100%", {298, 0}},        {2, "50%,", {149, 149}},
+        {3, "100,*,", {100, 99, 99}}, {3, "", {99, 99, 100}},
+        {2, "25%, 60", {74, 60}},     {3, "220,110,110", {220, 110, 110}},
     };
     for (const Case& c : cases) {
         list->ColumnCount = c.columns;
@@ -359,7 +373,10 @@ TEST_F(ListboxTest, ScrollPositionCountsRowsAndStaysInRange)
     // 200 high: 198 inside the border, 18 of heading, 180 for rows: nine rows.
     EXPECT_EQ(list->VisibleRowCount(), 9);
     for (int i = 0; i < 30; ++i) list->AddRow(std::to_string(i));
-    struct Case { int32_t set; int32_t expected; } cases[] = {{5, 5}, {-3, 0}, {21, 21}, {22, 21}, {1000, 21}};
+    struct Case {
+        int32_t set;
+        int32_t expected;
+    } cases[] = {{5, 5}, {-3, 0}, {21, 21}, {22, 21}, {1000, 21}};
     for (const Case& c : cases) {
         list->ScrollPosition = c.set;
         EXPECT_EQ(list->ScrollPosition(), c.expected) << c.set;

@@ -57,9 +57,18 @@ TEST_F(LocalizationTest, UserLanguagesComeFirstThenEnglishThenTheDefault)
         std::vector<std::string> languages;
         std::string key, expected;
     } cases[] = {
-        {{"de-DE", "en"}, "Localization.kAbout", "\xC3\x9C" "ber Trovex"},
-        {{"de_AT"}, "Localization.kAbout", "\xC3\x9C" "ber Trovex"},
-        {{"fr-FR", "de"}, "Localization.kAbout", "\xC3\x9C" "ber Trovex"},
+        {{"de-DE", "en"},
+         "Localization.kAbout",
+         "\xC3\x9C"
+         "ber Trovex"},
+        {{"de_AT"},
+         "Localization.kAbout",
+         "\xC3\x9C"
+         "ber Trovex"},
+        {{"fr-FR", "de"},
+         "Localization.kAbout",
+         "\xC3\x9C"
+         "ber Trovex"},
         {{"fr-FR"}, "Localization.kAbout", "About Trovex"},
         {{"en-GB", "de-DE"}, "Localization.kAbout", "About Trovex"},
         {{"de-DE"}, "Localization.kOnlyEnglish", "English only"},
@@ -103,8 +112,17 @@ TEST_F(LocalizationTest, EachFileIsReadOnce)
 TEST(LocalizationParseTest, GarbageNeverCrashesAndGoodEntriesSurvive)
 {
     const std::string inputs[] = {
-        "", "\"", "\"a", "\"a\" =", "\"a\" = \"b", "/* never closed", "\"a\" = \"\\", "\"a\" = \"\\U\";",
-        "= = = ;;;", std::string("\"a\0b\" = \"c\";", 12), "\xEF\xBB\xBF\"bom\" = \"ok\";",
+        "",
+        "\"",
+        "\"a",
+        "\"a\" =",
+        "\"a\" = \"b",
+        "/* never closed",
+        "\"a\" = \"\\",
+        "\"a\" = \"\\U\";",
+        "= = = ;;;",
+        std::string("\"a\0b\" = \"c\";", 12),
+        "\xEF\xBB\xBF\"bom\" = \"ok\";",
     };
     for (const auto& in : inputs) fw::ParseStringsFile(in);
     auto bom = fw::ParseStringsFile("\xEF\xBB\xBF\"bom\" = \"ok\";");
@@ -134,4 +152,4 @@ TEST(BundleTest, BundleIsBesideTheExecutable)
     EXPECT_EQ(fw::BundleContentsPath(), contents);
 }
 
-}  // namespace
+}   // namespace

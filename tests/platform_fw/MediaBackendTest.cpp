@@ -22,11 +22,11 @@
 #include "MediaFixtures.h"
 
 using namespace fw;
-using testsupport::RunEventsFor;
-using testsupport::WaitUntil;
 using mediatest::Au;
 using mediatest::Wav;
 using mediatest::Y4m;
+using testsupport::RunEventsFor;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -54,8 +54,8 @@ public:
         daemon_.setProcessEnvironment(e);
         daemon_.setProcessChannelMode(QProcess::MergedChannels);
         daemon_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                                     "--log-target=stderr", "-L", "module-null-sink sink_name=trovex_test",
-                                     "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+                                     "--log-target=stderr", "-L", "module-null-sink sink_name=trovex_test", "-L",
+                                     "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         if (daemon_.waitForStarted() && WaitUntil([&] { return QFileInfo::exists(socket); }, 10000))
             server_ = "unix:" + socket;
     }
@@ -93,7 +93,7 @@ protected:
     testfs::TempDir dir;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(MediaBackendTest, TheProgramChoosesABackendThatCanPlayAndTellsQt)
 {
@@ -132,8 +132,9 @@ TEST(MediaBackendTest, SoundsPlayToTheirEndOnAnAudioDevice)
 {
     if (!InChild()) {
         NullSink sink;
-        if (sink.Server().isEmpty()) GTEST_FAIL() << "no PulseAudio null sink (scripts/deps.sh installs pulseaudio)\n"
-                                                  << sink.Log().toStdString();
+        if (sink.Server().isEmpty())
+            GTEST_FAIL() << "no PulseAudio null sink (scripts/deps.sh installs pulseaudio)\n"
+                         << sink.Log().toStdString();
         return testfs::RunInChild({}, {{"PULSE_SERVER", sink.Server().toStdString()}}, false);
     }
     ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty());
@@ -164,10 +165,9 @@ TEST_F(MediaTest, AnIncompleteBackendLeavesSoundsSilentAndMoviesBlank)
 {
     if (!InChild()) {
         testfs::TempDir empty;
-        const std::map<std::string, std::string> noPlugins = {
-            {"GST_PLUGIN_SYSTEM_PATH_1_0", empty.path()},
-            {"GST_PLUGIN_PATH_1_0", empty.path()},
-            {"GST_REGISTRY_1_0", empty / "registry.bin"}};
+        const std::map<std::string, std::string> noPlugins = {{"GST_PLUGIN_SYSTEM_PATH_1_0", empty.path()},
+                                                              {"GST_PLUGIN_PATH_1_0", empty.path()},
+                                                              {"GST_REGISTRY_1_0", empty / "registry.bin"}};
         struct Case {
             const char* name;
             const char* backend;   // "" leaves the choice to the program

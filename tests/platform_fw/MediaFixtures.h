@@ -68,4 +68,4 @@ inline QByteArray Y4m(int frames, int luma)
     return out;
 }
 
-}  // namespace mediatest
+}   // namespace mediatest

@@ -12,10 +12,7 @@ using namespace fw;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const MemoryBlock& mb)
-{
-    return std::vector<uint8_t>(mb.Data(), mb.Data() + mb.Size());
-}
+std::vector<uint8_t> Bytes(const MemoryBlock& mb) { return std::vector<uint8_t>(mb.Data(), mb.Data() + mb.Size()); }
 
 std::vector<uint8_t> Slice(const MemoryBlock& mb, int64_t offset, int64_t length)
 {
@@ -33,34 +30,55 @@ struct TypedCase {
 std::vector<TypedCase> TypedCases()
 {
     return {
-        {"Byte", 1, [](MemoryBlock& m, int64_t o) { m.SetByte(o, 0xAB); },
+        {"Byte",
+         1,
+         [](MemoryBlock& m, int64_t o) { m.SetByte(o, 0xAB); },
          [](const MemoryBlock& m, int64_t o) { return m.Byte(o) == 0xAB && m.Int8Value(o) == int8_t(0xAB); },
          {0xAB}},
-        {"Short", 2, [](MemoryBlock& m, int64_t o) { m.SetShort(o, -2); },
-         [](const MemoryBlock& m, int64_t o) { return m.Short(o) == -2 && m.UShort(o) == 0xFFFE; }, {0xFE, 0xFF}},
-        {"UInt16", 2, [](MemoryBlock& m, int64_t o) { m.SetUInt16Value(o, 0x1234); },
-         [](const MemoryBlock& m, int64_t o) { return m.UInt16Value(o) == 0x1234; }, {0x34, 0x12}},
-        {"Long", 4, [](MemoryBlock& m, int64_t o) { m.SetLong(o, 0x01020304); },
+        {"Short",
+         2,
+         [](MemoryBlock& m, int64_t o) { m.SetShort(o, -2); },
+         [](const MemoryBlock& m, int64_t o) { return m.Short(o) == -2 && m.UShort(o) == 0xFFFE; },
+         {0xFE, 0xFF}},
+        {"UInt16",
+         2,
+         [](MemoryBlock& m, int64_t o) { m.SetUInt16Value(o, 0x1234); },
+         [](const MemoryBlock& m, int64_t o) { return m.UInt16Value(o) == 0x1234; },
+         {0x34, 0x12}},
+        {"Long",
+         4,
+         [](MemoryBlock& m, int64_t o) { m.SetLong(o, 0x01020304); },
          [](const MemoryBlock& m, int64_t o) { return m.Long(o) == 0x01020304 && m.Int32Value(o) == 0x01020304; },
          {0x04, 0x03, 0x02, 0x01}},
-        {"UInt32", 4, [](MemoryBlock& m, int64_t o) { m.SetUInt32Value(o, 0xF0E0D0C0u); },
+        {"UInt32",
+         4,
+         [](MemoryBlock& m, int64_t o) { m.SetUInt32Value(o, 0xF0E0D0C0u); },
          [](const MemoryBlock& m, int64_t o) { return m.UInt32Value(o) == 0xF0E0D0C0u && m.Long(o) < 0; },
          {0xC0, 0xD0, 0xE0, 0xF0}},
-        {"Int64", 8, [](MemoryBlock& m, int64_t o) { m.SetInt64Value(o, -0x0102030405060708LL); },
+        {"Int64",
+         8,
+         [](MemoryBlock& m, int64_t o) { m.SetInt64Value(o, -0x0102030405060708LL); },
          [](const MemoryBlock& m, int64_t o) { return m.Int64Value(o) == -0x0102030405060708LL; },
          {0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}},
-        {"UInt64", 8, [](MemoryBlock& m, int64_t o) { m.SetUInt64Value(o, 0x8877665544332211ULL); },
+        {"UInt64",
+         8,
+         [](MemoryBlock& m, int64_t o) { m.SetUInt64Value(o, 0x8877665544332211ULL); },
          [](const MemoryBlock& m, int64_t o) { return m.UInt64Value(o) == 0x8877665544332211ULL; },
          {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}},
-        {"Single", 4, [](MemoryBlock& m, int64_t o) { m.SetSingleValue(o, 1.0f); },
-         [](const MemoryBlock& m, int64_t o) { return m.SingleValue(o) == 1.0f; }, {0x00, 0x00, 0x80, 0x3F}},
-        {"Double", 8, [](MemoryBlock& m, int64_t o) { m.SetDoubleValue(o, -2.5); },
+        {"Single",
+         4,
+         [](MemoryBlock& m, int64_t o) { m.SetSingleValue(o, 1.0f); },
+         [](const MemoryBlock& m, int64_t o) { return m.SingleValue(o) == 1.0f; },
+         {0x00, 0x00, 0x80, 0x3F}},
+        {"Double",
+         8,
+         [](MemoryBlock& m, int64_t o) { m.SetDoubleValue(o, -2.5); },
          [](const MemoryBlock& m, int64_t o) { return m.DoubleValue(o) == -2.5; },
          {0, 0, 0, 0, 0, 0, 0x04, 0xC0}},
     };
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MemoryBlock, NewBlockIsZeroFilledAndDefaultsToNativeLittleEndian)
 {
@@ -163,7 +181,9 @@ TEST(MemoryBlock, TextAccessors)
     MemoryBlock f(8);
     f.SetStringValue(std::string("\x11\x11\x11\x11\x11\x11\x11\x11", 8));
     f.SetStringValue(2, 4, "ab");
-    EXPECT_EQ(f.StringValue(), std::string("\x11\x11" "ab\0\0\x11\x11", 8));
+    EXPECT_EQ(f.StringValue(), std::string("\x11\x11"
+                                           "ab\0\0\x11\x11",
+                                           8));
     f.SetStringValue(2, 2, "WXYZ");
     EXPECT_EQ(f.StringValue(0, 4), "\x11\x11WX");
     // Bytes are bytes: no encoding change, NULs kept.
@@ -201,7 +221,8 @@ TEST(MemoryBlock, BigEndianFourCharacterCodeAndColorRecord)
     EXPECT_EQ(code.UInt32Value(0), 0x72616274u);
 
     MemoryBlock rec(20);
-    const Color colors[] = {Color(1, 2, 3), Color(255, 128, 0), Color(0, 0, 0), Color(9, 99, 199), Color(255, 255, 255)};
+    const Color colors[] = {Color(1, 2, 3), Color(255, 128, 0), Color(0, 0, 0), Color(9, 99, 199),
+                            Color(255, 255, 255)};
     for (int i = 0; i < 5; ++i) rec.SetColorValue(4 * i, 32, colors[i]);
     // The record survives the trip through a String of its 20 bytes.
     MemoryBlock back(20);

@@ -77,7 +77,7 @@ protected:
     Ref<EmptyWindow> w;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(MenuBarKeysTest, F10OpensTheFirstMenu)
 {

@@ -32,7 +32,7 @@ protected:
 
 enum class Binder { Nobody, Focus, UnfocusedControl, Window, Application };
 
-}  // namespace
+}   // namespace
 
 // An auto-enabled item is enabled only while someone a command would reach binds its name
 // (case ignored); an item without AutoEnable stays off whoever binds it.
@@ -67,14 +67,21 @@ TEST_F(MenuEnablingTest, AutoEnableNeedsAHandlerWhereTheCommandWouldGo)
         canvas->AcceptFocus = true;
         auto handler = [] { return true; };
         switch (c.binder) {
-        case Binder::Nobody: break;
+        case Binder::Nobody:
+            break;
         case Binder::Focus:
             canvas->AddMenuHandler(c.boundAs, handler);
             canvas->SetFocus();
             break;
-        case Binder::UnfocusedControl: canvas->AddMenuHandler(c.boundAs, handler); break;
-        case Binder::Window: w->AddMenuHandler(c.boundAs, handler); break;
-        case Binder::Application: app->AddMenuHandler(c.boundAs, handler); break;
+        case Binder::UnfocusedControl:
+            canvas->AddMenuHandler(c.boundAs, handler);
+            break;
+        case Binder::Window:
+            w->AddMenuHandler(c.boundAs, handler);
+            break;
+        case Binder::Application:
+            app->AddMenuHandler(c.boundAs, handler);
+            break;
         }
         item->Enabled = !c.enabled;   // the pass sets it whatever it was
         RunMenuEnabling();

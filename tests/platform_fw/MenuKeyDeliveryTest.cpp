@@ -70,7 +70,7 @@ private:
     alignas(QKeyEvent) unsigned char slot_[sizeof(QKeyEvent)];
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(MenuKeyDeliveryTest, EachPressAtTheLastOnesAddressReachesItsMenuItem)
 {
@@ -88,15 +88,22 @@ TEST_F(MenuKeyDeliveryTest, EachPressAtTheLastOnesAddressReachesItsMenuItem)
     };
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, none = Qt::NoModifier;
     const std::vector<Case> cases = {
-        {"a plain key, then the menu key", {{false, Qt::Key_Return, none, 10, true}, {false, Qt::Key_N, ctrl, 20, true}}, 1},
-        {"the same, no release between", {{false, Qt::Key_Return, none, 10, false}, {false, Qt::Key_N, ctrl, 20, false}}, 1},
+        {"a plain key, then the menu key",
+         {{false, Qt::Key_Return, none, 10, true}, {false, Qt::Key_N, ctrl, 20, true}},
+         1},
+        {"the same, no release between",
+         {{false, Qt::Key_Return, none, 10, false}, {false, Qt::Key_N, ctrl, 20, false}},
+         1},
         {"a key in a child, the menu key in its parent",
-         {{true, Qt::Key_Return, none, 10, false}, {false, Qt::Key_N, ctrl, 20, false}}, 1},
+         {{true, Qt::Key_Return, none, 10, false}, {false, Qt::Key_N, ctrl, 20, false}},
+         1},
         {"the menu key twice", {{false, Qt::Key_N, ctrl, 10, true}, {false, Qt::Key_N, ctrl, 20, true}}, 2},
         {"twice, the child's then the parent's, released",
-         {{true, Qt::Key_N, ctrl, 0, true}, {false, Qt::Key_N, ctrl, 0, true}}, 2},
+         {{true, Qt::Key_N, ctrl, 0, true}, {false, Qt::Key_N, ctrl, 0, true}},
+         2},
         {"twice, the child's then the parent's, at other times",
-         {{true, Qt::Key_N, ctrl, 10, false}, {false, Qt::Key_N, ctrl, 20, false}}, 2},
+         {{true, Qt::Key_N, ctrl, 10, false}, {false, Qt::Key_N, ctrl, 20, false}},
+         2},
     };
     for (const auto& c : cases) {
         runs = 0;

@@ -62,10 +62,7 @@ class CommandWindow : public Window {
 public:
     std::vector<std::string>* log = nullptr;
     bool takeNew = true;
-    CommandWindow(std::vector<std::string>* l) : log(l)
-    {
-        Construct();
-    }
+    CommandWindow(std::vector<std::string>* l) : log(l) { Construct(); }
     Ref<Canvas> canvas;
 
 protected:
@@ -106,7 +103,7 @@ protected:
 
 class MenuTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(MenuTest, ShortcutGrammarMapsMacModifiers)
 {

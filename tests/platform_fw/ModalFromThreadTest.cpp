@@ -141,4 +141,4 @@ TEST_F(GuiTest, RunOnMainContextRaisesTheWorksExceptionInTheThread)
     EXPECT_EQ(caught, "nil");
 }
 
-}  // namespace
+}   // namespace

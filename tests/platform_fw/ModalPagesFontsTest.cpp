@@ -119,4 +119,4 @@ TEST_F(ModalPagesFontsTest, APopupRaisesPressChoiceAndReleaseInThatOrderAndKeysR
     EXPECT_EQ(order, std::vector<std::string>{"change 1"});
 }
 
-}  // namespace
+}   // namespace

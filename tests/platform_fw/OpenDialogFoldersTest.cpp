@@ -17,7 +17,7 @@ namespace {
 
 class OpenDialogFoldersTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(OpenDialogFoldersTest, TheAcceptButtonChoosesAFolderOnlyWhenFoldersAreAsked)
 {
@@ -53,7 +53,9 @@ TEST_F(OpenDialogFoldersTest, TheAcceptButtonChoosesAFolderOnlyWhenFoldersAreAsk
         Ref<FolderItem> got = d.ShowModal();
         ASSERT_TRUE(user.typedIn());
         // The desktop's own dialogs take no folder in an open mode.
-        if (c.folders) { EXPECT_TRUE(user.widgetDialog()); }
+        if (c.folders) {
+            EXPECT_TRUE(user.widgetDialog());
+        }
         EXPECT_EQ(user.boxTexts.size(), c.boxes);
         if (c.expected.empty()) {
             EXPECT_EQ(got, nullptr);

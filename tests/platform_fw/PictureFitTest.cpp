@@ -36,7 +36,7 @@ Ref<Picture> FittedWithin(const std::string& path, int32_t side, bool& finished)
     return finished ? future.get() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PictureFit, FitsIntoTheSquareKeepingAspectWithoutEnlarging)
 {
@@ -53,8 +53,8 @@ TEST(PictureFit, FitsIntoTheSquareKeepingAspectWithoutEnlarging)
         {"big.jpeg", 4000, 3000, "JPEG", 128, 128, 96},
         {"small.png", 20, 10, "PNG", 64, 20, 10},   // never enlarged
         {"exact.bmp", 48, 48, "BMP", 48, 48, 48},
-        {"thin.gif", 1000, 1, "GIF", 50, 50, 1},     // a side never rounds to nothing
-        {"photo.png", 640, 480, "JPEG", 64, 64, 48}, // misnamed: the content decides
+        {"thin.gif", 1000, 1, "GIF", 50, 50, 1},       // a side never rounds to nothing
+        {"photo.png", 640, 480, "JPEG", 64, 64, 48},   // misnamed: the content decides
     };
     for (const auto& c : cases) {
         const std::string bytes = testimages::Encode(c.w, c.h, c.format);
@@ -85,8 +85,8 @@ TEST(PictureFit, BadFilesGiveNilAndNeverBlock)
     dir.Dir("folder.png");
     dir.Link("nowhere.png", "dangling.png");
     dir.Link("loop.png", "loop.png");
-    const char* nil[] = {"corrupt.png", "text.jpg",     "empty.png", "headonly.png", "huge.png", "wide.png",
-                         "x.png",       "folder.png",   "dangling.png", "loop.png",  "missing.png"};
+    const char* nil[] = {"corrupt.png", "text.jpg",   "empty.png",    "headonly.png", "huge.png",   "wide.png",
+                         "x.png",       "folder.png", "dangling.png", "loop.png",     "missing.png"};
     for (const char* name : nil) {
         bool finished = false;
         auto pic = FittedWithin(dir / name, 64, finished);

@@ -37,7 +37,7 @@ protected:
     fw::Ref<PagePanel> panel;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(RectControlParentTest, MovingBetweenContainersKeepsThePlace)
 {
@@ -46,8 +46,8 @@ TEST_F(RectControlParentTest, MovingBetweenContainersKeepsThePlace)
         Where from, to;
         int32_t left, top;
     } cases[] = {
-        {kBox, kWindow, 40, 50},   {kWindow, kBox, 40, 50},  {kPanel, kWindow, 240, 60},
-        {kWindow, kPanel, 240, 60}, {kBox, kPanel, 250, 70},  {kPanel, kBox, 30, 40},
+        {kBox, kWindow, 40, 50},    {kWindow, kBox, 40, 50}, {kPanel, kWindow, 240, 60},
+        {kWindow, kPanel, 240, 60}, {kBox, kPanel, 250, 70}, {kPanel, kBox, 30, 40},
     };
     auto container = [&](Where w) -> RectControl* {
         return w == kBox ? static_cast<RectControl*>(box.get()) : w == kPanel ? panel.get() : nullptr;
@@ -96,7 +96,9 @@ TEST_F(RectControlParentTest, ImpossibleContainersChangeNothing)
     struct Case {
         const char* what;
         RectControl* container;
-    } cases[] = {{"itself", outer.get()}, {"its own content", inner.get()}, {"another window's", foreign.get()},
+    } cases[] = {{"itself", outer.get()},
+                 {"its own content", inner.get()},
+                 {"another window's", foreign.get()},
                  {"one in no window", loose.get()}};
     for (const Case& c : cases) {
         outer->Parent(c.container);
@@ -115,7 +117,7 @@ TEST_F(RectControlParentTest, ImpossibleContainersChangeNothing)
 // a container's content keeps its side of the container's edges.
 TEST_F(RectControlParentTest, OutOfRangePlacesAndSizesStayInRange)
 {
-    constexpr int64_t kMax = 16777215;   // what Qt lays out (QWIDGETSIZE_MAX)
+    constexpr int64_t kMax = 16777215;                                // what Qt lays out (QWIDGETSIZE_MAX)
     auto inner = Put<GroupBox>(*window, 30, 40, 50, 20, box.get());   // 10, 10 inside the box
     inner->LockRight = true;
     inner->LockBottom = true;
@@ -137,7 +139,8 @@ TEST_F(RectControlParentTest, OutOfRangePlacesAndSizesStayInRange)
             window->Width = window->Width() + 100;
             window->Height = window->Height() + 100;
 
-            for (const RectControl* c : {static_cast<const RectControl*>(box.get()), static_cast<const RectControl*>(inner.get())})
+            for (const RectControl* c :
+                 {static_cast<const RectControl*>(box.get()), static_cast<const RectControl*>(inner.get())})
                 for (int64_t n : {c->Left(), c->Top(), c->Width(), c->Height()}) {
                     EXPECT_LE(n, kMax);
                     EXPECT_GE(n, -kMax);

@@ -40,7 +40,7 @@ uint64_t BytesReadSoFar()
 
 constexpr uint64_t kMiB = 1u << 20;
 
-}  // namespace
+}   // namespace
 
 // A few kilobytes whose type entries name one reference list, or whose references name one
 // data block, would expand into a copy per pair: such forks are refused.
@@ -106,8 +106,8 @@ TEST(ResourceForkTest, ASidecarIsReadOnlyAsFarAsItsForkEntry)
         const uint64_t at = c.forkAt ? c.forkAt : kTable;
         const uint64_t length = c.forkLength ? c.forkLength : fork.size();
         const uint64_t otherAt = c.forkAt ? kTable : kTable + fork.size();
-        std::string header = testfs::BigEndian32(0x00051607) + testfs::BigEndian32(0x00020000) +
-                             std::string(16, '\0') + testfs::BigEndian16(2);
+        std::string header = testfs::BigEndian32(0x00051607) + testfs::BigEndian32(0x00020000) + std::string(16, '\0') +
+                             testfs::BigEndian16(2);
         header += testfs::BigEndian32(9) + testfs::BigEndian32(static_cast<uint32_t>(otherAt)) +
                   testfs::BigEndian32(static_cast<uint32_t>(c.fileSize - otherAt - (c.forkAt ? fork.size() : 0)));
         header += testfs::BigEndian32(2) + testfs::BigEndian32(static_cast<uint32_t>(at)) +
@@ -117,7 +117,8 @@ TEST(ResourceForkTest, ASidecarIsReadOnlyAsFarAsItsForkEntry)
         {
             const int fd = ::open((t / "._doc").c_str(), O_WRONLY);
             ASSERT_GE(fd, 0);
-            ASSERT_EQ(::pwrite(fd, fork.data(), fork.size(), static_cast<off_t>(at)), static_cast<ssize_t>(fork.size()));
+            ASSERT_EQ(::pwrite(fd, fork.data(), fork.size(), static_cast<off_t>(at)),
+                      static_cast<ssize_t>(fork.size()));
             ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(c.fileSize)), 0);
             ::close(fd);
         }

@@ -17,7 +17,7 @@ const QColor kSea(20, 90, 160);
 
 QRgb At(const fw::Ref<fw::Picture>& p, int x, int y) { return p->Image().pixel(x, y); }
 
-}  // namespace
+}   // namespace
 
 TEST(ResourcePictureTest, EachCallGetsAPictureOfItsOwnToDrawOn)
 {

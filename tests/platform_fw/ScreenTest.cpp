@@ -37,15 +37,16 @@ TEST(Screen, EveryIndexInRangeAnswersAScreenAndOthersNil)
 TEST(Screen, ScreensPutInPlaceAnswerLookUpsByIndexAndPoint)
 {
     const int32_t real = ScreenCount();
-    SetScreensForTesting({ScreenInfo(0, 0, 1280, 800, 0, 28, 1280, 772, 24),
-                          ScreenInfo(1280, 0, 1024, 768, 1280, 0, 1024, 768, 24)});
+    SetScreensForTesting(
+        {ScreenInfo(0, 0, 1280, 800, 0, 28, 1280, 772, 24), ScreenInfo(1280, 0, 1024, 768, 1280, 0, 1024, 768, 24)});
     EXPECT_EQ(ScreenCount(), 2);
     ASSERT_TRUE(Screen(1));
     EXPECT_EQ(Screen(1)->Left(), 1280);
     EXPECT_FALSE(Screen(2));
     struct Case {
         int32_t x, y, left;
-    } cases[] = {{0, 0, 0}, {1279, 799, 0}, {1280, 0, 1280}, {2303, 767, 1280}, {2304, 10, 0}, {1500, 780, 0}, {-5, -5, 0}};
+    } cases[] = {{0, 0, 0},     {1279, 799, 0}, {1280, 0, 1280}, {2303, 767, 1280},
+                 {2304, 10, 0}, {1500, 780, 0}, {-5, -5, 0}};
     for (const Case& c : cases) {
         Ref<ScreenInfo> s = ScreenAt(c.x, c.y);
         ASSERT_TRUE(s) << c.x << "," << c.y;

@@ -76,23 +76,25 @@ std::string Send(const std::string& path, const std::string& message)
     size_t sent = 0;
     std::string answer;
     bool closed = false;
-    WaitUntil([&] {
-        while (sent < message.size()) {
-            ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += size_t(n);
-        }
-        char buf[64];
-        for (;;) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0) answer.append(buf, size_t(n));
-            else {
-                closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-                break;
+    WaitUntil(
+        [&] {
+            while (sent < message.size()) {
+                ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += size_t(n);
             }
-        }
-        return closed;
-    }, 5000);
+            char buf[64];
+            for (;;) {
+                ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n > 0) answer.append(buf, size_t(n));
+                else {
+                    closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                    break;
+                }
+            }
+            return closed;
+        },
+        5000);
     ::close(fd);
     return closed ? answer : answer + "<still open>";
 }
@@ -124,7 +126,7 @@ int WaitForChild(pid_t pid, int timeoutMs = 20000)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(SingleInstanceTest, ASecondLaunchHandsOverTheReopenRequest)
 {
@@ -153,7 +155,10 @@ TEST_F(SingleInstanceTest, ASocketThatDoesNotAnswerIsReplaced)
 {
     const std::string folder = runtime / kAppId;
     const std::string path = folder + "/instance";
-    struct Case { const char* what; int kind; } cases[] = {
+    struct Case {
+        const char* what;
+        int kind;
+    } cases[] = {
         {"a socket of a process that is gone", 0},
         {"a plain file", 1},
         {"a process that listens and never answers", 2},
@@ -186,7 +191,10 @@ TEST_F(SingleInstanceTest, OnlyOneShortReopenMessageIsTaken)
 {
     ASSERT_EQ(SingleInstance::Claim(kAppId), InstanceClaim::Primary);
     const std::string path = SingleInstance::SocketPath(kAppId);
-    struct Case { std::string message; std::string answer; } cases[] = {
+    struct Case {
+        std::string message;
+        std::string answer;
+    } cases[] = {
         {"rapp\n", "ok\n"},
         {"RAPP\n", ""},
         {"quit\n", ""},
@@ -244,7 +252,11 @@ TEST_F(SingleInstanceTest, WithoutAUsableRuntimeFolderTheProgramRunsAlone)
 {
     const std::string other = runtime / "other";
     testfs::MakeDir(other);
-    struct Case { const char* what; std::string value; bool set; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string value;
+        bool set;
+    } cases[] = {
         {"unset", "", false},
         {"empty", "", true},
         {"relative", "run/user", true},
@@ -297,7 +309,10 @@ TEST(QuitSignals, EachSignalDeliversQuitOnTheEventLoop)
 
 TEST(QuitSignals, AQuitNobodyHandlesStillQuits)
 {
-    struct Case { bool handled; bool quits; } cases[] = {{true, false}, {false, true}};
+    struct Case {
+        bool handled;
+        bool quits;
+    } cases[] = {{true, false}, {false, true}};
     for (const auto& c : cases) {
         struct App : Application {
             bool handles = false, closed = false;

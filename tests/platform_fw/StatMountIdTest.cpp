@@ -27,11 +27,8 @@ TEST(StatMountId, TellsABindMountFromItsSource)
             bool sameMount;
         };
         const Row kRows[] = {
-            {"/src", "/view", false},
-            {"/src/inner", "/view/inner", false},
-            {"/src", "", true},
-            {"/src/inner", "/other", true},
-            {"/view", "/view/inner", true},
+            {"/src", "/view", false},       {"/src/inner", "/view/inner", false}, {"/src", "", true},
+            {"/src/inner", "/other", true}, {"/view", "/view/inner", true},
         };
         for (const Row& r : kRows) {
             SCOPED_TRACE(std::string(r.a) + " vs " + r.b);

@@ -69,9 +69,13 @@ TEST(StreamTest, CreateTextFileExclusiveNeverReplaces)
     t.Link(t / "target", "link");
     t.Link(t / "nowhere", "dangling");
     t.Dir("folder");
-    struct Case { std::string rel; bool made; int32_t error; } cases[] = {
+    struct Case {
+        std::string rel;
+        bool made;
+        int32_t error;
+    } cases[] = {
         {"fresh", true, 0},
-        {"n\xff\xfe", true, 0},                     // a name that is not UTF-8
+        {"n\xff\xfe", true, 0},   // a name that is not UTF-8
         {"existing", false, fw::FileError::kDuplicateName},
         {"link", false, fw::FileError::kDuplicateName},
         {"dangling", false, fw::FileError::kDuplicateName},
@@ -192,11 +196,12 @@ TEST(StreamTest, AppleDoubleSidecarIsRead)
     std::string fork = ResourceFork::Serialize({{"vers", 1, "", 0, "1.0"}});
     std::string ad("\x00\x05\x16\x07\x00\x02\x00\x00", 8);
     ad += std::string(16, '\0');
-    ad += std::string("\x00\x01", 2);                           // one entry
-    ad += std::string("\x00\x00\x00\x02", 4);                   // id 2: resource fork
-    ad += std::string("\x00\x00\x00\x26", 4);                   // offset 38
+    ad += std::string("\x00\x01", 2);           // one entry
+    ad += std::string("\x00\x00\x00\x02", 4);   // id 2: resource fork
+    ad += std::string("\x00\x00\x00\x26", 4);   // offset 38
     uint32_t len = static_cast<uint32_t>(fork.size());
-    ad += std::string{static_cast<char>(len >> 24), static_cast<char>(len >> 16), static_cast<char>(len >> 8), static_cast<char>(len)};
+    ad += std::string{static_cast<char>(len >> 24), static_cast<char>(len >> 16), static_cast<char>(len >> 8),
+                      static_cast<char>(len)};
     ad += fork;
     t.File("doc", "data");
     t.File("._doc", ad);

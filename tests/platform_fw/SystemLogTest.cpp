@@ -37,7 +37,7 @@ protected:
     std::vector<Line> lines;
     QtMessageHandler previous = nullptr;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(SystemLogTest, LevelsMapToTheMessageTypes)
 {
@@ -45,11 +45,16 @@ TEST_F(SystemLogTest, LevelsMapToTheMessageTypes)
         int32_t level;
         QtMsgType want;
     } cases[] = {
-        {LogLevel::Emergency, QtCriticalMsg}, {LogLevel::Alert, QtCriticalMsg},
-        {LogLevel::Critical, QtCriticalMsg},  {LogLevel::Error, QtCriticalMsg},
-        {LogLevel::Warning, QtWarningMsg},    {LogLevel::Notice, QtInfoMsg},
-        {LogLevel::Information, QtInfoMsg},   {LogLevel::Debug, QtDebugMsg},
-        {0, QtInfoMsg},                       {999, QtInfoMsg},
+        {LogLevel::Emergency, QtCriticalMsg},
+        {LogLevel::Alert, QtCriticalMsg},
+        {LogLevel::Critical, QtCriticalMsg},
+        {LogLevel::Error, QtCriticalMsg},
+        {LogLevel::Warning, QtWarningMsg},
+        {LogLevel::Notice, QtInfoMsg},
+        {LogLevel::Information, QtInfoMsg},
+        {LogLevel::Debug, QtDebugMsg},
+        {0, QtInfoMsg},
+        {999, QtInfoMsg},
         {1008, QtInfoMsg},
     };
     for (const auto& c : cases) {

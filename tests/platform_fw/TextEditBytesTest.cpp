@@ -27,8 +27,7 @@ struct FieldWindow {
     explicit FieldWindow(bool wrapped = false)
         : field(wrapped ? Ref<TextField>(Put<WrappedField>(*window, 10, 10, 200, 48))
                         : Put<TextField>(*window, 10, 10, 200, 22))
-    {
-    }
+    {}
     Ref<EmptyWindow> window = fw::New<EmptyWindow>(300, 80);
     Ref<TextField> field;
 };
@@ -37,7 +36,7 @@ std::string Key(char k) { return std::string(1, k); }
 
 class TextEditBytesTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(TextEditBytesTest, StrayBytesSurviveWhereTheUserDidNotEdit)
 {
@@ -60,19 +59,24 @@ TEST_F(TextEditBytesTest, StrayBytesSurviveWhereTheUserDidNotEdit)
              test::TypeText(w, "A");
          },
          "Acaf\xe9.txt"},
-        {"the mark deleted", "a\xff" "b",
+        {"the mark deleted",
+         "a\xff"
+         "b",
          [](EmptyWindow& w, TextField& f) {
              f.SelStart = 2;
              test::KeyPress(w, Key(Keys::Backspace));
          },
          "ab"},
-        {"a neighbour of the mark replaced", "a\xff" "b",
+        {"a neighbour of the mark replaced",
+         "a\xff"
+         "b",
          [](EmptyWindow& w, TextField& f) {
              f.SelStart = 2;
              f.SelLength = 1;
              test::TypeText(w, "c");
          },
-         "a\xff" "c"},
+         "a\xff"
+         "c"},
         {"everything retyped", "caf\xe9.txt",
          [](EmptyWindow& w, TextField& f) {
              f.SelectAll();
@@ -84,7 +88,8 @@ TEST_F(TextEditBytesTest, StrayBytesSurviveWhereTheUserDidNotEdit)
              f.SelStart = 100;
              test::TypeText(w, "z");
          },
-         "\xF0\x9F\x98\x80\xfe" "z"},
+         "\xF0\x9F\x98\x80\xfe"
+         "z"},
         {"a truncated sequence and a lone continuation byte", "x\xC3 \x80y",
          [](EmptyWindow& w, TextField& f) {
              f.SelStart = 2;

@@ -20,20 +20,26 @@ const std::string kNi = "\xE6\x97\xA5";
 const std::string kHon = "\xE6\x9C\xAC";
 const std::string kSmile = "\xF0\x9F\x98\x80";
 
-}  // namespace
+}   // namespace
 
 TEST(TextLength, CountsCharactersNotBytes)
 {
-    struct Case { std::string s; int64_t chars; int64_t bytes; } cases[] = {
+    struct Case {
+        std::string s;
+        int64_t chars;
+        int64_t bytes;
+    } cases[] = {
         {"", 0, 0},
         {"abc", 3, 3},
         {"caf" + kE, 4, 5},
         {kNi + kHon, 2, 6},
         {"a" + kSmile + "b", 3, 6},
-        {"a\xFF" "b", 3, 3},               // a stray byte is one character
-        {"\xE6\x97", 2, 2},                 // a cut-off sequence: each byte on its own
-        {"\xC0\xAF", 2, 2},                 // overlong form of "/"
-        {"\xED\xA0\x80", 3, 3},             // an encoded surrogate
+        {"a\xFF"
+         "b",
+         3, 3},                   // a stray byte is one character
+        {"\xE6\x97", 2, 2},       // a cut-off sequence: each byte on its own
+        {"\xC0\xAF", 2, 2},       // overlong form of "/"
+        {"\xED\xA0\x80", 3, 3},   // an encoded surrogate
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Len(c.s), c.chars) << c.s;
@@ -44,18 +50,15 @@ TEST(TextLength, CountsCharactersNotBytes)
 TEST(TextPieces, MidLeftRightAreOneBasedAndClamp)
 {
     const std::string s = "a" + kE + kNi + kSmile + "z";   // 5 characters
-    struct Case { int64_t start; int64_t length; std::string expected; } mids[] = {
-        {1, 1, "a"},
-        {2, 2, kE + kNi},
-        {4, 1, kSmile},
-        {4, 100, kSmile + "z"},
-        {0, 2, "a" + kE},        // a start below 1 counts as 1
-        {-5, 1, "a"},
-        {5, 1, "z"},
-        {6, 1, ""},              // start past the end
-        {100, 3, ""},
-        {2, 0, ""},
-        {2, -1, ""},
+    struct Case {
+        int64_t start;
+        int64_t length;
+        std::string expected;
+    } mids[] = {
+        {1, 1, "a"},      {2, 2, kE + kNi}, {4, 1, kSmile}, {4, 100, kSmile + "z"},
+        {0, 2, "a" + kE},                                 // a start below 1 counts as 1
+        {-5, 1, "a"},     {5, 1, "z"},      {6, 1, ""},   // start past the end
+        {100, 3, ""},     {2, 0, ""},       {2, -1, ""},
     };
     for (const auto& c : mids) EXPECT_EQ(Mid(s, c.start, c.length), c.expected) << c.start << "," << c.length;
     EXPECT_EQ(Mid(s, 3), kNi + kSmile + "z");
@@ -84,22 +87,36 @@ TEST(TextPieces, MidLeftRightAreOneBasedAndClamp)
 
 TEST(TextSearch, InStrIgnoresCaseAndCountsCharacters)
 {
-    struct Case { int64_t start; std::string s; std::string find; int64_t expected; } cases[] = {
+    struct Case {
+        int64_t start;
+        std::string s;
+        std::string find;
+        int64_t expected;
+    } cases[] = {
         {1, "Hello World", "world", 7},
         {1, "Hello World", "O", 5},
         {6, "Hello World", "o", 8},
         {8, "Hello World", "o", 8},
         {9, "Hello World", "o", 0},
         {99, "Hello World", "o", 0},
-        {0, "Hello", "h", 1},                              // start below 1 counts as 1
+        {0, "Hello", "h", 1},   // start below 1 counts as 1
         {1, "Hello", "", 0},
         {1, "", "a", 0},
         {1, "abc", "abcd", 0},
-        {1, kNi + "x" + kE + "t" + kE, kEUpper + "T", 3},  // position in characters, case ignored beyond ASCII
+        {1, kNi + "x" + kE + "t" + kE, kEUpper + "T", 3},   // position in characters, case ignored beyond ASCII
         {4, kNi + "x" + kE + "t" + kE, kE, 5},
         {1, kSmile + "ab", "B", 3},
-        {1, "\xFF" "abc", "C", 4},                         // stray bytes count as characters
-        {1, "STRA" "\xC3\x9F" "E", "stra" "\xC3\x9F", 1},
+        {1,
+         "\xFF"
+         "abc",
+         "C", 4},   // stray bytes count as characters
+        {1,
+         "STRA"
+         "\xC3\x9F"
+         "E",
+         "stra"
+         "\xC3\x9F",
+         1},
     };
     for (const auto& c : cases) EXPECT_EQ(InStr(c.start, c.s, c.find), c.expected) << c.s << " / " << c.find;
     EXPECT_EQ(InStr("abcabc", "C"), 3);
@@ -107,32 +124,30 @@ TEST(TextSearch, InStrIgnoresCaseAndCountsCharacters)
 
 TEST(TextSearch, InStrBIsBytewiseAndCaseSensitive)
 {
-    struct Case { int64_t start; std::string s; std::string find; int64_t expected; } cases[] = {
-        {1, "bin sbin", "sbin", 5},
-        {1, "Hello", "h", 0},
-        {1, "x" + kE + "t", "t", 4},   // a byte position: "é" is two bytes
-        {5, "abcabc", "a", 0},
-        {4, "abcabc", "a", 4},
-        {1, "abc", "", 0},
-        {0, "abc", "a", 1},
+    struct Case {
+        int64_t start;
+        std::string s;
+        std::string find;
+        int64_t expected;
+    } cases[] = {
+        {1, "bin sbin", "sbin", 5}, {1, "Hello", "h", 0},  {1, "x" + kE + "t", "t", 4},   // a byte position: "é" is two bytes
+        {5, "abcabc", "a", 0},      {4, "abcabc", "a", 4}, {1, "abc", "", 0},           {0, "abc", "a", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(InStrB(c.start, c.s, c.find), c.expected) << c.s << " / " << c.find;
 }
 
 TEST(TextCompare, StrCompModesAndCaseInsensitiveOrder)
 {
-    struct Case { std::string a; std::string b; int32_t binary; int32_t text; } cases[] = {
-        {"abc", "abc", 0, 0},
-        {"abc", "ABC", 1, 0},        // "a" (97) is after "A" (65) in bytes
-        {"abc", "abd", -1, -1},
-        {"abc", "ab", 1, 1},
-        {"", "a", -1, -1},
-        {"", "", 0, 0},
-        {"fold", "FOLD", 1, 0},
-        {kE, kEUpper, 1, 0},
-        {"a", kE, -1, -1},
-        {"\xFF", "\xFF", 0, 0},
-        {"x\xFF", "X\xFF", 1, 0},
+    struct Case {
+        std::string a;
+        std::string b;
+        int32_t binary;
+        int32_t text;
+    } cases[] = {
+        {"abc", "abc", 0, 0},   {"abc", "ABC", 1, 0},   // "a" (97) is after "A" (65) in bytes
+        {"abc", "abd", -1, -1}, {"abc", "ab", 1, 1},    {"", "a", -1, -1},
+        {"", "", 0, 0},         {"fold", "FOLD", 1, 0}, {kE, kEUpper, 1, 0},
+        {"a", kE, -1, -1},      {"\xFF", "\xFF", 0, 0}, {"x\xFF", "X\xFF", 1, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StrComp(c.a, c.b, 0), c.binary) << c.a << " vs " << c.b;
@@ -155,11 +170,11 @@ TEST(TextCompare, StrCompModesAndCaseInsensitiveOrder)
 // characters folding to ASCII, characters of every UTF-8 length and stray bytes.
 TEST(TextCompare, FoldedKeysOrderAsCompareCI)
 {
-    const std::string kelvin = "\xE2\x84\xAA";  // folds to k
+    const std::string kelvin = "\xE2\x84\xAA";   // folds to k
     const std::vector<std::string> texts = {
-        "", "a", "A", "k", "K", kelvin, "kelvin", kelvin + "ELVIN", kE, kEUpper, kNi, kSmile,
-        "\xFF", "\xC3", "x\xFF", "X\xFF", "x" + kSmile, "\xF4\x90\x80\x80", "ab", "aB\x80", "~",
-        "\x7F", "\xC2\x80", "\xEF\xBF\xBF",
+        "",      "a",      "A",    "k",    "K",        kelvin,         "kelvin", kelvin + "ELVIN", kE,
+        kEUpper, kNi,      kSmile, "\xFF", "\xC3",     "x\xFF",        "X\xFF",  "x" + kSmile,     "\xF4\x90\x80\x80",
+        "ab",    "aB\x80", "~",    "\x7F", "\xC2\x80", "\xEF\xBF\xBF",
     };
     for (const auto& a : texts) {
         for (const auto& b : texts) {
@@ -180,7 +195,12 @@ TEST(TextCompare, SortNamesIsCaseBlindThenByBytes)
 
 TEST(TextCase, UpperLowerTitleIncludingNonAscii)
 {
-    struct Case { std::string in; std::string upper; std::string lower; std::string title; } cases[] = {
+    struct Case {
+        std::string in;
+        std::string upper;
+        std::string lower;
+        std::string title;
+    } cases[] = {
         {"", "", "", ""},
         {"hello World", "HELLO WORLD", "hello world", "Hello World"},
         {"caf" + kE, "CAF" + kEUpper, "caf" + kE, "Caf" + kE},
@@ -200,7 +220,12 @@ TEST(TextCase, UpperLowerTitleIncludingNonAscii)
 TEST(TextTrim, RemovesWhiteSpaceAtTheEndsOnly)
 {
     const std::string nbsp = "\xC2\xA0";
-    struct Case { std::string in; std::string both; std::string left; std::string right; } cases[] = {
+    struct Case {
+        std::string in;
+        std::string both;
+        std::string left;
+        std::string right;
+    } cases[] = {
         {"", "", "", ""},
         {"   ", "", "", ""},
         {"  a b  ", "a b", "a b  ", "  a b"},
@@ -217,12 +242,17 @@ TEST(TextTrim, RemovesWhiteSpaceAtTheEndsOnly)
 
 TEST(TextFields, NthFieldAndCountFields)
 {
-    struct Case { std::string s; std::string sep; int64_t count; std::vector<std::string> fields; } cases[] = {
+    struct Case {
+        std::string s;
+        std::string sep;
+        int64_t count;
+        std::vector<std::string> fields;
+    } cases[] = {
         {"255,128,0", ",", 3, {"255", "128", "0"}},
         {"a,,b,", ",", 4, {"a", "", "b", ""}},
         {"noseparator", ",", 1, {"noseparator"}},
         {"", ",", 0, {}},
-        {"aXbxc", "x", 3, {"a", "b", "c"}},                       // separator matched without case
+        {"aXbxc", "x", 3, {"a", "b", "c"}},   // separator matched without case
         {"a--b--", "--", 3, {"a", "b", ""}},
         {kNi + kE + kHon + kEUpper + "z", kE, 3, {kNi, kHon, "z"}},
         {"abc", "", 1, {"abc"}},
@@ -243,13 +273,15 @@ TEST(TextFields, NthFieldAndCountFields)
 
 TEST(TextReplace, FirstOrAllCaseInsensitiveOrBytes)
 {
-    struct Case { std::string s, find, repl, first, all, firstB, allB; } cases[] = {
+    struct Case {
+        std::string s, find, repl, first, all, firstB, allB;
+    } cases[] = {
         {"Hello ^0 and ^0", "^0", "X", "Hello X and ^0", "Hello X and X", "Hello X and ^0", "Hello X and X"},
         {"aAaA", "a", "b", "bAaA", "bbbb", "bAaA", "bAbA"},
         {"abc", "", "x", "abc", "abc", "abc", "abc"},
         {"abc", "z", "x", "abc", "abc", "abc", "abc"},
         {"", "a", "x", "", "", "", ""},
-        {"aaa", "aa", "a", "aa", "aa", "aa", "aa"},          // no rescanning of replaced text
+        {"aaa", "aa", "a", "aa", "aa", "aa", "aa"},   // no rescanning of replaced text
         {"xx", "x", "xx", "xxx", "xxxx", "xxx", "xxxx"},
         {"caf" + kEUpper + " caf" + kE, "CAF" + kE, "tea", "tea caf" + kE, "tea tea", "caf" + kEUpper + " caf" + kE,
          "caf" + kEUpper + " caf" + kE},
@@ -268,7 +300,11 @@ TEST(TextReplace, FirstOrAllCaseInsensitiveOrBytes)
 
 TEST(TextReplace, LineEndings)
 {
-    struct Case { std::string in; std::string eol; std::string out; } cases[] = {
+    struct Case {
+        std::string in;
+        std::string eol;
+        std::string out;
+    } cases[] = {
         {"a\r\nb\nc\rd", "\r", "a\rb\rc\rd"},
         {"a\r\nb\nc\rd", "\n", "a\nb\nc\nd"},
         {"\r\r\n\n", "|", "|||"},
@@ -283,7 +319,11 @@ TEST(TextReplace, LineEndings)
 
 TEST(TextSplit, SplitAndJoinRoundTrip)
 {
-    struct Case { std::string s; std::string sep; std::vector<std::string> parts; } cases[] = {
+    struct Case {
+        std::string s;
+        std::string sep;
+        std::vector<std::string> parts;
+    } cases[] = {
         {"1,2,3", ",", {"1", "2", "3"}},
         {"a.b.c.d", ".", {"a", "b", "c", "d"}},
         {"photo.JPG", ".", {"photo", "JPG"}},
@@ -309,9 +349,20 @@ TEST(TextSplit, SplitAndJoinRoundTrip)
 
 TEST(TextCharacters, AscAndChrRoundTrip)
 {
-    struct Case { int64_t code; std::string text; } cases[] = {
-        {65, "A"}, {13, "\r"}, {233, kE}, {0x65E5, kNi}, {0x1F600, kSmile}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}, {0x7F, "\x7F"},
-        {0x80, "\xC2\x80"}, {0x800, "\xE0\xA0\x80"}, {0x10000, "\xF0\x90\x80\x80"},
+    struct Case {
+        int64_t code;
+        std::string text;
+    } cases[] = {
+        {65, "A"},
+        {13, "\r"},
+        {233, kE},
+        {0x65E5, kNi},
+        {0x1F600, kSmile},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x10000, "\xF0\x90\x80\x80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Chr(c.code), c.text) << c.code;
@@ -322,7 +373,9 @@ TEST(TextCharacters, AscAndChrRoundTrip)
     EXPECT_EQ(Chr(0x110000), "");
     EXPECT_EQ(Chr(0), std::string(1, '\0'));
     EXPECT_EQ(Asc(""), 0);
-    EXPECT_EQ(Asc("\xFF" "a"), 0xFF);
+    EXPECT_EQ(Asc("\xFF"
+                  "a"),
+              0xFF);
     EXPECT_EQ(AscB(kE), 0xC3);
     EXPECT_EQ(AscB(""), 0);
     EXPECT_EQ(ChrB(0xE9), "\xE9");
@@ -356,7 +409,10 @@ TEST(TextNumbers, StrOfIntegersAndDoubles)
     EXPECT_EQ(Str(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
     EXPECT_EQ(Str(std::numeric_limits<uint64_t>::max()), "18446744073709551615");
 
-    struct Case { double v; std::string text; } cases[] = {
+    struct Case {
+        double v;
+        std::string text;
+    } cases[] = {
         {0.0, "0"},
         {-0.0, "0"},
         {1023.0, "1023"},
@@ -364,9 +420,9 @@ TEST(TextNumbers, StrOfIntegersAndDoubles)
         {1.5, "1.5"},
         {-2.25, "-2.25"},
         {0.1, "0.1"},
-        {1.0 / 3.0, "0.3333333"},            // seven significant digits
+        {1.0 / 3.0, "0.3333333"},   // seven significant digits
         {74.531234567, "74.53123"},
-        {1099511627776.0, "1099511627776"}, // whole numbers keep all their digits
+        {1099511627776.0, "1099511627776"},   // whole numbers keep all their digits
         {123456789.5, "1.234568e+8"},
         {1e-5, "1e-5"},
         {2.5e20, "2.5e+20"},
@@ -384,7 +440,10 @@ TEST(TextNumbers, StrOfIntegersAndDoubles)
 
 TEST(TextNumbers, ValReadsTheLeadingNumber)
 {
-    struct Case { std::string text; double value; } cases[] = {
+    struct Case {
+        std::string text;
+        double value;
+    } cases[] = {
         {"", 0},
         {"abc", 0},
         {"42", 42},
@@ -399,7 +458,7 @@ TEST(TextNumbers, ValReadsTheLeadingNumber)
         {"5.", 5},
         {"1e3", 1000},
         {"-1.5E-2", -0.015},
-        {"2e", 2},                 // an exponent without digits is not read
+        {"2e", 2},   // an exponent without digits is not read
         {"2e+", 2},
         {"&hFF", 255},
         {"&HfF", 255},
@@ -429,14 +488,18 @@ TEST(TextNumbers, ValReadsTheLeadingNumber)
 
 TEST(TextFormat, PatternTable)
 {
-    struct Case { double n; std::string pattern; std::string text; } cases[] = {
+    struct Case {
+        double n;
+        std::string pattern;
+        std::string text;
+    } cases[] = {
         {1234567.891, "#,###.##", "1,234,567.89"},
         {1234567.891, "###,###", "1,234,568"},
         {999.0, "###,###", "999"},
         {1000.0, "#,##0", "1,000"},
         {0.0, "#,##0", "0"},
         {7.0, "000", "007"},
-        {1234.0, "00", "1234"},             // more digits than placeholders: all are shown
+        {1234.0, "00", "1234"},   // more digits than placeholders: all are shown
         {3.14159, "0.00", "3.14"},
         {2.005, "0.0", "2.0"},
         {3.0, "#.00", "3.00"},
@@ -445,7 +508,7 @@ TEST(TextFormat, PatternTable)
         {3.0, "#.##", "3"},
         {0.256, "#%", "26%"},
         {0.256, "0.0%", "25.6%"},
-        {-3.5, "#.0", "-3.5"},              // no sign in the pattern: a minus in front
+        {-3.5, "#.0", "-3.5"},   // no sign in the pattern: a minus in front
         {-3.5, "-#.0", "-3.5"},
         {3.5, "-#.0", "3.5"},
         {3.5, "+#.0", "+3.5"},
@@ -458,10 +521,10 @@ TEST(TextFormat, PatternTable)
         {-1234.0, "$#,##0.00", "-$1,234.00"},
         {12.0, "# items", "12 items"},
         {5.0, "\\#0", "#5"},
-        {-0.004, "0.00", "0.00"},           // rounds to zero: no sign
+        {-0.004, "0.00", "0.00"},   // rounds to zero: no sign
         {0.0, "0", "0"},
         {1e6, "#,##0.0", "1,000,000.0"},
-        {12.5, ".00", "12.50"},             // no integer placeholder: the digits still show
+        {12.5, ".00", "12.50"},   // no integer placeholder: the digits still show
         {1234.0, "$", "$1234"},
     };
     for (const auto& c : cases) EXPECT_EQ(Format(c.n, c.pattern), c.text) << c.n << " with " << c.pattern;
@@ -489,7 +552,10 @@ TEST(TextUtf8, InvalidInputNeverCrashesOrLosesTheRest)
         (void)Titlecase(t);
         (void)Val(t);
     }
-    const std::string withNul("a\0" "b", 3);
+    const std::string withNul(
+        "a\0"
+        "b",
+        3);
     EXPECT_EQ(Len(withNul), 3);
     EXPECT_EQ(Mid(withNul, 3), "b");
     EXPECT_TRUE(IsValidUTF8(""));

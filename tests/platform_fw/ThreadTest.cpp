@@ -33,8 +33,7 @@ using testsupport::WaitUntil;
 void BusyFor(std::chrono::microseconds d)
 {
     auto end = Clock::now() + d;
-    while (Clock::now() < end) {
-    }
+    while (Clock::now() < end) {}
 }
 
 using testsupport::LambdaThread;
@@ -409,7 +408,8 @@ TEST(ThreadTest, WorkerWaitKeepsTheThreadWaitingAndTheLoopRunning)
     auto t = fw::New<LambdaThread>([&] {
         int result = 0;
         fw::RunOnWorkerThread([&] {
-            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));   // a worker, not the GUI
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));   // a worker, not the GUI
             result = 42;
         });
         value = result;
@@ -548,4 +548,4 @@ TEST(EventLoopTest, YieldInsideAThreadLetsTheOtherThreadsRun)
     EXPECT_EQ(order, "ababab");
 }
 
-}  // namespace
+}   // namespace

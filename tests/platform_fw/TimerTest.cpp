@@ -19,7 +19,10 @@ using Clock = std::chrono::steady_clock;
 
 using testsupport::WaitUntil;
 
-void RunLoopFor(int ms) { WaitUntil([] { return false; }, ms); }
+void RunLoopFor(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
 
 TEST(TimerTest, ModesFireNeverOnceOrRepeatedly)
 {
@@ -59,8 +62,8 @@ TEST(TimerTest, ChangingModeOrPeriodRestartsTheCountdownAndTheSameValueDoesNot)
     // Timers that restart fire at ~600 ms, the untouched one at ~400 ms.
     std::optional<Clock::time_point> sameFire, modeFire, periodFire, resetFire;
     auto start = Clock::now();
-    fw::Timer same(fw::Timer::ModeSingle, 400), mode(fw::Timer::ModeSingle, 400),
-        period(fw::Timer::ModeSingle, 400), reset(fw::Timer::ModeSingle, 400);
+    fw::Timer same(fw::Timer::ModeSingle, 400), mode(fw::Timer::ModeSingle, 400), period(fw::Timer::ModeSingle, 400),
+        reset(fw::Timer::ModeSingle, 400);
     same.Action = [&] { sameFire = Clock::now(); };
     mode.Action = [&] {
         if (!modeFire) modeFire = Clock::now();
@@ -76,7 +79,9 @@ TEST(TimerTest, ChangingModeOrPeriodRestartsTheCountdownAndTheSameValueDoesNot)
         reset.Reset();
     });
     ASSERT_TRUE(WaitUntil([&] { return sameFire && modeFire && periodFire && resetFire; }));
-    auto ms = [&](Clock::time_point t) { return std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count(); };
+    auto ms = [&](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count();
+    };
     EXPECT_GE(ms(*sameFire), 395);
     for (auto t : {*modeFire, *periodFire, *resetFire}) {
         EXPECT_GE(ms(t), 590);
@@ -158,4 +163,4 @@ TEST(TimerTest, ExceptionInActionReachesTheHandler)
     EXPECT_EQ(message, "index 9");
 }
 
-}  // namespace
+}   // namespace

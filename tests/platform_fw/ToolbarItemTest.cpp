@@ -98,4 +98,4 @@ TEST_F(ToolbarItemTest, TheSystemIconsIncludeTheFinderCodes)
         EXPECT_FALSE(fw::SystemIcon("macs", type).isNull()) << type;
 }
 
-}  // namespace
+}   // namespace

@@ -59,7 +59,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(UserCancelledTest, AStopKeyWaitingInTheQueueCancelsOnceAndOtherKeysDoNot)
 {
@@ -71,9 +71,9 @@ TEST_F(UserCancelledTest, AStopKeyWaitingInTheQueueCancelsOnceAndOtherKeysDoNot)
         Qt::KeyboardModifiers mods;
         bool cancels;
     } cases[] = {
-        {Qt::Key_Escape, Qt::NoModifier, true},       {Qt::Key_Period, Qt::ControlModifier, true},
-        {Qt::Key_Period, Qt::MetaModifier, true},     {Qt::Key_Period, Qt::NoModifier, false},
-        {Qt::Key_Comma, Qt::ControlModifier, false},  {Qt::Key_Q, Qt::NoModifier, false},
+        {Qt::Key_Escape, Qt::NoModifier, true},      {Qt::Key_Period, Qt::ControlModifier, true},
+        {Qt::Key_Period, Qt::MetaModifier, true},    {Qt::Key_Period, Qt::NoModifier, false},
+        {Qt::Key_Comma, Qt::ControlModifier, false}, {Qt::Key_Q, Qt::NoModifier, false},
     };
     for (const auto& c : cases) {
         UserCancelled();   // the loop's earlier check

@@ -29,7 +29,7 @@ struct Other {
 // Two bases: a Derived seen as Other has a different address than seen as Base.
 struct Derived : Base, Other {};
 
-}  // namespace
+}   // namespace
 
 // ---- Variant ---------------------------------------------------------------------
 

@@ -54,4 +54,4 @@ TEST_F(WaitCursorThreadTest, AWorkerLeavesTheCounterAndTheOverrideCursorAlone)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-}  // namespace
+}   // namespace

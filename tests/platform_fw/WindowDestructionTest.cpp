@@ -94,4 +94,4 @@ TEST_F(WindowDestructionTest, NoHandlerRunsOnceTheDestructorHasBegun)
     EXPECT_EQ(log->lines, live);
 }
 
-}  // namespace
+}   // namespace

@@ -44,7 +44,7 @@ private:
     bool withField_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(WindowPlain, ThePlainWindowDefinitionDropsFrameAndTitleBar)
 {

@@ -76,7 +76,8 @@ protected:
     void CreateControls() override
     {
         for (const auto& s : rows_) {
-            Ref<RectControl> c = s.container ? Ref<RectControl>(fw::New<Canvas>()) : Ref<RectControl>(fw::New<GroupBox>());
+            Ref<RectControl> c =
+                s.container ? Ref<RectControl>(fw::New<Canvas>()) : Ref<RectControl>(fw::New<GroupBox>());
             c->Name = s.name;
             c->Left = s.l;
             c->Top = s.t;
@@ -111,7 +112,7 @@ public:
 
 class WindowTest : public GuiTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(WindowTest, BuildsInTheFrameworksOrder)
 {
@@ -179,11 +180,8 @@ TEST_F(WindowTest, ControlsKeepTheirAnchorsOnResize)
         const char* name;
         int l, t, w, h;
     } wants[] = {
-        {"TopLeft", 10, 10, 50, 20},
-        {"Stretch", 10, 40, 480, 250},
-        {"RightBottom", 430, 320, 60, 20},
-        {"RightOnly", 400, 10, 80, 20},
-        {"Inner", 20, 60, 200, 30},   // follows its container's width
+        {"TopLeft", 10, 10, 50, 20},    {"Stretch", 10, 40, 480, 250}, {"RightBottom", 430, 320, 60, 20},
+        {"RightOnly", 400, 10, 80, 20}, {"Inner", 20, 60, 200, 30},   // follows its container's width
     };
     for (const auto& x : wants) {
         Ref<RectControl> c = w->Control(x.name);
@@ -370,7 +368,7 @@ protected:
 private:
     int32_t frame_;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(WindowTest, DrawersDockInTheirWindowAndCloseWithIt)
 {

@@ -73,4 +73,4 @@ TEST(WorkCrewTest, OnOneProcessorEveryCallKeepsToItAndTheCallerGetsItsOwnBack)
     EXPECT_TRUE(CPU_EQUAL(&mine, &after));
 }
 
-}  // namespace
+}   // namespace

@@ -58,7 +58,8 @@ TEST(WorkerWait, InputIsTakenOnlyWhenAsked)
         fw::WorkerWait wait;
         int keysDuringWait;
     };
-    for (const Case& c : {Case{"held back", fw::WorkerWait::HoldInput, 0}, Case{"taken", fw::WorkerWait::TakeInput, 1}}) {
+    for (const Case& c :
+         {Case{"held back", fw::WorkerWait::HoldInput, 0}, Case{"taken", fw::WorkerWait::TakeInput, 1}}) {
         SCOPED_TRACE(c.what);
         KeyCounter target;
         PostKeyDuringWork(target, c.wait);
@@ -103,4 +104,4 @@ TEST(WorkerWait, ReleaseDisarmsAHoldNoWorkerReached)
     EXPECT_TRUE(done.load());
 }
 
-}  // namespace
+}   // namespace

@@ -19,7 +19,7 @@ Ref<XmlDocument> Parse(const std::string& text)
     return doc;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(XmlTest, NavigatesParsedDocument)
 {
@@ -58,7 +58,7 @@ TEST(XmlTest, MalformedInputRaisesAndLeavesDocumentEmpty)
         "<a><b></a>",
         "<a></a><b></b>",
         std::string(64, '\0'),
-        "<a>\xff\xfe</a>",                 // not UTF-8
+        "<a>\xff\xfe</a>",   // not UTF-8
         "<a>&undefined;</a>",
         "just text",
         "<a x=1></a>",
@@ -118,8 +118,13 @@ TEST(XmlTest, LayoutSpaceIsDroppedButTextOnlyContentIsKept)
 
 TEST(XmlTest, TextSurvivesWritingAndParsing)
 {
-    const std::string texts[] = {"a < b && c > d", "\"quoted\" 'single'", "line1\rline2\nline3\r\nend",
-                                 "tab\there", "  padded  ", "caf\xc3\xa9 \xe2\x82\xac", "]]>"};
+    const std::string texts[] = {"a < b && c > d",
+                                 "\"quoted\" 'single'",
+                                 "line1\rline2\nline3\r\nend",
+                                 "tab\there",
+                                 "  padded  ",
+                                 "caf\xc3\xa9 \xe2\x82\xac",
+                                 "]]>"};
     for (const std::string& text : texts) {
         Ref<XmlDocument> doc = XmlDocument::Create();
         Ref<XmlNode> root = doc->CreateElement("r");
@@ -159,7 +164,7 @@ TEST(XmlTest, TreeEditing)
     // Appending a node that is already in the tree moves it.
     root->AppendChild(a);
     EXPECT_EQ(root->ToString(), "<root><c/><a/></root>");
-    EXPECT_THROW(a->AppendChild(root), fw::XmlException);    // into its own descendant
+    EXPECT_THROW(a->AppendChild(root), fw::XmlException);   // into its own descendant
     EXPECT_THROW(doc->AppendChild(doc->CreateElement("second")), fw::XmlException);
     EXPECT_THROW(doc->CreateTextNode("x")->SetAttribute("k", "v"), fw::XmlException);
     EXPECT_THROW(root->AppendChild(nullptr), fw::XmlException);
@@ -240,7 +245,10 @@ TEST(XmlTest, NodesOutliveTheirDocumentObject)
 
 TEST(XmlTest, IsXmlTextAcceptsExactlyWhatXmlCanCarry)
 {
-    struct Case { std::string bytes; bool ok; } cases[] = {
+    struct Case {
+        std::string bytes;
+        bool ok;
+    } cases[] = {
         {"", true},
         {"plain", true},
         {"\t\n\r", true},
@@ -252,23 +260,23 @@ TEST(XmlTest, IsXmlTextAcceptsExactlyWhatXmlCanCarry)
         {"\x0c", false},
         {"\x1b", false},
         {"\x1f", false},
-        {"\x7f", true},                       // DEL is an XML character
-        {"\xc2\x80", true},                   // so are the C1 controls
-        {"\xed\x9f\xbf", true},               // U+D7FF
-        {"\xed\xa0\x80", false},              // a surrogate
-        {"\xee\x80\x80", true},               // U+E000
-        {"\xef\xbf\xbd", true},               // U+FFFD
-        {"\xef\xbf\xbe", false},              // U+FFFE
-        {"\xef\xbf\xbf", false},              // U+FFFF
-        {"\xf0\x90\x80\x80", true},           // U+10000
-        {"\xf4\x8f\xbf\xbf", true},           // U+10FFFF
-        {"\xf4\x90\x80\x80", false},          // above U+10FFFF
-        {"\xc0\xaf", false},                  // overlong
-        {"\xe0\x80\xaf", false},              // overlong
+        {"\x7f", true},                // DEL is an XML character
+        {"\xc2\x80", true},            // so are the C1 controls
+        {"\xed\x9f\xbf", true},        // U+D7FF
+        {"\xed\xa0\x80", false},       // a surrogate
+        {"\xee\x80\x80", true},        // U+E000
+        {"\xef\xbf\xbd", true},        // U+FFFD
+        {"\xef\xbf\xbe", false},       // U+FFFE
+        {"\xef\xbf\xbf", false},       // U+FFFF
+        {"\xf0\x90\x80\x80", true},    // U+10000
+        {"\xf4\x8f\xbf\xbf", true},    // U+10FFFF
+        {"\xf4\x90\x80\x80", false},   // above U+10FFFF
+        {"\xc0\xaf", false},           // overlong
+        {"\xe0\x80\xaf", false},       // overlong
         {"\xff", false},
         {"\x80", false},
-        {"caf\xe9", false},                   // Latin-1
-        {"\xe6\x97", false},                  // cut short
+        {"caf\xe9", false},    // Latin-1
+        {"\xe6\x97", false},   // cut short
         {"ok\xc3", false},
     };
     for (const Case& c : cases) EXPECT_EQ(fw::IsXmlText(c.bytes), c.ok) << testing::PrintToString(c.bytes);

@@ -29,7 +29,7 @@ private:
     const QElapsedTimer& clock_;
 };
 
-}  // namespace
+}   // namespace
 
 // Each row sets Mode at the given times (ms) on a timer of period 200 ms; all rows run side
 // by side. Checked: how often it fired, when it first fired, and what Mode reads at the end.

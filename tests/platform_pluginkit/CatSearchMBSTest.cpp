@@ -62,7 +62,8 @@ Names Find(const std::string& root, const std::string& text)
     }
     glob.push_back('*');
     std::string out;
-    const int status = testfs::RunProgram({"env", "LC_ALL=C", "find", root, "-mindepth", "1", "-xdev", "-iname", glob}, &out);
+    const int status =
+        testfs::RunProgram({"env", "LC_ALL=C", "find", root, "-mindepth", "1", "-xdev", "-iname", glob}, &out);
     EXPECT_EQ(status, 0) << out;
     Names names;
     size_t start = 0;
@@ -81,8 +82,8 @@ const std::string kLong = std::string(249, 'x') + "report";   // 255 bytes
     if (::geteuid() != 0) return "the locked folder needs root: only root can fill it and read it";
     const std::string r = t / "tree";
     testfs::MakeDir(r);
-    for (const char* f : {"Report.txt", "report.TXT", "REPORT", "my_report_old", "rep", "a*b", "q?x", "br[ack", "back\\slash",
-                          "per%cent", "bad\xff-report", "\xe9t\xe9", "caf\xc3\xa9", "CAF\xc3\x89"})
+    for (const char* f : {"Report.txt", "report.TXT", "REPORT", "my_report_old", "rep", "a*b", "q?x", "br[ack",
+                          "back\\slash", "per%cent", "bad\xff-report", "\xe9t\xe9", "caf\xc3\xa9", "CAF\xc3\x89"})
         WriteFile(r + "/" + f, "x");
     WriteFile(r + "/" + kLong, "x");
     testfs::MakeDir(r + "/Docs");
@@ -91,7 +92,7 @@ const std::string kLong = std::string(249, 'x') + "report";   // 255 bytes
     WriteFile(r + "/Docs/REPORTS/inner/report-deep", "x");
     testfs::MakeDir(t / "outside");
     WriteFile(t / "outside/report-outside", "x");
-    testfs::MakeLink(r, r + "/Docs/loop-report");      // a link to an ancestor
+    testfs::MakeLink(r, r + "/Docs/loop-report");       // a link to an ancestor
     testfs::MakeLink(t / "outside", r + "/out-link");   // a link out of the tree
     testfs::MakeFifo(r + "/report.fifo");
     testfs::MakeDir(r + "/locked", 0000);
@@ -102,7 +103,7 @@ const std::string kLong = std::string(249, 'x') + "report";   // 255 bytes
     return "";
 }
 
-}  // namespace
+}   // namespace
 
 // ASCII texts find what find -xdev -iname finds: case variants, names that are not UTF-8,
 // 255-byte names, links (found by name, never followed), a FIFO (never opened), and glob
@@ -112,8 +113,11 @@ TEST(CatSearchMBS, FindsWhatFindFinds)
     TempDir t;
     if (const std::string why = MakeTree(t); !why.empty()) GTEST_SKIP() << why;
     const std::string root = t / "tree";
-    const char* kTexts[] = {"report", "REPORT", "Rep", "txt", "*", "?", "[", "\\", "%", "loop", "fifo", "-", "t", "caf",
-                            "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxreport", "no such name"};
+    const char* kTexts[] = {
+        "report",      "REPORT", "Rep", "txt", "*",
+        "?",           "[",      "\\",  "%",   "loop",
+        "fifo",        "-",      "t",   "caf", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxreport",
+        "no such name"};
     for (const char* text : kTexts) {
         SCOPED_TRACE(text);
         const Names expected = Find(root, text);
@@ -290,12 +294,10 @@ TEST(CatSearchMBS, NothingYetIsAPositiveCode)
         fw::ReleaseWorker();
         search.ResponseTimeout = 1000;
         int32_t code;
-        while ((code = search.SearchNext()) > 0) {
-        }
+        while ((code = search.SearchNext()) > 0) {}
         ASSERT_EQ(code, 0);
         EXPECT_EQ(search.Result()->NativePath(), t / "tree/Docs/REPORTS/inner");
-        while ((code = search.SearchNext()) > 0) {
-        }
+        while ((code = search.SearchNext()) > 0) {}
         EXPECT_EQ(code, CatSearchMBS::kEnd);
     }
 }
@@ -310,7 +312,7 @@ int OpenDescriptors()
     }
     return n;
 }
-}  // namespace
+}   // namespace
 
 // Deleting the object mid-walk ends the walk: the worker stops and closes its folders.
 TEST(CatSearchMBS, DeletingTheObjectEndsTheWalk)
@@ -331,8 +333,7 @@ TEST(CatSearchMBS, DeletingTheObjectEndsTheWalk)
     search->Name = "hit";
     search->PartialName = true;
     fw::HoldWorkerAt(2);   // at the first batch of hits, mid-walk
-    while (search->SearchNext() > 0) {
-    }
+    while (search->SearchNext() > 0) {}
     ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
     EXPECT_GT(OpenDescriptors(), before);   // the walk holds its folders open
     search.reset();
@@ -400,7 +401,7 @@ void MakeChain(const std::string& root, int depth)
     ::close(f);
     ::close(fd);
 }
-}  // namespace
+}   // namespace
 
 // A chain of 5,000 folders is searched to its end with at most 256 descriptors. It is built
 // on a tmpfs of its own, which goes with the child's mounts, since removing so deep a chain
@@ -434,10 +435,14 @@ TEST(CatSearchMBS, NameMatcherTable)
         bool match;
     };
     const Row kRows[] = {
-        {"Report.TXT", "rt.t", true, true},   {"Report.TXT", "report.txt", false, true},
-        {"Report.TXT", "report", false, false}, {"abc", "abcd", true, false},
-        {"", "a", true, false},                 {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\x89", false, true},
-        {"x\xff", "X\xff", false, true},        {"x\xff", "x\xfe", true, false},
+        {"Report.TXT", "rt.t", true, true},
+        {"Report.TXT", "report.txt", false, true},
+        {"Report.TXT", "report", false, false},
+        {"abc", "abcd", true, false},
+        {"", "a", true, false},
+        {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\x89", false, true},
+        {"x\xff", "X\xff", false, true},
+        {"x\xff", "x\xfe", true, false},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(std::string(row.name) + " / " + row.text);

@@ -33,7 +33,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // The GUI thread waits the time (never less) and keeps its event loop running meanwhile: a
 // timer due during the pause fires inside it. Nothing positive returns at once.
@@ -44,11 +44,8 @@ TEST(DelayMBS, WaitsTheTimeWhileEventsRun)
         qint64 atLeastMs;
         bool eventsRun;   // a timer due at once fires during the call
     } rows[] = {
-        {0.05, 50, true},
-        {0.0004, 1, true},   // below a millisecond still pauses
-        {0, 0, false},
-        {-1, 0, false},
-        {std::numeric_limits<double>::quiet_NaN(), 0, false},
+        {0.05, 50, true}, {0.0004, 1, true},   // below a millisecond still pauses
+        {0, 0, false},    {-1, 0, false},    {std::numeric_limits<double>::quiet_NaN(), 0, false},
     };
     for (const Row& r : rows) {
         bool timerRan = false;

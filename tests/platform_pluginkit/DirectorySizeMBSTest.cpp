@@ -54,7 +54,7 @@ void MakeFixture(const TempDir& t)
     ::close(fd);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(DirectorySizeMBS, AgreesWithDuOnLinksAndSparseFiles)
 {

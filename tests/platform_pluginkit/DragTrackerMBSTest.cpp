@@ -56,7 +56,7 @@ Ref<fw::DragItem> FileDrag()
     return d;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(DragTrackerMBS, ReportsEachMoveAndRepeatsWhileTheDragRests)
 {

@@ -18,9 +18,9 @@
 #include "support/FileFixture.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
+using pluginkit::FolderChangedNotificationMBS;
 using testfs::TempDir;
 using testfs::WriteFile;
-using pluginkit::FolderChangedNotificationMBS;
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Counter {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(FolderChangedNotificationMBS, AnotherThreadsWriteArrivesOnceAfterGathering)
 {

@@ -24,7 +24,10 @@ constexpr uint32_t kRamfs = 0x858458F6u;
 struct Watcher {
     std::unique_ptr<FolderChangedNotificationMBS> w = std::make_unique<FolderChangedNotificationMBS>();
     int calls = 0;
-    Watcher() { w->DirectoryChanged = [this](int32_t, int32_t) { ++calls; }; }
+    Watcher()
+    {
+        w->DirectoryChanged = [this](int32_t, int32_t) { ++calls; };
+    }
 };
 
 // Another program changes the folder: nothing of this process announces it.
@@ -54,7 +57,7 @@ void ExpectPolledFolderFollowsChanges(Watcher& polled, const std::string& folder
     EXPECT_EQ(polled.calls, 2) << "the new folder of that name is not the watched one";
 }
 
-}  // namespace
+}   // namespace
 
 TEST(RemoteVolume, NetworkAndFuseTypesAreRemote)
 {
@@ -63,10 +66,12 @@ TEST(RemoteVolume, NetworkAndFuseTypesAreRemote)
         uint32_t type;   // statfs f_type
         bool remote;
     } cases[] = {
-        {"nfs", 0x6969u, true},         {"cifs", 0xFF534D42u, true}, {"smb2", 0xFE534D42u, true},
-        {"fuse (sshfs, ...)", 0x65735546u, true}, {"9p", 0x01021997u, true}, {"ceph", 0x00C36400u, true},
-        {"ext4", 0xEF53u, false},       {"tmpfs", 0x01021994u, false}, {"btrfs", 0x9123683Eu, false},
-        {"xfs", 0x58465342u, false},    {"ramfs", 0x858458F6u, false}, {"overlay", 0x794C7630u, false},
+        {"nfs", 0x6969u, true},          {"cifs", 0xFF534D42u, true},
+        {"smb2", 0xFE534D42u, true},     {"fuse (sshfs, ...)", 0x65735546u, true},
+        {"9p", 0x01021997u, true},       {"ceph", 0x00C36400u, true},
+        {"ext4", 0xEF53u, false},        {"tmpfs", 0x01021994u, false},
+        {"btrfs", 0x9123683Eu, false},   {"xfs", 0x58465342u, false},
+        {"ramfs", 0x858458F6u, false},   {"overlay", 0x794C7630u, false},
         {"fusectl", 0x65735543u, false}, {"none", 0u, false},
     };
     for (const auto& c : cases) EXPECT_EQ(pluginkit::IsRemoteFileSystemType(c.type), c.remote) << c.name;
@@ -82,12 +87,12 @@ TEST(RemoteVolume, NetworkAndFuseTypesAreRemote)
 TEST(FolderChangedPoll, WithoutAWatchTheFolderIsPolled)
 {
     struct Row {
-        const char* limit;      // the file under /proc/sys/user lowered
+        const char* limit;   // the file under /proc/sys/user lowered
         const char* value;
-        bool firstLive;         // the first folder still gets a watch
+        bool firstLive;   // the first folder still gets a watch
     } rows[] = {
-        {"max_inotify_watches", "1", true},     // the second folder finds the watch limit
-        {"max_inotify_instances", "0", false},  // no inotify at all
+        {"max_inotify_watches", "1", true},      // the second folder finds the watch limit
+        {"max_inotify_instances", "0", false},   // no inotify at all
     };
     if (!testfs::InChild()) {
         for (const auto& r : rows) {

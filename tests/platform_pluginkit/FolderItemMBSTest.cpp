@@ -31,7 +31,7 @@ bool XattrsWork(const std::string& path)
 
 std::string Comment(const char* mime) { return QMimeDatabase().mimeTypeForName(mime).comment().toStdString(); }
 
-}  // namespace
+}   // namespace
 
 TEST(FolderItemMBS, KindComesFromTheNameOnly)
 {

@@ -13,8 +13,8 @@
 #include "platform/pluginkit/IconMBS.h"
 #include "support/FileFixture.h"
 
-using testfs::TempDir;
 using pluginkit::IconMBS;
+using testfs::TempDir;
 
 namespace {
 
@@ -38,7 +38,7 @@ std::pair<int, int> Changed(const fw::Picture& pic, int x0, int y0, int w, int h
     return {inside, outside};
 }
 
-}  // namespace
+}   // namespace
 
 // DrawIcon is Icon Services' plot at the box (x, y, width, height): the same pixels as
 // PlotIconRef given the rectangle, inside the box only.
@@ -108,7 +108,8 @@ TEST(IconMBS, IconsReleaseTheirCacheReferences)
     const int32_t before = carbon::LiveIconRefCount();
     {
         std::vector<std::unique_ptr<IconMBS>> icons;
-        for (int i = 0; i < 20; ++i) icons.push_back(std::make_unique<IconMBS>(t.Item("file" + std::to_string(i) + ".txt")));
+        for (int i = 0; i < 20; ++i)
+            icons.push_back(std::make_unique<IconMBS>(t.Item("file" + std::to_string(i) + ".txt")));
         EXPECT_EQ(carbon::LiveIconRefCount(), before + 20);
     }
     EXPECT_EQ(carbon::LiveIconRefCount(), before);

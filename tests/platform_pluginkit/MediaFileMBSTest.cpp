@@ -8,16 +8,22 @@
 #include "platform/pluginkit/MediaFileMBS.h"
 #include "support/FileFixture.h"
 
-using testfs::TempDir;
-using testfs::WriteFile;
 using pluginkit::IsMovieFileMBS;
 using pluginkit::IsPictureFileMBS;
+using testfs::TempDir;
+using testfs::WriteFile;
 
 namespace {
 
 const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 24);
-const std::string kMp4("\0\0\0\x18" "ftypisom\0\0\x02\0isomiso2", 24);
-const std::string kAvi("RIFF\x24\0\0\0" "AVI LIST", 16);
+const std::string kMp4(
+    "\0\0\0\x18"
+    "ftypisom\0\0\x02\0isomiso2",
+    24);
+const std::string kAvi(
+    "RIFF\x24\0\0\0"
+    "AVI LIST",
+    16);
 
 // An MPEG transport stream: sync byte 0x47 at the start of every 188-byte packet.
 std::string TransportStream()
@@ -27,7 +33,7 @@ std::string TransportStream()
     return ts;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MediaFileMBS, PictureAndMovieKindsByNameThenContent)
 {
@@ -76,11 +82,7 @@ TEST(MediaFileMBS, FoldersMissingItemsAndSpecialFilesAreNeither)
         bool picture;
     } rows[] = {
         {"alias", true},   // an alias answers for its target
-        {"album.png", false},
-        {"broken.png", false},
-        {"missing.png", false},
-        {"pipe.mp4", false},
-        {"pipe", false},
+        {"album.png", false}, {"broken.png", false}, {"missing.png", false}, {"pipe.mp4", false}, {"pipe", false},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(IsPictureFileMBS(t.Item(r.name)), r.picture) << r.name;

@@ -15,9 +15,9 @@ TEST(RemoteVolumeMBS, RemoteFileSystemNames)
         const char* type;
         bool remote;
     } cases[] = {
-        {"nfs", true},    {"nfs4", true},   {"cifs", true},   {"smb3", true},     {"9p", true},
-        {"ceph", true},   {"fuse", true},   {"fuseblk", true}, {"fuse.sshfs", true}, {"ext4", false},
-        {"tmpfs", false}, {"btrfs", false}, {"overlay", false}, {"fusectl", false}, {"", false},
+        {"nfs", true},    {"nfs4", true},   {"cifs", true},     {"smb3", true},       {"9p", true},
+        {"ceph", true},   {"fuse", true},   {"fuseblk", true},  {"fuse.sshfs", true}, {"ext4", false},
+        {"tmpfs", false}, {"btrfs", false}, {"overlay", false}, {"fusectl", false},   {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(pluginkit::IsRemoteFileSystemName(c.type), c.remote) << c.type;
 }

@@ -8,7 +8,7 @@ class PlainWindow : public fw::Window {
 public:
     PlainWindow() { Construct(); }
 };
-}  // namespace
+}   // namespace
 
 TEST(TransparencyMBS, AnOpenWindowTakesAnOpacityWithinZeroToOne)
 {

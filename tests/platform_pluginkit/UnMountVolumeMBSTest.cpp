@@ -127,9 +127,8 @@ class PrivateBus {
 public:
     PrivateBus()
     {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
+                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted(5000)) return;
         while (address_.isEmpty() && daemon_.waitForReadyRead(5000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
@@ -150,7 +149,7 @@ private:
     std::optional<testfs::ScopedEnv> busAddress_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(UnMountVolumeMBS, TalksToTheDiskServiceOnTheBus)
 {
@@ -166,12 +165,14 @@ TEST(UnMountVolumeMBS, TalksToTheDiskServiceOnTheBus)
     disks.devices = {
         {base + "sda", false, {}, {}},   // a whole disk: no file system
         {base + "sdb1", true, {QByteArray("/media/me/USB STICK", 20)}, {}},
-        {base + "sdc1", true, {QByteArray("/mnt/a", 7), QByteArray("/media/me/Busy", 15)},
+        {base + "sdc1",
+         true,
+         {QByteArray("/mnt/a", 7), QByteArray("/media/me/Busy", 15)},
          QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy")},
         {base + "sdd1", true, {}, {}},   // not mounted
     };
-    ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), &disks,
-                                              QDBusConnection::SubPath));
+    ASSERT_TRUE(
+        service.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), &disks, QDBusConnection::SubPath));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.UDisks2")));
     BusScope scope(UDisksBus{});   // the real path, over the stand-in bus
 

@@ -42,7 +42,7 @@ protected:
     int32_t savedThumbs_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PrefMgrTest, FirstUseCreatesTheFileAndLoadsTheDefaults)
 {

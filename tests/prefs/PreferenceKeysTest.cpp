@@ -17,7 +17,11 @@ namespace K = PreferenceKeys;
 namespace {
 
 // The keys as documents on disk spell them, with the defaults their readers get.
-struct BooleanCase { K::BooleanKey key; const char* name; bool dflt; };
+struct BooleanCase {
+    K::BooleanKey key;
+    const char* name;
+    bool dflt;
+};
 const BooleanCase kBooleans[] = {
     {K::UseTabs, "Use_Tabs", true},
     {K::ShowFileConnections, "Show_File_Connections", false},
@@ -34,7 +38,11 @@ const BooleanCase kBooleans[] = {
     {K::IconSize, "Icon_Size", false},
     {K::AutoSetIconsize, "Auto_Set_Iconsize", false},
 };
-struct IntegerCase { K::IntegerKey key; const char* name; int32_t dflt; };
+struct IntegerCase {
+    K::IntegerKey key;
+    const char* name;
+    int32_t dflt;
+};
 const IntegerCase kIntegers[] = {
     {K::MaxThumbnailSize, "Max_Thumbnail_Size", 20},
     {K::StartAtLoc, "Start_At_Loc", 1},
@@ -53,13 +61,17 @@ const IntegerCase kIntegers[] = {
     {K::ColumnSeparators, "Column_Separators", 0},
     {K::RowSeparators, "Row_Separators", 0},
 };
-struct StringCase { K::StringKey key; const char* name; const char* dflt; };
+struct StringCase {
+    K::StringKey key;
+    const char* name;
+    const char* dflt;
+};
 const StringCase kStrings[] = {
     {K::ListFont, "List_Font", "System"},
     {K::ListSize, "List_Size", "10"},
 };
 
-}  // namespace
+}   // namespace
 
 using PreferenceKeysTest = PrefsFolderTest;
 
@@ -81,7 +93,8 @@ TEST_F(PreferenceKeysTest, EveryKeyHasItsNameKindAndDefault)
         EXPECT_EQ(c.key(), c.dflt) << c.name;
     }
     for (const IntegerCase& c : kIntegers) c.key.Set(c.dflt + 1000);
-    for (const IntegerCase& c : kIntegers) EXPECT_EQ(Preferences::IntegerValue(c.name, c.dflt), c.dflt + 1000) << c.name;
+    for (const IntegerCase& c : kIntegers)
+        EXPECT_EQ(Preferences::IntegerValue(c.name, c.dflt), c.dflt + 1000) << c.name;
     for (const StringCase& c : kStrings) {
         EXPECT_STREQ(c.key.Name(), c.name);
         EXPECT_EQ(c.key(), c.dflt) << c.name;

@@ -25,9 +25,7 @@ using fw::Ref;
 
 using prefstest::Names;
 
-namespace {
-
-}  // namespace
+namespace {}   // namespace
 
 using PreferencesTest = PrefsFolderTest;
 
@@ -141,21 +139,22 @@ TEST_F(PreferencesTest, UnknownValueUnderTheRootLoadsAsAnEmptyStoreSilently)
 
 TEST_F(PreferencesTest, BrokenDocumentIsKeptAsideTheUserToldOnceAndDefaultsUsed)
 {
-    const std::string valid = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>"
-                              "<item><key>All_TrovexSet</key><TrovexSet><TrovexWindow/></TrovexSet></item>"
-                              "<item><key>Use_Tabs</key><boolean>0</boolean></item>";
+    const std::string valid =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>"
+        "<item><key>All_TrovexSet</key><TrovexSet><TrovexWindow/></TrovexSet></item>"
+        "<item><key>Use_Tabs</key><boolean>0</boolean></item>";
     const std::string cases[] = {
-        "",                                                          // 0 bytes
-        valid,                                                       // truncated
-        std::string(4096, '\0'),                                     // NUL-filled
+        "",                        // 0 bytes
+        valid,                     // truncated
+        std::string(4096, '\0'),   // NUL-filled
         valid + "<item><key>x</key><string>\xff\xfe</string></item></dictionary></TransportableItem>",
         "<!DOCTYPE TransportableItem [<!ENTITY e \"EXPANDED\">]><TransportableItem><dictionary>"
         "<item><key>List_Font</key><string>&e;</string></item></dictionary></TransportableItem>",
-        "<settings><dictionary/></settings>",                        // not a preferences document
-        "<TransportableItem><string>x</string></TransportableItem>", // root value not a dictionary
+        "<settings><dictionary/></settings>",                          // not a preferences document
+        "<TransportableItem><string>x</string></TransportableItem>",   // root value not a dictionary
         "<TransportableItem><dictionary><item><boolean>1</boolean></item></dictionary></TransportableItem>",
         "<TransportableItem/>",
-        std::string(10 << 20, '<'),                                  // 10 MB of garbage
+        std::string(10 << 20, '<'),   // 10 MB of garbage
     };
     int n = 0;
     for (const std::string& bytes : cases) {
@@ -205,9 +204,10 @@ TEST_F(PreferencesTest, WindowSetRoundTripsThroughTheDocument)
     Preferences::SetObjectValue("All_TrovexSet", fw::New<TransportableTrovexWindows>());
     ASSERT_TRUE(Preferences::Save());
     // A saved set with two windows, front first.
-    WriteFile(DocPath(), "<TransportableItem><dictionary><item><key>All_TrovexSet</key><TrovexSet>"
-                         "<TrovexWindow><left>1</left></TrovexWindow><TrovexWindow><left>2</left></TrovexWindow>"
-                         "</TrovexSet></item></dictionary></TransportableItem>");
+    WriteFile(DocPath(),
+              "<TransportableItem><dictionary><item><key>All_TrovexSet</key><TrovexSet>"
+              "<TrovexWindow><left>1</left></TrovexWindow><TrovexWindow><left>2</left></TrovexWindow>"
+              "</TrovexSet></item></dictionary></TransportableItem>");
     Preferences::ResetForTesting();
     Preferences::Load();
     ASSERT_EQ(TransportManager::TrovexWindowSets.Count(), 2);
@@ -225,9 +225,14 @@ TEST_F(PreferencesTest, StartupCopiesSettingsIntoTheGlobals)
         int32_t thumbs;
     };
     auto take = [] {
-        return Snapshot{MGlobals::pUseTabs,          MGlobals::pShowFileConnections,   MGlobals::ShowInvisibles,
-                        mPreferences::SelectExpanded, mPreferences::CalculateFolderSize, mPreferences::SingleClickBrowsing,
-                        mPreferences::SortFoldersFirst, mPreferences::MaxThumbnailSize};
+        return Snapshot{MGlobals::pUseTabs,
+                        MGlobals::pShowFileConnections,
+                        MGlobals::ShowInvisibles,
+                        mPreferences::SelectExpanded,
+                        mPreferences::CalculateFolderSize,
+                        mPreferences::SingleClickBrowsing,
+                        mPreferences::SortFoldersFirst,
+                        mPreferences::MaxThumbnailSize};
     };
     Snapshot saved = take();
 
@@ -311,8 +316,9 @@ TEST_F(PreferencesTest, UnreadableDocumentIsReportedAndNotReplaced)
 TEST_F(PreferencesTest, SymlinkedDocumentKeepsItsLink)
 {
     const std::string real = folder_ + "/dotfiles.xml";
-    WriteFile(real, "<TransportableItem><dictionary><item><key>n</key><integer>1</integer></item></dictionary>"
-                    "</TransportableItem>");
+    WriteFile(real,
+              "<TransportableItem><dictionary><item><key>n</key><integer>1</integer></item></dictionary>"
+              "</TransportableItem>");
     ASSERT_EQ(::symlink("dotfiles.xml", DocPath().c_str()), 0);
     Preferences::Load();
     EXPECT_EQ(Preferences::IntegerValue("n", 0), 1);

@@ -44,7 +44,7 @@ inline void StartQuietlyIn(const std::string& dir)
     Preferences::SetMessageHandler([](const std::string&) {});
 }
 
-}  // namespace prefstest
+}   // namespace prefstest
 
 // Points the Preferences folder at a fresh temporary folder (never the user's own
 // settings), starts the store afresh and records what it tells the user.

@@ -96,7 +96,7 @@ private:
     std::optional<testfs::ScopedEnv> config_;
 };
 
-}  // namespace
+}   // namespace
 
 // Each case runs the save in a child run of the test. The child stops itself once loaded, so
 // that the test can attach strace before the save starts and the only writes slowed down are
@@ -149,8 +149,8 @@ TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
         }
 
         const std::string pidText = std::to_string(child);
-        std::vector<std::string> trace = {"/usr/bin/strace", "-o", "/dev/null", "-p", pidText,
-                                          "-e", "inject=write:delay_enter=2000000"};
+        std::vector<std::string> trace = {
+            "/usr/bin/strace", "-o", "/dev/null", "-p", pidText, "-e", "inject=write:delay_enter=2000000"};
         if (c.openInjection) {
             trace.push_back("-e");
             trace.push_back(c.openInjection);
@@ -215,8 +215,7 @@ TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
         const std::set<std::string> before = Names(d);
         Loaded l = LoadFresh(d);
         EXPECT_TRUE(l.messages.empty()) << l.messages.front();
-        EXPECT_TRUE((l.font == "Old" && l.count == 1) || (l.font == "New" && l.count == 2))
-            << l.font << " " << l.count;
+        EXPECT_TRUE((l.font == "Old" && l.count == 1) || (l.font == "New" && l.count == 2)) << l.font << " " << l.count;
         EXPECT_EQ(Names(d), before) << "loading moved or removed a file";
         EXPECT_EQ(Read(doc), after);
     }

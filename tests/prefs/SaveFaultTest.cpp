@@ -31,7 +31,7 @@ std::string PrivateTmpfsFolder(const testfs::TempDir& t, const std::string& size
     return t.path();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SaveFaultTest, ReadOnlyFolderLeavesThePreviousDocumentIntact)
 {
@@ -72,8 +72,7 @@ TEST(SaveFaultTest, FullDiskLeavesThePreviousDocumentIntactAndSavesOnceThereIsRo
     ASSERT_GE(fd, 0);
     char block[1024];
     std::memset(block, 'f', sizeof block);
-    while (::write(fd, block, sizeof block) > 0) {
-    }
+    while (::write(fd, block, sizeof block) > 0) {}
     ::close(fd);
 
     Preferences::SetStringValue("Big", std::string(10000, 'b'));
@@ -111,12 +110,13 @@ TEST(SaveFaultTest, FailingSyncOrRenameLeavesTheDocumentIntact)
         SCOPED_TRACE(injection);
         testfs::TempDir t;
         const std::string doc = t / "com.quenbrook.trovex.xml";
-        const std::string before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>"
-                                   "<item><key>List_Font</key><string>Before</string></item>"
-                                   "</dictionary></TransportableItem>";
+        const std::string before =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>"
+            "<item><key>List_Font</key><string>Before</string></item>"
+            "</dictionary></TransportableItem>";
         std::ofstream(doc, std::ios::binary) << before;
-        testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-e", injection},
-                           {{"TROVEX_PREFS_FAULT_DIR", t.path()}}, false);
+        testfs::RunInChild({"strace", "-f", "-o", "/dev/null", "-e", injection}, {{"TROVEX_PREFS_FAULT_DIR", t.path()}},
+                           false);
         if (IsSkipped()) return;
         EXPECT_EQ(Read(doc), before);
         EXPECT_EQ(Names(t.path()), std::set<std::string>{"com.quenbrook.trovex.xml"});

@@ -56,7 +56,7 @@ protected:
     void TearDown() override { TransportManager::TrovexWindowSets.Clear(); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(ThemeSetTest, ThemesRoundTripInOrder)
 {
@@ -80,7 +80,9 @@ TEST(ThemeSetTest, ThemesRoundTripInOrder)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->MyThemes.Count(), 0);
     // Any child becomes an entry, whatever its name.
-    EXPECT_EQ(Decode("<All_Themes><x><string>a</string></x><y/></All_Themes>").As<TransportableThemes>()->MyThemes.Count(), 2);
+    EXPECT_EQ(
+        Decode("<All_Themes><x><string>a</string></x><y/></All_Themes>").As<TransportableThemes>()->MyThemes.Count(),
+        2);
     EXPECT_EQ(TransportableThemes(Ref<fw::XmlNode>()).MyThemes.Count(), 0);
 }
 
@@ -123,11 +125,12 @@ TEST_F(WindowSetTest, WindowsAreWrittenFrontFirstAndCollectedInOrder)
 
 TEST_F(WindowSetTest, TwoWindowSetsInOneDocumentBothReachTheList)
 {
-    Decode("<TransportableItem><dictionary>"
-           "<item><key>one</key><TrovexSet><TrovexWindow><left>1</left></TrovexWindow></TrovexSet></item>"
-           "<item><key>two</key><TrovexSet><TrovexWindow><left>2</left></TrovexWindow>"
-           "<TrovexWindow><left>3</left></TrovexWindow></TrovexSet></item>"
-           "</dictionary></TransportableItem>");
+    Decode(
+        "<TransportableItem><dictionary>"
+        "<item><key>one</key><TrovexSet><TrovexWindow><left>1</left></TrovexWindow></TrovexSet></item>"
+        "<item><key>two</key><TrovexSet><TrovexWindow><left>2</left></TrovexWindow>"
+        "<TrovexWindow><left>3</left></TrovexWindow></TrovexSet></item>"
+        "</dictionary></TransportableItem>");
     ASSERT_EQ(TransportManager::TrovexWindowSets.Count(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(TransportManager::TrovexWindowSets[i]->FirstChild()->FirstChild()->Value(), fw::Str(i + 1));

@@ -49,12 +49,25 @@ std::vector<std::string> ByteStrings()
     out.push_back(all);
     out.push_back(std::string(all.rbegin(), all.rend()));
     const char* const odd[] = {
-        "n\xff\xfe", "new\nline", "a:b", "x:y/z\xff", ".hidden", "z\xff/deep", "caf\xe9",   // Latin-1
-        "\xef\xbf\xbe", "\xef\xbf\xbf",          // U+FFFE, U+FFFF
-        "\xed\xa0\x80", "\xc0\xaf",              // an encoded surrogate, an overlong "/"
-        "\xf4\x90\x80\x80",                      // above U+10FFFF
-        "\x1b[1mBold theme\x1b[0m", "tab\tcr\rlf\ncrlf\r\n", "  padded  ", "]]>", "a < b & c",
-        "\xf0\x9f\x98\x80 \xe6\x97\xa5", "\xef\xbf\xbd",                      // valid text stays as it is
+        "n\xff\xfe",
+        "new\nline",
+        "a:b",
+        "x:y/z\xff",
+        ".hidden",
+        "z\xff/deep",
+        "caf\xe9",   // Latin-1
+        "\xef\xbf\xbe",
+        "\xef\xbf\xbf",   // U+FFFE, U+FFFF
+        "\xed\xa0\x80",
+        "\xc0\xaf",           // an encoded surrogate, an overlong "/"
+        "\xf4\x90\x80\x80",   // above U+10FFFF
+        "\x1b[1mBold theme\x1b[0m",
+        "tab\tcr\rlf\ncrlf\r\n",
+        "  padded  ",
+        "]]>",
+        "a < b & c",
+        "\xf0\x9f\x98\x80 \xe6\x97\xa5",
+        "\xef\xbf\xbd",   // valid text stays as it is
     };
     for (const char* s : odd) out.push_back(s);
     out.push_back(std::string("nul\0inside", 10));
@@ -75,13 +88,16 @@ std::string Written(const Ref<TransportableItem>& item)
     return doc->DocumentElement()->FirstChild()->ToString();
 }
 
-}  // namespace
+}   // namespace
 
 // Text that XML can carry is written as it always was, so documents stay readable and
 // older readers understand them; only the rest takes the marked Base64 form.
 TEST(TextFormTest, OnlyTextXmlCannotCarryIsMarkedAndEncoded)
 {
-    struct Case { std::string text; std::string element; } cases[] = {
+    struct Case {
+        std::string text;
+        std::string element;
+    } cases[] = {
         {"", "<string/>"},
         {"Lucida Grande", "<string>Lucida Grande</string>"},
         {"a < b & c", "<string>a &lt; b &amp; c</string>"},
@@ -90,24 +106,27 @@ TEST(TextFormTest, OnlyTextXmlCannotCarryIsMarkedAndEncoded)
         {std::string("\0\xff", 2), "<string encoding=\"base64\">AP8=</string>"},
         {"n\xff\xfe", "<string encoding=\"base64\">bv/+</string>"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Written(fw::New<TransportableString>(c.text)), c.element) << Shown(c.text);
+    for (const Case& c : cases) EXPECT_EQ(Written(fw::New<TransportableString>(c.text)), c.element) << Shown(c.text);
 
     auto dict = fw::New<TransportableDictionary>();
     dict->Value("\x1b", fw::New<TransportableInteger>(1));
     dict->Value("", fw::New<TransportableInteger>(2));
     dict->Value("Use_Tabs", fw::New<TransportableInteger>(3));
-    EXPECT_EQ(Written(dict), "<dictionary>"
-                             "<item><key encoding=\"base64\">Gw==</key><integer>1</integer></item>"
-                             "<item><key encoding=\"base64\"/><integer>2</integer></item>"
-                             "<item><key>Use_Tabs</key><integer>3</integer></item>"
-                             "</dictionary>");
+    EXPECT_EQ(Written(dict),
+              "<dictionary>"
+              "<item><key encoding=\"base64\">Gw==</key><integer>1</integer></item>"
+              "<item><key encoding=\"base64\"/><integer>2</integer></item>"
+              "<item><key>Use_Tabs</key><integer>3</integer></item>"
+              "</dictionary>");
 }
 
 TEST(TextFormTest, OldAndMarkedDocumentsRead)
 {
-    struct Case { std::string xml; std::string text; } cases[] = {
-        {"<string>AQ==</string>", "AQ=="},                                   // unmarked: plain text
+    struct Case {
+        std::string xml;
+        std::string text;
+    } cases[] = {
+        {"<string>AQ==</string>", "AQ=="},   // unmarked: plain text
         {"<string>a &amp; b&#13;&#x9;</string>", "a & b\r\t"},
         {"<string encoding=\"base64\">AP8=</string>", std::string("\0\xff", 2)},
         {"<string encoding=\"base64\">\r\nAP\n8=</string>", std::string("\0\xff", 2)},
@@ -119,8 +138,9 @@ TEST(TextFormTest, OldAndMarkedDocumentsRead)
         ASSERT_TRUE(s) << c.xml;
         EXPECT_EQ(Shown(s->Value), Shown(c.text)) << c.xml;
     }
-    auto d = Decode("<dictionary><item><key encoding=\"base64\"/><integer>2</integer></item>"
-                    "<item><key encoding=\"base64\">Gw==</key><integer>1</integer></item></dictionary>")
+    auto d = Decode(
+                 "<dictionary><item><key encoding=\"base64\"/><integer>2</integer></item>"
+                 "<item><key encoding=\"base64\">Gw==</key><integer>1</integer></item></dictionary>")
                  .As<TransportableDictionary>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Value("").As<TransportableInteger>()->Value, 2);
@@ -169,7 +189,8 @@ TEST_F(TextRoundTripTest, EveryByteStringSurvivesSaveAndLoad)
     for (size_t i = 0; i < texts.size(); ++i) {
         const std::string n = std::to_string(i);
         EXPECT_EQ(Shown(Preferences::StringValue("value " + n, "lost")), Shown(texts[i]));
-        EXPECT_EQ(Preferences::IntegerValue("key " + n + ":" + texts[i], -1), static_cast<int32_t>(i)) << Shown(texts[i]);
+        EXPECT_EQ(Preferences::IntegerValue("key " + n + ":" + texts[i], -1), static_cast<int32_t>(i))
+            << Shown(texts[i]);
         auto name = back->MyThemes[static_cast<int64_t>(i)]->Item(0).As<TransportableString>();
         ASSERT_TRUE(name);
         EXPECT_EQ(Shown(name->Value), Shown(texts[i]));

@@ -3,7 +3,6 @@
 #include <string>
 #include <unistd.h>
 
-
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Text.h"
 #include "platform/fw/files/TextStreams.h"
@@ -43,7 +42,7 @@ Ref<fw::XmlNode> Written(const Ref<TransportableItem>& item)
 
 Ref<TransportableItem> Decode(const std::string& xml) { return TransportManager::DecodeTransportableItem(Parse(xml)); }
 
-}  // namespace
+}   // namespace
 
 TEST(ScalarValuesTest, EveryKindRoundTrips)
 {
@@ -106,9 +105,8 @@ TEST(ScalarValuesTest, TextForms)
 TEST(ScalarValuesTest, BooleanReadsTrueOnlyForOne)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"<boolean>1</boolean>", true},     {"<boolean>0</boolean>", false},
-        {"<boolean>true</boolean>", false}, {"<boolean> 1</boolean>", false},
-        {"<boolean/>", false},
+        {"<boolean>1</boolean>", true},   {"<boolean>0</boolean>", false}, {"<boolean>true</boolean>", false},
+        {"<boolean> 1</boolean>", false}, {"<boolean/>", false},
     };
     for (const auto& [xml, expected] : cases) {
         auto b = Decode(xml).As<TransportableBoolean>();
@@ -171,7 +169,8 @@ TEST(ScalarValuesTest, FileValues)
     const std::string path = dir / "kept file";
     fw::FolderItem(path).CreateTextFile()->Close();
 
-    auto back = RoundTrip(fw::New<TransportableFolderItem>(fw::FolderItem::FromPath(path))).As<TransportableFolderItem>();
+    auto back =
+        RoundTrip(fw::New<TransportableFolderItem>(fw::FolderItem::FromPath(path))).As<TransportableFolderItem>();
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->Value);
     EXPECT_EQ(back->Value->NativePath(), path);
@@ -248,15 +247,17 @@ TEST(ContainerValuesTest, DecodingStructureRules)
     EXPECT_EQ(a->Count(), 2);
     EXPECT_FALSE(a->Item(0));
     // "TransportableItem" inside an array is passed over to its first child.
-    auto b = Decode("<array><TransportableItem><integer>4</integer></TransportableItem></array>").As<TransportableArray>();
+    auto b =
+        Decode("<array><TransportableItem><integer>4</integer></TransportableItem></array>").As<TransportableArray>();
     EXPECT_EQ(b->Item(0).As<TransportableInteger>()->Value, 4);
 
-    auto d = Decode("<dictionary>"
-                    "<item><integer>1</integer><key>k</key></item>"          // value before key
-                    "<item><key>k</key><integer>2</integer><string>s</string></item>"   // later wins
-                    "<item><key>empty</key></item>"
-                    "<item><key>odd</key><mystery/></item>"
-                    "</dictionary>")
+    auto d = Decode(
+                 "<dictionary>"
+                 "<item><integer>1</integer><key>k</key></item>"                     // value before key
+                 "<item><key>k</key><integer>2</integer><string>s</string></item>"   // later wins
+                 "<item><key>empty</key></item>"
+                 "<item><key>odd</key><mystery/></item>"
+                 "</dictionary>")
                  .As<TransportableDictionary>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Count(), 3);

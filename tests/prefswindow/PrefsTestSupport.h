@@ -132,4 +132,4 @@ private:
     fw::DialogAnswerer previousAnswerer_;
 };
 
-}  // namespace prefswindowtest
+}   // namespace prefswindowtest

@@ -226,8 +226,10 @@ TEST_F(PrefsWNDLayoutTest, PanePressesSwitchPagesWithOneButtonSelectedAndTheHidd
         int32_t page;
         std::string shownControl;
     };
-    const Press presses[] = {{"btnViews", 3, "popFileView"},   {"btnViews", 3, "popFileView"},
-                             {"btnAppearance", 2, "LstThemes"}, {"btnApplication", 0, "PopStartAt"},
+    const Press presses[] = {{"btnViews", 3, "popFileView"},
+                             {"btnViews", 3, "popFileView"},
+                             {"btnAppearance", 2, "LstThemes"},
+                             {"btnApplication", 0, "PopStartAt"},
                              {"btnAppearance", 2, "fontpop"}};
     for (const Press& p : presses) {
         SCOPED_TRACE(p.button);
@@ -308,9 +310,9 @@ TEST_F(PrefsWNDLayoutTest, TheWaysInShareOneModalWindowAndKeepOrTurnItsPage)
 TEST_F(PrefsWNDLayoutTest, PicturesOfTheThreePages)
 {
     Ref<PrefsWND> w = PrefsWND::Instance();
-    const std::pair<int32_t, const char*> pages[] = {
-        {PrefsWND::kGeneralPage, "prefs-general"}, {PrefsWND::kAppearancePage, "prefs-appearance"},
-        {PrefsWND::kViewsPage, "prefs-views"}};
+    const std::pair<int32_t, const char*> pages[] = {{PrefsWND::kGeneralPage, "prefs-general"},
+                                                     {PrefsWND::kAppearancePage, "prefs-appearance"},
+                                                     {PrefsWND::kViewsPage, "prefs-views"}};
     w->BtnAddRemove_Add();
     w->LstThemes()->EndEditing();
     for (const auto& [page, name] : pages) {
@@ -320,4 +322,4 @@ TEST_F(PrefsWNDLayoutTest, PicturesOfTheThreePages)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -196,14 +196,14 @@ TEST_F(PrefsWNDSettingsTest, StoredValuesOutOfRangeOpenTheWindowAndRowsItHasNotA
          [](PrefsWND& w) { EXPECT_EQ(w.FoldSizeSld()->Value(), 1); }, [] { EXPECT_EQ(K::FolderIconSize(), 20); }},
         {"List_Size abc", [] { K::ListSize.Set("abc"); }, [](PrefsWND& w) { EXPECT_EQ(w.fsize()->Text(), "9"); },
          [] { EXPECT_EQ(K::ListSize(), "9"); }},
-        {"Default_Folder vanished", [] {
+        {"Default_Folder vanished",
+         [] {
              testfs::TempDir gone;
              K::DefaultFolder.Set(fw::FolderItem::FromPath(gone.path()));
          },
          [](PrefsWND&) {}, [] { EXPECT_TRUE(Preferences::ObjectValue(K::DefaultFolder.Name())); }},
         {"ThemeSet of another kind", [] { Preferences::SetIntegerValue(K::ThemeSet.Name(), 4); },
-         [](PrefsWND& w) { EXPECT_EQ(w.LstThemes()->ListCount(), 0); },
-         [] { EXPECT_TRUE(K::ThemeSet()); }},
+         [](PrefsWND& w) { EXPECT_EQ(w.LstThemes()->ListCount(), 0); }, [] { EXPECT_TRUE(K::ThemeSet()); }},
     };
     RoundTrip(table);
 }
@@ -413,4 +413,4 @@ TEST_F(PrefsWNDSettingsTest, ASaveThatCannotWriteTellsWhyAndKeepsTheWindowAndThe
     EXPECT_FALSE(w->IsOpen());
 }
 
-}  // namespace
+}   // namespace

@@ -68,8 +68,8 @@ bool WellsEnabled(PrefsWND& w)
 
 void PaintWells(PrefsWND& w, uint32_t rgb)
 {
-    for (const auto& well : {w.ColorText(), w.ColorEvenRows(), w.ColorOddRows(), w.ColorHighlight(),
-                             w.ColorSelectedText()})
+    for (const auto& well :
+         {w.ColorText(), w.ColorEvenRows(), w.ColorOddRows(), w.ColorHighlight(), w.ColorSelectedText()})
         well->SetColor(C(rgb));
 }
 
@@ -228,12 +228,16 @@ TEST_F(ThemeEditorTest, NamesAndRecordsOfAnyBytesComeBackAfterARestart)
 {
     // Rows 0 and 4 go through the wells, which keep each colour's first byte 0; the others
     // are never selected and keep every byte.
-    const std::string record = std::string("\0\xff\0\xff", 4) + std::string(12, '\0') + std::string("\0\xff\xff\xff", 4);
+    const std::string record =
+        std::string("\0\xff\0\xff", 4) + std::string(12, '\0') + std::string("\0\xff\xff\xff", 4);
     std::string raw;
     for (int i = 0; i < 5; ++i) raw += std::string("\xff\0\xff\0", 4);
-    const std::vector<std::pair<std::string, std::string>> themes = {
-        {"", record}, {"Dup", raw}, {"Dup", kB}, {std::string("bad \xff\xfe utf8", 12), kC},
-        {std::string(255, 'n'), record}, {"<b>&amp;</b>", kA}};
+    const std::vector<std::pair<std::string, std::string>> themes = {{"", record},
+                                                                     {"Dup", raw},
+                                                                     {"Dup", kB},
+                                                                     {std::string("bad \xff\xfe utf8", 12), kC},
+                                                                     {std::string(255, 'n'), record},
+                                                                     {"<b>&amp;</b>", kA}};
     StoreThemes(themes);
     Ref<PrefsWND> w = PrefsWND::Instance();
     ASSERT_EQ(w->LstThemes()->ListCount(), static_cast<int32_t>(themes.size()));
@@ -375,4 +379,4 @@ TEST_F(ThemeEditorTest, AHundredThemesOpenAndSaveInOrder)
     EXPECT_EQ(Stored(), themes);
 }
 
-}  // namespace
+}   // namespace

@@ -24,8 +24,7 @@ std::string DecodeCell(const std::string& cell)
     while (i < cell.size()) {
         if (cell[i] == '"') {
             size_t close = cell.find('"', i + 1);
-            if (close == std::string::npos)
-                throw std::runtime_error("unclosed quote in: " + cell);
+            if (close == std::string::npos) throw std::runtime_error("unclosed quote in: " + cell);
             text += cell.substr(i + 1, close - i - 1);
             i = close + 1;
         } else if (cell.compare(i, 2, "CR") == 0) {
@@ -47,17 +46,14 @@ std::map<std::string, std::string> ReferenceTexts()
 {
     auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "english-texts.tsv";
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + path.string());
     std::map<std::string, std::string> texts;
     std::string line;
     while (std::getline(in, line)) {
         size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            throw std::runtime_error("line without tab: " + line);
+        if (tab == std::string::npos) throw std::runtime_error("line without tab: " + line);
         auto [it, fresh] = texts.emplace(line.substr(0, tab), DecodeCell(line.substr(tab + 1)));
-        if (!fresh)
-            throw std::runtime_error("key twice in reference table: " + it->first);
+        if (!fresh) throw std::runtime_error("key twice in reference table: " + it->first);
     }
     return texts;
 }
@@ -74,8 +70,7 @@ TEST(ReferenceCellDecoding, PiecesAndLineBreaks)
         {R"("a" CR CR "Error: ")", "a\r\rError: "},
         {R"("" CR "x")", "\rx"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecodeCell(c.cell), c.text) << c.cell;
+    for (const Case& c : cases) EXPECT_EQ(DecodeCell(c.cell), c.text) << c.cell;
     for (const char* bad : {R"("open)", R"("a"CR)", R"("a" CR )", R"(CRLF)"})
         EXPECT_THROW(DecodeCell(bad), std::runtime_error) << bad;
 }
@@ -96,20 +91,16 @@ TEST(EnglishTexts, RegistryMatchesReferenceTableBothWays)
         }
         EXPECT_EQ(std::string(e.english), it->second) << key;
     }
-    for (const auto& [key, text] : reference)
-        EXPECT_TRUE(seen.count(key)) << "key missing from the program: " << key;
+    for (const auto& [key, text] : reference) EXPECT_TRUE(seen.count(key)) << "key missing from the program: " << key;
 }
 
 TEST(EnglishTexts, ModulesHoldTheirCounts)
 {
     size_t common = 0, localization = 0;
     for (const auto& e : LocalizedTexts::All()) {
-        if (e.key.starts_with("kCommonStrings."))
-            ++common;
-        else if (e.key.starts_with("Localization."))
-            ++localization;
-        else
-            ADD_FAILURE() << "key outside both modules: " << e.key;
+        if (e.key.starts_with("kCommonStrings.")) ++common;
+        else if (e.key.starts_with("Localization.")) ++localization;
+        else ADD_FAILURE() << "key outside both modules: " << e.key;
     }
     EXPECT_EQ(common, 22u);
     EXPECT_EQ(localization, 279u);
@@ -117,10 +108,9 @@ TEST(EnglishTexts, ModulesHoldTheirCounts)
 
 TEST(EnglishTexts, EveryAccessorReturnsItsEnglishTextWithoutTranslations)
 {
-    trovex_test::LocaleFolder folder; // a bundle with no language files at all
+    trovex_test::LocaleFolder folder;   // a bundle with no language files at all
     folder.Activate({"de", "en"});
-    for (const auto& e : LocalizedTexts::All())
-        EXPECT_EQ(e.accessor(), e.english) << e.key;
+    for (const auto& e : LocalizedTexts::All()) EXPECT_EQ(e.accessor(), e.english) << e.key;
 }
 
 TEST(EnglishTexts, TrickyTextsByteForByte)
@@ -161,11 +151,10 @@ TEST(EnglishTexts, KeysKeepTheMembersCase)
 TEST(EnglishTexts, OnlyPrintableAsciiAndCarriageReturns)
 {
     for (const auto& e : LocalizedTexts::All()) {
-        for (char c : e.key)
-            EXPECT_TRUE(c > 32 && c < 127) << e.key;
+        for (char c : e.key) EXPECT_TRUE(c > 32 && c < 127) << e.key;
         for (unsigned char c : e.english)
             EXPECT_TRUE(c == '\r' || (c >= 32 && c < 127)) << e.key << " holds code " << int(c);
     }
 }
 
-} // namespace
+}   // namespace

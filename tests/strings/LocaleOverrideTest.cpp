@@ -12,10 +12,7 @@
 
 namespace {
 
-std::string FixturesPath()
-{
-    return (std::filesystem::path(__FILE__).parent_path() / "fixtures").string();
-}
+std::string FixturesPath() { return (std::filesystem::path(__FILE__).parent_path() / "fixtures").string(); }
 
 class GermanFixture : public ::testing::Test {
 protected:
@@ -44,11 +41,9 @@ TEST_F(GermanFixture, TranslatedKeysReplaceTheEnglishTextOthersFallBack)
         // not in the German file
         {&kCommonStrings::kOK, "OK"},
         {&Localization::kFileNewTab, "New Tab"},
-        {&Localization::kCantLaunchFiles,
-         "Some files could not be launched because the system reported an error:\r\r"},
+        {&Localization::kCantLaunchFiles, "Some files could not be launched because the system reported an error:\r\r"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.accessor(), c.expected) << c.expected;
+    for (const Case& c : cases) EXPECT_EQ(c.accessor(), c.expected) << c.expected;
 }
 
 TEST_F(GermanFixture, LanguageWithoutFileGivesEnglishAndLaterLanguagesAreTried)
@@ -65,7 +60,7 @@ TEST_F(GermanFixture, EveryCallLooksTheTextUpAgain)
 {
     fw::SetLocalizationLanguagesForTesting({"de"});
     const std::string first = kCommonStrings::kCancel();
-    EXPECT_EQ(kCommonStrings::kCancel(), first); // a run-time menu recognises its own item
+    EXPECT_EQ(kCommonStrings::kCancel(), first);   // a run-time menu recognises its own item
     fw::SetLocalizationLanguagesForTesting({"fr"});
     EXPECT_EQ(kCommonStrings::kCancel(), "Cancel");
     fw::SetLocalizationLanguagesForTesting({"de"});
@@ -92,4 +87,4 @@ TEST(LocaleOverride, EveryAccessorReadsItsOwnKey)
     EXPECT_EQ(texts.size(), LocalizedTexts::All().size());
 }
 
-} // namespace
+}   // namespace

@@ -32,8 +32,7 @@ public:
         std::filesystem::create_directories(dir);
         std::ofstream out(dir / "Localizable.strings", std::ios::binary | std::ios::trunc);
         out << contents;
-        if (!out)
-            throw std::runtime_error("cannot write strings file");
+        if (!out) throw std::runtime_error("cannot write strings file");
     }
 
     // Points the look-up at this folder with the given preferred languages.
@@ -56,15 +55,26 @@ inline std::string StringsLiteral(std::string_view text)
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";
 }
 
-} // namespace trovex_test
+}   // namespace trovex_test

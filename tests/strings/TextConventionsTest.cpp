@@ -23,16 +23,14 @@ protected:
 size_t Count(const std::string& s, const std::string& what)
 {
     size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size()))
-        ++n;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
     return n;
 }
 
 // Rows of a pop-up filled from a list text: CR separates rows, a CR at the very end adds no row.
 std::vector<std::string> Rows(std::string text)
 {
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
     std::vector<std::string> rows;
     size_t start = 0;
     for (size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1)
@@ -43,21 +41,29 @@ std::vector<std::string> Rows(std::string text)
 
 TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
 {
-    const std::set<std::string> expected = {
-        "kCommonStrings.kOpenInWebMsg",           "Localization.kCantDeleteItem",
-        "Localization.kConfirmDelete",            "Localization.kFileWithNameAlreadyExists",
-        "Localization.kCantAddToShelfInvisible", "Localization.kCantAddToShelf",
-        "Localization.kBatchMoreFailures",       "Localization.kBatchStoppedLeft",
-        "Localization.kNoApplicationForDocument", "Localization.kAliasOriginalNotFound", "Localization.kAliasLoops",
-        "Localization.kCantTrashVolume",          "Localization.kAttributesNotKept", "Localization.kCantDeleteVolume",
-        "Localization.kEmptyTrashConfirm",       "Localization.kUpdateCheckFailed", "Localization.kNameTooLong"};
+    const std::set<std::string> expected = {"kCommonStrings.kOpenInWebMsg",
+                                            "Localization.kCantDeleteItem",
+                                            "Localization.kConfirmDelete",
+                                            "Localization.kFileWithNameAlreadyExists",
+                                            "Localization.kCantAddToShelfInvisible",
+                                            "Localization.kCantAddToShelf",
+                                            "Localization.kBatchMoreFailures",
+                                            "Localization.kBatchStoppedLeft",
+                                            "Localization.kNoApplicationForDocument",
+                                            "Localization.kAliasOriginalNotFound",
+                                            "Localization.kAliasLoops",
+                                            "Localization.kCantTrashVolume",
+                                            "Localization.kAttributesNotKept",
+                                            "Localization.kCantDeleteVolume",
+                                            "Localization.kEmptyTrashConfirm",
+                                            "Localization.kUpdateCheckFailed",
+                                            "Localization.kNameTooLong"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {
         const std::string text = e.accessor();
         const size_t n = Count(text, "^0");
         EXPECT_LE(n, 1u) << e.key;
-        if (n)
-            found.insert(std::string(e.key));
+        if (n) found.insert(std::string(e.key));
     }
     EXPECT_EQ(found, expected);
 }
@@ -85,8 +91,7 @@ TEST_F(EnglishOnly, ListTextsFillTheirRows)
         {&Localization::kFilterOptions,
          {"Mac Type", "Mac Creator", "Date Modified", "Date Created", "Size", "Extension"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Rows(c.accessor()), c.rows);
+    for (const Case& c : cases) EXPECT_EQ(Rows(c.accessor()), c.rows);
     EXPECT_EQ(Rows(Localization::kPrefsEvenRows()).front(), "Even Rows:");
 }
 
@@ -134,8 +139,7 @@ TEST_F(EnglishOnly, RunTimeMenusHaveDistinctTexts)
     };
     for (const Menu& m : menus) {
         std::set<std::string> texts;
-        for (Accessor a : m.items)
-            EXPECT_TRUE(texts.insert(a()).second) << m.name << ": \"" << a() << "\" twice";
+        for (Accessor a : m.items) EXPECT_TRUE(texts.insert(a()).second) << m.name << ": \"" << a() << "\" twice";
     }
 
     // The contextual menu's Copy item is recognised by its leading text alone.
@@ -147,4 +151,4 @@ TEST_F(EnglishOnly, RunTimeMenusHaveDistinctTexts)
     }
 }
 
-} // namespace
+}   // namespace

@@ -47,4 +47,4 @@ inline void PressKey(QWidget& w, int key)
     QApplication::sendEvent(&w, &release);
 }
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -21,4 +21,4 @@ private:
     ScopedEnv env_;
 };
 
-}  // namespace testfs
+}   // namespace testfs

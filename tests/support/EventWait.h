@@ -37,4 +37,4 @@ inline void RunEventsFor(int ms)
     loop.exec();
 }
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -20,4 +20,4 @@ public:
     FakeScreen& operator=(const FakeScreen&) = delete;
 };
 
-}  // namespace test
+}   // namespace test

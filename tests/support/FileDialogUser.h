@@ -58,4 +58,4 @@ private:
     QTimer dialogs_, boxes_;
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -59,7 +59,8 @@ TempDir::~TempDir()
         fields >> id >> parent >> device >> root >> point;
         if (point.compare(0, path_.size() + 1, path_ + "/") == 0) inside.push_back(point);
     }
-    std::sort(inside.begin(), inside.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::sort(inside.begin(), inside.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const auto& point : inside) ::umount2(point.c_str(), MNT_DETACH);
     ::umount2(path_.c_str(), MNT_DETACH);
     std::filesystem::remove_all(path_, ec);
@@ -233,7 +234,7 @@ std::string Printable(const std::string& s)
     }
     return out;
 }
-}  // namespace
+}   // namespace
 
 Snapshot Snap(const std::string& root)
 {
@@ -278,8 +279,8 @@ const bool gRanAsOtherUser = [] {
     const char* ids = std::getenv(kRunAsVariable);
     if (!ids) return false;
     unsigned uid = 0, gid = 0;
-    if (std::sscanf(ids, "%u:%u", &uid, &gid) != 2 || ::setgroups(0, nullptr) != 0 ||
-        ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+    if (std::sscanf(ids, "%u:%u", &uid, &gid) != 2 || ::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0) {
         std::fprintf(stderr, "cannot run as %s: %s\n", ids, std::strerror(errno));
         std::_Exit(97);
     }
@@ -300,7 +301,7 @@ std::string OtherUserOf(const std::vector<std::string>& prefix)
     const std::string uid = value(prefix[1], "--reuid="), gid = value(prefix[2], "--regid=");
     return uid.empty() || gid.empty() ? std::string() : uid + ":" + gid;
 }
-}  // namespace
+}   // namespace
 
 bool MakeReusingInode(uint64_t ino, const std::string& path, const std::function<void(const std::string&)>& make)
 {
@@ -356,8 +357,8 @@ std::string CurrentTest()
 }
 
 // prefix... env TROVEX_TEST_CHILD=1 <env> <this binary> --gtest_filter=<this test>
-std::vector<std::string> ChildArgv(const std::vector<std::string>& prefix, const std::map<std::string, std::string>& env,
-                                   const std::string& skipFile)
+std::vector<std::string> ChildArgv(const std::vector<std::string>& prefix,
+                                   const std::map<std::string, std::string>& env, const std::string& skipFile)
 {
     std::vector<std::string> argv = prefix;
     argv.push_back("env");
@@ -370,7 +371,7 @@ std::vector<std::string> ChildArgv(const std::vector<std::string>& prefix, const
     argv.push_back("--gtest_filter=" + CurrentTest());
     return argv;
 }
-}  // namespace
+}   // namespace
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output)
 {
@@ -422,7 +423,7 @@ void RunInChild(const std::vector<std::string>& prefixAsked, const std::map<std:
     EXPECT_EQ(status, 0) << "child run of " << filter << " failed:\n" << output;
     // A filter that matched nothing also ends well.
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the child did not run " << filter << ":\n"
-                                                                      << output;
+                                                                     << output;
 }
 
 namespace {
@@ -433,7 +434,7 @@ pid_t SpawnQuiet(const std::vector<std::string>& argv, bool withStderr)
     if (devnull >= 0) ::close(devnull);
     return pid;
 }
-}  // namespace
+}   // namespace
 
 std::string RunAsEntry(unsigned uid, unsigned gid)
 {
@@ -480,7 +481,7 @@ std::string DialogRecorder::All() const
     return s;
 }
 
-}  // namespace testfs
+}   // namespace testfs
 
 namespace testfs {
 namespace {
@@ -499,5 +500,5 @@ const bool kDrainRegistered = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new DrainPostedEvents);
     return true;
 }();
-}  // namespace
-}  // namespace testfs
+}   // namespace
+}   // namespace testfs

@@ -70,12 +70,12 @@ struct stat LStat(const std::string& path);   // all zero when it fails
 
 // One entry of a snapshot: everything that tells two trees apart.
 struct Node {
-    char type = '?';          // f file, d folder, l link, p fifo, s socket, c device
+    char type = '?';   // f file, d folder, l link, p fifo, s socket, c device
     unsigned mode = 0;
     int64_t size = 0;
     int64_t mtime = 0;
-    std::string content;      // file bytes, link target
-    uint64_t inode = 0;       // to compare hard-link groups
+    std::string content;   // file bytes, link target
+    uint64_t inode = 0;    // to compare hard-link groups
     bool operator==(const Node& o) const
     {
         return type == o.type && mode == o.mode && size == o.size && content == o.content &&
@@ -137,4 +137,4 @@ public:
     std::string All() const;
 };
 
-}  // namespace testfs
+}   // namespace testfs

@@ -128,9 +128,6 @@ void FileViewHarness::Select(const std::vector<std::string>& names, bool focused
             }
 }
 
-void FileViewHarness::PaintView()
-{
-    View->PaintNow();
-}
+void FileViewHarness::PaintView() { View->PaintNow(); }
 
-}  // namespace fw::test
+}   // namespace fw::test

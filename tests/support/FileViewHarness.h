@@ -47,4 +47,4 @@ private:
     int32_t iconSize_;
 };
 
-}  // namespace fw::test
+}   // namespace fw::test

@@ -46,7 +46,8 @@ inline std::string SharingFork(size_t types, size_t refs, size_t listStride, boo
     const size_t entries = (types - 1) * listStride + refs;
     const size_t blocks = oneBlock ? 1 : entries;
     std::string data;
-    for (size_t i = 0; i < blocks; ++i) data += BigEndian32(static_cast<uint32_t>(blockSize)) + std::string(blockSize, 'v');
+    for (size_t i = 0; i < blocks; ++i)
+        data += BigEndian32(static_cast<uint32_t>(blockSize)) + std::string(blockSize, 'v');
 
     std::string typeList = BigEndian16(static_cast<uint16_t>(types - 1));
     const size_t refsAt = 2 + types * 8;   // from the type list's start
@@ -72,4 +73,4 @@ inline std::string SharingFork(size_t types, size_t refs, size_t listStride, boo
     return out + data + map;
 }
 
-}  // namespace testfs
+}   // namespace testfs

@@ -20,4 +20,4 @@ private:
     std::function<void()> body_;
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

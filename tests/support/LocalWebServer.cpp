@@ -54,11 +54,16 @@ void PutLE32(std::string& out, uint32_t v)
 const char* Reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -75,7 +80,7 @@ void Send(QTcpSocket* socket, const std::string& bytes)
     socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-}  // namespace
+}   // namespace
 
 LocalWebServer::LocalWebServer(Scheme scheme) : scheme_(scheme)
 {
@@ -169,7 +174,8 @@ void LocalWebServer::Accept(QTcpSocket* socket)
         if (request->find("\r\n\r\n") == std::string::npos) return;
         // "GET /path HTTP/1.1"
         const size_t a = request->find(' '), b = request->find(' ', a + 1);
-        const std::string path = a == std::string::npos || b == std::string::npos ? "" : request->substr(a + 1, b - a - 1);
+        const std::string path =
+            a == std::string::npos || b == std::string::npos ? "" : request->substr(a + 1, b - a - 1);
         paths_.push_back(path);
         lastRequest_ = request->substr(0, request->find("\r\n\r\n") + 4);
         Answer(socket, path);
@@ -247,4 +253,4 @@ void LocalWebServer::Answer(QTcpSocket* socket, const std::string& path)
     }
 }
 
-}  // namespace testsupport
+}   // namespace testsupport

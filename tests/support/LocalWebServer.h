@@ -37,8 +37,7 @@ public:
         };
         Reply(int status = 200, std::string body = "", How how = How::Whole)
             : status(status), body(std::move(body)), how(how)
-        {
-        }
+        {}
         int status;
         std::string body;
         How how;
@@ -85,4 +84,4 @@ private:
     std::vector<std::pair<QTcpSocket*, std::string>> held_;
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -76,4 +76,4 @@ private:
     bool gaveUp_ = false;
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -47,4 +47,4 @@ private:
     BrowserHost* before_;
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

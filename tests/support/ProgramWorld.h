@@ -47,7 +47,8 @@ protected:
         if (folders.home.empty()) folders.home = own_ / "home";
         if (folders.config.empty()) folders.config = folders.home + "/.config";
         if (folders.data.empty()) folders.data = folders.home + "/.local/share";
-        for (const std::string& dir : {folders.home, folders.config, folders.data}) std::filesystem::create_directories(dir);
+        for (const std::string& dir : {folders.home, folders.config, folders.data})
+            std::filesystem::create_directories(dir);
         folders_ = folders;
         SetEnv("HOME", folders.home);
         SetEnv("XDG_CONFIG_HOME", folders.config);
@@ -84,4 +85,4 @@ private:
     testfs::ScopedEnvList env_;
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -138,7 +138,10 @@ public:
     {
         Host(w, "newTab " + NameOf(folder) + (select ? " selected" : ""));
     }
-    void ShowFolder(fw::Window& w, const fw::Ref<fw::FolderItem>& folder) override { Host(w, "showFolder " + NameOf(folder)); }
+    void ShowFolder(fw::Window& w, const fw::Ref<fw::FolderItem>& folder) override
+    {
+        Host(w, "showFolder " + NameOf(folder));
+    }
     void StopSearch(fw::Window& w) override { Host(w, "stopSearch"); }
     void ShowParentFromFilterColumn(fw::Window& w, const fw::Ref<fw::FolderItem>& folder) override
     {
@@ -155,4 +158,4 @@ private:
     static std::string NameOf(const fw::Ref<fw::FolderItem>& item) { return item ? item->Name() : "<nil>"; }
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -54,4 +54,4 @@ private:
     std::vector<std::unique_ptr<ScopedEnv>> settings_;
 };
 
-}  // namespace testfs
+}   // namespace testfs

@@ -24,17 +24,16 @@ public:
     explicit StatWatch(std::string hold = {}, bool threadsOnly = false) : state_(std::make_shared<State>())
     {
         state_->hold = std::move(hold);
-        fw::fsys::SetStatHook(
-            [s = state_, threadsOnly, window = std::this_thread::get_id()](const std::string& path) {
-                if (std::this_thread::get_id() == window) {
-                    if (!threadsOnly || fw::Thread::Current()) s->onWindowThread.push_back(path);
-                    return;
-                }
-                if (s->hold.empty() || path != s->hold) return;
-                std::unique_lock<std::mutex> lock(s->m);
-                s->held = true;
-                s->cv.wait(lock, [&] { return s->letGo; });
-            });
+        fw::fsys::SetStatHook([s = state_, threadsOnly, window = std::this_thread::get_id()](const std::string& path) {
+            if (std::this_thread::get_id() == window) {
+                if (!threadsOnly || fw::Thread::Current()) s->onWindowThread.push_back(path);
+                return;
+            }
+            if (s->hold.empty() || path != s->hold) return;
+            std::unique_lock<std::mutex> lock(s->m);
+            s->held = true;
+            s->cv.wait(lock, [&] { return s->letGo; });
+        });
     }
     ~StatWatch()
     {
@@ -70,4 +69,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace testsupport
+}   // namespace testsupport

@@ -46,7 +46,7 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint contentPoint, Window& 
     QApplication::sendEvent(target, &e);
     SetModifiersForTesting(std::nullopt);
 }
-}  // namespace
+}   // namespace
 
 void MouseDown(Window& w, int32_t x, int32_t y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
@@ -103,7 +103,7 @@ void SendKey(Window& w, int qtKey, QString text, Qt::KeyboardModifiers modifiers
     }
     SetModifiersForTesting(std::nullopt);
 }
-}  // namespace
+}   // namespace
 
 void KeyPress(Window& w, const std::string& key, Qt::KeyboardModifiers modifiers)
 {
@@ -131,7 +131,7 @@ void PostMouse(QWidget* target, QEvent::Type type, QPoint contentPoint, Window& 
     QPointF global = target->mapToGlobal(QPointF(local));
     QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(local), global, button, buttons, Qt::NoModifier));
 }
-}  // namespace
+}   // namespace
 
 void PostClick(Window& w, int32_t x, int32_t y)
 {
@@ -174,7 +174,7 @@ QWidget* DropTargetAt(Window& w, int32_t x, int32_t y)
         if (c->Window() == &w && c->widget() && c->widget()->acceptDrops()) return c->widget();
     return w.content()->acceptDrops() ? w.content() : nullptr;
 }
-}  // namespace
+}   // namespace
 
 // The session offers only its one action, so that the target is proposed exactly that.
 struct DragSession::State {
@@ -183,19 +183,21 @@ struct DragSession::State {
     Qt::DropAction action = Qt::CopyAction;
     Qt::DropActions offered = Qt::CopyAction;
     std::unique_ptr<QMimeData> mime;
-    QPointer<QWidget> target;    // the widget the drag entered
-    bool entered = false;        // the target took the enter (only then does it hear a leave)
-    bool accepted = false;       // the target's answer to the last enter or move
-    QPoint at;                   // in the target's coordinates
+    QPointer<QWidget> target;   // the widget the drag entered
+    bool entered = false;       // the target took the enter (only then does it hear a leave)
+    bool accepted = false;      // the target's answer to the last enter or move
+    QPoint at;                  // in the target's coordinates
 };
 
 DragSession::DragSession(Window& w, Ref<DragItem> drag, int32_t action) : s_(std::make_unique<State>())
 {
     s_->win = &w;
     s_->drag = std::move(drag);
-    s_->action = action == kDragActionMove ? Qt::MoveAction : action == kDragActionLink ? Qt::LinkAction : Qt::CopyAction;
-    s_->offered = action == kDragActionDefault ? (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
-                                               : Qt::DropActions(s_->action);
+    s_->action = action == kDragActionMove   ? Qt::MoveAction
+                 : action == kDragActionLink ? Qt::LinkAction
+                                             : Qt::CopyAction;
+    s_->offered =
+        action == kDragActionDefault ? (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) : Qt::DropActions(s_->action);
     if (s_->drag) s_->mime.reset(s_->drag->ToMimeData());
 }
 
@@ -270,7 +272,7 @@ Hover& TheHover()
     static Hover hover;
     return hover;
 }
-}  // namespace
+}   // namespace
 
 void DragLeave()
 {
@@ -358,4 +360,4 @@ bool ChooseInOpenPopup(PopupMenu& menu, int32_t row)
     return true;
 }
 
-}  // namespace fw::test
+}   // namespace fw::test

@@ -107,4 +107,4 @@ std::string BuildFolderPNG(const std::string& name);
 // Answers every modal window with `hook` (it should close the window); nil stops that.
 void OnModal(std::function<void(Window&)> hook);
 
-}  // namespace fw::test
+}   // namespace fw::test

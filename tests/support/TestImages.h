@@ -22,7 +22,8 @@ inline std::string Encode(int w, int h, const char* format, QColor color = QColo
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(color);
     for (int y = 0; y < h; ++y)
-        for (int x = std::max(0, y * w / h - 2); x < std::min(w, y * w / h + 2); ++x) image.setPixel(x, y, qRgb(0, 0, 0));
+        for (int x = std::max(0, y * w / h - 2); x < std::min(w, y * w / h + 2); ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -81,4 +82,4 @@ inline std::string JpegClaiming(uint16_t w, uint16_t h)
     return {};
 }
 
-}  // namespace testimages
+}   // namespace testimages

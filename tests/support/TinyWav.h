@@ -10,8 +10,12 @@ namespace testfs {
 inline std::string TinyWav()
 {
     std::string w = "RIFF";
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(char(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) w.push_back(char(v >> (8 * i))); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(char(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) w.push_back(char(v >> (8 * i)));
+    };
     u32(38);
     w += "WAVEfmt ";
     u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
@@ -20,4 +24,4 @@ inline std::string TinyWav()
     return w;
 }
 
-}  // namespace testfs
+}   // namespace testfs

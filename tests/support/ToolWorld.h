@@ -137,4 +137,4 @@ protected:
     ToolHost host;
 };
 
-}  // namespace tooltest
+}   // namespace tooltest

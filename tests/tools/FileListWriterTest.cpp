@@ -101,8 +101,8 @@ class FileListWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        names = {"plain",           "a,b",           "say \"hi\"",   "tab\there", "line\nbreak",
-                 "caf\xE9",         "<|,|> sep",     std::string(255, 'n'), "\"quoted\" first"};
+        names = {"plain",   "a,b",       "say \"hi\"",          "tab\there",       "line\nbreak",
+                 "caf\xE9", "<|,|> sep", std::string(255, 'n'), "\"quoted\" first"};
         for (const std::string& n : names) t.File(n, n);
         t.Dir("folder");
         names.push_back("folder");
@@ -246,4 +246,4 @@ TEST_F(FileListWriterTest, AStoppedWriteLeavesTheOldFile)
     for (const std::string& n : t.Item()->EntryNames()) EXPECT_EQ(n.find(".trovex"), std::string::npos) << n;
 }
 
-}  // namespace
+}   // namespace

@@ -160,4 +160,4 @@ TEST_F(FilterDrawer, TheDrawerIsTitledByItsPurpose)
     EXPECT_EQ(docks[0]->windowTitle().toStdString(), "Filter Column");
 }
 
-}  // namespace
+}   // namespace

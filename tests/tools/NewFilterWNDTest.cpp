@@ -90,7 +90,7 @@ protected:
     Ref<NewFilterWND> w;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(NewFilterWNDTest, ANewWindowIsEmptyOnMacTypeWithOKDisabled)
 {
@@ -116,13 +116,16 @@ TEST_F(NewFilterWNDTest, ANewWindowIsEmptyOnMacTypeWithOKDisabled)
 // Each row: its operator, which value control shows, and how much typing the value takes.
 TEST_F(NewFilterWNDTest, EachRowShowsItsOperatorValueControlAndTypingLimit)
 {
-    struct Row { int32_t row; std::string op; bool field; int32_t limit; std::string typed; } rows[] = {
-        {NewFilterWND::kMacType, "=", true, 4, "ABCD"},
-        {NewFilterWND::kMacCreator, "=", true, 4, "ABCD"},
-        {NewFilterWND::kDateModified, ">", false, 0, ""},
-        {NewFilterWND::kDateCreated, ">", false, 0, ""},
-        {NewFilterWND::kSize, "=", true, 0, "ABCDEFG"},
-        {NewFilterWND::kExtension, "=", true, 0, "ABCDEFG"},
+    struct Row {
+        int32_t row;
+        std::string op;
+        bool field;
+        int32_t limit;
+        std::string typed;
+    } rows[] = {
+        {NewFilterWND::kMacType, "=", true, 4, "ABCD"},   {NewFilterWND::kMacCreator, "=", true, 4, "ABCD"},
+        {NewFilterWND::kDateModified, ">", false, 0, ""}, {NewFilterWND::kDateCreated, ">", false, 0, ""},
+        {NewFilterWND::kSize, "=", true, 0, "ABCDEFG"},   {NewFilterWND::kExtension, "=", true, 0, "ABCDEFG"},
     };
     for (int32_t from : {NewFilterWND::kSize, NewFilterWND::kDateCreated}) {
         for (const Row& r : rows) {
@@ -194,7 +197,12 @@ TEST_F(NewFilterWNDTest, SameAsTakesTheValueTheRowAsksOfTheItem)
     dir.File("noext");
     ASSERT_EQ(Item("page.txt")->MacType(), "TEXT") << "the fixture's file system keeps no type codes";
 
-    struct Case { int32_t row; std::string item; std::string before; std::string value; } cases[] = {
+    struct Case {
+        int32_t row;
+        std::string item;
+        std::string before;
+        std::string value;
+    } cases[] = {
         {NewFilterWND::kMacType, "Edit.app", "", "APPL"},
         {NewFilterWND::kMacType, "Tool.bundle", "keep", "keep"},
         {NewFilterWND::kMacType, "page.txt", "", "TEXT"},

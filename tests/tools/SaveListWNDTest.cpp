@@ -84,7 +84,8 @@ TEST_F(SaveList, StartsInItsStartingStateEveryTime)
 // "Other" enables the typed separator; the other rows disable it and keep its text.
 TEST_F(SaveList, OnlyOtherTakesATypedSeparator)
 {
-    for (const auto& [row, enabled] : std::vector<std::pair<int32_t, bool>>{{2, true}, {0, false}, {2, true}, {1, false}}) {
+    for (const auto& [row, enabled] :
+         std::vector<std::pair<int32_t, bool>>{{2, true}, {0, false}, {2, true}, {1, false}}) {
         w->SepPop()->ListIndex = row;
         EXPECT_EQ(w->CharField()->Enabled(), enabled) << row;
         EXPECT_EQ(w->CharLbl()->Enabled(), enabled) << row;
@@ -234,4 +235,4 @@ TEST_F(SaveList, Picture)
     EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("SaveListWND")));
 }
 
-}  // namespace
+}   // namespace

@@ -59,15 +59,15 @@ public:
     fw::Ref<fw::FolderItem> users;
     std::map<std::string, std::vector<Step>> scripts;   // by the searched folder's path
     std::map<std::string, bool> searchFails;
-    std::vector<std::string> searched;                  // folders given to Search, in order
+    std::vector<std::string> searched;   // folders given to Search, in order
     std::vector<std::string> namesSet;
     fw::Ref<DragCanvas> list;
     std::vector<int32_t> redrawnAtRows;   // rows shown when a new Update was seen
     std::vector<int64_t> loopTurns;       // main-loop turns seen by each SearchNext
     int64_t turns = 0;
-    std::function<void()> atEnd;          // runs when a script gives its end code
-    bool holding = false;                 // a SearchNext waits at a kHold step
-    bool letGo = false;                   // ends that wait
+    std::function<void()> atEnd;   // runs when a script gives its end code
+    bool holding = false;          // a SearchNext waits at a kHold step
+    bool letGo = false;            // ends that wait
 
     class Cat : public CatSearch {
     public:
@@ -202,7 +202,10 @@ protected:
         return s;
     }
     static bool Ended(const fw::Ref<SearchThread>& s) { return s->State() == fw::Thread::NotRunning; }
-    void RunToEnd(const fw::Ref<SearchThread>& s) { ASSERT_TRUE(WaitUntil([&] { return Ended(s); })); }
+    void RunToEnd(const fw::Ref<SearchThread>& s)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return Ended(s); }));
+    }
     // A search of the real kit for `text` in the items at `paths` (nil for ""), or in the
     // scope of `mode`.
     fw::Ref<SearchThread> StartRealSearch(const std::string& text, const std::vector<std::string>& paths,
@@ -248,8 +251,8 @@ TEST_F(SearchThreadTest, RedrawsAfterEveryFifthRowAndAtTheEnd)
 {
     struct Case {
         const char* name;
-        int first, second;                 // hits per volume (-1: one volume only)
-        std::vector<int32_t> redrawnAt;    // rows shown when the redraws are seen
+        int first, second;                // hits per volume (-1: one volume only)
+        std::vector<int32_t> redrawnAt;   // rows shown when the redraws are seen
         int64_t updates;
     };
     const Case kCases[] = {
@@ -350,8 +353,8 @@ TEST_F(SearchThreadTest, SelectionInOrderWithADeadLink)
     s->Run();
     RunToEnd(s);
     EXPECT_EQ(kit->searched, (std::vector<std::string>{t / "sel2", t / "sel1"}));
-    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Destination Folder Does Not Exist\n",
-                                                     "Destination Folder Does Not Exist\n"}));
+    EXPECT_EQ(boxes.texts,
+              (std::vector<std::string>{"Destination Folder Does Not Exist\n", "Destination Folder Does Not Exist\n"}));
     EXPECT_EQ(fw::BeepCount() - beeps, 2);
 
     kit->searched.clear();
@@ -562,7 +565,8 @@ TEST_F(SearchThreadTest, RealKitFillsTheListForALook)
 {
     t.Dir("tree");
     t.Dir("tree/Reports");
-    for (const char* f : {"Report 2023.txt", "old report.pdf", "report \xff.bin", "notes.txt"}) t.File(std::string("tree/") + f);
+    for (const char* f : {"Report 2023.txt", "old report.pdf", "report \xff.bin", "notes.txt"})
+        t.File(std::string("tree/") + f);
     t.File("tree/Reports/final REPORT.doc");
     auto s = fw::New<SearchThread>();
     s->FileName = "report";
@@ -582,4 +586,4 @@ TEST_F(SearchThreadTest, RealKitFillsTheListForALook)
     EXPECT_TRUE(window->View->BackingImage().save(QString::fromStdString(path))) << path;
 }
 
-}  // namespace
+}   // namespace

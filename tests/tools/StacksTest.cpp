@@ -388,4 +388,4 @@ TEST_F(Stacks, Picture)
     EXPECT_TRUE(fw::test::SavePNG(*browser, fw::test::BuildFolderPNG("StacksBanks")));
 }
 
-}  // namespace
+}   // namespace

@@ -14,7 +14,7 @@ namespace {
 
 std::weak_ptr<AboutWND> gInstance;
 
-}  // namespace
+}   // namespace
 
 AboutWND::AboutWND() { Construct(); }
 AboutWND::~AboutWND() = default;
@@ -23,8 +23,12 @@ fw::Ref<AboutWND> AboutWND::Instance() { return fw::SharedWindow(gInstance); }
 
 void AboutWND::Layout()
 {
-    kit::Apply(*this, {.title = Localization::kAbout(), .frame = kFrameDocument, .placement = 3, .width = 261,
-                       .height = 191, .minimizeButton = false});
+    kit::Apply(*this, {.title = Localization::kAbout(),
+                       .frame = kFrameDocument,
+                       .placement = 3,
+                       .width = 261,
+                       .height = 191,
+                       .minimizeButton = false});
 }
 
 void AboutWND::CreateControls()
@@ -42,8 +46,8 @@ void AboutWND::CreateControls()
     picture->Open = [this] { Canvas1_Open(); };
     AddControl(picture);
 
-    auto version = kit::Label("StaticText4", {2, 20, 107, 221, 20}, "Version", {},
-                              {.align = fw::StaticText::kAlignCenter});
+    auto version =
+        kit::Label("StaticText4", {2, 20, 107, 221, 20}, "Version", {}, {.align = fw::StaticText::kAlignCenter});
     version->Open = [this] { StaticText4_Open(); };
     AddControl(version);
 

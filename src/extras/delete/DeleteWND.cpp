@@ -34,7 +34,7 @@ bool IsTakenByAnother(const fw::fsys::ItemRecord& listed)
     return folder.ok && (folder.dev != listed.parentDev || folder.ino != listed.parentIno);
 }
 
-}  // namespace
+}   // namespace
 
 DeleteWND::DeleteWND() { Construct(); }
 DeleteWND::~DeleteWND() = default;
@@ -48,9 +48,17 @@ void DeleteWND::SetConfirmForTesting(std::function<int32_t(const std::string&)> 
 
 void DeleteWND::Layout()
 {
-    kit::Apply(*this, {.title = Localization::kDeleteWindowTitle(), .frame = kFrameSheet, .placement = 3,
-                       .width = 419, .height = 382, .minWidth = 320, .minHeight = 200, .resizeable = true,
-                       .liveResize = true, .maximizeButton = true, .visible = false});
+    kit::Apply(*this, {.title = Localization::kDeleteWindowTitle(),
+                       .frame = kFrameSheet,
+                       .placement = 3,
+                       .width = 419,
+                       .height = 382,
+                       .minWidth = 320,
+                       .minHeight = 200,
+                       .resizeable = true,
+                       .liveResize = true,
+                       .maximizeButton = true,
+                       .visible = false});
 }
 
 void DeleteWND::CreateControls()

@@ -45,11 +45,11 @@ public:
     // the alert could not be shown) deletes nothing. Tests replace it; nil restores the alert.
     static void SetConfirmForTesting(std::function<int32_t(const std::string& text)> confirm);
 
-    fw::Ref<ListFiles> ListBox1();      // the items to delete
-    fw::Ref<fw::StaticText> s1();       // what the window does, at the top
-    fw::Ref<fw::PushButton> p1();       // Delete: deletes the listed items, after asking
-    fw::Ref<fw::PushButton> p3();       // Move to Trash: moves them to the Trash instead
-    fw::Ref<fw::PushButton> p2();       // Cancel
+    fw::Ref<ListFiles> ListBox1();   // the items to delete
+    fw::Ref<fw::StaticText> s1();    // what the window does, at the top
+    fw::Ref<fw::PushButton> p1();    // Delete: deletes the listed items, after asking
+    fw::Ref<fw::PushButton> p3();    // Move to Trash: moves them to the Trash instead
+    fw::Ref<fw::PushButton> p2();    // Cancel
 
     void ListBox1_DropObject(int32_t row, const fw::Ref<fw::FolderItem>& file);
     void p1_Action();

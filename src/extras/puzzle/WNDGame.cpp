@@ -23,7 +23,7 @@ void Play(const fw::Ref<fw::Sound>& sound)
     if (sound) sound->Play();
 }
 
-}  // namespace
+}   // namespace
 
 WNDGame::WNDGame() { Construct(); }
 WNDGame::~WNDGame() = default;
@@ -32,8 +32,7 @@ fw::Ref<WNDGame> WNDGame::Instance() { return fw::SharedWindow(gInstance); }
 
 void WNDGame::Layout()
 {
-    kit::Apply(*this, {.title = "Numeric Scramble", .frame = kFrameMetal, .placement = 3, .width = 268,
-                       .height = 239});
+    kit::Apply(*this, {.title = "Numeric Scramble", .frame = kFrameMetal, .placement = 3, .width = 268, .height = 239});
 }
 
 void WNDGame::CreateControls()

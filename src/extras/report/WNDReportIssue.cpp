@@ -75,15 +75,15 @@ void Log(const std::string& what, const fw::RuntimeException& error)
     fw::SystemLog(fw::LogLevel::Error, what + ": " + RuntimeExceptionPlus::Type(error) + ": " + error.Message);
 }
 
-}  // namespace
+}   // namespace
 
 WNDReportIssue::WNDReportIssue() { Construct(); }
 WNDReportIssue::~WNDReportIssue() = default;
 
 void WNDReportIssue::Layout()
 {
-    kit::Apply(*this, {.title = "Report Issue", .width = 488, .height = 313, .resizeable = true,
-                       .maximizeButton = true});
+    kit::Apply(*this,
+               {.title = "Report Issue", .width = 488, .height = 313, .resizeable = true, .maximizeButton = true});
 }
 
 void WNDReportIssue::CreateControls()
@@ -95,12 +95,13 @@ void WNDReportIssue::CreateControls()
     icon->Paint = [this](fw::Ref<fw::Graphics> g) { iconCanvas_Paint(g); };
     AddControl(icon);
 
-    AddControl(kit::Label("slabel", {1, 67, 14, 401, 94},
-                     "Trovex has encountered an error while trying to perform the operation. You can send a report "
-                     "by email to Quenbrook so that we can look into this issue for  you as soon as possible. The "
-                     "information sent to Quenbrook includes your operating system, the kind of computer you are "
-                     "using and any details you specify below.",
-                     {}, {.multiline = true}));
+    AddControl(
+        kit::Label("slabel", {1, 67, 14, 401, 94},
+                   "Trovex has encountered an error while trying to perform the operation. You can send a report "
+                   "by email to Quenbrook so that we can look into this issue for  you as soon as possible. The "
+                   "information sent to Quenbrook includes your operating system, the kind of computer you are "
+                   "using and any details you specify below.",
+                   {}, {.multiline = true}));
     AddControl(
         kit::Label("tlabel", {2, 27, 111, 400, 20}, "Please describe what you were doing to lead to this error:"));
 
@@ -172,21 +173,36 @@ std::string WNDReportIssue::encodeURL(const std::string& text)
 std::string WNDReportIssue::typeOfCPU(int32_t code)
 {
     switch (code) {
-    case 0: return "68000";
-    case 1: return "68010";
-    case 2: return "68020";
-    case 3: return "68030";
-    case 4: return "68040";
-    case 0x101: return "PowerPC 601";
-    case 0x103: return "PowerPC 603";
-    case 0x104: return "PowerPC 604";
-    case 0x106: return "PowerPC 603e";
-    case 0x107: return "PowerPC 603ev";
-    case 0x108: return "G3";
-    case 0x109: return "PowerPC 604e";
-    case 0x10A: return "PowerPC 604ev";
-    case 0x10C: return "G4";
-    default: return "unknown";
+    case 0:
+        return "68000";
+    case 1:
+        return "68010";
+    case 2:
+        return "68020";
+    case 3:
+        return "68030";
+    case 4:
+        return "68040";
+    case 0x101:
+        return "PowerPC 601";
+    case 0x103:
+        return "PowerPC 603";
+    case 0x104:
+        return "PowerPC 604";
+    case 0x106:
+        return "PowerPC 603e";
+    case 0x107:
+        return "PowerPC 603ev";
+    case 0x108:
+        return "G3";
+    case 0x109:
+        return "PowerPC 604e";
+    case 0x10A:
+        return "PowerPC 604ev";
+    case 0x10C:
+        return "G4";
+    default:
+        return "unknown";
     }
 }
 
@@ -222,17 +238,17 @@ std::string WNDReportIssue::ReportBody(const fw::RuntimeException& exc, const st
     if (carbon::SystemGestalt("cput", answer)) body += "CPU: " + typeOfCPU(answer) + kCR;
     // The kind of computer the text above the report promises: the processor architecture the
     // kernel names (x86_64, aarch64...).
-    if (utsname names{}; ::uname(&names) == 0 && names.machine[0]) body += "Processor: " + std::string(names.machine) + kCR;
+    if (utsname names{}; ::uname(&names) == 0 && names.machine[0])
+        body += "Processor: " + std::string(names.machine) + kCR;
     body += kCR + "Description: " + description;
     return body;
 }
 
-std::string WNDReportIssue::ReportURL(const std::string& recipient, const std::string& subject,
-                                      const std::string& body)
+std::string WNDReportIssue::ReportURL(const std::string& recipient, const std::string& subject, const std::string& body)
 {
     // A subject too long for the link (a runaway version text) keeps a quarter of the room.
-    std::string head = "mailto:" + encodeURL(recipient) + "?subject=" + EncodedPrefix(subject, kMaxURLBytes / 4) +
-                       "&body=";
+    std::string head =
+        "mailto:" + encodeURL(recipient) + "?subject=" + EncodedPrefix(subject, kMaxURLBytes / 4) + "&body=";
     const std::string lines = fw::ReplaceLineEndings(body, kLineBreak);
     std::string encoded = encodeURL(lines);
     if (head.size() + encoded.size() <= kMaxURLBytes) return head + encoded;
@@ -265,8 +281,7 @@ void WNDReportIssue::askToSend(fw::RuntimeException& exc, const std::string& loc
     ShowModal();
     if (okayToSend) {
         const std::string body = ReportBody(exc, location, bodyFld()->Text.Get());
-        if (!fw::ShowURL(ReportURL(recipient, subject, body)))
-            fw::MsgBox(std::string(kOpenFailed) + recipient + ".");
+        if (!fw::ShowURL(ReportURL(recipient, subject, body))) fw::MsgBox(std::string(kOpenFailed) + recipient + ".");
     }
     if (IsOpen()) Close();
 }

@@ -33,9 +33,9 @@ public:
     fw::Ref<fw::StaticText> tlabel();    // asks what the user was doing
     fw::Ref<SelectAllField> bodyFld();   // the user's description
     fw::Ref<fw::PushButton> cancel();
-    fw::Ref<fw::PushButton> ok();        // E-mail Report
-    fw::Ref<LinkText> StaticText1();     // link to the trouble-shooting tips
-    fw::Ref<LinkText> StaticText2();     // link to the privacy policy
+    fw::Ref<fw::PushButton> ok();      // E-mail Report
+    fw::Ref<LinkText> StaticText1();   // link to the trouble-shooting tips
+    fw::Ref<LinkText> StaticText2();   // link to the privacy policy
 
     void iconCanvas_Paint(fw::Ref<fw::Graphics> g);
     void cancel_Action();
@@ -73,8 +73,7 @@ public:
     // the desktop's opener gets the URL as one argument.
     static constexpr size_t kMaxURLBytes = 128 * 1024 - 1;
     static constexpr const char* kCutNotice = "[The report was cut here: it was too long for one e-mail.]";
-    static constexpr const char* kOpenFailed =
-        "The report could not be handed to an e-mail program. Please write to ";
+    static constexpr const char* kOpenFailed = "The report could not be handed to an e-mail program. Please write to ";
 
 protected:
     void Layout() override;

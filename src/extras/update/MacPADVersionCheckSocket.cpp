@@ -54,7 +54,7 @@ bool IsWellFormed(const std::string& doc)
     }
 }
 
-}  // namespace
+}   // namespace
 
 MacPADVersionCheckSocket::MacPADVersionCheckSocket()
 {
@@ -94,8 +94,8 @@ void MacPADVersionCheckSocket::returnError(int32_t code, const std::string& mess
 void MacPADVersionCheckSocket::HTTP_Error(int32_t code)
 {
     if (code == kErrorLostConnection) return;
-    pServerUnreachable = code == kErrorNetwork || code == kErrorAddressInvalid || code == kErrorRefused ||
-                         code == kErrorTimedOut;
+    pServerUnreachable =
+        code == kErrorNetwork || code == kErrorAddressInvalid || code == kErrorRefused || code == kErrorTimedOut;
     returnError(kSocketError, "Socket error " + std::to_string(code));
 }
 
@@ -160,10 +160,8 @@ void MacPADVersionCheckSocket::HTTP_PageReceived(const std::string& content, int
         }
     }
 
-    if (compareVersion(pNewVersion, pCurrentVersion))
-        returnError(kNewVersionFound, "New version found");
-    else
-        returnError(kNoNewVersion, "No new version");
+    if (compareVersion(pNewVersion, pCurrentVersion)) returnError(kNewVersionFound, "New version found");
+    else returnError(kNoNewVersion, "No new version");
 }
 
 std::string MacPADVersionCheckSocket::translateEntities(const std::string& text)

@@ -31,7 +31,7 @@ void ReleaseLater(std::shared_ptr<OnOpenVersionCheck> check)
     sweep->Mode = fw::Timer::ModeSingle;
 }
 
-}  // namespace
+}   // namespace
 
 OnOpenVersionCheck::OnOpenVersionCheck()
 {
@@ -82,13 +82,19 @@ void OnOpenVersionCheck::Answer(int32_t code)
 {
     if (code != kNewVersionFound || !fw::AppExists() || fw::App().IsQuitting()) return;
 
-    const int32_t answer =
-        StdAlert::StdAlert(1, Localization::kNewVersionAvailable(), "", Localization::kFileGetInfo(),
-                           Localization::kNotNow(), kCommonStrings::kDisable(), true);
+    const int32_t answer = StdAlert::StdAlert(1, Localization::kNewVersionAvailable(), "", Localization::kFileGetInfo(),
+                                              Localization::kNotNow(), kCommonStrings::kDisable(), true);
     switch (answer) {
-    case StdAlert::kDefaultButton: OpenProductPage(); break;
-    case StdAlert::kCancelButton: fw::Beep(); break;
-    case StdAlert::kOtherButton: PreferenceKeys::CheckForUpdate.Set(false); break;
-    default: break;
+    case StdAlert::kDefaultButton:
+        OpenProductPage();
+        break;
+    case StdAlert::kCancelButton:
+        fw::Beep();
+        break;
+    case StdAlert::kOtherButton:
+        PreferenceKeys::CheckForUpdate.Set(false);
+        break;
+    default:
+        break;
     }
 }

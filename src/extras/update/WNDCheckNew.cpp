@@ -13,7 +13,7 @@ namespace {
 
 std::weak_ptr<WNDCheckNew> gInstance;
 
-}  // namespace
+}   // namespace
 
 WNDCheckNew::WNDCheckNew() { Construct(); }
 WNDCheckNew::~WNDCheckNew() = default;
@@ -22,8 +22,9 @@ fw::Ref<WNDCheckNew> WNDCheckNew::Instance() { return fw::SharedWindow(gInstance
 
 void WNDCheckNew::Layout()
 {
-    kit::Apply(*this, {.title = Localization::kCheckForUpdate(), .placement = 1, .width = 503, .height = 244,
-                       .visible = false});
+    kit::Apply(
+        *this,
+        {.title = Localization::kCheckForUpdate(), .placement = 1, .width = 503, .height = 244, .visible = false});
 }
 
 void WNDCheckNew::CreateControls()
@@ -55,10 +56,8 @@ void WNDCheckNew::CreateControls()
         int32_t left;
         std::string text;
     };
-    const Label labels[] = {{20, Localization::kLatestVersion()},
-                            {229, Localization::kYourVersion()},
-                            {117, "<"},
-                            {325, "<"}};
+    const Label labels[] = {
+        {20, Localization::kLatestVersion()}, {229, Localization::kYourVersion()}, {117, "<"}, {325, "<"}};
     for (int32_t i = 0; i < 4; ++i) {
         auto s = kit::Label("s1", {4 + i, labels[i].left, 64, 100, 20}, labels[i].text);
         s->Index = i;
@@ -84,7 +83,10 @@ fw::Ref<MacPADVersionCheckSocket> WNDCheckNew::VersionSocket()
 {
     return ControlAs<MacPADVersionCheckSocket>("VersionSocket");
 }
-fw::Ref<fw::ProgressWheel> WNDCheckNew::ProgressIndicator() { return ControlAs<fw::ProgressWheel>("ProgressIndicator"); }
+fw::Ref<fw::ProgressWheel> WNDCheckNew::ProgressIndicator()
+{
+    return ControlAs<fw::ProgressWheel>("ProgressIndicator");
+}
 fw::Ref<fw::StaticText> WNDCheckNew::TxtINfo() { return ControlAs<fw::StaticText>("TxtINfo"); }
 fw::Ref<fw::TextArea> WNDCheckNew::EditField1() { return ControlAs<fw::TextArea>("EditField1"); }
 fw::Ref<fw::StaticText> WNDCheckNew::s1(int32_t index) { return ControlAs<fw::StaticText>("s1", index); }

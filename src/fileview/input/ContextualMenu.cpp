@@ -62,7 +62,7 @@ private:
     bool& flag_;
     bool was_;
 };
-}  // namespace
+}   // namespace
 
 bool DragCanvas::Event_ConstructContextualMenu(const Ref<MenuItem>& base, int32_t, int32_t)
 {
@@ -117,7 +117,8 @@ bool DragCanvas::Event_ConstructContextualMenu(const Ref<MenuItem>& base, int32_
     }
     if (MGlobals::ToPaste.Ubound() < 0 || !file || !file->Directory()) enable(kPasteInto, false);
     if (!BrowserHost::Installed().getInfo) enable(kGetInfo, false);
-    const bool folderLike = file && (file->Directory() || FileCommands::IsAliasDir(file)) && !FileCommands::IsPackage(file);
+    const bool folderLike =
+        file && (file->Directory() || FileCommands::IsAliasDir(file)) && !FileCommands::IsPackage(file);
     enable(folderLike ? kOpenWith : kOpenInNewTab, false);
     return true;
 }

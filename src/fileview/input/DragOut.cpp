@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t kDragDistance = 5;
 // Width of an icon-mode cell; the dragged outline is the icon square centred in it.
 constexpr int32_t kIconCellWidth = 165;
-}  // namespace
+}   // namespace
 
 DragCanvas::InputBinding::InputBinding(DragCanvas& view)
 {
@@ -40,9 +40,7 @@ DragCanvas::InputBinding::InputBinding(DragCanvas& view)
     view.fw::Canvas::ConstructContextualMenu = [&view](Ref<MenuItem> base, int32_t x, int32_t y) {
         return view.Event_ConstructContextualMenu(base, x, y);
     };
-    view.fw::Canvas::ContextualMenuAction = [&view](Ref<MenuItem> hit) {
-        return view.Event_ContextualMenuAction(hit);
-    };
+    view.fw::Canvas::ContextualMenuAction = [&view](Ref<MenuItem> hit) { return view.Event_ContextualMenuAction(hit); };
 }
 
 void DragCanvas::Event_MouseDrag(int32_t x, int32_t y)

@@ -37,7 +37,6 @@ Ref<FolderItem> FollowAlias(const Ref<FolderItem>& dest)
     return target;
 }
 
-
 // The folders to tell after a drop: each source folder once, in the order first met.
 class ChangedFolders {
 public:
@@ -57,7 +56,7 @@ private:
     std::set<std::string> seen_;
     std::vector<Ref<FolderItem>> folders_;
 };
-}  // namespace
+}   // namespace
 
 void DragCanvas::Event_DropObject(const Ref<DragItem>& obj, int32_t)
 {
@@ -163,9 +162,15 @@ bool DragCanvas::DropOne(const Ref<FolderItem>& src, Ref<FolderItem>& dest, int3
     FileCommands::PlayThemeSound("dtdr");
     Ref<FolderItem> newItem;
     switch (DropActionOfKeys()) {
-    case kDragActionCopy: FileCommands::CopyFolder(src, folder, newItem); break;
-    case kDragActionLink: FileCommands::MakeAlias(src, folder, newItem); break;
-    default: FileCommands::FSCatMove(src, folder, newItem); break;
+    case kDragActionCopy:
+        FileCommands::CopyFolder(src, folder, newItem);
+        break;
+    case kDragActionLink:
+        FileCommands::MakeAlias(src, folder, newItem);
+        break;
+    default:
+        FileCommands::FSCatMove(src, folder, newItem);
+        break;
     }
     if (newItem) DropFile(newItem, row, folder, 0);
     return true;

@@ -19,7 +19,7 @@ namespace {
 // The program's drag cursors by number.
 constexpr int32_t kCursorLink = 301;
 constexpr int32_t kCursorCopy = 302;
-}  // namespace
+}   // namespace
 
 bool DragCanvas::IsDropTarget(const Ref<DragPic>& item)
 {

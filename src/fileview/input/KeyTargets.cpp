@@ -14,7 +14,7 @@ int32_t Last(const ItemList::Items& items, int32_t last)
     return std::min<int32_t>(last, static_cast<int32_t>(items.Ubound()));
 }
 
-}  // namespace
+}   // namespace
 
 int32_t PageUp(int32_t y) { return std::max(y - kPageStep, 0); }
 
@@ -81,4 +81,4 @@ int32_t Down(const ItemList::Items& items, int32_t last, int32_t view, int32_t y
     return -1;
 }
 
-}  // namespace KeyTargets
+}   // namespace KeyTargets

@@ -23,4 +23,4 @@ int32_t Left(const ItemList::Items& items, int32_t last, int32_t view, int32_t y
 int32_t Up(const ItemList::Items& items, int32_t last, int32_t view, int32_t y);
 int32_t Down(const ItemList::Items& items, int32_t last, int32_t view, int32_t y);
 
-}  // namespace KeyTargets
+}   // namespace KeyTargets

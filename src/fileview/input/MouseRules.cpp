@@ -16,8 +16,7 @@ int32_t ColumnEdgeAt(const fw::Array<int32_t>& edges, int32_t p)
     return -1;
 }
 
-bool IsDoubleClick(int32_t now, int32_t x, int32_t y, int32_t lastTicks, int32_t lastX, int32_t lastY,
-                   int32_t dblTime)
+bool IsDoubleClick(int32_t now, int32_t x, int32_t y, int32_t lastTicks, int32_t lastX, int32_t lastY, int32_t dblTime)
 {
     return now - lastTicks <= dblTime && std::abs(x - lastX) <= kDoubleClickSlop &&
            std::abs(y - lastY) <= kDoubleClickSlop;
@@ -54,4 +53,4 @@ void ShiftRange(const ItemList::Items& items, int32_t last, int32_t view, int32_
     }
 }
 
-}  // namespace MouseRules
+}   // namespace MouseRules

@@ -26,8 +26,7 @@ int32_t ColumnEdgeAt(const fw::Array<int32_t>& edges, int32_t p);
 
 // Whether a click at tick `now` and view point (x, y) completes a double click after the
 // single click recorded at `lastTicks`, (lastX, lastY); `dblTime` is in ticks.
-bool IsDoubleClick(int32_t now, int32_t x, int32_t y, int32_t lastTicks, int32_t lastX, int32_t lastY,
-                   int32_t dblTime);
+bool IsDoubleClick(int32_t now, int32_t x, int32_t y, int32_t lastTicks, int32_t lastX, int32_t lastY, int32_t dblTime);
 
 // Visits the items a Shift-click on `target` adds to a selection anchored at `anchor`, in
 // the order they are added (which decides the next anchor): list and details (0, 2) by
@@ -35,4 +34,4 @@ bool IsDoubleClick(int32_t now, int32_t x, int32_t y, int32_t lastTicks, int32_t
 void ShiftRange(const ItemList::Items& items, int32_t last, int32_t view, int32_t anchor, int32_t target,
                 const std::function<void(int32_t index)>& visit);
 
-}  // namespace MouseRules
+}   // namespace MouseRules

@@ -8,10 +8,8 @@ using namespace fw;
 
 void TypeAhead::Type(const std::string& key, int32_t now)
 {
-    if (now - lastKeyPressedAt < kJoinTicks)
-        lastKeyPressed += key;
-    else
-        lastKeyPressed = key;
+    if (now - lastKeyPressedAt < kJoinTicks) lastKeyPressed += key;
+    else lastKeyPressed = key;
     lastKeyPressedAt = now;
 }
 

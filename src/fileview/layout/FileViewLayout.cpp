@@ -11,8 +11,8 @@ namespace {
 
 int32_t Clamp32(int64_t v)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Divisions rounding down and up, for a positive divisor and any dividend.
@@ -46,7 +46,7 @@ int64_t StrictlyIn(int64_t origin, int64_t cell, int64_t pitch, int64_t p)
     return (k >= 0 && r > 0 && r < cell) ? k : -1;
 }
 
-}  // namespace
+}   // namespace
 
 void FileViewLayout::SetView(int32_t mode)
 {
@@ -240,7 +240,8 @@ int32_t FileViewLayout::HorizontalMaximum() const
     case FileColumns::kThumbnailView: {
         // The largest cell start of the layout, in 165-px columns, against the width it shows.
         const int64_t maxX = count_ == 0 ? 0 : g.originX + (std::min<int64_t>(count_, g.perLine) - 1) * g.pitchX;
-        return Clamp32(std::max<int64_t>(maxX / kIconCellWidth - (int64_t{width_} - kIconCellWidth) / kIconCellWidth, 0));
+        return Clamp32(
+            std::max<int64_t>(maxX / kIconCellWidth - (int64_t{width_} - kIconCellWidth) / kIconCellWidth, 0));
     }
     default:
         return 0;
@@ -263,7 +264,10 @@ int32_t FileViewLayout::VerticalMaximum() const
     return Clamp32(std::max<int64_t>(fw::Div(extent, p) - fw::Div<int64_t>(height_, p) + 1, 0));
 }
 
-int32_t FileViewLayout::HorizontalUnit() const { return FileColumns::IsIconMode(Layout().mode) ? kIconCellWidth : kHorizontalStep; }
+int32_t FileViewLayout::HorizontalUnit() const
+{
+    return FileColumns::IsIconMode(Layout().mode) ? kIconCellWidth : kHorizontalStep;
+}
 
 int32_t FileViewLayout::ScrollPositionX(int32_t value) const { return Clamp32(int64_t{value} * HorizontalUnit()); }
 

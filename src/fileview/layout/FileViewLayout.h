@@ -19,9 +19,9 @@ public:
     static constexpr int32_t kHeaderHeight = 20;
     static constexpr int32_t kAquaOffset = kHeaderHeight - 2;
     static constexpr int32_t kIconCellWidth = 165;
-    static constexpr int32_t kIconPitch = 170;        // 5-px gap between icon cells
+    static constexpr int32_t kIconPitch = 170;   // 5-px gap between icon cells
     static constexpr int32_t kCompactColumnWidth = 255;
-    static constexpr int32_t kHorizontalStep = 16;    // pixels per horizontal step outside the icon modes
+    static constexpr int32_t kHorizontalStep = 16;   // pixels per horizontal step outside the icon modes
 
     // --- what the layout follows (negative sizes and counts count as 0) ---
     void SetView(int32_t mode);
@@ -104,7 +104,7 @@ private:
     int32_t count_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
-    int32_t columns_ = 0;     // as given to SetColumnWidths; 0 = fit to the view
+    int32_t columns_ = 0;   // as given to SetColumnWidths; 0 = fit to the view
     int32_t rowWidth_ = 0;
     int32_t pageStep_ = 0;
 

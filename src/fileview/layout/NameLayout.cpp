@@ -33,7 +33,7 @@ void AppendCodePoint(std::string& out, char32_t c)
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string Printable(const std::string& nameBytes)
 {
@@ -48,12 +48,12 @@ std::string Printable(const std::string& nameBytes)
             AppendCodePoint(out, 0x2421);
         } else if (c == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(valid[i + 1]) <= 0x9F) {
-            AppendCodePoint(out, 0xFFFD);       // C1 controls have no pictures of their own
+            AppendCodePoint(out, 0xFFFD);   // C1 controls have no pictures of their own
             ++i;
         } else if (c == 0xE2 && i + 2 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0x80 &&
                    (static_cast<unsigned char>(valid[i + 2]) == 0xA8 ||
                     static_cast<unsigned char>(valid[i + 2]) == 0xA9)) {
-            AppendCodePoint(out, 0x2424);       // line and paragraph separators break rows too
+            AppendCodePoint(out, 0x2424);   // line and paragraph separators break rows too
             i += 2;
         } else {
             out += valid[i];
@@ -84,10 +84,8 @@ std::string ShortenMiddle(const std::string& text, double limit, const Measure& 
     int64_t lo = 0, hi = (n - 2) / 2;
     while (lo < hi) {
         const int64_t mid = lo + (hi - lo + 1) / 2;
-        if (width(candidate(mid)) < limit)
-            lo = mid;
-        else
-            hi = mid - 1;
+        if (width(candidate(mid)) < limit) lo = mid;
+        else hi = mid - 1;
     }
     return candidate(lo);
 }
@@ -103,17 +101,16 @@ TwoLines WrapTwo(const std::string& text, double limit, const Measure& width)
         int64_t lo = 2, hi = n;
         while (lo < hi) {
             const int64_t mid = lo + (hi - lo) / 2;
-            if (prefixWider(mid))
-                hi = mid;
-            else
-                lo = mid + 1;
+            if (prefixWider(mid)) hi = mid;
+            else lo = mid + 1;
         }
         m = lo;
     }
     if (m > n) return {text, {}};
     // 1-based position m is character index m - 1.
     auto charAt = [&](int64_t pos) {
-        return text.substr(starts[static_cast<size_t>(pos - 1)], starts[static_cast<size_t>(pos)] - starts[static_cast<size_t>(pos - 1)]);
+        return text.substr(starts[static_cast<size_t>(pos - 1)],
+                           starts[static_cast<size_t>(pos)] - starts[static_cast<size_t>(pos - 1)]);
     };
     if (charAt(m) != " ") {
         for (int64_t pos = m - 1; pos >= 1; --pos) {
@@ -146,4 +143,4 @@ Placement FitThumbnail(int32_t pw, int32_t ph, int32_t side)
     return p;
 }
 
-}  // namespace NameLayout
+}   // namespace NameLayout

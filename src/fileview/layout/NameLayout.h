@@ -46,4 +46,4 @@ struct Placement {
 // side ratio when it is too big (never enlarged), centred, cut to whole pixels.
 Placement FitThumbnail(int32_t pw, int32_t ph, int32_t side);
 
-}  // namespace NameLayout
+}   // namespace NameLayout

@@ -34,8 +34,8 @@ constexpr int32_t kBusyWheelStepMs = 80;
 
 // The whole folder as file records, read on a worker thread: the records belong to no view
 // yet, and nothing of the view or of Qt is touched.
-carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder,
-                         const std::atomic<bool>& cancel, std::vector<Ref<FastFolderItem>>& out)
+carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder, const std::atomic<bool>& cancel,
+                         std::vector<Ref<FastFolderItem>>& out)
 {
     const ListingRecords listing(folder);
     try {
@@ -53,7 +53,7 @@ carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder
     }
 }
 
-}  // namespace
+}   // namespace
 
 cFileLister::~cFileLister()
 {
@@ -208,18 +208,20 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         // get that one, and the old rows leave the screen now, not when the read is in.
         if (!SpringLoaded) Folder = FileCommands::CreateAliasRecord(folder);
         ShowReading();
-        RunOnWorkerThread([read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
-            const carbon::OSErr err = ReadFolder(folderRef, folder, read->cancel, read->records);
-            if (read->cancel.load()) return;
-            read->status = err;
-            if (err != carbon::noErr) return;
-            for (const auto& rec : read->records)
-                if (IsShown(rec, hiddenNames, showInvisibles)) read->shown.Append(New<DragPic>(rec));
-            if (sortThere && read->shown.Ubound() >= 1) {
-                sorter->IntroSort(read->shown);
-                if (descending) sorter->Reverse(read->shown);
-            }
-        }, WorkerWait::TakeInput);
+        RunOnWorkerThread(
+            [read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
+                const carbon::OSErr err = ReadFolder(folderRef, folder, read->cancel, read->records);
+                if (read->cancel.load()) return;
+                read->status = err;
+                if (err != carbon::noErr) return;
+                for (const auto& rec : read->records)
+                    if (IsShown(rec, hiddenNames, showInvisibles)) read->shown.Append(New<DragPic>(rec));
+                if (sortThere && read->shown.Ubound() >= 1) {
+                    sorter->IntroSort(read->shown);
+                    if (descending) sorter->Reverse(read->shown);
+                }
+            },
+            WorkerWait::TakeInput);
         if (listing_ != mine) {
             stale = true;
             return;
@@ -236,8 +238,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
             if (sortThere && HeadingIndex == column && DescendingSort == descending &&
                 sorter->FoldersFirst == mPreferences::SortFoldersFirst)
                 HeadingIndex = column;
-            else
-                Sort(HeadingIndex, 0, DescendingSort, true);
+            else Sort(HeadingIndex, 0, DescendingSort, true);
         }
     }
 

@@ -85,7 +85,7 @@ private:
     std::shared_ptr<std::atomic<bool>> readCancel_;
     bool reading_ = false;
     bool changedWhileReading_ = false;
-    bool rereadHeld_ = false;   // a held change asks for the shown entries to be read again
+    bool rereadHeld_ = false;                // a held change asks for the shown entries to be read again
     std::unique_ptr<fw::Timer> busyTimer_;   // turns the wheel while a read is in progress
     int32_t busyStep_ = 0;
 };

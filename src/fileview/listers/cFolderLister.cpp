@@ -22,7 +22,7 @@ namespace {
 // (so a folder renamed since is still named), 0 when unknown.
 uint64_t FolderInode(DragPic& row) { return DragCanvas::IdentityOf(row).second; }
 
-}  // namespace
+}   // namespace
 
 cFolderLister::cFolderLister() { CollapseRowsWhenRemoved(); }
 

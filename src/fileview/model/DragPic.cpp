@@ -32,7 +32,7 @@ Graphics& Scratch()
     return g;
 }
 
-}  // namespace
+}   // namespace
 
 DragPic::Whereabouts DragPic::WhereaboutsOf(const FastFolderItem& record)
 {
@@ -48,7 +48,7 @@ bool IsRecordedItem(const fsys::ItemIdentity& id, const std::string& path, bool 
     return fsys::IsSameItem(id, fsys::StatPath(path, false), foundElsewhere);
 }
 
-}  // namespace
+}   // namespace
 
 Ref<FolderItem> DragPic::Refind(const Whereabouts& rec)
 {
@@ -202,7 +202,8 @@ bool DragPic::InIcon(int32_t px, int32_t py)
     switch (Mode()) {
     case FileColumns::kIconView:
     case FileColumns::kThumbnailView:
-        return MGlobals::PointInRect(px, py, MGlobals::MakeRect((kIconCellWidth - iconSize) / 2, 0, iconSize, iconSize));
+        return MGlobals::PointInRect(px, py,
+                                     MGlobals::MakeRect((kIconCellWidth - iconSize) / 2, 0, iconSize, iconSize));
     case FileColumns::kCompactListView:
         return false;
     default:

@@ -34,17 +34,17 @@ public:
     DragPic& operator=(const DragPic&) = delete;
 
     // --- the cell, set by the view --- (grouped by size: a view holds one item per row)
-    int32_t x = 0;           // content coordinates of the cell's top-left corner
+    int32_t x = 0;   // content coordinates of the cell's top-left corner
     int32_t y = 0;
     int32_t iconSize = 32;
     int32_t View = 0;
     int32_t SortOrder = 0;   // index in the view; odd indexes get the odd-row stripe
     int32_t Height = 0;
     int32_t Width = 0;
-    int32_t Depth = 0;       // 0 in the folder pane; tree roots 1
-    double FileSize = 0;     // shown in the Size column; -1 for a folder not yet sized
+    int32_t Depth = 0;                // 0 in the folder pane; tree roots 1
+    double FileSize = 0;              // shown in the Size column; -1 for a folder not yet sized
     fw::Ref<cColumnWidths> cWidths;   // the view's own record, shared
-    std::string SubDirs;     // node IDs of sub-folders expanded when the row was collapsed, each + ","
+    std::string SubDirs;              // node IDs of sub-folders expanded when the row was collapsed, each + ","
     bool Selected = false;
     // A drag rests on the item: drawn like a selection, but no part of it.
     bool DropTarget = false;

@@ -42,7 +42,7 @@ const std::array<Column, kColumnCount> kColumns = {{
      &Localization::kArrangeKind, true, &KindCell},
 }};
 
-}  // namespace
+}   // namespace
 
 std::span<const Column> Columns() { return kColumns; }
 
@@ -59,4 +59,4 @@ int32_t MinWidth(const Column& column, int32_t iconSize)
     return column.widthKey ? column.minWidth : iconSize + column.minWidth;
 }
 
-}  // namespace FileColumns
+}   // namespace FileColumns

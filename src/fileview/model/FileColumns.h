@@ -82,4 +82,4 @@ inline constexpr int32_t kRowEndMinWidth = 100;
 // The text a date column shows for a file whose file system keeps no such date.
 inline constexpr const char* kNoDate = "--";
 
-}  // namespace FileColumns
+}   // namespace FileColumns

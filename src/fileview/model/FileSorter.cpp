@@ -30,7 +30,7 @@ int32_t Sign3(double a, double b)
 {
     if (a > b) return 1;
     if (a < b) return -1;
-    return 0;  // alike, or one is not a number
+    return 0;   // alike, or one is not a number
 }
 
 // Folder rank under the folders-first rule: 0 a real folder, 1 anything else.
@@ -42,18 +42,24 @@ uint8_t Rank(const FastFolderItem& r, bool foldersFirst) { return foldersFirst &
 std::string TextKey(int32_t column, FastFolderItem& r)
 {
     switch (column) {
-    case FileColumns::kKind: return r.FileKind();
-    default: return r.Name;
+    case FileColumns::kKind:
+        return r.FileKind();
+    default:
+        return r.Name;
     }
 }
 
 double NumberKey(int32_t column, const FastFolderItem& r, double size)
 {
     switch (column) {
-    case FileColumns::kDateModified: return r.ModificationSeconds;
-    case FileColumns::kDateCreated: return r.CreationSeconds;
-    case FileColumns::kSize: return size;
-    default: return 0;
+    case FileColumns::kDateModified:
+        return r.ModificationSeconds;
+    case FileColumns::kDateCreated:
+        return r.CreationSeconds;
+    case FileColumns::kSize:
+        return size;
+    default:
+        return 0;
     }
 }
 
@@ -132,8 +138,10 @@ void IntroSortEntries(T* a, ptrdiff_t n, int32_t depth)
         const T pivot = a[mid];
         ptrdiff_t i = -1, j = n;
         for (;;) {
-            do ++i; while (less(a[i], pivot));
-            do --j; while (less(pivot, a[j]));
+            do ++i;
+            while (less(a[i], pivot));
+            do --j;
+            while (less(pivot, a[j]));
             if (i >= j) break;
             std::swap(a[i], a[j]);
         }
@@ -188,7 +196,7 @@ void MoveContents(const std::vector<DragPic*>& pics, const std::vector<FastFolde
     }
 }
 
-}  // namespace
+}   // namespace
 
 FileSorter::FileSorter() : FoldersFirst(mPreferences::SortFoldersFirst)
 {
@@ -236,8 +244,7 @@ void FileSorter::pIntroSort(Items& items, int32_t first, int32_t last, int32_t d
             std::unordered_map<std::string, uint32_t> ids;
             std::vector<uint32_t> textOf(n);
             for (size_t k = 0; k < n; ++k)
-                textOf[k] =
-                    ids.emplace(TextKey(toCompare, *recs[k]), static_cast<uint32_t>(ids.size())).first->second;
+                textOf[k] = ids.emplace(TextKey(toCompare, *recs[k]), static_cast<uint32_t>(ids.size())).first->second;
             std::vector<std::string> folded(ids.size());
             std::vector<TextEntry> texts(ids.size());
             for (const auto& [text, id] : ids) {
@@ -297,11 +304,14 @@ int32_t FileSorter::CompareItems(const ItemRef& a, const ItemRef& b)
         if (fa != fb) return fa ? -1 : 1;
     }
     switch (KindOf(toCompare)) {
-    case KeyKind::Name: return fw::CompareCI(ra->Name, rb->Name);
-    case KeyKind::Text: return fw::CompareCI(TextKey(toCompare, *ra), TextKey(toCompare, *rb));
+    case KeyKind::Name:
+        return fw::CompareCI(ra->Name, rb->Name);
+    case KeyKind::Text:
+        return fw::CompareCI(TextKey(toCompare, *ra), TextKey(toCompare, *rb));
     case KeyKind::Number:
         return Sign3(NumberKey(toCompare, *ra, SizeAtStart(*a)), NumberKey(toCompare, *rb, SizeAtStart(*b)));
-    case KeyKind::None: break;
+    case KeyKind::None:
+        break;
     }
     return 0;
 }
@@ -344,8 +354,7 @@ void SortItems(FileSorter::Items& items, int32_t column, bool descending, bool f
 
 SortGuard::SortGuard(std::function<void()> restore)
     : restore_(std::move(restore)), unwinding_(std::uncaught_exceptions())
-{
-}
+{}
 
 SortGuard::~SortGuard() noexcept(false)
 {
@@ -353,8 +362,7 @@ SortGuard::~SortGuard() noexcept(false)
     if (std::uncaught_exceptions() > unwinding_) {
         try {
             restore_();
-        } catch (...) {
-        }
+        } catch (...) {}
         return;
     }
     restore_();

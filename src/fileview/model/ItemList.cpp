@@ -32,7 +32,7 @@ void ItemList::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
 namespace {
 // Smaller arrays grow the usual way: their copy is cheap.
 constexpr size_t kGrowAheadFrom = size_t{1} << 14;
-}  // namespace
+}   // namespace
 
 // A full array moves its items into one twice the size. Left to the array, the move writes
 // memory never written before, and that first write is what costs, far more than the copy:

@@ -69,8 +69,8 @@ public:
     void ListIndex(int32_t index, bool hasFocus);
     // The vertical bar value (in steps of `step` pixels) that brings the item into a view
     // showing `height` pixels from content y `top` in mode `view`; none when it shows well.
-    static std::optional<int32_t> ScrollValueToShow(const DragPic& item, int32_t top, int32_t height,
-                                                     int32_t step, int32_t view);
+    static std::optional<int32_t> ScrollValueToShow(const DragPic& item, int32_t top, int32_t height, int32_t step,
+                                                    int32_t view);
     // Selects or deselects the item at index through SelectFile; outside the items nothing.
     void Selected(int32_t index, bool select);
 

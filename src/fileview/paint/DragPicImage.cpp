@@ -36,7 +36,7 @@ NameLayout::Measure Fractions(const Graphics& g)
     return [&g](const std::string& s) { return g.StringWidthF(s); };
 }
 
-}  // namespace
+}   // namespace
 
 Ref<Picture> DragPic::Image()
 {
@@ -82,8 +82,9 @@ Ref<Picture> DragPic::Image()
             if (mode == FileColumns::kThumbnailView && ThumbnailPic) {
                 const int32_t left = (kIconCellWidth - iconSize) / 2;
                 g.DrawPicture(ThumbnailPic, left, 0);
-                g.ForeColor = (Selected || DropTarget) ? Appearance::cHighlightColor
-                                       : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
+                g.ForeColor = (Selected || DropTarget)
+                                  ? Appearance::cHighlightColor
+                                  : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
                 g.DrawRect(left, 0, iconSize, iconSize);
             } else {
                 DrawIcon(g, f, transform, 0);
@@ -107,7 +108,7 @@ void DragPic::DrawIconCell(Graphics& g, const std::string& name, int32_t transfo
     const int32_t ascent = g.TextAscent();
     const int32_t lineHeight = g.TextHeight();
     const Color textColor = (Selected || DropTarget) ? Appearance::cTextColorSelected
-                                     : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
+                                                     : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
     const auto whole = WholePixels(g);
     const int32_t w = static_cast<int32_t>(whole(name));
     if (w < kIconCellWidth) {
@@ -145,12 +146,9 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
 {
     const int32_t mode = Mode();
     Color row;
-    if (Selected || DropTarget)
-        row = NotHasFocus ? kInactiveSelection : Appearance::cHighlightColor;
-    else if (mode == FileColumns::kCompactListView)
-        row = Appearance::EvenRowsColor;
-    else
-        row = (SortOrder & 1) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
+    if (Selected || DropTarget) row = NotHasFocus ? kInactiveSelection : Appearance::cHighlightColor;
+    else if (mode == FileColumns::kCompactListView) row = Appearance::EvenRowsColor;
+    else row = (SortOrder & 1) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
     const int32_t left = Depth * 15 + 5;
     const int32_t room = ColumnEdge(0) - iconSize - left - 2;
     g.ForeColor = row;

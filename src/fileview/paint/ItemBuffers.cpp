@@ -38,7 +38,7 @@ std::map<IconKey, fw::Ref<fw::Picture>>& icons()
     return m;
 }
 
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::Picture> Acquire(int32_t width, int32_t height)
 {
@@ -99,4 +99,4 @@ fw::Ref<fw::Picture> IconPicture(MacIcon& icon)
 
 int32_t IconsHeld() { return static_cast<int32_t>(icons().size()); }
 
-}  // namespace ItemBuffers
+}   // namespace ItemBuffers

@@ -30,4 +30,4 @@ void Clear();
 fw::Ref<fw::Picture> IconPicture(MacIcon& icon);
 int32_t IconsHeld();
 
-}  // namespace ItemBuffers
+}   // namespace ItemBuffers

@@ -10,7 +10,8 @@ using namespace fw;
 
 namespace {
 
-const std::string kPictureExtensions = ".jfx;.tif;.tiff;.bmp;.jp2;.gif.jfif;.jpe;.jpeg;.jpg;.png;.mac;.pct;.pic;.pict;.gif;.psd";
+const std::string kPictureExtensions =
+    ".jfx;.tif;.tiff;.bmp;.jp2;.gif.jfif;.jpe;.jpeg;.jpg;.png;.mac;.pct;.pic;.pict;.gif;.psd";
 
 // The index of the item that shows this record now, -1 when none does. Records travel with
 // their files when items are sorted, inserted or removed, so the record is the file's
@@ -28,7 +29,7 @@ int32_t IndexShowing(const DragCanvas& view, const FastFolderItem* record, int32
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 tThumbnailView::tThumbnailView() = default;
 tThumbnailView::~tThumbnailView() = default;

@@ -107,7 +107,7 @@ std::string ReplaceMatches(const std::string& name, const std::string& find, con
 
 bool IsFourByteCode(const std::string& code) { return code.size() <= 4; }
 
-}  // namespace
+}   // namespace
 
 BatchChange::BatchChange(Options options) : options_(std::move(options)) {}
 
@@ -116,13 +116,20 @@ std::string BatchChange::NewName(const std::string& name, const std::string& fin
 {
     if (find.empty()) return name;
     switch (nameOp) {
-    case kReplaceFirst: return ReplaceMatches(name, find, replacement, false);
-    case kReplaceAll: return ReplaceMatches(name, find, replacement, true);
-    case kAppend: return name + find;
-    case kPrepend: return find + name;
-    case kRemoveFirst: return ReplaceMatches(name, find, {}, false);
-    case kRemoveAll: return ReplaceMatches(name, find, {}, true);
-    default: return name;
+    case kReplaceFirst:
+        return ReplaceMatches(name, find, replacement, false);
+    case kReplaceAll:
+        return ReplaceMatches(name, find, replacement, true);
+    case kAppend:
+        return name + find;
+    case kPrepend:
+        return find + name;
+    case kRemoveFirst:
+        return ReplaceMatches(name, find, {}, false);
+    case kRemoveAll:
+        return ReplaceMatches(name, find, {}, true);
+    default:
+        return name;
     }
 }
 
@@ -205,7 +212,8 @@ void BatchChange::WriteHiddenLists()
         if (err == 0) continue;
         // Each item is reported once: one whose flag failed already is.
         for (const ListedName& n : listed)
-            if (!n.failed) failures_.push_back(Failure{n.name, Localization::kVisible(), fw::fsys::ErrnoToItemError(err)});
+            if (!n.failed)
+                failures_.push_back(Failure{n.name, Localization::kVisible(), fw::fsys::ErrnoToItemError(err)});
     }
     hiddenLists_.clear();
 }
@@ -296,7 +304,8 @@ std::string BatchChange::Report() const
         text += fw::fsys::DisplayText(f.name) + ": " + f.what + " " + FileCommands::GetFileSystemError(f.code) + "\r";
     }
     if (failures_.size() > kListed)
-        text += fw::Replace(Localization::kBatchMoreFailures(), "^0", std::to_string(failures_.size() - kListed)) + "\r";
+        text +=
+            fw::Replace(Localization::kBatchMoreFailures(), "^0", std::to_string(failures_.size() - kListed)) + "\r";
     if (left_ > 0) text += fw::Replace(Localization::kBatchStoppedLeft(), "^0", std::to_string(left_)) + "\r";
     return text;
 }

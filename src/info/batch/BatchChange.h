@@ -21,23 +21,30 @@
 class BatchChange {
 public:
     enum Scope : int32_t { kFilesAndFolders = 0, kFilesOnly = 1, kFoldersOnly = 2, kSelectedOnly = 3 };
-    enum NameOp : int32_t { kReplaceFirst = 0, kReplaceAll = 1, kAppend = 2, kPrepend = 3, kRemoveFirst = 4, kRemoveAll = 5 };
+    enum NameOp : int32_t {
+        kReplaceFirst = 0,
+        kReplaceAll = 1,
+        kAppend = 2,
+        kPrepend = 3,
+        kRemoveFirst = 4,
+        kRemoveAll = 5
+    };
 
     // What the window's controls say; every piece has a state that changes nothing.
     struct Options {
         int32_t scope = kFilesAndFolders;
-        std::string find;             // empty: no rename
+        std::string find;   // empty: no rename
         int32_t nameOp = kReplaceFirst;
-        std::string replacement;      // for the two Replace operations
-        fw::Ref<fw::Date> createDate; // nil: unchanged
-        fw::Ref<fw::Date> modDate;    // nil: unchanged
-        std::string comment;          // empty: unchanged
+        std::string replacement;        // for the two Replace operations
+        fw::Ref<fw::Date> createDate;   // nil: unchanged
+        fw::Ref<fw::Date> modDate;      // nil: unchanged
+        std::string comment;            // empty: unchanged
         bool changeFlags = false;
         bool visible = false;
         bool locked = false;
         bool changeCodes = false;
-        std::string type;             // empty: unchanged
-        std::string creator;          // empty: unchanged
+        std::string type;      // empty: unchanged
+        std::string creator;   // empty: unchanged
     };
 
     // One change that the file system refused.

@@ -28,30 +28,30 @@ public:
     static fw::Ref<BatchInfoWND> Instance();
 
     // The controls, in creation order.
-    fw::Ref<SelectAllField> fName();              // the text to find in the names
-    fw::Ref<fw::StaticText> st1();                // "Type", before spop
-    fw::Ref<fw::PopupMenu> spop();                // which items: files and folders, files, folders, selected
-    fw::Ref<fw::StaticText> st2();                // "Name", before fName
-    fw::Ref<fw::PopupMenu> pop2();                // what to do with the name: replace, append, remove...
-    fw::Ref<fw::StaticText> st3();                // "Modified", before mpop
-    fw::Ref<fw::StaticText> st4();                // "Created", before cpop
-    fw::Ref<fw::PopupMenu> mpop();                // the modification date to set
-    fw::Ref<fw::PopupMenu> cpop();                // the creation date to set
-    fw::Ref<fw::StaticText> st5();                // "Comment", before fcom
-    fw::Ref<fw::CheckBox> flocked();              // the Finder flags to set, while c1 is on
+    fw::Ref<SelectAllField> fName();   // the text to find in the names
+    fw::Ref<fw::StaticText> st1();     // "Type", before spop
+    fw::Ref<fw::PopupMenu> spop();     // which items: files and folders, files, folders, selected
+    fw::Ref<fw::StaticText> st2();     // "Name", before fName
+    fw::Ref<fw::PopupMenu> pop2();     // what to do with the name: replace, append, remove...
+    fw::Ref<fw::StaticText> st3();     // "Modified", before mpop
+    fw::Ref<fw::StaticText> st4();     // "Created", before cpop
+    fw::Ref<fw::PopupMenu> mpop();     // the modification date to set
+    fw::Ref<fw::PopupMenu> cpop();     // the creation date to set
+    fw::Ref<fw::StaticText> st5();     // "Comment", before fcom
+    fw::Ref<fw::CheckBox> flocked();   // the Finder flags to set, while c1 is on
     fw::Ref<fw::CheckBox> fvisible();
-    fw::Ref<fw::PushButton> p1();                 // OK: makes the changes
-    fw::Ref<fw::PushButton> p2();                 // Cancel
-    fw::Ref<fw::StaticText> st6();                // the window's description at the top
-    fw::Ref<fw::CheckBox> c1();                   // whether the Finder flags change
-    fw::Ref<SelectAllField> rfield();             // the text that replaces or is added to the names
-    fw::Ref<fw::StaticText> st7();                // "With", before rfield
-    fw::Ref<SelectAllField> fcom();               // the comment to set
-    fw::Ref<fw::CheckBox> ChangeTypeCHk();        // whether type and creator change
-    fw::Ref<fw::StaticText> StaticText1();        // "Type", holding Fmactype
-    fw::Ref<SelectAllField> Fmactype();           // the type code to set
-    fw::Ref<fw::StaticText> StaticText2();        // "Creator", before fmaccreator
-    fw::Ref<SelectAllField> fmaccreator();        // the creator code to set
+    fw::Ref<fw::PushButton> p1();            // OK: makes the changes
+    fw::Ref<fw::PushButton> p2();            // Cancel
+    fw::Ref<fw::StaticText> st6();           // the window's description at the top
+    fw::Ref<fw::CheckBox> c1();              // whether the Finder flags change
+    fw::Ref<SelectAllField> rfield();        // the text that replaces or is added to the names
+    fw::Ref<fw::StaticText> st7();           // "With", before rfield
+    fw::Ref<SelectAllField> fcom();          // the comment to set
+    fw::Ref<fw::CheckBox> ChangeTypeCHk();   // whether type and creator change
+    fw::Ref<fw::StaticText> StaticText1();   // "Type", holding Fmactype
+    fw::Ref<SelectAllField> Fmactype();      // the type code to set
+    fw::Ref<fw::StaticText> StaticText2();   // "Creator", before fmaccreator
+    fw::Ref<SelectAllField> fmaccreator();   // the creator code to set
     // Control event handlers.
     bool fName_KeyDown(const std::string& key);
     void spop_Open();

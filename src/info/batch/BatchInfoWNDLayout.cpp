@@ -13,7 +13,7 @@ namespace {
 
 std::weak_ptr<BatchInfoWND> gInstance;
 
-}  // namespace
+}   // namespace
 
 BatchInfoWND::BatchInfoWND() { Construct(); }
 BatchInfoWND::~BatchInfoWND() = default;
@@ -22,8 +22,11 @@ fw::Ref<BatchInfoWND> BatchInfoWND::Instance() { return fw::SharedWindow(gInstan
 
 void BatchInfoWND::Layout()
 {
-    kit::Apply(*this, {.title = Localization::kBatchInfoChanger(), .frame = kFrameDocument, .width = 321,
-                       .height = 447, .liveResize = true});
+    kit::Apply(*this, {.title = Localization::kBatchInfoChanger(),
+                       .frame = kFrameDocument,
+                       .width = 321,
+                       .height = 447,
+                       .liveResize = true});
 }
 
 void BatchInfoWND::CreateControls()

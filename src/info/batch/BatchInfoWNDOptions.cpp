@@ -9,7 +9,7 @@
 namespace {
 constexpr int32_t kTodaysDateRow = 2;
 constexpr int32_t kOtherRow = 4;
-}  // namespace
+}   // namespace
 
 void BatchInfoWND::spop_Open()
 {

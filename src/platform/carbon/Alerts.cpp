@@ -71,7 +71,7 @@ OSStatus Failed(OSStatus status, const char* why)
     qWarning("StandardAlert failed (%d): %s", static_cast<int>(status), why);
     return status;
 }
-}  // namespace
+}   // namespace
 
 AlertAnswerer SetAlertAnswererForTesting(AlertAnswerer answerer)
 {
@@ -103,10 +103,18 @@ OSStatus StandardAlertOnMain(int16_t alertType, const uint8_t* error, const uint
         for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     }
     switch (alertType) {
-    case kAlertStopAlert: box.setIcon(QMessageBox::Critical); break;
-    case kAlertNoteAlert: box.setIcon(QMessageBox::Information); break;
-    case kAlertCautionAlert: box.setIcon(QMessageBox::Warning); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case kAlertStopAlert:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case kAlertNoteAlert:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case kAlertCautionAlert:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
 
     static const QMessageBox::StandardButton kStandard[3] = {QMessageBox::Ok, QMessageBox::Cancel,
@@ -185,7 +193,7 @@ OSStatus StandardAlertOnMain(int16_t alertType, const uint8_t* error, const uint
     return Failed(kUserCanceledErr, "the alert ended without a button");
 }
 
-}  // namespace
+}   // namespace
 
 // A cooperative thread that asks waits while the alert runs on the main context.
 OSStatus StandardAlert(int16_t alertType, const uint8_t* error, const uint8_t* explanation,
@@ -196,4 +204,4 @@ OSStatus StandardAlert(int16_t alertType, const uint8_t* error, const uint8_t* e
     return status;
 }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -25,15 +25,15 @@ inline constexpr Ptr32 kAlertNoButton = 0;
 // AlertStdAlertParamRec, 24 bytes. The text fields hold Ptr32 tokens of length-prefixed
 // strings (UTF-8), kAlertDefaultText or kAlertNoButton.
 struct AlertStdAlertParamRec {
-    uint8_t movable;          // 0
-    uint8_t helpButton;       // 1
-    Ptr32 filterProc;         // 2
-    Ptr32 defaultText;        // 6
-    Ptr32 cancelText;         // 10
-    Ptr32 otherText;          // 14
-    int16_t defaultButton;    // 18: item that answers Return
-    int16_t cancelButton;     // 20: item that answers Escape (0: none)
-    uint16_t position;        // 22
+    uint8_t movable;         // 0
+    uint8_t helpButton;      // 1
+    Ptr32 filterProc;        // 2
+    Ptr32 defaultText;       // 6
+    Ptr32 cancelText;        // 10
+    Ptr32 otherText;         // 14
+    int16_t defaultButton;   // 18: item that answers Return
+    int16_t cancelButton;    // 20: item that answers Escape (0: none)
+    uint16_t position;       // 22
 };
 #pragma pack(pop)
 static_assert(sizeof(AlertStdAlertParamRec) == 24);
@@ -51,10 +51,10 @@ struct AlertRequest {
     int16_t alertType = 0;
     std::string message;
     std::string explanation;
-    std::string buttons[3];     // items 1, 2, 3 ("OK", "Cancel", "Don't Save" for the standard labels)
+    std::string buttons[3];   // items 1, 2, 3 ("OK", "Cancel", "Don't Save" for the standard labels)
     bool present[3] = {false, false, false};
-    int16_t defaultItem = 0;    // the item Return answers
-    int16_t escapeItem = 0;     // the item Escape answers, 0 when none
+    int16_t defaultItem = 0;   // the item Return answers
+    int16_t escapeItem = 0;    // the item Escape answers, 0 when none
 };
 struct AlertAnswer {
     int16_t itemHit = kAlertStdAlertOKButton;
@@ -66,4 +66,4 @@ struct AlertAnswer {
 using AlertAnswerer = std::function<AlertAnswer(const AlertRequest&)>;
 AlertAnswerer SetAlertAnswererForTesting(AlertAnswerer answerer);   // answers the previous one
 
-}  // namespace carbon
+}   // namespace carbon

@@ -24,7 +24,7 @@ HandleTable& Handles()
     static HandleTable t;
     return t;
 }
-}  // namespace
+}   // namespace
 
 Handle NewHandle(int64_t size)
 {
@@ -140,7 +140,7 @@ std::string RelativePath(const std::string& from, const std::string& to)
     for (size_t i = common; i < b.size(); ++i) rel += b[i] + (i + 1 < b.size() ? "/" : "");
     return rel;
 }
-}  // namespace
+}   // namespace
 
 bool AliasRecordFromPath(const std::string& targetPath, const std::string& fromPath, std::string& record)
 {
@@ -154,7 +154,8 @@ bool AliasRecordFromPath(const std::string& targetPath, const std::string& fromP
     return true;
 }
 
-OSErr AliasRecordResolve(const std::string& record, const std::string& fromPath, std::string& targetPath, bool& wasChanged)
+OSErr AliasRecordResolve(const std::string& record, const std::string& fromPath, std::string& targetPath,
+                         bool& wasChanged)
 {
     ItemRecord r;
     std::string relative;
@@ -187,7 +188,7 @@ OSErr RecordFor(const FSRef* fromFile, const FSRef* target, std::string& record)
     if (fromFile && (err = FSRefMakePath(fromFile, fromPath)) != noErr) return err;
     return AliasRecordFromPath(targetPath, fromPath, record) ? OSErr(noErr) : OSErr(fnfErr);
 }
-}  // namespace
+}   // namespace
 
 OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlias)
 {
@@ -231,4 +232,4 @@ OSErr FSUpdateAlias(const FSRef* fromFile, const FSRef* target, AliasHandle alia
     return noErr;
 }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -18,13 +18,13 @@ using AliasHandle = Handle;
 
 enum : OSErr { nilHandleErr = -109, memWZErr = -111 };
 
-Handle NewHandle(int64_t size);                 // zero-filled; 0 when it cannot be made
+Handle NewHandle(int64_t size);   // zero-filled; 0 when it cannot be made
 Handle NewHandleFromBytes(const std::string& bytes);
-void DisposeHandle(Handle h);                   // 0 and unknown handles are ignored
+void DisposeHandle(Handle h);   // 0 and unknown handles are ignored
 OSErr HLock(Handle h);
 OSErr HUnlock(Handle h);
-int64_t GetHandleSize(Handle h);                // -1 for an unknown handle
-uint8_t* HandleData(Handle h);                  // valid until the handle is changed or disposed
+int64_t GetHandleSize(Handle h);   // -1 for an unknown handle
+uint8_t* HandleData(Handle h);     // valid until the handle is changed or disposed
 std::string HandleBytes(Handle h);
 OSErr SetHandleBytes(Handle h, const std::string& bytes);
 bool IsValidHandle(Handle h);
@@ -40,4 +40,4 @@ bool AliasRecordFromPath(const std::string& targetPath, const std::string& fromP
 OSErr AliasRecordResolve(const std::string& record, const std::string& fromPath, std::string& targetPath,
                          bool& wasChanged);
 
-}  // namespace carbon
+}   // namespace carbon

@@ -56,7 +56,7 @@ bool Handles(const Handler& h, uint32_t eventClass, uint32_t kind)
                        [&](const EventTypeSpec& t) { return t.eventClass == eventClass && t.eventKind == kind; });
 }
 
-}  // namespace
+}   // namespace
 
 EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc) { return proc; }
 
@@ -149,8 +149,8 @@ OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target)
         if (h.target == target && Handles(h, eventClass, kind)) chain.push_back(h);
     OSStatus result = eventNotHandledErr;
     for (auto it = chain.rbegin(); it != chain.rend() && result == eventNotHandledErr; ++it) {
-        const bool stillInstalled = std::any_of(M().handlers.begin(), M().handlers.end(),
-                                                [&](const Handler& h) { return h.ref == it->ref; });
+        const bool stillInstalled =
+            std::any_of(M().handlers.begin(), M().handlers.end(), [&](const Handler& h) { return h.ref == it->ref; });
         if (stillInstalled) result = it->proc(it->ref, event, it->userData);
     }
     ReleaseEvent(event);
@@ -171,4 +171,4 @@ void UnregisterEventTarget(EventTargetRef target)
 
 bool IsEventTarget(EventTargetRef target) { return target && M().targets.count(target) != 0; }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -57,8 +57,7 @@ uint32_t GetEventKind(EventRef event);
 // whole size. A parameter of another type than desiredType answers errAECoercionFail.
 OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
                            EventParamType* outActualType, uint32_t bufferSize, uint32_t* outActualSize, void* outData);
-OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, uint32_t size,
-                           const void* data);
+OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, uint32_t size, const void* data);
 
 // Runs the target's handlers for the event's class and kind; eventNotHandledErr when none
 // took it.
@@ -71,14 +70,14 @@ void UnregisterEventTarget(EventTargetRef target);
 bool IsEventTarget(EventTargetRef target);
 
 // Four-character parameter names and types the toolbox passes (all four-byte values).
-inline constexpr OSType kEventParamMutableArray = 0x6D617272;         // 'marr'
-inline constexpr OSType typeCFMutableArrayRef = 0x63666D61;           // 'cfma'
-inline constexpr OSType kEventParamToolbarItemIdentifier = 0x74626969; // 'tbii'
-inline constexpr OSType typeCFStringRef = 0x63667374;                 // 'cfst'
-inline constexpr OSType kEventParamToolbarItem = 0x74626974;          // 'tbit'
-inline constexpr OSType typeHIToolbarItemRef = 0x74626974;            // 'tbit'
-inline constexpr OSType kEventParamIndex = 0x696E6478;                // 'indx'
-inline constexpr OSType typeCFIndex = 0x63666978;                     // 'cfix'
-inline constexpr OSType typeUInt32 = 0x6D61676E;                      // 'magn'
+inline constexpr OSType kEventParamMutableArray = 0x6D617272;            // 'marr'
+inline constexpr OSType typeCFMutableArrayRef = 0x63666D61;              // 'cfma'
+inline constexpr OSType kEventParamToolbarItemIdentifier = 0x74626969;   // 'tbii'
+inline constexpr OSType typeCFStringRef = 0x63667374;                    // 'cfst'
+inline constexpr OSType kEventParamToolbarItem = 0x74626974;             // 'tbit'
+inline constexpr OSType typeHIToolbarItemRef = 0x74626974;               // 'tbit'
+inline constexpr OSType kEventParamIndex = 0x696E6478;                   // 'indx'
+inline constexpr OSType typeCFIndex = 0x63666978;                        // 'cfix'
+inline constexpr OSType typeUInt32 = 0x6D61676E;                         // 'magn'
 
-}  // namespace carbon
+}   // namespace carbon

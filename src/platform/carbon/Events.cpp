@@ -20,17 +20,20 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonDblClick: return (mask_ & mDownMask) != 0;
+        case QEvent::NonClientAreaMouseButtonDblClick:
+            return (mask_ & mDownMask) != 0;
         case QEvent::KeyPress:
-        case QEvent::Shortcut: return (mask_ & (keyDownMask | autoKeyMask)) != 0;
-        default: return QObject::eventFilter(watched, event);
+        case QEvent::Shortcut:
+            return (mask_ & (keyDownMask | autoKeyMask)) != 0;
+        default:
+            return QObject::eventFilter(watched, event);
         }
     }
 
 private:
     uint16_t mask_;
 };
-}  // namespace
+}   // namespace
 
 uint32_t GetDblTime()
 {
@@ -49,4 +52,4 @@ void FlushEvents(uint16_t eventMask, uint16_t)
     app->removeEventFilter(&eater);
 }
 
-}  // namespace carbon
+}   // namespace carbon

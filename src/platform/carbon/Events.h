@@ -24,4 +24,4 @@ uint32_t GetDblTime();
 // held down. Other pending events (repaints, timers) are processed meanwhile.
 void FlushEvents(uint16_t eventMask, uint16_t stopMask);
 
-}  // namespace carbon
+}   // namespace carbon

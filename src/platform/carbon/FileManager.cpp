@@ -41,7 +41,10 @@ std::string UniCharsToName(const UniChar* units, UniCharCount count)
     return UTF16ToName(std::u16string(units, count));
 }
 
-std::string HFSUniStrToName(const HFSUniStr255& s) { return UniCharsToName(s.unicode, std::min<uint16_t>(s.length, 255)); }
+std::string HFSUniStrToName(const HFSUniStr255& s)
+{
+    return UniCharsToName(s.unicode, std::min<uint16_t>(s.length, 255));
+}
 
 void NameToHFSUniStr(const std::string& rawName, HFSUniStr255& out)
 {
@@ -350,7 +353,7 @@ void ParentInfo(const std::string& path, bool& isRoot, int64_t& parentId, Stat& 
     if (parentStat.ok) RememberFolder(parentStat.dev, parentId, parent);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- references --------------------------------------------------------------------------------
 
@@ -376,8 +379,7 @@ OSErr FSRefMakePath(const FSRef* ref, std::string& posixPath)
     return ResolveRef(ref, posixPath, st);
 }
 
-OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, uint32_t,
-                         FSRef* newRef)
+OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, uint32_t, FSRef* newRef)
 {
     if (!newRef || (nameLength > 0 && !name)) return paramErr;
     std::string folder;
@@ -412,7 +414,7 @@ OSErr FolderPathFor(FSVolumeRefNum vRefNum, int64_t dirID, std::string& path)
     if (dirID == fsRtParID) return dirNFErr;
     return LookupFolder(dev, dirID, path) ? noErr : dirNFErr;
 }
-}  // namespace
+}   // namespace
 
 OSErr FSMakeFSRefFromDirID(FSVolumeRefNum vRefNum, int64_t dirID, FSRef* newRef)
 {
@@ -524,7 +526,8 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
         if (st.IsLink()) return errFSOperationNotSupported;
         std::string fi = ReadFinderInfo(path);
         if (whichInfo & kFSCatInfoFinderInfo) fi.replace(0, 16, reinterpret_cast<const char*>(info->finderInfo), 16);
-        if (whichInfo & kFSCatInfoFinderXInfo) fi.replace(16, 16, reinterpret_cast<const char*>(info->extFinderInfo), 16);
+        if (whichInfo & kFSCatInfoFinderXInfo)
+            fi.replace(16, 16, reinterpret_cast<const char*>(info->extFinderInfo), 16);
         int e = WriteFinderInfo(path, fi);
         if (e) return ErrnoToOSErr(e);
     }
@@ -583,8 +586,8 @@ struct OpaqueFSIterator {
     std::vector<Pending> pending;
     size_t next = 0;
     bool atEnd = false;
-    int readError = 0;          // errno of a directory read that failed: not the end of the folder
-    std::string entryName;      // reused for each entry's name and path: no allocation per entry
+    int readError = 0;       // errno of a directory read that failed: not the end of the folder
+    std::string entryName;   // reused for each entry's name and path: no allocation per entry
     std::string entryPath;
     int16_t vRefNum = 0;        // of `dev`
     bool noAttrs = false;       // the folder's file system keeps no extended attributes
@@ -653,7 +656,7 @@ bool ReadBatch(OpaqueFSIterator* it, size_t atLeast = 1)
     }
     return !it->pending.empty();
 }
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -710,9 +713,9 @@ bool FillEntry(const OpaqueFSIterator* iterator, int dirfd, const std::string& e
     path += '/';
     path += entryName;
     if (info) {
-        const bool isRoot = st.IsDir() && (st.dev != iterator->dev ||
-                                           std::find(iterator->rootNames.begin(), iterator->rootNames.end(),
-                                                     entryName) != iterator->rootNames.end());
+        const bool isRoot =
+            st.IsDir() && (st.dev != iterator->dev || std::find(iterator->rootNames.begin(), iterator->rootNames.end(),
+                                                                entryName) != iterator->rootNames.end());
         const AttrHint hint = ProbeAttrs(iterator, dirfd, entryName, path, st, whichInfo);
         // A subfolder is not remembered by identifier here: a listing must leave nothing
         // behind per entry, and LookupFolder finds it inside this (remembered) folder.
@@ -729,8 +732,8 @@ bool FillEntry(const OpaqueFSIterator* iterator, int dirfd, const std::string& e
 
 // The next entry of the iterator into whichever outputs are given. False at the end of
 // the folder; entries that vanished since the directory read are passed over.
-bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, FSRef* ref,
-               FSSpec* spec, HFSUniStr255* name, std::string* rawName, FSBulkEntry::Identity* identity = nullptr)
+bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, FSRef* ref, FSSpec* spec,
+               HFSUniStr255* name, std::string* rawName, FSBulkEntry::Identity* identity = nullptr)
 {
     for (;;) {
         if (iterator->next >= iterator->pending.size()) {
@@ -744,7 +747,7 @@ bool NextEntry(OpaqueFSIterator* iterator, FSCatalogInfoBitmap whichInfo, FSCata
     }
 }
 
-}  // namespace
+}   // namespace
 
 OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
                            bool* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
@@ -817,8 +820,7 @@ class ReadCrew {
 public:
     ReadCrew(const OpaqueFSIterator* it, FSCatalogInfoBitmap which, bool makeRefs, unsigned threads)
         : it_(it), which_(which), makeRefs_(makeRefs), threads_(threads)
-    {
-    }
+    {}
     ~ReadCrew()
     {
         {
@@ -972,7 +974,7 @@ OSErr WithIterator(const FSRef* container, const std::function<void(OpaqueFSIter
     return err;
 }
 
-}  // namespace
+}   // namespace
 
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
                        const std::function<void(FSBulkEntry&)>& each, bool makeRefs, bool foldersOnly)
@@ -1058,8 +1060,8 @@ struct OpenFork {
     std::string path;
     bool resource = false;
     bool writable = false;
-    int fd = -1;           // data fork
-    std::string bytes;     // resource fork, written back on every write
+    int fd = -1;         // data fork
+    std::string bytes;   // resource fork, written back on every write
     int64_t mark = 0;
 };
 
@@ -1092,16 +1094,25 @@ int64_t ForkSize(const OpenFork& f)
 OSErr Position(const OpenFork& f, uint16_t mode, int64_t offset, int64_t& pos)
 {
     switch (mode & 3) {
-    case fsAtMark: pos = f.mark; break;
-    case fsFromStart: pos = offset; break;
-    case fsFromLEOF: pos = ForkSize(f) + offset; break;
-    case fsFromMark: pos = f.mark + offset; break;
-    default: return errFSBadPosMode;
+    case fsAtMark:
+        pos = f.mark;
+        break;
+    case fsFromStart:
+        pos = offset;
+        break;
+    case fsFromLEOF:
+        pos = ForkSize(f) + offset;
+        break;
+    case fsFromMark:
+        pos = f.mark + offset;
+        break;
+    default:
+        return errFSBadPosMode;
     }
     return pos < 0 ? posErr : noErr;
 }
 
-}  // namespace
+}   // namespace
 
 OSErr FSGetResourceForkName(HFSUniStr255* forkName)
 {
@@ -1224,7 +1235,8 @@ OSErr FSWriteFork(int16_t forkRefNum, uint16_t positionMode, int64_t positionOff
     if (requestCount > 0 && !buffer) return paramErr;
     if (f.resource) {
         std::string updated = f.bytes;
-        if (static_cast<int64_t>(updated.size()) < pos + requestCount) updated.resize(static_cast<size_t>(pos + requestCount), '\0');
+        if (static_cast<int64_t>(updated.size()) < pos + requestCount)
+            updated.resize(static_cast<size_t>(pos + requestCount), '\0');
         std::memcpy(updated.data() + pos, buffer, requestCount);
         int e = SetAttr(f.path, kResourceForkAttr, updated);
         if (e) return ErrnoToOSErr(e);
@@ -1283,9 +1295,9 @@ OSErr NoDesktopDatabase(void* block)
     if (block) std::memcpy(static_cast<uint8_t*>(block) + 16, &err, 2);
     return err;
 }
-}  // namespace
+}   // namespace
 
 OSErr PBDTGetPath(void* dtParamBlock) { return NoDesktopDatabase(dtParamBlock); }
 OSErr PBDTGetAPPLSync(void* dtParamBlock) { return NoDesktopDatabase(dtParamBlock); }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -93,34 +93,34 @@ struct FSPermissionInfo {
 };
 
 struct FSCatalogInfo {
-    uint16_t nodeFlags;          // 0
-    int16_t volume;              // 2
-    uint32_t parentDirID;        // 4
-    uint32_t nodeID;             // 8
-    uint8_t sharingFlags;        // 12
-    uint8_t userPrivileges;      // 13
+    uint16_t nodeFlags;       // 0
+    int16_t volume;           // 2
+    uint32_t parentDirID;     // 4
+    uint32_t nodeID;          // 8
+    uint8_t sharingFlags;     // 12
+    uint8_t userPrivileges;   // 13
     uint8_t reserved1;
     uint8_t reserved2;
-    UTCDateTime createDate;      // 16
-    UTCDateTime contentModDate;  // 24
+    UTCDateTime createDate;       // 16
+    UTCDateTime contentModDate;   // 24
     UTCDateTime attributeModDate;
     UTCDateTime accessDate;
     UTCDateTime backupDate;
-    FSPermissionInfo permissions;  // 56
-    uint8_t finderInfo[16];        // 72
-    uint8_t extFinderInfo[16];     // 88
-    uint64_t dataLogicalSize;      // 104
-    uint64_t dataPhysicalSize;     // 112
-    uint64_t rsrcLogicalSize;      // 120
-    uint64_t rsrcPhysicalSize;     // 128
-    uint32_t valence;              // 136
-    uint32_t textEncodingHint;     // 140
+    FSPermissionInfo permissions;   // 56
+    uint8_t finderInfo[16];         // 72
+    uint8_t extFinderInfo[16];      // 88
+    uint64_t dataLogicalSize;       // 104
+    uint64_t dataPhysicalSize;      // 112
+    uint64_t rsrcLogicalSize;       // 120
+    uint64_t rsrcPhysicalSize;      // 128
+    uint32_t valence;               // 136
+    uint32_t textEncodingHint;      // 140
 };
 
 struct FSSpec {
     int16_t vRefNum;
     int32_t parID;
-    uint8_t name[256];  // length byte, then the raw name (a Linux name holds at most 255 bytes)
+    uint8_t name[256];   // length byte, then the raw name (a Linux name holds at most 255 bytes)
 };
 
 struct FSVolumeInfo {
@@ -131,7 +131,7 @@ struct FSVolumeInfo {
     uint32_t freeBlocks;
     uint32_t fileCount;
     uint32_t folderCount;
-    uint16_t flags;        // kFSVolFlag...
+    uint16_t flags;   // kFSVolFlag...
     uint16_t reserved;
 };
 
@@ -213,9 +213,9 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
 // Permissions (mode), content-modification date, Finder information. A creation date
 // cannot be set on Linux: errFSOperationNotSupported.
 OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo);
-OSErr FSDeleteObject(const FSRef* ref);                                   // a locked item: fLckdErr
+OSErr FSDeleteObject(const FSRef* ref);   // a locked item: fLckdErr
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, uint32_t textEncodingHint,
-                      FSRef* newRef);                                       // never replaces: dupFNErr
+                      FSRef* newRef);   // never replaces: dupFNErr
 
 // ---- bulk reading --------------------------------------------------------------------------------
 struct OpaqueFSIterator;
@@ -241,8 +241,8 @@ struct FSBulkEntry {
     };
     FSCatalogInfo info;
     FSRef ref;
-    std::string name;   // raw bytes
-    Identity identity;  // of the entry itself, as the listing saw it
+    std::string name;    // raw bytes
+    Identity identity;   // of the entry itself, as the listing saw it
 };
 OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::vector<FSBulkEntry>& entries);
 // The same read handing each entry to `each` as soon as it is read, so a long listing
@@ -253,8 +253,7 @@ OSErr FSReadFolder(const FSRef* container, FSCatalogInfoBitmap whichInfo, std::v
 // links, devices) are passed over without being read: only folders reach `each`, and
 // entries of a file system that gives no type are read and handed on as usual.
 OSErr FSReadFolderEach(const FSRef* container, FSCatalogInfoBitmap whichInfo,
-                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true,
-                       bool foldersOnly = false);
+                       const std::function<void(FSBulkEntry&)>& each, bool makeRefs = true, bool foldersOnly = false);
 // The same read of the entries `names` of the folder only, in that order: an entry that is
 // not there (any more) is skipped. The folder's own status is read once for all of them.
 OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo, const std::vector<std::string>& names,
@@ -263,13 +262,14 @@ OSErr FSReadFolderEntries(const FSRef* container, FSCatalogInfoBitmap whichInfo,
 // Test seam: `listing` stands in for the system's listing of an entry's attribute names
 // wherever a bulk read asks for one (the arguments and answer of fw::fsys::ListAttrNamesAt);
 // nil restores the system's. Set only while no folder is being read.
-using AttrNameListing = std::function<long(int dirfd, const char* name, const std::string& path, char* buf, size_t size)>;
+using AttrNameListing =
+    std::function<long(int dirfd, const char* name, const std::string& path, char* buf, size_t size)>;
 void SetAttrNameListingForTesting(AttrNameListing listing);
 
 // ---- volumes --------------------------------------------------------------------------------------
 // volumeIndex > 0 picks the index-th mounted volume ("/" is 1); 0 picks `volume`.
-OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
-                      uint32_t whichInfo, FSVolumeInfo* info, HFSUniStr255* volumeName, FSRef* rootDirectory);
+OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume, uint32_t whichInfo,
+                      FSVolumeInfo* info, HFSUniStr255* volumeName, FSRef* rootDirectory);
 enum : uint32_t { kFSVolInfoNone = 0, kFSVolInfoSizes = 0x0005, kFSVolInfoGettableInfo = 0xFFFF };
 // The XVolumeParam form: reads ioVRefNum (offset 22), writes ioResult (16), ioVTotalBytes
 // (122) and ioVFreeBytes (130) of a block of at least 138 bytes.
@@ -281,8 +281,8 @@ OSErr FSGetDataForkName(HFSUniStr255* forkName);       // empty
 OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, int8_t permissions,
                  int16_t* forkRefNum);
 OSErr FSGetForkSize(int16_t forkRefNum, int64_t* forkSize);
-OSErr FSReadFork(int16_t forkRefNum, uint16_t positionMode, int64_t positionOffset, uint32_t requestCount,
-                 void* buffer, uint32_t* actualCount);
+OSErr FSReadFork(int16_t forkRefNum, uint16_t positionMode, int64_t positionOffset, uint32_t requestCount, void* buffer,
+                 uint32_t* actualCount);
 OSErr FSWriteFork(int16_t forkRefNum, uint16_t positionMode, int64_t positionOffset, uint32_t requestCount,
                   const void* buffer, uint32_t* actualCount);
 OSErr FSCloseFork(int16_t forkRefNum);
@@ -294,4 +294,4 @@ OSErr FSDeleteFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar*
 OSErr PBDTGetPath(void* dtParamBlock);
 OSErr PBDTGetAPPLSync(void* dtParamBlock);
 
-}  // namespace carbon
+}   // namespace carbon

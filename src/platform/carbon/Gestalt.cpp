@@ -22,7 +22,7 @@ std::map<OSType, std::optional<int32_t>>& Overrides()
     static std::map<OSType, std::optional<int32_t>> table;
     return table;
 }
-}  // namespace
+}   // namespace
 
 OSErr Gestalt(OSType selector, int32_t* response)
 {
@@ -58,4 +58,4 @@ void SetGestaltAnswerForTesting(const std::string& selector, std::optional<int32
 
 void ResetGestaltForTesting() { Overrides().clear(); }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -35,4 +35,4 @@ std::string SystemName();
 void SetGestaltAnswerForTesting(const std::string& selector, std::optional<int32_t> response);
 void ResetGestaltForTesting();
 
-}  // namespace carbon
+}   // namespace carbon

@@ -97,8 +97,8 @@ void SaveConfiguration(const Toolbar& t)
                                                 &kCFTypeDictionaryValueCallBacks);
     CFStringRef key = NewString(t.identifier);
     CFPreferencesSetAppValue(key, config, kCFPreferencesCurrentApplication);
-    for (CFTypeRef r : {CFTypeRef(key), CFTypeRef(config), CFTypeRef(ids), CFTypeRef(m), CFTypeRef(z), keys[0], keys[1],
-                        keys[2]})
+    for (CFTypeRef r :
+         {CFTypeRef(key), CFTypeRef(config), CFTypeRef(ids), CFTypeRef(m), CFTypeRef(z), keys[0], keys[1], keys[2]})
         CFRelease(r);
 }
 
@@ -139,9 +139,12 @@ bool ReadConfiguration(const Toolbar& t, std::vector<std::string>& ids, uint32_t
 Qt::ToolButtonStyle ButtonStyle(uint32_t mode)
 {
     switch (mode) {
-    case kHIToolbarDisplayModeIconOnly: return Qt::ToolButtonIconOnly;
-    case kHIToolbarDisplayModeLabelOnly: return Qt::ToolButtonTextOnly;
-    default: return Qt::ToolButtonTextUnderIcon;
+    case kHIToolbarDisplayModeIconOnly:
+        return Qt::ToolButtonIconOnly;
+    case kHIToolbarDisplayModeLabelOnly:
+        return Qt::ToolButtonTextOnly;
+    default:
+        return Qt::ToolButtonTextUnderIcon;
     }
 }
 
@@ -270,7 +273,7 @@ void Populate(Toolbar& t)
     t.loading = false;
 }
 
-}  // namespace
+}   // namespace
 
 namespace toolbox {
 
@@ -400,7 +403,7 @@ std::string DisplayName(const Item& item)
     return item.label.empty() ? item.identifier : item.label;
 }
 
-}  // namespace toolbox
+}   // namespace toolbox
 
 // ---- toolbars ------------------------------------------------------------------------
 
@@ -813,4 +816,4 @@ OSStatus HIToolbarItemClickForTesting(HIToolbarItemRef item)
     return kParamErr;
 }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -172,4 +172,4 @@ QDialog* HIToolbarGetCustomizationSheet(HIToolbarRef toolbar);
 // Clicks the item as the user would (a click on its button); kParamErr when it is not shown.
 OSStatus HIToolbarItemClickForTesting(HIToolbarItemRef item);
 
-}  // namespace carbon
+}   // namespace carbon

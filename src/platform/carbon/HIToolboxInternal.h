@@ -36,13 +36,13 @@ struct Toolbar {
     uint32_t mode = kHIToolbarDisplayModeDefault;
     uint32_t size = kHIToolbarDisplaySizeDefault;
     std::vector<HIToolbarItemRef> items;
-    QPointer<QMainWindow> host;     // the window it is attached to
+    QPointer<QMainWindow> host;   // the window it is attached to
     QPointer<QToolBar> bar;
     QPointer<QDialog> sheet;
     bool populated = false;
-    bool loading = false;           // filling itself: the configuration is not saved meanwhile
-    int held = 0;                   // HeldRebuilds open on it: the bar is rebuilt when the last ends
-    bool stale = false;             // a rebuild was asked for while held
+    bool loading = false;   // filling itself: the configuration is not saved meanwhile
+    int held = 0;           // HeldRebuilds open on it: the bar is rebuilt when the last ends
+    bool stale = false;     // a rebuild was asked for while held
 };
 
 // While one lives, changes to the toolbar's items, mode and size mark its bar stale instead of
@@ -82,4 +82,4 @@ std::string DisplayName(const Item& item);
 
 void OpenCustomizationSheet(Toolbar& t);
 
-}  // namespace carbon::toolbox
+}   // namespace carbon::toolbox

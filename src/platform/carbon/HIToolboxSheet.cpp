@@ -60,7 +60,8 @@ public:
         });
         connect(small_, &QCheckBox::toggled, this, [this](bool on) {
             fw::Guarded([&] {
-                if (Toolbar* t = FindToolbar(ref_)) SetSize(*t, on ? kHIToolbarDisplaySizeSmall : kHIToolbarDisplaySizeNormal);
+                if (Toolbar* t = FindToolbar(ref_))
+                    SetSize(*t, on ? kHIToolbarDisplaySizeSmall : kHIToolbarDisplaySizeNormal);
             });
         });
         FillAvailable(t);
@@ -134,7 +135,7 @@ private:
     QCheckBox* small_ = nullptr;
 };
 
-}  // namespace
+}   // namespace
 
 void OpenCustomizationSheet(Toolbar& t)
 {
@@ -147,4 +148,4 @@ void OpenCustomizationSheet(Toolbar& t)
     sheet->open();
 }
 
-}  // namespace carbon::toolbox
+}   // namespace carbon::toolbox

@@ -54,9 +54,14 @@ QIcon ThemeIcon(const QString& name)
 // The Finder label colours 1 to 7, laid over the icon's own pixels only.
 QColor LabelTint(int label)
 {
-    static const QColor colors[8] = {QColor(),           QColor(168, 168, 168), QColor(152, 214, 82),
-                                     QColor(190, 136, 226), QColor(98, 160, 255), QColor(250, 228, 80),
-                                     QColor(252, 96, 86),   QColor(250, 168, 64)};
+    static const QColor colors[8] = {QColor(),
+                                     QColor(168, 168, 168),
+                                     QColor(152, 214, 82),
+                                     QColor(190, 136, 226),
+                                     QColor(98, 160, 255),
+                                     QColor(250, 228, 80),
+                                     QColor(252, 96, 86),
+                                     QColor(250, 168, 64)};
     QColor c = colors[label & 7];
     c.setAlpha(110);
     return c;
@@ -70,8 +75,9 @@ QIcon IconFor(const std::string& path, bool folder)
     } else {
         static QMimeDatabase db;
         // By the name's extension only: a file's content is never read for its icon.
-        QMimeType mime = db.mimeTypeForFile(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))),
-                                            QMimeDatabase::MatchExtension);
+        QMimeType mime =
+            db.mimeTypeForFile(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))),
+                               QMimeDatabase::MatchExtension);
         names << mime.iconName() << mime.genericIconName() << QStringLiteral("text-x-generic");
     }
     for (const QString& n : names) {
@@ -81,7 +87,6 @@ QIcon IconFor(const std::string& path, bool folder)
     QStyle* style = QApplication::style();
     return style ? style->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon) : QIcon();
 }
-
 
 // A four-character code as its bytes, most significant first.
 std::string CodeText(OSType code)
@@ -99,7 +104,7 @@ OSErr NewIconRef(const QIcon& icon, IconRef* outIconRef)
     *outIconRef = reinterpret_cast<IconRef>(token);
     return noErr;
 }
-}  // namespace
+}   // namespace
 
 OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
 {
@@ -186,14 +191,24 @@ OSErr PlotIconRef(const Rect* rect, int16_t align, int16_t transform, uint32_t, 
     int32_t x = rect->left + (width - image.width()) / 2;
     int32_t y = rect->top + (height - image.height()) / 2;
     switch (align & 0x0C) {
-    case kAlignLeft: x = rect->left; break;
-    case kAlignRight: x = rect->right - image.width(); break;
-    default: break;
+    case kAlignLeft:
+        x = rect->left;
+        break;
+    case kAlignRight:
+        x = rect->right - image.width();
+        break;
+    default:
+        break;
     }
     switch (align & 0x03) {
-    case kAlignTop: y = rect->top; break;
-    case kAlignBottom: y = rect->bottom - image.height(); break;
-    default: break;
+    case kAlignTop:
+        y = rect->top;
+        break;
+    case kAlignBottom:
+        y = rect->bottom - image.height();
+        break;
+    default:
+        break;
     }
     fw::Picture picture(image);
     port->DrawPicture(picture, x, y);
@@ -204,4 +219,4 @@ int32_t LiveIconRefCount() { return static_cast<int32_t>(Live().size()); }
 
 bool IsValidIconRef(IconRef icon) { return Find(icon) != nullptr; }
 
-}  // namespace carbon
+}   // namespace carbon

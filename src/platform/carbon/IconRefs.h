@@ -69,4 +69,4 @@ bool IconRefGetQIcon(IconRef icon, QIcon* out);
 int32_t LiveIconRefCount();
 bool IsValidIconRef(IconRef icon);
 
-}  // namespace carbon
+}   // namespace carbon

@@ -25,7 +25,7 @@ uint32_t Code(const std::string& fi, size_t at)
            (static_cast<uint32_t>(static_cast<unsigned char>(fi[at + 2])) << 8) |
            static_cast<uint32_t>(static_cast<unsigned char>(fi[at + 3]));
 }
-}  // namespace
+}   // namespace
 
 bool LSIsPackagePath(const std::string& posixPath) { return IsPackage(posixPath); }
 
@@ -92,4 +92,4 @@ OSStatus LSOpenItemWithApplication(const FSRef* item, const FSRef* application)
     return fw::LaunchArgv(argv) == 0 ? OSStatus(noErr) : OSStatus(kLSApplicationNotFoundErr);
 }
 
-}  // namespace carbon
+}   // namespace carbon

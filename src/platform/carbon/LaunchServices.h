@@ -57,4 +57,4 @@ OSStatus LSOpenFSRef(const FSRef* ref, FSRef* launchedRef);
 // argument, a .desktop entry is started through "gio launch".
 OSStatus LSOpenItemWithApplication(const FSRef* item, const FSRef* application);
 
-}  // namespace carbon
+}   // namespace carbon

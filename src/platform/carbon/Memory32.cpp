@@ -11,7 +11,7 @@ std::unordered_map<Ptr32, fw::Ref<fw::MemoryBlock>>& Table()
     return table;
 }
 Ptr32 g_next = 0x00010000;
-}  // namespace
+}   // namespace
 
 fw::Ref<fw::MemoryBlock> ResolvePtr32(Ptr32 token)
 {
@@ -36,4 +36,4 @@ Ptr32Registration::~Ptr32Registration()
     if (token_) Table().erase(token_);
 }
 
-}  // namespace carbon
+}   // namespace carbon

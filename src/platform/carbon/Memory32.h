@@ -31,4 +31,4 @@ private:
     Ptr32 token_ = 0;
 };
 
-}  // namespace carbon
+}   // namespace carbon

@@ -41,7 +41,7 @@ Item* FindItem(MenuRef menu, MenuItemIndex item)
     if (!m || item < 1 || item > m->items.size()) return nullptr;
     return &m->items[item - 1];
 }
-}  // namespace
+}   // namespace
 
 MenuRef GetMenuHandle(MenuID menuID)
 {
@@ -206,4 +206,4 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex)
     return 0;
 }
 
-}  // namespace carbon
+}   // namespace carbon

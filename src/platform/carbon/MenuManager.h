@@ -61,4 +61,4 @@ OSStatus GetMenuItemIndent(MenuRef menu, MenuItemIndex item, uint32_t* outIndent
 // the low 16 bits, or 0 when nothing (or a disabled item) was chosen. popUpItem is not used.
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex popUpItem);
 
-}  // namespace carbon
+}   // namespace carbon

@@ -29,7 +29,7 @@ bool IsShownWindow(const QWidget* w)
            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool);
 }
 
-}  // namespace
+}   // namespace
 
 ProcessSerialNumber CurrentProcessSerialNumber() { return {0, static_cast<uint32_t>(::getpid())}; }
 
@@ -90,4 +90,4 @@ OSErr SetFrontProcess(const fw::MemoryBlock& buffer)
     return SetFrontProcess(&psn);
 }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -40,4 +40,4 @@ OSErr SetFrontProcess(const ProcessSerialNumber* psn);
 OSErr GetFrontProcess(fw::MemoryBlock& buffer);
 OSErr SetFrontProcess(const fw::MemoryBlock& buffer);
 
-}  // namespace carbon
+}   // namespace carbon

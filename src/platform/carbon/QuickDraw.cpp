@@ -44,8 +44,8 @@ void SetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom)
 
 PixPatHandle GetPixPat(int16_t patID)
 {
-    auto* pattern = new PixPat{patID, fw::OpenResourcePicture(fw::BundleContentsPath() + "/Resources/" +
-                                                          std::to_string(patID) + ".png")};
+    auto* pattern = new PixPat{
+        patID, fw::OpenResourcePicture(fw::BundleContentsPath() + "/Resources/" + std::to_string(patID) + ".png")};
     if (!pattern->tile || pattern->tile->Width() <= 0 || pattern->tile->Height() <= 0) {
         static std::set<int16_t> reported;
         if (reported.insert(patID).second)
@@ -73,4 +73,4 @@ OSStatus FillCRect(const Rect* rect, PixPatHandle pattern)
     return kNoErr;
 }
 
-}  // namespace carbon
+}   // namespace carbon

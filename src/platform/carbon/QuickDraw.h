@@ -76,4 +76,4 @@ void DisposePixPat(PixPatHandle pattern);
 // pattern or an empty rectangle.
 OSStatus FillCRect(const Rect* rect, PixPatHandle pattern);
 
-}  // namespace carbon
+}   // namespace carbon

@@ -30,7 +30,7 @@ fw::Ref<fw::Sound> BundledSound(OSType kind)
     cache.emplace(kind, sound);
     return sound;
 }
-}  // namespace
+}   // namespace
 
 OSStatus PlayThemeSound(OSType kind)
 {
@@ -43,4 +43,4 @@ OSStatus PlayThemeSound(OSType kind)
 
 int32_t ThemeSoundCount() { return g_played; }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -22,7 +22,8 @@ constexpr uint32_t kThemeStateUnavailableInactive = 8;
 QStyle::State StateFor(const ThemeButtonDrawInfo& info)
 {
     QStyle::State s = QStyle::State_None;
-    if (info.state != kThemeStateUnavailable && info.state != kThemeStateUnavailableInactive) s |= QStyle::State_Enabled;
+    if (info.state != kThemeStateUnavailable && info.state != kThemeStateUnavailableInactive)
+        s |= QStyle::State_Enabled;
     if (info.state == kThemeStateActive || info.state == kThemeStatePressed || info.state == kThemeStateRollover)
         s |= QStyle::State_Active;
     if (info.state == kThemeStatePressed) s |= QStyle::State_Sunken;
@@ -33,7 +34,7 @@ QStyle::State StateFor(const ThemeButtonDrawInfo& info)
     if (info.adornment & kThemeAdornmentFocus) s |= QStyle::State_HasFocus;
     return s;
 }
-}  // namespace
+}   // namespace
 
 OSStatus DrawThemeButton(const Rect* bounds, uint16_t kind, const ThemeButtonDrawInfo* newInfo,
                          const ThemeButtonDrawInfo*, void*, void*, uint32_t)
@@ -95,8 +96,9 @@ OSStatus GetThemeBrushAsColor(int16_t brush, int16_t, bool, fw::Color* outColor)
     case kThemeBrushSecondaryHighlightColor:
         *outColor = fw::Color::FromQColor(palette.color(QPalette::Inactive, QPalette::Highlight));
         return kNoErr;
-    default: return themeInvalidBrushErr;
+    default:
+        return themeInvalidBrushErr;
     }
 }
 
-}  // namespace carbon
+}   // namespace carbon

@@ -56,4 +56,4 @@ enum : int16_t {
 };
 OSStatus GetThemeBrushAsColor(int16_t brush, int16_t depth, bool colorDevice, fw::Color* outColor);
 
-}  // namespace carbon
+}   // namespace carbon

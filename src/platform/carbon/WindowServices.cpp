@@ -11,7 +11,7 @@ namespace carbon {
 namespace {
 // The proxy file's raw path bytes live with the window's widget.
 constexpr const char* kProxyPathProperty = "trovexProxyPath";
-}  // namespace
+}   // namespace
 
 OSStatus TransitionWindow(WindowRef window, uint32_t effect, uint32_t action, const Rect* bounds)
 {
@@ -19,8 +19,12 @@ OSStatus TransitionWindow(WindowRef window, uint32_t effect, uint32_t action, co
     if (!w) return errInvalidWindowRef;
     if (effect < kWindowZoomTransitionEffect || effect > kWindowGenieTransitionEffect) return kParamErr;
     switch (action) {
-    case kWindowShowTransitionAction: w->Show(); return kNoErr;
-    case kWindowHideTransitionAction: w->Hide(); return kNoErr;
+    case kWindowShowTransitionAction:
+        w->Show();
+        return kNoErr;
+    case kWindowHideTransitionAction:
+        w->Hide();
+        return kNoErr;
     case kWindowMoveTransitionAction:
     case kWindowResizeTransitionAction: {
         if (!bounds || bounds->right < bounds->left || bounds->bottom < bounds->top) return kParamErr;
@@ -32,7 +36,8 @@ OSStatus TransitionWindow(WindowRef window, uint32_t effect, uint32_t action, co
         }
         return kNoErr;
     }
-    default: return kParamErr;
+    default:
+        return kParamErr;
     }
 }
 
@@ -100,4 +105,4 @@ std::string GetWindowProxyPath(WindowRef window)
     return std::string(path.constData(), static_cast<size_t>(path.size()));
 }
 
-}  // namespace carbon
+}   // namespace carbon

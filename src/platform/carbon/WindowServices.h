@@ -62,4 +62,4 @@ OSStatus SetWindowProxyFSSpec(WindowRef window, const FSSpec* spec);
 // The raw path bytes of the window's proxy file, "" when it has none.
 std::string GetWindowProxyPath(WindowRef window);
 
-}  // namespace carbon
+}   // namespace carbon

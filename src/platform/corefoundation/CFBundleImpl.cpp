@@ -21,7 +21,7 @@
 
 namespace cfimpl {
 BundleObj::~BundleObj() { CFRelease(info); }
-}  // namespace cfimpl
+}   // namespace cfimpl
 
 using namespace cfimpl;
 
@@ -31,7 +31,7 @@ struct Registry {
     std::mutex mutex;
     std::map<std::string, CFBundleRef> byPath;   // live bundles by bundle path
     std::string mainContents;
-    CFBundleRef main = 0;                         // held once by the registry
+    CFBundleRef main = 0;   // held once by the registry
 };
 
 Registry& TheRegistry()
@@ -65,8 +65,8 @@ CFDictionaryRef InfoDictionary(BundleObj& b)
         b.infoLoaded = true;
         std::string xml;
         if (ReadFile(fw::fsys::JoinPath(b.contentsPath, "Info.plist"), xml)) {
-            CFDataRef data = CFDataCreate(0, reinterpret_cast<const UInt8*>(xml.data()),
-                                          static_cast<CFIndex>(xml.size()));
+            CFDataRef data =
+                CFDataCreate(0, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
             CFPropertyListRef plist = CFPropertyListCreateFromXMLData(0, data, kCFPropertyListImmutable, nullptr);
             CFRelease(data);
             if (CFGetTypeID(plist) == CFDictionaryGetTypeID()) b.info = plist;
@@ -171,7 +171,10 @@ private:
     void Skip()
     {
         while (i_ < t_.size()) {
-            if (t_[i_].isSpace()) { ++i_; continue; }
+            if (t_[i_].isSpace()) {
+                ++i_;
+                continue;
+            }
             if (t_.mid(i_, 2) == u"/*") {
                 qsizetype e = t_.indexOf(u"*/", i_ + 2);
                 i_ = e < 0 ? t_.size() : e + 2;
@@ -192,8 +195,7 @@ private:
         out.clear();
         if (i_ >= t_.size()) return false;
         if (t_[i_] != u'"') {
-            while (i_ < t_.size() && (t_[i_].isLetterOrNumber() || t_[i_] == u'_' || t_[i_] == u'.'))
-                out += t_[i_++];
+            while (i_ < t_.size() && (t_[i_].isLetterOrNumber() || t_[i_] == u'_' || t_[i_] == u'.')) out += t_[i_++];
             return !out.isEmpty();
         }
         ++i_;
@@ -205,10 +207,17 @@ private:
             }
             QChar e = t_[i_++];
             switch (e.unicode()) {
-            case 'n': out += u'\n'; break;
-            case 't': out += u'\t'; break;
-            case 'r': out += u'\r'; break;
-            case 'U': case 'u': {
+            case 'n':
+                out += u'\n';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 'U':
+            case 'u': {
                 bool ok = false;
                 uint code = t_.mid(i_, 4).toUInt(&ok, 16);
                 if (ok) {
@@ -219,7 +228,9 @@ private:
                 }
                 break;
             }
-            default: out += e; break;
+            default:
+                out += e;
+                break;
             }
         }
         if (i_ >= t_.size()) return false;
@@ -238,14 +249,13 @@ QStringList LanguageFolders(BundleObj& b)
         langs << QString(l).replace(u'-', u'_') << l;
         langs << l.section(u'-', 0, 0);
     }
-    if (CFStringRef dev = InfoString(b, "CFBundleDevelopmentRegion"))
-        langs << QString::fromStdString(StringUtf8(dev));
+    if (CFStringRef dev = InfoString(b, "CFBundleDevelopmentRegion")) langs << QString::fromStdString(StringUtf8(dev));
     langs << QStringLiteral("en") << QStringLiteral("English") << QStringLiteral("Base");
     langs.removeDuplicates();
     return langs;
 }
 
-}  // namespace
+}   // namespace
 
 CFTypeID CFBundleGetTypeID() { return kBundleType; }
 
@@ -400,7 +410,8 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
             std::string folder = lang.toStdString() + ".lproj";
             if (!SafeComponent(folder)) continue;
             std::string text;
-            if (!ReadFile(fw::fsys::JoinPath(fw::fsys::JoinPath(ResourcesPath(*b), folder), table + ".strings"), text)) continue;
+            if (!ReadFile(fw::fsys::JoinPath(fw::fsys::JoinPath(ResourcesPath(*b), folder), table + ".strings"), text))
+                continue;
             QString found;
             if (StringsReader(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).Find(k, found))
                 return MakeString(FromQString(found));
@@ -461,8 +472,14 @@ uint32_t CFBundleGetVersionNumber(CFBundleRef bundle)
     };
     bool ok = true;
     int major = number(2, ok), minor = 0, fix = 0, stage = 0x80, pre = 0;
-    if (ok && i < v.size() && v[i] == '.') { ++i; minor = number(1, ok); }
-    if (ok && i < v.size() && v[i] == '.') { ++i; fix = number(1, ok); }
+    if (ok && i < v.size() && v[i] == '.') {
+        ++i;
+        minor = number(1, ok);
+    }
+    if (ok && i < v.size() && v[i] == '.') {
+        ++i;
+        fix = number(1, ok);
+    }
     if (ok && i < v.size()) {
         char c = v[i++];
         stage = c == 'd' ? 0x20 : c == 'a' ? 0x40 : c == 'b' ? 0x60 : c == 'f' ? 0x80 : 0;

@@ -19,13 +19,13 @@ CFTypeRef StringCopyRetain(CFAllocatorRef, CFTypeRef v)
     return CFRetain(v);
 }
 
-}  // namespace
+}   // namespace
 
 const CFArrayCallBacks kCFTypeArrayCallBacks = {0, TypeRetain, TypeRelease, TypeCopyDescription, TypeEqual};
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, TypeRetain, TypeRelease, TypeCopyDescription,
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,         TypeRetain, TypeRelease, TypeCopyDescription,
                                                                 TypeEqual, TypeHash};
-const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {0, StringCopyRetain, TypeRelease,
-                                                                      TypeCopyDescription, TypeEqual, TypeHash};
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
+    0, StringCopyRetain, TypeRelease, TypeCopyDescription, TypeEqual, TypeHash};
 const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, TypeRetain, TypeRelease, TypeCopyDescription,
                                                                     TypeEqual};
 
@@ -38,10 +38,7 @@ ArrayObj::~ArrayObj()
     for (CFTypeRef v : values) ReleaseValue(v);
 }
 
-CFTypeRef ArrayObj::RetainValue(CFTypeRef v) const
-{
-    return hasCallBacks && cb.retain ? cb.retain(0, v) : v;
-}
+CFTypeRef ArrayObj::RetainValue(CFTypeRef v) const { return hasCallBacks && cb.retain ? cb.retain(0, v) : v; }
 
 void ArrayObj::ReleaseValue(CFTypeRef v) const
 {
@@ -103,7 +100,7 @@ bool DictionaryObj::ValueEqual(CFTypeRef a, CFTypeRef b) const
     return hasValueCallBacks && valueCb.equal ? valueCb.equal(a, b) : false;
 }
 
-}  // namespace cfimpl
+}   // namespace cfimpl
 
 using namespace cfimpl;
 
@@ -120,8 +117,8 @@ std::shared_ptr<ArrayObj> NewArray(const CFArrayCallBacks* callBacks, bool isMut
     return a;
 }
 
-std::shared_ptr<DictionaryObj> NewDictionary(const CFDictionaryKeyCallBacks* kcb,
-                                             const CFDictionaryValueCallBacks* vcb, bool isMutable)
+std::shared_ptr<DictionaryObj> NewDictionary(const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb,
+                                             bool isMutable)
 {
     auto d = std::make_shared<DictionaryObj>();
     d->isMutable = isMutable;
@@ -136,7 +133,7 @@ std::shared_ptr<DictionaryObj> NewDictionary(const CFDictionaryKeyCallBacks* kcb
     return d;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- arrays -----------------------------------------------------------------------------
 
@@ -288,7 +285,7 @@ void SetEntry(DictionaryObj& d, CFTypeRef key, CFTypeRef value, bool add, bool r
     d.entries.emplace_back(k, v);
 }
 
-}  // namespace
+}   // namespace
 
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const CFTypeRef* keys, const CFTypeRef* values, CFIndex numValues,
                                    const CFDictionaryKeyCallBacks* keyCallBacks,
@@ -310,7 +307,10 @@ static CFDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable)
     return Register(d);
 }
 
-CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef theDict) { return CopyDictionary(theDict, false); }
+CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef theDict)
+{
+    return CopyDictionary(theDict, false);
+}
 
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex, const CFDictionaryKeyCallBacks* keyCallBacks,
                                                  const CFDictionaryValueCallBacks* valueCallBacks)

@@ -52,13 +52,13 @@ inline CFRange CFRangeMake(CFIndex loc, CFIndex len) { return CFRange{loc, len};
 
 // ---- Base ------------------------------------------------------------------------
 
-CFTypeID CFGetTypeID(CFTypeRef cf);          // 0 for NULL or an unknown handle
-CFTypeRef CFRetain(CFTypeRef cf);            // returns cf; NULL and unknown handles are ignored
-void CFRelease(CFTypeRef cf);                // frees the object when its count reaches 0
-CFIndex CFGetRetainCount(CFTypeRef cf);      // 0 for NULL or an unknown handle
+CFTypeID CFGetTypeID(CFTypeRef cf);       // 0 for NULL or an unknown handle
+CFTypeRef CFRetain(CFTypeRef cf);         // returns cf; NULL and unknown handles are ignored
+void CFRelease(CFTypeRef cf);             // frees the object when its count reaches 0
+CFIndex CFGetRetainCount(CFTypeRef cf);   // 0 for NULL or an unknown handle
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
 CFHashCode CFHash(CFTypeRef cf);
-CFStringRef CFCopyDescription(CFTypeRef cf); // a new string the caller owns
+CFStringRef CFCopyDescription(CFTypeRef cf);   // a new string the caller owns
 CFStringRef CFCopyTypeIDDescription(CFTypeID typeID);
 
 // Number of live objects in the table (built-in constants included); for leak tests.
@@ -259,7 +259,7 @@ enum : CFNumberType {
     kCFNumberCharType = 7,
     kCFNumberShortType = 8,
     kCFNumberIntType = 9,
-    kCFNumberLongType = 10,      // 4 bytes, as in the 32-bit layout the program was written for
+    kCFNumberLongType = 10,   // 4 bytes, as in the 32-bit layout the program was written for
     kCFNumberLongLongType = 11,
     kCFNumberFloatType = 12,
     kCFNumberDoubleType = 13,
@@ -307,7 +307,7 @@ CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef alloc, const UIn
 // Writes the raw path and a zero byte; False when it does not fit.
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer, CFIndex maxBufLen);
 CFIndex CFURLGetFileSystemRepresentationLength(CFURLRef url);   // without the zero byte
-CFStringRef CFURLGetString(CFURLRef anURL);                       // "file:///..." form, owned by the URL
+CFStringRef CFURLGetString(CFURLRef anURL);                     // "file:///..." form, owned by the URL
 CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle);
 Boolean CFURLHasDirectoryPath(CFURLRef anURL);
 CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef alloc, CFURLRef url, CFStringRef pathComponent,
@@ -322,9 +322,9 @@ Boolean CFURLResourceIsReachable(CFURLRef url, void* error);
 // bundle is the program's Contents folder, fw::BundleContentsPath(); when that path
 // changes (a test seam) the next call answers a bundle for the new path.
 CFTypeID CFBundleGetTypeID();
-CFBundleRef CFBundleGetMainBundle();   // not owned by the caller
+CFBundleRef CFBundleGetMainBundle();                                    // not owned by the caller
 CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL);   // NULL when no bundle is there
-CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);       // among bundles made so far
+CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);      // among bundles made so far
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
@@ -344,9 +344,9 @@ CFArrayRef CFBundleCopyResourceURLsOfType(CFBundleRef bundle, CFStringRef resour
 // From Resources/<lang>.lproj/<table or "Localizable">.strings of the user's languages;
 // value (or key when value is NULL) when nothing is found.
 CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value, CFStringRef tableName);
-CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);          // owned by the bundle
-CFStringRef CFBundleGetDevelopmentRegion(CFBundleRef bundle);   // owned by the bundle
-CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);  // owned by the bundle
+CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);           // owned by the bundle
+CFStringRef CFBundleGetDevelopmentRegion(CFBundleRef bundle);    // owned by the bundle
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);   // owned by the bundle
 void CFBundleGetPackageInfo(CFBundleRef bundle, uint32_t* packageType, uint32_t* packageCreator);
 uint32_t CFBundleGetVersionNumber(CFBundleRef bundle);
 // Bundles here load no code, so no symbol is ever found: always NULL.

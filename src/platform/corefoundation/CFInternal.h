@@ -196,4 +196,4 @@ bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 std::string CurrentDirectory();
 
-}  // namespace cfimpl
+}   // namespace cfimpl

@@ -68,7 +68,8 @@ CFPropertyListRef DeepCopy(CFPropertyListRef value)
 {
     CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, value);
     if (!xml) return 0;
-    CFPropertyListRef copy = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, xml, kCFPropertyListImmutable, nullptr);
+    CFPropertyListRef copy =
+        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, xml, kCFPropertyListImmutable, nullptr);
     CFRelease(xml);
     return copy;
 }
@@ -96,10 +97,10 @@ std::string DomainName(CFStringRef applicationID)
 }
 
 struct Domain {
-    CFMutableDictionaryRef stored = 0;                 // as last read or written
-    std::map<std::string, CFPropertyListRef> pending;  // key -> owned value, 0 removes
-    bool broken = false;                               // the file held no dictionary
-    fw::fsys::ChangeStamp read;                        // the file `stored` was read from
+    CFMutableDictionaryRef stored = 0;                  // as last read or written
+    std::map<std::string, CFPropertyListRef> pending;   // key -> owned value, 0 removes
+    bool broken = false;                                // the file held no dictionary
+    fw::fsys::ChangeStamp read;                         // the file `stored` was read from
 };
 
 struct Store {
@@ -133,7 +134,8 @@ void Load(const std::string& path, Domain& d)
     ++g_reads;
     QByteArray bytes = f.read(16 * 1024 * 1024);
     CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size());
-    CFPropertyListRef root = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr);
+    CFPropertyListRef root =
+        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr);
     CFRelease(data);
     if (root && CFGetTypeID(root) == CFDictionaryGetTypeID()) {
         CFRelease(d.stored);
@@ -165,14 +167,15 @@ bool Write(const std::string& path, CFDictionaryRef values, bool broken)
     CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, values);
     if (!xml) return false;
     QSaveFile out(file);
-    bool ok = out.open(QIODevice::WriteOnly) &&
-              out.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), CFDataGetLength(xml)) == CFDataGetLength(xml) &&
-              out.commit();
+    bool ok =
+        out.open(QIODevice::WriteOnly) &&
+        out.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), CFDataGetLength(xml)) == CFDataGetLength(xml) &&
+        out.commit();
     CFRelease(xml);
     return ok;
 }
 
-}  // namespace
+}   // namespace
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef, CFPropertyListRef propertyList)
 {

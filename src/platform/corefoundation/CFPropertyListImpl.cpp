@@ -82,12 +82,23 @@ private:
         while (!r_.atEnd()) {
             auto tok = r_.readNext();
             switch (tok) {
-            case QXmlStreamReader::Characters: out += r_.text(); break;
-            case QXmlStreamReader::Comment: case QXmlStreamReader::ProcessingInstruction: break;
-            case QXmlStreamReader::EndElement: return true;
-            case QXmlStreamReader::EntityReference: Fail("undeclared entity reference"); return false;
-            case QXmlStreamReader::Invalid: Fail(r_.errorString().toStdString()); return false;
-            default: Fail("unexpected element inside <" + name_ + ">"); return false;
+            case QXmlStreamReader::Characters:
+                out += r_.text();
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                break;
+            case QXmlStreamReader::EndElement:
+                return true;
+            case QXmlStreamReader::EntityReference:
+                Fail("undeclared entity reference");
+                return false;
+            case QXmlStreamReader::Invalid:
+                Fail(r_.errorString().toStdString());
+                return false;
+            default:
+                Fail("unexpected element inside <" + name_ + ">");
+                return false;
             }
         }
         Fail(r_.hasError() ? r_.errorString().toStdString() : "unexpected end of document");
@@ -101,14 +112,25 @@ private:
         while (!r_.atEnd()) {
             auto tok = r_.readNext();
             switch (tok) {
-            case QXmlStreamReader::StartElement: return true;
-            case QXmlStreamReader::EndElement: return false;
-            case QXmlStreamReader::Comment: case QXmlStreamReader::ProcessingInstruction: break;
-            case QXmlStreamReader::Characters:
-                if (!r_.isWhitespace()) { Fail("text between values"); return false; }
+            case QXmlStreamReader::StartElement:
+                return true;
+            case QXmlStreamReader::EndElement:
+                return false;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
                 break;
-            case QXmlStreamReader::EntityReference: Fail("undeclared entity reference"); return false;
-            default: Fail(r_.hasError() ? r_.errorString().toStdString() : "unexpected token"); return false;
+            case QXmlStreamReader::Characters:
+                if (!r_.isWhitespace()) {
+                    Fail("text between values");
+                    return false;
+                }
+                break;
+            case QXmlStreamReader::EntityReference:
+                Fail("undeclared entity reference");
+                return false;
+            default:
+                Fail(r_.hasError() ? r_.errorString().toStdString() : "unexpected token");
+                return false;
             }
         }
         Fail(r_.hasError() ? r_.errorString().toStdString() : "unexpected end of document");
@@ -177,10 +199,16 @@ private:
             if (!Text(text)) return nullptr;
             bool ok = false;
             QString t = text.trimmed().toLower();
-            if (t == u"nan") { n->number = std::numeric_limits<double>::quiet_NaN(); ok = true; }
-            else if (t == u"inf" || t == u"+inf" || t == u"infinity") { n->number = HUGE_VAL; ok = true; }
-            else if (t == u"-inf" || t == u"-infinity") { n->number = -HUGE_VAL; ok = true; }
-            else n->number = t.toDouble(&ok);
+            if (t == u"nan") {
+                n->number = std::numeric_limits<double>::quiet_NaN();
+                ok = true;
+            } else if (t == u"inf" || t == u"+inf" || t == u"infinity") {
+                n->number = HUGE_VAL;
+                ok = true;
+            } else if (t == u"-inf" || t == u"-infinity") {
+                n->number = -HUGE_VAL;
+                ok = true;
+            } else n->number = t.toDouble(&ok);
             if (!ok) return Fail("<real> is not a number");
         } else if (tag == u"true" || tag == u"false") {
             n->kind = tag == u"true" ? Node::True : Node::False;
@@ -216,11 +244,16 @@ CFTypeRef Materialize(const Node& n, CFOptionFlags mut)
         CFDataAppendBytes(d, bytes, n.bytes.size());
         return d;
     }
-    case Node::Date: return CFDateCreate(0, n.number);
-    case Node::Integer: return MakeInt64(n.integer);
-    case Node::Real: return MakeDouble(n.number);
-    case Node::True: return CFRetain(kCFBooleanTrue);
-    case Node::False: return CFRetain(kCFBooleanFalse);
+    case Node::Date:
+        return CFDateCreate(0, n.number);
+    case Node::Integer:
+        return MakeInt64(n.integer);
+    case Node::Real:
+        return MakeDouble(n.number);
+    case Node::True:
+        return CFRetain(kCFBooleanTrue);
+    case Node::False:
+        return CFRetain(kCFBooleanFalse);
     case Node::Array: {
         CFMutableArrayRef a = CFArrayCreateMutable(0, 0, &kCFTypeArrayCallBacks);
         for (const auto& item : n.items) {
@@ -252,7 +285,7 @@ CFTypeRef Materialize(const Node& n, CFOptionFlags mut)
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlData, CFOptionFlags mutabilityOption,
                                                   CFStringRef* errorString)

@@ -42,7 +42,7 @@ Table& TheTable()
     return *table;
 }
 
-}  // namespace
+}   // namespace
 
 CFTypeRef Register(ObjectPtr obj)
 {
@@ -86,7 +86,7 @@ std::string CurrentDirectory()
     return buf;
 }
 
-}  // namespace cfimpl
+}   // namespace cfimpl
 
 using namespace cfimpl;
 
@@ -160,7 +160,7 @@ uint32_t Fnv(const void* data, size_t n)
     return h;
 }
 
-}  // namespace
+}   // namespace
 
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2)
 {
@@ -249,19 +249,44 @@ CFStringRef CFCopyTypeIDDescription(CFTypeID typeID)
 {
     const char* name = nullptr;
     switch (typeID) {
-    case kNullType: name = "CFNull"; break;
-    case kBooleanType: name = "CFBoolean"; break;
-    case kNumberType: name = "CFNumber"; break;
-    case kDateType: name = "CFDate"; break;
-    case kDataType: name = "CFData"; break;
-    case kStringType: name = "CFString"; break;
-    case kArrayType: name = "CFArray"; break;
-    case kDictionaryType: name = "CFDictionary"; break;
-    case kURLType: name = "CFURL"; break;
-    case kBundleType: name = "CFBundle"; break;
-    case kDataProviderType: name = "CGDataProvider"; break;
-    case kImageType: name = "CGImage"; break;
-    default: return 0;
+    case kNullType:
+        name = "CFNull";
+        break;
+    case kBooleanType:
+        name = "CFBoolean";
+        break;
+    case kNumberType:
+        name = "CFNumber";
+        break;
+    case kDateType:
+        name = "CFDate";
+        break;
+    case kDataType:
+        name = "CFData";
+        break;
+    case kStringType:
+        name = "CFString";
+        break;
+    case kArrayType:
+        name = "CFArray";
+        break;
+    case kDictionaryType:
+        name = "CFDictionary";
+        break;
+    case kURLType:
+        name = "CFURL";
+        break;
+    case kBundleType:
+        name = "CFBundle";
+        break;
+    case kDataProviderType:
+        name = "CGDataProvider";
+        break;
+    case kImageType:
+        name = "CGImage";
+        break;
+    default:
+        return 0;
     }
     return MakeStringUtf8(name);
 }
@@ -288,11 +313,10 @@ CFStringRef CFCopyDescription(CFTypeRef cf)
     case kDataType:
         return MakeStringUtf8("<data: " + std::to_string(static_cast<DataObj&>(*o).bytes.size()) + " bytes>");
     case kArrayType:
-        return MakeStringUtf8("<array: " + std::to_string(static_cast<ArrayObj&>(*o).values.size()) +
-                              " values>");
+        return MakeStringUtf8("<array: " + std::to_string(static_cast<ArrayObj&>(*o).values.size()) + " values>");
     case kDictionaryType:
-        return MakeStringUtf8("<dictionary: " +
-                              std::to_string(static_cast<DictionaryObj&>(*o).entries.size()) + " entries>");
+        return MakeStringUtf8("<dictionary: " + std::to_string(static_cast<DictionaryObj&>(*o).entries.size()) +
+                              " entries>");
     case kBundleType:
         return MakeStringUtf8("<bundle: " + static_cast<BundleObj&>(*o).bundlePath + ">");
     default: {

@@ -42,7 +42,7 @@ std::string StringUtf8(CFStringRef s)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
-}  // namespace cfimpl
+}   // namespace cfimpl
 
 using namespace cfimpl;
 
@@ -52,10 +52,14 @@ namespace {
 const char* QtCodecName(CFStringEncoding enc)
 {
     switch (enc) {
-    case kCFStringEncodingUTF8: return "UTF-8";
-    case kCFStringEncodingMacRoman: return "macintosh";
-    case kCFStringEncodingWindowsLatin1: return "windows-1252";
-    default: return nullptr;
+    case kCFStringEncodingUTF8:
+        return "UTF-8";
+    case kCFStringEncodingMacRoman:
+        return "macintosh";
+    case kCFStringEncodingWindowsLatin1:
+        return "windows-1252";
+    default:
+        return nullptr;
     }
 }
 
@@ -129,8 +133,13 @@ std::optional<std::string> Encode(const std::u16string& s, CFStringEncoding enc)
     case kCFStringEncodingUTF16BE:
         for (char16_t u : s) {
             char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xff);
-            if (enc == kCFStringEncodingUTF16BE) { out.push_back(hi); out.push_back(lo); }
-            else { out.push_back(lo); out.push_back(hi); }
+            if (enc == kCFStringEncodingUTF16BE) {
+                out.push_back(hi);
+                out.push_back(lo);
+            } else {
+                out.push_back(lo);
+                out.push_back(hi);
+            }
         }
         return out;
     default: {
@@ -147,7 +156,7 @@ std::optional<std::string> Encode(const std::u16string& s, CFStringEncoding enc)
 
 bool IsSpace(char16_t u) { return QChar(u).isSpace(); }
 
-}  // namespace
+}   // namespace
 
 CFTypeID CFStringGetTypeID() { return kStringType; }
 
@@ -242,8 +251,7 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags o
     int r;
     if (options & kCFCompareCaseInsensitive)
         r = QString::compare(ToQString(sa->s), ToQString(sb->s), Qt::CaseInsensitive);
-    else
-        r = sa->s.compare(sb->s);
+    else r = sa->s.compare(sb->s);
     return r < 0 ? kCFCompareLessThan : r > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo;
 }
 
@@ -258,8 +266,7 @@ Boolean CFStringHasSuffix(CFStringRef theString, CFStringRef suffix)
 {
     auto s = Lookup<StringObj>(theString);
     auto p = Lookup<StringObj>(suffix);
-    return s && p && s->s.size() >= p->s.size() &&
-           s->s.compare(s->s.size() - p->s.size(), p->s.size(), p->s) == 0;
+    return s && p && s->s.size() >= p->s.size() && s->s.compare(s->s.size() - p->s.size(), p->s.size(), p->s) == 0;
 }
 
 void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString)

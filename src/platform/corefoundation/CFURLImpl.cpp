@@ -29,7 +29,7 @@ std::string CleanPath(const std::string& path)
     return out.empty() ? "/" : out;
 }
 
-}  // namespace
+}   // namespace
 
 CFURLRef MakeURL(std::string absolutePath, bool isDirectory)
 {
@@ -39,7 +39,7 @@ CFURLRef MakeURL(std::string absolutePath, bool isDirectory)
     return Register(u);
 }
 
-}  // namespace cfimpl
+}   // namespace cfimpl
 
 using namespace cfimpl;
 
@@ -96,7 +96,7 @@ std::string PercentEncode(const std::string& path)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFURLPathStyle pathStyle,
                                        Boolean isDirectory)
@@ -105,10 +105,16 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFU
     std::string p = StringUtf8(filePath);
     if (p.empty()) return 0;
     switch (pathStyle) {
-    case kCFURLPOSIXPathStyle: break;
-    case kCFURLHFSPathStyle: p = FromHFS(p); break;
-    case kCFURLWindowsPathStyle: p = FromWindows(p); break;
-    default: return 0;
+    case kCFURLPOSIXPathStyle:
+        break;
+    case kCFURLHFSPathStyle:
+        p = FromHFS(p);
+        break;
+    case kCFURLWindowsPathStyle:
+        p = FromWindows(p);
+        break;
+    default:
+        return 0;
     }
     return MakeURL(p, isDirectory);
 }

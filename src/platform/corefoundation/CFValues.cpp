@@ -24,7 +24,7 @@ CFDataRef MakeData(const UInt8* bytes, size_t n, bool isMutable)
     return Register(d);
 }
 
-}  // namespace
+}   // namespace
 
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
 {
@@ -105,10 +105,7 @@ void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* ne
     d->bytes.insert(d->bytes.begin() + static_cast<std::ptrdiff_t>(b), add.begin(), add.end());
 }
 
-void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range)
-{
-    CFDataReplaceBytes(theData, range, nullptr, 0);
-}
+void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) { CFDataReplaceBytes(theData, range, nullptr, 0); }
 
 // ---- booleans --------------------------------------------------------------------------------
 
@@ -128,24 +125,45 @@ namespace {
 CFNumberType StoredType(CFNumberType t)
 {
     switch (t) {
-    case kCFNumberSInt8Type: case kCFNumberCharType: return kCFNumberSInt8Type;
-    case kCFNumberSInt16Type: case kCFNumberShortType: return kCFNumberSInt16Type;
-    case kCFNumberSInt32Type: case kCFNumberIntType: case kCFNumberLongType:
-    case kCFNumberCFIndexType: case kCFNumberNSIntegerType: return kCFNumberSInt32Type;
-    case kCFNumberSInt64Type: case kCFNumberLongLongType: return kCFNumberSInt64Type;
-    case kCFNumberFloat32Type: case kCFNumberFloatType: return kCFNumberFloat32Type;
-    case kCFNumberFloat64Type: case kCFNumberDoubleType: case kCFNumberCGFloatType: return kCFNumberFloat64Type;
-    default: return 0;
+    case kCFNumberSInt8Type:
+    case kCFNumberCharType:
+        return kCFNumberSInt8Type;
+    case kCFNumberSInt16Type:
+    case kCFNumberShortType:
+        return kCFNumberSInt16Type;
+    case kCFNumberSInt32Type:
+    case kCFNumberIntType:
+    case kCFNumberLongType:
+    case kCFNumberCFIndexType:
+    case kCFNumberNSIntegerType:
+        return kCFNumberSInt32Type;
+    case kCFNumberSInt64Type:
+    case kCFNumberLongLongType:
+        return kCFNumberSInt64Type;
+    case kCFNumberFloat32Type:
+    case kCFNumberFloatType:
+        return kCFNumberFloat32Type;
+    case kCFNumberFloat64Type:
+    case kCFNumberDoubleType:
+    case kCFNumberCGFloatType:
+        return kCFNumberFloat64Type;
+    default:
+        return 0;
     }
 }
 
 size_t ByteSize(CFNumberType stored)
 {
     switch (stored) {
-    case kCFNumberSInt8Type: return 1;
-    case kCFNumberSInt16Type: return 2;
-    case kCFNumberSInt32Type: case kCFNumberFloat32Type: return 4;
-    default: return 8;
+    case kCFNumberSInt8Type:
+        return 1;
+    case kCFNumberSInt16Type:
+        return 2;
+    case kCFNumberSInt32Type:
+    case kCFNumberFloat32Type:
+        return 4;
+    default:
+        return 8;
     }
 }
 
@@ -174,7 +192,7 @@ bool PutInt(const NumberObj& n, void* out)
     return exact;
 }
 
-}  // namespace
+}   // namespace
 
 CFTypeID CFNumberGetTypeID() { return kNumberType; }
 
@@ -185,16 +203,47 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType theType, const void* val
     auto n = std::make_shared<NumberObj>();
     n->storedType = stored;
     switch (stored) {
-    case kCFNumberSInt8Type: { int8_t v; std::memcpy(&v, valuePtr, 1); n->i = v; break; }
-    case kCFNumberSInt16Type: { int16_t v; std::memcpy(&v, valuePtr, 2); n->i = v; break; }
-    case kCFNumberSInt32Type: { int32_t v; std::memcpy(&v, valuePtr, 4); n->i = v; break; }
-    case kCFNumberSInt64Type: { int64_t v; std::memcpy(&v, valuePtr, 8); n->i = v; break; }
-    case kCFNumberFloat32Type: { float v; std::memcpy(&v, valuePtr, 4); n->d = v; n->isFloat = true; break; }
-    default: { double v; std::memcpy(&v, valuePtr, 8); n->d = v; n->isFloat = true; break; }
+    case kCFNumberSInt8Type: {
+        int8_t v;
+        std::memcpy(&v, valuePtr, 1);
+        n->i = v;
+        break;
+    }
+    case kCFNumberSInt16Type: {
+        int16_t v;
+        std::memcpy(&v, valuePtr, 2);
+        n->i = v;
+        break;
+    }
+    case kCFNumberSInt32Type: {
+        int32_t v;
+        std::memcpy(&v, valuePtr, 4);
+        n->i = v;
+        break;
+    }
+    case kCFNumberSInt64Type: {
+        int64_t v;
+        std::memcpy(&v, valuePtr, 8);
+        n->i = v;
+        break;
+    }
+    case kCFNumberFloat32Type: {
+        float v;
+        std::memcpy(&v, valuePtr, 4);
+        n->d = v;
+        n->isFloat = true;
+        break;
+    }
+    default: {
+        double v;
+        std::memcpy(&v, valuePtr, 8);
+        n->d = v;
+        n->isFloat = true;
+        break;
+    }
     }
     return Register(n);
 }
-
 
 namespace cfimpl {
 CFNumberRef MakeInt64(int64_t v)
@@ -206,7 +255,7 @@ CFNumberRef MakeInt64(int64_t v)
     return CFNumberCreate(0, kCFNumberSInt64Type, &v);
 }
 CFNumberRef MakeDouble(double v) { return CFNumberCreate(0, kCFNumberFloat64Type, &v); }
-}  // namespace cfimpl
+}   // namespace cfimpl
 
 CFNumberType CFNumberGetType(CFNumberRef number)
 {
@@ -232,10 +281,14 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
     CFNumberType want = StoredType(theType);
     if (!n || !want || !valuePtr) return false;
     switch (want) {
-    case kCFNumberSInt8Type: return PutInt<int8_t>(*n, valuePtr);
-    case kCFNumberSInt16Type: return PutInt<int16_t>(*n, valuePtr);
-    case kCFNumberSInt32Type: return PutInt<int32_t>(*n, valuePtr);
-    case kCFNumberSInt64Type: return PutInt<int64_t>(*n, valuePtr);
+    case kCFNumberSInt8Type:
+        return PutInt<int8_t>(*n, valuePtr);
+    case kCFNumberSInt16Type:
+        return PutInt<int16_t>(*n, valuePtr);
+    case kCFNumberSInt32Type:
+        return PutInt<int32_t>(*n, valuePtr);
+    case kCFNumberSInt64Type:
+        return PutInt<int64_t>(*n, valuePtr);
     case kCFNumberFloat32Type: {
         double d = n->isFloat ? n->d : static_cast<double>(n->i);
         float f = static_cast<float>(d);
@@ -261,8 +314,9 @@ CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber, 
     double y = b->isFloat ? b->d : static_cast<double>(b->i);
     // NaN sorts below every other value, so the order stays total.
     if (std::isnan(x) || std::isnan(y))
-        return std::isnan(x) && std::isnan(y) ? kCFCompareEqualTo : std::isnan(x) ? kCFCompareLessThan
-                                                                                   : kCFCompareGreaterThan;
+        return std::isnan(x) && std::isnan(y) ? kCFCompareEqualTo
+               : std::isnan(x)                ? kCFCompareLessThan
+                                              : kCFCompareGreaterThan;
     return x < y ? kCFCompareLessThan : x > y ? kCFCompareGreaterThan : kCFCompareEqualTo;
 }
 

@@ -10,7 +10,7 @@
 namespace cfimpl {
 DataProviderObj::~DataProviderObj() { CFRelease(data); }
 ImageObj::~ImageObj() { CFRelease(provider); }
-}  // namespace cfimpl
+}   // namespace cfimpl
 
 using namespace cfimpl;
 

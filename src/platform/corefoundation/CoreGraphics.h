@@ -26,7 +26,7 @@ enum : CGColorRenderingIntent {
 CFTypeID CGDataProviderGetTypeID();
 CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data);   // NULL for NULL or non-data
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
-void CGDataProviderRelease(CGDataProviderRef provider);            // NULL is fine
+void CGDataProviderRelease(CGDataProviderRef provider);   // NULL is fine
 CFDataRef CGDataProviderCopyData(CGDataProviderRef provider);
 
 CFTypeID CGImageGetTypeID();

@@ -33,7 +33,9 @@ bool RealPower(PowerAction action)
     QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                          QStringLiteral("org.freedesktop.login1.Manager"), bus);
     if (!login.isValid()) return false;
-    const char* method = action == PowerAction::Reboot ? "Reboot" : action == PowerAction::PowerOff ? "PowerOff" : "Suspend";
+    const char* method = action == PowerAction::Reboot     ? "Reboot"
+                         : action == PowerAction::PowerOff ? "PowerOff"
+                                                           : "Suspend";
     QDBusMessage reply = login.call(QString::fromLatin1(method), true);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
@@ -62,7 +64,7 @@ bool Call(const std::string& method, const std::string& path, const std::string&
     return fw::ShowURL(FileUrl(fallbackFolder));
 }
 
-}  // namespace
+}   // namespace
 
 FileManagerBus SetFileManagerBus(FileManagerBus bus)
 {
@@ -95,4 +97,4 @@ bool ActivateFileManager() { return true; }
 
 bool RequestPower(PowerAction action) { return Power() ? Power()(action) : RealPower(action); }
 
-}  // namespace finder
+}   // namespace finder

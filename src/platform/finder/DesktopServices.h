@@ -35,4 +35,4 @@ using PowerBus = std::function<bool(PowerAction)>;
 PowerBus SetPowerBus(PowerBus bus);
 bool RequestPower(PowerAction action);
 
-}  // namespace finder
+}   // namespace finder

@@ -99,7 +99,7 @@ int CopyXattrs(int inFd, int outFd)
     return refused;
 }
 
-}  // namespace
+}   // namespace
 
 int StatNoFollow(const std::string& path, TreeEntry& out)
 {
@@ -141,7 +141,8 @@ void ScanTree(const std::string& root, ScanResult& out, const std::atomic<bool>*
             continue;
         }
         names.clear();
-        if (int err = fw::fsys::ForEachEntry(dir.fd, [&](const fw::fsys::RawEntry& e) { names.emplace_back(e.name); })) {
+        if (int err =
+                fw::fsys::ForEachEntry(dir.fd, [&](const fw::fsys::RawEntry& e) { names.emplace_back(e.name); })) {
             // A folder that cannot be read to its end is a failure, never "empty".
             out.failures.push_back({path, err});
         }
@@ -183,8 +184,7 @@ bool IsSameOrInside(const std::string& item, const std::string& folder)
 
 TreeCopier::TreeCopier(std::string srcRoot, std::string dstRoot)
     : src_(std::move(srcRoot)), dst_(std::move(dstRoot)), euid_(::geteuid()), egid_(::getegid())
-{
-}
+{}
 
 TreeCopier::~TreeCopier() { CloseFolders(folders_); }
 
@@ -417,7 +417,7 @@ uint8_t DirentType(mode_t m)
     return DT_REG;   // anything else goes with a plain unlink
 }
 
-}  // namespace
+}   // namespace
 
 bool HoldsExpected(int folderFd, const std::string& name, const ExpectedItem& expected)
 {
@@ -471,7 +471,7 @@ bool MountIdOf(int fd, uint64_t& id)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 struct TreeDeleter::Frame {
     struct Entry {
@@ -486,14 +486,14 @@ struct TreeDeleter::Frame {
     std::vector<Entry> entries;
     size_t next = 0;
     size_t crewEnd = 0;   // entries before this one have been to the crew
-    bool keep = false;   // something inside stays, and so does the folder
+    bool keep = false;    // something inside stays, and so does the folder
 };
 
 namespace {
 
 constexpr unsigned kCrewHelpers = 3;
-constexpr size_t kCrewRun = 256;      // files handed to the crew at once
-constexpr unsigned kPaceWindow = 256;  // unlinks timed together
+constexpr size_t kCrewRun = 256;        // files handed to the crew at once
+constexpr unsigned kPaceWindow = 256;   // unlinks timed together
 // An unlink that waits on nothing takes a few microseconds; one that waits on the device, a
 // good part of a millisecond. Taken off the processor now and then, a thread still stays
 // far below this.
@@ -506,7 +506,7 @@ long long ClockNs(clockid_t clock)
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-}  // namespace
+}   // namespace
 
 void TreeDeleter::UseCrew()
 {
@@ -572,8 +572,7 @@ void TreeDeleter::UnlinkRun(Frame& f, const std::atomic<bool>* cancel)
 
 TreeDeleter::TreeDeleter(std::string root, std::optional<ExpectedItem> expected)
     : root_(std::move(root)), expected_(std::move(expected))
-{
-}
+{}
 
 TreeDeleter::~TreeDeleter()
 {
@@ -832,7 +831,7 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     if (PathExistsNoFollow(to)) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
-}  // namespace
+}   // namespace
 
 int MoveItem(const std::string& src, const std::string& dst, const std::atomic<bool>* cancel,
              std::vector<OpFailure>* failures, std::vector<OpFailure>* warnings)
@@ -882,4 +881,4 @@ std::string TemporarySibling(const std::string& path, const std::string& tag)
     }
 }
 
-}  // namespace finder
+}   // namespace finder

@@ -29,14 +29,15 @@ namespace finder {
 enum class EntryType { Folder, File, Symlink, Fifo, Device, Socket, Other };
 
 struct TreeEntry {
-    std::string rel;          // components below the walk's root joined by "/"; "" for the root
-    std::string name;         // last component (raw bytes)
+    std::string rel;    // components below the walk's root joined by "/"; "" for the root
+    std::string name;   // last component (raw bytes)
     EntryType type = EntryType::Other;
     mode_t mode = 0;
     int64_t size = 0;
     uint64_t dev = 0, ino = 0, nlink = 1;
-    size_t parent = 0;        // index of the holding folder in ScanResult::folders
-    struct timespec atime {}, mtime {};
+    size_t parent = 0;   // index of the holding folder in ScanResult::folders
+    struct timespec atime {
+    }, mtime{};
 };
 
 struct OpFailure {
@@ -128,7 +129,7 @@ private:
     int CopyOne(size_t index, const std::atomic<bool>* cancel, Folders& folders, int& refused);
     void Note(size_t index, int err, int refused);
     static constexpr int kUntried = -1;
-    static constexpr size_t kCopyRun = 128;      // files of one folder given to one thread
+    static constexpr size_t kCopyRun = 128;   // files of one folder given to one thread
     static constexpr unsigned kCopyHelpers = 3;
 
     std::string src_, dst_;
@@ -159,8 +160,8 @@ public:
     TreeDeleter& operator=(const TreeDeleter&) = delete;
     enum class Result { More, Done, Failed, Stopped };
     std::vector<OpFailure> failures;
-    size_t done = 0;    // entries deleted
-    size_t found = 0;   // entries seen so far: it grows as folders are read
+    size_t done = 0;          // entries deleted
+    size_t found = 0;         // entries seen so far: it grows as folders are read
     bool notListed = false;   // the root or its folder is not the expected one: nothing went
     // Works for about `budgetMs`; nothing is deleted once cancel is set.
     Result Step(const std::atomic<bool>* cancel, int budgetMs);
@@ -218,4 +219,4 @@ int64_t FreeSpace(const std::string& path);
 // A unique, unused name beside `path` for temporary work (".trovex-<tag>-XXXXXX").
 std::string TemporarySibling(const std::string& path, const std::string& tag);
 
-}  // namespace finder
+}   // namespace finder

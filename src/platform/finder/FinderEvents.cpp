@@ -37,7 +37,7 @@ bool CopyOrMove(const fw::AppleEvent& event, bool move)
     return err == 0;
 }
 
-}  // namespace
+}   // namespace
 
 bool SendFinderEvent(const fw::AppleEvent& e)
 {
@@ -57,4 +57,4 @@ bool SendFinderEvent(const fw::AppleEvent& e)
     return false;
 }
 
-}  // namespace finder
+}   // namespace finder

@@ -14,4 +14,4 @@ namespace finder {
 // True when the request was carried out (for copy and move: the item is at the target).
 bool SendFinderEvent(const fw::AppleEvent& event);
 
-}  // namespace finder
+}   // namespace finder

@@ -59,7 +59,7 @@ StopKeyFilter* Filter()
     return f;
 }
 
-}  // namespace
+}   // namespace
 
 Operation::Operation() : outer_(gCurrent)
 {
@@ -72,8 +72,7 @@ Operation::~Operation()
     // A window following the operation closes even when it ended by an exception.
     try {
         if (!finished_) Report(OperationProgress::Phase::Finished, 0, 0);
-    } catch (...) {
-    }
+    } catch (...) {}
     gCurrent = outer_;
     if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(Filter());
     // A stop key of this operation must not also stop the one around it.
@@ -174,7 +173,9 @@ int Operation::CopyScannedFile(TreeCopier& copier)
     // Each chunk the worker copies wakes this thread, which then shows the bytes.
     QPointer<QCoreApplication> app(QCoreApplication::instance());
     copier.chunkCopied = [app] {
-        if (app) QMetaObject::invokeMethod(app.data(), [] {}, Qt::QueuedConnection);
+        if (app)
+            QMetaObject::invokeMethod(
+                app.data(), [] {}, Qt::QueuedConnection);
     };
     int err = 0;
     RunOnWorker([&] { err = copier.CopyFile(0, StopFlag()); },
@@ -212,7 +213,9 @@ void Operation::RunOnWorker(const std::function<void()>& work, const std::functi
             job->error = std::current_exception();
         }
         job->done.store(true);
-        if (app) QMetaObject::invokeMethod(app.data(), [] {}, Qt::QueuedConnection);
+        if (app)
+            QMetaObject::invokeMethod(
+                app.data(), [] {}, Qt::QueuedConnection);
     });
     // At least one pass even when the work was quick: a stop key already waiting must be
     // seen before the caller acts on the result.
@@ -225,4 +228,4 @@ void Operation::RunOnWorker(const std::function<void()>& work, const std::functi
     if (job->error) std::rethrow_exception(job->error);
 }
 
-}  // namespace finder
+}   // namespace finder

@@ -37,7 +37,7 @@ public:
 
     // Set by a stop key (or by RequestStop); the flag is handed to the worker steps.
     const std::atomic<bool>* StopFlag() const { return &stop_; }
-    bool Stopped();                 // pumps events first, then answers the flag
+    bool Stopped();   // pumps events first, then answers the flag
     void RequestStop() { stop_ = true; }
     // Processes pending events (at most every ~10 ms), stop keys included.
     void Pump(bool force = false);
@@ -74,4 +74,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace finder
+}   // namespace finder

@@ -64,7 +64,10 @@ State& S()
     return s;
 }
 
-QString Display(const std::string& bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QString Display(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 // Opens a regular file without following a link and without blocking on a FIFO.
 int OpenRegular(const std::string& path, struct stat& st)
@@ -111,7 +114,8 @@ void ShowCurrent()
             }
             QImage image = reader.read();
             if (!image.isNull()) {
-                if (image.width() > kSide || image.height() > kSide) image = image.scaled(kSide, kSide, Qt::KeepAspectRatio);
+                if (image.width() > kSide || image.height() > kSide)
+                    image = image.scaled(kSide, kSide, Qt::KeepAspectRatio);
                 p->view->setPixmap(QPixmap::fromImage(image));
                 s.kind = "image";
                 s.text.clear();
@@ -134,10 +138,11 @@ void ShowCurrent()
     StatNoFollow(path, e);
     QMimeDatabase db;
     QMimeType mime = e.type == EntryType::Folder ? db.mimeTypeForName(QStringLiteral("inode/directory"))
-                                                  : db.mimeTypeForFile(Display(name), QMimeDatabase::MatchExtension);
+                                                 : db.mimeTypeForFile(Display(name), QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(mime.iconName());
     if (icon.isNull()) {
-        icon = QApplication::style()->standardIcon(e.type == EntryType::Folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        icon =
+            QApplication::style()->standardIcon(e.type == EntryType::Folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     }
     p->view->setAlignment(Qt::AlignCenter);
     p->view->setPixmap(icon.pixmap(128, 128));
@@ -155,12 +160,13 @@ void Panel::keyPressEvent(QKeyEvent* e)
         PreviewWindow::Close();
         return;
     }
-    if (e->key() == Qt::Key_Right && s.index + 1 < static_cast<int>(s.paths.size())) PreviewWindow::ShowIndex(s.index + 1);
+    if (e->key() == Qt::Key_Right && s.index + 1 < static_cast<int>(s.paths.size()))
+        PreviewWindow::ShowIndex(s.index + 1);
     else if (e->key() == Qt::Key_Left && s.index > 0) PreviewWindow::ShowIndex(s.index - 1);
     else QWidget::keyPressEvent(e);
 }
 
-}  // namespace
+}   // namespace
 
 void PreviewWindow::Show(const std::vector<std::string>& paths)
 {
@@ -204,4 +210,4 @@ std::string PreviewWindow::ShownText() { return IsOpen() ? S().text : std::strin
 std::vector<std::string> PreviewWindow::ShownPaths() { return IsOpen() ? S().paths : std::vector<std::string>{}; }
 QWidget* PreviewWindow::Widget() { return S().panel; }
 
-}  // namespace finder
+}   // namespace finder

@@ -27,4 +27,4 @@ public:
     static QWidget* Widget();           // nil when closed
 };
 
-}  // namespace finder
+}   // namespace finder

@@ -66,7 +66,7 @@ bool EnsureTrashLayout(const std::string& dir)
 std::string LocalTimeNow()
 {
     std::time_t t = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
@@ -102,7 +102,7 @@ void MakeDirs(const std::string& path)
     ::mkdir(path.c_str(), 0700);
 }
 
-}  // namespace
+}   // namespace
 
 std::string EncodeTrashPath(const std::string& bytes)
 {
@@ -222,7 +222,8 @@ TrashOutcome MoveToTrash(const std::string& given, const ExpectedItem* expected)
         if (fw::fsys::BaseName(fw::fsys::ParentPath(dir)) != ".Trash") top = fw::fsys::ParentPath(dir);
         original = path.substr(top == "/" ? 1 : top.size() + 1);
     }
-    const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(original) + "\nDeletionDate=" + LocalTimeNow() + "\n";
+    const std::string info =
+        "[Trash Info]\nPath=" + EncodeTrashPath(original) + "\nDeletionDate=" + LocalTimeNow() + "\n";
 
     // "<name>.trashinfo" must fit 255 bytes; both names are claimed together.
     const std::string base = CutName(fw::fsys::BaseName(path), 255 - 10 - 8);
@@ -364,7 +365,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& text)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<DirectorySizeEntry> ParseDirectorySizes(const std::string& text)
 {
@@ -376,7 +377,8 @@ std::vector<DirectorySizeEntry> ParseDirectorySizes(const std::string& text)
         const size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
         if (b == std::string::npos) continue;
         DirectorySizeEntry e;
-        if (!ParseNumber(line.substr(0, a), false, e.size) || !ParseNumber(line.substr(a + 1, b - a - 1), true, e.mtime) ||
+        if (!ParseNumber(line.substr(0, a), false, e.size) ||
+            !ParseNumber(line.substr(a + 1, b - a - 1), true, e.mtime) ||
             !DecodeTrashName(line.substr(b + 1), e.name) || !IsEntryName(e.name))
             continue;
         out.push_back(std::move(e));
@@ -521,7 +523,7 @@ std::function<std::vector<std::string>()>& Lister()
     static std::function<std::vector<std::string>()> lister;
     return lister;
 }
-}  // namespace
+}   // namespace
 
 void SetMountListerForTesting(std::function<std::vector<std::string>()> lister) { Lister() = std::move(lister); }
 
@@ -567,7 +569,7 @@ void ForEachTrashDir(const std::function<void(const std::string&)>& visit)
         }
     }
 }
-}  // namespace
+}   // namespace
 
 bool EmptyTrash(std::string* message)
 {
@@ -590,4 +592,4 @@ int64_t TrashItemCount()
     return count;
 }
 
-}  // namespace finder
+}   // namespace finder

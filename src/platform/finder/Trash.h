@@ -15,12 +15,12 @@ namespace finder {
 
 struct TrashOutcome {
     bool ok = false;
-    int error = 0;             // errno of the failure
-    std::string message;       // plain text for the user on failure
-    std::string trashDir;      // the Trash directory used (holds files/ and info/)
-    std::string filesPath;     // where the item now lies
-    std::string infoPath;      // its .trashinfo
-    bool notListed = false;    // not the expected item (or not in its folder): nothing moved
+    int error = 0;            // errno of the failure
+    std::string message;      // plain text for the user on failure
+    std::string trashDir;     // the Trash directory used (holds files/ and info/)
+    std::string filesPath;    // where the item now lies
+    std::string infoPath;     // its .trashinfo
+    bool notListed = false;   // not the expected item (or not in its folder): nothing moved
 };
 
 // The home Trash directory ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash).
@@ -78,4 +78,4 @@ int64_t AllocatedTreeSize(const std::string& root);
 // one atomically; on any failure the old file stays as it was. True when it was rewritten.
 bool UpdateDirectorySizes(const std::string& trashDir, const std::string& name);
 
-}  // namespace finder
+}   // namespace finder

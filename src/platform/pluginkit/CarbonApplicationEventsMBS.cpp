@@ -40,7 +40,7 @@ bool ReadTable(int fd, std::vector<Mounted>& out)
         if (fw::fsys::IsRealFileSystem(m)) out.push_back({m.mountPoint, makedev(m.major, m.minor)});
     return true;
 }
-}  // namespace
+}   // namespace
 
 // The kernel marks the mountinfo file exceptional (POLLPRI) whenever the table changes.
 class CarbonApplicationEventsMBS::Watch {
@@ -95,4 +95,4 @@ bool CarbonApplicationEventsMBS::Listen()
     return true;
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

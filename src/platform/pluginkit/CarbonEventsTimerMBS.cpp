@@ -18,4 +18,4 @@ void CarbonEventsTimerMBS::SetMode(int32_t mode)
     else if (!IsArmed()) timer_.Mode = fw::Timer::ModeSingle;
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -44,4 +44,4 @@ private:
     fw::Timer timer_{fw::Timer::ModeOff, 1000};
 };
 
-}  // namespace pluginkit
+}   // namespace pluginkit

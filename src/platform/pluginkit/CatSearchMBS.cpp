@@ -28,10 +28,10 @@ struct CatSearchMBS::Shared {
 
     // Written by the worker that opened the root, read after `opened`.
     std::atomic<bool> opened{false};
-    int rootFd = -1;          // a folder to walk, or -1
-    bool rootIsFile = false;  // a file: only its own name is checked
+    int rootFd = -1;           // a folder to walk, or -1
+    bool rootIsFile = false;   // a file: only its own name is checked
     bool rootNotFound = false;
-    std::string rootPath;     // where a link given as the root leads
+    std::string rootPath;   // where a link given as the root leads
     uint64_t rootDev = 0, rootMnt = 0, rootIno = 0;
 
     std::mutex mu;
@@ -65,8 +65,7 @@ void ReadFoundHits(const HitReader& read, const std::string& folder, const std::
     if (!read) return;
     try {
         read(folder, names);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // The walk of one folder tree, on the worker. Only the last few folders of the path being
@@ -76,8 +75,7 @@ class Walker {
 public:
     Walker(std::shared_ptr<CatSearchMBS::Shared> s, std::string folded, bool partial, bool recursive, HitReader read)
         : s_(std::move(s)), folded_(std::move(folded)), partial_(partial), recursive_(recursive), read_(std::move(read))
-    {
-    }
+    {}
 
     // Walks the folder open at `rootFd`, which it closes.
     void Run(int rootFd, const std::string& rootPath)
@@ -93,7 +91,7 @@ public:
                 const auto& [name, ino] = top.subfolders[top.next++];
                 const int fd = top.fd >= 0 ? fw::fsys::OpenDirectoryAt(top.fd, name.c_str()) : -1;
                 if (fd < 0) continue;   // gone or unreadable: skipped
-                if (!Is(fd, ino)) {      // swapped for something else meanwhile
+                if (!Is(fd, ino)) {     // swapped for something else meanwhile
                     ::close(fd);
                     continue;
                 }
@@ -195,8 +193,9 @@ private:
         {
             std::lock_guard<std::mutex> lock(s_->mu);
             if (s_->hits.empty()) s_->hits.swap(pending_);
-            else s_->hits.insert(s_->hits.end(), std::make_move_iterator(pending_.begin()),
-                                 std::make_move_iterator(pending_.end()));
+            else
+                s_->hits.insert(s_->hits.end(), std::make_move_iterator(pending_.begin()),
+                                std::make_move_iterator(pending_.end()));
             if (last) s_->done = true;
         }
         pending_.clear();
@@ -211,12 +210,12 @@ private:
     bool partial_;
     bool recursive_;
     HitReader read_;
-    std::vector<std::string> names_;     // found in the folder being read, not yet handed on
+    std::vector<std::string> names_;   // found in the folder being read, not yet handed on
     std::vector<std::string> pending_;
     Clock::time_point lastFlush_ = Clock::now();
 };
 
-}  // namespace
+}   // namespace
 
 bool CatSearchNameMatches(std::string_view name, const std::string& folded, bool partial)
 {
@@ -360,4 +359,4 @@ bool CatSearchMBS::Start()
     return true;
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -84,4 +84,4 @@ private:
 // search uses, exposed for its tests and its benchmark.
 bool CatSearchNameMatches(std::string_view name, const std::string& folded, bool partial);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

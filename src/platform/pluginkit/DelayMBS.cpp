@@ -27,4 +27,4 @@ void DelayMBS(double seconds)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -10,4 +10,4 @@ namespace pluginkit {
 // Returns after `seconds`; zero, negative or not-a-number seconds return at once.
 void DelayMBS(double seconds);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

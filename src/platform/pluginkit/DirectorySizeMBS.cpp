@@ -36,7 +36,7 @@ struct Walker {
     Walker(const std::atomic<bool>& c, bool forks) : cancel(c), withForks(forks) {}
     const std::atomic<bool>& cancel;
     bool withForks;
-    uint64_t dev = 0, mnt = 0;          // the mount the walk stays on
+    uint64_t dev = 0, mnt = 0;             // the mount the walk stays on
     std::unordered_set<uint64_t> linked;   // inodes with several links, counted once
     Totals t;
 
@@ -140,7 +140,7 @@ struct Walker {
     }
 };
 
-}  // namespace
+}   // namespace
 
 DirectorySizeMBS::DirectorySizeMBS() : cancel_(std::make_shared<std::atomic<bool>>(false)) {}
 
@@ -185,4 +185,4 @@ bool DirectorySizeMBS::Update(const fw::Ref<fw::FolderItem>& folder, bool withRe
     return true;
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

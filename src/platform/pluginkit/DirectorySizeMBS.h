@@ -42,4 +42,4 @@ private:
     int32_t items_ = 0, files_ = 0, folders_ = 0;
 };
 
-}  // namespace pluginkit
+}   // namespace pluginkit

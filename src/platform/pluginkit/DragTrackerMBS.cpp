@@ -25,7 +25,7 @@ bool IsDragEvent(QEvent::Type t)
     return t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::DragLeave || t == QEvent::Drop;
 }
 
-}  // namespace
+}   // namespace
 
 // Sees the drag events of the attached window's widgets before they do (the target of a
 // drag is whichever control takes drops). One application filter serves every watch: a
@@ -126,4 +126,4 @@ void DragTrackerMBS::Raise(int32_t message)
     fw::Guarded([&] { Event_Dragging(message, item); });
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

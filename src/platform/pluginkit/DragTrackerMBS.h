@@ -55,4 +55,4 @@ private:
     std::unique_ptr<Watch> watch_;
 };
 
-}  // namespace pluginkit
+}   // namespace pluginkit

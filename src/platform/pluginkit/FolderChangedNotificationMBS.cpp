@@ -140,8 +140,12 @@ private:
         struct stat st;
         if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
         if (Key{st.st_dev, st.st_ino} != key) return false;   // another folder took the name
-        out = Status{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
-                     static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_nlink)};
+        out = Status{st.st_mtim.tv_sec,
+                     st.st_mtim.tv_nsec,
+                     st.st_ctim.tv_sec,
+                     st.st_ctim.tv_nsec,
+                     static_cast<int64_t>(st.st_size),
+                     static_cast<int64_t>(st.st_nlink)};
         return true;
     }
 
@@ -358,7 +362,7 @@ bool KeyOf(const fw::Ref<fw::FolderItem>& folder, Key& key)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 FolderChangedNotificationMBS::FolderChangedNotificationMBS() : impl_(std::make_shared<Impl>()) { impl_->owner = this; }
 
@@ -416,10 +420,13 @@ void FolderChangedNotificationMBS::Forget()
 
 bool FolderChangedNotificationMBS::Quiet() { return impl_->subscribed && Hub::Instance().Quiet(*impl_); }
 
-void FolderChangedNotificationMBS::SetCoalesceInterval(int32_t milliseconds) { gCoalesceMs = std::max(0, milliseconds); }
+void FolderChangedNotificationMBS::SetCoalesceInterval(int32_t milliseconds)
+{
+    gCoalesceMs = std::max(0, milliseconds);
+}
 
 void FolderChangedNotificationMBS::SetPollInterval(int32_t milliseconds) { gPollMs = std::max(10, milliseconds); }
 
 void FolderChangedNotificationMBS::Event_DirectoryChanged(int32_t, int32_t) {}
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -67,4 +67,4 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -22,7 +22,7 @@ void RequireItem(const fw::Ref<fw::FolderItem>& item)
     if (!item) throw fw::NilObjectException();
 }
 
-}  // namespace
+}   // namespace
 
 std::string UnixpathMBS(const fw::Ref<fw::FolderItem>& item)
 {
@@ -39,8 +39,8 @@ std::string KindMBS(const fw::Ref<fw::FolderItem>& item)
     if (st.ok && st.IsDir() && !carbon::LSIsPackagePath(item->NativePath())) return "Folder";
     // By the name alone: reading contents to sniff a type would make a listing slow.
     static const QMimeDatabase db;
-    QMimeType mime = db.mimeTypeForFile(QString::fromUtf8(fw::fsys::DisplayText(name).c_str()),
-                                        QMimeDatabase::MatchExtension);
+    QMimeType mime =
+        db.mimeTypeForFile(QString::fromUtf8(fw::fsys::DisplayText(name).c_str()), QMimeDatabase::MatchExtension);
     if (st.ok && st.IsDir() && mime.isDefault()) {
         // A package whose extension names no type: an application, or loadable code.
         const bool app = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".app") == 0;
@@ -155,4 +155,4 @@ fw::Ref<fw::FolderItem> UsersFolderMBS(int32_t) { return fw::SpecialFolder::User
 fw::Ref<fw::FolderItem> ApplicationsFolderMBS(int32_t) { return fw::SpecialFolder::Applications(); }
 fw::Ref<fw::FolderItem> DocumentsFolderMBS(int32_t) { return fw::SpecialFolder::Documents(); }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

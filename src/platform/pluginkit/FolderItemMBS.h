@@ -60,4 +60,4 @@ fw::Ref<fw::FolderItem> UsersFolderMBS(int32_t domain = -32768);
 fw::Ref<fw::FolderItem> ApplicationsFolderMBS(int32_t domain = -32768);
 fw::Ref<fw::FolderItem> DocumentsFolderMBS(int32_t domain = -32768);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -14,7 +14,7 @@ int16_t Coordinate(int64_t v)
     return static_cast<int16_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
-}  // namespace
+}   // namespace
 
 IconMBS::IconMBS(const fw::Ref<fw::FolderItem>& item)
 {
@@ -39,4 +39,4 @@ int32_t IconMBS::DrawIcon(const fw::Ref<fw::Graphics>& g, int32_t x, int32_t y, 
                                carbon::kIconServicesNormalUsageFlag, icon_);
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -34,4 +34,4 @@ private:
     carbon::IconRef icon_ = nullptr;
 };
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -45,7 +45,7 @@ bool MacAliasMBS::SetRecord(const std::string& bytes)
 namespace {
 // Records made without a starting point carry this tag (see the Alias Manager).
 constexpr char kMagic[4] = {'T', 'V', 'A', 'M'};
-}  // namespace
+}   // namespace
 
 std::string MacAliasMBS::RecordedPath() const
 {
@@ -63,4 +63,4 @@ bool MacAliasMBS::RecordedIdentity(uint64_t& device, uint64_t& inode) const
     return true;
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

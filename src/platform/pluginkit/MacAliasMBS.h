@@ -43,4 +43,4 @@ private:
     std::string record_;
 };
 
-}  // namespace pluginkit
+}   // namespace pluginkit

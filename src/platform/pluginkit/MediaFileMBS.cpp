@@ -67,10 +67,16 @@ bool IsOfMediaType(const QMimeType& type, const QString& family)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
-bool IsPictureFileMBS(const fw::Ref<fw::FolderItem>& item) { return IsOfMediaType(FileType(item), QStringLiteral("image/")); }
+bool IsPictureFileMBS(const fw::Ref<fw::FolderItem>& item)
+{
+    return IsOfMediaType(FileType(item), QStringLiteral("image/"));
+}
 
-bool IsMovieFileMBS(const fw::Ref<fw::FolderItem>& item) { return IsOfMediaType(FileType(item), QStringLiteral("video/")); }
+bool IsMovieFileMBS(const fw::Ref<fw::FolderItem>& item)
+{
+    return IsOfMediaType(FileType(item), QStringLiteral("video/"));
+}
 
-}  // namespace pluginkit
+}   // namespace pluginkit

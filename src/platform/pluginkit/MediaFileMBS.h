@@ -15,4 +15,4 @@ namespace pluginkit {
 bool IsPictureFileMBS(const fw::Ref<fw::FolderItem>& item);   // nil answers False
 bool IsMovieFileMBS(const fw::Ref<fw::FolderItem>& item);     // nil answers False
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -28,4 +28,4 @@ fw::Ref<fw::FolderItem> FSSpecMBS(const fw::Ref<fw::MemoryBlock>& block, int64_t
     return NewFolderItemMBS(vRefNum, static_cast<uint32_t>(parID), name);
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

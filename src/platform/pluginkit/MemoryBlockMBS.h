@@ -18,4 +18,4 @@ std::string OSTypeMBS(const fw::Ref<fw::MemoryBlock>& block, int64_t offset);
 // name), nil when its folder is unknown. Nil raises NilObjectException.
 fw::Ref<fw::FolderItem> FSSpecMBS(const fw::Ref<fw::MemoryBlock>& block, int64_t offset);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

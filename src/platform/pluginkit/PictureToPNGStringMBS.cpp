@@ -10,4 +10,4 @@ std::string PictureToPNGStringMBS(const fw::Ref<fw::Picture>& picture, double /*
     return fw::PictureToPNG(*picture);
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

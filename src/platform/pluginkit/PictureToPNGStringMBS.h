@@ -14,4 +14,4 @@ namespace pluginkit {
 
 std::string PictureToPNGStringMBS(const fw::Ref<fw::Picture>& picture, double gamma = 0.0);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

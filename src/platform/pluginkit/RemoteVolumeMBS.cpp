@@ -12,7 +12,7 @@ namespace pluginkit {
 
 namespace {
 std::atomic<uint32_t> gExtraType{0};
-}  // namespace
+}   // namespace
 
 bool IsRemoteFileSystemType(uint32_t statfsType)
 {
@@ -43,8 +43,8 @@ void SetExtraRemoteFileSystemType(uint32_t statfsType) { gExtraType.store(statfs
 
 bool IsRemoteFileSystemName(const std::string& fsType)
 {
-    static const char* const kRemote[] = {"nfs",  "nfs4",  "smbfs", "smb3",    "cifs",   "ncpfs", "ncp",
-                                          "9p",   "ceph",  "afs",   "coda",    "lustre", "gfs2",  "ocfs2",
+    static const char* const kRemote[] = {"nfs",      "nfs4",  "smbfs",  "smb3", "cifs",   "ncpfs", "ncp",
+                                          "9p",       "ceph",  "afs",    "coda", "lustre", "gfs2",  "ocfs2",
                                           "orangefs", "pvfs2", "vboxsf", "fuse", "fuseblk"};
     for (const char* name : kRemote)
         if (fsType == name) return true;
@@ -75,4 +75,4 @@ bool IsOnRemoteVolumeMBS(const fw::Ref<fw::FolderItem>& item)
     return IsRemoteFileSystemType(static_cast<uint32_t>(fs.f_type));
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -36,4 +36,4 @@ struct MountedVolume {
 // The mount on top at `mountPoint`, from this process's mount table.
 MountedVolume MountedVolumeAt(const std::string& mountPoint);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -14,4 +14,4 @@ TimeZoneMBS::TimeZoneMBS()
     }
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

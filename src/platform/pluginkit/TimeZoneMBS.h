@@ -17,4 +17,4 @@ private:
     bool dst_ = false;
 };
 
-}  // namespace pluginkit
+}   // namespace pluginkit

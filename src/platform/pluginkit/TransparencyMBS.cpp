@@ -15,4 +15,4 @@ void TransparencyMBS(fw::Window& window, double opacity)
     if (window.host()) window.host()->setWindowOpacity(std::clamp(opacity, 0.0, 1.0));
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -14,4 +14,4 @@ double TransparencyMBS(const fw::Window& window);
 // Values outside 0..1 are clamped.
 void TransparencyMBS(fw::Window& window, double opacity);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

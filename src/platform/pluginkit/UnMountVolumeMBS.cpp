@@ -162,7 +162,7 @@ int32_t StatusOfError(const std::string& name)
     return carbon::ioErr;
 }
 
-}  // namespace
+}   // namespace
 
 UDisksBus SetUDisksBus(UDisksBus bus)
 {
@@ -180,13 +180,12 @@ int32_t UnMountVolumeMBS(const fw::Ref<fw::FolderItem>& item, bool force)
     const auto filesystems = bus.filesystems ? bus.filesystems() : SystemFilesystems();
     if (!filesystems) return carbon::unimpErr;
     for (const UDisksFilesystem& fs : *filesystems) {
-        const bool mountedHere = std::any_of(fs.mountPoints.begin(), fs.mountPoints.end(), [&](const std::string& p) {
-            return fw::fsys::CleanPath(p) == root;
-        });
+        const bool mountedHere = std::any_of(fs.mountPoints.begin(), fs.mountPoints.end(),
+                                             [&](const std::string& p) { return fw::fsys::CleanPath(p) == root; });
         if (!mountedHere) continue;
         return StatusOfError(bus.unmount ? bus.unmount(fs.objectPath, force) : SystemUnmount(fs.objectPath, force));
     }
     return carbon::nsvErr;
 }
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -39,4 +39,4 @@ UDisksBus SetUDisksBus(UDisksBus bus);
 // NilObjectException.
 int32_t UnMountVolumeMBS(const fw::Ref<fw::FolderItem>& item, bool force);
 
-}  // namespace pluginkit
+}   // namespace pluginkit

@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& text)
 constexpr int32_t kStartAtOther = 2;
 constexpr int32_t kStartAtHome = 1;
 
-}  // namespace
+}   // namespace
 
 void PrefsWND::MakeGeneralPage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
@@ -88,8 +88,8 @@ void PrefsWND::MakeGeneralPage(std::vector<fw::Ref<fw::RectControl>>& out)
     out.push_back(kit::Slider("SprngLdSld", {11, 46, 396, 234, 16},
                               {.minimum = 5, .maximum = 25, .value = 15, .pageStep = 8, .page = p.page}));
     out.push_back(kit::Label("ShortLbl", {13, 46, 417, 44, 20}, kCommonStrings::kShort(), p));
-    out.push_back(kit::Label("LongLbl", {14, 187, 417, 93, 19},
-                             kCommonStrings::kLong(), p, {.align = fw::StaticText::kAlignRight}));
+    out.push_back(kit::Label("LongLbl", {14, 187, 417, 93, 19}, kCommonStrings::kLong(), p,
+                             {.align = fw::StaticText::kAlignRight}));
     out.push_back(kit::Box("chkCheckUpdate", {28, 30, 442, 282, 20}, Localization::kPrefsCheckForUpdate(), p));
 }
 

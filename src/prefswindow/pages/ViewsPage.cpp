@@ -16,7 +16,7 @@ std::string IconSizeText(int32_t position) { return std::to_string(position * 4 
 
 constexpr double kThumbnailUnit = 102400.0;
 
-}  // namespace
+}   // namespace
 
 void PrefsWND::MakeViewsPage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
@@ -55,15 +55,13 @@ void PrefsWND::MakeViewsPage(std::vector<fw::Ref<fw::RectControl>>& out)
     out.push_back(kit::Label("StaticText3", {34, 27, 309, 100, 20}, Localization::kDefaultSettings(), p));
     out.push_back(kit::Label("FileSizeLbl", {10, 293, 325, 22, 20}, "16", p, {.align = fw::StaticText::kAlignRight}));
     out.push_back(kit::Label("FileIconSizeLbl", {7, 52, 330, 138, 20}, Localization::kViewFileListIconSize(), p));
-    auto fileSize = kit::Slider("FileSizeSld", {9, 194, 330, 90, 16},
-                                {.maximum = 28, .pageStep = 4, .page = p.page});
+    auto fileSize = kit::Slider("FileSizeSld", {9, 194, 330, 90, 16}, {.maximum = 28, .pageStep = 4, .page = p.page});
     fileSize->ValueChanged = [this] { FileSizeSld_ValueChanged(); };
     out.push_back(fileSize);
 
     out.push_back(kit::Label("LblFolderSize", {19, 293, 351, 22, 20}, "16", p, {.align = fw::StaticText::kAlignRight}));
     out.push_back(kit::Label("FoldIconSizeLbl", {6, 52, 355, 138, 20}, Localization::kViewFolderListIconSize(), p));
-    auto folderSize = kit::Slider("FoldSizeSld", {8, 194, 356, 90, 16},
-                                  {.maximum = 28, .pageStep = 1, .page = p.page});
+    auto folderSize = kit::Slider("FoldSizeSld", {8, 194, 356, 90, 16}, {.maximum = 28, .pageStep = 1, .page = p.page});
     folderSize->ValueChanged = [this] { FoldSizeSld_ValueChanged(); };
     out.push_back(folderSize);
 
@@ -91,7 +89,6 @@ void PrefsWND::SLDPicSize_ValueChanged()
 
 void PrefsWND::popFileView_Open()
 {
-    popFileView()->AddRows({Localization::kViewAsList(), Localization::kViewAsIcons(),
-                            Localization::kViewAsDetailed(), Localization::kViewAsThumbnail(),
-                            Localization::kViewAsCompactList()});
+    popFileView()->AddRows({Localization::kViewAsList(), Localization::kViewAsIcons(), Localization::kViewAsDetailed(),
+                            Localization::kViewAsThumbnail(), Localization::kViewAsCompactList()});
 }

@@ -11,24 +11,34 @@ namespace {
 
 std::string DateText(const fw::Ref<fw::Date>& date) { return date ? date->AbbreviatedDate() : std::string(); }
 
-}  // namespace
+}   // namespace
 
 std::string FileListWriter::Value(Column column, const fw::Ref<fw::FolderItem>& item)
 {
     using fw::fsys::DisplayText;
     switch (column) {
-    case kModified: return DateText(item->ModificationDate());
-    case kCreated: return DateText(item->CreationDate());
+    case kModified:
+        return DateText(item->ModificationDate());
+    case kCreated:
+        return DateText(item->CreationDate());
     case kSize:
         return FileCommands::FormatFileSize(static_cast<double>(pluginkit::PhysicalFileTotalLengthMBS(item)));
-    case kKind: return DisplayText(pluginkit::KindMBS(item));
-    case kComment: return DisplayText(pluginkit::CommentMBS(item));
-    case kLocation: return DisplayText(FileCommands::GetSafePath(item));
-    case kVisible: return MGlobals::BoolToString(item->Visible());
-    case kLocked: return MGlobals::BoolToString(item->Locked());
-    case kType: return DisplayText(item->MacType());
-    case kCreator: return DisplayText(item->MacCreator());
-    case kColumnCount: break;
+    case kKind:
+        return DisplayText(pluginkit::KindMBS(item));
+    case kComment:
+        return DisplayText(pluginkit::CommentMBS(item));
+    case kLocation:
+        return DisplayText(FileCommands::GetSafePath(item));
+    case kVisible:
+        return MGlobals::BoolToString(item->Visible());
+    case kLocked:
+        return MGlobals::BoolToString(item->Locked());
+    case kType:
+        return DisplayText(item->MacType());
+    case kCreator:
+        return DisplayText(item->MacCreator());
+    case kColumnCount:
+        break;
     }
     return {};
 }

@@ -46,7 +46,7 @@ private:
     bool& flag_;
 };
 
-}  // namespace
+}   // namespace
 
 SaveListWND::SaveListWND() { Construct(); }
 SaveListWND::~SaveListWND() = default;
@@ -74,8 +74,12 @@ fw::Ref<fw::Window> SaveListWND::BrowserWindow() const
 
 void SaveListWND::Layout()
 {
-    kit::Apply(*this, {.title = Localization::kSaveFileList(), .placement = 3, .width = 288, .height = 246,
-                       .resizeable = true, .maximizeButton = true});
+    kit::Apply(*this, {.title = Localization::kSaveFileList(),
+                       .placement = 3,
+                       .width = 288,
+                       .height = 246,
+                       .resizeable = true,
+                       .maximizeButton = true});
 }
 
 void SaveListWND::CreateControls()
@@ -127,8 +131,7 @@ void SaveListWND::CreateControls()
     progress->Maximum = 1000;
     progress->Visible = false;
     AddControl(progress);
-    auto stop =
-        kit::Label("StopLbl", {17, 20, 228, 248, 16}, Localization::kControlPeriodOrEscToStop(), {.size = 10});
+    auto stop = kit::Label("StopLbl", {17, 20, 228, 248, 16}, Localization::kControlPeriodOrEscToStop(), {.size = 10});
     stop->Visible = false;
     AddControl(stop);
 }
@@ -175,7 +178,7 @@ void SaveListWND::SaveBut_Action()
     FileListWriter writer;
     const int32_t row = SepPop()->ListIndex();
     writer.separator = row == 0 ? std::string("\t") : row == 1 ? std::string(",") : CharField()->Text();
-    const fw::Ref<fw::CheckBox> boxes[] = {ChkModeDate(), ChkCreatDate(), ChkSize(),  ChkKind(),  ChkComment(),
+    const fw::Ref<fw::CheckBox> boxes[] = {ChkModeDate(), ChkCreatDate(), ChkSize(),   ChkKind(), ChkComment(),
                                            ChkLocation(), ChkVisible(),   ChkLocked(), ChkType(), ChkCreator()};
     for (size_t c = 0; c < writer.columns.size(); ++c) writer.columns[c] = boxes[c]->Value();
 

@@ -34,10 +34,10 @@ public:
     fw::Ref<fw::CheckBox> ChkModeDate();
     fw::Ref<fw::PushButton> SaveBut();
     fw::Ref<fw::StaticText> FormatLbl();
-    fw::Ref<fw::PopupMenu> SepPop();          // the format: what separates the columns
+    fw::Ref<fw::PopupMenu> SepPop();   // the format: what separates the columns
     fw::Ref<fw::PushButton> CancelBut();
     fw::Ref<fw::CheckBox> ChkCreatDate();
-    fw::Ref<SelectAllField> CharField();      // the separator of the format that takes one typed in
+    fw::Ref<SelectAllField> CharField();   // the separator of the format that takes one typed in
     fw::Ref<fw::StaticText> CharLbl();
     fw::Ref<fw::CheckBox> ChkSize();
     fw::Ref<fw::CheckBox> ChkKind();

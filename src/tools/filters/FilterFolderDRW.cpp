@@ -52,7 +52,7 @@ fw::Ref<fw::ScrollBar> Bar(const std::string& name, kit::Place f, std::string_vi
     return b;
 }
 
-}  // namespace
+}   // namespace
 
 FilterFolderDRW::FilterFolderDRW(fw::Window& browser) : browser_(browser.weak_from_this()) { Construct(); }
 FilterFolderDRW::~FilterFolderDRW() = default;
@@ -67,8 +67,14 @@ fw::Ref<FilterColumn> FilterFolderDRW::OpenFor(fw::Window& browser)
 void FilterFolderDRW::Layout()
 {
     // Shown within its browser window by OpenFor, never as a window of its own.
-    kit::Apply(*this, {.title = Localization::kFilterColumn(), .frame = kFrameDrawer, .width = 309, .height = 495,
-                       .minWidth = 150, .resizeable = true, .liveResize = true, .closeButton = false,
+    kit::Apply(*this, {.title = Localization::kFilterColumn(),
+                       .frame = kFrameDrawer,
+                       .width = 309,
+                       .height = 495,
+                       .minWidth = 150,
+                       .resizeable = true,
+                       .liveResize = true,
+                       .closeButton = false,
                        .visible = false});
 }
 
@@ -259,8 +265,5 @@ fw::Ref<fw::PopupMenu> FilterFolderDRW::PopupMenu1() const { return ControlAs<fw
 fw::Ref<cFileLister> FilterFolderDRW::FilterFileLst() const { return ControlAs<cFileLister>("FilterFileLst"); }
 fw::Ref<fw::ScrollBar> FilterFolderDRW::ScrollBar1() const { return ControlAs<fw::ScrollBar>("ScrollBar1"); }
 fw::Ref<fw::ScrollBar> FilterFolderDRW::ScrollBar2() const { return ControlAs<fw::ScrollBar>("ScrollBar2"); }
-fw::Ref<AddRemoveButtons> FilterFolderDRW::BTNAddRemove() const
-{
-    return ControlAs<AddRemoveButtons>("BTNAddRemove");
-}
+fw::Ref<AddRemoveButtons> FilterFolderDRW::BTNAddRemove() const { return ControlAs<AddRemoveButtons>("BTNAddRemove"); }
 fw::Ref<AddRemoveExtension> FilterFolderDRW::btnEdit() const { return ControlAs<AddRemoveExtension>("btnEdit"); }

@@ -17,7 +17,7 @@ std::weak_ptr<NewFilterWND> gInstance;
 // The most bytes of a PkgInfo file that are read: the package type and the creator code.
 constexpr int64_t kPkgInfoBytes = 8;
 
-}  // namespace
+}   // namespace
 
 NewFilterWND::NewFilterWND() { Construct(); }
 NewFilterWND::~NewFilterWND() = default;
@@ -26,8 +26,8 @@ fw::Ref<NewFilterWND> NewFilterWND::Instance() { return fw::SharedWindow(gInstan
 
 void NewFilterWND::Layout()
 {
-    kit::Apply(*this, {.title = Localization::kNewFilter(), .placement = 3, .width = 418, .height = 163,
-                       .liveResize = true});
+    kit::Apply(*this,
+               {.title = Localization::kNewFilter(), .placement = 3, .width = 418, .height = 163, .liveResize = true});
 }
 
 void NewFilterWND::CreateControls()
@@ -161,13 +161,20 @@ void NewFilterWND::TakeValueFrom(const fw::Ref<fw::FolderItem>& item)
             SetValue(creator);
         }
         break;
-    case kDateModified: pDate = item->ModificationDate(); break;
-    case kDateCreated: pDate = item->CreationDate(); break;
+    case kDateModified:
+        pDate = item->ModificationDate();
+        break;
+    case kDateCreated:
+        pDate = item->CreationDate();
+        break;
     case kSize:
         SetValue(FileCommands::FormatFileSize(static_cast<double>(pluginkit::PhysicalFileTotalLengthMBS(item))));
         break;
-    case kExtension: SetValue(FileCommands::ExtractExtension(item)); break;
-    default: break;
+    case kExtension:
+        SetValue(FileCommands::ExtractExtension(item));
+        break;
+    default:
+        break;
     }
 }
 

@@ -39,16 +39,16 @@ public:
     std::weak_ptr<FilterFolderDRW> pFilterWindow;
 
     // The controls, in creation order.
-    fw::Ref<fw::StaticText> s1() const;           // what a filter is, at the top
-    fw::Ref<fw::TextField> e2() const;            // the filter's name
-    fw::Ref<fw::PopupMenu> p1() const;            // the criterion: type, creator, extension, a date...
-    fw::Ref<fw::TextField> e1() const;            // the value the criterion compares with
-    fw::Ref<fw::PushButton> btnOK() const;        // makes the filter
-    fw::Ref<fw::StaticText> StaticText1() const;  // "=" between criterion and value
-    fw::Ref<fw::PushButton> push2() const;        // Same As: takes the value from a chosen item
-    fw::Ref<fw::PushButton> PushButton3() const;  // Cancel
-    fw::Ref<fw::PushButton> push1() const;        // Select: the date editor, for the date criteria
-    fw::Ref<fw::StaticText> s2() const;           // the name's caption, before e2
+    fw::Ref<fw::StaticText> s1() const;            // what a filter is, at the top
+    fw::Ref<fw::TextField> e2() const;             // the filter's name
+    fw::Ref<fw::PopupMenu> p1() const;             // the criterion: type, creator, extension, a date...
+    fw::Ref<fw::TextField> e1() const;             // the value the criterion compares with
+    fw::Ref<fw::PushButton> btnOK() const;         // makes the filter
+    fw::Ref<fw::StaticText> StaticText1() const;   // "=" between criterion and value
+    fw::Ref<fw::PushButton> push2() const;         // Same As: takes the value from a chosen item
+    fw::Ref<fw::PushButton> PushButton3() const;   // Cancel
+    fw::Ref<fw::PushButton> push1() const;         // Select: the date editor, for the date criteria
+    fw::Ref<fw::StaticText> s2() const;            // the name's caption, before e2
 
     // How many characters the user may type into e1 (0: no limit). A longer value set by the
     // window itself stays as it is.

@@ -73,7 +73,7 @@ public:
     fw::Ref<fw::FolderItem> UsersFolderMBS(int32_t domain) override { return pluginkit::UsersFolderMBS(domain); }
 };
 
-}  // namespace
+}   // namespace
 
 std::shared_ptr<SearchKit> SearchKit::PluginKit()
 {

@@ -27,13 +27,13 @@ public:
     static constexpr int32_t kSelection = 3;    // the folders in searchFolders
     static constexpr int32_t kEverywhere = 4;   // every volume
 
-    std::string FileName;                              // the text to find in names
+    std::string FileName;   // the text to find in names
     // Receives the hits; emptied when the search starts. Held without keeping it: once the
     // list is gone the search ends and nothing more is added.
     fw::WeakRef<DragCanvas> theList;
     int32_t searchMode = 0;
-    fw::Array<fw::Ref<fw::FolderItem>> searchFolders;  // for kSelection
-    fw::WeakRef<fw::ProgressWheel> Arrows;             // shown while a volume or folder is searched
+    fw::Array<fw::Ref<fw::FolderItem>> searchFolders;   // for kSelection
+    fw::WeakRef<fw::ProgressWheel> Arrows;              // shown while a volume or folder is searched
 
     // Starts the search thread.
     virtual void Run() = 0;

@@ -18,7 +18,7 @@ constexpr int32_t kEnd = -39;
 constexpr int32_t kNoCatSearch = -50;
 constexpr int32_t kSystemDisk = -32768;
 constexpr int32_t kRowsPerRedraw = 5;
-}  // namespace
+}   // namespace
 
 // Written by the scope's worker until `ready`, then read by the search thread.
 struct SearchThread::ScopeRead {

@@ -29,7 +29,7 @@ fw::Ref<cFileStacks> NewStack(int32_t index, int32_t left, int32_t width, int32_
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 StacksDRW::StacksDRW(int32_t width) : openWidth_(width) { Construct(); }
 StacksDRW::~StacksDRW() = default;
@@ -56,8 +56,14 @@ void StacksDRW::ShowFor(fw::Window& browser, bool show)
 
 void StacksDRW::Layout()
 {
-    kit::Apply(*this, {.title = "Stacks", .frame = kFrameDrawer, .placement = 1, .width = 543, .height = 120,
-                       .liveResize = true, .closeButton = false, .visible = false});
+    kit::Apply(*this, {.title = "Stacks",
+                       .frame = kFrameDrawer,
+                       .placement = 1,
+                       .width = 543,
+                       .height = 120,
+                       .liveResize = true,
+                       .closeButton = false,
+                       .visible = false});
 }
 
 void StacksDRW::CreateControls()

@@ -43,7 +43,7 @@ void OpenWithDesktop(const fw::Ref<fw::FolderItem>& item)
     fw::LaunchArgv({"xdg-open", path});
 }
 
-}  // namespace
+}   // namespace
 
 cFileStacks::cFileStacks()
 {
@@ -52,7 +52,9 @@ cFileStacks::cFileStacks()
     fw::RectControl::MouseDrag = [this](int32_t x, int32_t y) { Event_MouseDrag(x, y); };
     fw::RectControl::MouseUp = [this](int32_t x, int32_t y) { Event_MouseUp(x, y); };
     fw::RectControl::DragOver = [](int32_t, int32_t, fw::Ref<fw::DragItem>, int32_t) { return false; };
-    fw::RectControl::DropObject = [this](fw::Ref<fw::DragItem> drag, int32_t action) { Event_DropObject(drag, action); };
+    fw::RectControl::DropObject = [this](fw::Ref<fw::DragItem> drag, int32_t action) {
+        Event_DropObject(drag, action);
+    };
     fw::RectControl::Open = [this] { Event_Open(); };
 }
 
@@ -185,10 +187,14 @@ bool cFileStacks::ContextualMenu()
     }
     auto menu = fw::New<fw::MenuItem>();
     const std::pair<std::string, std::string> commands[] = {
-        {Localization::kRemoveTop(), "RemoveTop"},     {Localization::kSendToBack(), "SendToBack"},
-        {Localization::kRemoveAll(), "RemoveAll"},     {"-", ""},
-        {Localization::kFileOpen(), "Open"},           {Localization::kFileGetInfo(), "GetInfo"},
-        {Localization::kFileRevealInFinder(), "Reveal"}, {"-", ""},
+        {Localization::kRemoveTop(), "RemoveTop"},
+        {Localization::kSendToBack(), "SendToBack"},
+        {Localization::kRemoveAll(), "RemoveAll"},
+        {"-", ""},
+        {Localization::kFileOpen(), "Open"},
+        {Localization::kFileGetInfo(), "GetInfo"},
+        {Localization::kFileRevealInFinder(), "Reveal"},
+        {"-", ""},
     };
     for (const auto& [text, tag] : commands)
         menu->Append(fw::New<fw::MenuItem>(text, tag.empty() ? std::string() : kCommandTag + tag));
@@ -231,10 +237,12 @@ bool cFileStacks::ContextualMenu()
             fw::YieldToEventLoop();
         }
     } else if (command == "Open") {
-        if (item->Directory() || FileCommands::IsAliasDir(item)) MGlobals::CheckAESent(AppleEventMaster::AE_DoOpenFolder(item));
+        if (item->Directory() || FileCommands::IsAliasDir(item))
+            MGlobals::CheckAESent(AppleEventMaster::AE_DoOpenFolder(item));
         else OpenWithDesktop(item);
     } else if (command == "GetInfo") {
-        BrowserHost::Call(BrowserHost::Installed().getInfo, BrowserHost::Items{item}, BrowserHost::GetInfoMode::SharedWindow);
+        BrowserHost::Call(BrowserHost::Installed().getInfo, BrowserHost::Items{item},
+                          BrowserHost::GetInfoMode::SharedWindow);
     } else if (command == "Reveal") {
         MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(item));
     }

@@ -22,7 +22,7 @@ public:
     ~cFileStacks() override;
 
     int32_t IconSize = 0;
-    int32_t TransForm = 0;          // &h4000 (selected) from a press in the icon square to MouseUp
+    int32_t TransForm = 0;   // &h4000 (selected) from a press in the icon square to MouseUp
     // Draws the drag-over frame; nothing sets it. It hides the control's DragOver event, which
     // the constructor binds through RectControl.
     bool DragOver = false;

@@ -99,13 +99,18 @@ void BevelButton::ApplyLook()
         Qt::ToolButtonStyle style = Qt::ToolButtonTextUnderIcon;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         switch (IconAlign.Stored()) {
-        case kIconAlignCenter: style = Qt::ToolButtonIconOnly; break;
-        case kIconAlignLeft: style = Qt::ToolButtonTextBesideIcon; break;
+        case kIconAlignCenter:
+            style = Qt::ToolButtonIconOnly;
+            break;
+        case kIconAlignLeft:
+            style = Qt::ToolButtonTextBesideIcon;
+            break;
         case kIconAlignRight:
             style = Qt::ToolButtonTextBesideIcon;
             direction = Qt::RightToLeft;
             break;
-        default: break;
+        default:
+            break;
         }
         if (Caption.Stored().empty()) style = Qt::ToolButtonIconOnly;
         button_->setToolButtonStyle(style);
@@ -122,4 +127,4 @@ void BevelButton::ApplyLook()
     button_->setAutoFillBackground(HasBackColor.Stored());
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -68,4 +68,4 @@ private:
     std::vector<std::string> rows_;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -12,7 +12,7 @@ namespace fw {
 
 struct Canvas::Backing {
     QImage image;
-    QRect dirty;          // waiting for Paint
+    QRect dirty;   // waiting for Paint
     bool erase = true;
     bool painting = false;
     bool whole = false;   // the running Paint covers the whole image
@@ -79,8 +79,8 @@ Ref<Graphics> Canvas::Graphics()
     if (!backing_->painting) PaintPending();
     if (!graphics_) {
         EnsureBacking();
-        graphics_ = Ref<fw::Graphics>(std::make_shared<fw::Graphics>(
-            &backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_));
+        graphics_ = Ref<fw::Graphics>(
+            std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_));
         // Drawing outside Paint shows at once.
         graphics_->Changed = [this](const QRect& r) {
             if (canvas_ && !backing_->painting) canvas_->update(r);
@@ -176,10 +176,7 @@ void Canvas::RepaintRect(const QRect& r, bool erase)
     Paint(Ref<fw::Graphics>(g));
 }
 
-void Canvas::Scroll(int32_t dx, int32_t dy)
-{
-    Scroll(dx, dy, 0, 0, Width(), Height());
-}
+void Canvas::Scroll(int32_t dx, int32_t dy) { Scroll(dx, dy, 0, 0, Width(), Height()); }
 
 void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t width, int32_t height)
 {
@@ -215,4 +212,4 @@ void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t w
     if (canvas_) canvas_->update(area);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -64,4 +64,4 @@ private:
     Ref<fw::Graphics> graphics_;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -21,13 +21,18 @@ CheckBox::CheckBox()
     State.Bind(
         [this]() -> int32_t {
             switch (box_->checkState()) {
-            case Qt::Checked: return kChecked;
-            case Qt::PartiallyChecked: return kIndeterminate;
-            default: return kUnchecked;
+            case Qt::Checked:
+                return kChecked;
+            case Qt::PartiallyChecked:
+                return kIndeterminate;
+            default:
+                return kUnchecked;
             }
         },
         [this](const int32_t& s) {
-            Qt::CheckState want = s == kChecked ? Qt::Checked : s == kIndeterminate ? Qt::PartiallyChecked : Qt::Unchecked;
+            Qt::CheckState want = s == kChecked         ? Qt::Checked
+                                  : s == kIndeterminate ? Qt::PartiallyChecked
+                                                        : Qt::Unchecked;
             if (box_->checkState() == want) return;
             {
                 QSignalBlocker block(box_);
@@ -44,4 +49,4 @@ CheckBox::CheckBox()
     gui::BindFontProperties(box_, TextFont, TextSize, Bold, Italic, Underline);
 }
 
-}  // namespace fw
+}   // namespace fw

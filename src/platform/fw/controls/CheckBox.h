@@ -39,4 +39,4 @@ private:
     QCheckBox* box_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

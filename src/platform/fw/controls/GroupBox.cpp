@@ -17,4 +17,4 @@ GroupBox::GroupBox()
     gui::BindFontProperties(box_, TextFont, TextSize, Bold, Italic, Underline);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -24,4 +24,4 @@ private:
     QGroupBox* box_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

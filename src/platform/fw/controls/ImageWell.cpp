@@ -43,4 +43,4 @@ ImageWell::ImageWell()
 
 ImageWell::~ImageWell() = default;
 
-}  // namespace fw
+}   // namespace fw

@@ -18,4 +18,4 @@ private:
     Well* well_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -229,7 +229,7 @@ void AppendFolded(std::string& out, const std::string& text)
         if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
 }
 
-}  // namespace
+}   // namespace
 
 void Listbox::Impl::SortRows()
 {
@@ -271,17 +271,19 @@ void Listbox::Impl::SortRows()
             return ra != rb ? ra < rb : a < b;
         }
         int32_t result = 0;
-        const int32_t c = self->CompareRows(a, b, column, result) ? result
-                                                                   : CompareCI(self->Cell(a, column), self->Cell(b, column));
+        const int32_t c =
+            self->CompareRows(a, b, column, result) ? result : CompareCI(self->Cell(a, column), self->Cell(b, column));
         if (c != 0) return descending ? c > 0 : c < 0;
         return a < b;
     };
 
     std::vector<int32_t> order;
     order.reserve(static_cast<size_t>(n));
-    const bool flat = std::all_of(rows.begin(), rows.end(), [](const std::unique_ptr<ListboxRow>& r) { return r->indent == 0; });
+    const bool flat =
+        std::all_of(rows.begin(), rows.end(), [](const std::unique_ptr<ListboxRow>& r) { return r->indent == 0; });
     if (!byEvent) {
-        auto byKey = [descending](const std::pair<std::string_view, int32_t>& a, const std::pair<std::string_view, int32_t>& b) {
+        auto byKey = [descending](const std::pair<std::string_view, int32_t>& a,
+                                  const std::pair<std::string_view, int32_t>& b) {
             const int c = a.first.compare(b.first);
             if (c != 0) return descending ? c > 0 : c < 0;
             return a.second < b.second;
@@ -295,9 +297,9 @@ void Listbox::Impl::SortRows()
         // Equal keys rank equal, so that the row number decides among them.
         rank.resize(static_cast<size_t>(n));
         for (size_t i = 0; i < keyed.size(); ++i)
-            rank[static_cast<size_t>(keyed[i].second)] =
-                i > 0 && keyed[i].first == keyed[i - 1].first ? rank[static_cast<size_t>(keyed[i - 1].second)]
-                                                               : static_cast<int32_t>(i);
+            rank[static_cast<size_t>(keyed[i].second)] = i > 0 && keyed[i].first == keyed[i - 1].first
+                                                             ? rank[static_cast<size_t>(keyed[i - 1].second)]
+                                                             : static_cast<int32_t>(i);
     }
     if (flat) {
         order.resize(static_cast<size_t>(n));
@@ -325,7 +327,8 @@ void Listbox::Impl::Moved(const std::vector<int32_t>& newOrder)
     if (static_cast<int32_t>(newOrder.size()) != n) throw OutOfBoundsException("Listbox order has the wrong size");
     std::vector<char> seen(static_cast<size_t>(n), 0);
     for (int32_t i : newOrder) {
-        if (i < 0 || i >= n || seen[static_cast<size_t>(i)]) throw OutOfBoundsException("Listbox order is not a permutation");
+        if (i < 0 || i >= n || seen[static_cast<size_t>(i)])
+            throw OutOfBoundsException("Listbox order is not a permutation");
         seen[static_cast<size_t>(i)] = 1;
     }
     Reorder(newOrder);
@@ -426,7 +429,8 @@ ListboxCell& Listbox::Impl::WritableCell(int32_t row, int32_t column)
     CheckRow(row);
     // Cells past the column count may be written (the framework allowed it); they show
     // once the columns are there.
-    if (column < 0 || column > 255) throw OutOfBoundsException("Listbox column " + std::to_string(column) + " out of range");
+    if (column < 0 || column > 255)
+        throw OutOfBoundsException("Listbox column " + std::to_string(column) + " out of range");
     return RowAt(row).At(column);
 }
 
@@ -526,7 +530,8 @@ void Listbox::SetHeading(int32_t column, const std::string& text)
         for (int32_t c = 0; c < d_->columnCount; ++c) {
             const size_t tab = text.find('\t', start);
             d_->columns[static_cast<size_t>(c)].heading =
-                start > text.size() ? std::string() : text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+                start > text.size() ? std::string()
+                                    : text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
             start = tab == std::string::npos ? text.size() + 1 : tab + 1;
         }
     } else {
@@ -545,7 +550,9 @@ int32_t Listbox::ColumnSortDirection(int32_t column) const
 void Listbox::SetColumnSortDirection(int32_t column, int32_t direction)
 {
     d_->CheckColumn(column);
-    d_->columns[static_cast<size_t>(column)].sortDirection = direction < 0 ? kSortDescending : direction > 0 ? kSortAscending : kSortNone;
+    d_->columns[static_cast<size_t>(column)].sortDirection = direction < 0   ? kSortDescending
+                                                             : direction > 0 ? kSortAscending
+                                                                             : kSortNone;
     d_->Changed();
 }
 
@@ -588,4 +595,4 @@ void Listbox::Sort() { d_->SortRows(); }
 
 void Listbox::ReorderRows(const std::vector<int32_t>& newOrder) { d_->Moved(newOrder); }
 
-}  // namespace fw
+}   // namespace fw

@@ -57,34 +57,34 @@ public:
     ~Listbox() override;
 
     // ---- settings ----
-    Property<int32_t> ColumnCount;          // 1 by default
+    Property<int32_t> ColumnCount;   // 1 by default
     // One field per column, separated by ",": pixels ("120"), a share of the list's width
     // ("25%"), or empty / "*" for an equal part of what is left.
     Property<std::string> ColumnWidths;
     Property<bool> ColumnsResizable;
-    Property<bool> HasHeading;              // a heading row of kHeadingHeight pixels
-    Property<int32_t> DefaultRowHeight;     // pixels; -1: from the font
+    Property<bool> HasHeading;            // a heading row of kHeadingHeight pixels
+    Property<int32_t> DefaultRowHeight;   // pixels; -1: from the font
     Property<bool> Hierarchical;
     Property<int32_t> SelectionType;
-    Property<bool> RequiresSelection;       // a click outside the rows keeps the selection
-    Property<bool> EnableDrag;              // rows can be dragged out (DragRow decides)
-    Property<bool> EnableDragReorder;       // kept for the framework's settings
+    Property<bool> RequiresSelection;   // a click outside the rows keeps the selection
+    Property<bool> EnableDrag;          // rows can be dragged out (DragRow decides)
+    Property<bool> EnableDragReorder;   // kept for the framework's settings
     Property<std::string> TextFont;
-    Property<double> TextSize;              // pixels; 0 = the default size
+    Property<double> TextSize;   // pixels; 0 = the default size
     Property<bool> Bold;
     Property<bool> Italic;
     Property<bool> Underline;
     Property<bool> Border;
     Property<bool> ScrollBarVertical;
     Property<bool> ScrollBarHorizontal;
-    Property<bool> AutoHideScrollbars;      // a scroll bar shows only while there is something to scroll
-    Property<int32_t> GridLinesHorizontal;  // 0 none, else a thin line between rows
-    Property<int32_t> GridLinesVertical;    // 0 none, else a thin line between columns
+    Property<bool> AutoHideScrollbars;       // a scroll bar shows only while there is something to scroll
+    Property<int32_t> GridLinesHorizontal;   // 0 none, else a thin line between rows
+    Property<int32_t> GridLinesVertical;     // 0 none, else a thin line between columns
 
     // ---- state ----
-    Property<int32_t> ListIndex;            // the first selected row, -1 for none
-    Property<int32_t> ScrollPosition;       // the first row shown
-    Property<int32_t> ScrollPositionX;      // pixels scrolled to the right
+    Property<int32_t> ListIndex;         // the first selected row, -1 for none
+    Property<int32_t> ScrollPosition;    // the first row shown
+    Property<int32_t> ScrollPositionX;   // pixels scrolled to the right
     // The sort column, -1 for none. Assigning it sorts the rows through SortColumn.
     Property<int32_t> HeadingIndex;
 
@@ -101,7 +101,7 @@ public:
     void RemoveRow(int32_t row);
     void DeleteAllRows();
     int32_t ListCount() const;
-    int32_t LastIndex() const;              // the row added or inserted last, -1 before any
+    int32_t LastIndex() const;   // the row added or inserted last, -1 before any
     int32_t SelCount() const;
 
     // ---- cells ----
@@ -139,9 +139,9 @@ public:
     void SetExpanded(int32_t row, bool expanded);
 
     // ---- geometry ----
-    int32_t RowHeight() const;              // in pixels, DefaultRowHeight resolved
-    int32_t HeaderHeight() const;           // kHeadingHeight with a heading, else 0
-    int32_t VisibleRowCount() const;        // rows that fit in the list's height
+    int32_t RowHeight() const;         // in pixels, DefaultRowHeight resolved
+    int32_t HeaderHeight() const;      // kHeadingHeight with a heading, else 0
+    int32_t VisibleRowCount() const;   // rows that fit in the list's height
     // The row and column under a point of the list, -1 where there is none.
     int32_t RowFromXY(int32_t x, int32_t y) const;
     int32_t ColumnFromXY(int32_t x, int32_t y) const;
@@ -156,7 +156,7 @@ public:
     // the old text; CellLostFocus follows.
     void EditCell(int32_t row, int32_t column);
     bool IsEditing() const;
-    int32_t EditRow() const;                // -1 while no cell is being edited
+    int32_t EditRow() const;   // -1 while no cell is being edited
     int32_t EditColumn() const;
     // Ends the editor as focus loss would (keeping the text); nothing when none is open.
     void EndEditing();
@@ -222,4 +222,4 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -54,7 +54,7 @@ struct ListboxColumn {
     int32_t type = Listbox::kTypeDefault;
     int32_t sortDirection = Listbox::kSortNone;
     std::string heading;
-    int32_t width = -1;               // set by the user dragging its edge; -1: from ColumnWidths
+    int32_t width = -1;   // set by the user dragging its edge; -1: from ColumnWidths
 };
 
 // Where the rows of one running ExpandRow go.
@@ -67,12 +67,12 @@ struct ListboxExpansion {
 struct ListboxLayout {
     int32_t headerHeight = 0;
     int32_t rowHeight = 16;
-    QRect rowsArea;                   // below the heading, left of the vertical scroll bar
+    QRect rowsArea;   // below the heading, left of the vertical scroll bar
     bool vBar = false;
     bool hBar = false;
-    int32_t maxScroll = 0;            // rows
-    int32_t maxScrollX = 0;           // pixels
-    std::vector<int32_t> columnLeft;  // content coordinates (before horizontal scrolling)
+    int32_t maxScroll = 0;             // rows
+    int32_t maxScrollX = 0;            // pixels
+    std::vector<int32_t> columnLeft;   // content coordinates (before horizontal scrolling)
     std::vector<int32_t> columnWidth;
     int32_t totalWidth = 0;
 };
@@ -96,7 +96,7 @@ struct Listbox::Impl {
     std::vector<ListboxColumn> columns;
     int32_t lastIndex = -1;
     int32_t selCount = 0;
-    int32_t anchor = -1;              // where a Shift-click range starts
+    int32_t anchor = -1;   // where a Shift-click range starts
     int32_t scroll = 0;
     int32_t scrollX = 0;
     int32_t sortColumn = -1;
@@ -107,7 +107,7 @@ struct Listbox::Impl {
     Press press = Press::None;
     int32_t pressRow = -1;
     int32_t pressX = 0, pressY = 0;
-    bool pressDeselectOthers = false;  // a click on a selected row of several: on release unless dragged
+    bool pressDeselectOthers = false;   // a click on a selected row of several: on release unless dragged
     bool dragStarted = false;
     int32_t resizeColumn = -1;
     int32_t resizeStartWidth = 0;
@@ -118,8 +118,8 @@ struct Listbox::Impl {
     QPointer<QLineEdit> editor;
     int32_t editRow = -1;
     int32_t editColumn = -1;
-    std::string editOriginal;         // the cell's bytes when the editor opened
-    QString editShown;                // what the editor showed of them
+    std::string editOriginal;   // the cell's bytes when the editor opened
+    QString editShown;          // what the editor showed of them
     bool editEnding = false;
 
     QPointer<QWidget> view;
@@ -157,7 +157,7 @@ struct Listbox::Impl {
     ListboxLayout Layout() const;
     int32_t RowHeight() const;
     QFont ListFont() const;
-    void Changed();                   // repaint and re-check the scroll bars
+    void Changed();   // repaint and re-check the scroll bars
     void SyncScrollBars(const ListboxLayout& l);
     void ClampScroll();
     void ScrollToRow(int32_t row);
@@ -173,4 +173,4 @@ struct Listbox::Impl {
     int32_t TextStart(const ListboxRow& row, const ListboxLayout& l) const;
 };
 
-}  // namespace fw
+}   // namespace fw

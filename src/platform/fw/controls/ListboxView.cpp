@@ -25,7 +25,7 @@ namespace fw {
 
 namespace {
 
-constexpr int32_t kLevelIndent = 16;     // per depth level, and the disclosure triangle's width
+constexpr int32_t kLevelIndent = 16;   // per depth level, and the disclosure triangle's width
 constexpr int32_t kTextPad = 3;
 constexpr int32_t kDragSlop = 4;
 constexpr int32_t kResizeGrip = 3;
@@ -78,7 +78,8 @@ std::vector<int32_t> ColumnPixelWidths(const std::string& text, int32_t count, i
         widths[static_cast<size_t>(c)] = std::max(0, static_cast<int32_t>(percent ? std::floor(avail * v / 100.0) : v));
     }
     for (int32_t c = 0; c < count; ++c)
-        if (columns[static_cast<size_t>(c)].width >= 0) widths[static_cast<size_t>(c)] = columns[static_cast<size_t>(c)].width;
+        if (columns[static_cast<size_t>(c)].width >= 0)
+            widths[static_cast<size_t>(c)] = columns[static_cast<size_t>(c)].width;
     int32_t fixed = 0, shares = 0;
     for (int32_t w : widths) {
         if (w >= 0) fixed += w;
@@ -97,7 +98,7 @@ std::vector<int32_t> ColumnPixelWidths(const std::string& text, int32_t count, i
     return widths;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- the widget ----
 
@@ -145,8 +146,8 @@ protected:
                     used = true;
                     return;
                 }
-                if (ke->key() == Qt::Key_Backtab || (key.size() == 1 && (key[0] == Keys::Return || key[0] == Keys::Enter ||
-                                                                         key[0] == Keys::Tab))) {
+                if (ke->key() == Qt::Key_Backtab ||
+                    (key.size() == 1 && (key[0] == Keys::Return || key[0] == Keys::Enter || key[0] == Keys::Tab))) {
                     d_->CloseEditor(true, true);
                     used = true;
                 } else if (key.size() == 1 && key[0] == Keys::Escape) {
@@ -489,9 +490,8 @@ void Listbox::Impl::Paint(QPainter& p, const QRect& exposed)
                 tx = TextStart(*row, l);
                 if (row->picture) {
                     const int32_t side = std::min(row->picture->Width(), rh);
-                    const int32_t ph = row->picture->Width() > 0
-                                           ? row->picture->Height() * side / row->picture->Width()
-                                           : 0;
+                    const int32_t ph =
+                        row->picture->Width() > 0 ? row->picture->Height() * side / row->picture->Width() : 0;
                     g->DrawPicture(row->picture, tx - side - kTextPad, (rh - ph) / 2, side, ph);
                 }
             }
@@ -515,7 +515,8 @@ void Listbox::Impl::Paint(QPainter& p, const QRect& exposed)
         p.setPen(kGrid.ToQColor());
         for (int32_t c = 0; c + 1 < columnCount; ++c) {
             const int32_t x = l.rowsArea.left() + l.columnLeft[static_cast<size_t>(c) + 1] - scrollX - 1;
-            if (x >= l.rowsArea.left() && x <= l.rowsArea.right()) p.drawLine(x, l.rowsArea.top(), x, l.rowsArea.bottom());
+            if (x >= l.rowsArea.left() && x <= l.rowsArea.right())
+                p.drawLine(x, l.rowsArea.top(), x, l.rowsArea.bottom());
         }
     }
 
@@ -554,8 +555,7 @@ void Listbox::Impl::Paint(QPainter& p, const QRect& exposed)
                 QPolygon tri;
                 if (columns[static_cast<size_t>(c)].sortDirection == kSortDescending)
                     tri << QPoint(ax, ay - 2) << QPoint(ax + 7, ay - 2) << QPoint(ax + 3, ay + 2);
-                else
-                    tri << QPoint(ax, ay + 2) << QPoint(ax + 7, ay + 2) << QPoint(ax + 3, ay - 2);
+                else tri << QPoint(ax, ay + 2) << QPoint(ax + 7, ay + 2) << QPoint(ax + 3, ay - 2);
                 p.setBrush(QColor(80, 80, 80));
                 p.setPen(Qt::NoPen);
                 p.drawPolygon(tri);
@@ -691,8 +691,7 @@ bool Listbox::Impl::HandlePress(int32_t x, int32_t y)
         return true;
     }
     const int32_t column = self->ColumnFromXY(x, y);
-    if (column >= 0 &&
-        self->CellClick(row, column, x - self->CellLeft(row, column), y - self->CellTop(row, column)))
+    if (column >= 0 && self->CellClick(row, column, x - self->CellLeft(row, column), y - self->CellTop(row, column)))
         return true;
 
     const bool wasSelected = RowAt(row).selected;
@@ -737,7 +736,8 @@ void Listbox::Impl::HeadingClicked(int32_t column)
 {
     if (self->HeaderPressed(column)) return;
     ListboxColumn& col = columns[static_cast<size_t>(column)];
-    if (column == sortColumn) col.sortDirection = col.sortDirection == kSortDescending ? kSortAscending : kSortDescending;
+    if (column == sortColumn)
+        col.sortDirection = col.sortDirection == kSortDescending ? kSortAscending : kSortDescending;
     else if (col.sortDirection == kSortNone) col.sortDirection = kSortAscending;
     sortColumn = column;
     Changed();
@@ -758,8 +758,8 @@ void Listbox::Impl::HandleDrag(int32_t x, int32_t y)
     dragStarted = true;
     pressDeselectOthers = false;
     const ListboxLayout l = Layout();
-    Ref<DragItem> drag = self->NewDragItem(self->Left() + l.rowsArea.left(),
-                                          self->Top() + self->CellTop(pressRow, 0), l.rowsArea.width(), l.rowHeight);
+    Ref<DragItem> drag = self->NewDragItem(self->Left() + l.rowsArea.left(), self->Top() + self->CellTop(pressRow, 0),
+                                           l.rowsArea.width(), l.rowHeight);
     if (self->DragRow(drag, pressRow)) drag->Drag();
 }
 
@@ -835,9 +835,8 @@ void Listbox::Impl::OpenEditor(int32_t row, int32_t column)
     auto* filter = new Editor(this);
     filter->setParent(edit);
     edit->installEventFilter(filter);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString&) {
-        self->Raise([&] { self->CellTextChange(editRow, editColumn); });
-    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [this](const QString&) { self->Raise([&] { self->CellTextChange(editRow, editColumn); }); });
     editor = edit;
     edit->show();
     edit->setFocus(Qt::OtherFocusReason);
@@ -873,4 +872,4 @@ void Listbox::Impl::CloseEditor(bool keep, bool refocus)
     self->CellLostFocus(row, column);
 }
 
-}  // namespace fw
+}   // namespace fw

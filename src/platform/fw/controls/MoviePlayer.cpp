@@ -41,7 +41,7 @@ protected:
         }
     }
 };
-}  // namespace
+}   // namespace
 
 struct MoviePlayer::Impl {
     Screen* screen = nullptr;
@@ -76,15 +76,16 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
         d_->screen->frame = f.toImage();
         d_->screen->update();
     });
-    QObject::connect(d_->player, &QMediaPlayer::playbackStateChanged, d_->screen, [this](QMediaPlayer::PlaybackState s) {
-        bool now = s == QMediaPlayer::PlayingState;
-        if (now == d_->playing) return;
-        d_->playing = now;
-        Raise([this, now] {
-            if (now) PlayEvent();
-            else StopEvent();
-        });
-    });
+    QObject::connect(d_->player, &QMediaPlayer::playbackStateChanged, d_->screen,
+                     [this](QMediaPlayer::PlaybackState s) {
+                         bool now = s == QMediaPlayer::PlayingState;
+                         if (now == d_->playing) return;
+                         d_->playing = now;
+                         Raise([this, now] {
+                             if (now) PlayEvent();
+                             else StopEvent();
+                         });
+                     });
     QObject::connect(d_->player, &QMediaPlayer::mediaStatusChanged, d_->screen, [this](QMediaPlayer::MediaStatus st) {
         if (st == QMediaPlayer::EndOfMedia && Looping.Stored()) {
             d_->player->setPosition(0);
@@ -101,7 +102,8 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
             return;
         }
         const std::string& p = f->NativePath();
-        d_->player->setSource(QUrl::fromLocalFile(QFile::decodeName(QByteArray(p.data(), static_cast<qsizetype>(p.size())))));
+        d_->player->setSource(
+            QUrl::fromLocalFile(QFile::decodeName(QByteArray(p.data(), static_cast<qsizetype>(p.size())))));
         if (AutoPlay.Stored()) d_->player->play();
     });
     Volume.Bind(nullptr, [this](const int32_t& v) {
@@ -129,4 +131,4 @@ void MoviePlayer::Stop()
 
 bool MoviePlayer::IsPlaying() const { return d_->playing; }
 
-}  // namespace fw
+}   // namespace fw

@@ -30,8 +30,8 @@ public:
     Property<int32_t> PlayerType;
     Property<bool> HasStep;
     Property<bool> Speaker;
-    Property<int32_t> Volume;              // 0..256
-    Property<double> Position;             // seconds
+    Property<int32_t> Volume;    // 0..256
+    Property<double> Position;   // seconds
 
     void Play();
     void Stop();
@@ -45,4 +45,4 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-}  // namespace fw
+}   // namespace fw

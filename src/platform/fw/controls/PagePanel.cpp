@@ -12,7 +12,8 @@ PagePanel::PagePanel()
     PanelCount.Bind([this] { return static_cast<int32_t>(pages_.size()); },
                     [this](const int32_t& n) {
                         while (static_cast<int32_t>(pages_.size()) < n) Append();
-                        while (static_cast<int32_t>(pages_.size()) > std::max(0, n)) Remove(static_cast<int32_t>(pages_.size()) - 1);
+                        while (static_cast<int32_t>(pages_.size()) > std::max(0, n))
+                            Remove(static_cast<int32_t>(pages_.size()) - 1);
                     });
     Value.Bind([this] { return value_; },
                [this](const int32_t& v) {
@@ -52,7 +53,8 @@ void PagePanel::Remove(int32_t page)
     // Controls on the page go with it: they are hidden, as the page no longer shows.
     delete pages_[static_cast<size_t>(page)];
     pages_.erase(pages_.begin() + page);
-    if (value_ >= static_cast<int32_t>(pages_.size())) value_ = std::max<int32_t>(0, static_cast<int32_t>(pages_.size()) - 1);
+    if (value_ >= static_cast<int32_t>(pages_.size()))
+        value_ = std::max<int32_t>(0, static_cast<int32_t>(pages_.size()) - 1);
     ShowPage();
     PagesChanged();
 }
@@ -67,4 +69,4 @@ void PagePanel::GeometryChanged()
     for (QWidget* p : pages_) p->setGeometry(0, 0, Width(), Height());
 }
 
-}  // namespace fw
+}   // namespace fw

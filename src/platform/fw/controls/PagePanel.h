@@ -36,4 +36,4 @@ private:
     void ShowPage();
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -60,7 +60,7 @@ private:
     QWidget* watched_ = nullptr;
 };
 
-}  // namespace
+}   // namespace
 
 PopupMenu::PopupMenu()
 {
@@ -181,4 +181,4 @@ void PopupMenu::SetRowTag(int32_t row, const std::string& tag)
     combo_->setItemData(row, gui::ToQ(tag));
 }
 
-}  // namespace fw
+}   // namespace fw

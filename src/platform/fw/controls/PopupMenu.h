@@ -23,7 +23,7 @@ public:
     PopupMenu();
 
     Property<int32_t> ListIndex;
-    Property<std::string> Text;      // the chosen row's text ("" when none)
+    Property<std::string> Text;   // the chosen row's text ("" when none)
     Property<std::string> TextFont;
     Property<double> TextSize;
     Property<bool> Bold;
@@ -37,7 +37,7 @@ public:
     void DeleteAllRows();
     void AddSeparator();
     int32_t ListCount() const;
-    std::string List(int32_t row) const;               // "" when out of range
+    std::string List(int32_t row) const;   // "" when out of range
     void SetList(int32_t row, const std::string& text);
     std::string RowTag(int32_t row) const;
     // The size the style asks for to show the widest row and the arrow whole.
@@ -57,8 +57,8 @@ private:
     void EndPress();
     QComboBox* combo_ = nullptr;
     int32_t last_ = -1;
-    bool pressed_ = false;       // between a press and the closing of what it opened
+    bool pressed_ = false;   // between a press and the closing of what it opened
     int32_t pressX_ = 0, pressY_ = 0;
 };
 
-}  // namespace fw
+}   // namespace fw

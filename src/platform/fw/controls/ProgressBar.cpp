@@ -19,4 +19,4 @@ ProgressBar::ProgressBar()
                  [this](const int32_t& v) { bar_->setRange(0, std::max(0, v)); });
 }
 
-}  // namespace fw
+}   // namespace fw

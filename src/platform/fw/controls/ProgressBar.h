@@ -20,4 +20,4 @@ private:
     QProgressBar* bar_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

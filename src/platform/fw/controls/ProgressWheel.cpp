@@ -56,4 +56,4 @@ ProgressWheel::ProgressWheel()
 
 ProgressWheel::~ProgressWheel() = default;
 
-}  // namespace fw
+}   // namespace fw

@@ -15,4 +15,4 @@ private:
     Wheel* wheel_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -44,4 +44,4 @@ bool PushButton::AnswerDefaultKey(char key)
     return false;
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -39,4 +39,4 @@ private:
     QPushButton* button_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -19,7 +19,8 @@ ScrollBar::ScrollBar()
                  [this](const int32_t& v) { SetRange(std::min(v, static_cast<int32_t>(bar_->minimum())), v); });
     Value.Bind([this] { return static_cast<int32_t>(bar_->value()); },
                [this](const int32_t& v) {
-                   int32_t c = std::clamp(v, static_cast<int32_t>(bar_->minimum()), static_cast<int32_t>(bar_->maximum()));
+                   int32_t c =
+                       std::clamp(v, static_cast<int32_t>(bar_->minimum()), static_cast<int32_t>(bar_->maximum()));
                    if (c == last_) return;
                    {
                        QSignalBlocker block(bar_);
@@ -58,9 +59,6 @@ void ScrollBar::SetRange(int32_t lo, int32_t hi)
     }
 }
 
-void ScrollBar::GeometryChanged()
-{
-    bar_->setOrientation(Height() > Width() ? Qt::Vertical : Qt::Horizontal);
-}
+void ScrollBar::GeometryChanged() { bar_->setOrientation(Height() > Width() ? Qt::Vertical : Qt::Horizontal); }
 
-}  // namespace fw
+}   // namespace fw

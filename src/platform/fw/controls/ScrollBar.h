@@ -36,4 +36,4 @@ private:
     int32_t last_ = 0;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -13,9 +13,6 @@ Separator::Separator()
     GeometryChanged();
 }
 
-void Separator::GeometryChanged()
-{
-    line_->setFrameShape(Width() >= Height() ? QFrame::HLine : QFrame::VLine);
-}
+void Separator::GeometryChanged() { line_->setFrameShape(Width() >= Height() ? QFrame::HLine : QFrame::VLine); }
 
-}  // namespace fw
+}   // namespace fw

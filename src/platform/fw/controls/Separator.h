@@ -18,4 +18,4 @@ private:
     QFrame* line_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

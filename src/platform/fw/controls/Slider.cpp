@@ -38,7 +38,8 @@ Slider::Slider()
                  });
     Value.Bind([this] { return static_cast<int32_t>(slider_->value()); },
                [this](const int32_t& v) {
-                   int32_t c = std::clamp(v, static_cast<int32_t>(slider_->minimum()), static_cast<int32_t>(slider_->maximum()));
+                   int32_t c = std::clamp(v, static_cast<int32_t>(slider_->minimum()),
+                                          static_cast<int32_t>(slider_->maximum()));
                    if (c == last_) return;
                    {
                        QSignalBlocker b(slider_);
@@ -53,9 +54,10 @@ Slider::Slider()
                   [this](const int32_t& v) { slider_->setPageStep(v); });
     TickStyle.Bind(nullptr, [this](const int32_t& v) {
         TickStyle.Store(v);
-        slider_->setTickPosition(v == 1 ? QSlider::TicksAbove : v == 2 ? QSlider::TicksBelow
-                                                 : v == 3 ? QSlider::TicksBothSides
-                                                          : QSlider::NoTicks);
+        slider_->setTickPosition(v == 1   ? QSlider::TicksAbove
+                                 : v == 2 ? QSlider::TicksBelow
+                                 : v == 3 ? QSlider::TicksBothSides
+                                          : QSlider::NoTicks);
     });
     LiveScroll.Store(true);
     LiveScroll.Bind(nullptr, [this](const bool& v) {
@@ -69,9 +71,6 @@ Slider::Slider()
     });
 }
 
-void Slider::GeometryChanged()
-{
-    slider_->setOrientation(Height() > Width() ? Qt::Vertical : Qt::Horizontal);
-}
+void Slider::GeometryChanged() { slider_->setOrientation(Height() > Width() ? Qt::Vertical : Qt::Horizontal); }
 
-}  // namespace fw
+}   // namespace fw

@@ -21,7 +21,7 @@ public:
     Property<int32_t> Value;
     Property<int32_t> LineStep;
     Property<int32_t> PageStep;
-    Property<int32_t> TickStyle;    // 0 none, 1 top/left, 2 bottom/right, 3 both
+    Property<int32_t> TickStyle;   // 0 none, 1 top/left, 2 bottom/right, 3 both
     Property<bool> LiveScroll;
 
     Event<void()> ValueChanged;
@@ -35,4 +35,4 @@ private:
     int32_t last_ = 0;
 };
 
-}  // namespace fw
+}   // namespace fw

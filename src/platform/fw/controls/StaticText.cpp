@@ -40,4 +40,4 @@ void StaticText::ApplyStyle()
     label_->setPalette(p);
 }
 
-}  // namespace fw
+}   // namespace fw

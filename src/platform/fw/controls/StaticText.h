@@ -24,7 +24,7 @@ public:
     Property<std::string> Text;
     Property<int32_t> TextAlign;
     Property<Color> TextColor;
-    Property<bool> Multiline;      // wrap at the width
+    Property<bool> Multiline;   // wrap at the width
     Property<std::string> TextFont;
     Property<double> TextSize;
     Property<bool> Bold;
@@ -36,4 +36,4 @@ private:
     QLabel* label_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -70,4 +70,4 @@ void TabPanel::GeometryChanged()
     tabs_->raise();
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -30,4 +30,4 @@ private:
     QFrame* frame_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

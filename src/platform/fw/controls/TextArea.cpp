@@ -21,7 +21,7 @@ QString FromFramework(QString t)
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
 }
-}  // namespace
+}   // namespace
 
 TextArea::TextArea()
 {
@@ -68,13 +68,26 @@ void TextArea::ReplaceQtSelection(const QString& t) { edit_->textCursor().insert
 void TextArea::DoEditAction(int which)
 {
     switch (which) {
-    case 0: edit_->cut(); break;
-    case 1: edit_->copy(); break;
-    case 2: edit_->paste(); break;
-    case 3: edit_->undo(); break;
-    case 4: edit_->textCursor().removeSelectedText(); break;
-    case 5: edit_->selectAll(); break;
-    default: break;
+    case 0:
+        edit_->cut();
+        break;
+    case 1:
+        edit_->copy();
+        break;
+    case 2:
+        edit_->paste();
+        break;
+    case 3:
+        edit_->undo();
+        break;
+    case 4:
+        edit_->textCursor().removeSelectedText();
+        break;
+    case 5:
+        edit_->selectAll();
+        break;
+    default:
+        break;
     }
 }
 
@@ -93,4 +106,4 @@ void TextArea::ApplyLook()
     edit_->setPalette(p);
 }
 
-}  // namespace fw
+}   // namespace fw

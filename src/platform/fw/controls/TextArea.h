@@ -33,4 +33,4 @@ private:
     QPlainTextEdit* edit_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

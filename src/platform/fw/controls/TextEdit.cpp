@@ -204,4 +204,4 @@ void TextEdit::DefaultEnableMenuItems()
     enable("EditUndo", editable && CanUndo());
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -30,8 +30,8 @@ public:
     Property<int32_t> SelStart;
     Property<int32_t> SelLength;
     Property<std::string> SelText;
-    Property<std::string> CueText;     // shown greyed while the field is empty
-    Property<int32_t> LimitText;       // the most characters typed in; 0 = no limit (the code's Text is kept whole)
+    Property<std::string> CueText;   // shown greyed while the field is empty
+    Property<int32_t> LimitText;     // the most characters typed in; 0 = no limit (the code's Text is kept whole)
     Property<bool> ReadOnly;
     Property<bool> Border;
     Property<int32_t> Alignment;
@@ -82,10 +82,10 @@ protected:
 private:
     QString KeepBytes(const std::string& t);   // remembers stray bytes; answers the text shown
     std::string TextBytes() const;
-    std::string raw_;                    // empty while the text is valid UTF-8
+    std::string raw_;   // empty while the text is valid UTF-8
     QString rawShown_;
     std::vector<size_t> rawOffsets_;
-    QString shown_;                      // the widget's text after the last change
+    QString shown_;   // the widget's text after the last change
 };
 
-}  // namespace fw
+}   // namespace fw

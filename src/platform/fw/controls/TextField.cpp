@@ -29,7 +29,7 @@ protected:
         textCursor().insertText(t);
     }
 };
-}  // namespace
+}   // namespace
 
 TextField::TextField(Wrapping wrapping)
 {
@@ -104,28 +104,57 @@ void TextField::DoEditAction(int which)
 {
     if (wrapped_) {
         switch (which) {
-        case 0: wrapped_->cut(); break;
-        case 1: wrapped_->copy(); break;
-        case 2: wrapped_->paste(); break;
-        case 3: wrapped_->undo(); break;
-        case 4: wrapped_->textCursor().removeSelectedText(); break;
-        case 5: wrapped_->selectAll(); break;
-        default: break;
+        case 0:
+            wrapped_->cut();
+            break;
+        case 1:
+            wrapped_->copy();
+            break;
+        case 2:
+            wrapped_->paste();
+            break;
+        case 3:
+            wrapped_->undo();
+            break;
+        case 4:
+            wrapped_->textCursor().removeSelectedText();
+            break;
+        case 5:
+            wrapped_->selectAll();
+            break;
+        default:
+            break;
         }
         return;
     }
     switch (which) {
-    case 0: edit_->cut(); break;
-    case 1: edit_->copy(); break;
-    case 2: edit_->paste(); break;
-    case 3: edit_->undo(); break;
-    case 4: edit_->del(); break;
-    case 5: edit_->selectAll(); break;
-    default: break;
+    case 0:
+        edit_->cut();
+        break;
+    case 1:
+        edit_->copy();
+        break;
+    case 2:
+        edit_->paste();
+        break;
+    case 3:
+        edit_->undo();
+        break;
+    case 4:
+        edit_->del();
+        break;
+    case 5:
+        edit_->selectAll();
+        break;
+    default:
+        break;
     }
 }
 
-bool TextField::CanUndo() const { return wrapped_ ? wrapped_->document()->isUndoAvailable() : edit_->isUndoAvailable(); }
+bool TextField::CanUndo() const
+{
+    return wrapped_ ? wrapped_->document()->isUndoAvailable() : edit_->isUndoAvailable();
+}
 
 void TextField::ApplyLook()
 {
@@ -156,4 +185,4 @@ void TextField::ApplyLook()
     edit_->setPalette(p);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -29,8 +29,8 @@ protected:
     bool CanUndo() const override;
 
 private:
-    QLineEdit* edit_ = nullptr;        // the widget of a field that does not wrap
-    QPlainTextEdit* wrapped_ = nullptr;  // the widget of one that does
+    QLineEdit* edit_ = nullptr;           // the widget of a field that does not wrap
+    QPlainTextEdit* wrapped_ = nullptr;   // the widget of one that does
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -36,4 +36,4 @@ void UpDownArrows::GeometryChanged()
     down_->setGeometry(0, h, Width(), Height() - h);
 }
 
-}  // namespace fw
+}   // namespace fw

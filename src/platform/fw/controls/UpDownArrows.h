@@ -27,4 +27,4 @@ private:
     QToolButton* down_ = nullptr;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -13,8 +13,7 @@ namespace fw {
 
 BinaryStream::BinaryStream(int fd, bool writable, Ref<FolderItem> owner)
     : fd_(fd), writable_(writable), owner_(std::move(owner))
-{
-}
+{}
 
 BinaryStream::~BinaryStream() { Close(); }
 
@@ -94,7 +93,7 @@ T Swap(T v, bool little)
     std::memcpy(&v, b, sizeof(T));
     return v;
 }
-}  // namespace
+}   // namespace
 
 uint8_t BinaryStream::ReadByte()
 {
@@ -139,7 +138,7 @@ std::string Bytes(T v)
 {
     return std::string(reinterpret_cast<const char*>(&v), sizeof(T));
 }
-}  // namespace
+}   // namespace
 
 void BinaryStream::WriteByte(uint8_t v) { Write(Bytes(v)); }
 void BinaryStream::WriteShort(int16_t v) { Write(Bytes(Swap(v, LittleEndian))); }
@@ -196,4 +195,4 @@ void BinaryStream::Close()
     fd_ = -1;
 }
 
-}  // namespace fw
+}   // namespace fw

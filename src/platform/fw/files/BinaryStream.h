@@ -27,7 +27,7 @@ public:
     int32_t ReadLong();
     int64_t ReadInt64();
     double ReadDouble();
-    std::string ReadPString();         // one length byte, then the bytes
+    std::string ReadPString();   // one length byte, then the bytes
     void WriteByte(uint8_t v);
     void WriteShort(int16_t v);
     void WriteLong(int32_t v);
@@ -38,13 +38,13 @@ public:
     int64_t Position() const { return position_; }
     void Position(int64_t pos);
     int64_t Length() const;
-    void Length(int64_t length);       // truncate or extend (writable streams only)
-    bool EndOfFile() const;   // the framework's EOF (that name is a C macro)
+    void Length(int64_t length);   // truncate or extend (writable streams only)
+    bool EndOfFile() const;        // the framework's EOF (that name is a C macro)
     void Flush();
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
-    bool LittleEndian = false;         // byte order of the number readers and writers
+    bool LittleEndian = false;   // byte order of the number readers and writers
     int32_t LastErrorCode() const { return lastError_; }
 
 private:
@@ -60,4 +60,4 @@ private:
     Ref<FolderItem> owner_;
 };
 
-}  // namespace fw
+}   // namespace fw

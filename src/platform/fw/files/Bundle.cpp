@@ -48,7 +48,7 @@ std::string Canonical(const std::string& path)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::string BundleContentsPath()
 {
@@ -61,4 +61,4 @@ std::string BundleResourcesPath() { return BundleContentsPath() + "/Resources"; 
 
 void SetBundleContentsPathForTesting(const std::string& contentsPath) { Override() = contentsPath; }
 
-}  // namespace fw
+}   // namespace fw

@@ -16,4 +16,4 @@ std::string BundleResourcesPath();
 // Test seam: a Contents folder to use instead; empty goes back to the real one.
 void SetBundleContentsPathForTesting(const std::string& contentsPath);
 
-}  // namespace fw
+}   // namespace fw

@@ -119,11 +119,12 @@ std::string FindEntry(const std::string& id, const std::vector<std::string>& fol
 bool UsableEntry(const std::string& path)
 {
     bool hidden = false, exec = false;
-    ReadKeyFile(ReadSmallFile(path), [&](const std::string& group, const std::string& key, const std::vector<std::string>& v) {
-        if (group != "Desktop Entry") return;
-        if (key == "Hidden" && !v.empty() && v[0] == "true") hidden = true;
-        if (key == "Exec" && !v.empty()) exec = true;
-    });
+    ReadKeyFile(ReadSmallFile(path),
+                [&](const std::string& group, const std::string& key, const std::vector<std::string>& v) {
+                    if (group != "Desktop Entry") return;
+                    if (key == "Hidden" && !v.empty() && v[0] == "true") hidden = true;
+                    if (key == "Exec" && !v.empty()) exec = true;
+                });
     return exec && !hidden;
 }
 
@@ -143,11 +144,12 @@ void EntriesClaiming(const std::string& folder, const std::string& prefix, const
         }
         const std::string& name = e.name;
         if (name.size() < 8 || name.compare(name.size() - 8, 8, ".desktop") != 0) continue;
-        ReadKeyFile(ReadSmallFile(path), [&](const std::string& group, const std::string& key, const std::vector<std::string>& v) {
-            if (group != "Desktop Entry" || key != "MimeType") return;
-            for (const std::string& t : v)
-                if (types.count(t)) ids.insert(prefix + name);
-        });
+        ReadKeyFile(ReadSmallFile(path),
+                    [&](const std::string& group, const std::string& key, const std::vector<std::string>& v) {
+                        if (group != "Desktop Entry" || key != "MimeType") return;
+                        for (const std::string& t : v)
+                            if (types.count(t)) ids.insert(prefix + name);
+                    });
     }
 }
 
@@ -177,7 +179,7 @@ std::set<std::string> TypesOf(const std::string& path)
     return types;
 }
 
-}  // namespace
+}   // namespace
 
 bool HasApplicationFor(const std::string& documentPath)
 {
@@ -199,9 +201,10 @@ bool HasApplicationFor(const std::string& documentPath)
     for (const std::string& folder : folders) {
         const std::string cache = ReadSmallFile(folder + "/mimeinfo.cache");
         if (!cache.empty()) {
-            ReadKeyFile(cache, [&](const std::string& group, const std::string& key, const std::vector<std::string>& v) {
-                if (group == "MIME Cache" && types.count(key)) claimed.insert(v.begin(), v.end());
-            });
+            ReadKeyFile(cache,
+                        [&](const std::string& group, const std::string& key, const std::vector<std::string>& v) {
+                            if (group == "MIME Cache" && types.count(key)) claimed.insert(v.begin(), v.end());
+                        });
         } else {
             EntriesClaiming(folder, "", types, claimed, 0);
         }
@@ -214,4 +217,4 @@ bool HasApplicationFor(const std::string& documentPath)
     return false;
 }
 
-}  // namespace fw
+}   // namespace fw

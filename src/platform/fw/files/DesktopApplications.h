@@ -13,4 +13,4 @@ namespace fw {
 // True as well when the type database cannot name the document's type.
 bool HasApplicationFor(const std::string& documentPath);
 
-}  // namespace fw
+}   // namespace fw

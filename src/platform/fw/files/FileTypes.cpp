@@ -54,7 +54,7 @@ std::vector<std::string> Suffixes(const FileType& t)
     }
     return out;
 }
-}  // namespace
+}   // namespace
 
 void Define(const std::string& name, const std::string& macType, const std::string& macCreator,
             const std::string& extensions)
@@ -82,7 +82,7 @@ bool Matches(const std::string& name, const std::string& pathBytes)
     if (t->MacType == "????") return true;
     // Here applications are known by what they are, not by a name's extension.
     if (t->MacType == "APPL") return IsApplication(pathBytes);
-    struct stat st{};
+    struct stat st {};
     bool isDir = ::stat(pathBytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     std::string base = pathBytes;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -103,7 +103,7 @@ bool Matches(const std::string& name, const std::string& pathBytes)
 
 bool IsApplication(const std::string& pathBytes)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(pathBytes.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const std::string suffix = ".desktop";
     if (pathBytes.size() > suffix.size() && LowerAscii(pathBytes.substr(pathBytes.size() - suffix.size())) == suffix)
@@ -125,5 +125,5 @@ std::vector<std::string> Patterns(const std::string& name)
     return out;
 }
 
-}  // namespace FileTypes
-}  // namespace fw
+}   // namespace FileTypes
+}   // namespace fw

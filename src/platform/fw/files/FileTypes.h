@@ -39,6 +39,6 @@ bool IsApplication(const std::string& pathBytes);
 bool IsApplicationType(const std::string& name);
 // Glob patterns for a file dialog ("*.txt"); empty for "any".
 std::vector<std::string> Patterns(const std::string& name);
-}  // namespace FileTypes
+}   // namespace FileTypes
 
-}  // namespace fw
+}   // namespace fw

@@ -57,8 +57,7 @@ int32_t SpawnDetached(const std::vector<std::string>& argv)
     // Reap the child whenever it ends, so no zombie is left behind.
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return 0;
 }
@@ -129,12 +128,9 @@ int OpenRegular(const std::string& path, int flags, bool noFollow)
     return fd;
 }
 
-bool IsShellSpecial(unsigned char c)
-{
-    return std::strchr(" \t!\"#$&'()*,;<=>?[\\]^`{|}~", c) != nullptr && c != 0;
-}
+bool IsShellSpecial(unsigned char c) { return std::strchr(" \t!\"#$&'()*,;<=>?[\\]^`{|}~", c) != nullptr && c != 0; }
 
-}  // namespace
+}   // namespace
 
 int32_t LaunchArgv(const std::vector<std::string>& argv) { return RunLaunch(argv); }
 
@@ -162,8 +158,7 @@ FolderItem::FolderItem(const std::string& posixPath) : path_(CleanPath(posixPath
 
 FolderItem::FolderItem(const FolderItem& other)
     : std::enable_shared_from_this<FolderItem>(), path_(other.path_), lastError_(other.lastError_)
-{
-}
+{}
 
 FolderItem::~FolderItem() = default;
 
@@ -281,7 +276,7 @@ int32_t RenameInPlace(const std::string& path, const std::string& newName, const
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 void FolderItem::Name(const std::string& newName)
 {
@@ -459,7 +454,7 @@ int32_t WriteInfoField(const std::string& path, size_t offset, const std::string
     int err = WriteFinderInfo(path, info);
     return ErrnoToItemError(err);
 }
-}  // namespace
+}   // namespace
 
 void FolderItem::MacType(const std::string& code)
 {
@@ -471,10 +466,7 @@ void FolderItem::MacCreator(const std::string& code)
     lastError_ = WriteInfoField(path_, 4, code.empty() ? std::string(4, '\0') : FourCharCode(code));
 }
 
-int32_t FolderItem::FinderFlags() const
-{
-    return InfoWord(ReadFinderInfo(path_), 8);
-}
+int32_t FolderItem::FinderFlags() const { return InfoWord(ReadFinderInfo(path_), 8); }
 
 int32_t FolderItem::SetFinderFlags(int32_t flags)
 {
@@ -690,7 +682,7 @@ std::string TargetPath(const FolderItem& item, const Ref<FolderItem>& destinatio
     }
     return d;
 }
-}  // namespace
+}   // namespace
 
 void FolderItem::CopyFileTo(const Ref<FolderItem>& destination)
 {
@@ -835,7 +827,10 @@ std::string FolderItem::GetSaveInfo(const Ref<FolderItem>&, int32_t) const
 
 Ref<FolderItem> FolderItem::GetRelative(const std::string& saveInfo) const { return GetFolderItem(saveInfo); }
 
-bool ParseSaveInfo(const std::string& saveInfo, ItemRecord& out) { return ParseItemRecord(saveInfo, kSaveInfoMagic, out); }
+bool ParseSaveInfo(const std::string& saveInfo, ItemRecord& out)
+{
+    return ParseItemRecord(saveInfo, kSaveInfoMagic, out);
+}
 
 namespace {
 
@@ -940,19 +935,23 @@ Ref<FolderItem> ItemFromText(const std::string& text, int32_t mode, bool& isSave
         if (text[0] == '/' && text != "/" && text.compare(0, 2, "/:") != 0) path = text;
         else path = ColonPathToPosix(text);
         break;
-    case PathTypeShell: path = UnescapeShell(text); break;
+    case PathTypeShell:
+        path = UnescapeShell(text);
+        break;
     case PathTypeURL: {
         bool ok = false;
         path = DecodeURL(text, ok);
         break;
     }
-    default: path = text; break;
+    default:
+        path = text;
+        break;
     }
     if (path.empty() || path[0] != '/') return nullptr;
     return New<FolderItem>(path);
 }
 
-}  // namespace
+}   // namespace
 
 Ref<FolderItem> GetFolderItem(const std::string& pathOrSaveInfo, int32_t pathMode)
 {
@@ -994,7 +993,7 @@ int OpenForReplace(const std::string& path, int extra)
     }
     return OpenRegular(path, O_WRONLY | O_CREAT | extra, true);
 }
-}  // namespace
+}   // namespace
 
 Ref<TextOutputStream> FolderItem::CreateTextFile()
 {
@@ -1027,7 +1026,8 @@ Ref<TextOutputStream> CreateTextFileAtomically(const Ref<FolderItem>& item)
     if (name.size() <= 200) {
         temp = JoinPath(folder, "." + name + ".trovex-tmp");
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return fail(errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno));
+        if (fd < 0 && errno != EEXIST)
+            return fail(errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno));
     }
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         const uint64_t tag = (static_cast<uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull) ^
@@ -1160,4 +1160,4 @@ Ref<FolderItem> Volume(int32_t index)
     return New<FolderItem>(roots[static_cast<size_t>(index)]);
 }
 
-}  // namespace fw
+}   // namespace fw

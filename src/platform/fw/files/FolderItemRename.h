@@ -19,4 +19,4 @@ namespace fw {
 int32_t RenameKnownItem(const Ref<FolderItem>& item, const std::string& newName, const fsys::Stat& self,
                         Ref<FolderItem>& renamed);
 
-}  // namespace fw
+}   // namespace fw

@@ -24,7 +24,7 @@ struct Store {
     std::string resourcesOverride;
     std::vector<std::string> languagesOverride;
     bool haveCandidates = false;
-    std::vector<std::string> candidates;                  // .lproj names, in look-up order
+    std::vector<std::string> candidates;                          // .lproj names, in look-up order
     std::map<std::string, std::shared_ptr<const Table>> tables;   // nil: no file
 };
 
@@ -148,9 +148,15 @@ private:
             if (i_ >= s_.size()) return false;
             char e = s_[i_++];
             switch (e) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'U':
             case 'u': {
                 uint32_t unit = 0;
@@ -169,7 +175,9 @@ private:
                 AppendUtf8(out, unit);
                 break;
             }
-            default: out += e; break;   // \" \\ \' and anything else stand for themselves
+            default:
+                out += e;
+                break;   // \" \\ \' and anything else stand for themselves
             }
         }
         return false;   // no closing quote
@@ -181,7 +189,10 @@ private:
         int n = 0;
         while (n < 4 && i_ < s_.size()) {
             char c = s_[i_];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0) break;
             v = v * 16 + uint32_t(d);
             ++i_;
@@ -259,7 +270,7 @@ std::shared_ptr<const Table> TableFor(Store& st, const std::string& lproj)
     return table;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::pair<std::string, std::string>> ParseStringsFile(const std::string& text)
 {
@@ -296,4 +307,4 @@ void SetLocalizationLanguagesForTesting(const std::vector<std::string>& language
     st.tables.clear();
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -20,4 +20,4 @@ std::vector<std::pair<std::string, std::string>> ParseStringsFile(const std::str
 void SetLocalizationResourcesPathForTesting(const std::string& resourcesPath);
 void SetLocalizationLanguagesForTesting(const std::vector<std::string>& languages);
 
-}  // namespace fw
+}   // namespace fw

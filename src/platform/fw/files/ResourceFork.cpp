@@ -44,7 +44,7 @@ std::string TypeCode(const std::string& type)
     return t;
 }
 
-}  // namespace
+}   // namespace
 
 // Every offset and length is checked against the bytes present before it is followed,
 // so a damaged or hostile fork is refused instead of read out of bounds. Reference lists and
@@ -155,7 +155,8 @@ std::string ResourceFork::Serialize(const std::vector<Resource>& resources)
                 names += static_cast<char>(n.size());
                 names += n;
             }
-            Put32(refs, (static_cast<uint32_t>(r.attributes) << 24) | (static_cast<uint32_t>(data.size()) & 0x00FFFFFF));
+            Put32(refs,
+                  (static_cast<uint32_t>(r.attributes) << 24) | (static_cast<uint32_t>(data.size()) & 0x00FFFFFF));
             Put32(refs, 0);
             Put32(data, static_cast<uint32_t>(r.data.size()));
             data += r.data;
@@ -222,7 +223,7 @@ bool ReadForkEntry(uint64_t size, Read&& read, std::string& fork)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 bool ResourceFork::FromAppleDouble(const std::string& b, std::string& fork)
 {
@@ -264,8 +265,7 @@ bool ResourceFork::ReadAppleDouble(const std::string& path, std::string& fork)
 
 ResourceFork::ResourceFork(Ref<FolderItem> file, std::vector<Resource> resources)
     : file_(std::move(file)), res_(std::move(resources))
-{
-}
+{}
 
 Ref<ResourceFork> ResourceFork::ForArtwork(const std::string& resourcesPath)
 {
@@ -333,7 +333,8 @@ void ResourceFork::RemoveResource(const std::string& type, int32_t id)
     if (closed_) return;
     const std::string t = TypeCode(type);
     auto before = res_.size();
-    res_.erase(std::remove_if(res_.begin(), res_.end(), [&](const Resource& r) { return r.type == t && r.id == id; }), res_.end());
+    res_.erase(std::remove_if(res_.begin(), res_.end(), [&](const Resource& r) { return r.type == t && r.id == id; }),
+               res_.end());
     if (res_.size() != before) Save();
 }
 
@@ -386,4 +387,4 @@ void ResourceFork::Close()
     closed_ = true;
 }
 
-}  // namespace fw
+}   // namespace fw

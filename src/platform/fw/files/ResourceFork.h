@@ -39,13 +39,13 @@ public:
     // gui/Cursor.cpp.
     Ref<Cursor> GetCursor(int32_t id) const;
 
-    std::string GetResource(const std::string& type, int32_t id) const;          // "" when missing
+    std::string GetResource(const std::string& type, int32_t id) const;   // "" when missing
     std::string GetNamedResource(const std::string& type, const std::string& name) const;
     void AddResource(const std::string& data, const std::string& type, int32_t id, const std::string& name);
     void RemoveResource(const std::string& type, int32_t id);
-    void RemoveResource(const std::string& type);                                 // every one of the type
+    void RemoveResource(const std::string& type);   // every one of the type
     int32_t ResourceCount(const std::string& type) const;
-    int32_t ResourceID(const std::string& type, int32_t index) const;             // 0 when out of range
+    int32_t ResourceID(const std::string& type, int32_t index) const;   // 0 when out of range
     std::string ResourceName(const std::string& type, int32_t index) const;
     int32_t TypeCount() const;
     std::string ResourceType(int32_t index) const;
@@ -73,4 +73,4 @@ private:
     int32_t lastError_ = 0;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -23,7 +23,8 @@ std::string HomePath()
 {
     std::string h = Env("HOME");
     if (!h.empty()) return fsys::CleanPath(h);
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return fsys::CleanPath(pw->pw_dir);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return fsys::CleanPath(pw->pw_dir);
     return {};
 }
 
@@ -87,7 +88,7 @@ std::string UserDir(const std::string& key)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 Ref<FolderItem> UserHome() { return ExistingFolder(HomePath()); }
 
@@ -132,4 +133,4 @@ Ref<FolderItem> Temporary()
     return ExistingFolder(fsys::CleanPath(t));
 }
 
-}  // namespace fw::SpecialFolder
+}   // namespace fw::SpecialFolder

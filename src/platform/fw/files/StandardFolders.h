@@ -18,6 +18,6 @@ Ref<FolderItem> Trash();
 bool IsTrash(const FolderItem& item);
 Ref<FolderItem> Applications();
 Ref<FolderItem> Temporary();
-}  // namespace SpecialFolder
+}   // namespace SpecialFolder
 
-}  // namespace fw
+}   // namespace fw

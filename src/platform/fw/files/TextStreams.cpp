@@ -63,8 +63,7 @@ std::string TextInputStream::ReadLine()
 
 std::string TextInputStream::ReadAll()
 {
-    while (Fill()) {
-    }
+    while (Fill()) {}
     std::string rest = buf_.substr(pos_);
     pos_ = buf_.size();
     return rest;
@@ -73,8 +72,7 @@ std::string TextInputStream::ReadAll()
 std::string TextInputStream::Read(int64_t count)
 {
     if (count <= 0) return {};
-    while (buf_.size() - pos_ < static_cast<size_t>(count) && Fill()) {
-    }
+    while (buf_.size() - pos_ < static_cast<size_t>(count) && Fill()) {}
     std::string out = buf_.substr(pos_, static_cast<size_t>(count));
     pos_ += out.size();
     return out;
@@ -98,8 +96,7 @@ TextOutputStream::TextOutputStream(int fd, Ref<FolderItem> owner) : fd_(fd), own
 
 TextOutputStream::TextOutputStream(int fd, std::string tempPath, std::string targetPath, Ref<FolderItem> owner)
     : fd_(fd), owner_(std::move(owner)), tempPath_(std::move(tempPath)), targetPath_(std::move(targetPath))
-{
-}
+{}
 
 TextOutputStream::~TextOutputStream()
 {
@@ -181,4 +178,4 @@ void TextOutputStream::Discard()
     tempPath_.clear();
 }
 
-}  // namespace fw
+}   // namespace fw

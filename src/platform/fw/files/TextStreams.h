@@ -19,8 +19,8 @@ public:
     TextInputStream(const TextInputStream&) = delete;
     TextInputStream& operator=(const TextInputStream&) = delete;
 
-    std::string ReadLine();        // without its line end
-    std::string ReadAll();         // the rest of the file
+    std::string ReadLine();   // without its line end
+    std::string ReadAll();    // the rest of the file
     std::string Read(int64_t count);
     bool EndOfFile();   // the framework's EOF (that name is a C macro)
     void Close();
@@ -77,8 +77,8 @@ private:
     std::string pending_;
     int32_t lastError_ = 0;
     Ref<FolderItem> owner_;
-    std::string tempPath_;     // empty for a plain stream
+    std::string tempPath_;   // empty for a plain stream
     std::string targetPath_;
 };
 
-}  // namespace fw
+}   // namespace fw

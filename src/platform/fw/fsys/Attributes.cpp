@@ -41,7 +41,7 @@ long WithFallback(AtCall at, PathCall byPath)
     return byPath();
 }
 
-}  // namespace
+}   // namespace
 
 long ListAttrNamesAt(int dirfd, const char* name, const std::string& path, char* buf, size_t size)
 {
@@ -113,4 +113,4 @@ int WriteFinderInfo(const std::string& path, const std::string& info)
     return SetAttr(path, kFinderInfoAttr, v);
 }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

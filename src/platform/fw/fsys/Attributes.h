@@ -33,4 +33,4 @@ inline constexpr uint16_t kFinderFlagAlias = 0x8000;
 inline constexpr size_t kExtendedFlagsOffset = 24;
 inline constexpr uint16_t kExtendedFlagHiddenExtension = 0x0010;
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

@@ -100,4 +100,4 @@ int CopyRegularFile(const std::string& from, const std::string& to)
     return err;
 }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

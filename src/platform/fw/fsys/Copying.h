@@ -19,4 +19,4 @@ int CopyBytes(int inFd, int outFd, const std::function<bool(int64_t)>& progress 
 // exclusively; a partial copy is removed). 0 or errno.
 int CopyRegularFile(const std::string& from, const std::string& to);
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

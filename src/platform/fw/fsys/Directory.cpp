@@ -42,7 +42,9 @@ int OpenDirectoryAt(int parentfd, const char* name)
 
 bool ReadDirectoryFd(int dirfd, std::vector<DirEntry>& out)
 {
-    int err = ForEachEntry(dirfd, [&](const RawEntry& e) { out.push_back(DirEntry{std::string(e.name), e.ino, e.type}); });
+    int err = ForEachEntry(dirfd, [&](const RawEntry& e) {
+        out.push_back(DirEntry{std::string(e.name), e.ino, e.type});
+    });
     if (err) errno = err;
     return err == 0;
 }
@@ -58,4 +60,4 @@ bool ReadDirectory(const std::string& path, std::vector<DirEntry>& out)
     return ok;
 }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

@@ -96,4 +96,4 @@ int OpenDirectory(const std::string& path);                    // O_DIRECTORY|O_
 // A folder `name` inside the folder open at `parentfd`, never through a symbolic link.
 int OpenDirectoryAt(int parentfd, const char* name);
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

@@ -58,7 +58,7 @@ std::vector<std::string> SplitLines(const std::string& text)
     }
     return lines;
 }
-}  // namespace
+}   // namespace
 
 std::vector<std::string> ReadHiddenList(const std::string& folder, size_t limit)
 {
@@ -166,7 +166,8 @@ int SetListedHidden(const std::string& folder, const std::vector<std::string>& n
 int SetInvisibleFlag(const std::string& path, bool invisible)
 {
     std::string info = ReadFinderInfo(path);
-    const uint16_t flags = static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
+    const uint16_t flags =
+        static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
     const uint16_t want = invisible ? (flags | kFinderFlagInvisible) : (flags & ~kFinderFlagInvisible);
     if (want == flags) return 0;
     info[8] = static_cast<char>(want >> 8);
@@ -180,9 +181,10 @@ bool IsInvisible(const std::string& path)
     std::string name = BaseName(path);
     if (!name.empty() && name[0] == '.') return true;
     std::string info = ReadFinderInfo(path);
-    uint16_t flags = static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
+    uint16_t flags =
+        static_cast<uint16_t>((static_cast<unsigned char>(info[8]) << 8) | static_cast<unsigned char>(info[9]));
     if (flags & kFinderFlagInvisible) return true;
     return IsListedHidden(ParentPath(path), name);
 }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

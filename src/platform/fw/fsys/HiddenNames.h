@@ -20,4 +20,4 @@ int SetListedHidden(const std::string& folder, const std::vector<std::string>& n
 int SetInvisibleFlag(const std::string& path, bool invisible);
 bool IsInvisible(const std::string& path);   // "." name, FinderInfo flag or .hidden line
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

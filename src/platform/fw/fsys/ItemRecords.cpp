@@ -39,7 +39,7 @@ FolderTable& Folders()
     static FolderTable t;
     return t;
 }
-}  // namespace
+}   // namespace
 
 void RememberFolder(uint64_t dev, int64_t id, const std::string& path)
 {
@@ -77,7 +77,7 @@ std::string FindChildFolder(const std::vector<std::string>& folders, uint64_t de
     }
     return {};
 }
-}  // namespace
+}   // namespace
 
 bool LookupFolder(uint64_t dev, int64_t id, std::string& path)
 {
@@ -106,7 +106,6 @@ bool LookupFolder(uint64_t dev, int64_t id, std::string& path)
     path = candidate;
     return true;
 }
-
 
 ItemKind KindOf(const Stat& st)
 {
@@ -171,14 +170,14 @@ uint64_t GetU64(const std::string& s, size_t at)
     for (size_t i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
     return v;
 }
-}  // namespace
+}   // namespace
 
 namespace {
 // Set in the path length when the kind and the times follow the path; records without them
 // (made by earlier versions) still read.
 constexpr uint64_t kIdentityFollows = 1ULL << 63;
 constexpr size_t kHeader = 44, kTrailer = 24;
-}  // namespace
+}   // namespace
 
 std::string SerializeItemRecord(const ItemRecord& r, const char magic[4])
 {
@@ -258,4 +257,4 @@ bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed)
     return false;
 }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

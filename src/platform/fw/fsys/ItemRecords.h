@@ -61,4 +61,4 @@ bool ParseItemRecordPrefix(const std::string& bytes, const char magic[4], ItemRe
 // recorded folder (renamed in place); False when neither finds it (see IsSameItem).
 bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed);
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

@@ -24,4 +24,4 @@ bool IsPackage(const std::string& path)
     return StatPath(JoinPath(path, "Contents"), false).IsDir();
 }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

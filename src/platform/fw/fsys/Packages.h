@@ -13,4 +13,4 @@ bool HasPackageExtension(std::string_view name);
 // A folder (not a link to one) with a package name that holds a folder Contents.
 bool IsPackage(const std::string& path);
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

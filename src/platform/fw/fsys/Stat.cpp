@@ -56,7 +56,7 @@ Stat FromStatx(const struct statx& sx)
     s.ctimeNsec = sx.stx_ctime.tv_nsec;
     return s;
 }
-}  // namespace
+}   // namespace
 
 void SetStatHook(std::function<void(const std::string& path)> hook)
 {
@@ -123,4 +123,4 @@ ChangeStamp StampOf(const Stat& st)
 
 ChangeStamp StampOfPath(const std::string& path) { return StampOf(StatPath(path, true)); }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

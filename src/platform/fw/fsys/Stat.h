@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace fw::fsys {
 
 struct Stat {
@@ -53,4 +52,4 @@ ChangeStamp StampOf(const Stat& st);
 // that cannot be looked at an unsettled one.
 ChangeStamp StampOfPath(const std::string& path);
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

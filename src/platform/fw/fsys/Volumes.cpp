@@ -48,7 +48,7 @@ std::vector<std::string> SplitSpaces(const std::string& line)
     }
     return f;
 }
-}  // namespace
+}   // namespace
 
 std::vector<MountEntry> ParseMountInfo(const std::string& text)
 {
@@ -80,9 +80,9 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text)
 bool IsRealFileSystem(const MountEntry& m)
 {
     static const char* const pseudo[] = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "debugfs", "tracefs", "securityfs",
-        "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "binfmt_misc", "autofs",
-        "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal", "nfsd"};
+        "proc",       "sysfs",    "cgroup",     "cgroup2", "devpts",    "devtmpfs",        "debugfs",     "tracefs",
+        "securityfs", "pstore",   "bpf",        "mqueue",  "hugetlbfs", "configfs",        "fusectl",     "binfmt_misc",
+        "autofs",     "efivarfs", "rpc_pipefs", "nsfs",    "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal", "nfsd"};
     for (const char* p : pseudo)
         if (m.fsType == p) return false;
     const std::string& mp = m.mountPoint;
@@ -131,7 +131,7 @@ std::vector<std::string> LoadRoots(int fd)
     }
     return roots;
 }
-}  // namespace
+}   // namespace
 
 std::vector<std::string> VolumeRoots()
 {
@@ -197,4 +197,4 @@ bool DeviceForVRefNum(int16_t vRefNum, uint64_t& dev)
     return true;
 }
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

@@ -24,4 +24,4 @@ bool IsMountPoint(const std::string& path);
 int16_t VRefNumForDevice(uint64_t dev);
 bool DeviceForVRefNum(int16_t vRefNum, uint64_t& dev);
 
-}  // namespace fw::fsys
+}   // namespace fw::fsys

@@ -147,7 +147,7 @@ public:
 };
 AppEventFilter* g_filter = nullptr;
 constexpr int kPaintThreads = 3;
-}  // namespace
+}   // namespace
 
 Application::Application()
 {
@@ -291,7 +291,7 @@ std::string InfoPlistString(const char* wanted)
     }
     return {};
 }
-}  // namespace
+}   // namespace
 
 std::string Application::ShortVersion() const { return InfoPlistString("CFBundleShortVersionString"); }
 
@@ -388,7 +388,7 @@ bool OnGuiThread()
     if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
     return std::this_thread::get_id() == g_startThread;
 }
-}  // namespace
+}   // namespace
 
 void EnableAutoWaitCursor()
 {
@@ -429,7 +429,7 @@ void UpdateOverrideCursor()
         g_overrideSet = false;
     }
 }
-}  // namespace gui
+}   // namespace gui
 
 void Beep()
 {
@@ -442,7 +442,8 @@ bool ShowURL(const std::string& url)
 {
     QUrl u = QUrl::fromEncoded(QByteArray(url.data(), static_cast<qsizetype>(url.size())), QUrl::TolerantMode);
     QString scheme = u.scheme().toLower();
-    if (!u.isValid() || !(scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file")) return false;
+    if (!u.isValid() || !(scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file"))
+        return false;
     if (g_opener) return g_opener(url);
     return QDesktopServices::openUrl(u);
 }
@@ -454,4 +455,4 @@ URLOpener SetURLOpener(URLOpener opener)
     return old;
 }
 
-}  // namespace fw
+}   // namespace fw

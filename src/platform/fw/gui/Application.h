@@ -45,7 +45,10 @@ public:
     virtual void Event_NewDocument() {}
     virtual void Event_EnableMenuItems() {}
     virtual bool Event_HandleAppleEvent(Ref<AppleEvent> event, const std::string& eventClass,
-                                        const std::string& eventID) { return false; }
+                                        const std::string& eventID)
+    {
+        return false;
+    }
     virtual bool Event_UnhandledException(RuntimeException& error) { return false; }
     virtual bool Event_CancelClose() { return false; }
     virtual void Event_Close() {}
@@ -145,4 +148,4 @@ using URLOpener = std::function<bool(const std::string& url)>;
 bool ShowURL(const std::string& url);
 URLOpener SetURLOpener(URLOpener opener);   // answers the previous one; nil restores the desktop's
 
-}  // namespace fw
+}   // namespace fw

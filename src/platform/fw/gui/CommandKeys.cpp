@@ -33,7 +33,7 @@ bool RunUnlistedCommand(const std::string& name)
     }
     return false;
 }
-}  // namespace
+}   // namespace
 
 void SetCommandKeys(std::vector<CommandKey> table) { Table() = std::move(table); }
 
@@ -74,4 +74,4 @@ bool DispatchCommandKey(const CommandKey& entry)
     return false;
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -34,4 +34,4 @@ bool KeyStaysWithTextField(const CommandKey& entry);
 // Runs the first command of the entry that is available now; answers whether one was.
 bool DispatchCommandKey(const CommandKey& entry);
 
-}  // namespace fw
+}   // namespace fw

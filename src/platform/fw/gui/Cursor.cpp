@@ -31,7 +31,7 @@ Ref<Cursor> Shape(Qt::CursorShape shape, const char* name)
     cache[shape] = c;
     return c;
 }
-}  // namespace
+}   // namespace
 
 Ref<Cursor> StandardPointer() { return Shape(Qt::ArrowCursor, "arrow"); }
 Ref<Cursor> Wait() { return Shape(Qt::WaitCursor, "wait"); }
@@ -71,17 +71,26 @@ Ref<Cursor> FromResource(int32_t id)
     } else {
         switch (id) {
         case 300:
-        case 304: c = New<Cursor>(QCursor(Qt::SplitHCursor), "resource:" + std::to_string(id)); break;
-        case 305: c = New<Cursor>(QCursor(Qt::SplitVCursor), "resource:305"); break;
-        case 301: c = New<Cursor>(QCursor(Qt::DragLinkCursor), "resource:301"); break;
-        case 302: c = New<Cursor>(QCursor(Qt::DragCopyCursor), "resource:302"); break;
-        default: break;
+        case 304:
+            c = New<Cursor>(QCursor(Qt::SplitHCursor), "resource:" + std::to_string(id));
+            break;
+        case 305:
+            c = New<Cursor>(QCursor(Qt::SplitVCursor), "resource:305");
+            break;
+        case 301:
+            c = New<Cursor>(QCursor(Qt::DragLinkCursor), "resource:301");
+            break;
+        case 302:
+            c = New<Cursor>(QCursor(Qt::DragCopyCursor), "resource:302");
+            break;
+        default:
+            break;
         }
     }
     cache[id] = c;
     return c;
 }
-}  // namespace Cursors
+}   // namespace Cursors
 
 // The cursor getter of the file layer's ResourceFork lives here, beside the cursors.
 Ref<Cursor> ResourceFork::GetCursor(int32_t id) const
@@ -90,4 +99,4 @@ Ref<Cursor> ResourceFork::GetCursor(int32_t id) const
     return Cursors::FromResource(id);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -32,11 +32,11 @@ Ref<Cursor> StandardPointer();
 Ref<Cursor> Wait();
 Ref<Cursor> FingerPointer();
 Ref<Cursor> IBeam();
-Ref<Cursor> ArrowEastWest();      // horizontal resize
-Ref<Cursor> ArrowNorthSouth();    // vertical resize
+Ref<Cursor> ArrowEastWest();     // horizontal resize
+Ref<Cursor> ArrowNorthSouth();   // vertical resize
 Ref<Cursor> ArrowAllDirections();
-Ref<Cursor> Copy();               // arrow with a plus
-Ref<Cursor> Link();               // arrow with a link badge
+Ref<Cursor> Copy();   // arrow with a plus
+Ref<Cursor> Link();   // arrow with a link badge
 Ref<Cursor> Forbidden();
 Ref<Cursor> OpenHand();
 Ref<Cursor> ClosedHand();
@@ -47,6 +47,6 @@ Ref<Cursor> Cross();
 // picture fall back to a system cursor of the same meaning (300/304 resize, 301 link,
 // 302 copy, 305 vertical resize); nil for an unknown number without a picture.
 Ref<Cursor> FromResource(int32_t id);
-}  // namespace Cursors
+}   // namespace Cursors
 
-}  // namespace fw
+}   // namespace fw

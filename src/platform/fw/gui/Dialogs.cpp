@@ -28,7 +28,10 @@ std::string Bytes(const QString& path)
     QByteArray b = QFile::encodeName(path);
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
-QString Decode(const std::string& path) { return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))); }
+QString Decode(const std::string& path)
+{
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
 
 std::string RecoverRawPath(const std::string& shown);
 std::vector<std::string> AskOpen(const OpenDialog& d, Window* parent);
@@ -246,7 +249,7 @@ std::vector<std::string> AskOpenOnMain(const OpenDialog& d, Window* parent)
     if (d.InitialDirectory) dlg.setDirectory(Decode(d.InitialDirectory->NativePath()));
     return RunFileDialog(dlg, parent);
 }
-}  // namespace
+}   // namespace
 
 DialogAnswerer SetDialogAnswererForTesting(DialogAnswerer answerer)
 {
@@ -288,7 +291,7 @@ int32_t MessageDialogOnMain(const std::string& message, const std::string& expla
     QMessageBox box;
     box.setTextFormat(Qt::PlainText);
     box.setText(gui::WithLineBreaks(message));
-    if (!explanation.empty()) // The informative text has no plain-text switch: it goes in escaped.
+    if (!explanation.empty())   // The informative text has no plain-text switch: it goes in escaped.
         box.setInformativeText(Qt::convertFromPlainText(gui::WithLineBreaks(explanation), Qt::WhiteSpaceNormal));
     box.setIcon(icon == 1 ? QMessageBox::Warning : icon == 2 ? QMessageBox::Critical : QMessageBox::Information);
     QAbstractButton* b1 = nullptr;
@@ -296,7 +299,8 @@ int32_t MessageDialogOnMain(const std::string& message, const std::string& expla
     QAbstractButton* b3 = nullptr;
     if (!defaultButton.empty()) b1 = box.addButton(gui::ToMnemonicFree(defaultButton), QMessageBox::AcceptRole);
     if (!cancelButton.empty()) b2 = box.addButton(gui::ToMnemonicFree(cancelButton), QMessageBox::RejectRole);
-    if (!alternateButton.empty()) b3 = box.addButton(gui::ToMnemonicFree(alternateButton), QMessageBox::DestructiveRole);
+    if (!alternateButton.empty())
+        b3 = box.addButton(gui::ToMnemonicFree(alternateButton), QMessageBox::DestructiveRole);
     if (!b1 && !b2 && !b3) b1 = box.addButton(QMessageBox::Ok);
     if (auto* pb = qobject_cast<QPushButton*>(b1)) box.setDefaultButton(pb);
     if (b2) box.setEscapeButton(b2);
@@ -306,7 +310,7 @@ int32_t MessageDialogOnMain(const std::string& message, const std::string& expla
     if (c && c == b3) return 3;
     return 1;
 }
-}  // namespace
+}   // namespace
 
 // A cooperative thread that asks waits while the box runs on the main context.
 void MsgBox(const std::string& text)
@@ -404,7 +408,7 @@ Ref<FolderItem> AskFolder(const SelectFolderDialog& d, Window* parent)
 {
     return OnMain([&] { return AskFolderOnMain(d, parent); });
 }
-}  // namespace
+}   // namespace
 
 Ref<FolderItem> SaveAsDialog::ShowModal() { return AskSave(*this, nullptr); }
 Ref<FolderItem> SaveAsDialog::ShowModalWithin(Window& parent) { return AskSave(*this, &parent); }
@@ -449,7 +453,7 @@ bool SelectColorOnMain(Color& c, const std::string& prompt)
     c = Color::FromQColor(q);
     return true;
 }
-}  // namespace
+}   // namespace
 
 bool SelectColor(Color& c, const std::string& prompt)
 {
@@ -458,4 +462,4 @@ bool SelectColor(Color& c, const std::string& prompt)
     return chosen;
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -20,8 +20,7 @@ void MsgBox(const std::string& text);
 // A modal alert with up to three buttons (empty text: no button). Answers 1, 2 or 3 for
 // the button pressed (1 for the default). Message and explanation are plain text.
 int32_t MessageDialog(const std::string& message, const std::string& explanation, const std::string& defaultButton,
-                      const std::string& cancelButton = {}, const std::string& alternateButton = {},
-                      int32_t icon = 0);
+                      const std::string& cancelButton = {}, const std::string& alternateButton = {}, int32_t icon = 0);
 
 // The file dialogs. Filter names file types ("any", "APPL", ...; several joined by ";"),
 // see FileTypes in DragItem.h. Each answers the chosen item, nil when the user cancels.
@@ -78,7 +77,7 @@ bool SelectColor(Color& c, const std::string& prompt);
 struct DialogRequest {
     enum class Kind { Message, Alert, Open, Save, SelectFolder, Color };
     Kind kind = Kind::Message;
-    std::string text;          // message text / prompt
+    std::string text;   // message text / prompt
     std::string explanation;
     std::string title;
     std::string filter;
@@ -97,4 +96,4 @@ struct DialogAnswer {
 using DialogAnswerer = std::function<DialogAnswer(const DialogRequest&)>;
 DialogAnswerer SetDialogAnswererForTesting(DialogAnswerer answerer);   // answers the previous one
 
-}  // namespace fw
+}   // namespace fw

@@ -121,7 +121,7 @@ class InProcessMime : public QMimeData {
 public:
     std::weak_ptr<DragItem> source;
 };
-}  // namespace
+}   // namespace
 
 DragItem::DragItem()
 {
@@ -262,7 +262,8 @@ Ref<DragItem> DragItem::FromMimeData(const QMimeData& data)
         if (!UnpackPerElement(data.data(fmt), values, present)) continue;
         if (items.size() < values.size()) items.resize(values.size());
         for (size_t i = 0; i < values.size(); ++i)
-            if (present[i]) items[i].macData[std::string(type.constData(), static_cast<size_t>(type.size()))] = values[i];
+            if (present[i])
+                items[i].macData[std::string(type.constData(), static_cast<size_t>(type.size()))] = values[i];
     }
     if (items.empty()) items.push_back(Element{});
     if (data.hasText()) {
@@ -311,10 +312,14 @@ int32_t DragItem::Drag()
     g_shownCursor = nullptr;
     Reset();
     switch (a) {
-    case Qt::CopyAction: return kDragActionCopy;
-    case Qt::MoveAction: return kDragActionMove;
-    case Qt::LinkAction: return kDragActionLink;
-    default: return kDragActionDefault;
+    case Qt::CopyAction:
+        return kDragActionCopy;
+    case Qt::MoveAction:
+        return kDragActionMove;
+    case Qt::LinkAction:
+        return kDragActionLink;
+    default:
+        return kDragActionDefault;
     }
 }
 
@@ -330,10 +335,14 @@ DragItem::DragRunner DragItem::SetDragRunnerForTesting(DragRunner runner)
 int32_t DragActionFromQt(int qtDropAction)
 {
     switch (static_cast<Qt::DropAction>(qtDropAction)) {
-    case Qt::MoveAction: return kDragActionMove;
-    case Qt::LinkAction: return kDragActionLink;
-    case Qt::CopyAction: return kDragActionCopy;
-    default: return kDragActionDefault;
+    case Qt::MoveAction:
+        return kDragActionMove;
+    case Qt::LinkAction:
+        return kDragActionLink;
+    case Qt::CopyAction:
+        return kDragActionCopy;
+    default:
+        return kDragActionDefault;
     }
 }
 
@@ -355,7 +364,7 @@ int32_t AcceptDropActionOfKeys(QDropEvent& event)
     const Qt::KeyboardModifiers keys = event.modifiers();
     const int32_t wanted = DropActionForKeys((keys & Qt::ControlModifier) || Keyboard::AsyncCommandKey(),
                                              (keys & Qt::ShiftModifier) || Keyboard::AsyncShiftKey());
-    const Qt::DropAction qt = wanted == kDragActionCopy ? Qt::CopyAction
+    const Qt::DropAction qt = wanted == kDragActionCopy   ? Qt::CopyAction
                               : wanted == kDragActionLink ? Qt::LinkAction
                                                           : Qt::MoveAction;
     if (event.possibleActions() & qt) {
@@ -411,4 +420,4 @@ void DragOverTracker::Ended()
 
 Ref<Cursor> DragCursorShown() { return g_shownCursor; }
 
-}  // namespace fw
+}   // namespace fw

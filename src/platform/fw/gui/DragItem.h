@@ -55,24 +55,28 @@ public:
     // whose source is gone) answers "" and not available for it.
     void PrivateMacData(const std::string& type, const std::string& data);
     void MacData(const std::string& type, const std::string& data);
-    std::string MacData(const std::string& type) const;                       // "" when absent; private too
+    std::string MacData(const std::string& type) const;   // "" when absent; private too
     std::string PrivateMacData(const std::string& type) const;
     bool MacDataAvailable(const std::string& type) const;
 
     void AddItem(int32_t left, int32_t top, int32_t width, int32_t height);
-    bool NextItem();               // False after the last element
-    void Reset();                  // back to the first element
+    bool NextItem();   // False after the last element
+    void Reset();      // back to the first element
     int32_t ItemCount() const { return static_cast<int32_t>(items_.size()); }
     QRect ItemRect() const;
 
     Property<Ref<Cursor>> MouseCursor;
-    Property<int32_t> Action;      // the proposed drop action while a drag is over a control
+    Property<int32_t> Action;   // the proposed drop action while a drag is over a control
 
     // Runs the drag; returns when it has ended (dropped or cancelled). Answers the action
     // of the drop, kDragActionDefault when it was cancelled.
     int32_t Drag();
     // The control or window the drag started from (nullptr for a received drag from outside).
-    void SetSource(RectControl* control, fw::Window* window) { sourceControl_ = control; sourceWindow_ = window; }
+    void SetSource(RectControl* control, fw::Window* window)
+    {
+        sourceControl_ = control;
+        sourceWindow_ = window;
+    }
     RectControl* SourceControl() const { return sourceControl_; }
 
     // Qt side: the drag as MIME data (files as text/uri-list with raw-byte paths, private
@@ -88,7 +92,7 @@ public:
 private:
     struct Element {
         QRect rect;
-        std::string path;        // raw bytes; empty when no file
+        std::string path;   // raw bytes; empty when no file
         bool hasText = false;
         std::string text;
         Ref<fw::Picture> picture;
@@ -151,4 +155,4 @@ private:
 // A drag that comes from another program shows that program's cursor.
 Ref<Cursor> DragCursorShown();
 
-}  // namespace fw
+}   // namespace fw

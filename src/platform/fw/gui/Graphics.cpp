@@ -66,7 +66,7 @@ QStringList LayoutLines(const QString& text, const QFont& font, int wrapWidth)
     return lines;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 // Sets the painter up for an outline drawn inside (x, y, w, h) with the larger pen dimension,
@@ -82,7 +82,7 @@ QRectF OutlineInside(QPainter& p, const QColor& color, bool antialias, int32_t p
     p.setBrush(Qt::NoBrush);
     return QRectF(x + pw / 2.0, y + pw / 2.0, std::max(0, w - pw), std::max(0, h - pw));
 }
-}  // namespace
+}   // namespace
 
 // One drawing call's painter: opened on the target image (or the owner's painter
 // saved), moved to this Graphics' origin and clipped to its area.
@@ -112,10 +112,8 @@ public:
     ~Session()
     {
         if (!p_) return;
-        if (p_ == &own_)
-            own_.end();
-        else
-            p_->restore();
+        if (p_ == &own_) own_.end();
+        else p_->restore();
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -132,8 +130,7 @@ private:
 
 Graphics::Graphics(QImage* target, std::shared_ptr<void> keepAlive)
     : Graphics(target, target ? target->rect() : QRect(), std::move(keepAlive))
-{
-}
+{}
 
 Graphics::Graphics(QImage* target, const QRect& area, std::shared_ptr<void> keepAlive)
 {
@@ -142,8 +139,7 @@ Graphics::Graphics(QImage* target, const QRect& area, std::shared_ptr<void> keep
 
 Graphics::Graphics(QPainter* painter, int32_t width, int32_t height)
     : painter_(painter), size_(width, height), area_(0, 0, width, height)
-{
-}
+{}
 
 Graphics::~Graphics() = default;
 
@@ -431,8 +427,8 @@ void Graphics::DrawString(const std::string& text, int32_t x, int32_t y, int32_t
         widest = std::max(widest, fm.horizontalAdvance(lines[i]));
     }
     const int slack = fm.maxWidth() / 2 + 2;
-    Touched(QRect(x - slack, y - fm.ascent() - 1, widest + 2 * slack,
-                  static_cast<int>(lines.size()) * fm.height() + 2));
+    Touched(
+        QRect(x - slack, y - fm.ascent() - 1, widest + 2 * slack, static_cast<int>(lines.size()) * fm.height() + 2));
 }
 
 // ---- Pictures ----------------------------------------------------------------------
@@ -529,10 +525,7 @@ Color HighlightColor()
     return Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
 
-Color DarkBevelColor()
-{
-    return Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Dark));
-}
+Color DarkBevelColor() { return Color::FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Dark)); }
 
 namespace {
 const QStringList& FontFamilies()
@@ -540,7 +533,7 @@ const QStringList& FontFamilies()
     static const QStringList families = QFontDatabase::families();
     return families;
 }
-}  // namespace
+}   // namespace
 
 int32_t FontCount() { return static_cast<int32_t>(FontFamilies().size()); }
 
@@ -556,4 +549,4 @@ std::string FontInUse(const std::string& name)
     return gui::FromQ(QFontInfo(Graphics::MakeFont(name, 0, false, false, false)).family());
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -49,17 +49,17 @@ public:
     void SetTarget(QImage* target, const QRect& area, std::shared_ptr<void> keepAlive = {});
 
     // The framework's state, applied at each drawing call.
-    Color ForeColor;                      // black
+    Color ForeColor;   // black
     // "System" or "" = the application font; "smallSystem" the same family, smaller (10 at
     // size 0); "Geneva" the application family too; any other name is a family.
     std::string TextFont = "System";
-    double TextSize = 0;                  // pixels; 0 = the default size (12)
+    double TextSize = 0;   // pixels; 0 = the default size (12)
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
     int32_t PenWidth = 1;
     int32_t PenHeight = 1;
-    Color ClearColor{255, 255, 255};       // what ClearRect fills with (the owner's background)
+    Color ClearColor{255, 255, 255};   // what ClearRect fills with (the owner's background)
 
     // Told the rectangle (in target-image coordinates) that a call drew into.
     std::function<void(const QRect&)> Changed;
@@ -129,7 +129,7 @@ private:
     class Session;
     friend class Session;
     friend class Picture;
-    QRect Target() const;                // the drawable region in target coordinates (area, clip, image)
+    QRect Target() const;   // the drawable region in target coordinates (area, clip, image)
     void Touched(const QRect& local) const;
     void Polygon(const Array<int32_t>& points, bool fill);
     void DrawStandardIcon(int which, int32_t x, int32_t y);
@@ -138,10 +138,10 @@ private:
 
     QImage* image_ = nullptr;
     QPainter* painter_ = nullptr;
-    QPoint origin_;       // target coordinates of this Graphics' (0, 0)
-    QSize size_;          // Width() x Height()
-    QRect area_;          // where drawing may go, target coordinates
-    QRect clip_;          // SetClipRect, local coordinates; null = none
+    QPoint origin_;   // target coordinates of this Graphics' (0, 0)
+    QSize size_;      // Width() x Height()
+    QRect area_;      // where drawing may go, target coordinates
+    QRect clip_;      // SetClipRect, local coordinates; null = none
     std::shared_ptr<void> keepAlive_;
     uint64_t* generation_ = nullptr;
     bool monochrome_ = false;
@@ -171,4 +171,4 @@ std::string Font(int32_t i);
 // the framework's "System" names, a substitute's for a family that is not installed.
 std::string FontInUse(const std::string& name);
 
-}  // namespace fw
+}   // namespace fw

@@ -65,11 +65,26 @@ void BindFontProperties(QWidget* w, fw::Property<std::string>& font, fw::Propert
     auto apply = [w, &font, &size, &bold, &italic, &underline] {
         ApplyFont(w, font.Stored(), size.Stored(), bold.Stored(), italic.Stored(), underline.Stored());
     };
-    font.Bind(nullptr, [&font, apply](const std::string& v) { font.Store(v); apply(); });
-    size.Bind(nullptr, [&size, apply](const double& v) { size.Store(v); apply(); });
-    bold.Bind(nullptr, [&bold, apply](const bool& v) { bold.Store(v); apply(); });
-    italic.Bind(nullptr, [&italic, apply](const bool& v) { italic.Store(v); apply(); });
-    underline.Bind(nullptr, [&underline, apply](const bool& v) { underline.Store(v); apply(); });
+    font.Bind(nullptr, [&font, apply](const std::string& v) {
+        font.Store(v);
+        apply();
+    });
+    size.Bind(nullptr, [&size, apply](const double& v) {
+        size.Store(v);
+        apply();
+    });
+    bold.Bind(nullptr, [&bold, apply](const bool& v) {
+        bold.Store(v);
+        apply();
+    });
+    italic.Bind(nullptr, [&italic, apply](const bool& v) {
+        italic.Store(v);
+        apply();
+    });
+    underline.Bind(nullptr, [&underline, apply](const bool& v) {
+        underline.Store(v);
+        apply();
+    });
 }
 
-}  // namespace fw::gui
+}   // namespace fw::gui

@@ -64,4 +64,4 @@ void BindFontProperties(QWidget* w, fw::Property<std::string>& font, fw::Propert
 // Re-evaluates the override cursor (application cursor, wait cursor).
 void UpdateOverrideCursor();
 
-}  // namespace fw::gui
+}   // namespace fw::gui

@@ -30,7 +30,7 @@ Qt::KeyboardModifiers AsyncMods()
     if (g_testMods) return *g_testMods;
     return QGuiApplication::queryKeyboardModifiers();
 }
-}  // namespace
+}   // namespace
 
 namespace Keyboard {
 bool ShiftKey() { return EventMods() & Qt::ShiftModifier; }
@@ -41,28 +41,44 @@ bool AsyncShiftKey() { return AsyncMods() & Qt::ShiftModifier; }
 bool AsyncCommandKey() { return AsyncMods() & Qt::ControlModifier; }
 bool AsyncOptionKey() { return AsyncMods() & Qt::AltModifier; }
 bool AsyncControlKey() { return AsyncMods() & Qt::MetaModifier; }
-}  // namespace Keyboard
+}   // namespace Keyboard
 
 std::string KeyString(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers)
 {
     switch (qtKey) {
-    case Qt::Key_Home: return std::string(1, Keys::Home);
-    case Qt::Key_Enter: return std::string(1, Keys::Enter);
-    case Qt::Key_End: return std::string(1, Keys::End);
-    case Qt::Key_Help: return std::string(1, Keys::Help);
-    case Qt::Key_Backspace: return std::string(1, Keys::Backspace);
+    case Qt::Key_Home:
+        return std::string(1, Keys::Home);
+    case Qt::Key_Enter:
+        return std::string(1, Keys::Enter);
+    case Qt::Key_End:
+        return std::string(1, Keys::End);
+    case Qt::Key_Help:
+        return std::string(1, Keys::Help);
+    case Qt::Key_Backspace:
+        return std::string(1, Keys::Backspace);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return std::string(1, Keys::Tab);
-    case Qt::Key_PageUp: return std::string(1, Keys::PageUp);
-    case Qt::Key_PageDown: return std::string(1, Keys::PageDown);
-    case Qt::Key_Return: return std::string(1, Keys::Return);
-    case Qt::Key_Escape: return std::string(1, Keys::Escape);
-    case Qt::Key_Left: return std::string(1, Keys::Left);
-    case Qt::Key_Right: return std::string(1, Keys::Right);
-    case Qt::Key_Up: return std::string(1, Keys::Up);
-    case Qt::Key_Down: return std::string(1, Keys::Down);
-    case Qt::Key_Space: return std::string(1, Keys::Space);
-    case Qt::Key_Delete: return std::string(1, Keys::Delete);
+    case Qt::Key_Backtab:
+        return std::string(1, Keys::Tab);
+    case Qt::Key_PageUp:
+        return std::string(1, Keys::PageUp);
+    case Qt::Key_PageDown:
+        return std::string(1, Keys::PageDown);
+    case Qt::Key_Return:
+        return std::string(1, Keys::Return);
+    case Qt::Key_Escape:
+        return std::string(1, Keys::Escape);
+    case Qt::Key_Left:
+        return std::string(1, Keys::Left);
+    case Qt::Key_Right:
+        return std::string(1, Keys::Right);
+    case Qt::Key_Up:
+        return std::string(1, Keys::Up);
+    case Qt::Key_Down:
+        return std::string(1, Keys::Down);
+    case Qt::Key_Space:
+        return std::string(1, Keys::Space);
+    case Qt::Key_Delete:
+        return std::string(1, Keys::Delete);
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Meta:
@@ -76,7 +92,8 @@ std::string KeyString(int qtKey, const QString& text, Qt::KeyboardModifiers modi
     case Qt::Key_Hyper_L:
     case Qt::Key_Hyper_R:
         return {};
-    default: break;
+    default:
+        break;
     }
     // With Command (Ctrl) the system gives control characters; the framework gave the key.
     bool control = !text.isEmpty() && text.at(0).unicode() < 32;
@@ -97,23 +114,40 @@ int QtKeyFor(const std::string& key)
 {
     if (key.size() == 1) {
         switch (key[0]) {
-        case Keys::Home: return Qt::Key_Home;
-        case Keys::Enter: return Qt::Key_Enter;
-        case Keys::End: return Qt::Key_End;
-        case Keys::Help: return Qt::Key_Help;
-        case Keys::Backspace: return Qt::Key_Backspace;
-        case Keys::Tab: return Qt::Key_Tab;
-        case Keys::PageUp: return Qt::Key_PageUp;
-        case Keys::PageDown: return Qt::Key_PageDown;
-        case Keys::Return: return Qt::Key_Return;
-        case Keys::Escape: return Qt::Key_Escape;
-        case Keys::Left: return Qt::Key_Left;
-        case Keys::Right: return Qt::Key_Right;
-        case Keys::Up: return Qt::Key_Up;
-        case Keys::Down: return Qt::Key_Down;
-        case Keys::Space: return Qt::Key_Space;
-        case Keys::Delete: return Qt::Key_Delete;
-        default: break;
+        case Keys::Home:
+            return Qt::Key_Home;
+        case Keys::Enter:
+            return Qt::Key_Enter;
+        case Keys::End:
+            return Qt::Key_End;
+        case Keys::Help:
+            return Qt::Key_Help;
+        case Keys::Backspace:
+            return Qt::Key_Backspace;
+        case Keys::Tab:
+            return Qt::Key_Tab;
+        case Keys::PageUp:
+            return Qt::Key_PageUp;
+        case Keys::PageDown:
+            return Qt::Key_PageDown;
+        case Keys::Return:
+            return Qt::Key_Return;
+        case Keys::Escape:
+            return Qt::Key_Escape;
+        case Keys::Left:
+            return Qt::Key_Left;
+        case Keys::Right:
+            return Qt::Key_Right;
+        case Keys::Up:
+            return Qt::Key_Up;
+        case Keys::Down:
+            return Qt::Key_Down;
+        case Keys::Space:
+            return Qt::Key_Space;
+        case Keys::Delete:
+            return Qt::Key_Delete;
+        default:
+            break;
         }
         unsigned char c = static_cast<unsigned char>(key[0]);
         if (c >= 'a' && c <= 'z') return Qt::Key_A + (c - 'a');
@@ -146,7 +180,7 @@ bool MouseDown()
     WatchInput();
     return QGuiApplication::mouseButtons() != Qt::NoButton || SeenMouseButtons() != Qt::NoButton;
 }
-}  // namespace System
+}   // namespace System
 
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_eventMods = modifiers; }
 void SetContextualClick(bool contextual) { g_contextual = contextual; }
@@ -155,4 +189,4 @@ void SetModifiersForTesting(std::optional<Qt::KeyboardModifiers> modifiers) { g_
 void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_testMouse = screenPoint; }
 void SetDragPosition(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_dragMouse = screenPoint; }
 
-}  // namespace fw
+}   // namespace fw

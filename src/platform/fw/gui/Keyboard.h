@@ -23,7 +23,7 @@ bool AsyncShiftKey();
 bool AsyncCommandKey();
 bool AsyncOptionKey();
 bool AsyncControlKey();
-}  // namespace Keyboard
+}   // namespace Keyboard
 
 // The framework's one-character key codes.
 namespace Keys {
@@ -43,7 +43,7 @@ inline constexpr char Up = 30;
 inline constexpr char Down = 31;
 inline constexpr char Space = 32;
 inline constexpr char Delete = 127;
-}  // namespace Keys
+}   // namespace Keys
 
 // Translates a key press to the framework's key string: the special keys to their one
 // character codes, other keys to the typed text (UTF-8; with Cmd the plain letter). Empty
@@ -66,8 +66,7 @@ int32_t MouseY();
 namespace System {
 // Whether a mouse button is down at this moment.
 bool MouseDown();
-}  // namespace System
-
+}   // namespace System
 
 // Framework-internal: the input event being handled sets these (nullopt after it).
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
@@ -81,4 +80,4 @@ void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> scree
 // when it ended).
 void SetDragPosition(std::optional<std::pair<int32_t, int32_t>> screenPoint);
 
-}  // namespace fw
+}   // namespace fw

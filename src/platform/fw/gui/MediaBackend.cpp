@@ -32,9 +32,9 @@ bool PluginLoads(const std::string& name)
 std::vector<std::string> MissingGStreamerElements()
 {
     // What Qt's GStreamer player builds its pipelines from (uridecodebin makes a decodebin).
-    static const char* const kNeeded[] = {"uridecodebin", "decodebin", "input-selector", "queue", "identity", "tee",
-                                          "capsfilter", "fakesink", "appsink", "videoconvert", "videoscale",
-                                          "audioconvert", "audioresample", "volume", "autoaudiosink"};
+    static const char* const kNeeded[] = {"uridecodebin", "decodebin",    "input-selector", "queue",   "identity",
+                                          "tee",          "capsfilter",   "fakesink",       "appsink", "videoconvert",
+                                          "videoscale",   "audioconvert", "audioresample",  "volume",  "autoaudiosink"};
     std::vector<std::string> missing;
     void* lib = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
     using InitCheck = int (*)(int*, char***, void**);
@@ -89,7 +89,7 @@ const Choice& Chosen()
     return c;
 }
 
-}  // namespace
+}   // namespace
 
 bool Available() { return Chosen().ok; }
 
@@ -97,4 +97,4 @@ std::string Name() { return Chosen().name; }
 
 std::vector<std::string> MissingElements() { return Chosen().missing; }
 
-}  // namespace fw::MediaBackend
+}   // namespace fw::MediaBackend

@@ -20,4 +20,4 @@ std::string Name();
 // For the GStreamer backend: the element factories playback needs that are not installed.
 std::vector<std::string> MissingElements();
 
-}  // namespace fw::MediaBackend
+}   // namespace fw::MediaBackend

@@ -45,7 +45,7 @@ bool AnyEnabledBelow(const MenuItem& item)
     }
     return false;
 }
-}  // namespace
+}   // namespace
 
 MenuItem::MenuItem() { Init("", ""); }
 MenuItem::MenuItem(const std::string& text) { Init(text, ""); }
@@ -81,10 +81,7 @@ void MenuItem::Init(const std::string& text, const std::string& tag)
     sync(Visible);
 }
 
-void MenuItem::Append(Ref<MenuItem> item)
-{
-    Insert(Count(), std::move(item));
-}
+void MenuItem::Append(Ref<MenuItem> item) { Insert(Count(), std::move(item)); }
 
 void MenuItem::Insert(int32_t position, Ref<MenuItem> item)
 {
@@ -297,10 +294,7 @@ void MenuItem::RebuildMenu()
     }
 }
 
-Ref<MenuItem> MenuItem::PopUp()
-{
-    return PopUp(MouseX(), MouseY());
-}
+Ref<MenuItem> MenuItem::PopUp() { return PopUp(MouseX(), MouseY()); }
 
 Ref<MenuItem> MenuItem::PopUp(int32_t screenX, int32_t screenY)
 {
@@ -441,7 +435,7 @@ void SyncAll(MenuItem& item)
         c->Enabled = c->Enabled.Stored();   // re-runs the display sync after the children
     }
 }
-}  // namespace
+}   // namespace
 
 void RunMenuEnabling()
 {
@@ -452,8 +446,8 @@ void RunMenuEnabling()
     Ref<Window> front = FrontWindow();
     Ref<RectControl> focus = front ? front->Focus() : nullptr;
     ResetEnabled(*bar, [&](const std::string& name) {
-        return (focus && focus->HasMenuHandler(name)) || (front && front->HasMenuHandler(name))
-               || app.HasMenuHandler(name);
+        return (focus && focus->HasMenuHandler(name)) || (front && front->HasMenuHandler(name)) ||
+               app.HasMenuHandler(name);
     });
     if (focus) {
         focus->DefaultEnableMenuItems();
@@ -485,4 +479,4 @@ bool DispatchMenuCommand(const Ref<MenuItem>& item)
 
 void SetPopUpAnswerForTesting(PopUpAnswer answer) { g_popUpAnswer = std::move(answer); }
 
-}  // namespace fw
+}   // namespace fw

@@ -37,10 +37,10 @@ public:
     MenuItem& operator=(const MenuItem&) = delete;
 
     Property<std::string> Name;
-    Property<std::string> Text;               // "-" makes a separator
+    Property<std::string> Text;   // "-" makes a separator
     // "Cmd+Shift+N", "Cmd+Option+O", "Cmd+;": Cmd is Ctrl here, Option Alt, Control Meta.
     Property<std::string> KeyboardShortcut;
-    Property<std::string> CommandKey;         // one key taken together with Cmd (Ctrl)
+    Property<std::string> CommandKey;   // one key taken together with Cmd (Ctrl)
     Property<std::string> Tag;
     Property<bool> Enabled;
     Property<bool> Checked;
@@ -57,9 +57,9 @@ public:
     void Remove(int32_t position);
     void Remove(const Ref<MenuItem>& item);
     int32_t Count() const;
-    Ref<MenuItem> Item(int32_t position) const;              // nil when out of range
-    Ref<MenuItem> Child(const std::string& name) const;      // direct child by name, nil if none
-    Ref<MenuItem> Find(const std::string& name) const;       // any depth, first in menu order
+    Ref<MenuItem> Item(int32_t position) const;           // nil when out of range
+    Ref<MenuItem> Child(const std::string& name) const;   // direct child by name, nil if none
+    Ref<MenuItem> Find(const std::string& name) const;    // any depth, first in menu order
     Ref<MenuItem> Find(const std::string& name, int32_t index) const;
     MenuItem* Parent() const { return parent_; }
     // Removes the item from its parent (closing an item array element; others keep their indexes).
@@ -153,8 +153,7 @@ private:
 
 // Makes a menu item owned by a Ref, then runs its Constructed hook.
 template <class T, class... Args>
-    requires std::derived_from<T, MenuItem>
-Ref<T> New(Args&&... args)
+requires std::derived_from<T, MenuItem> Ref<T> New(Args&&... args)
 {
     Ref<T> item(std::make_shared<T>(std::forward<Args>(args)...));
     static_cast<MenuItem&>(*item).Constructed();
@@ -181,4 +180,4 @@ bool DispatchMenuCommand(const Ref<MenuItem>& item);
 using PopUpAnswer = std::function<Ref<MenuItem>(MenuItem& menu)>;
 void SetPopUpAnswerForTesting(PopUpAnswer answer);
 
-}  // namespace fw
+}   // namespace fw

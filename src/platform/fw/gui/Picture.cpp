@@ -34,8 +34,16 @@ bool SizeAllowed(int64_t w, int64_t h)
 int32_t NormalDepth(int32_t depth)
 {
     switch (depth) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: return depth;
-    default: return 32;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return depth;
+    default:
+        return 32;
     }
 }
 
@@ -101,7 +109,7 @@ KeptResources& Kept()
     return *kept;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- RGBSurface ----------------------------------------------------------------
 
@@ -165,10 +173,8 @@ Ref<Picture> Picture::Mask(bool create)
 
 void Picture::SetMask(const Ref<Picture>& mask)
 {
-    if (mask && (mask->Width() != Width() || mask->Height() != Height()))
-        mask_ = mask->Scaled(Width(), Height());
-    else
-        mask_ = mask;
+    if (mask && (mask->Width() != Width() || mask->Height() != Height())) mask_ = mask->Scaled(Width(), Height());
+    else mask_ = mask;
 }
 
 Ref<Graphics> Picture::Graphics()
@@ -207,8 +213,8 @@ QImage Picture::Composited() const
     const bool whiteClear = Transparent != 0;
     for (int y = 0; y < out.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const QRgb* mrow = maskImg && y < maskImg->height() ? reinterpret_cast<const QRgb*>(maskImg->constScanLine(y))
-                                                           : nullptr;
+        const QRgb* mrow =
+            maskImg && y < maskImg->height() ? reinterpret_cast<const QRgb*>(maskImg->constScanLine(y)) : nullptr;
         for (int x = 0; x < out.width(); ++x) {
             const QRgb p = row[x];
             int a = qAlpha(p);
@@ -237,8 +243,7 @@ Ref<Picture> Picture::Copy() const
 Ref<Picture> Picture::Scaled(int32_t width, int32_t height) const
 {
     if (!SizeAllowed(width, height)) throw InvalidArgumentException("Picture size out of range");
-    auto copy = New<Picture>(
-        store_->image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    auto copy = New<Picture>(store_->image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     copy->depth_ = depth_;
     copy->Transparent = Transparent;
     if (mask_) copy->mask_ = mask_->Scaled(width, height);
@@ -362,4 +367,4 @@ Ref<Picture> ResourceFork::GetPicture(int32_t id) const
     return OpenResourcePicture(artworkPath_ + "/" + std::to_string(id) + ".png");
 }
 
-}  // namespace fw
+}   // namespace fw

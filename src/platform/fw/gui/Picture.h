@@ -21,7 +21,7 @@ struct PictureStore {
     QImage image;
     uint64_t generation = 0;
 };
-}  // namespace detail
+}   // namespace detail
 
 // Pixel access to a picture (the framework's RGBSurface). Reads outside the picture
 // answer black, writes outside it are ignored.
@@ -134,4 +134,4 @@ std::string PictureToPNG(const Picture& picture);
 // false on failure. The file is replaced.
 bool SavePictureFile(const Picture& picture, const std::string& pathBytes, const char* format = "PNG");
 
-}  // namespace fw
+}   // namespace fw

@@ -48,14 +48,15 @@ bool CancelModals()
     }
     return any;
 }
-}  // namespace
+}   // namespace
 
 void DeliverQuit()
 {
     // Quitting inside a modal loop would close the windows under the code that waits for its
     // answer: the modal answers Cancel first, and the quit comes once that code has run on.
     if (CancelModals()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { DeliverQuit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { DeliverQuit(); }, Qt::QueuedConnection);
         return;
     }
     Guarded([] {
@@ -81,7 +82,7 @@ void InstallQuitSignals()
         while (::read(g_pipe[0], buf, sizeof buf) > 0) any = true;
         if (any) DeliverQuit();
     });
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -91,4 +92,4 @@ void InstallQuitSignals()
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { DeliverQuit(); });
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -14,4 +14,4 @@ void InstallQuitSignals();
 // event loop.
 void DeliverQuit();
 
-}  // namespace fw
+}   // namespace fw

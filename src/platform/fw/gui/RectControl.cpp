@@ -23,7 +23,7 @@ namespace fw {
 
 namespace {
 const char* kControlProperty = "fwRectControl";
-}  // namespace
+}   // namespace
 
 class ControlEventFilter : public QObject {
 public:
@@ -279,15 +279,9 @@ void RectControl::SetFocus()
     }
 }
 
-bool RectControl::HasFocus() const
-{
-    return window_ && window_->Focus().get() == this;
-}
+bool RectControl::HasFocus() const { return window_ && window_->Focus().get() == this; }
 
-void RectControl::Refresh(bool eraseBackground)
-{
-    RefreshRect(0, 0, width_, height_, eraseBackground);
-}
+void RectControl::Refresh(bool eraseBackground) { RefreshRect(0, 0, width_, height_, eraseBackground); }
 
 void RectControl::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool)
 {
@@ -446,8 +440,8 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(e);
         QPoint p = local(me->position());
-        bool contextual = me->button() == Qt::RightButton ||
-                          (me->button() == Qt::LeftButton && (me->modifiers() & Qt::MetaModifier));
+        bool contextual =
+            me->button() == Qt::RightButton || (me->button() == Qt::LeftButton && (me->modifiers() & Qt::MetaModifier));
         bool took = false;
         SetEventModifiers(me->modifiers());
         SetRightButtonPress(me->button() == Qt::RightButton);
@@ -612,8 +606,9 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         SetEventModifiers(std::nullopt);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-}  // namespace fw
+}   // namespace fw

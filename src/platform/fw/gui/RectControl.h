@@ -51,7 +51,7 @@ public:
     RectControl& operator=(const RectControl&) = delete;
 
     Property<std::string> Name;
-    Property<int32_t> Index;          // member number of a control array; -1 when not a member
+    Property<int32_t> Index;   // member number of a control array; -1 when not a member
     Property<int32_t> Left;
     Property<int32_t> Top;
     Property<int32_t> Width;
@@ -62,15 +62,15 @@ public:
     Property<bool> LockBottom;
     Property<bool> Visible;
     Property<bool> Enabled;
-    Property<std::string> HelpTag;    // shown as plain text
+    Property<std::string> HelpTag;   // shown as plain text
     Property<Ref<Cursor>> MouseCursor;
     Property<bool> AcceptFocus;
-    Property<bool> AcceptTabs;        // the Tab key reaches KeyDown instead of moving the focus
+    Property<bool> AcceptTabs;   // the Tab key reaches KeyDown instead of moving the focus
     Property<bool> TabStop;
     Property<int32_t> TabIndex;
     Property<bool> UseFocusRing;
     Property<bool> AutoDeactivate;
-    Property<int32_t> PanelIndex;     // the page of a PagePanel/TabPanel container it sits on
+    Property<int32_t> PanelIndex;   // the page of a PagePanel/TabPanel container it sits on
     // The same page counted as the layouts count it: 0 on no page, n on page n-1. Setting it
     // sets PanelIndex.
     Property<int32_t> TabPanelIndex;
@@ -113,19 +113,19 @@ public:
     // Events.
     Event<void()> Open;
     Event<void()> Close;
-    Event<bool(int32_t x, int32_t y)> MouseDown;      // True: this control takes MouseDrag/MouseUp
+    Event<bool(int32_t x, int32_t y)> MouseDown;   // True: this control takes MouseDrag/MouseUp
     Event<void(int32_t x, int32_t y)> MouseDrag;
     Event<void(int32_t x, int32_t y)> MouseUp;
     Event<void(int32_t x, int32_t y)> MouseMove;
     Event<void()> MouseEnter;
     Event<void()> MouseExit;
     Event<bool(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY)> MouseWheel;   // True: handled
-    Event<bool(std::string key)> KeyDown;              // True: the key is used up
+    Event<bool(std::string key)> KeyDown;                                           // True: the key is used up
     Event<void(std::string key)> KeyUp;
     Event<void()> GotFocus;
     Event<void()> LostFocus;
     Event<void()> EnableMenuItems;
-    Event<bool(Ref<DragItem> drag, int32_t action)> DragEnter;                        // True refuses
+    Event<bool(Ref<DragItem> drag, int32_t action)> DragEnter;   // True refuses
     // DragOver repeats every 100 ms while the pointer rests; the cursor it leaves on the drag shows.
     Event<bool(int32_t x, int32_t y, Ref<DragItem> drag, int32_t action)> DragOver;   // True refuses
     Event<void(Ref<DragItem> drag, int32_t action)> DragExit;
@@ -163,7 +163,7 @@ public:
     void ContainerResized(int32_t dw, int32_t dh);
     void ApplyGeometry();
     void ApplyVisibility();
-    void ShiftBy(int32_t dx, int32_t dy);     // the container moved
+    void ShiftBy(int32_t dx, int32_t dy);   // the container moved
     // The Default/Cancel push buttons answer Return, Enter and Escape through this.
     virtual bool AnswerDefaultKey(char /*key*/) { return false; }
     // Raised by the window after the control's Open (window construction or run-time add).
@@ -238,4 +238,4 @@ Ref<T> NewControl(const std::string& name, int32_t tabIndex, int32_t left, int32
     return c;
 }
 
-}  // namespace fw
+}   // namespace fw

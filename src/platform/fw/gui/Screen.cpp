@@ -25,14 +25,20 @@ QList<QScreen*> OrderedScreens()
         if (s != primary) out.push_back(s);
     return out;
 }
-}  // namespace
+}   // namespace
 
-ScreenInfo::ScreenInfo(int32_t left, int32_t top, int32_t width, int32_t height, int32_t availLeft,
-                       int32_t availTop, int32_t availWidth, int32_t availHeight, int32_t depth)
-    : left_(left), top_(top), width_(width), height_(height), availLeft_(availLeft), availTop_(availTop),
-      availWidth_(availWidth), availHeight_(availHeight), depth_(depth)
-{
-}
+ScreenInfo::ScreenInfo(int32_t left, int32_t top, int32_t width, int32_t height, int32_t availLeft, int32_t availTop,
+                       int32_t availWidth, int32_t availHeight, int32_t depth)
+    : left_(left),
+      top_(top),
+      width_(width),
+      height_(height),
+      availLeft_(availLeft),
+      availTop_(availTop),
+      availWidth_(availWidth),
+      availHeight_(availHeight),
+      depth_(depth)
+{}
 
 int32_t ScreenCount()
 {
@@ -66,4 +72,4 @@ Ref<ScreenInfo> ScreenAt(int32_t x, int32_t y)
 
 void SetScreensForTesting(std::vector<ScreenInfo> screens) { FakeScreens() = std::move(screens); }
 
-}  // namespace fw
+}   // namespace fw

@@ -42,4 +42,4 @@ Ref<ScreenInfo> ScreenAt(int32_t x, int32_t y);
 // until it is given none.
 void SetScreensForTesting(std::vector<ScreenInfo> screens);
 
-}  // namespace fw
+}   // namespace fw

@@ -46,7 +46,7 @@ std::string InstanceFolder(const std::string& appId)
 {
     const std::string folder = FolderPath(appId);
     if (folder.empty()) return {};
-    struct stat st{};
+    struct stat st {};
     const std::string runtime = folder.substr(0, folder.size() - appId.size() - 1);
     if (::stat(runtime.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
@@ -58,7 +58,7 @@ std::string InstanceFolder(const std::string& appId)
 
 uid_t PeerUid(qintptr fd, bool* ok)
 {
-    struct ucred cred{};
+    struct ucred cred {};
     socklen_t len = sizeof cred;
     *ok = ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred;
     return cred.uid;
@@ -111,7 +111,7 @@ bool Forward(const std::string& path, int32_t answerTimeoutMs)
     if (answer.size() < kAnswer.size()) answer.append(socket.read(kAnswer.size() - answer.size()));
     return answer == kAnswer;
 }
-}  // namespace
+}   // namespace
 
 std::string SocketPath(const std::string& appId)
 {
@@ -164,5 +164,5 @@ void Release()
     g_socketPath.clear();
 }
 
-}  // namespace SingleInstance
-}  // namespace fw
+}   // namespace SingleInstance
+}   // namespace fw

@@ -25,5 +25,5 @@ void Release();
 // <runtime folder>/<appId>/instance; empty without a usable $XDG_RUNTIME_DIR.
 std::string SocketPath(const std::string& appId);
 
-}  // namespace SingleInstance
-}  // namespace fw
+}   // namespace SingleInstance
+}   // namespace fw

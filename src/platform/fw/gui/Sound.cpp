@@ -47,7 +47,8 @@ struct Sound::Impl {
 
 Sound::Sound(const std::string& pathBytes) : d_(std::make_unique<Impl>())
 {
-    d_->url = QUrl::fromLocalFile(QFile::decodeName(QByteArray(pathBytes.data(), static_cast<qsizetype>(pathBytes.size()))));
+    d_->url =
+        QUrl::fromLocalFile(QFile::decodeName(QByteArray(pathBytes.data(), static_cast<qsizetype>(pathBytes.size()))));
     std::string lower = pathBytes;
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -64,7 +65,7 @@ Ref<Sound> Sound::FromFile(const Ref<FolderItem>& file)
 
 Ref<Sound> Sound::FromPath(const std::string& pathBytes)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(pathBytes.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     return fw::New<Sound>(pathBytes);
 }
@@ -116,4 +117,4 @@ void Sound::SetVolume(int32_t volume)
     if (d_->audio) d_->audio->setVolume(d_->volume / 100.0f);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -38,4 +38,4 @@ private:
     int32_t plays_ = 0;
 };
 
-}  // namespace fw
+}   // namespace fw

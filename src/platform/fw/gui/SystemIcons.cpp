@@ -39,7 +39,7 @@ QIcon ThemeIcon(const QString& name)
     return icon;
 }
 
-}  // namespace
+}   // namespace
 
 QIcon SystemIcon(const std::string&, const std::string& type)
 {
@@ -48,8 +48,9 @@ QIcon SystemIcon(const std::string&, const std::string& type)
         if (type == k.type) kind = &k;
     QIcon icon = ThemeIcon(QString::fromLatin1(kind ? kind->themeName : "text-x-generic"));
     if (icon.isNull())
-        if (QStyle* style = QApplication::style()) icon = style->standardIcon(kind ? kind->fallback : QStyle::SP_FileIcon);
+        if (QStyle* style = QApplication::style())
+            icon = style->standardIcon(kind ? kind->fallback : QStyle::SP_FileIcon);
     return icon;
 }
 
-}  // namespace fw
+}   // namespace fw

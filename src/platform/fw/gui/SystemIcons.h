@@ -14,4 +14,4 @@ namespace fw {
 // document's icon. The creator is accepted as given: every code in the table is the system's.
 QIcon SystemIcon(const std::string& creator, const std::string& type);
 
-}  // namespace fw
+}   // namespace fw

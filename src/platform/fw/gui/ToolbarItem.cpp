@@ -46,7 +46,8 @@ QString TwoLineCaption(const QString& caption, const QFontMetrics& metrics)
     QString best = caption;
     int bestWidth = metrics.horizontalAdvance(caption);
     for (qsizetype i = caption.indexOf(u' '); i > 0; i = caption.indexOf(u' ', i + 1)) {
-        const int wider = std::max(metrics.horizontalAdvance(caption.left(i)), metrics.horizontalAdvance(caption.mid(i + 1)));
+        const int wider =
+            std::max(metrics.horizontalAdvance(caption.left(i)), metrics.horizontalAdvance(caption.mid(i + 1)));
         if (wider < bestWidth) {
             bestWidth = wider;
             best = caption.left(i) + u'\n' + caption.mid(i + 1);
@@ -63,7 +64,7 @@ void ShowCaption(QAction* action, const std::string& caption)
     action->setIconText(TwoLineCaption(text, QFontMetrics(bar ? bar->font() : QFont())));
 }
 
-}  // namespace
+}   // namespace
 
 ToolbarItem::ToolbarItem()
 {
@@ -184,4 +185,4 @@ std::vector<Ref<ToolbarMember>> ToolbarItems(const Window& window)
     return holder ? holder->items : std::vector<Ref<ToolbarMember>>{};
 }
 
-}  // namespace fw
+}   // namespace fw

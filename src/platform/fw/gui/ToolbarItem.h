@@ -40,10 +40,10 @@ public:
     ToolbarItem();
     ~ToolbarItem() override;
 
-    Property<std::string> Caption;      // plain text under the image, on two lines when it has several words
-    Property<std::string> HelpTag;      // the tool tip
-    Property<std::string> HelpTagLong;  // the status-bar text
-    Property<Ref<Picture>> Image;       // nil: no image
+    Property<std::string> Caption;       // plain text under the image, on two lines when it has several words
+    Property<std::string> HelpTag;       // the tool tip
+    Property<std::string> HelpTagLong;   // the status-bar text
+    Property<Ref<Picture>> Image;        // nil: no image
     Property<bool> Enabled;
     // The image becomes the system's icon of that creator and type (fw::SystemIcon).
     void SetImageFromIcon(const std::string& creator, const std::string& type);
@@ -91,4 +91,4 @@ std::vector<Ref<ToolbarMember>> ToolbarItems(const Window& window);
 // The window's toolbar, nil while it has none.
 QToolBar* WindowToolbar(const Window& window);
 
-}  // namespace fw
+}   // namespace fw

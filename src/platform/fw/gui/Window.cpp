@@ -75,10 +75,7 @@ void MoveToFront(Window* w)
     if (it != g_windows.end()) g_windows.erase(it);
     g_windows.insert(g_windows.begin(), w);
 }
-void RemoveFromList(Window* w)
-{
-    g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), w), g_windows.end());
-}
+void RemoveFromList(Window* w) { g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), w), g_windows.end()); }
 QRect AvailableAreaAt(int32_t x, int32_t y)
 {
     Ref<ScreenInfo> s = ScreenAt(x, y);
@@ -97,7 +94,7 @@ bool TakesCommands(const Window& w)
     int32_t f = w.Frame.Stored();
     return f != Window::kFrameFloating && f != Window::kFrameGlobalFloating && f != Window::kFrameDrawer;
 }
-}  // namespace
+}   // namespace
 
 // The top-level Qt window of a framework window.
 class WindowHost : public QMainWindow {
@@ -453,15 +450,25 @@ void Window::ApplyFrame()
     Qt::WindowFlags flags;
     switch (f) {
     case kFrameFloating:
-    case kFrameGlobalFloating: flags = Qt::Tool; break;
+    case kFrameGlobalFloating:
+        flags = Qt::Tool;
+        break;
     case kFramePlain:
     case kFrameShadowed:
-    case kFrameRounded: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    case kFrameRounded:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        break;
     case kFrameModal:
     case kFrameMovableModal:
-    case kFrameSheet: flags = Qt::Dialog; break;
-    case kFrameDrawer: flags = Qt::Tool; break;
-    default: flags = Qt::Window; break;
+    case kFrameSheet:
+        flags = Qt::Dialog;
+        break;
+    case kFrameDrawer:
+        flags = Qt::Tool;
+        break;
+    default:
+        flags = Qt::Window;
+        break;
     }
     if (MacProcID.Stored() == kProcIDPlain) flags |= Qt::FramelessWindowHint;
     else if (f != kFramePlain && f != kFrameShadowed && f != kFrameRounded) {
@@ -483,8 +490,8 @@ void Window::ApplyFrame()
 void Window::AttachMenuBar()
 {
     int32_t f = Frame.Stored();
-    bool wants = (f == kFrameDocument || f == kFrameMetal) && MenuBarVisible.Stored() && AppExists() &&
-                 App().MenuBar.Stored();
+    bool wants =
+        (f == kFrameDocument || f == kFrameMetal) && MenuBarVisible.Stored() && AppExists() && App().MenuBar.Stored();
     if (wants) {
         App().MenuBar.Stored()->AttachTo(host_->menuBar());
         host_->menuBar()->setVisible(true);
@@ -557,10 +564,18 @@ QMargins Window::HostMargins()
         if (w->drawerParent_ != this || !w->dock_ || w->dock_->isHidden()) continue;
         docked = true;
         switch (host_->dockWidgetArea(w->dock_)) {
-        case Qt::LeftDockWidgetArea: m.setLeft(m.left() + w->width_ + separator); break;
-        case Qt::RightDockWidgetArea: m.setRight(m.right() + w->width_ + separator); break;
-        case Qt::TopDockWidgetArea: m.setTop(m.top() + w->height_ + separator); break;
-        default: m.setBottom(m.bottom() + w->height_ + separator); break;
+        case Qt::LeftDockWidgetArea:
+            m.setLeft(m.left() + w->width_ + separator);
+            break;
+        case Qt::RightDockWidgetArea:
+            m.setRight(m.right() + w->width_ + separator);
+            break;
+        case Qt::TopDockWidgetArea:
+            m.setTop(m.top() + w->height_ + separator);
+            break;
+        default:
+            m.setBottom(m.bottom() + w->height_ + separator);
+            break;
         }
     }
     const bool wasInResize = inResize_;
@@ -682,8 +697,10 @@ void Window::FitOnScreen()
     const int32_t width = std::max(std::min(width_, width_ - (outer.width() - area.width())), MinWidth.Stored());
     const int32_t height = std::max(std::min(height_, height_ - (outer.height() - area.height())), MinHeight.Stored());
     outer.setSize(outer.size() + QSize(width - width_, height - height_));
-    const int32_t x = std::clamp(outer.left(), area.left(), std::max(area.left(), area.left() + area.width() - outer.width()));
-    const int32_t y = std::clamp(outer.top(), area.top(), std::max(area.top(), area.top() + area.height() - outer.height()));
+    const int32_t x =
+        std::clamp(outer.left(), area.left(), std::max(area.left(), area.left() + area.width() - outer.width()));
+    const int32_t y =
+        std::clamp(outer.top(), area.top(), std::max(area.top(), area.top() + area.height() - outer.height()));
     SetBounds(QRect(x + m.left(), y + m.top(), width, height));
 }
 
@@ -951,14 +968,16 @@ void Window::ShowWithin(Window& parent, int32_t facing)
             dock_->setWidget(c);
             parent.host_->addDockWidget(area, dock_);
             drawerParent_ = &parent;
-            parent.host_->resizeDocks({dock_}, {horizontal ? width_ : height_}, horizontal ? Qt::Horizontal : Qt::Vertical);
+            parent.host_->resizeDocks({dock_}, {horizontal ? width_ : height_},
+                                      horizontal ? Qt::Horizontal : Qt::Vertical);
         }
         Visible.Store(true);
         dock_->show();
         content_->show();
     }
     // The drawer adds room beside the window instead of taking it from the content.
-    if (arriving) parent.MakeRoomFor(*this, horizontal, area == Qt::LeftDockWidgetArea || area == Qt::TopDockWidgetArea);
+    if (arriving)
+        parent.MakeRoomFor(*this, horizontal, area == Qt::LeftDockWidgetArea || area == Qt::TopDockWidgetArea);
     MoveToFront(this);
 }
 
@@ -1293,4 +1312,4 @@ void ReleaseClosedWindows()
 
 void SetModalHookForTesting(std::function<void(Window&)> hook) { g_modalHook = std::move(hook); }
 
-}  // namespace fw
+}   // namespace fw

@@ -69,7 +69,7 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    Property<std::string> Title;        // plain text
+    Property<std::string> Title;   // plain text
     // What the desktop (title bar, taskbar, window switcher) shows in place of Title when it is
     // not empty; the program's own lists keep Title.
     Property<std::string> DesktopTitle;
@@ -81,8 +81,8 @@ public:
     Property<int32_t> MinHeight;
     Property<int32_t> MaxWidth;
     Property<int32_t> MaxHeight;
-    Property<int32_t> Frame;            // set in Layout, before the window first shows
-    Property<int32_t> Placement;        // 0 default, 1 parent window, 2 main screen, 3 centred on parent
+    Property<int32_t> Frame;       // set in Layout, before the window first shows
+    Property<int32_t> Placement;   // 0 default, 1 parent window, 2 main screen, 3 centred on parent
     Property<bool> Visible;
     Property<bool> Resizeable;
     Property<bool> LiveResize;
@@ -127,8 +127,8 @@ public:
 
     // Showing and closing.
     void Show();
-    void ShowModal();                          // returns when the window closes or hides
-    void ShowModalWithin(Window& parent);      // a sheet: modal to the parent window only
+    void ShowModal();                       // returns when the window closes or hides
+    void ShowModalWithin(Window& parent);   // a sheet: modal to the parent window only
     // Modal like ShowModal (or like ShowModalWithin over `parent`), but returns at once: the
     // window keeps the other windows from input until it closes or hides, while the caller
     // goes on (to turn a page of it, say).
@@ -282,10 +282,10 @@ private:
     std::vector<std::pair<std::string, MenuHandler>> menuHandlers_;
     std::vector<std::string> fileTypes_;
     std::vector<std::string> macDataTypes_;
-    std::shared_ptr<Window> self_;      // keeps an open window alive
+    std::shared_ptr<Window> self_;   // keeps an open window alive
     int32_t left_ = 0, top_ = 0, width_ = 300, height_ = 300;
     bool constructed_ = false;
-    bool open_ = false;          // between construction and Close
+    bool open_ = false;   // between construction and Close
     bool shownOnce_ = false;
     bool closing_ = false;
     bool mouseCaptured_ = false;
@@ -298,8 +298,7 @@ private:
 
 // Makes a window owned by a Ref and lets the framework keep it alive while it is open.
 template <class T, class... Args>
-    requires std::derived_from<T, Window>
-Ref<T> New(Args&&... args)
+requires std::derived_from<T, Window> Ref<T> New(Args&&... args)
 {
     std::shared_ptr<T> w(new T(std::forward<Args>(args)...), [](T* p) {
         static_cast<Window*>(p)->BeginDestruction();
@@ -312,8 +311,7 @@ Ref<T> New(Args&&... args)
 // A window that exists at most once: the open one `slot` remembers, else a new one, which
 // `slot` then remembers. A closed window is gone, so the next call makes a fresh one.
 template <class T>
-    requires std::derived_from<T, Window>
-Ref<T> SharedWindow(std::weak_ptr<T>& slot)
+requires std::derived_from<T, Window> Ref<T> SharedWindow(std::weak_ptr<T>& slot)
 {
     if (std::shared_ptr<T> open = slot.lock(); open && open->IsOpen()) return Ref<T>(open);
     Ref<T> w = New<T>();
@@ -349,4 +347,4 @@ void ReleaseClosedWindows();
 // shows; the hook answers the window (and closes it), so no user is needed.
 void SetModalHookForTesting(std::function<void(Window&)> hook);
 
-}  // namespace fw
+}   // namespace fw

@@ -44,7 +44,10 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // Errors that only carry the server's HTTP status (4xx, 5xx): the answer itself arrived whole.
 // The same codes on a success status (a body that failed to decompress) are failures.
@@ -63,7 +66,7 @@ HTTPHeaders HeadersOf(const QNetworkReply& reply)
 
 int32_t PortOf(const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); }
 
-}  // namespace
+}   // namespace
 
 std::string HTTPHeaders::Name(int32_t index) const
 {
@@ -262,11 +265,21 @@ struct HTTPSocket::Impl {
             return;
         }
         switch (err) {
-        case QNetworkReply::HostNotFoundError: EndWithError(kErrorAddressInvalid); break;
-        case QNetworkReply::ConnectionRefusedError: EndWithError(kErrorRefused); break;
-        case QNetworkReply::SslHandshakeFailedError: EndWithError(kErrorCertificate); break;
-        case QNetworkReply::RemoteHostClosedError: EndWithError(kErrorIncomplete); break;
-        default: EndWithError(kErrorNetwork); break;
+        case QNetworkReply::HostNotFoundError:
+            EndWithError(kErrorAddressInvalid);
+            break;
+        case QNetworkReply::ConnectionRefusedError:
+            EndWithError(kErrorRefused);
+            break;
+        case QNetworkReply::SslHandshakeFailedError:
+            EndWithError(kErrorCertificate);
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+            EndWithError(kErrorIncomplete);
+            break;
+        default:
+            EndWithError(kErrorNetwork);
+            break;
         }
     }
 
@@ -361,4 +374,4 @@ void HTTPSocket::SetNoProxyForTesting(bool noProxy) { gNoProxy = noProxy; }
 void HTTPSocket::SetLimitsForTesting(const Limits& limits) { LimitsInForce() = limits; }
 HTTPSocket::Limits HTTPSocket::CurrentLimits() { return LimitsInForce(); }
 
-}  // namespace fw
+}   // namespace fw

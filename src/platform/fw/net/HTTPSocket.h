@@ -49,8 +49,8 @@ public:
 
     // The limits every request keeps; tests shorten them through SetLimitsForTesting.
     struct Limits {
-        int32_t deadlineMs = 30000;                 // from Get to the last byte, redirects included
-        int64_t maxBodyBytes = 1024 * 1024;         // counted as read, after any decompression
+        int32_t deadlineMs = 30000;           // from Get to the last byte, redirects included
+        int64_t maxBodyBytes = 1024 * 1024;   // counted as read, after any decompression
         int32_t maxRedirects = 5;
     };
 
@@ -107,4 +107,4 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-}  // namespace fw
+}   // namespace fw

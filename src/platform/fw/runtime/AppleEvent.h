@@ -11,7 +11,9 @@ namespace fw {
 class AppleEvent {
 public:
     AppleEvent() = default;
-    AppleEvent(std::string eventClass, std::string eventID) : EventClass(std::move(eventClass)), EventID(std::move(eventID)) {}
+    AppleEvent(std::string eventClass, std::string eventID)
+        : EventClass(std::move(eventClass)), EventID(std::move(eventID))
+    {}
 
     std::string EventClass;
     std::string EventID;
@@ -26,4 +28,4 @@ public:
     }
 };
 
-}  // namespace fw
+}   // namespace fw

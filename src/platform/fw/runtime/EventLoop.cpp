@@ -42,7 +42,6 @@ UnhandledExceptionHandler& Handler()
 std::chrono::milliseconds gYieldInterval{10};
 Clock::time_point gLastYield{};
 
-
 // Window-system input stays queued under ExcludeUserInputEvents, but input that was posted
 // as an event would still be delivered; this filter holds such events back while a
 // throttled yield runs and posts them again afterwards, in their order.
@@ -146,7 +145,7 @@ struct FullScope {
     ~FullScope() { Hold().LeaveFull(); }
 };
 
-}  // namespace
+}   // namespace
 
 namespace detail {
 void ProcessEventsWithoutInput(bool wait)
@@ -169,7 +168,7 @@ void ProcessEventsTakingInput(bool wait)
     if (wait) flags |= QEventLoop::WaitForMoreEvents;
     QCoreApplication::processEvents(flags);
 }
-}  // namespace detail
+}   // namespace detail
 
 namespace {
 
@@ -190,7 +189,7 @@ WorkerGate& Gate()
     return *gate;
 }
 
-}  // namespace
+}   // namespace
 
 void WorkerCheckpoint()
 {
@@ -324,8 +323,7 @@ bool ReportUnhandledException(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         text = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     qWarning("Unhandled exception: %s", text.c_str());
     return false;
 }
@@ -368,4 +366,4 @@ bool IsUserInputEvent(QEvent::Type t)
     }
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -115,4 +115,4 @@ void HoldWorkerAt(int64_t checkpoint);
 bool WorkerHeld();
 void ReleaseWorker();
 
-}  // namespace fw
+}   // namespace fw

@@ -23,20 +23,27 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove: g_seenButtons = static_cast<QMouseEvent*>(e)->buttons(); break;
+        case QEvent::MouseMove:
+            g_seenButtons = static_cast<QMouseEvent*>(e)->buttons();
+            break;
         case QEvent::DragEnter:
-        case QEvent::DragMove: g_seenButtons = static_cast<QDragMoveEvent*>(e)->buttons(); break;
+        case QEvent::DragMove:
+            g_seenButtons = static_cast<QDragMoveEvent*>(e)->buttons();
+            break;
         case QEvent::DragLeave:   // the next target reports the buttons again
-        case QEvent::Drop: g_seenButtons = Qt::NoButton; break;
+        case QEvent::Drop:
+            g_seenButtons = Qt::NoButton;
+            break;
         case QEvent::KeyPress:
             if (IsStopKey(*static_cast<QKeyEvent*>(e))) ++g_stopKeys;
             break;
-        default: break;
+        default:
+            break;
         }
         return false;
     }
 };
-}  // namespace
+}   // namespace
 
 bool IsStopKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
@@ -58,4 +65,4 @@ uint64_t StopKeyCount() { return g_stopKeys; }
 void NoteStopKey() { ++g_stopKeys; }
 Qt::MouseButtons SeenMouseButtons() { return g_seenButtons; }
 
-}  // namespace fw
+}   // namespace fw

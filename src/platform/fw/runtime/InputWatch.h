@@ -26,4 +26,4 @@ uint64_t StopKeyCount();
 void NoteStopKey();
 Qt::MouseButtons SeenMouseButtons();
 
-}  // namespace fw
+}   // namespace fw

@@ -12,7 +12,7 @@ cpu_set_t OnlyProcessor(int cpu)
     CPU_SET(cpu, &one);
     return one;
 }
-}  // namespace
+}   // namespace
 
 void PinThread(std::thread& thread, int cpu)
 {
@@ -32,4 +32,4 @@ OnProcessor::~OnProcessor()
     if (pinned_) ::sched_setaffinity(0, sizeof saved_, &saved_);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -26,4 +26,4 @@ private:
     bool pinned_ = false;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -10,4 +10,4 @@ void ProcessEventsWithoutInput(bool wait);
 // The same pass letting user input through, unless input is being held back around it.
 void ProcessEventsTakingInput(bool wait);
 
-}  // namespace fw::detail
+}   // namespace fw::detail

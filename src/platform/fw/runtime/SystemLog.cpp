@@ -14,4 +14,4 @@ void SystemLog(int32_t level, const std::string& text)
     else qInfo("%s", t);
 }
 
-}  // namespace fw
+}   // namespace fw

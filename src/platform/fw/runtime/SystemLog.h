@@ -17,9 +17,9 @@ inline constexpr int32_t Warning = 1004;
 inline constexpr int32_t Notice = 1005;
 inline constexpr int32_t Information = 1006;
 inline constexpr int32_t Debug = 1007;
-}  // namespace LogLevel
+}   // namespace LogLevel
 
 // An unknown level is logged as information.
 void SystemLog(int32_t level, const std::string& text);
 
-}  // namespace fw
+}   // namespace fw

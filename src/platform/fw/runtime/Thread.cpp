@@ -39,7 +39,7 @@ fiber_activation_record*& fiber_activation_record::current() noexcept
     thread_local fiber_activation_record* running = &mainContext;
     return running;
 }
-}  // namespace boost::context::detail
+}   // namespace boost::context::detail
 #endif
 
 namespace fw {
@@ -59,7 +59,7 @@ struct ThreadCore {
     ctx::fiber caller;                   // inside the fiber: where a switch-out goes
     int32_t state = Thread::Running;
     bool started = false;
-    bool active = false;     // its stack is in use: it runs, or it resumed another fiber
+    bool active = false;   // its stack is in use: it runs, or it resumed another fiber
     bool finished = false;
     bool killed = false;
     Clock::time_point wake{};
@@ -262,8 +262,7 @@ private:
 
     bool AnyRunnable(Clock::time_point now) const
     {
-        return std::any_of(threads_.begin(), threads_.end(),
-                           [&](const auto& c) { return Runnable(c.get(), now); });
+        return std::any_of(threads_.begin(), threads_.end(), [&](const auto& c) { return Runnable(c.get(), now); });
     }
 
     void RunRound()
@@ -334,8 +333,7 @@ private:
                 ReportUnhandledException(error);
             } catch (const ctx::detail::forced_unwind&) {
                 throw;
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         c->finished = true;
 #if defined(TROVEX_TSAN_FIBERS)
@@ -393,7 +391,7 @@ private:
     Clock::time_point mainSliceStart_{};
 };
 
-}  // namespace detail
+}   // namespace detail
 
 using detail::Scheduler;
 
@@ -401,7 +399,8 @@ Thread::Thread()
 {
     State.Bind([this] { return core_ && !core_->finished ? core_->state : int32_t(NotRunning); },
                [](const int32_t&) {});
-    Priority.Bind([this] { return priority_; }, [this](const int32_t& p) { priority_ = std::clamp<int32_t>(p, 1, 10); });
+    Priority.Bind([this] { return priority_; },
+                  [this](const int32_t& p) { priority_ = std::clamp<int32_t>(p, 1, 10); });
 }
 
 Thread::~Thread()
@@ -419,7 +418,7 @@ namespace {
 // Set on the OS threads of RunOnWorkerThread: code shared with the GUI thread (a folder
 // read) yields there, and a worker has no fibers to switch to.
 thread_local bool tOnWorker = false;
-}  // namespace
+}   // namespace
 
 void Thread::YieldNow()
 {
@@ -468,8 +467,8 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
         }
         job->done.store(true);
         // Wakes the GUI thread; the waiting fiber becomes runnable again there.
-        QMetaObject::invokeMethod(app, [waiter] { Scheduler::Instance().WakeWaiting(waiter); },
-                                           Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [waiter] { Scheduler::Instance().WakeWaiting(waiter); }, Qt::QueuedConnection);
     }).detach();
 
     if (current) {
@@ -505,9 +504,12 @@ void WorkerNotice::Post()
     QObject* app = QCoreApplication::instance();
     if (!app) return;
     std::weak_ptr<State> weak = state_;
-    QMetaObject::invokeMethod(app, [weak] {
-        if (auto s = weak.lock()) Scheduler::Instance().WakeWaiting(s->waiter);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [weak] {
+            if (auto s = weak.lock()) Scheduler::Instance().WakeWaiting(s->waiter);
+        },
+        Qt::QueuedConnection);
 }
 
 bool WorkerNotice::Wait(int32_t timeoutMs)
@@ -555,17 +557,20 @@ void RunOnMainContext(const std::function<void()>& work)
     std::weak_ptr<detail::ThreadCore> waiter = scheduler.Shared(current);
     // `work` lives in the waiting fiber's frame, which stays put until `done` is set.
     const std::function<void()>* call = &work;
-    QMetaObject::invokeMethod(app, [job, waiter, call] {
-        try {
-            (*call)();
-        } catch (...) {
-            job->error = std::current_exception();
-        }
-        job->done.store(true);
-        Scheduler::Instance().WakeWaiting(waiter);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [job, waiter, call] {
+            try {
+                (*call)();
+            } catch (...) {
+                job->error = std::current_exception();
+            }
+            job->done.store(true);
+            Scheduler::Instance().WakeWaiting(waiter);
+        },
+        Qt::QueuedConnection);
     scheduler.WaitInFiber(current, job->done);
     if (job->error) std::rethrow_exception(job->error);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -11,7 +11,7 @@ namespace fw {
 namespace detail {
 struct ThreadCore;
 class Scheduler;
-}  // namespace detail
+}   // namespace detail
 
 // The framework's cooperative thread. `Run` starts it; its body, `Event_Run`, runs on a
 // fiber of the GUI thread and gives way to the event loop and to other threads only where
@@ -38,8 +38,8 @@ public:
     // thread kills itself) so that destructors in its frames run. When the thread waits at
     // a yield, Kill unwinds it before returning.
     void Kill();
-    void Suspend();   // stops scheduling it until Resume; a thread suspending itself yields
-    void Resume();    // continues a suspended or sleeping thread
+    void Suspend();                     // stops scheduling it until Resume; a thread suspending itself yields
+    void Resume();                      // continues a suspended or sleeping thread
     void Sleep(int32_t milliseconds);   // the thread waits; the GUI thread never sleeps
 
     Property<int32_t> State;      // read only: Running, Waiting, Suspended, Sleeping, NotRunning
@@ -67,4 +67,4 @@ private:
 // Time slice of a thread at the default priority, in milliseconds.
 constexpr int32_t kThreadTimeSliceMs = 4;
 
-}  // namespace fw
+}   // namespace fw

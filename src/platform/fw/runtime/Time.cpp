@@ -10,7 +10,7 @@ using Clock = std::chrono::steady_clock;
 // Set during static initialisation, i.e. at program start.
 const Clock::time_point gStart = Clock::now();
 std::function<int32_t()> gTestTicks;
-}  // namespace
+}   // namespace
 
 int32_t Ticks()
 {
@@ -21,9 +21,6 @@ int32_t Ticks()
 
 void SetTicksForTesting(std::function<int32_t()> ticks) { gTestTicks = std::move(ticks); }
 
-double Microseconds()
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - gStart).count();
-}
+double Microseconds() { return std::chrono::duration<double, std::micro>(Clock::now() - gStart).count(); }
 
-}  // namespace fw
+}   // namespace fw

@@ -14,4 +14,4 @@ void SetTicksForTesting(std::function<int32_t()> ticks);
 // Microseconds since the program started (monotonic clock), with fractions.
 double Microseconds();
 
-}  // namespace fw
+}   // namespace fw

@@ -91,4 +91,4 @@ void Timer::Fire()
     if (*alive) --firing_;
 }
 
-}  // namespace fw
+}   // namespace fw

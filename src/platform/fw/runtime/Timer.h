@@ -50,4 +50,4 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
-}  // namespace fw
+}   // namespace fw

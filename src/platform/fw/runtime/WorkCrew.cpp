@@ -75,4 +75,4 @@ void WorkCrew::Serve()
     }
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -46,4 +46,4 @@ private:
     size_t finished_ = 0, active_ = 0;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -79,4 +79,4 @@ private:
     std::vector<T> v_;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -16,7 +16,7 @@ int SextetOf(unsigned char c)
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 std::string EncodeBase64(const std::string& bytes, int32_t lineWidth)
 {
@@ -74,4 +74,4 @@ std::string DecodeBase64(const std::string& text)
     return out;
 }
 
-}  // namespace fw
+}   // namespace fw

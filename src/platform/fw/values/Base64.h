@@ -14,4 +14,4 @@ std::string EncodeBase64(const std::string& bytes, int32_t lineWidth = 76);
 // bytes they hold. Never raises.
 std::string DecodeBase64(const std::string& text);
 
-}  // namespace fw
+}   // namespace fw

@@ -19,7 +19,7 @@ double Clamp01(double v)
 
 uint8_t Unit(double v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0)); }
 
-}  // namespace
+}   // namespace
 
 double Color::Brightness() const { return std::max({Red, Green, Blue}) / 255.0; }
 
@@ -37,12 +37,9 @@ double Color::Hue() const
     if (mx == mn) return 0.0;
     const double d = mx - mn;
     double h;
-    if (mx == Red)
-        h = (Green - Blue) / d;
-    else if (mx == Green)
-        h = 2.0 + (Blue - Red) / d;
-    else
-        h = 4.0 + (Red - Green) / d;
+    if (mx == Red) h = (Green - Blue) / d;
+    else if (mx == Green) h = 2.0 + (Blue - Red) / d;
+    else h = 4.0 + (Red - Green) / d;
     h /= 6.0;
     if (h < 0) h += 1.0;
     return h;
@@ -72,12 +69,18 @@ Color HSV(double hue, double saturation, double value)
     const double q = v * (1.0 - s * f);
     const double t = v * (1.0 - s * (1.0 - f));
     switch (sector) {
-    case 0: return Color(Unit(v), Unit(t), Unit(p));
-    case 1: return Color(Unit(q), Unit(v), Unit(p));
-    case 2: return Color(Unit(p), Unit(v), Unit(t));
-    case 3: return Color(Unit(p), Unit(q), Unit(v));
-    case 4: return Color(Unit(t), Unit(p), Unit(v));
-    default: return Color(Unit(v), Unit(p), Unit(q));
+    case 0:
+        return Color(Unit(v), Unit(t), Unit(p));
+    case 1:
+        return Color(Unit(q), Unit(v), Unit(p));
+    case 2:
+        return Color(Unit(p), Unit(v), Unit(t));
+    case 3:
+        return Color(Unit(p), Unit(q), Unit(v));
+    case 4:
+        return Color(Unit(t), Unit(p), Unit(v));
+    default:
+        return Color(Unit(v), Unit(p), Unit(q));
     }
 }
 
@@ -86,4 +89,4 @@ Color CMY(double cyan, double magenta, double yellow)
     return Color(Unit(1.0 - Clamp01(cyan)), Unit(1.0 - Clamp01(magenta)), Unit(1.0 - Clamp01(yellow)));
 }
 
-}  // namespace fw
+}   // namespace fw

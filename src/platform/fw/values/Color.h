@@ -52,4 +52,4 @@ Color RGB(int32_t red, int32_t green, int32_t blue);
 Color HSV(double hue, double saturation, double value);
 Color CMY(double cyan, double magenta, double yellow);
 
-}  // namespace fw
+}   // namespace fw

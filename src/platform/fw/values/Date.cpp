@@ -101,16 +101,13 @@ QString LongTimeFormat(const QLocale& loc)
     return f.trimmed();
 }
 
-QDate ToQDate(int64_t y, int32_t m, int32_t d)
-{
-    return QDate(static_cast<int>(y), m, d);
-}
+QDate ToQDate(int64_t y, int32_t m, int32_t d) { return QDate(static_cast<int>(y), m, d); }
 
-}  // namespace
+}   // namespace
 
 namespace {
 std::function<double()> gTestNow;
-}  // namespace
+}   // namespace
 
 void SetNowForTesting(std::function<double()> now) { gTestNow = std::move(now); }
 
@@ -330,7 +327,7 @@ bool ParseSQL(const std::string& text, bool needTime, int64_t out[6])
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void Date::SetSQLDate(const std::string& text)
 {
@@ -362,7 +359,7 @@ int FixTwoDigitYear(int parsedYear)
     return y;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -386,8 +383,8 @@ bool ParseDateUncached(const std::string& text, Date& result)
         QStringList dateFormats{loc.dateFormat(QLocale::ShortFormat), loc.dateFormat(QLocale::LongFormat),
                                 AbbreviatedFormat(loc), loc.dateFormat(QLocale::NarrowFormat)};
         // Numeric dates typed with the full year.
-        const QString shortFull = RewriteRuns(loc.dateFormat(QLocale::ShortFormat), QLatin1Char('y'), 2,
-                                              QStringLiteral("yyyy"));
+        const QString shortFull =
+            RewriteRuns(loc.dateFormat(QLocale::ShortFormat), QLatin1Char('y'), 2, QStringLiteral("yyyy"));
         if (!dateFormats.contains(shortFull)) dateFormats << shortFull;
         const QStringList timeFormats{LongTimeFormat(loc), loc.timeFormat(QLocale::ShortFormat),
                                       loc.timeFormat(QLocale::LongFormat)};
@@ -416,7 +413,7 @@ bool ParseDateUncached(const std::string& text, Date& result)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 // Sorting by a date column parses the same cell texts over and over, and a failed
 // parse tries every format, so results are remembered per locale and text.
@@ -459,7 +456,7 @@ int32_t StrictField(const std::string& text, size_t maxDigits)
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 bool ParseDateMDY(const std::string& text, Date& result)
 {
@@ -484,4 +481,4 @@ int32_t DaysInMonth(int32_t year, int32_t month)
     return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -19,8 +19,8 @@ namespace fw {
 // year, SetDay(0) the last day of the previous month, SetMinute(-1) the minute before.
 class Date {
 public:
-    Date();                                     // the current local date and time
-    explicit Date(double totalSeconds);         // exactly that TotalSeconds
+    Date();                               // the current local date and time
+    explicit Date(double totalSeconds);   // exactly that TotalSeconds
     Date(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0, int32_t second = 0);
 
     static Date Now() { return Date(); }
@@ -36,14 +36,14 @@ public:
     void SetTotalSeconds(double s) { total_ = s; }
 
     int32_t Year() const;
-    int32_t Month() const;       // 1..12
-    int32_t Day() const;         // 1..31
-    int32_t Hour() const;        // 0..23
+    int32_t Month() const;   // 1..12
+    int32_t Day() const;     // 1..31
+    int32_t Hour() const;    // 0..23
     int32_t Minute() const;
     int32_t Second() const;
-    int32_t DayOfWeek() const;   // 1 = Sunday .. 7 = Saturday
-    int32_t DayOfYear() const;   // 1..366
-    int32_t WeekOfYear() const;  // 1..53; week 1 holds January 1st, weeks start on Sunday
+    int32_t DayOfWeek() const;    // 1 = Sunday .. 7 = Saturday
+    int32_t DayOfYear() const;    // 1..366
+    int32_t WeekOfYear() const;   // 1..53; week 1 holds January 1st, weeks start on Sunday
 
     void SetYear(int32_t v);
     void SetMonth(int32_t v);
@@ -59,13 +59,13 @@ public:
     void SetGMTOffset(double hours);
 
     // The framework's date texts in the system locale (QLocale::system()):
-    std::string ShortDate() const;        // locale short date, e.g. "12/13/26"
-    std::string LongDate() const;         // locale long date with weekday, e.g. "Sunday, December 13, 2026"
-    std::string AbbreviatedDate() const;  // long form with abbreviated names, e.g. "Sun, Dec 13, 2026"
-    std::string ShortTime() const;        // hours and minutes, e.g. "3:04 PM"
-    std::string LongTime() const;         // with seconds, no time zone, e.g. "3:04:05 PM"
-    std::string SQLDate() const;          // "YYYY-MM-DD"
-    std::string SQLDateTime() const;      // "YYYY-MM-DD HH:MM:SS"
+    std::string ShortDate() const;         // locale short date, e.g. "12/13/26"
+    std::string LongDate() const;          // locale long date with weekday, e.g. "Sunday, December 13, 2026"
+    std::string AbbreviatedDate() const;   // long form with abbreviated names, e.g. "Sun, Dec 13, 2026"
+    std::string ShortTime() const;         // hours and minutes, e.g. "3:04 PM"
+    std::string LongTime() const;          // with seconds, no time zone, e.g. "3:04:05 PM"
+    std::string SQLDate() const;           // "YYYY-MM-DD"
+    std::string SQLDateTime() const;       // "YYYY-MM-DD HH:MM:SS"
     // Setting from SQL texts; a text that does not parse raises UnsupportedFormatException.
     void SetSQLDate(const std::string& text);
     void SetSQLDateTime(const std::string& text);
@@ -85,7 +85,7 @@ private:
                   double fraction);
 
     double total_ = 0.0;
-    bool hasOffset_ = false;     // set by SetGMTOffset
+    bool hasOffset_ = false;   // set by SetGMTOffset
     double offsetHours_ = 0.0;
 };
 
@@ -110,4 +110,4 @@ void SetNowForTesting(std::function<double()> now);
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr double kSecondsFrom1904To1970 = 2082844800.0;
 
-}  // namespace fw
+}   // namespace fw

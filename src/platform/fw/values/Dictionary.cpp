@@ -87,4 +87,4 @@ Array<Variant> Dictionary::Values() const
     return out;
 }
 
-}  // namespace fw
+}   // namespace fw

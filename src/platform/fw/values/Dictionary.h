@@ -53,4 +53,4 @@ private:
     std::unordered_map<Variant, size_t, VariantHash> index_;
 };
 
-}  // namespace fw
+}   // namespace fw

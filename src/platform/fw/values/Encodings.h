@@ -51,7 +51,7 @@ inline constexpr TextEncoding SystemDefault = UTF8;
 
 // The encoding with that code, nil when the code is not one this program can convert.
 TextEncoding GetFromCode(int32_t code);
-}  // namespace Encodings
+}   // namespace Encodings
 
 // Encoding from base, variant and format (as the code's three parts); nil when unsupported.
 TextEncoding GetTextEncoding(int32_t base, int32_t variant = 0, int32_t format = 0);
@@ -92,4 +92,4 @@ Ref<TextConverter> GetTextConverter(TextEncoding from, TextEncoding to);
 // when they are valid UTF-8; nil when no encoding can be told, so callers keep the bytes.
 TextEncoding GuessJapaneseEncoding(const std::string& bytes);
 
-}  // namespace fw
+}   // namespace fw

@@ -10,15 +10,14 @@ namespace detail {
 // While a window builds itself, the flag that its destruction has begun: a handler bound
 // then is the window's, and runs only while the flag is clear (GUI thread only).
 inline thread_local std::shared_ptr<const bool> tBindingOwnerEnded;
-}  // namespace detail
+}   // namespace detail
 
 // Handlers bound while a scope lives belong to the owner whose `ended` flag it names.
 class BindingOwnerScope {
 public:
     explicit BindingOwnerScope(std::shared_ptr<const bool> ended)
         : previous_(std::exchange(detail::tBindingOwnerEnded, std::move(ended)))
-    {
-    }
+    {}
     ~BindingOwnerScope() { detail::tBindingOwnerEnded = std::move(previous_); }
     BindingOwnerScope(const BindingOwnerScope&) = delete;
     BindingOwnerScope& operator=(const BindingOwnerScope&) = delete;
@@ -63,4 +62,4 @@ private:
     std::function<R(Args...)> handler_;
 };
 
-}  // namespace fw
+}   // namespace fw

@@ -44,7 +44,7 @@ std::string FrameText(void* address)
     return module + offset;
 }
 
-}  // namespace
+}   // namespace
 
 void RuntimeException::TakeStack() noexcept
 {
@@ -65,4 +65,4 @@ std::vector<std::string> RuntimeException::Stack() const
     return texts;
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -43,12 +43,11 @@ private:
     std::vector<void*> frames_;
 };
 
-#define FW_DECLARE_EXCEPTION(Name, Base)                                          \
-    class Name : public Base {                                                     \
-    public:                                                                        \
-        Name() = default;                                                          \
-        explicit Name(std::string message, int32_t errorNumber = 0)                \
-            : Base(std::move(message), errorNumber) {}                             \
+#define FW_DECLARE_EXCEPTION(Name, Base) \
+    class Name : public Base { \
+    public: \
+        Name() = default; \
+        explicit Name(std::string message, int32_t errorNumber = 0) : Base(std::move(message), errorNumber) {} \
     };
 
 FW_DECLARE_EXCEPTION(NilObjectException, RuntimeException)
@@ -68,4 +67,4 @@ FW_DECLARE_EXCEPTION(UnsupportedOperationException, RuntimeException)
 FW_DECLARE_EXCEPTION(InvalidArgumentException, RuntimeException)
 FW_DECLARE_EXCEPTION(XmlException, RuntimeException)
 
-}  // namespace fw
+}   // namespace fw

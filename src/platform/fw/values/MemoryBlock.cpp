@@ -33,7 +33,7 @@ std::unique_ptr<uint8_t[]> Allocate(int64_t size)
     }
 }
 
-}  // namespace
+}   // namespace
 
 MemoryBlock::MemoryBlock(int64_t size)
 {
@@ -53,8 +53,7 @@ MemoryBlock::MemoryBlock(const void* bytes, int64_t size) : MemoryBlock(size)
 
 MemoryBlock::MemoryBlock(ExternalTag, void* data, int64_t size, std::shared_ptr<void> keepAlive)
     : data_(static_cast<uint8_t*>(data)), size_(size), external_(true), keepAlive_(std::move(keepAlive))
-{
-}
+{}
 
 Ref<MemoryBlock> MemoryBlock::FromString(const std::string& bytes)
 {
@@ -65,7 +64,8 @@ Ref<MemoryBlock> MemoryBlock::External(void* data, int64_t size, std::shared_ptr
 {
     if (size < 0) throw OutOfBoundsException("MemoryBlock size is negative");
     if (!data && size > 0) throw NilObjectException();
-    return Ref<MemoryBlock>(std::shared_ptr<MemoryBlock>(new MemoryBlock(ExternalTag{}, data, size, std::move(keepAlive))));
+    return Ref<MemoryBlock>(
+        std::shared_ptr<MemoryBlock>(new MemoryBlock(ExternalTag{}, data, size, std::move(keepAlive))));
 }
 
 Ref<MemoryBlock> MemoryBlock::Clone() const
@@ -216,8 +216,8 @@ std::string MemoryBlock::CString(int64_t offset) const
     Check(offset, 0);
     const uint8_t* start = data_ + offset;
     const void* nul = std::memchr(start, 0, static_cast<size_t>(size_ - offset));
-    const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start)
-                              : static_cast<size_t>(size_ - offset);
+    const size_t length =
+        nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start) : static_cast<size_t>(size_ - offset);
     return std::string(reinterpret_cast<const char*>(start), length);
 }
 
@@ -297,4 +297,4 @@ Ref<MemoryBlock> NewMemoryBlock(int64_t size)
     }
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -76,8 +76,8 @@ public:
     // Texts (bytes as they are, no encoding change).
     std::string StringValue(int64_t offset, int64_t length) const;
     std::string StringValue() const { return StringValue(0, size_); }   // the whole block
-    std::string PString(int64_t offset) const;   // a length byte, then that many bytes
-    std::string CString(int64_t offset) const;   // up to the first 0 byte or the block's end
+    std::string PString(int64_t offset) const;                          // a length byte, then that many bytes
+    std::string CString(int64_t offset) const;                          // up to the first 0 byte or the block's end
     // UTF-16 code units (order per LittleEndian) up to a 0 unit or the block's end, as UTF-8.
     std::string WString(int64_t offset) const;
 
@@ -140,4 +140,4 @@ private:
 // A new zero-filled block; nil for a negative size (the framework's failed New).
 Ref<MemoryBlock> NewMemoryBlock(int64_t size);
 
-}  // namespace fw
+}   // namespace fw

@@ -46,4 +46,4 @@ constexpr I Mod(I a, I b)
     return a % b;
 }
 
-}  // namespace fw
+}   // namespace fw

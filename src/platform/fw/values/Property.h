@@ -75,13 +75,8 @@ public:
 
     // Arithmetic properties compare through their conversion to T; the others need
     // these (a != b and b == a are derived from it).
-    friend bool operator==(const Property& a, const T& b)
-        requires(!std::is_arithmetic_v<T>)
-    {
-        return a.Get() == b;
-    }
-    friend bool operator==(const Property& a, std::nullptr_t)
-        requires(std::is_constructible_v<T, std::nullptr_t>)
+    friend bool operator==(const Property& a, const T& b) requires(!std::is_arithmetic_v<T>) { return a.Get() == b; }
+    friend bool operator==(const Property& a, std::nullptr_t) requires(std::is_constructible_v<T, std::nullptr_t>)
     {
         return a.Get() == T(nullptr);
     }
@@ -98,4 +93,4 @@ inline std::string operator+(const std::string& a, const Property<std::string>& 
 inline std::string operator+(const Property<std::string>& a, const char* b) { return a.Get() + b; }
 inline std::string operator+(const char* a, const Property<std::string>& b) { return a + b.Get(); }
 
-}  // namespace fw
+}   // namespace fw

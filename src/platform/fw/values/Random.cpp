@@ -15,7 +15,7 @@ int64_t FreshSeed()
     return static_cast<int64_t>(now) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15LL);
 }
 
-}  // namespace
+}   // namespace
 
 Random::Random() : Random(FreshSeed()) {}
 
@@ -55,7 +55,7 @@ std::function<double()>& RndSource()
     static std::function<double()> source;
     return source;
 }
-}  // namespace
+}   // namespace
 
 double Rnd()
 {
@@ -66,4 +66,4 @@ double Rnd()
 void SetRndSourceForTesting(std::function<double()> source) { RndSource() = std::move(source); }
 void SetRndSeedForTesting(int64_t seed) { RndGenerator().SetSeed(seed); }
 
-}  // namespace fw
+}   // namespace fw

@@ -16,10 +16,10 @@ public:
     int64_t Seed() const { return seed_; }
     void SetSeed(int64_t seed);
 
-    double Number();                          // 0.0 <= n < 1.0
-    int64_t InRange(int64_t min, int64_t max); // min..max inclusive (the bounds may come in either order)
-    int64_t LessThan(int64_t n);              // 0..n-1; 0 when n <= 0
-    double Gaussian();                        // normal distribution, mean 0, standard deviation 1
+    double Number();                             // 0.0 <= n < 1.0
+    int64_t InRange(int64_t min, int64_t max);   // min..max inclusive (the bounds may come in either order)
+    int64_t LessThan(int64_t n);                 // 0..n-1; 0 when n <= 0
+    double Gaussian();                           // normal distribution, mean 0, standard deviation 1
 
 private:
     int64_t seed_ = 0;
@@ -34,4 +34,4 @@ double Rnd();
 void SetRndSourceForTesting(std::function<double()> source);
 void SetRndSeedForTesting(int64_t seed);
 
-}  // namespace fw
+}   // namespace fw

@@ -17,9 +17,11 @@ public:
     Ref(std::nullptr_t) {}
     Ref(std::shared_ptr<T> p) : p_(std::move(p)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : p_(other.shared()) {}
+    Ref(const Ref<U>& other) : p_(other.shared())
+    {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(std::shared_ptr<U> p) : p_(std::move(p)) {}
+    Ref(std::shared_ptr<U> p) : p_(std::move(p))
+    {}
 
     T* operator->() const
     {
@@ -40,9 +42,15 @@ public:
 
     // Downcast; nil when the object is not a U (the framework's IsA test plus cast).
     template <class U>
-    Ref<U> As() const { return Ref<U>(std::dynamic_pointer_cast<U>(p_)); }
+    Ref<U> As() const
+    {
+        return Ref<U>(std::dynamic_pointer_cast<U>(p_));
+    }
     template <class U>
-    bool IsA() const { return dynamic_cast<U*>(p_.get()) != nullptr; }
+    bool IsA() const
+    {
+        return dynamic_cast<U*>(p_.get()) != nullptr;
+    }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.p_ == b.p_; }
     friend bool operator==(const Ref& a, std::nullptr_t) { return !a.p_; }
@@ -60,8 +68,7 @@ public:
     WeakRef(std::nullptr_t) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     WeakRef(const Ref<U>& r) : w_(std::shared_ptr<T>(r.shared()))
-    {
-    }
+    {}
 
     Ref<T> Get() const { return Ref<T>(w_.lock()); }
 
@@ -75,4 +82,4 @@ Ref<T> New(Args&&... args)
     return Ref<T>(std::make_shared<T>(std::forward<Args>(args)...));
 }
 
-}  // namespace fw
+}   // namespace fw

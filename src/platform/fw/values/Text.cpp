@@ -24,7 +24,8 @@ using utf8::kStrayByte;
 // Forward iteration over the characters of a text.
 struct Cursor {
     explicit Cursor(const std::string& s)
-        : begin(reinterpret_cast<const unsigned char*>(s.data())), p(begin), end(begin + s.size()) {}
+        : begin(reinterpret_cast<const unsigned char*>(s.data())), p(begin), end(begin + s.size())
+    {}
     bool AtEnd() const { return p >= end; }
     // Reads the next character and advances.
     char32_t Next()
@@ -206,7 +207,7 @@ std::string MapChars(const std::string& s, Map map)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- Lengths and pieces ----------------------------------------------------------
 
@@ -352,7 +353,7 @@ std::string FoldedKey(const std::string& s)
             continue;
         }
         const char32_t f = Fold(c.Next());
-        if (f < 0x80) {  // the Kelvin sign folds to k
+        if (f < 0x80) {   // the Kelvin sign folds to k
             out.push_back(static_cast<char>(f));
             continue;
         }
@@ -630,7 +631,7 @@ std::string UnsignedText(uint64_t v)
     return std::string(buf, r.ptr);
 }
 
-}  // namespace detail
+}   // namespace detail
 
 std::string Hex(double v) { return Hex(ToInt64(v)); }
 
@@ -730,7 +731,7 @@ double ReadNumber(const std::string& s, bool allowGrouping)
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 double Val(const std::string& s) { return ReadNumber(s, false); }
 
@@ -898,7 +899,7 @@ std::string FormatSection(double value, const std::string& pat, bool negative, b
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::string Format(double number, const std::string& pattern)
 {
@@ -910,4 +911,4 @@ std::string Format(double number, const std::string& pattern)
     return FormatSection(number, sections[0], number < 0, true);
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -109,11 +109,20 @@ std::string UnsignedText(uint64_t v);
 // Upper-case digits without leading zeros; a negative number is written as the two's
 // complement of its own type (Hex(int32_t(-1)) = "FFFFFFFF").
 template <std::integral I>
-std::string Hex(I v) { return detail::RadixDigits(static_cast<std::make_unsigned_t<I>>(v), 4); }
+std::string Hex(I v)
+{
+    return detail::RadixDigits(static_cast<std::make_unsigned_t<I>>(v), 4);
+}
 template <std::integral I>
-std::string Oct(I v) { return detail::RadixDigits(static_cast<std::make_unsigned_t<I>>(v), 3); }
+std::string Oct(I v)
+{
+    return detail::RadixDigits(static_cast<std::make_unsigned_t<I>>(v), 3);
+}
 template <std::integral I>
-std::string Bin(I v) { return detail::RadixDigits(static_cast<std::make_unsigned_t<I>>(v), 1); }
+std::string Bin(I v)
+{
+    return detail::RadixDigits(static_cast<std::make_unsigned_t<I>>(v), 1);
+}
 // Doubles are truncated to a 64-bit integer first.
 std::string Hex(double v);
 
@@ -128,7 +137,10 @@ std::string Str(I v)
 }
 std::string Str(double v);
 template <std::integral I>
-std::string CStr(I v) { return Str(v); }
+std::string CStr(I v)
+{
+    return Str(v);
+}
 std::string CStr(double v);
 inline std::string CStr(bool v) { return v ? "True" : "False"; }
 
@@ -159,4 +171,4 @@ bool IsValidUTF8(const std::string& s);
 // a byte that begins no valid UTF-8 character.
 size_t CharBytesAt(const std::string& s, size_t pos);
 
-}  // namespace fw
+}   // namespace fw

@@ -25,11 +25,17 @@ inline size_t DecodeAt(const unsigned char* p, const unsigned char* end, char32_
     char32_t c;
     char32_t min;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1; c = b0 & 0x1F; min = 0x80;
+        need = 1;
+        c = b0 & 0x1F;
+        min = 0x80;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2; c = b0 & 0x0F; min = 0x800;
+        need = 2;
+        c = b0 & 0x0F;
+        min = 0x800;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3; c = b0 & 0x07; min = 0x10000;
+        need = 3;
+        c = b0 & 0x07;
+        min = 0x10000;
     } else {
         cp = kStrayByte + b0;
         return 1;
@@ -74,4 +80,4 @@ inline void AppendUTF8(std::string& out, char32_t c)
     }
 }
 
-}  // namespace fw::utf8
+}   // namespace fw::utf8

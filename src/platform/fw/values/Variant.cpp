@@ -33,10 +33,8 @@ std::u32string FoldKey(const std::string& s)
     const QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     for (const uint c32 : q.toUcs4()) {
         const char32_t c = c32;
-        if (c < 0x80)
-            out.push_back((c >= 'A' && c <= 'Z') ? c + 32 : c);
-        else
-            out.push_back(QChar::toCaseFolded(c));
+        if (c < 0x80) out.push_back((c >= 'A' && c <= 'Z') ? c + 32 : c);
+        else out.push_back(QChar::toCaseFolded(c));
     }
     return out;
 }
@@ -59,20 +57,29 @@ bool TextEquals(const std::string& a, const std::string& b)
 
 size_t Mix(size_t seed, size_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
 
-}  // namespace
+}   // namespace
 
 int32_t Variant::Type() const
 {
     switch (v_.index()) {
-    case 0: return TypeNil;
-    case 1: return TypeBoolean;
-    case 2: return TypeInteger;
-    case 3: return TypeLong;
-    case 4: return TypeDouble;
-    case 5: return TypeString;
-    case 6: return TypeColor;
-    case 7: return TypeDate;
-    default: return TypeObject;
+    case 0:
+        return TypeNil;
+    case 1:
+        return TypeBoolean;
+    case 2:
+        return TypeInteger;
+    case 3:
+        return TypeLong;
+    case 4:
+        return TypeDouble;
+    case 5:
+        return TypeString;
+    case 6:
+        return TypeColor;
+    case 7:
+        return TypeDate;
+    default:
+        return TypeObject;
     }
 }
 
@@ -168,12 +175,18 @@ bool operator==(const Variant& a, const Variant& b)
     }
     if (a.v_.index() != b.v_.index()) return false;
     switch (a.v_.index()) {
-    case 0: return true;
-    case 1: return std::get<bool>(a.v_) == std::get<bool>(b.v_);
-    case 5: return TextEquals(std::get<std::string>(a.v_), std::get<std::string>(b.v_));
-    case 6: return std::get<Color>(a.v_) == std::get<Color>(b.v_);
-    case 7: return std::get<Date>(a.v_) == std::get<Date>(b.v_);
-    default: return std::get<Variant::Obj>(a.v_).identity == std::get<Variant::Obj>(b.v_).identity;
+    case 0:
+        return true;
+    case 1:
+        return std::get<bool>(a.v_) == std::get<bool>(b.v_);
+    case 5:
+        return TextEquals(std::get<std::string>(a.v_), std::get<std::string>(b.v_));
+    case 6:
+        return std::get<Color>(a.v_) == std::get<Color>(b.v_);
+    case 7:
+        return std::get<Date>(a.v_) == std::get<Date>(b.v_);
+    default:
+        return std::get<Variant::Obj>(a.v_).identity == std::get<Variant::Obj>(b.v_).identity;
     }
 }
 
@@ -183,22 +196,28 @@ size_t Variant::Hash() const
         // Integral doubles hash like the integer they equal.
         if (auto p = std::get_if<double>(&v_)) {
             const double d = *p;
-            if (d == std::trunc(d) && std::fabs(d) < 9.2e18) return Mix(1, std::hash<int64_t>()(static_cast<int64_t>(d)));
+            if (d == std::trunc(d) && std::fabs(d) < 9.2e18)
+                return Mix(1, std::hash<int64_t>()(static_cast<int64_t>(d)));
             return Mix(2, std::hash<double>()(d));
         }
         return Mix(1, std::hash<int64_t>()(Int64Value()));
     }
     switch (v_.index()) {
-    case 0: return 0;
-    case 1: return Mix(3, std::get<bool>(v_) ? 1 : 0);
+    case 0:
+        return 0;
+    case 1:
+        return Mix(3, std::get<bool>(v_) ? 1 : 0);
     case 5: {
         const std::u32string f = FoldKey(std::get<std::string>(v_));
         return Mix(4, std::hash<std::u32string>()(f));
     }
-    case 6: return Mix(5, std::get<Color>(v_).Value());
-    case 7: return Mix(6, std::hash<double>()(std::get<Date>(v_).TotalSeconds()));
-    default: return Mix(7, std::hash<const void*>()(std::get<Obj>(v_).identity));
+    case 6:
+        return Mix(5, std::get<Color>(v_).Value());
+    case 7:
+        return Mix(6, std::hash<double>()(std::get<Date>(v_).TotalSeconds()));
+    default:
+        return Mix(7, std::hash<const void*>()(std::get<Obj>(v_).identity));
     }
 }
 
-}  // namespace fw
+}   // namespace fw

@@ -44,10 +44,8 @@ public:
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
     Variant(I i)
     {
-        if constexpr (sizeof(I) < 4 || (sizeof(I) == 4 && std::is_signed_v<I>))
-            v_ = static_cast<int32_t>(i);
-        else
-            v_ = static_cast<int64_t>(i);
+        if constexpr (sizeof(I) < 4 || (sizeof(I) == 4 && std::is_signed_v<I>)) v_ = static_cast<int32_t>(i);
+        else v_ = static_cast<int64_t>(i);
     }
     Variant(double d) : v_(d) {}
     Variant(float d) : v_(static_cast<double>(d)) {}
@@ -56,7 +54,8 @@ public:
     Variant(const Color& c) : v_(c) {}
     Variant(const Date& d) : v_(d) {}
     template <class T>
-    Variant(const Ref<T>& r) : Variant(r.shared()) {}
+    Variant(const Ref<T>& r) : Variant(r.shared())
+    {}
     template <class T>
     Variant(const std::shared_ptr<T>& p)
     {
@@ -94,8 +93,7 @@ public:
             o->thrower(o->ptr.get());
         } catch (T* p) {
             return Ref<T>(std::shared_ptr<T>(o->ptr, p));
-        } catch (...) {
-        }
+        } catch (...) {}
         return Ref<T>();
     }
     // The object's address as identity (most-derived address for polymorphic types); nullptr for values.
@@ -120,10 +118,8 @@ private:
             using U = std::remove_cv_t<T>;
             Obj o;
             o.ptr = std::const_pointer_cast<U>(std::shared_ptr<T>(p));
-            if constexpr (std::is_polymorphic_v<U>)
-                o.identity = dynamic_cast<const void*>(p.get());
-            else
-                o.identity = static_cast<const void*>(p.get());
+            if constexpr (std::is_polymorphic_v<U>) o.identity = dynamic_cast<const void*>(p.get());
+            else o.identity = static_cast<const void*>(p.get());
             o.type = &typeid(U);
             o.thrower = [](void* q) { throw static_cast<U*>(q); };
             return o;
@@ -137,4 +133,4 @@ struct VariantHash {
     size_t operator()(const Variant& v) const { return v.Hash(); }
 };
 
-}  // namespace fw
+}   // namespace fw

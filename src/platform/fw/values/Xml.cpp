@@ -44,10 +44,8 @@ void DropLayoutSpace(QDomNode node)
     QDomNode c = node.firstChild();
     while (!c.isNull()) {
         QDomNode next = c.nextSibling();
-        if (c.isElement())
-            DropLayoutSpace(c);
-        else if (hasElement && c.isText() && !c.isCDATASection() && IsXmlSpace(c.nodeValue()))
-            node.removeChild(c);
+        if (c.isElement()) DropLayoutSpace(c);
+        else if (hasElement && c.isText() && !c.isCDATASection() && IsXmlSpace(c.nodeValue())) node.removeChild(c);
         c = next;
     }
 }
@@ -118,7 +116,7 @@ void CheckText(const std::string& text)
     if (!IsXmlText(text)) throw XmlException("The text holds characters that XML cannot carry");
 }
 
-}  // namespace
+}   // namespace
 
 bool IsXmlText(const std::string& bytes)
 {
@@ -130,7 +128,9 @@ bool IsXmlText(const std::string& bytes)
 
 // ---- XmlNode ----------------------------------------------------------------------
 
-XmlNode::XmlNode(const QDomNode& node) : node_(node), owner_(node.isDocument() ? node.toDocument() : node.ownerDocument()) {}
+XmlNode::XmlNode(const QDomNode& node)
+    : node_(node), owner_(node.isDocument() ? node.toDocument() : node.ownerDocument())
+{}
 
 XmlNode::~XmlNode() = default;
 
@@ -197,7 +197,7 @@ void CheckInsertable(const QDomNode& parent, const Ref<XmlNode>& child)
         throw XmlException("This node cannot hold children");
 }
 
-}  // namespace
+}   // namespace
 
 Ref<XmlNode> XmlNode::AppendChild(const Ref<XmlNode>& child)
 {
@@ -302,10 +302,8 @@ void XmlDocument::LoadXml(const std::string& text)
             break;
         case QXmlStreamReader::Characters:
             if (current.isDocument()) break;   // white space around the root element
-            if (reader.isCDATA())
-                current.appendChild(owner_.createCDATASection(reader.text().toString()));
-            else
-                current.appendChild(owner_.createTextNode(reader.text().toString()));
+            if (reader.isCDATA()) current.appendChild(owner_.createCDATASection(reader.text().toString()));
+            else current.appendChild(owner_.createTextNode(reader.text().toString()));
             break;
         case QXmlStreamReader::Comment:
             current.appendChild(owner_.createComment(reader.text().toString()));
@@ -354,4 +352,4 @@ std::string XmlDocument::ToString() const
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body;
 }
 
-}  // namespace fw
+}   // namespace fw

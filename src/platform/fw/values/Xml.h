@@ -31,7 +31,7 @@ inline constexpr int32_t DOCUMENT_NODE = 9;
 inline constexpr int32_t DOCUMENT_TYPE_NODE = 10;
 inline constexpr int32_t DOCUMENT_FRAGMENT_NODE = 11;
 inline constexpr int32_t NOTATION_NODE = 12;
-}  // namespace XmlNodeType
+}   // namespace XmlNodeType
 
 // Whether XML 1.0 can carry the bytes as text: valid UTF-8 (no overlong forms, surrogates
 // or values above U+10FFFF) made only of XML characters (tab, line feed, carriage return,
@@ -123,7 +123,7 @@ inline constexpr int kMaxXmlDepth = 512;
 
 class XmlDocument : public XmlNode {
 public:
-    XmlDocument();                               // empty
+    XmlDocument();   // empty
     explicit XmlDocument(const QDomDocument& doc);
     static Ref<XmlDocument> Create();
 
@@ -146,4 +146,4 @@ public:
     QDomDocument& DomDocument() { return owner_; }
 };
 
-}  // namespace fw
+}   // namespace fw
