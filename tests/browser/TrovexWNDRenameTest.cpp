@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <QLabel>
+
 #include <cstdio>
 
 #include <functional>
@@ -20,6 +22,7 @@
 #include "platform/fw/values/Text.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/ModalKeys.h"
 
 namespace {
 
@@ -149,6 +152,35 @@ TEST_F(TrovexWNDRenameTest, ANameTooLongKeepsTheFieldOpen)
     EXPECT_TRUE(testfs::Exists(At(n255)));
     EXPECT_FALSE(testfs::Exists(At("alpha.txt")));
     EXPECT_EQ(dialogs.texts.size(), 1u);
+    ExpectFieldIdle();
+    ASSERT_EQ(::rename(At(n255).c_str(), At("alpha.txt").c_str()), 0);
+}
+
+// The same refusal through the real message box, answered by Return as a user would: once the
+// box's loop ends the field has the keyboard again, with the name the user typed.
+TEST_F(TrovexWNDRenameTest, ANameTooLongShowsARealBoxAndTheFieldTakesTheKeysAfter)
+{
+    const std::string n256 = std::string(252, 'n') + ".txt";
+    if (::pathconf(FixturePath().c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "names here are not 255 bytes";
+    std::string boxText;
+    testsupport::ModalWatch user([&](QWidget& modal) {
+        for (QLabel* l : modal.findChildren<QLabel*>()) boxText += l->text().toStdString();
+        testsupport::KeyToWindow(*modal.windowHandle(), Qt::Key_Return);
+    });
+
+    StartAndType("alpha.txt", n256);
+    ft::KeyPress(*w, K(Keys::Return));
+
+    ASSERT_TRUE(user.Acted());
+    EXPECT_FALSE(user.GaveUp());
+    EXPECT_NE(boxText.find("The name is too long."), std::string::npos) << boxText;
+    EXPECT_TRUE(testfs::Exists(At("alpha.txt")));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Cell()->Visible() && Cell()->HasFocus(); }, 10000));
+    EXPECT_EQ(Cell()->Text(), n256);
+    ft::KeyPress(*w, K(Keys::Backspace));
+    ft::KeyPress(*w, K(Keys::Return));
+    const std::string n255 = n256.substr(0, 255);
+    EXPECT_TRUE(testfs::Exists(At(n255)));
     ExpectFieldIdle();
     ASSERT_EQ(::rename(At(n255).c_str(), At("alpha.txt").c_str()), 0);
 }
