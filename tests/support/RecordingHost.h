@@ -118,44 +118,11 @@ private:
     void Note(OpenerCall call) { calls.push_back(std::move(call)); }
 };
 
-// A host without browser windows of its own that records its openers' calls in `calls` and,
-// in `hostCalls`, each call asking a window to change ("noUpdate 1", "notify", "update",
-// "refresh", "theme 3 all", "newTab name", "showFolder name", "stopSearch",
-// "showParent name", "filterHidden"), with the window's title after a tab.
+// A host without browser windows of its own that records its openers' calls in `calls`; what it
+// is asked to do to a window it leaves undone, as NullBrowserHost does.
 class RecordingHost : public RecordingOpeners<NullBrowserHost> {
 public:
     using RecordingOpeners::RecordingOpeners;
-
-    void SetPaneNoUpdate(fw::Window& w, bool noUpdate) override { Host(w, noUpdate ? "noUpdate 1" : "noUpdate 0"); }
-    void NotifyPaneOfChange(fw::Window& w) override { Host(w, "notify"); }
-    void UpdatePane(fw::Window& w) override { Host(w, "update"); }
-    void RefreshWindow(fw::Window& w) override { Host(w, "refresh"); }
-    void SetTheme(fw::Window& w, int32_t theme, bool allWindows) override
-    {
-        Host(w, "theme " + std::to_string(theme) + (allWindows ? " all" : ""));
-    }
-    void NewTab(fw::Window& w, const fw::Ref<fw::FolderItem>& folder, bool select) override
-    {
-        Host(w, "newTab " + NameOf(folder) + (select ? " selected" : ""));
-    }
-    void ShowFolder(fw::Window& w, const fw::Ref<fw::FolderItem>& folder) override
-    {
-        Host(w, "showFolder " + NameOf(folder));
-    }
-    void StopSearch(fw::Window& w) override { Host(w, "stopSearch"); }
-    void ShowParentFromFilterColumn(fw::Window& w, const fw::Ref<fw::FolderItem>& folder) override
-    {
-        Host(w, "showParent " + NameOf(folder));
-    }
-    void FilterColumnHidden(fw::Window& w) override { Host(w, "filterHidden"); }
-
-    std::vector<std::string> hostCalls;
-
-protected:
-    void Host(const fw::Window& w, const std::string& call) { hostCalls.push_back(call + "\t" + w.Title()); }
-
-private:
-    static std::string NameOf(const fw::Ref<fw::FolderItem>& item) { return item ? item->Name() : "<nil>"; }
 };
 
 }   // namespace testsupport
