@@ -6,9 +6,15 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
+
+// What a side that did not finish, or a ratio with nothing to divide by, reports instead of a
+// figure: a goal without a figure fails rather than passing as 0.
+inline constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
 
 // `value` against an upper bound `goal`, both in `unit` ("x" for a ratio, "s", "B"...). The
 // machine's load when the goal was measured goes with it: a busy machine slows the side that
@@ -17,6 +23,12 @@ inline void PrintGoal(const std::string& what, double value, double goal, const 
 {
     double load = -1;
     ::getloadavg(&load, 1);
+    if (!std::isfinite(value) || value < 0) {
+        std::printf("GOAL %-58s %10s %-2s (goal <= %g %s)  FAIL  load %.1f\n", what.c_str(), "no figure", "", goal,
+                    unit, load);
+        std::fflush(stdout);
+        return;
+    }
     std::printf("GOAL %-58s %10.3f %-2s (goal <= %g %s)  %s  load %.1f\n", what.c_str(), value, unit, goal, unit,
                 value <= goal ? "PASS" : "FAIL", load);
     std::fflush(stdout);

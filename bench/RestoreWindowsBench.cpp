@@ -1,15 +1,17 @@
 // A start that restores its saved browser windows, with 100 saved windows and with 25, two
 // ways:
 // - in this process on the offscreen platform: the application object opens as at launch
-//   (settings read, menus made, every saved window made and shown), nothing mapped on a
-//   screen and no process started;
+//   (settings read, menus made, every saved window it opens made and shown), nothing mapped
+//   on a screen and no process started;
 // - the program itself under Xvfb, as a user starts it: from the start of its process until
 //   every restored window has painted on the X server, as the program reports it when
 //   TROVEX_REPORT_RESTORED_PAINT is set (it then quits). Skipped, with a message, where Xvfb
 //   is missing.
-// Each is timed on the wall clock and on the CPU time of all threads. Goals: 100 windows in
-// at most 2 s, and at most 5 times the time of 25 (the cost grows with the windows, not with
-// their square).
+// A start opens at most App::kMostWindowsAtStart of the saved windows (the front-most), so
+// with 100 saved the user waits for that many. Each is timed on the wall clock and on the CPU
+// time of all threads. Goals: 100 saved windows in at most 2 s, and at most 5 times the time
+// of 25 (the cost grows with the windows, not with their square). A run in which a window
+// that should open did not has no figure and fails.
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +71,9 @@ struct Spent {
     double wall = -1, cpu = 0;   // wall < 0: not every window came
 };
 
+// How many windows a start with `saved` saved windows opens.
+int Opened(int saved) { return static_cast<int>(std::min<int64_t>(saved, App::kMostWindowsAtStart)); }
+
 // From the application's Open to every saved window shown, in this process.
 Spent TimeStart(int windows)
 {
@@ -91,7 +96,7 @@ Spent TimeStart(int windows)
     app.reset();
     BrowserHost::Register(before);
     Preferences::ResetForTesting();
-    return shown >= windows ? spent : Spent{};
+    return shown >= Opened(windows) ? spent : Spent{};
 }
 
 // An X server of its own for the program's runs, on a display it picks; none where Xvfb is
@@ -146,22 +151,33 @@ Spent TimeProgramStart(const Xvfb& x, int windows)
                                   true);
     int painted = 0;
     double cpu = 0;
-    if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 || painted < windows)
+    if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 || painted < Opened(windows))
         return {};
     return {r.firstLine, cpu};
 }
 
+// The median of each, or no figure when a round did not open every window it should.
+double MedianOf(const std::vector<Spent>& runs, double Spent::*field)
+{
+    std::vector<double> v;
+    for (const Spent& s : runs) {
+        if (s.wall < 0) return kNoFigure;
+        v.push_back(s.*field);
+    }
+    return Median(v);
+}
+
 void PrintGoals(const std::string& how, const std::vector<Spent>& many, const std::vector<Spent>& few)
 {
-    std::vector<double> mw, mc, fewWall, fc;
-    for (const Spent& s : many) mw.push_back(s.wall), mc.push_back(s.cpu);
-    for (const Spent& s : few) fewWall.push_back(s.wall), fc.push_back(s.cpu);
-    std::printf("%s: 100 windows %.2f s (CPU %.2f s), 25 windows %.2f s (CPU %.2f s), medians of %zu\n", how.c_str(),
-                Median(mw), Median(mc), Median(fewWall), Median(fc), mw.size());
-    PrintGoal(how + ": 100 saved windows, wall", Median(mw), 2.0, "s");
-    PrintGoal(how + ": 100 saved windows, CPU", Median(mc), 2.0, "s");
-    PrintGoal(how + ": 100 vs 25 saved windows, wall", Median(fewWall) > 0 ? Median(mw) / Median(fewWall) : 0, 5);
-    PrintGoal(how + ": 100 vs 25 saved windows, CPU", Median(fc) > 0 ? Median(mc) / Median(fc) : 0, 5);
+    const double mw = MedianOf(many, &Spent::wall), mc = MedianOf(many, &Spent::cpu);
+    const double fw = MedianOf(few, &Spent::wall), fc = MedianOf(few, &Spent::cpu);
+    std::printf("%s: 100 saved windows (%d opened) %.2f s (CPU %.2f s), 25 windows %.2f s (CPU %.2f s), medians of "
+                "%zu\n",
+                how.c_str(), Opened(100), mw, mc, fw, fc, many.size());
+    PrintGoal(how + ": 100 saved windows, wall", mw, 2.0, "s");
+    PrintGoal(how + ": 100 saved windows, CPU", mc, 2.0, "s");
+    PrintGoal(how + ": 100 vs 25 saved windows, wall", fw > 0 ? mw / fw : kNoFigure, 5);
+    PrintGoal(how + ": 100 vs 25 saved windows, CPU", fc > 0 ? mc / fc : kNoFigure, 5);
 }
 
 // The 100 and the 25 windows in turns, the order turned each round: a start made after

@@ -91,8 +91,8 @@ inline std::string TreeName() { return std::to_string(TreeBytes() >> 20) + " MiB
 inline void PrintSideGoals(const Sides& sides, const std::string& what, double goal)
 {
     const double tool = Median(sides.tool), toolCpu = Median(sides.toolCpu);
-    PrintGoal(what, tool > 0 ? Median(sides.ours) / tool : 0, goal);
-    PrintGoal(what + ", CPU of all threads", toolCpu > 0 ? Median(sides.oursCpu) / toolCpu : 0, goal);
+    PrintGoal(what, tool > 0 ? Median(sides.ours) / tool : kNoFigure, goal);
+    PrintGoal(what + ", CPU of all threads", toolCpu > 0 ? Median(sides.oursCpu) / toolCpu : kNoFigure, goal);
 }
 
 // User and system time of every thread of this process so far.
