@@ -151,7 +151,8 @@ Spent TimeProgramStart(const Xvfb& x, int windows)
                                   true);
     int painted = 0;
     double cpu = 0;
-    if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 || painted < Opened(windows))
+    if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 ||
+        painted < Opened(windows))
         return {};
     return {r.firstLine, cpu};
 }
@@ -171,9 +172,10 @@ void PrintGoals(const std::string& how, const std::vector<Spent>& many, const st
 {
     const double mw = MedianOf(many, &Spent::wall), mc = MedianOf(many, &Spent::cpu);
     const double fw = MedianOf(few, &Spent::wall), fc = MedianOf(few, &Spent::cpu);
-    std::printf("%s: 100 saved windows (%d opened) %.2f s (CPU %.2f s), 25 windows %.2f s (CPU %.2f s), medians of "
-                "%zu\n",
-                how.c_str(), Opened(100), mw, mc, fw, fc, many.size());
+    std::printf(
+        "%s: 100 saved windows (%d opened) %.2f s (CPU %.2f s), 25 windows %.2f s (CPU %.2f s), medians of "
+        "%zu\n",
+        how.c_str(), Opened(100), mw, mc, fw, fc, many.size());
     PrintGoal(how + ": 100 saved windows, wall", mw, 2.0, "s");
     PrintGoal(how + ": 100 saved windows, CPU", mc, 2.0, "s");
     PrintGoal(how + ": 100 vs 25 saved windows, wall", fw > 0 ? mw / fw : kNoFigure, 5);
