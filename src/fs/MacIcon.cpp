@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/carbon/FileManager.h"
+#include "platform/carbon/IconRefs.h"
 #include "platform/carbon/LaunchServices.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/fsys/Fsys.h"
@@ -80,19 +81,6 @@ QImage ThemeImage(const std::string& name, const std::string& generic, int size)
     if (img.isNull()) img = FallbackImage(name, size);
     cache.emplace(key, img);
     return img;
-}
-
-QColor LabelColor(int label)
-{
-    static const QColor colors[8] = {QColor(),
-                                     QColor(168, 168, 168),
-                                     QColor(152, 214, 82),
-                                     QColor(190, 136, 226),
-                                     QColor(98, 160, 255),
-                                     QColor(250, 228, 80),
-                                     QColor(252, 96, 86),
-                                     QColor(250, 168, 64)};
-    return colors[label & 7];
 }
 
 }   // namespace
@@ -203,9 +191,7 @@ QImage MacIcon::Render() const
     p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
     const int label = (pTransform >> 8) & 7;
     if (label) {
-        QColor c = LabelColor(label);
-        c.setAlpha(110);
-        p.fillRect(img.rect(), c);
+        p.fillRect(img.rect(), carbon::LabelTint(label));
     }
     if (pTransform & kTransformSelected) p.fillRect(img.rect(), QColor(0, 0, 0, 90));
     p.end();

@@ -51,22 +51,6 @@ QIcon ThemeIcon(const QString& name)
     return icon;
 }
 
-// The Finder label colours 1 to 7, laid over the icon's own pixels only.
-QColor LabelTint(int label)
-{
-    static const QColor colors[8] = {QColor(),
-                                     QColor(168, 168, 168),
-                                     QColor(152, 214, 82),
-                                     QColor(190, 136, 226),
-                                     QColor(98, 160, 255),
-                                     QColor(250, 228, 80),
-                                     QColor(252, 96, 86),
-                                     QColor(250, 168, 64)};
-    QColor c = colors[label & 7];
-    c.setAlpha(110);
-    return c;
-}
-
 QIcon IconFor(const std::string& path, bool folder)
 {
     QStringList names;
@@ -105,6 +89,22 @@ OSErr NewIconRef(const QIcon& icon, IconRef* outIconRef)
     return noErr;
 }
 }   // namespace
+
+// The Finder label colours 1 to 7, laid over the icon's own pixels only.
+QColor LabelTint(int label)
+{
+    static const QColor colors[8] = {QColor(),
+                                     QColor(168, 168, 168),
+                                     QColor(152, 214, 82),
+                                     QColor(190, 136, 226),
+                                     QColor(98, 160, 255),
+                                     QColor(250, 228, 80),
+                                     QColor(252, 96, 86),
+                                     QColor(250, 168, 64)};
+    QColor c = colors[label & 7];
+    c.setAlpha(110);
+    return c;
+}
 
 OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
 {

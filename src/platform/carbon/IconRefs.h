@@ -12,6 +12,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/QuickDraw.h"
 
+class QColor;
 class QIcon;
 
 namespace carbon {
@@ -45,6 +46,9 @@ enum : int16_t {
 };
 
 enum : uint32_t { kIconServicesNormalUsageFlag = 0 };
+
+// The colour a Finder label (1 to 7) tints an icon with, translucent; label 0 has none.
+QColor LabelTint(int label);
 
 OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIconRef);
 // The same for a raw-byte path (what GetIconRefFromFile resolves the FSSpec to).
