@@ -27,6 +27,7 @@
 #include "tools/stacks/StacksDRW.h"
 #include "fileview/listers/cFileLister.h"
 #include "info/GetInfoWND.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 #include "support/LayoutInvariants.h"
@@ -416,8 +417,11 @@ TEST_F(ToolWindowLayout, EveryToolWindowKeepsItsControlsApartInsideAndInOrder)
          {}},
         {"update check",
          [] {
-             WNDCheckNew::Instance()->Show();
-             return fw::Ref<fw::Window>(WNDCheckNew::Instance());
+             fw::Ref<WNDCheckNew> w = WNDCheckNew::Instance();
+             w->Show();
+             // Checked once the check has ended (here, failed), with its longest status.
+             EXPECT_TRUE(testsupport::WaitUntil([&] { return !w->ProgressIndicator()->Visible(); }));
+             return fw::Ref<fw::Window>(w);
          },
          nullptr,
          {},

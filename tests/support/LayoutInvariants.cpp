@@ -226,7 +226,9 @@ Faults InOrder(const fw::Window& w, Order order, const std::vector<std::string>&
             continue;
         }
         if (before) {
-            const QRect a = Painted(*before), b = Painted(*c);
+            // A control that paints nothing now (an empty label) stands where its rectangle is.
+            const auto at = [](const fw::RectControl& x) { return Painted(x).isEmpty() ? RectOf(x) : Painted(x); };
+            const QRect a = at(*before), b = at(*c);
             const std::string pair =
                 NameOf(*before) + " " + Show(RectOf(*before)) + " then " + name + " " + Show(RectOf(*c));
             switch (order) {

@@ -60,8 +60,9 @@ std::vector<std::string> Captioned(const fw::Window& w);
 Faults TextFits(const fw::Window& w, const std::vector<std::string>& names);
 
 enum class Order {
-    LeftToRight,   // on one row, each right of the one before (as painted)
-    TopToBottom,   // each below the one before (as painted)
+    // Where a control paints (an empty label: its rectangle):
+    LeftToRight,   // on one row, each right of the one before
+    TopToBottom,   // each below the one before
     Tab,           // in the keyboard's order: the same container, TabIndex rising
 };
 
