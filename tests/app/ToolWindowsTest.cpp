@@ -254,7 +254,7 @@ struct LaidOut {
     layoutcheck::Expect expect;
     // Texts the layout gives less room than the test font needs.
     std::vector<std::string> cramped;
-    // Orders the window's description gives.
+    // The orders its controls are meant to stand in.
     std::vector<std::pair<Order, std::vector<std::string>>> orders;
 };
 
@@ -272,8 +272,8 @@ void CheckLayout(fw::Window& w, const LaidOut& l)
 }   // namespace
 
 // Every tool window, opened as the program opens it: each control it shows lies within the
-// window and its container and clear of the others, holds its text, and the controls its
-// description puts in an order stand in it.
+// window and its container and clear of the others, holds its text, and the controls meant
+// to stand in an order stand in it.
 TEST_F(ToolWindowLayout, EveryToolWindowKeepsItsControlsApartInsideAndInOrder)
 {
     const BrowserHost::Openers& open = BrowserHost::Installed();
