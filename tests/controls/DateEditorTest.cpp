@@ -12,6 +12,7 @@
 #include "platform/fw/values/Date.h"
 #include "strings/Localization.h"
 #include "support/FileFixture.h"
+#include "support/LayoutInvariants.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -318,38 +319,24 @@ TEST_F(DateEditorTest, UpAndDownStepTheFocusedFieldAndTabMovesOn)
 TEST_F(DateEditorTest, EveryControlShowsWholeInsideItsGroup)
 {
     Ask(fw::New<Date>(2026, 8, 9), [&](EDateWND& w) {
-        const auto gb = w.gb();
-        std::vector<fw::Ref<fw::RectControl>> inside;
-        for (int32_t i = 0; i < 6; ++i) inside.push_back(w.e1(i));
-        for (int32_t n = 1; n <= 6; ++n) inside.push_back(w.LittleArrows(n));
-        inside.push_back(w.p1());
-        inside.push_back(w.St2());
-        inside.push_back(w.st3());
-        for (const char* name : {"MonthName", "DayName", "YearName"}) {
-            auto label = w.ControlAs<fw::StaticText>(name);
-            ASSERT_TRUE(label) << name;
-            inside.push_back(label);
-        }
         // The pop-up is as wide and high as its style asks, to show "AM" or "PM" whole.
         EXPECT_GE(w.p1()->Width(), w.p1()->IdealWidth());
         EXPECT_GE(w.p1()->Height(), w.p1()->IdealHeight());
-        auto right = [](const fw::Ref<fw::RectControl>& c) { return c->Left() + c->Width(); };
-        auto bottom = [](const fw::Ref<fw::RectControl>& c) { return c->Top() + c->Height(); };
-        for (size_t i = 0; i < inside.size(); ++i) {
-            const auto& a = inside[i];
-            EXPECT_GE(a->Left(), gb->Left()) << a->Name();
-            EXPECT_LE(right(a), right(gb)) << a->Name();
-            EXPECT_LE(bottom(a), bottom(gb)) << a->Name();
-            for (size_t j = i + 1; j < inside.size(); ++j) {
-                const auto& b = inside[j];
-                const bool apart =
-                    right(a) <= b->Left() || right(b) <= a->Left() || bottom(a) <= b->Top() || bottom(b) <= a->Top();
-                EXPECT_TRUE(apart) << a->Name() << " overlaps " << b->Name();
-            }
+        EXPECT_EQ(layoutcheck::Placement(w), layoutcheck::Faults{});
+        EXPECT_EQ(layoutcheck::TextFits(w, layoutcheck::Captioned(w)), layoutcheck::Faults{});
+        // The group holds the fields and their labels; the buttons stand below it.
+        std::vector<std::string> held = {"St2", "st3", "MonthName", "DayName", "YearName", "p1"};
+        for (int32_t i = 0; i < 6; ++i) {
+            held.push_back("e1(" + std::to_string(i) + ")");
+            held.push_back("LittleArrows" + std::to_string(i + 1));
         }
-        EXPECT_LE(right(gb), w.Width());
-        EXPECT_LE(bottom(gb), w.PushButton1()->Top());
-        EXPECT_LE(bottom(w.PushButton1()), w.Height());
+        for (const std::string& name : held) {
+            const fw::RectControl* c = layoutcheck::Find(w, name);
+            ASSERT_TRUE(c) << name;
+            EXPECT_EQ(c->Parent(), w.gb().get()) << name;
+        }
+        EXPECT_EQ(layoutcheck::InOrder(w, layoutcheck::Order::TopToBottom, {"gb", "PushButton1"}),
+                  layoutcheck::Faults{});
         PressCancel(w);
     });
 }

@@ -123,7 +123,8 @@ TEST_F(BatchInfoWNDTest, TheNameOperationEnablesTheReplacementForTheTwoReplaceRo
 TEST_F(BatchInfoWNDTest, TheTwoCheckBoxesEnableTheirControlsAndKeepTheirState)
 {
     Ref<BatchInfoWND> w = BatchInfoWND::Instance();
-    fw::test::Click(*w, 80, 272);   // c1's box
+    // On the box at the left end of c1, not on its caption.
+    fw::test::Click(*w, w->c1()->Left() + 5, w->c1()->Top() + w->c1()->Height() / 2);
     EXPECT_TRUE(w->c1()->Value());
     EXPECT_TRUE(w->fvisible()->Enabled());
     EXPECT_TRUE(w->flocked()->Enabled());

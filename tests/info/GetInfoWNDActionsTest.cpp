@@ -62,7 +62,9 @@ TEST_F(GetInfoTest, TheIconRevealsVisibleItemsAndDragsThem)
     testfs::WriteFile(dir / ".hidden", "listed\n");
     auto w = Show(dir / "seen");
     w->Show();
-    fw::test::Click(*w, 30, 30);
+    // The middle of the icon, and a few pixels right of it for a drag.
+    const int32_t x = w->ficon()->Left() + w->ficon()->Width() / 2, y = w->ficon()->Top() + w->ficon()->Height() / 2;
+    fw::test::Click(*w, x, y);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().first, "ShowItems");
 
@@ -72,20 +74,20 @@ TEST_F(GetInfoTest, TheIconRevealsVisibleItemsAndDragsThem)
         return fw::kDragActionCopy;
     });
     const size_t revealed = calls.size();
-    fw::test::MouseDown(*w, 30, 30);
-    fw::test::MouseDrag(*w, 35, 30);
-    fw::test::MouseUp(*w, 35, 30);
+    fw::test::MouseDown(*w, x, y);
+    fw::test::MouseDrag(*w, x + 5, y);
+    fw::test::MouseUp(*w, x + 5, y);
     EXPECT_EQ(dragged, std::vector<std::string>{dir / "seen"});
     EXPECT_EQ(calls.size(), revealed) << "a drag is no click";
 
     auto hidden = Show(dir / "listed");
     hidden->Show();
     const int32_t beeps = fw::BeepCount();
-    fw::test::Click(*hidden, 30, 30);
+    fw::test::Click(*hidden, x, y);
     EXPECT_EQ(fw::BeepCount(), beeps + 1);
-    fw::test::MouseDown(*hidden, 30, 30);
-    fw::test::MouseDrag(*hidden, 40, 30);
-    fw::test::MouseUp(*hidden, 40, 30);
+    fw::test::MouseDown(*hidden, x, y);
+    fw::test::MouseDrag(*hidden, x + 10, y);
+    fw::test::MouseUp(*hidden, x + 10, y);
     EXPECT_EQ(dragged.size(), 1u) << "an invisible item is never dragged";
     fw::DragItem::SetDragRunnerForTesting(previous);
 }
