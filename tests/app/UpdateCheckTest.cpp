@@ -167,8 +167,11 @@ TEST_F(UpdateCheckTest, AnAnswerAfterTheQuitShowsNothing)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return server.Requests() == 1; }, 60000));
     CloseAllWindows();
     QuitAndRestart();
-    ASSERT_EQ(server.ReleaseHeld(), 1);
-    EXPECT_TRUE(testsupport::WaitUntil([] { return OnOpenVersionCheck::Unfinished() == 0; }, 60000));
+    // The quit ended the check and closed its connection, which the server may not have seen yet:
+    // the answer it sends now goes nowhere or is refused.
+    EXPECT_EQ(OnOpenVersionCheck::Unfinished(), 0);
+    server.ReleaseHeld();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return server.OpenConnections() == 0; }, 60000));
     EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
     EXPECT_TRUE(opened.empty());
 }

@@ -161,6 +161,14 @@ int32_t LocalWebServer::ReleaseHeld()
     return sent;
 }
 
+int32_t LocalWebServer::OpenConnections() const
+{
+    int32_t open = 0;
+    for (const QTcpSocket* socket : server_->findChildren<QTcpSocket*>())
+        if (socket->state() != QAbstractSocket::UnconnectedState) ++open;
+    return open;
+}
+
 void LocalWebServer::Accept(QTcpSocket* socket)
 {
     socket->setParent(server_);

@@ -64,6 +64,8 @@ public:
     const std::string& LastRequest() const { return lastRequest_; }
     // Sends the answers of the Held requests that are still connected; answers how many went out.
     int32_t ReleaseHeld();
+    // Connections not yet closed on the server's side.
+    int32_t OpenConnections() const;
     // Stops listening and drops every connection; later requests are refused.
     void Stop();
 
