@@ -116,7 +116,8 @@ void PrefsWND::ReapplyThemes(int32_t selectedBefore)
 
 void PrefsWND::p4_Action()
 {
-    const auto keep = shared_from_this();   // through the refresh's yields
+    // The refresh and the message box run the event loop, during which the window may be closed.
+    const fw::WindowKeeper keep(*this);
     StoreSettings();
     if (BrowserHost* host = BrowserHost::Get()) host->RefreshAllWindows();
     if (!IsOpen()) return;

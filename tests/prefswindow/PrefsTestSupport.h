@@ -90,6 +90,7 @@ protected:
                 a.accepted = !folderAnswer.empty();
             } else {
                 messages.push_back(r.text);
+                if (onMessage) onMessage();
             }
             return a;
         });
@@ -124,6 +125,7 @@ protected:
     std::unique_ptr<TestApp> app;
     testfs::TempDir dir_;
     std::vector<std::string> messages;
+    std::function<void()> onMessage;   // runs while a message box is shown
     std::vector<std::string> folderPrompts;
     std::string folderAnswer;
 

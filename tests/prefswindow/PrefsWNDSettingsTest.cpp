@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QObject>
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/TransportableThemes.h"
@@ -22,6 +28,7 @@
 namespace {
 
 using fw::Ref;
+using prefswindowtest::FakeHost;
 using prefswindowtest::PrefsTest;
 namespace K = PreferenceKeys;
 
@@ -411,6 +418,58 @@ TEST_F(PrefsWNDSettingsTest, ASaveThatCannotWriteTellsWhyAndKeepsTheWindowAndThe
     EXPECT_EQ(K::ListSize(), "14");
     w->PushButton5()->Push();
     EXPECT_FALSE(w->IsOpen());
+}
+
+// A Save runs the event loop while it refreshes the browser windows and while it tells why the
+// document could not be written; a window closed meanwhile goes once the key press that saved
+// is over, not while its handler still runs in it.
+TEST_F(PrefsWNDSettingsTest, AWindowClosedDuringItsSaveGoesOnceTheSaveIsOver)
+{
+    FakeHost host;
+    auto browser = host.Open("browser", -1);
+    const struct Case {
+        const char* what;
+        bool unwritable;
+    } cases[] = {
+        {"closed while the browser windows are refreshed", false},
+        {"closed while the message box is shown", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.unwritable) {
+            // A folder where the document goes: it cannot be written.
+            ::unlink(DocPath().c_str());
+            testfs::MakeDir(DocPath());
+        }
+        std::weak_ptr<PrefsWND> weak = PrefsWND::Instance().shared();
+        // From here on only the framework holds the window, as when the user saves.
+        PrefsWND& w = *weak.lock();
+        const auto close = [weak] {
+            if (auto open = weak.lock()) open->Close();
+            // The event loop comes round: the closed windows are let go.
+            QCoreApplication::processEvents();
+        };
+        host.duringRefresh = [close, unwritable = c.unwritable](fw::Window&) {
+            if (!unwritable) close();
+        };
+        onMessage = [close, unwritable = c.unwritable] {
+            if (unwritable) close();
+        };
+        bool saving = false;
+        bool goneDuringSave = false;
+        QObject watch;
+        QObject::connect(w.host(), &QObject::destroyed, &watch, [&] { goneDuringSave = goneDuringSave || saving; });
+        saving = true;
+        fw::test::KeyPress(w, std::string(1, fw::Keys::Return));
+        saving = false;
+        EXPECT_FALSE(goneDuringSave);
+        ASSERT_FALSE(weak.expired());
+        EXPECT_FALSE(weak.lock()->IsOpen());
+        EXPECT_EQ(messages.size(), c.unwritable ? 1u : 0u);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(weak.expired());
+        messages.clear();
+    }
 }
 
 }   // namespace
