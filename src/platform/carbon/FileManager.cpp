@@ -557,8 +557,8 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
     if (IsLockedMode(st)) return fLckdErr;
     if (path == "/" || IsMountPoint(path)) return permErr;
     const std::string target = JoinPath(ParentPath(path), n);
-    if (target != path && ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
-        return ErrnoToOSErr(errno);
+    if (target != path)
+        if (const int e = RenameNoReplace(path, target)) return ErrnoToOSErr(e);
     Stat nst = StatPath(target, false);
     if (nst.ok) {
         FSRef tmp;

@@ -19,6 +19,7 @@
 #include "platform/fw/fsys/Copying.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Renaming.h"
 #include "platform/fw/runtime/WorkCrew.h"
 
 namespace finder {
@@ -822,21 +823,10 @@ bool DeleteTree(const std::string& path, const std::atomic<bool>* cancel, OpFail
     return r == TreeDeleter::Result::Done;
 }
 
-namespace {
-int RenameNoReplace(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without RENAME_NOREPLACE: check, then rename (a narrow race only).
-    if (PathExistsNoFollow(to)) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-}   // namespace
-
 int MoveItem(const std::string& src, const std::string& dst, const std::atomic<bool>* cancel,
              std::vector<OpFailure>* failures, std::vector<OpFailure>* warnings)
 {
-    int err = RenameNoReplace(src, dst);
+    int err = fw::fsys::RenameNoReplace(src, dst);
     if (err != EXDEV) return err;
     if (PathExistsNoFollow(dst)) return EEXIST;
     const std::string tmp = TemporarySibling(dst, "move");
@@ -848,7 +838,7 @@ int MoveItem(const std::string& src, const std::string& dst, const std::atomic<b
         if (IsStopped(cancel)) return ECANCELED;
         return copier.failures.empty() ? EIO : copier.failures.front().error;
     }
-    if ((err = RenameNoReplace(tmp, dst)) != 0) {
+    if ((err = fw::fsys::RenameNoReplace(tmp, dst)) != 0) {
         DeleteTree(tmp, nullptr, nullptr);
         return err;
     }

@@ -228,22 +228,6 @@ std::string FolderItem::Name() const { return BaseName(path_); }
 
 namespace {
 
-// Whether `folder` still lists an entry of exactly these bytes: a lookup by name would find the
-// entry under any case on a file system that ignores case. Where the folder cannot be read to
-// its end, the lookup answers.
-bool StillListed(const std::string& folder, const std::string& name)
-{
-    const int fd = OpenDirectory(folder);
-    if (fd < 0) return StatPath(JoinPath(folder, name), false).ok;
-    bool found = false;
-    const int err = ForEachEntry(fd, [&](const RawEntry& e) {
-        found = e.name == name;
-        return !found;
-    });
-    ::close(fd);
-    return found || (err != 0 && StatPath(JoinPath(folder, name), false).ok);
-}
-
 // The rename of FolderItem::Name from the item's status `self`: the error code, and in `target`
 // the item's path afterwards.
 int32_t RenameInPlace(const std::string& path, const std::string& newName, const Stat& self, std::string& target)
@@ -256,22 +240,10 @@ int32_t RenameInPlace(const std::string& path, const std::string& newName, const
     if (self.IsDir() && IsMountPoint(path)) return FileError::kAccessDenied;
     if (!self.IsLink() && (self.mode & S_IWUSR) == 0) return FileError::kLocked;
     const std::string to = JoinPath(ParentPath(path), newName);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        int err = errno;
-        // A change of letter case only, on a file system that ignores case, finds the new name
-        // taken by this very item; the plain rename cannot lose anything there. Another hard
-        // link of the item also shares its inode, and there rename() succeeds doing nothing:
-        // only a case change takes this way, and only an old name gone counts as done.
-        if (err == EEXIST && EqualsCI(newName, BaseName(path))) {
-            Stat other = StatPath(to, false);
-            if (other.ok && other.dev == self.dev && other.ino == self.ino) {
-                if (::rename(path.c_str(), to.c_str()) != 0) return ErrnoToItemError(errno);
-                if (StillListed(ParentPath(path), BaseName(path))) return ErrnoToItemError(EEXIST);
-                err = 0;
-            }
-        }
-        if (err) return ErrnoToItemError(err);
-    }
+    // A change of letter case only, on a file system that ignores case, finds the new name
+    // taken by this very item; the plain rename cannot lose anything there.
+    const fsys::SameItem same = EqualsCI(newName, BaseName(path)) ? fsys::SameItem::Renamed : fsys::SameItem::Refused;
+    if (const int err = fsys::RenameNoReplace(path, to, same)) return ErrnoToItemError(err);
     target = to;
     return 0;
 }
@@ -756,8 +728,8 @@ void FolderItem::MoveFileTo(const Ref<FolderItem>& destination)
             if (p == "/") break;
         }
     }
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        lastError_ = ErrnoToItemError(errno);
+    if (const int err = fsys::RenameNoReplace(path_, target)) {
+        lastError_ = ErrnoToItemError(err);
         return;
     }
     Rebind(target);
@@ -1016,33 +988,11 @@ Ref<TextOutputStream> CreateTextFileAtomically(const Ref<FolderItem>& item)
     };
     Stat st = StatPath(path, false);
     if (st.ok && !st.IsReg()) return fail(ErrnoToItemError(st.IsDir() ? EISDIR : EINVAL));
-    const std::string folder = ParentPath(path);
-    static uint64_t counter = 0;
-    int fd = -1;
-    std::string temp;
-    // The first choice is named after the target, so a leftover is recognisable; a taken or
-    // too long name gives way to random ones.
-    const std::string name = item->Name();
-    if (name.size() <= 200) {
-        temp = JoinPath(folder, "." + name + ".trovex-tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno));
-    }
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        const uint64_t tag = (static_cast<uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull) ^
-                             static_cast<uint64_t>(std::rand());
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(tag));
-        temp = JoinPath(folder, std::string(".trovex-") + suffix);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return fail(errno == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(errno));
-    // The new file keeps the permissions of the one it replaces.
-    if (st.ok) ::fchmod(fd, st.mode & 07777);
+    fsys::Replacement r;
+    if (const int err = fsys::OpenReplacement(path, r))
+        return fail(err == ENOENT ? FileError::kDestDoesNotExist : ErrnoToItemError(err));
     item->SetLastErrorCode(0);
-    return New<TextOutputStream>(fd, temp, path, item);
+    return New<TextOutputStream>(std::move(r), item);
 }
 
 Ref<TextOutputStream> FolderItem::CreateTextFileExclusive()
