@@ -2,7 +2,9 @@
 # The house rules a grep can check, beside the layer check: settings are read through the
 # typed keys of src/prefs/PreferenceKeys.h, never by a spelled key; folders are listed through
 # our byte-path code, never through Qt (which skips names that are not valid UTF-8); view
-# modes are named by the constants of src/fileview/model/FileColumns.h, never by number.
+# modes are named by the constants of src/fileview/model/FileColumns.h, never by number;
+# renames and file syncs happen only in src/platform/fw/fsys, whose RenameNoReplace never
+# replaces and whose ReplaceFileAtomically replaces a file whole or not at all.
 # Prints file:line and the rule of each breach and fails; bench/ and tests/ are not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +40,8 @@ check 'a view mode by number: use the constants of fileview/model/FileColumns.h'
     src '!src/platform'
 check 'a view mode by number: use the constants of fileview/model/FileColumns.h' \
     '\b(mode_?|Mode\(\))[[:space:]]*[!=]=[[:space:]]*[0-9]' src/fileview
+check 'a rename or sync of its own: use fw::fsys::RenameNoReplace or fw::fsys::ReplaceFileAtomically' \
+    '\b(renameat2?|fsync|QSaveFile)\b|(^|[^A-Za-z0-9_])rename[[:space:]]*\(' src '!src/platform/fw/fsys'
 
 if ((bad)); then
     printf '%d place(s) break the house rules\n' "$bad"

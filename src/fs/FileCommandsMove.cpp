@@ -44,11 +44,6 @@ bool IsSameFile(const std::string& existing, const std::string& src)
     return S_ISLNK(e.st_mode) && ::stat(existing.c_str(), &t) == 0 && t.st_dev == s.st_dev && t.st_ino == s.st_ino;
 }
 
-int Rename(const std::string& from, const std::string& to)
-{
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-}
-
 void CantMove(int err) { DisplayFSError(Localization::kCantMoveFile(), Code(err)); }
 
 // Replace: the new item is first brought next to the old one under a temporary name (copied
@@ -60,7 +55,7 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
     const std::string src = item->NativePath();
     const std::string tmp = finder::TemporarySibling(target, "replace");
     bool copied = false;
-    int err = Rename(src, tmp);
+    int err = fw::fsys::RenameNoReplace(src, tmp);
     if (err == EXDEV) {
         finder::Operation op;
         finder::TreeCopier copier(src, tmp);
@@ -82,13 +77,13 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
     }
     auto putBack = [&] {
         if (copied) finder::DeleteTree(tmp, nullptr, nullptr);
-        else Rename(tmp, src);
+        else fw::fsys::RenameNoReplace(tmp, src);
     };
     if (!DeleteItem(existing)) {
         putBack();
         return false;
     }
-    if ((err = Rename(tmp, target)) != 0) {
+    if ((err = fw::fsys::RenameNoReplace(tmp, target)) != 0) {
         putBack();
         CantMove(err);
         return false;

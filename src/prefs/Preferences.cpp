@@ -6,10 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -17,6 +13,7 @@
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/values/Text.h"
 #include "platform/fw/files/TextStreams.h"
+#include "platform/fw/fsys/Renaming.h"
 #include "platform/fw/values/Xml.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableBoolean.h"
@@ -56,17 +53,9 @@ std::string MoveAside(const std::string& path)
 {
     for (int n = 1; n <= 1000; ++n) {
         std::string target = path + (n == 1 ? std::string(".bad") : ".bad-" + std::to_string(n));
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) return {};
-        // File systems without RENAME_NOREPLACE: a hard link also refuses to replace.
-        if (::link(path.c_str(), target.c_str()) == 0) {
-            if (::unlink(path.c_str()) == 0) return target;
-            ::unlink(target.c_str());
-            return {};
-        }
-        if (errno == EEXIST) continue;
-        return {};
+        const int err = fw::fsys::RenameNoReplace(path, target);
+        if (err == 0) return target;
+        if (err != EEXIST) return {};
     }
     return {};
 }
@@ -186,34 +175,12 @@ bool Save()
     // old document as it was.
     const std::string text = TransportManager::Save(MyDict);
 
-    const QString qpath = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    if (QFile::encodeName(qpath).toStdString() != path) {
-        gLastSaveError = "The preferences folder's path cannot be used.";
-        return false;
-    }
-    QSaveFile file(qpath);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        gLastSaveError = file.errorString().toStdString();
-        return false;
-    }
-    // QSaveFile's commit does not look at errors of its own final buffer flush (a full
-    // disk would put an empty document in place), so flush and sync here and check both.
-    const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
-    bool ok = written == static_cast<qint64>(text.size()) && file.flush();
-    if (!ok) gLastSaveError = file.errorString().toStdString();
-    if (ok && ::fsync(file.handle()) != 0) {
-        ok = false;
-        gLastSaveError = std::strerror(errno);
-    }
-    if (!ok) {
-        if (gLastSaveError.empty()) gLastSaveError = "The preferences file could not be written.";
-        file.cancelWriting();
-        file.commit();   // discards the temporary file
-        return false;
-    }
-    if (!file.commit()) {
-        gLastSaveError = file.errorString().toStdString();
+    // A document reached through a link stays a link: the file it leads to is replaced.
+    std::string file;
+    int err = fw::fsys::FollowLinks(path, file);
+    if (err == 0) err = fw::fsys::ReplaceFileAtomically(file, text);
+    if (err != 0) {
+        gLastSaveError = std::strerror(err);
         return false;
     }
     return true;

@@ -134,6 +134,29 @@ TEST(CFPreferencesTest, AFailedWriteKeepsTheChangeForTheNextTry)
     CFRelease(app);
 }
 
+// A store file that is a link, or that belongs to another user, stays so when it is written.
+TEST(CFPreferencesTest, AWriteKeepsTheStoresLinkOwnerAndMode)
+{
+    testfs::TempDir dir;
+    testfs::ConfigHome home(dir.path());
+    dir.File("dotfiles.plist", Plist(1, 2), 0640);
+    ASSERT_EQ(::chown((dir / "dotfiles.plist").c_str(), 65534, 65534), 0);
+    dir.Link("dotfiles.plist", "com.example.kept.plist");
+    CFStringRef app = Str("com.example.kept");
+    SetInt("mine", 4, app);
+    ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+    const struct stat link = testfs::LStat(dir / "com.example.kept.plist");
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    const struct stat file = testfs::LStat(dir / "dotfiles.plist");
+    EXPECT_EQ(file.st_mode & 07777, 0640u);
+    EXPECT_EQ(file.st_uid, 65534u);
+    EXPECT_EQ(file.st_gid, 65534u);
+    CFPreferencesResetForTesting();
+    EXPECT_EQ(IntValue("mine", app), 4);
+    EXPECT_EQ(IntValue("theirs", app), 2);
+    CFRelease(app);
+}
+
 TEST(CFPreferencesTest, SynchronizingReadsWhatAnotherWriterStoredUnderOurChanges)
 {
     testfs::TempDir dir;

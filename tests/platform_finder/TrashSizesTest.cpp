@@ -97,7 +97,8 @@ TEST(TrashSizesTest, TrashedFolderGetsItsDuSizeAndInfoMtime)
 }
 
 // Lines of other writers are read (fully encoded names too) and kept while their folder is in
-// files/; lines of vanished entries, non-folders, repeated names and malformed lines go.
+// files/; lines of vanished entries, non-folders, repeated names and malformed lines go. The
+// file keeps its owner and mode.
 TEST(TrashSizesTest, ForeignLinesAreKeptStaleOnesPruned)
 {
     TempDir data, items;
@@ -117,6 +118,9 @@ TEST(TrashSizesTest, ForeignLinesAreKeptStaleOnesPruned)
               "5 Other\n"
               "-5 5 Other\n"
               "\n");
+    // Another user's cache, readable by all: it stays so when it is rewritten.
+    ASSERT_EQ(::chown((data / "Trash/directorysizes").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((data / "Trash/directorysizes").c_str(), 0644), 0);
     const auto foreign = finder::ReadDirectorySizes(data / "Trash");
     ASSERT_EQ(foreign.size(), 5u);
     EXPECT_EQ(foreign[1].name, "Enc");
@@ -133,6 +137,8 @@ TEST(TrashSizesTest, ForeignLinesAreKeptStaleOnesPruned)
                   std::to_string(DuBytes(r.filesPath)) + " " + std::to_string(MtimeOf(r.infoPath)) + " D\n");
     EXPECT_EQ(TopNames(data / "Trash"), (std::vector<std::string>{"directorysizes", "files", "info"}))
         << "no temporary file left";
+    EXPECT_EQ(LStat(data / "Trash/directorysizes").st_mode & 07777, 0644u);
+    EXPECT_EQ(LStat(data / "Trash/directorysizes").st_uid, 65534u);
 }
 
 // Names are written percent-encoded (one line each, three fields, never a raw '/') and read

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -38,10 +39,11 @@ bool WriteList(const std::string& path, int lines)
 
 }   // namespace
 
-TEST(AtomicTextFile, ReplacesWholeKeepsTheModeAndLeavesNoTemporaryFile)
+TEST(AtomicTextFile, ReplacesWholeKeepsTheModeAndOwnerAndLeavesNoTemporaryFile)
 {
     testfs::TempDir t;
     t.File("list.txt", kOld, 0640);
+    ASSERT_EQ(::chown((t / "list.txt").c_str(), 65534, 65534), 0);
     auto item = New<FolderItem>(t / "list.txt");
     auto out = fw::CreateTextFileAtomically(item);
     ASSERT_TRUE(out);
@@ -53,6 +55,8 @@ TEST(AtomicTextFile, ReplacesWholeKeepsTheModeAndLeavesNoTemporaryFile)
     EXPECT_EQ(out->LastErrorCode(), 0);
     EXPECT_EQ(t.Read("list.txt"), "a\nb\n");
     EXPECT_EQ(testfs::LStat(t / "list.txt").st_mode & 07777, 0640u);
+    EXPECT_EQ(testfs::LStat(t / "list.txt").st_uid, 65534u);
+    EXPECT_EQ(testfs::LStat(t / "list.txt").st_gid, 65534u);
     EXPECT_TRUE(Others(t).empty());
 }
 
@@ -114,7 +118,7 @@ TEST(AtomicTextFile, FaultsLeaveTheOldFileWhole)
             {"readonly", {"unshare", "-m"}},
             {"write", strace(temp, "write:error=ENOSPC")},
             {"fsync", strace(temp, "fsync:error=EIO")},
-            {"rename", strace(temp, "rename:error=EIO")},
+            {"rename", strace(temp, "rename,renameat:error=EIO")},
         };
         for (const Fault& f : faults) {
             SCOPED_TRACE(f.name);

@@ -313,12 +313,15 @@ TEST_F(PreferencesTest, UnreadableDocumentIsReportedAndNotReplaced)
     EXPECT_EQ(Names(DocPath()).size(), 0u);
 }
 
-TEST_F(PreferencesTest, SymlinkedDocumentKeepsItsLink)
+// The document may be a link, and may belong to another user: a save keeps both so.
+TEST_F(PreferencesTest, SymlinkedDocumentKeepsItsLinkOwnerAndMode)
 {
     const std::string real = folder_ + "/dotfiles.xml";
     WriteFile(real,
               "<TransportableItem><dictionary><item><key>n</key><integer>1</integer></item></dictionary>"
               "</TransportableItem>");
+    ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
     ASSERT_EQ(::symlink("dotfiles.xml", DocPath().c_str()), 0);
     Preferences::Load();
     EXPECT_EQ(Preferences::IntegerValue("n", 0), 1);
@@ -328,4 +331,9 @@ TEST_F(PreferencesTest, SymlinkedDocumentKeepsItsLink)
     ASSERT_GT(::readlink(DocPath().c_str(), target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "dotfiles.xml");
     EXPECT_NE(ReadFile(real).find("<integer>2</integer>"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::lstat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }

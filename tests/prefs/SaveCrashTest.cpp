@@ -98,7 +98,7 @@ private:
 
 }   // namespace
 
-// Each case runs the save in a child run of the test. The child stops itself once loaded, so
+// The save runs in a child run of the test. The child stops itself once loaded, so
 // that the test can attach strace before the save starts and the only writes slowed down are
 // the save's own.
 TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
@@ -117,108 +117,91 @@ TEST(SaveCrashTest, KilledInsideASlowWriteLeavesAWholeVersion)
     if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace";
     if (testfs::RunProgram({"/usr/bin/strace", "-o", "/dev/null", "-e", "inject=getpid:error=EPERM", "/bin/true"}) != 0)
         GTEST_SKIP() << "strace cannot inject here";
-    struct Case {
-        const char* name;
-        const char* openInjection;   // makes QSaveFile use a named temporary file
-    };
-    const Case cases[] = {
-        {"unnamed temporary file", nullptr},
-        {"named temporary file", "inject=openat:error=EOPNOTSUPP:when=1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testfs::TempDir scratch;
-        const std::string d = scratch / "conf";
-        const std::string other = scratch / "expected";
-        ASSERT_EQ(::mkdir(d.c_str(), 0700), 0);
-        ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
-        const std::string doc = d + "/" + kDocName;
-        const std::string newBytes = SaveVersion(other, "New", 2);
-        const std::string oldBytes = SaveVersion(d, "Old", 1);
-        ASSERT_FALSE(newBytes.empty());
-        ASSERT_FALSE(oldBytes.empty());
-        ASSERT_NE(newBytes, oldBytes);
+    testfs::TempDir scratch;
+    const std::string d = scratch / "conf";
+    const std::string other = scratch / "expected";
+    ASSERT_EQ(::mkdir(d.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    const std::string doc = d + "/" + kDocName;
+    const std::string newBytes = SaveVersion(other, "New", 2);
+    const std::string oldBytes = SaveVersion(d, "Old", 1);
+    ASSERT_FALSE(newBytes.empty());
+    ASSERT_FALSE(oldBytes.empty());
+    ASSERT_NE(newBytes, oldBytes);
 
-        const pid_t child = testfs::StartChild({{"TROVEX_PREFS_CRASH_DIR", d}});
-        ASSERT_GT(child, 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-        if (!WIFSTOPPED(status)) {
-            ADD_FAILURE() << "the child ended before its save, status " << status;
-            continue;
-        }
-
-        const std::string pidText = std::to_string(child);
-        std::vector<std::string> trace = {
-            "/usr/bin/strace", "-o", "/dev/null", "-p", pidText, "-e", "inject=write:delay_enter=2000000"};
-        if (c.openInjection) {
-            trace.push_back("-e");
-            trace.push_back(c.openInjection);
-        }
-        const pid_t tracer = testfs::StartProgram(trace);
-        ASSERT_GT(tracer, 0);
-        auto waitFor = [](const std::function<bool()>& cond) {
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::chrono::steady_clock::now() < until) {
-                if (cond()) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return false;
-        };
-        const bool attached = waitFor([&] {
-            std::string t = ProcLine(child, "status", "TracerPid:");
-            return !t.empty() && std::atoi(t.c_str()) == tracer;
-        });
-        if (!attached) {
-            ::kill(child, SIGKILL);
-            ::kill(tracer, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-            ::waitpid(tracer, nullptr, 0);
-            GTEST_SKIP() << "strace cannot attach to a process here";
-        }
-        ::kill(child, SIGCONT);
-
-        // Inside the slow write: the child sits at the entry of a write to a file in the
-        // preferences folder.
-        std::string target;
-        const bool inWrite = waitFor([&] {
-            std::istringstream sys(ProcLine(child, "syscall", ""));
-            long nr = -1;
-            std::string fdHex;
-            if (!(sys >> nr >> fdHex) || nr != SYS_write) return false;
-            long fd = std::strtol(fdHex.c_str(), nullptr, 16);
-            char link[4096] = {};
-            std::string fdPath = "/proc/" + pidText + "/fd/" + std::to_string(fd);
-            if (::readlink(fdPath.c_str(), link, sizeof link - 1) <= 0) return false;
-            target = link;
-            return target.rfind(d + "/", 0) == 0;
-        });
-        ::kill(child, SIGKILL);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ::waitpid(tracer, nullptr, 0);
-        ASSERT_TRUE(inWrite) << "the child never reached the write of its save";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        EXPECT_NE(target, doc) << "the save writes the document in place";
-
-        const std::string after = Read(doc);
-        EXPECT_TRUE(after == oldBytes || after == newBytes) << "document after the crash:\n" << after.substr(0, 300);
-        std::set<std::string> names = Names(d);
-        EXPECT_EQ(names.count(kDocName), 1u);
-        if (c.openInjection) {
-            EXPECT_EQ(names.size(), 2u) << "the named temporary file was expected to be left behind";
-        }
-
-        // A leftover temporary file of a crashed save, even a complete and valid one, is
-        // never what the next start reads.
-        const std::string decoy = d + "/" + kDocName + ".Xq7Lp2";
-        ASSERT_TRUE(std::ofstream(decoy, std::ios::binary) << SaveVersion(other, "Leftover", 3));
-        const std::set<std::string> before = Names(d);
-        Loaded l = LoadFresh(d);
-        EXPECT_TRUE(l.messages.empty()) << l.messages.front();
-        EXPECT_TRUE((l.font == "Old" && l.count == 1) || (l.font == "New" && l.count == 2)) << l.font << " " << l.count;
-        EXPECT_EQ(Names(d), before) << "loading moved or removed a file";
-        EXPECT_EQ(Read(doc), after);
+    const pid_t child = testfs::StartChild({{"TROVEX_PREFS_CRASH_DIR", d}});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    if (!WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the child ended before its save, status " << status;
+        return;
     }
+
+    const std::string pidText = std::to_string(child);
+    std::vector<std::string> trace = {
+        "/usr/bin/strace", "-o", "/dev/null", "-p", pidText, "-e", "inject=write:delay_enter=2000000"};
+    const pid_t tracer = testfs::StartProgram(trace);
+    ASSERT_GT(tracer, 0);
+    auto waitFor = [](const std::function<bool()>& cond) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    const bool attached = waitFor([&] {
+        std::string t = ProcLine(child, "status", "TracerPid:");
+        return !t.empty() && std::atoi(t.c_str()) == tracer;
+    });
+    if (!attached) {
+        ::kill(child, SIGKILL);
+        ::kill(tracer, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::waitpid(tracer, nullptr, 0);
+        GTEST_SKIP() << "strace cannot attach to a process here";
+    }
+    ::kill(child, SIGCONT);
+
+    // Inside the slow write: the child sits at the entry of a write to a file in the
+    // preferences folder.
+    std::string target;
+    const bool inWrite = waitFor([&] {
+        std::istringstream sys(ProcLine(child, "syscall", ""));
+        long nr = -1;
+        std::string fdHex;
+        if (!(sys >> nr >> fdHex) || nr != SYS_write) return false;
+        long fd = std::strtol(fdHex.c_str(), nullptr, 16);
+        char link[4096] = {};
+        std::string fdPath = "/proc/" + pidText + "/fd/" + std::to_string(fd);
+        if (::readlink(fdPath.c_str(), link, sizeof link - 1) <= 0) return false;
+        target = link;
+        return target.rfind(d + "/", 0) == 0;
+    });
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::waitpid(tracer, nullptr, 0);
+    ASSERT_TRUE(inWrite) << "the child never reached the write of its save";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_NE(target, doc) << "the save writes the document in place";
+
+    const std::string after = Read(doc);
+    EXPECT_TRUE(after == oldBytes || after == newBytes) << "document after the crash:\n" << after.substr(0, 300);
+    std::set<std::string> names = Names(d);
+    EXPECT_EQ(names.count(kDocName), 1u);
+    EXPECT_EQ(names.size(), 2u) << "the temporary file was expected to be left behind";
+
+    // A leftover temporary file of a crashed save, even a complete and valid one, is
+    // never what the next start reads.
+    const std::string decoy = d + "/" + kDocName + ".Xq7Lp2";
+    ASSERT_TRUE(std::ofstream(decoy, std::ios::binary) << SaveVersion(other, "Leftover", 3));
+    const std::set<std::string> before = Names(d);
+    Loaded l = LoadFresh(d);
+    EXPECT_TRUE(l.messages.empty()) << l.messages.front();
+    EXPECT_TRUE((l.font == "Old" && l.count == 1) || (l.font == "New" && l.count == 2)) << l.font << " " << l.count;
+    EXPECT_EQ(Names(d), before) << "loading moved or removed a file";
+    EXPECT_EQ(Read(doc), after);
 }
 
 TEST(SaveCrashTest, TwoProcessesSavingInTurnLeaveOneWholeVersion)

@@ -156,7 +156,7 @@ TEST_F(SaveList, AFailedWriteKeepsTheOldFileAndTheWindow)
         };
         for (const Fault& f : {Fault{"full", {"unshare", "-m"}, true}, Fault{"readonly", {"unshare", "-m"}, true},
                                Fault{"write", strace("write:error=ENOSPC"), false},
-                               Fault{"rename", strace("rename:error=EIO"), false}}) {
+                               Fault{"rename", strace("rename,renameat:error=EIO"), false}}) {
             SCOPED_TRACE(f.name);
             testfs::WriteFile(dir + "/list.txt", kOld);
             testfs::RunInChild(f.prefix, {{kDirEnv, dir}, {kCaseEnv, f.name}}, f.root);

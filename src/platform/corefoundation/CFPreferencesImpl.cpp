@@ -12,12 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <QXmlStreamWriter>
 
 #include "platform/corefoundation/CFInternal.h"
 #include "platform/corefoundation/CFPreferences.h"
+#include "platform/fw/fsys/Renaming.h"
 #include "platform/fw/fsys/Stat.h"
 
 using namespace cfimpl;
@@ -162,15 +162,16 @@ bool Write(const std::string& path, CFDictionaryRef values, bool broken)
 {
     QString file = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
     QDir().mkpath(QFileInfo(file).absolutePath());
-    if (broken && QFile::exists(file))
-        QFile::rename(file, file + QStringLiteral(".bad-%1").arg(static_cast<qint64>(std::time(nullptr))));
+    if (broken && fw::fsys::StatPath(path, true).ok)
+        fw::fsys::RenameNoReplace(path, path + ".bad-" + std::to_string(static_cast<int64_t>(std::time(nullptr))));
     CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, values);
     if (!xml) return false;
-    QSaveFile out(file);
+    // A store reached through a link stays a link: the file it leads to is replaced.
+    std::string target;
     bool ok =
-        out.open(QIODevice::WriteOnly) &&
-        out.write(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), CFDataGetLength(xml)) == CFDataGetLength(xml) &&
-        out.commit();
+        fw::fsys::FollowLinks(path, target) == 0 &&
+        fw::fsys::ReplaceFileAtomically(target, std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                                                                 static_cast<size_t>(CFDataGetLength(xml)))) == 0;
     CFRelease(xml);
     return ok;
 }

@@ -17,6 +17,7 @@
 #include "platform/finder/FileOps.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Renaming.h"
 #include "platform/fw/fsys/Stat.h"
 
 namespace finder {
@@ -71,19 +72,6 @@ std::string LocalTimeNow()
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
     return buf;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    for (size_t off = 0; off < text.size();) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        off += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Cuts a name to at most `max` bytes without splitting a UTF-8 sequence.
@@ -227,45 +215,30 @@ TrashOutcome MoveToTrash(const std::string& given, const ExpectedItem* expected)
 
     // "<name>.trashinfo" must fit 255 bytes; both names are claimed together.
     const std::string base = CutName(fw::fsys::BaseName(path), 255 - 10 - 8);
-    int fd = -1;
     std::string name;
-    for (int n = 1; n < 100000 && fd < 0; ++n) {
+    int err = EEXIST;
+    for (int n = 1; n < 100000 && err == EEXIST; ++n) {
         name = n == 1 ? base : base + "." + std::to_string(n);
         if (PathExistsNoFollow(dir + "/files/" + name)) continue;
-        const std::string ip = dir + "/info/" + name + ".trashinfo";
-        fd = ::open(ip.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) {
-            r.error = errno;
-            r.message = std::strerror(errno);
-            return r;
-        }
-        if (fd >= 0) r.infoPath = ip;
+        err = fw::fsys::WriteNewFile(dir + "/info/" + name + ".trashinfo", info, 0600);
     }
-    if (fd < 0) {
-        r.error = EEXIST;
-        r.message = "No free name in the Trash.";
+    if (err) {
+        r.error = err;
+        r.message = err == EEXIST ? "No free name in the Trash." : std::strerror(err);
         return r;
     }
-    bool written = WriteAll(fd, info) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
-    if (!written) {
-        r.error = errno ? errno : EIO;
-        r.message = std::strerror(r.error);
-        ::unlink(r.infoPath.c_str());
-        return r;
-    }
+    r.infoPath = dir + "/info/" + name + ".trashinfo";
     r.filesPath = dir + "/files/" + name;
     if (expected && !HoldsExpected(holder.fd, itemName, *expected)) {
         ::unlink(r.infoPath.c_str());
         return notListed(ESTALE);
     }
-    const int renamed = holder.fd >= 0
-                            ? ::renameat2(holder.fd, itemName.c_str(), AT_FDCWD, r.filesPath.c_str(), RENAME_NOREPLACE)
-                            : ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, r.filesPath.c_str(), RENAME_NOREPLACE);
+    const int renamed = holder.fd >= 0 ? fw::fsys::RenameNoReplaceAt(holder.fd, itemName, AT_FDCWD, r.filesPath)
+                                       : fw::fsys::RenameNoReplace(path, r.filesPath);
     if (renamed != 0) {
-        r.error = errno;
-        r.message = errno == EXDEV ? "The item cannot be moved to the Trash across file system boundaries."
-                                   : std::string(std::strerror(errno));
+        r.error = renamed;
+        r.message = renamed == EXDEV ? "The item cannot be moved to the Trash across file system boundaries."
+                                     : std::string(std::strerror(renamed));
         ::unlink(r.infoPath.c_str());
         return r;
     }
@@ -343,26 +316,6 @@ int ReadWholeFile(const std::string& path, std::string& out)
     }
     ::close(fd);
     return 0;
-}
-
-// Writes text to a new temporary file beside path and renames it over path.
-bool ReplaceFileAtomically(const std::string& path, const std::string& text)
-{
-    std::string tmp;
-    int fd = -1;
-    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-        tmp = TemporarySibling(path, "sizes");
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 }   // namespace
@@ -487,7 +440,7 @@ bool UpdateDirectorySizes(const std::string& trashDir, const std::string& name)
     }
     std::reverse(kept.begin(), kept.end());
     kept.push_back(std::move(added));
-    return ReplaceFileAtomically(path, FormatDirectorySizes(kept));
+    return fw::fsys::ReplaceFileAtomically(path, FormatDirectorySizes(kept), 0600) == 0;
 }
 
 bool EmptyTrashDir(const std::string& trashDir, std::string* message)

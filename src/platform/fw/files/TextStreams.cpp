@@ -1,6 +1,5 @@
 #include "platform/fw/files/TextStreams.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,16 +91,19 @@ void TextInputStream::Close()
 
 // ---- TextOutputStream --------------------------------------------------------------------
 
-TextOutputStream::TextOutputStream(int fd, Ref<FolderItem> owner) : fd_(fd), owner_(std::move(owner)) {}
+TextOutputStream::TextOutputStream(int fd, Ref<FolderItem> owner) : fd_(fd), owner_(std::move(owner))
+{
+    replacement_.fd = fd;
+}
 
-TextOutputStream::TextOutputStream(int fd, std::string tempPath, std::string targetPath, Ref<FolderItem> owner)
-    : fd_(fd), owner_(std::move(owner)), tempPath_(std::move(tempPath)), targetPath_(std::move(targetPath))
+TextOutputStream::TextOutputStream(fsys::Replacement replacement, Ref<FolderItem> owner)
+    : fd_(replacement.fd), owner_(std::move(owner)), replacement_(std::move(replacement))
 {}
 
 TextOutputStream::~TextOutputStream()
 {
     // A replacing stream nobody closed was abandoned: the target keeps its old contents.
-    if (!tempPath_.empty()) Discard();
+    if (!replacement_.temp.empty()) Discard();
     else Close();
 }
 
@@ -149,33 +151,27 @@ bool TextOutputStream::Close()
 {
     if (fd_ < 0) return lastError_ == 0;
     Flush();
-    if (!tempPath_.empty() && lastError_ == 0 && ::fsync(fd_) != 0) Fail(errno);
-    if (::close(fd_) != 0) Fail(errno);
     fd_ = -1;
-    if (tempPath_.empty()) return lastError_ == 0;
-    if (lastError_ == 0 && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) Fail(errno);
+    if (replacement_.temp.empty()) {
+        if (::close(replacement_.fd) != 0) Fail(errno);
+        replacement_.fd = -1;
+        return lastError_ == 0;
+    }
     if (lastError_ != 0) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
+        fsys::AbandonReplacement(replacement_);
         return false;
     }
-    tempPath_.clear();
-    // The rename itself is made durable too; a folder that cannot be synced changes nothing.
-    int dir = ::open(fsys::ParentPath(targetPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    if (const int err = fsys::CommitReplacement(replacement_)) Fail(err);
+    return lastError_ == 0;
 }
 
 void TextOutputStream::Discard()
 {
     pending_.clear();
-    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-    tempPath_.clear();
+    if (!replacement_.temp.empty()) fsys::AbandonReplacement(replacement_);
+    else if (replacement_.fd >= 0) ::close(replacement_.fd);
+    replacement_.fd = -1;
 }
 
 }   // namespace fw

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fw/fsys/Renaming.h"
 #include "platform/fw/values/Ref.h"
 
 namespace fw {
@@ -52,8 +53,8 @@ Ref<TextOutputStream> CreateTextFileAtomically(const Ref<FolderItem>& item);
 class TextOutputStream {
 public:
     TextOutputStream(int fd, Ref<FolderItem> owner = nullptr);
-    // The replacing form: `fd` is open on `tempPath`, which Close renames to `targetPath`.
-    TextOutputStream(int fd, std::string tempPath, std::string targetPath, Ref<FolderItem> owner);
+    // The replacing form: writes into `replacement`, which Close commits.
+    TextOutputStream(fsys::Replacement replacement, Ref<FolderItem> owner);
     ~TextOutputStream();
     TextOutputStream(const TextOutputStream&) = delete;
     TextOutputStream& operator=(const TextOutputStream&) = delete;
@@ -77,8 +78,7 @@ private:
     std::string pending_;
     int32_t lastError_ = 0;
     Ref<FolderItem> owner_;
-    std::string tempPath_;   // empty for a plain stream
-    std::string targetPath_;
+    fsys::Replacement replacement_;   // no temporary file for a plain stream
 };
 
 }   // namespace fw

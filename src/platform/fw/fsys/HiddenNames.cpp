@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 #include <unordered_set>
 
 #include "platform/fw/fsys/Attributes.h"
 #include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Renaming.h"
 #include "platform/fw/fsys/Stat.h"
 
 namespace fw::fsys {
@@ -118,48 +118,7 @@ int SetListedHidden(const std::string& folder, const std::vector<std::string>& n
     std::string out;
     for (const auto& l : lines) out += l + "\n";
 
-    std::random_device rd;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = JoinPath(folder, ".hidden.tmp" + std::to_string(rd() % 1000000));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return errno;
-    }
-    if (fd < 0) return EEXIST;
-    const auto fail = [&](int code) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return code;
-    };
-    // The list replaced keeps its mode and, where we may give it, its owner.
-    if (existing.ok) {
-        if (::fchmod(fd, existing.mode & 07777) != 0) return fail(errno);
-        const Stat made = StatFd(fd);
-        if (made.ok && (made.uid != existing.uid || made.gid != existing.gid) &&
-            ::fchown(fd, existing.uid, existing.gid) != 0 && errno != EPERM)
-            return fail(errno);
-    }
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        err = errno;
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        err = errno;
-        ::unlink(tmp.c_str());
-        return err;
-    }
+    if (const int e = ReplaceFileAtomically(target, out, 0644)) return e;
     return refused;
 }
 
