@@ -24,7 +24,8 @@ inline std::string FromQ(const QString& s)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 // Labels of buttons, check boxes, tabs and menu items: '&' would become a mnemonic.
-inline QString ToMnemonicFree(const std::string& s) { return ToQ(s).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+inline QString EscapeMnemonics(QString s) { return s.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+inline QString ToMnemonicFree(const std::string& s) { return EscapeMnemonics(ToQ(s)); }
 // Tool tips are rich text when they look like it; this shows the text as typed.
 QString PlainToolTip(const std::string& s);
 // Window titles treat "[*]" as a placeholder.

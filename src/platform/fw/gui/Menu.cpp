@@ -45,6 +45,37 @@ bool AnyEnabledBelow(const MenuItem& item)
     }
     return false;
 }
+
+// The bar whose menu `item` is the title of; nil for any other item.
+MenuBar* BarOfTitle(const MenuItem& item)
+{
+    MenuItem* parent = item.Parent();
+    return parent && !parent->Parent() ? dynamic_cast<MenuBar*>(parent) : nullptr;
+}
+
+// A title as the bar shows it: its first letter or digit that no shown title before it took is
+// its mnemonic, so Alt and that letter open its menu and no two titles answer the same key.
+QString TitleText(const MenuItem& title, const MenuBar& bar)
+{
+    QString taken;
+    for (int32_t i = 0; i < bar.Count(); ++i) {
+        const Ref<MenuItem> t = bar.Item(i);
+        const bool self = t.get() == &title;
+        if (!self && !t->Visible.Stored()) continue;
+        const QString text = gui::ToQ(t->Text.Stored());
+        qsizetype at = -1;
+        // Upper case, as the key Qt makes of a mnemonic is.
+        for (qsizetype k = 0; k < text.size() && at < 0; ++k)
+            if (text.at(k).isLetterOrNumber() && !taken.contains(text.at(k).toUpper())) at = k;
+        if (self) {
+            // A hidden title keeps no letter: the bar would still answer it.
+            if (at < 0 || !t->Visible.Stored()) break;
+            return gui::EscapeMnemonics(text.left(at)) + QLatin1Char('&') + gui::EscapeMnemonics(text.mid(at));
+        }
+        if (at >= 0) taken += text.at(at).toUpper();
+    }
+    return gui::ToMnemonicFree(title.Text.Stored());
+}
 }   // namespace
 
 MenuItem::MenuItem() { Init("", ""); }
@@ -67,18 +98,21 @@ void MenuItem::Init(const std::string& text, const std::string& tag)
     Visible.Store(true);
     AutoEnable.Store(true);
     Index.Store(-1);
-    auto sync = [this](auto& prop) {
-        prop.Bind(nullptr, [this, &prop](const auto& v) {
+    // A title's text or visibility moves the mnemonics of the titles after it.
+    auto sync = [this](auto& prop, bool movesMnemonics = false) {
+        prop.Bind(nullptr, [this, &prop, movesMnemonics](const auto& v) {
             prop.Store(v);
-            SyncAction();
+            MenuBar* bar = movesMnemonics ? BarOfTitle(*this) : nullptr;
+            if (bar) bar->SyncTitles();
+            else SyncAction();
         });
     };
-    sync(Text);
+    sync(Text, true);
     sync(KeyboardShortcut);
     sync(CommandKey);
     sync(Enabled);
     sync(Checked);
-    sync(Visible);
+    sync(Visible, true);
 }
 
 void MenuItem::Append(Ref<MenuItem> item) { Insert(Count(), std::move(item)); }
@@ -254,18 +288,21 @@ void MenuItem::SyncAction()
     action_->setSeparator(sep);
     // A separator's "-" is no label: a separator with text is drawn as a titled section, and
     // such sections never collapse when the items between them are hidden.
-    QString text = sep ? QString() : gui::ToMnemonicFree(Text.Stored());
+    const MenuBar* bar = BarOfTitle(*this);
+    QString text = sep ? QString() : bar ? TitleText(*this, *bar) : gui::ToMnemonicFree(Text.Stored());
     QKeySequence sc = Shortcut();
     // The shortcut is shown in the menu but matched by the framework (see Application).
     if (!sep && !sc.isEmpty()) text += QLatin1Char('\t') + sc.toString(QKeySequence::NativeText);
     action_->setText(text);
     bool enabled = Enabled.Stored();
     if (!children_.empty()) {
-        action_->setMenu(qmenu());
+        // Setting the same menu again still counts as a change, and a menu bar lays its titles
+        // out anew on any change of one, forgetting the title that is open: the enabling pass
+        // that runs as a menu opens would close a menu its mnemonic had just opened.
+        if (action_->menu() != qmenu()) action_->setMenu(qmenu());
         // A title or submenu parent is usable whenever an item under it is; titles are
         // always usable, since opening them runs the enabling pass.
-        bool isTitle = parent_ && !parent_->parent_ && dynamic_cast<MenuBar*>(parent_);
-        enabled = enabled || isTitle || AnyEnabledBelow(*this);
+        enabled = enabled || bar || AnyEnabledBelow(*this);
     }
     action_->setEnabled(enabled);
     action_->setCheckable(Checked.Stored());

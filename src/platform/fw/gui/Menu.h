@@ -143,6 +143,7 @@ protected:
     void StructureChanged() override;
 
 private:
+    friend class MenuItem;   // a title's change re-letters the titles
     void RebuildBars();
     void SyncTitles();
     void FillBar(QMenuBar* bar);
