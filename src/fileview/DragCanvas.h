@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -343,14 +344,35 @@ public:
         Items rows;
     };
     static FolderRows ReadFolderRows(const fw::Ref<fw::FolderItem>& folder, bool showInvisibles);
+    // A folder's (device, inode).
+    using Identity = std::pair<uint64_t, uint64_t>;
+    // An open folder renamed: the rows that were below its row, which named their folders by
+    // the old path, are gone; what of them was open and what selected, for ListOpenFolders to
+    // bring back once its folder was read again under the new name.
+    struct RenamedRow {
+        fw::Ref<DragPic> row;
+        std::vector<Identity> open, selected;
+    };
     // Brings the rows below the open row `index` in line with the sub-folders its folder
     // showed when `fresh` was read: a folder gone loses its row and the rows below it, a new
-    // one gets a closed row at its place, a renamed one keeps its row, its selection and its
-    // open sub-folders under the new name. A folder that could not be read changes nothing.
+    // one gets a closed row at its place, a renamed one keeps its row and its selection, and
+    // when it is open, answers for it. A folder that could not be read changes nothing.
     // NoUpdate gets back its value.
-    void MergeFolderRows(int32_t index, FolderRows fresh);
+    std::vector<RenamedRow> MergeFolderRows(int32_t index, FolderRows fresh);
+    // A folder's sub-folders as ReadFolderRows reads them and, the same way, those of each of
+    // them whose identity is in `open`, and so on down; by the identity of the folder read
+    // (`key` for `folder`). A folder that went away meanwhile is not `read` and has no error
+    // to tell. Reads no program state, so a worker can read them for ListOpenFolders.
+    using OpenFolderRows = std::map<Identity, FolderRows>;
+    static OpenFolderRows ReadOpenFolders(const fw::Ref<fw::FolderItem>& folder, const Identity& key,
+                                          const std::vector<Identity>& open, bool showInvisibles);
+    // Puts below the open row `index`, when no rows are below it, its folder's sub-folders as
+    // `read` has them, in name order, each one read there open with its own rows below it, and
+    // selects the rows of `selected`; a read that failed shows its status. NoUpdate gets back
+    // its value.
+    void ListOpenFolders(int32_t index, OpenFolderRows read, const std::vector<Identity>& selected);
     // The (device, inode) of the row's file as its record read it; zeros when unknown.
-    static std::pair<uint64_t, uint64_t> IdentityOf(DragPic& row);
+    static Identity IdentityOf(DragPic& row);
     // Where the row stands now, -1 when it is no longer in the view: what a caller that let
     // events run (which may add or remove rows above) looks its row up by.
     int32_t RowOf(const fw::Ref<DragPic>& row) const;
@@ -467,9 +489,8 @@ protected:
 private:
     // Moves every item to its cell of the current layout.
     void PlaceAll();
-    // Lists the sub-folders of the open row `index` again below it, and so on for those of
-    // them whose inode is in `open`.
-    void RelistOpenRows(int32_t index, const std::vector<uint64_t>& open);
+    // Puts `rows` in place of the rows [first, end) and moves the rows behind to their cells.
+    void SpliceRows(int32_t first, int32_t end, const std::vector<fw::Ref<DragPic>>& rows);
     void PlaceItem(DragPic& item, int32_t index);
     void SyncLayout();
     void DrawHeader(fw::Graphics& g, int32_t w);

@@ -3,6 +3,7 @@
 #include "fileview/DragCanvas.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -55,25 +56,26 @@ void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<Fo
 
         // All new rows go in at once; the rows behind them only move to their new cells.
         const int32_t first = std::clamp(index + 1, 0, ListCount() + 1);
-        auto& all = mPics.vec();
-        all.insert(all.begin() + first, rows.begin(), rows.end());
-        SyncLayout();
-        for (int32_t i = first; i <= ListCount(); ++i) PlaceItem(*mPics[i], i);
-        const auto& last = *mPics[ListCount()];
-        LastAddedX = last.x;
-        LastAddedY = last.y;
+        SpliceRows(first, first, rows.vec());
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.InsertFolderContents");
     }
 }
 
-namespace {
+void DragCanvas::SpliceRows(int32_t first, int32_t end, const std::vector<Ref<DragPic>>& rows)
+{
+    auto& all = mPics.vec();
+    all.erase(all.begin() + first, all.begin() + end);
+    all.insert(all.begin() + first, rows.begin(), rows.end());
+    SyncLayout();
+    for (int32_t i = first; i <= ListCount(); ++i) PlaceItem(*mPics[i], i);
+    if (ListCount() < 0) return;
+    const auto& last = *mPics[ListCount()];
+    LastAddedX = last.x;
+    LastAddedY = last.y;
+}
 
-using RowKey = std::pair<uint64_t, uint64_t>;
-
-}   // namespace
-
-std::pair<uint64_t, uint64_t> DragCanvas::IdentityOf(DragPic& row)
+DragCanvas::Identity DragCanvas::IdentityOf(DragPic& row)
 {
     const auto record = row.GetNativeFileRecord();
     if (!record) return {0, 0};
@@ -109,9 +111,9 @@ DragCanvas::FolderRows DragCanvas::ReadFolderRows(const Ref<FolderItem>& folder,
     return out;
 }
 
-void DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
+std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
 {
-    if (index < 0 || index > ListCount() || !read.read) return;
+    if (index < 0 || index > ListCount() || !read.read) return {};
     NoUpdateRaised frozen(*this);
     const int32_t depth = mPics[index]->Depth + 1;
     const Items fresh = SortedRows(std::move(read.rows), depth);
@@ -119,19 +121,18 @@ void DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
     // The rows there now: each child with the rows below it, by the folder's identity.
     const int32_t first = index + 1;
     int32_t end = first;
-    std::map<RowKey, std::pair<int32_t, int32_t>> blocks;
+    std::map<Identity, std::pair<int32_t, int32_t>> blocks;
     while (end <= ListCount() && mPics[end]->Depth >= depth) {
         int32_t next = end + 1;
         while (next <= ListCount() && mPics[next]->Depth > depth) ++next;
-        const RowKey key = IdentityOf(*mPics[end]);
-        if (key != RowKey{0, 0}) blocks.emplace(key, std::make_pair(end, next));
+        const Identity key = IdentityOf(*mPics[end]);
+        if (key != Identity{0, 0}) blocks.emplace(key, std::make_pair(end, next));
         end = next;
     }
 
     std::vector<Ref<DragPic>> rows;   // what stands in [first, end) from now on
     std::vector<char> kept(static_cast<size_t>(end - first), 0);
-    std::vector<std::pair<Ref<DragPic>, std::vector<uint64_t>>> renamedOpen;
-    std::vector<RowKey> selectedBelow;   // selected rows below a renamed folder, listed again
+    std::vector<RenamedRow> renamed;
     for (const auto& row : fresh) {
         const auto record = row->GetNativeFileRecord();
         const auto found = blocks.find({record->NodeKey().dev, record->NodeKey().ino});
@@ -151,15 +152,16 @@ void DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
             }
             continue;
         }
-        // Renamed: the rows below it name their folders by the old path, so they are
-        // listed again under the new one, the open ones opened again.
+        // Renamed: the rows below it name their folders by the old path, so they go, to be
+        // listed again under the new one.
         child->FileRecord(record);
-        std::vector<uint64_t> open;
+        if (!child->Expanded) continue;
+        RenamedRow was{child, {}, {}};
         for (int32_t k = from + 1; k < to; ++k) {
-            if (mPics[k]->Expanded) open.push_back(IdentityOf(*mPics[k]).second);
-            if (mPics[k]->Selected) selectedBelow.push_back(IdentityOf(*mPics[k]));
+            if (mPics[k]->Expanded) was.open.push_back(IdentityOf(*mPics[k]));
+            if (mPics[k]->Selected) was.selected.push_back(IdentityOf(*mPics[k]));
         }
-        if (to > from + 1) renamedOpen.emplace_back(child, std::move(open));
+        renamed.push_back(std::move(was));
     }
     for (int32_t k = first; k < end; ++k) {
         if (kept[static_cast<size_t>(k - first)]) continue;
@@ -167,39 +169,62 @@ void DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
         if (LastClickedDp == mPics[k]) LastClickedDp = nullptr;
         if (LastDraggedOverDp == mPics[k]) LastDraggedOverDp = nullptr;
     }
-    auto& all = mPics.vec();
-    all.erase(all.begin() + first, all.begin() + end);
-    all.insert(all.begin() + first, rows.begin(), rows.end());
-    SyncLayout();
-    for (int32_t i = first; i <= ListCount(); ++i) PlaceItem(*mPics[i], i);
-
-    for (const auto& [child, open] : renamedOpen) {
-        for (int32_t i = first; i <= ListCount(); ++i) {
-            if (mPics[i] != child) continue;
-            RelistOpenRows(i, open);
-            break;
-        }
-    }
-    if (!selectedBelow.empty()) {
-        for (int32_t i = first; i <= ListCount() && mPics[i]->Depth >= depth; ++i)
-            if (std::find(selectedBelow.begin(), selectedBelow.end(), IdentityOf(*mPics[i])) != selectedBelow.end())
-                mItems.mDragging.SelectFile(mPics[i], true, false);
-    }
+    SpliceRows(first, end, rows);
+    return renamed;
 }
 
-void DragCanvas::RelistOpenRows(int32_t index, const std::vector<uint64_t>& open)
+DragCanvas::OpenFolderRows DragCanvas::ReadOpenFolders(const Ref<FolderItem>& folder, const Identity& key,
+                                                       const std::vector<Identity>& open, bool showInvisibles)
 {
-    const int32_t depth = mPics[index]->Depth;
-    const auto record = mPics[index]->GetNativeFileRecord();
-    const Ref<FolderItem> folder = record ? record->myFile() : nullptr;
-    if (!FileCommands::FileIsOK(folder)) return;
-    InsertFolderContents(index, depth + 1, folder, -1);
-    for (int32_t i = index + 1; i <= ListCount() && mPics[i]->Depth > depth; ++i) {
-        if (mPics[i]->Depth != depth + 1) continue;
-        if (std::find(open.begin(), open.end(), IdentityOf(*mPics[i]).second) == open.end()) continue;
-        mPics[i]->Expanded = true;
-        RelistOpenRows(i, open);
+    OpenFolderRows out;
+    std::vector<std::pair<Identity, Ref<FolderItem>>> next{{key, folder}};
+    while (!next.empty()) {
+        auto [id, item] = std::move(next.back());
+        next.pop_back();
+        // A folder met twice (mounted inside itself) is read once.
+        if (out.count(id)) continue;
+        FolderRows rows = ReadFolderRows(item, showInvisibles);
+        if (rows.error != 0 && !FileCommands::FileIsOK(item)) rows.error = 0;   // gone meanwhile
+        for (const auto& row : rows.rows) {
+            const Identity below = IdentityOf(*row);
+            if (std::find(open.begin(), open.end(), below) != open.end())
+                next.emplace_back(below, row->GetNativeFileRecord()->TransientFile());
+        }
+        out.emplace(id, std::move(rows));
     }
+    return out;
+}
+
+void DragCanvas::ListOpenFolders(int32_t index, OpenFolderRows read, const std::vector<Identity>& selected)
+{
+    if (index < 0 || index > ListCount()) return;
+    const int32_t depth = mPics[index]->Depth;
+    if (index < ListCount() && mPics[index + 1]->Depth > depth) return;   // listed meanwhile
+    NoUpdateRaised frozen(*this);
+    std::vector<Ref<DragPic>> rows;
+    int32_t error = 0;
+    // Each folder's rows in name order, an open one followed by its own.
+    const std::function<void(const Identity&, int32_t)> add = [&](const Identity& folder, int32_t at) {
+        const auto found = read.find(folder);
+        if (found == read.end()) return;
+        FolderRows own = std::move(found->second);
+        read.erase(found);
+        if (error == 0) error = own.error;
+        if (!own.read) return;
+        for (const auto& row : SortedRows(std::move(own.rows), at)) {
+            rows.push_back(row);
+            const Identity below = IdentityOf(*row);
+            if (!read.count(below)) continue;
+            row->Expanded = true;
+            add(below, at + 1);
+        }
+    };
+    add(IdentityOf(*mPics[index]), depth + 1);
+    SpliceRows(index + 1, index + 1, rows);
+    for (const auto& row : rows)
+        if (std::find(selected.begin(), selected.end(), IdentityOf(*row)) != selected.end())
+            mItems.mDragging.SelectFile(row, true, false);
+    if (error != 0) FileCommands::DisplayFSError(error);
 }
 
 bool DragCanvas::Expanded(int32_t index) const

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,12 @@
 #include "fs/FileCommands.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/gui/Window.h"
 #include "platform/fw/values/Exceptions.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
+#include "support/GuiFixture.h"
 #include "support/StatWatch.h"
 
 using fw::New;
@@ -552,6 +556,99 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
         EXPECT_TRUE(testsupport::WaitUntil([&] { return acted; })) << "the read was never held";
         const Names expected = reopened ? Names{"1:", "2:a", "3:a/x", "3:a/y", "2:b"} : Names{"1:", "2:a", "2:b"};
         EXPECT_EQ(Rows(), expected);
+        ExpectPlaced();
+    }
+}
+
+// ---- an open folder renamed ------------------------------------------------------------------
+
+// The folders open below an open folder renamed are read again under the new name on a worker:
+// while that read waits on the disk the window's thread goes on (a posted event runs) and the
+// window closes; the tree goes with it.
+TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersAreReadOffTheWindowsThread)
+{
+    for (const char* d : {"a/x/deep", "b"}) Dirs(dir, d);
+    auto w = New<EmptyWindow>(300, 400);
+    const std::weak_ptr<cFolderLister> tree = Put<cFolderLister>(*w, 0, 0, 300, 400).shared();
+    cFolderLister& t = *tree.lock();
+    t.ExpandRow = [&t](int32_t row) { t.ListFolder(t.GetFileRef(row), row, -1); };
+    t.AddFile(New<FastFolderItem>(dir.Item()), 1);
+    t.Expanded(0, true);
+    t.Expanded(t.FindFileInList(0, dir.Item("a")), true);
+    t.Expanded(t.FindFileInList(0, dir.Item("a/x")), true);
+    // Not drawn: drawing a row takes a renamed folder over before the change is merged.
+    t.NoUpdate = true;
+
+    testsupport::StatWatch watch(dir / "z/x");
+    ASSERT_EQ(::rename((dir / "a").c_str(), (dir / "z").c_str()), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }))
+        << "the open sub-folder was not read on a worker";
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ran; }));
+
+    w->Close();
+    w = nullptr;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return tree.expired(); }));
+    watch.LetGo();
+}
+
+// Once read, the folders that were open below the renamed one are open again under its new
+// name, and the row selected below it is selected again; renamed a second time while the first
+// read waits, the rows come from the read of the second name.
+TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersOpenAgainUnderTheNewName)
+{
+    struct Case {
+        const char* what;
+        const char* second;   // renamed again to this while the first read waits; "" not
+        Names rows;           // below the case's own folder, the tree's root
+    };
+    const Case cases[] = {
+        {"renamed once", "", {"b", "z", "z/x", "z/x/deep", "z/y"}},
+        {"renamed again while the read waits", "w", {"b", "w", "w/x", "w/x/deep", "w/y"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A folder of its own for each case: a folder made again could take an inode the tree
+        // still watches.
+        const std::string top = "case" + std::to_string(n++);
+        for (const char* d : {"/a/x/deep", "/a/y", "/b"}) Dirs(dir, top + d);
+        tree.DeleteAllFiles();
+        tree.AddFile(New<FastFolderItem>(dir.Item(top)), 1);
+        tree.Expanded(0, true);
+        tree.Expanded(Row(top + "/a"), true);
+        tree.Expanded(Row(top + "/a/x"), true);
+        tree.ListIndex(Row(top + "/a/x/deep"));
+        ASSERT_EQ(Rows(), (Names{"1:" + top, "2:" + top + "/a", "3:" + top + "/a/x", "4:" + top + "/a/x/deep",
+                                 "3:" + top + "/a/y", "2:" + top + "/b"}));
+
+        Names rows{"1:" + top}, names{"1:" + top};
+        for (const auto& row : c.rows) {
+            const std::string depth = std::to_string(2 + std::count(row.begin(), row.end(), '/')) + ":";
+            rows.push_back(depth + top + "/" + row);
+            names.push_back(depth + row.substr(row.find_last_of('/') + 1));
+        }
+        {
+            // Not drawn: drawing a row takes a renamed folder over before the change is merged.
+            tree.NoUpdate = true;
+            testsupport::StatWatch watch(*c.second ? dir / (top + "/z/x") : std::string());
+            ASSERT_EQ(::rename((dir / (top + "/a")).c_str(), (dir / (top + "/z")).c_str()), 0);
+            if (*c.second) {
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }));
+                ASSERT_EQ(::rename((dir / (top + "/z")).c_str(), (dir / (top + "/" + c.second)).c_str()), 0);
+            }
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return RecordedRows(tree) == names; }))
+                << ::testing::PrintToString(RecordedRows(tree));
+        }
+        tree.NoUpdate = false;
+        EXPECT_EQ(Rows(), rows);
+        const std::string renamed = top + "/" + c.rows[1];
+        for (const auto& open : {renamed, renamed + "/x"}) EXPECT_TRUE(tree.Expanded(Row(open))) << open;
+        EXPECT_FALSE(tree.Expanded(Row(renamed + "/y")));
+        EXPECT_EQ(tree.ListIndex(), Row(renamed + "/x/deep"));
+        EXPECT_EQ(tree.SelCount(), 1);
         ExpectPlaced();
     }
 }

@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/StandardFolders.h"
@@ -128,4 +138,122 @@ TEST(FolderItemVolumesTest, AMountedFileSystemIsAVolumeOfItsOwn)
     EXPECT_EQ(file->MacDirID(), 2);   // held by the volume's root
     file->MoveFileTo(outside);        // one volume only
     EXPECT_EQ(file->LastErrorCode(), fw::FileError::kDifferentVolume);
+}
+
+namespace {
+
+// Holds the status reads of one path made on the threads that ask for it, until let go: a
+// mount point whose server went away, as one thread meets it.
+class StuckMountPoint {
+public:
+    explicit StuckMountPoint(std::string path) : path_(std::move(path))
+    {
+        SetStatHook([this](const std::string& p) {
+            if (!tStuck || p != path_) return;
+            std::unique_lock<std::mutex> lock(m_);
+            held_ = true;
+            cv_.notify_all();
+            cv_.wait(lock, [&] { return letGo_; });
+        });
+    }
+    ~StuckMountPoint()
+    {
+        LetGo();
+        SetStatHook(nullptr);
+    }
+    // Reads of the path on the calling thread wait from now on.
+    static void MeetOnThisThread() { tStuck = true; }
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return held_; });
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        letGo_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    static thread_local bool tStuck;
+    std::string path_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false, letGo_ = false;
+};
+thread_local bool StuckMountPoint::tStuck = false;
+
+bool Lists(const std::vector<std::string>& roots, const std::string& path)
+{
+    return std::find(roots.begin(), roots.end(), path) != roots.end();
+}
+
+}   // namespace
+
+// A thread held on a mount point that does not answer, while it reads the volumes, holds up
+// no other caller: the first time one that has no list yet reads the table for itself, later
+// one gets the list from before the reload.
+TEST(FolderItemVolumesTest, AMountPointThatDoesNotAnswerHoldsUpOnlyItsReader)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::TempDir t;
+    for (const char* d : {"one", "two", "three"}) t.Dir(d);
+    const std::string one = t / "one", two = t / "two", three = t / "three";
+    if (!testfs::MountTmpfs(one) || !testfs::MountTmpfs(two))
+        return testfs::SkipInChild("tmpfs cannot be mounted here");
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;   // what changes in the mount table first
+        std::string stuck;              // the mount point that does not answer
+        std::vector<std::string> listedMeanwhile, unlistedMeanwhile, listedAfter;
+    };
+    const Case cases[] = {
+        {"no list yet", [] {}, two, {one, two}, {three}, {one, two}},
+        {"a list from before",
+         [&] { ASSERT_TRUE(testfs::MountTmpfs(three)); },
+         three,
+         {one, two},
+         {three},
+         {one, two, three}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        StuckMountPoint stuck(c.stuck);
+        std::vector<std::string> stuckSaw;
+        std::thread reader([&] {
+            StuckMountPoint::MeetOnThisThread();
+            stuckSaw = VolumeRoots();
+        });
+        ASSERT_TRUE(stuck.WaitHeld()) << "the reader never looked at the mount point";
+
+        std::mutex m;
+        std::condition_variable cv;
+        bool answered = false;
+        std::vector<std::string> otherSaw;
+        std::thread other([&] {
+            auto roots = VolumeRoots();
+            std::lock_guard<std::mutex> lock(m);
+            otherSaw = std::move(roots);
+            answered = true;
+            cv.notify_all();
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return answered; }))
+                << "the other caller waited for the held one";
+        }
+        stuck.LetGo();
+        reader.join();
+        other.join();
+        EXPECT_EQ(otherSaw.front(), "/");
+        for (const auto& p : c.listedMeanwhile) EXPECT_TRUE(Lists(otherSaw, p)) << p;
+        for (const auto& p : c.unlistedMeanwhile) EXPECT_FALSE(Lists(otherSaw, p)) << p;
+        for (const auto& p : c.listedAfter) {
+            EXPECT_TRUE(Lists(stuckSaw, p)) << p;
+            EXPECT_TRUE(Lists(VolumeRoots(), p)) << p;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "fileview/listers/cFolderLister.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ void cFolderLister::Closing()
 {
     DragCanvas::Closing();
     watches_.clear();
+    // A reader ends at its next turn, without waiting for a disk that may not answer.
+    for (auto& reader : readers_) reader->Kill();
     closed_ = true;
 }
 
@@ -138,16 +141,71 @@ bool cFolderLister::MergeOpenRows(const std::vector<FolderKey>& keys)
     if (closed_) return false;
 
     // Events ran meanwhile: rows may have moved, closed or been read again.
-    NoUpdateRaised frozen(*this);
-    for (size_t i = 0; i < reads.size(); ++i) {
-        const auto latest = reads_.find(reads[i].key);
-        if (latest == reads_.end() || latest->second != reads[i].number) continue;   // a newer read merges
-        reads_.erase(latest);
-        const int32_t row = OpenRowOf(reads[i].key);
-        if (row < 0 || mPics[row]->GetNativeFileRecord() != reads[i].record) continue;
-        MergeFolderRows(row, std::move((*read)[i]));
+    std::vector<RenamedRow> renamed;
+    {
+        NoUpdateRaised frozen(*this);
+        for (size_t i = 0; i < reads.size(); ++i) {
+            const auto latest = reads_.find(reads[i].key);
+            if (latest == reads_.end() || latest->second != reads[i].number) continue;   // a newer read merges
+            reads_.erase(latest);
+            const int32_t row = OpenRowOf(reads[i].key);
+            if (row < 0 || mPics[row]->GetNativeFileRecord() != reads[i].record) continue;
+            // A folder whose rows are still to come back after a rename is read again whole.
+            if (relists_.count(reads[i].key)) {
+                renamed.push_back({mPics[row], {}, {}});
+                continue;
+            }
+            for (auto& r : MergeFolderRows(row, std::move((*read)[i]))) renamed.push_back(std::move(r));
+        }
     }
+    RelistRenamedRows(renamed);
     return true;
+}
+
+void cFolderLister::RelistRenamedRows(const std::vector<RenamedRow>& renamed)
+{
+    std::vector<OpenFoldersReader::Folder> folders;
+    for (const auto& r : renamed) {
+        const auto record = r.row->GetNativeFileRecord();
+        if (!record) continue;
+        const FolderKey key = IdentityOf(*r.row);
+        // A folder renamed again before its rows came back brings them back from this read.
+        Relist& relist = relists_[key];
+        relist.number = ++readsBegun_;
+        relist.record = record;
+        relist.open.insert(relist.open.end(), r.open.begin(), r.open.end());
+        relist.selected.insert(relist.selected.end(), r.selected.begin(), r.selected.end());
+        folders.push_back({key, relist.number, DragPic::WhereaboutsOf(*record), relist.open});
+    }
+    if (folders.empty()) return;
+    std::erase_if(readers_, [](const auto& reader) { return reader->State() == fw::Thread::NotRunning; });
+    readers_.push_back(std::make_unique<OpenFoldersReader>(*this, std::move(folders), MGlobals::ShowInvisibles));
+    readers_.back()->Run();
+}
+
+void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>& folders,
+                                    std::vector<OpenFolderRows> read)
+{
+    if (closed_) return;
+    try {
+        NoUpdateRaised frozen(*this);
+        for (size_t i = 0; i < folders.size(); ++i) {
+            const auto latest = relists_.find(folders[i].key);
+            if (latest == relists_.end() || latest->second.number != folders[i].number)
+                continue;   // a newer read lists it
+            const Relist relist = std::move(latest->second);
+            relists_.erase(latest);
+            const int32_t row = OpenRowOf(folders[i].key);
+            if (row < 0 || mPics[row]->GetNativeFileRecord() != relist.record) continue;
+            ListOpenFolders(row, std::move(read[i]), relist.selected);
+        }
+        KeepWatchesToOpenRows();
+    } catch (const ThreadEndException&) {
+        throw;   // a thread that is ending must end
+    } catch (const std::exception& e) {
+        SystemLog(LogLevel::Warning, std::string("cFolderLister.OpenFoldersRead: ") + e.what());
+    }
+    Update();
 }
 
 void cFolderLister::KeepWatchesToOpenRows()

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fileview/DragCanvas.h"
+#include "fileview/threads/OpenFoldersReader.h"
+#include "fs/FastFolderItem.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
@@ -39,7 +41,8 @@ public:
     // the folder's row; a level without a row (hidden, a package) is passed over.
     void ExpandParents(const fw::Ref<fw::FolderItem>& folder);
     // Brings the sub-folder rows of the folder's open row, if it has one, in line with the
-    // disk now, as a change reported for it does.
+    // disk now, as a change reported for it does; the rows below an open folder renamed come
+    // back once its folder was read again under the new name.
     void FollowFolder(const fw::Ref<fw::FolderItem>& folder);
     // The same for every open row, top to bottom (after the invisibles setting changed).
     void FollowAllFolders();
@@ -56,6 +59,9 @@ protected:
 
 private:
     using FolderKey = std::pair<uint64_t, uint64_t>;   // device, inode
+    // The readers of renamed folders, first so that they go last: a reader killed while its
+    // worker waits on the disk lets events run, which must find no watch of this tree.
+    std::vector<std::unique_ptr<OpenFoldersReader>> readers_;
     void Collapse(int32_t row);
     // Starts watching the folder of an open row.
     void Watch(int32_t row);
@@ -66,8 +72,15 @@ private:
     void Follow(const FolderKey& key);
     // Reads the folders of the open rows with these identities on a worker, then merges
     // each read into its row while that row still shows the folder read and no newer read
-    // of it began. False when the tree closed meanwhile.
+    // of it began; renamed open folders are read again by a reader. False when the tree
+    // closed meanwhile.
     bool MergeOpenRows(const std::vector<FolderKey>& keys);
+    // Starts one reader for the folders of these rows and the folders open below them.
+    void RelistRenamedRows(const std::vector<RenamedRow>& renamed);
+    // A reader's rows came in: each folder's go below its row while that row still shows the
+    // folder read and no newer read of it began.
+    friend class OpenFoldersReader;
+    void OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>& folders, std::vector<OpenFolderRows> read);
     void KeepWatchesToOpenRows();
     // Expands the rows from the volume's root down to the folder's parent; the folder's
     // own row is expanded too when `expandFolder`. Answers the folder's row or -1.
@@ -77,5 +90,13 @@ private:
     // The number of the latest read begun of each open folder that has one under way.
     std::map<FolderKey, uint64_t> reads_;
     uint64_t readsBegun_ = 0;
+    // Renamed open folders being read again: the number of the latest read, the row's record
+    // when it began, and what was open and selected below the row.
+    struct Relist {
+        uint64_t number = 0;
+        fw::Ref<FastFolderItem> record;
+        std::vector<FolderKey> open, selected;
+    };
+    std::map<FolderKey, Relist> relists_;
     bool closed_ = false;
 };

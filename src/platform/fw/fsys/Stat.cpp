@@ -65,17 +65,28 @@ void SetStatHook(std::function<void(const std::string& path)> hook)
     gHooked.store(gHook != nullptr);
 }
 
-Stat StatPath(const std::string& path, bool follow, int dirfd)
+namespace {
+Stat StatAt(int dirfd, const std::string& path, int flags)
 {
     CallHook(path);
     struct statx sx {};
-    int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     if (::statx(dirfd, path.c_str(), flags, kMask, &sx) != 0) {
         Stat s;
         s.err = errno;
         return s;
     }
     return FromStatx(sx);
+}
+}   // namespace
+
+Stat StatPath(const std::string& path, bool follow, int dirfd)
+{
+    return StatAt(dirfd, path, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+Stat StatPathCached(const std::string& path, bool follow, int dirfd)
+{
+    return StatAt(dirfd, path, (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT);
 }
 
 Stat StatFd(int fd)

@@ -28,11 +28,15 @@ struct Stat {
 };
 // statx relative to dirfd (AT_FDCWD for absolute paths); `follow` False = the link itself.
 Stat StatPath(const std::string& path, bool follow, int dirfd = -100);
+// As StatPath, from what the kernel holds of the item: a network file system answers from its
+// cache instead of asking its server (as far as the kernel allows), and an automount point is
+// not mounted. For looking at mount points, one of which may be a server's that went away.
+Stat StatPathCached(const std::string& path, bool follow, int dirfd = -100);
 Stat StatFd(int fd);
 
 // Test seam: `hook` is called, on the calling thread, before every status read of StatPath
-// (with its path, relative to its folder where one is given) and StatFd (with ""), so a test
-// can count the reads made on a thread or hold one. Nil ends that.
+// and StatPathCached (with its path, relative to its folder where one is given) and StatFd
+// (with ""), so a test can count the reads made on a thread or hold one. Nil ends that.
 void SetStatHook(std::function<void(const std::string& path)> hook);
 
 // What a status read can tell of an item's state: a change to it in place, or another item

@@ -102,6 +102,9 @@ struct VolumeCache {
     uint64_t nsIno = 0;
     bool loaded = false;
     std::vector<std::string> roots;
+    // Each reading of the table takes the next number; a list is kept only when it comes from
+    // a later reading than the kept one's, so a reload that took long never undoes a newer one.
+    uint64_t readings = 0, kept = 0;
     std::map<uint64_t, int16_t> devToRef;
     std::map<int16_t, uint64_t> refToDev;
     int16_t next = -1;
@@ -112,7 +115,9 @@ VolumeCache& Vols()
     return c;
 }
 
-std::vector<std::string> LoadRoots(int fd)
+// The mount table's text from its start. Reading it waits on no file system, and clears the
+// table's change signal.
+std::string ReadTable(int fd)
 {
     std::string text;
     ::lseek(fd, 0, SEEK_SET);
@@ -123,11 +128,19 @@ std::vector<std::string> LoadRoots(int fd)
         if (n <= 0) break;
         text.append(buf, static_cast<size_t>(n));
     }
+    return text;
+}
+
+std::vector<std::string> RootsOf(const std::string& table)
+{
     std::vector<std::string> roots{"/"};
-    for (const auto& m : ParseMountInfo(text)) {
+    for (const auto& m : ParseMountInfo(table)) {
         if (m.mountPoint == "/" || !IsRealFileSystem(m)) continue;
-        if (!StatPath(m.mountPoint, false).IsDir()) continue;   // file bind mounts are no volumes
-        if (std::find(roots.begin(), roots.end(), m.mountPoint) == roots.end()) roots.push_back(m.mountPoint);
+        if (std::find(roots.begin(), roots.end(), m.mountPoint) != roots.end()) continue;
+        // File bind mounts are no volumes. The kernel's cache answers, so that a server that
+        // went away holds up no list.
+        if (!StatPathCached(m.mountPoint, false).IsDir()) continue;
+        roots.push_back(m.mountPoint);
     }
     return roots;
 }
@@ -136,30 +149,41 @@ std::vector<std::string> LoadRoots(int fd)
 std::vector<std::string> VolumeRoots()
 {
     VolumeCache& c = Vols();
-    std::lock_guard<std::mutex> lock(c.mu);
     // The table belongs to the mount namespace the file was opened in; a process that
     // moved to another namespace opens it afresh.
-    Stat ns = StatPath("/proc/self/ns/mnt", true);
-    if (c.fd >= 0 && ns.ok && ns.ino != c.nsIno) {
-        ::close(c.fd);
-        c.fd = -1;
-        c.loaded = false;
+    const Stat ns = StatPath("/proc/self/ns/mnt", true);
+    std::string table;
+    uint64_t reading = 0;
+    {
+        std::lock_guard<std::mutex> lock(c.mu);
+        if (c.fd >= 0 && ns.ok && ns.ino != c.nsIno) {
+            ::close(c.fd);
+            c.fd = -1;
+            c.loaded = false;
+            c.kept = c.readings;   // a reload of the old namespace's table keeps nothing
+        }
+        if (c.fd < 0) {
+            c.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            c.nsIno = ns.ok ? ns.ino : 0;
+        }
+        if (c.fd < 0) return {"/"};
+        if (c.loaded) {
+            // The mount table signals a change with POLLERR|POLLPRI until it is read again; a
+            // caller that comes while another reloads gets the last list.
+            pollfd p{c.fd, POLLPRI, 0};
+            if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLERR | POLLPRI))) return c.roots;
+        }
+        table = ReadTable(c.fd);
+        reading = ++c.readings;
     }
-    if (c.fd < 0) {
-        c.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-        c.nsIno = ns.ok ? ns.ino : 0;
-    }
-    if (c.fd < 0) return {"/"};
-    bool changed = !c.loaded;
-    if (!changed) {
-        // The mount table signals a change with POLLERR|POLLPRI until it is read again.
-        pollfd p{c.fd, POLLPRI, 0};
-        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLPRI))) changed = true;
-    }
-    if (changed) {
-        c.roots = LoadRoots(c.fd);
-        c.loaded = true;
-    }
+    // The mount points are looked at outside the lock: one that does not answer holds up
+    // only this caller.
+    std::vector<std::string> roots = RootsOf(table);
+    std::lock_guard<std::mutex> lock(c.mu);
+    if (reading <= c.kept) return c.loaded ? c.roots : roots;
+    c.roots = std::move(roots);
+    c.kept = reading;
+    c.loaded = true;
     return c.roots;
 }
 

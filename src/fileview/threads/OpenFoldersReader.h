@@ -1,0 +1,38 @@
+#pragma once
+
+// The cooperative thread that reads again the open folders below renamed rows of the folder
+// tree: the read runs on a worker while the window goes on, and the rows go to the tree, which
+// puts them below each row that still shows the folder read and asked for nothing newer.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fileview/DragCanvas.h"
+#include "fileview/model/DragPic.h"
+#include "platform/fw/runtime/Thread.h"
+
+class cFolderLister;
+
+class OpenFoldersReader : public fw::Thread {
+public:
+    // One renamed row's folder: found again by its whereabouts, with the folders below it
+    // that are to be read open too. `number` is the tree's, to know its latest read.
+    struct Folder {
+        DragCanvas::Identity key;
+        uint64_t number = 0;
+        DragPic::Whereabouts where;
+        std::vector<DragCanvas::Identity> open;
+    };
+    // The tree owns the reader, which goes before the tree does.
+    OpenFoldersReader(cFolderLister& tree, std::vector<Folder> folders, bool showInvisibles);
+
+protected:
+    void Event_Run() override;
+
+private:
+    cFolderLister& tree_;
+    // Shared with the worker, which may outlive a thread that is killed while it waits.
+    std::shared_ptr<const std::vector<Folder>> folders_;
+    bool showInvisibles_;
+};
