@@ -191,7 +191,9 @@ TEST_F(MenuMnemonicsTest, AltAndALetterOpensTheMenuOfTheFocusedWindow)
         EXPECT_EQ(OpenTitle(*c.win), c.opens);
         for (fw::Window* other : {static_cast<fw::Window*>(w.get()), static_cast<fw::Window*>(second.get()),
                                   static_cast<fw::Window*>(info.get())})
-            if (other != c.win) EXPECT_EQ(OpenTitle(*other), "");
+            if (other != c.win) {
+                EXPECT_EQ(OpenTitle(*other), "");
+            }
         CloseMenus();
     }
     EXPECT_EQ(w->PathField()->Text(), "");

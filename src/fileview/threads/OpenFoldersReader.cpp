@@ -13,7 +13,8 @@ constexpr int32_t kWaitMs = 200;
 }   // namespace
 
 OpenFoldersReader::OpenFoldersReader(cFolderLister& tree, std::vector<Folder> folders, bool showInvisibles)
-    : tree_(tree), folders_(std::make_shared<const std::vector<Folder>>(std::move(folders))),
+    : tree_(tree),
+      folders_(std::make_shared<const std::vector<Folder>>(std::move(folders))),
       showInvisibles_(showInvisibles)
 {}
 
