@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolBar>
@@ -514,6 +515,54 @@ TEST(ToolbarTest, AClickGoesToTheItemAndOtherwiseToItsCommand)
     EXPECT_EQ(ItemIds(t), (std::vector<std::string>{"a", kHIToolbarCustomizeIdentifier, "b"}));
     EXPECT_EQ(std::count(o.log.begin(), o.log.end(), "tbar 5"), 1);
     sheet->findChild<QPushButton*>("done")->click();
+    w->Close();
+}
+
+TEST(ToolbarTest, EnablingAnItemChangesItsButtonAlone)
+{
+    testfs::TempDir dir;
+    testfs::ConfigHome home(dir.path());
+    Owner o;
+    o.defaults = {"a", kSep, "b", "c"};
+    HIToolbarRef t = o.Make("test.enable");
+    auto w = fw::New<EmptyWindow>(400, 200);
+    ASSERT_EQ(SetWindowToolbar(w->Handle(), t), kNoErr);
+    ASSERT_EQ(ShowHideWindowToolbar(w->Handle(), true, false), kNoErr);
+    QToolBar* bar = HIToolbarGetWidget(t);
+    auto button = [&](CFIndex i) {
+        for (QAction* a : bar->actions())
+            if (a->data().isValid() && a->data().value<quint32>() == ItemAt(t, i))
+                return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ActionCounter counter;
+    bar->installEventFilter(&counter);
+    const QPointer<QToolButton> other = button(2);
+    ASSERT_TRUE(other);
+
+    // Each step: the item, the state asked for, and whether the bar is held meanwhile.
+    const struct {
+        CFIndex item;
+        bool enabled;
+        bool held;
+    } steps[] = {{0, false, false}, {0, false, false}, {3, false, false}, {0, true, false}, {3, true, true}};
+    for (const auto& s : steps) {
+        if (s.held) {
+            ASSERT_EQ(HIToolbarBeginChanges(t), kNoErr);
+        }
+        ASSERT_EQ(HIToolbarItemSetEnabled(ItemAt(t, s.item), s.enabled), kNoErr);
+        if (s.held) {
+            ASSERT_EQ(HIToolbarEndChanges(t), kNoErr);
+        }
+        EXPECT_EQ(HIToolbarItemIsEnabled(ItemAt(t, s.item)), s.enabled);
+        ASSERT_NE(button(s.item), nullptr);
+        EXPECT_EQ(button(s.item)->isEnabled(), s.enabled) << "item " << s.item;
+        if (!s.held) {
+            EXPECT_EQ(counter.added + counter.removed, 0) << "item " << s.item;
+            EXPECT_EQ(button(2), other.data()) << "item " << s.item;
+        }
+    }
+    EXPECT_EQ(Shown(t), AsShown(o.defaults));
     w->Close();
 }
 

@@ -223,3 +223,27 @@ TEST_F(MediaTest, AnIncompleteBackendLeavesSoundsSilentAndMoviesBlank)
     m.Stop();
     m.Movie = nullptr;
 }
+
+// A window that shows no movie does not wait for the media backend to load: the program
+// chooses one (and tells Qt) for the first movie a control is given.
+TEST_F(MediaTest, TheBackendIsChosenForTheFirstMovieOnly)
+{
+    if (!InChild()) return testfs::RunInChild({"env", "-u", "QT_MEDIA_BACKEND"});
+    auto w = fw::New<EmptyWindow>(200, 160);
+    auto movie = MovieIn(*w);
+    MoviePlayer& m = *movie;
+    w->Show();
+    m.Volume = 128;
+    m.Movie = nullptr;
+    RunEventsFor(50);
+    EXPECT_TRUE(qEnvironmentVariable("QT_MEDIA_BACKEND").isEmpty());
+    EXPECT_EQ(Centre(m), QColor(Qt::black));
+
+    m.AutoPlay = true;
+    m.Movie = FolderItem::FromPath(Write(dir, "grey.y4m", Y4m(10, 200)));
+    EXPECT_EQ(qEnvironmentVariable("QT_MEDIA_BACKEND").toStdString(), MediaBackend::Name());
+    ASSERT_TRUE(MediaBackend::Available());
+    ASSERT_TRUE(WaitUntil([&] { return Centre(m).red() > 150; })) << "the movie never shows";
+    m.Stop();
+    m.Movie = nullptr;
+}

@@ -625,7 +625,15 @@ OSStatus HIToolbarItemSetEnabled(HIToolbarItemRef item, bool enabled)
 {
     Item* i = FindItem(item);
     if (!i) return kParamErr;
+    if (i->enabled == enabled) return kNoErr;
     i->enabled = enabled;
+    // Only the item's button changes, so a bar that shows it changes that button alone.
+    if (Toolbar* t = FindToolbar(i->toolbar); t && t->bar && t->held == 0)
+        for (QAction* a : t->bar->actions())
+            if (a->data().value<quint32>() == item) {
+                a->setEnabled(enabled);
+                return kNoErr;
+            }
     RebuildHolder(item);
     return kNoErr;
 }

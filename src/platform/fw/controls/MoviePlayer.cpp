@@ -62,14 +62,45 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
         d_->screen->border = v;
         d_->screen->update();
     });
+    // The player is made for the first movie: most windows that have the control never
+    // show one, and the media backend is costly to load.
+    Movie.Bind(nullptr, [this](const Ref<fw::FolderItem>& f) {
+        Movie.Store(f);
+        if (d_->player) {
+            d_->player->stop();
+            d_->screen->frame = QImage();
+            d_->screen->update();
+            if (!f) d_->player->setSource(QUrl());
+        }
+        if (!f || !MakePlayer()) return;
+        const std::string& p = f->NativePath();
+        d_->player->setSource(
+            QUrl::fromLocalFile(QFile::decodeName(QByteArray(p.data(), static_cast<qsizetype>(p.size())))));
+        if (AutoPlay.Stored()) d_->player->play();
+    });
+    Volume.Bind(nullptr, [this](const int32_t& v) {
+        Volume.Store(v);
+        if (d_->audio) d_->audio->setVolume(std::clamp(v, 0, 256) / 256.0f);
+    });
+    Position.Bind([this] { return d_->player ? d_->player->position() / 1000.0 : Position.Stored(); },
+                  [this](const double& s) {
+                      Position.Store(s);
+                      if (d_->player) d_->player->setPosition(static_cast<qint64>(s * 1000));
+                  });
+}
+
+bool MoviePlayer::MakePlayer()
+{
+    if (d_->player) return true;
     // Without a complete media backend the control stays an empty screen.
-    if (!MediaBackend::Available()) return;
+    if (!MediaBackend::Available()) return false;
     d_->player = new QMediaPlayer(d_->screen);
     d_->sink = new QVideoSink(d_->screen);
     d_->player->setVideoSink(d_->sink);
     // Sound only where there is somewhere to play it.
     if (!QMediaDevices::audioOutputs().isEmpty()) {
         d_->audio = new QAudioOutput(d_->screen);
+        d_->audio->setVolume(std::clamp(Volume.Stored(), 0, 256) / 256.0f);
         d_->player->setAudioOutput(d_->audio);
     }
     QObject::connect(d_->sink, &QVideoSink::videoFrameChanged, d_->screen, [this](const QVideoFrame& f) {
@@ -92,26 +123,7 @@ MoviePlayer::MoviePlayer() : d_(std::make_unique<Impl>())
             d_->player->play();
         }
     });
-    Movie.Bind(nullptr, [this](const Ref<fw::FolderItem>& f) {
-        Movie.Store(f);
-        d_->player->stop();
-        d_->screen->frame = QImage();
-        d_->screen->update();
-        if (!f) {
-            d_->player->setSource(QUrl());
-            return;
-        }
-        const std::string& p = f->NativePath();
-        d_->player->setSource(
-            QUrl::fromLocalFile(QFile::decodeName(QByteArray(p.data(), static_cast<qsizetype>(p.size())))));
-        if (AutoPlay.Stored()) d_->player->play();
-    });
-    Volume.Bind(nullptr, [this](const int32_t& v) {
-        Volume.Store(v);
-        if (d_->audio) d_->audio->setVolume(std::clamp(v, 0, 256) / 256.0f);
-    });
-    Position.Bind([this] { return d_->player->position() / 1000.0; },
-                  [this](const double& s) { d_->player->setPosition(static_cast<qint64>(s * 1000)); });
+    return true;
 }
 
 MoviePlayer::~MoviePlayer()

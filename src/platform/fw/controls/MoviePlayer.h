@@ -41,6 +41,8 @@ public:
     Event<void()> StopEvent;   // playing stopped
 
 private:
+    // Makes the media player; False where no backend can play.
+    bool MakePlayer();
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
