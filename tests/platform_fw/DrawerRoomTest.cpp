@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QMainWindow>
 
 #include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "support/FakeScreen.h"
 
 using namespace fw;
@@ -54,6 +56,27 @@ Ref<BoxWindow> ShownWindow(const QRect& bounds)
 }
 
 class DrawerRoomTest : public GuiTest {};
+
+// A drawer whose Resizing lays its controls out again, which asks its window for a new layout,
+// and runs the event loop meanwhile, as a busy one's yields do.
+class YieldingDrawer : public BoxWindow {
+public:
+    using BoxWindow::BoxWindow;
+    int32_t resizings = 0;
+
+protected:
+    void Event_Resizing() override
+    {
+        ++resizings;
+        if (DrawerParent()) DrawerParent()->host()->layout()->invalidate();
+        fw::YieldToEventLoop();
+    }
+};
+
+struct EveryYieldRunsEvents {
+    EveryYieldRunsEvents() { fw::SetYieldInterval(0); }
+    ~EveryYieldRunsEvents() { fw::SetYieldInterval(10); }
+};
 
 }   // namespace
 
@@ -141,6 +164,58 @@ TEST_F(DrawerRoomTest, TwoDrawersGiveBackAllTheyTookInEitherOrder)
         (rightFirst ? bottom : right)->Close();
         EXPECT_EQ(ContentOf(*w), before);
         EXPECT_EQ(w->host()->geometry(), hostBefore);
+        w->Close();
+    }
+}
+
+// The window's layout sizes the drawer before the content; the window system delivers the
+// window's geometry changes later. Events that the drawer's handler runs meanwhile must not lay
+// the window out again halfway: the window and its drawer get the size asked for.
+TEST_F(DrawerRoomTest, ADrawerThatYieldsWhileSizedLeavesItsWindowTheSizeAskedFor)
+{
+    test::FakeScreen screen(kWhole, kArea);
+    EveryYieldRunsEvents busy;
+    enum Change { SetWidth, SetHeight, UserResize };
+    struct Case {
+        const char* what;
+        int32_t facing;
+        Change change;
+    } cases[] = {
+        {"bottom, Width set", Window::kFacingBottom, SetWidth},
+        {"right, Height set", Window::kFacingRight, SetHeight},
+        {"bottom, the user widens the window", Window::kFacingBottom, UserResize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool bottom = c.facing == Window::kFacingBottom;
+        auto w = ShownWindow(QRect(100, 60, 600, 400));
+        auto drawer =
+            fw::New<YieldingDrawer>(Window::kFrameDrawer, bottom ? QRect(0, 0, 600, 120) : QRect(0, 0, 300, 400));
+        drawer->ShowWithin(*w, c.facing);
+        QCoreApplication::processEvents();
+        const QSize before = ContentOf(*w).size();
+        const int32_t resizings = drawer->resizings;
+        QSize want = before;
+        switch (c.change) {
+        case SetWidth:
+            want.setWidth(800);
+            w->Width = 800;
+            break;
+        case SetHeight:
+            want.setHeight(500);
+            w->Height = 500;
+            break;
+        case UserResize:
+            want.setWidth(before.width() + 200);
+            w->host()->resize(w->host()->width() + 200, w->host()->height());
+            break;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ContentOf(*w).size(), want);
+        EXPECT_EQ(w->content()->size(), want);
+        EXPECT_EQ(bottom ? drawer->Width() : drawer->Height(), bottom ? want.width() : want.height());
+        EXPECT_GT(drawer->resizings, resizings) << "the drawer heard of its new size";
+        drawer->Close();
         w->Close();
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"
@@ -137,9 +138,14 @@ TEST_F(Stacks, TheDrawerLaysItsBanksOutAcrossItsWidth)
     EXPECT_EQ(drawer->Stacks(), 3);
     EXPECT_EQ(Pile(*two), (Names{"C", "A"}));
 
-    // The browser window grows: the drawer's Resizing lays the banks out again.
+    // The browser window grows: the drawer's Resizing lays the banks out again. Its yields run
+    // the event loop each time, as on a busy machine, in the middle of the window's layout; the
+    // window gets the width asked for, not more.
+    fw::SetYieldInterval(0);
     browser->Width = 900;
     QCoreApplication::processEvents();
+    fw::SetYieldInterval(10);
+    EXPECT_EQ(browser->Width(), 900);
     EXPECT_EQ(drawer->Width(), 900);
     EXPECT_EQ(three->Left(), 600);
     EXPECT_TRUE(fw::test::SavePNG(*browser, fw::test::BuildFolderPNG("StacksDrawer")));

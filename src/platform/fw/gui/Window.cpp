@@ -3,6 +3,7 @@
 
 #include "platform/fw/gui/Window.h"
 
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/WindowInternal.h"
+#include "platform/fw/runtime/RuntimeInternal.h"
 
 namespace fw {
 
@@ -123,6 +125,11 @@ protected:
         QWidget::resizeEvent(e);
         if (win_ && isVisible() && !win_->inResize_) {
             QSize s = e->size();
+            // A drawer gets its size halfway through its window's layout: events that a yield
+            // of its handlers ran would lay the window out again at its old size meanwhile,
+            // and the rest of this layout would then measure and apply a mix of the two.
+            std::optional<detail::YieldHold> hold;
+            if (win_->dock_) hold.emplace();
             Guarded([&] { win_->ContentResized(s.width(), s.height(), true); });
         }
     }

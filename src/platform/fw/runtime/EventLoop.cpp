@@ -41,6 +41,7 @@ UnhandledExceptionHandler& Handler()
 
 std::chrono::milliseconds gYieldInterval{10};
 Clock::time_point gLastYield{};
+int32_t gYieldHolds = 0;
 
 // Window-system input stays queued under ExcludeUserInputEvents, but input that was posted
 // as an event would still be delivered; this filter holds such events back while a
@@ -237,10 +238,13 @@ void YieldToEventLoop()
         return;
     }
     auto now = Clock::now();
-    if (now - gLastYield < gYieldInterval) return;
+    if (gYieldHolds > 0 || now - gLastYield < gYieldInterval) return;
     detail::ProcessEventsWithoutInput(false);
     gLastYield = Clock::now();
 }
+
+detail::YieldHold::YieldHold() { ++gYieldHolds; }
+detail::YieldHold::~YieldHold() { --gYieldHolds; }
 
 void YieldForFrame()
 {

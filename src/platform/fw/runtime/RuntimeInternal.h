@@ -1,6 +1,7 @@
 #pragma once
 
-// Pieces shared by Thread.cpp and EventLoop.cpp; not for use outside the run time.
+// Pieces shared by Thread.cpp and EventLoop.cpp, and the yield hold the window code takes;
+// not for use elsewhere.
 
 namespace fw::detail {
 
@@ -9,5 +10,16 @@ namespace fw::detail {
 void ProcessEventsWithoutInput(bool wait);
 // The same pass letting user input through, unless input is being held back around it.
 void ProcessEventsTakingInput(bool wait);
+
+// While one lives, the main thread's YieldToEventLoop runs no events: code called halfway
+// through a window's layout must not let pending geometry changes lay that window out again
+// before the layout ends.
+class YieldHold {
+public:
+    YieldHold();
+    ~YieldHold();
+    YieldHold(const YieldHold&) = delete;
+    YieldHold& operator=(const YieldHold&) = delete;
+};
 
 }   // namespace fw::detail
