@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QLabel>
 #include <QObject>
+#include <QPointer>
 
 #include <fstream>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "prefs/TransportableThemes.h"
 #include "prefs/mPreferences.h"
 #include "strings/Localization.h"
+#include "support/ModalKeys.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -470,6 +473,44 @@ TEST_F(PrefsWNDSettingsTest, AWindowClosedDuringItsSaveGoesOnceTheSaveIsOver)
         EXPECT_TRUE(weak.expired());
         messages.clear();
     }
+}
+
+// The same close through the real message box, as a user meets it: the window is closed while the
+// box's own loop runs, then the box is answered with Return; the window goes once the Save is over.
+TEST_F(PrefsWNDSettingsTest, AWindowClosedUnderTheRealSaveFailureBoxGoesOnceTheSaveIsOver)
+{
+    FakeHost host;
+    auto browser = host.Open("browser", -1);
+    ::unlink(DocPath().c_str());
+    testfs::MakeDir(DocPath());
+    const fw::DialogAnswerer recorder = fw::SetDialogAnswererForTesting(nullptr);
+    std::weak_ptr<PrefsWND> weak = PrefsWND::Instance().shared();
+    PrefsWND& w = *weak.lock();
+    std::string boxText;
+    testsupport::ModalWatch user([&](QWidget& modal) {
+        for (QLabel* l : modal.findChildren<QLabel*>()) boxText += l->text().toStdString();
+        QPointer<QWidget> box = &modal;
+        if (auto open = weak.lock()) open->Close();
+        QCoreApplication::processEvents();
+        if (box && box->windowHandle()) testsupport::KeyToWindow(*box->windowHandle(), Qt::Key_Return);
+    });
+    bool saving = false;
+    bool goneDuringSave = false;
+    QObject watch;
+    QObject::connect(w.host(), &QObject::destroyed, &watch, [&] { goneDuringSave = goneDuringSave || saving; });
+    saving = true;
+    fw::test::KeyPress(w, std::string(1, fw::Keys::Return));
+    saving = false;
+    fw::SetDialogAnswererForTesting(recorder);
+
+    ASSERT_TRUE(user.Acted());
+    EXPECT_FALSE(user.GaveUp());
+    EXPECT_FALSE(boxText.empty());
+    EXPECT_FALSE(goneDuringSave);
+    ASSERT_FALSE(weak.expired());
+    EXPECT_FALSE(weak.lock()->IsOpen());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
 }
 
 }   // namespace
