@@ -54,6 +54,17 @@ struct Setting {
 
 class PrefsWNDSettingsTest : public PrefsTest {
 protected:
+    // Saves with Return as the user does; answers whether the window's Qt window was destroyed
+    // before the key press that saved had returned.
+    static bool SaveDestroysItsQtWindow(PrefsWND& w)
+    {
+        bool gone = false;
+        QObject watch;   // disconnects when the key press is over
+        QObject::connect(w.host(), &QObject::destroyed, &watch, [&] { gone = true; });
+        fw::test::KeyPress(w, std::string(1, fw::Keys::Return));
+        return gone;
+    }
+
     // The document holds every row's value; the window opens on them and saves unchanged.
     void RoundTrip(const std::vector<Setting>& table)
     {
@@ -458,14 +469,7 @@ TEST_F(PrefsWNDSettingsTest, AWindowClosedDuringItsSaveGoesOnceTheSaveIsOver)
         onMessage = [close, unwritable = c.unwritable] {
             if (unwritable) close();
         };
-        bool saving = false;
-        bool goneDuringSave = false;
-        QObject watch;
-        QObject::connect(w.host(), &QObject::destroyed, &watch, [&] { goneDuringSave = goneDuringSave || saving; });
-        saving = true;
-        fw::test::KeyPress(w, std::string(1, fw::Keys::Return));
-        saving = false;
-        EXPECT_FALSE(goneDuringSave);
+        EXPECT_FALSE(SaveDestroysItsQtWindow(w));
         ASSERT_FALSE(weak.expired());
         EXPECT_FALSE(weak.lock()->IsOpen());
         EXPECT_EQ(messages.size(), c.unwritable ? 1u : 0u);
@@ -494,13 +498,7 @@ TEST_F(PrefsWNDSettingsTest, AWindowClosedUnderTheRealSaveFailureBoxGoesOnceTheS
         QCoreApplication::processEvents();
         if (box && box->windowHandle()) testsupport::KeyToWindow(*box->windowHandle(), Qt::Key_Return);
     });
-    bool saving = false;
-    bool goneDuringSave = false;
-    QObject watch;
-    QObject::connect(w.host(), &QObject::destroyed, &watch, [&] { goneDuringSave = goneDuringSave || saving; });
-    saving = true;
-    fw::test::KeyPress(w, std::string(1, fw::Keys::Return));
-    saving = false;
+    const bool goneDuringSave = SaveDestroysItsQtWindow(w);
     fw::SetDialogAnswererForTesting(recorder);
 
     ASSERT_TRUE(user.Acted());
