@@ -164,7 +164,7 @@ std::shared_ptr<const Lists> RootsOf(const std::string& table)
     return lists;
 }
 
-// Whether the mount table signalled a change since it was last read.
+// Whether the mount table changed since it was last read: it signals POLLERR|POLLPRI until then.
 bool TableChanged(int fd)
 {
     pollfd p{fd, POLLPRI, 0};
