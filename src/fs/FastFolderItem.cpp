@@ -30,6 +30,15 @@ double UTCSeconds(const carbon::UTCDateTime& d)
     return high * 4294967296.0 + low + fraction / 65536.0;
 }
 
+// Seconds since 1904 in the catalogue's steps of 1/65536 s; 0 for a date not known.
+double UTCSeconds(int64_t unixSec, uint32_t nsec, bool known)
+{
+    const int64_t s = unixSec + fw::fsys::kUnixTo1904;
+    if (!known || s < 0) return 0;
+    return static_cast<double>(s) +
+           static_cast<double>((static_cast<uint64_t>(nsec) * 65536ULL) / 1000000000ULL) / 65536.0;
+}
+
 }   // namespace
 
 FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& catalogInfo, const fw::Ref<fw::MemoryBlock>& ref,
@@ -77,6 +86,22 @@ FastFolderItem::FastFolderItem(const fw::Ref<fw::FolderItem>& item)
         extras().mRef = made;
         GetFileInfo(made);
     }
+}
+
+FastFolderItem::FastFolderItem(const fw::fsys::VolumeRoot& volume)
+{
+    const fw::fsys::Stat& st = volume.st;
+    pmyFile = fw::New<fw::FolderItem>(volume.path);
+    listed_ = {st.dev, st.ino};
+    Name = fw::fsys::BaseName(volume.path);
+    ApplyItemFlags(!Name.empty() && Name[0] == '.' ? kIsInvisible : 0);
+    Directory = true;
+    IsVolume = true;
+    VolumeID = fw::fsys::VRefNumForDevice(st.dev);
+    ParentID = carbon::fsRtParID;
+    FileID = fw::fsys::FoldID(fw::fsys::NodeID64(st, true));
+    CreationSeconds = UTCSeconds(st.birthSec, st.birthNsec, st.hasBirth && (st.birthSec || st.birthNsec));
+    ModificationSeconds = UTCSeconds(st.mtimeSec, st.mtimeNsec, true);
 }
 
 FastFolderItem::FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const std::string& name,

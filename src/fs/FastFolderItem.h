@@ -13,6 +13,7 @@
 
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/Volumes.h"
 
 // The record of one file, folder or volume behind every row and icon of the file views:
 // what one catalogue read gives for an entry, plus the package, visible and alias flags.
@@ -45,6 +46,10 @@ public:
                    std::string&& name, const fw::Ref<fw::FolderItem>& parent, uint32_t itemFlags);
     // The record of an existing file object; nil gives an empty record.
     explicit FastFolderItem(const fw::Ref<fw::FolderItem>& item);
+    // The record of a mounted volume's root made from what the volume list read of it, without
+    // looking at the mount point again: one whose server went away would hold the caller up.
+    // Its Finder flags are not read: only a name that starts with "." makes it invisible.
+    explicit FastFolderItem(const fw::fsys::VolumeRoot& volume);
     // The entry `name` of the folder whose reference is given.
     FastFolderItem(const fw::Ref<fw::MemoryBlock>& parentRef, const std::string& name,
                    const fw::Ref<fw::FolderItem>& parent);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -256,4 +259,66 @@ TEST(FolderItemVolumesTest, AMountPointThatDoesNotAnswerHoldsUpOnlyItsReader)
             EXPECT_TRUE(Lists(VolumeRoots(), p)) << p;
         }
     }
+}
+
+// A mount or an unmount is in the list at the next call; after the process moved to another
+// mount namespace, the list comes from that namespace's table.
+TEST(FolderItemVolumesTest, TheListFollowsTheMountTableAndTheNamespace)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::TempDir t;
+    t.Dir("a");
+    t.Dir("b");
+    const std::string a = t / "a", b = t / "b";
+    ASSERT_FALSE(Lists(VolumeRoots(), a));
+    struct Step {
+        const char* what;
+        std::function<bool()> change;
+        bool listed;
+    };
+    const Step steps[] = {
+        {"mounted", [&] { return testfs::MountTmpfs(a); }, true},
+        {"unmounted", [&] { return ::umount2(a.c_str(), 0) == 0; }, false},
+        {"mounted again", [&] { return testfs::MountTmpfs(a); }, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!s.change()) return testfs::SkipInChild("tmpfs cannot be mounted here");
+        EXPECT_EQ(Lists(VolumeRoots(), a), s.listed);
+    }
+
+    // The old namespace's table gives no sign of this one's mounts.
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0);
+    ASSERT_TRUE(testfs::MountTmpfs(b));
+    ASSERT_EQ(::umount2(a.c_str(), 0), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> roots = VolumeRoots();
+    while ((!Lists(roots, b) || Lists(roots, a)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        roots = VolumeRoots();
+    }
+    EXPECT_TRUE(Lists(roots, b));
+    EXPECT_FALSE(Lists(roots, a));
+}
+
+// While the mount table does not change, the list looks at which namespace the process is in
+// at most once a second, not at every call: drawing a folder's row asks for it.
+TEST(FolderItemVolumesTest, TheNamespaceIsLookedAtOnceASecondAtMost)
+{
+    testfs::TempDir t;
+    t.Dir("plain");
+    VolumeRoots();
+    int looks = 0;
+    const auto self = std::this_thread::get_id();
+    SetStatHook([&](const std::string& path) {
+        if (std::this_thread::get_id() == self && path == "/proc/self/ns/mnt") ++looks;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) {
+        VolumeRoots();
+        EXPECT_FALSE(IsMountPoint(t / "plain"));
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    SetStatHook(nullptr);
+    EXPECT_LE(looks, 1 + seconds.count());
 }

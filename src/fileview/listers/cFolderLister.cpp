@@ -41,12 +41,10 @@ void cFolderLister::ListSpecialFolder()
     WaitCursorOff noWait;
     {
         NoUpdateRaised frozen(*this);
-        const int32_t count = VolumeCount();
         DeleteAllFiles();
-        for (int32_t i = 0; i < count; ++i) {
-            auto root = New<FastFolderItem>(Volume(i));
-            if (root->Exists()) AddFile(root, 1);
-        }
+        // The rows are made from what the volume list read of the mount points, which already
+        // are folders that exist: one whose server went away would hold up the window.
+        for (const auto& volume : fsys::MountedVolumes()) AddFile(New<FastFolderItem>(volume), 1);
         // The Trash is always the last root, even while its folder does not exist yet.
         AddFile(New<FastFolderItem>(SpecialFolder::Trash()), 1);
         watches_.clear();

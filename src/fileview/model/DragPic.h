@@ -113,7 +113,9 @@ private:
     fw::Ref<fw::Picture> Draw();
     void DrawIconCell(fw::Graphics& g, const std::string& name, int32_t transform);
     void DrawListRow(fw::Graphics& g, const std::string& name, int32_t& transform);
-    void DrawIcon(fw::Graphics& g, const fw::Ref<fw::FolderItem>& file, int32_t transform, int32_t top);
+    // A volume's root gets the volume icon without its mount point being looked at.
+    void DrawIcon(fw::Graphics& g, const fw::Ref<fw::FolderItem>& file, bool volumeRoot, int32_t transform,
+                  int32_t top);
 
     fw::Ref<fw::Picture> ThumbnailPic;
 };

@@ -11,6 +11,7 @@
 #include "fileview/model/FileColumns.h"
 #include "fileview/paint/ItemBuffers.h"
 #include "fs/MacIcon.h"
+#include "platform/fw/fsys/Volumes.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Exceptions.h"
@@ -36,6 +37,24 @@ NameLayout::Measure Fractions(const Graphics& g)
     return [&g](const std::string& s) { return g.StringWidthF(s); };
 }
 
+enum class InVolumeList { No, Same, Other };
+
+// Where a volume's root stands in the volume list, which answers from what it read of the mount
+// points: drawing never waits on one whose server went away. No when the list has no volume at
+// the record's place (the record is no root's, or the volume went), Other when the volume
+// mounted there is not the one the record was read from.
+InVolumeList Listed(const FastFolderItem& record)
+{
+    if (!record.IsVolume) return InVolumeList::No;
+    const std::string path = record.RecordedPath();
+    for (const auto& volume : fw::fsys::MountedVolumes()) {
+        if (volume.path != path) continue;
+        const auto key = record.NodeKey();
+        return volume.st.dev == key.dev && volume.st.ino == key.ino ? InVolumeList::Same : InVolumeList::Other;
+    }
+    return InVolumeList::No;
+}
+
 }   // namespace
 
 Ref<Picture> DragPic::Image()
@@ -46,8 +65,18 @@ Ref<Picture> DragPic::Image()
         // A label that cannot be read means the file is no longer where the record says:
         // a file renamed in its folder is taken over, anything else is gone.
         auto f = fFileRecord->TransientFile();
-        if (f && !fFileRecord->IsSameItem(f->NativePath(), false)) f = nullptr;   // another item has the name
-        int32_t label = f ? pluginkit::FinderLabelMBS(f) : -1;
+        const InVolumeList listed = Listed(*fFileRecord);
+        if (listed == InVolumeList::Other) {
+            state_ = ImageState::Gone;
+            return nullptr;
+        }
+        const bool volumeRoot = listed == InVolumeList::Same;
+        // A volume's label is not read: that would wait on its mount point.
+        int32_t label = 0;
+        if (!volumeRoot) {
+            if (f && !fFileRecord->IsSameItem(f->NativePath(), false)) f = nullptr;   // another item has the name
+            label = f ? pluginkit::FinderLabelMBS(f) : -1;
+        }
         if (label < 0) {
             f = Refind(WhereaboutsOf(*fFileRecord));
             label = f ? pluginkit::FinderLabelMBS(f) : -1;
@@ -87,11 +116,11 @@ Ref<Picture> DragPic::Image()
                                   : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
                 g.DrawRect(left, 0, iconSize, iconSize);
             } else {
-                DrawIcon(g, f, transform, 0);
+                DrawIcon(g, f, volumeRoot, transform, 0);
             }
         } else {
             DrawListRow(g, name, transform);
-            DrawIcon(g, f, transform, (Height - iconSize) / 2);
+            DrawIcon(g, f, volumeRoot, transform, (Height - iconSize) / 2);
         }
         state_ = ImageState::Drawn;
         return p;
@@ -177,12 +206,12 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
     }
 }
 
-void DragPic::DrawIcon(Graphics& g, const Ref<FolderItem>& file, int32_t transform, int32_t top)
+void DragPic::DrawIcon(Graphics& g, const Ref<FolderItem>& file, bool volumeRoot, int32_t transform, int32_t top)
 {
     // From the file, not the record's reference: a reference made here would stay with
     // every record ever drawn.
     if (!file) return;
-    MacIcon icon(file);
+    MacIcon icon = volumeRoot ? MacIcon(std::string("hdsk")) : MacIcon(file);
     icon.Transform(transform);
     icon.Size(iconSize);
     auto pic = ItemBuffers::IconPicture(icon);

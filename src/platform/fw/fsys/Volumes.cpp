@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/fw/fsys/Paths.h"
@@ -96,12 +98,24 @@ bool IsRealFileSystem(const MountEntry& m)
 }
 
 namespace {
+// How often at most a caller looks whether the process moved to another mount namespace while
+// the table says nothing changed: the look costs more than the rest of a call, which drawing
+// makes for many rows.
+constexpr std::chrono::seconds kNamespaceLook{1};
+
+// One reading's volumes, with their paths alone for the many callers that want only those.
+struct Lists {
+    std::vector<VolumeRoot> roots;
+    std::vector<std::string> paths;
+};
+
 struct VolumeCache {
     std::mutex mu;
     int fd = -1;
     uint64_t nsIno = 0;
+    std::chrono::steady_clock::time_point nsLooked;
     bool loaded = false;
-    std::vector<std::string> roots;
+    std::shared_ptr<const Lists> lists;
     // Each reading of the table takes the next number; a list is kept only when it comes from
     // a later reading than the kept one's, so a reload that took long never undoes a newer one.
     uint64_t readings = 0, kept = 0;
@@ -131,61 +145,78 @@ std::string ReadTable(int fd)
     return text;
 }
 
-std::vector<std::string> RootsOf(const std::string& table)
+// The kernel's cache answers, so that a server that went away holds up no list.
+std::shared_ptr<const Lists> RootsOf(const std::string& table)
 {
-    std::vector<std::string> roots{"/"};
+    auto lists = std::make_shared<Lists>();
+    std::vector<VolumeRoot>& roots = lists->roots;
+    roots.push_back({"/", StatPathCached("/", false)});
     for (const auto& m : ParseMountInfo(table)) {
         if (m.mountPoint == "/" || !IsRealFileSystem(m)) continue;
-        if (std::find(roots.begin(), roots.end(), m.mountPoint) != roots.end()) continue;
-        // File bind mounts are no volumes. The kernel's cache answers, so that a server that
-        // went away holds up no list.
-        if (!StatPathCached(m.mountPoint, false).IsDir()) continue;
-        roots.push_back(m.mountPoint);
+        if (std::any_of(roots.begin(), roots.end(), [&](const VolumeRoot& r) { return r.path == m.mountPoint; }))
+            continue;
+        // File bind mounts are no volumes.
+        Stat st = StatPathCached(m.mountPoint, false);
+        if (!st.IsDir()) continue;
+        roots.push_back({m.mountPoint, st});
     }
-    return roots;
+    for (const auto& r : roots) lists->paths.push_back(r.path);
+    return lists;
 }
-}   // namespace
 
-std::vector<std::string> VolumeRoots()
+// Whether the mount table changed since it was last read: it signals POLLERR|POLLPRI until then.
+bool TableChanged(int fd)
+{
+    pollfd p{fd, POLLPRI, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLPRI));
+}
+
+std::shared_ptr<const Lists> CurrentLists()
 {
     VolumeCache& c = Vols();
-    // The table belongs to the mount namespace the file was opened in; a process that
-    // moved to another namespace opens it afresh.
-    const Stat ns = StatPath("/proc/self/ns/mnt", true);
     std::string table;
     uint64_t reading = 0;
     {
         std::lock_guard<std::mutex> lock(c.mu);
-        if (c.fd >= 0 && ns.ok && ns.ino != c.nsIno) {
-            ::close(c.fd);
-            c.fd = -1;
-            c.loaded = false;
-            c.kept = c.readings;   // a reload of the old namespace's table keeps nothing
+        const bool changed = c.fd >= 0 && c.loaded && TableChanged(c.fd);
+        // The table belongs to the mount namespace the file was opened in, and says nothing when
+        // the process moves to another: a process that did opens it afresh.
+        const auto now = std::chrono::steady_clock::now();
+        if (c.fd < 0 || !c.loaded || changed || now - c.nsLooked >= kNamespaceLook) {
+            c.nsLooked = now;
+            const Stat ns = StatPath("/proc/self/ns/mnt", true);
+            if (c.fd >= 0 && ns.ok && ns.ino != c.nsIno) {
+                ::close(c.fd);
+                c.fd = -1;
+                c.loaded = false;
+                c.kept = c.readings;   // a reload of the old namespace's table keeps nothing
+            }
+            if (c.fd < 0) {
+                c.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+                c.nsIno = ns.ok ? ns.ino : 0;
+            }
         }
-        if (c.fd < 0) {
-            c.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-            c.nsIno = ns.ok ? ns.ino : 0;
-        }
-        if (c.fd < 0) return {"/"};
-        if (c.loaded) {
-            // The mount table signals a change with POLLERR|POLLPRI until it is read again; a
-            // caller that comes while another reloads gets the last list.
-            pollfd p{c.fd, POLLPRI, 0};
-            if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLERR | POLLPRI))) return c.roots;
-        }
+        if (c.fd < 0) return RootsOf({});
+        // A caller that comes while another reloads gets the last list.
+        if (c.loaded && !changed) return c.lists;
         table = ReadTable(c.fd);
         reading = ++c.readings;
     }
     // The mount points are looked at outside the lock: one that does not answer holds up
     // only this caller.
-    std::vector<std::string> roots = RootsOf(table);
+    std::shared_ptr<const Lists> lists = RootsOf(table);
     std::lock_guard<std::mutex> lock(c.mu);
-    if (reading <= c.kept) return c.loaded ? c.roots : roots;
-    c.roots = std::move(roots);
+    if (reading <= c.kept) return c.loaded ? c.lists : lists;
+    c.lists = std::move(lists);
     c.kept = reading;
     c.loaded = true;
-    return c.roots;
+    return c.lists;
 }
+}   // namespace
+
+std::vector<VolumeRoot> MountedVolumes() { return CurrentLists()->roots; }
+
+std::vector<std::string> VolumeRoots() { return CurrentLists()->paths; }
 
 bool IsMountPoint(const std::string& path)
 {
@@ -194,8 +225,8 @@ bool IsMountPoint(const std::string& path)
     if (!self.IsDir()) return false;
     Stat parent = StatPath(ParentPath(path), false);
     if (parent.ok && parent.dev != self.dev) return true;
-    auto roots = VolumeRoots();
-    return std::find(roots.begin(), roots.end(), path) != roots.end();
+    const auto lists = CurrentLists();
+    return std::find(lists->paths.begin(), lists->paths.end(), path) != lists->paths.end();
 }
 
 int16_t VRefNumForDevice(uint64_t dev)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fw/fsys/Stat.h"
+
 namespace fw::fsys {
 
 struct MountEntry {
@@ -19,6 +21,13 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text);
 bool IsRealFileSystem(const MountEntry& m);
 // "/" first, then the real mounts in mount order, each mount point once.
 std::vector<std::string> VolumeRoots();
+// A volume of that list with the status of its mount point as the kernel's cache gave it when
+// the mount table was last read: enough to show the volume without looking at its mount point.
+struct VolumeRoot {
+    std::string path;
+    Stat st;
+};
+std::vector<VolumeRoot> MountedVolumes();
 bool IsMountPoint(const std::string& path);
 // The volume reference number of a device: a 16-bit negative number, stable for the run.
 int16_t VRefNumForDevice(uint64_t dev);
