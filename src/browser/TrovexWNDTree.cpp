@@ -9,7 +9,6 @@
 #include "core/Appearance.h"
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
-#include "core/ToolBoxRoutines.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fileview/model/FileColumns.h"
@@ -127,8 +126,8 @@ void TrovexWND::List1_ExpandRow(int32_t row)
     fw::AutoWaitCursorOff noWait;   // the automatic wait cursor stays off while a row opens
     const bool wasNoUpdate = tree->NoUpdate;
     tree->NoUpdate = true;
-    // Listing the folder lets events through, and a change merged meanwhile may move the
-    // rows: after it the row is looked up again by its item.
+    // The folder's rows come in after its read, when the rows may have moved: the row is
+    // looked up again by its item.
     const fw::Ref<DragPic> item = tree->Item(row);
     try {
         auto folder = tree->GetFileRef(row);
@@ -143,11 +142,13 @@ void TrovexWND::List1_ExpandRow(int32_t row)
             }
             folder = Followed(folder);
             if (FileCommands::FileIsOK(folder)) {
-                tree->ListFolder(folder, row, -1);
-                ReopenSubDirs(item, folder->DeviceNumber());
+                // The folders open below the row when it closed open again once its rows are in.
+                const uint64_t device = DragCanvas::IdentityOf(*item).first;
+                tree->ListFolder(folder, row, -1, [this, item, device] { ReopenSubDirs(item, device); });
             }
         }
-        ToolBoxRoutines::TBFlushEvents();
+        // No input is flushed: the read no longer keeps the user waiting, so what is queued
+        // now is what the user just did.
     } catch (fw::RuntimeException& e) {
         tree->NoUpdate = wasNoUpdate;
         RuntimeExceptionPlus::Cascade(e, "List1.ExpandRow");
@@ -160,31 +161,7 @@ void TrovexWND::List1_ExpandRow(int32_t row)
 
 void TrovexWND::ReopenSubDirs(const fw::Ref<DragPic>& item, uint64_t device)
 {
-    auto tree = List1();
-    int32_t row = tree->RowOf(item);
-    if (row < 0) return;
-    const std::string remembered = tree->GetSubDirs(row);
-    if (remembered.empty()) return;
-    tree->SetSubDirs(row, "");
-    // An inode number names a folder only together with its volume, and only the rows below
-    // this one can be the folders that were open below it.
-    const int32_t depth = tree->GetItemDepth(row);
-    size_t start = 0;
-    for (size_t comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1) {
-        const uint64_t inode = std::strtoull(remembered.c_str() + start, nullptr, 10);
-        // Each folder opened may have let the rows move.
-        row = tree->RowOf(item);
-        if (row < 0) return;
-        for (int32_t i = row + 1; i <= tree->ListCount() && tree->GetItemDepth(i) > depth; ++i) {
-            auto below = tree->Item(i);
-            auto record = below ? below->GetNativeFileRecord() : nullptr;
-            if (!record) continue;
-            const auto key = record->NodeKey();
-            if (key.ino != inode || key.dev != device) continue;
-            if (!below->Expanded) tree->Expanded(i, true);
-            break;
-        }
-    }
+    if (auto tree = List1()) tree->OpenRememberedFolders(item, device);
 }
 
 void TrovexWND::List1_FileDoubleClicked(fw::Ref<fw::FolderItem>)

@@ -18,9 +18,11 @@
 #include "core/AppShell.h"
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
+#include "fileview/listers/cFolderLister.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Window.h"
+#include "support/ReadsDone.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 #include "support/ProgramWorld.h"
@@ -49,8 +51,21 @@ protected:
         Leave();
     }
 
-    // A browser window as the application makes one for a new window.
-    static fw::Ref<TrovexWND> NewWindow() { return fw::New<TrovexWND>(false); }
+    // A browser window as the application makes one for a new window, once its tree has read
+    // the folders it opens.
+    static fw::Ref<TrovexWND> NewWindow()
+    {
+        auto w = fw::New<TrovexWND>(false);
+        EXPECT_TRUE(TreeSettled(*w));
+        return w;
+    }
+    // Waits for the reads of the tree (of the window's tree) to come in.
+    static bool TreeSettled(cFolderLister& tree) { return testsupport::ReadsDone(tree); }
+    static bool TreeSettled(TrovexWND& w)
+    {
+        const auto tree = w.List1();
+        return !tree || TreeSettled(*tree);
+    }
     // The folder a window shows now, by its current folder record.
     static std::string Shown(const TrovexWND& w) { return CurrentFolderPath(w); }
     static fw::Ref<fw::FolderItem> Item(const std::string& path) { return fw::FolderItem::FromPath(path); }

@@ -53,6 +53,7 @@ TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
         testfs::WriteFile(other + "/" + name, name);
 
     auto w = fw::New<TrovexWND>(false);
+    ASSERT_TRUE(TreeSettled(*w));
     w->Show();
     auto pane = w->CanvFileList();
     auto tree = w->List1();
@@ -66,6 +67,7 @@ TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
         const std::string folder = attempt % 2 == 0 ? other : HomePath();
         w->Hide();
         TrovexWNDTestAccess::ShowFolder(*w, Item(folder));
+        ASSERT_TRUE(TreeSettled(*w));
         ASSERT_EQ(Shown(*w), folder);
         w->Show();
         const QImage paneAfter = Drawn(*w, *pane), treeAfter = Drawn(*w, *tree);

@@ -60,7 +60,9 @@ protected:
         tree->DeleteAllFiles();
         tree->AddFile(fw::New<FastFolderItem>(Item(p)), 1);
         tree->Expanded(0, true);
+        EXPECT_TRUE(TreeSettled(*w));
         tree->Expanded(tree->FindFileInList(0, Item(p + "/a")), true);
+        EXPECT_TRUE(TreeSettled(*w));
         return w;
     }
 
@@ -164,6 +166,7 @@ TEST_F(TreeFollowsDiskTest, OpeningARowReopensItsFoldersWhenRowsMoveMeanwhile)
         auto w = WindowOnP(n++, "Q", below, p);
         auto tree = w->List1();
         tree->Expanded(tree->FindFileInList(0, Item(p + "/a/x")), true);
+        ASSERT_TRUE(TreeSettled(*w));
         const int32_t a = tree->FindFileInList(0, Item(p + "/a"));
         tree->Expanded(a, false);   // remembers that x was open
 
@@ -177,6 +180,7 @@ TEST_F(TreeFollowsDiskTest, OpeningARowReopensItsFoldersWhenRowsMoveMeanwhile)
             },
             Qt::QueuedConnection);
         tree->Expanded(a, true);
+        ASSERT_TRUE(TreeSettled(*w));
         EXPECT_EQ(Rows(*tree), c.rows);
         const int32_t moved = tree->FindFileInList(0, Item(p + "/a"));
         ASSERT_GE(moved, 0);

@@ -30,7 +30,15 @@ protected:
         tree->DeleteAllFiles();
         tree->AddFile(fw::New<FastFolderItem>(disk.Item("a")), 1);
         w->SetCurrFolder(disk.Item("a/b"));
-        for (const char* rel : {"a", "a/b", "a/locked"}) tree->Expanded(Row(rel), true);
+        OpenRows();
+    }
+    // Opens "a", "a/b" and "a/locked", each once the rows above it are in.
+    void OpenRows()
+    {
+        for (const char* rel : {"a", "a/b", "a/locked"}) {
+            tree->Expanded(Row(rel), true);
+            EXPECT_TRUE(TreeSettled(*tree));
+        }
     }
     void TearDown() override
     {
@@ -67,10 +75,11 @@ TEST_F(CollapseAllTest, ATabSwitchCollapsesTheTreeOnlyForAnotherFolderWithTheSet
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w->SetCurrFolder(disk.Item("a/b"));
-        for (const char* rel : {"a", "a/b", "a/locked"}) tree->Expanded(Row(rel), true);
+        OpenRows();
         ASSERT_EQ(Rows(), open);
         Preferences::SetBooleanValue("Collapse_All", c.collapseAll);
         w->CreateNewTab(disk.Item(c.tabFolder), true);
+        ASSERT_TRUE(TreeSettled(*tree));
         EXPECT_EQ(Current(), disk / c.tabFolder);
         EXPECT_EQ(Rows(), c.rows);
         EXPECT_GE(Row(c.tabFolder), 0) << "the tree is open down to the tab's folder";

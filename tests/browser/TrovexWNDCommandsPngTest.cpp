@@ -114,9 +114,11 @@ TEST_F(TrovexWNDCommandsPngTest, TreeLinesEjectBadgeShelfAndEmptyAreaMenu)
     const int32_t volume = tree->FindFileInList(0, FolderItem::FromPath(disk));
     ASSERT_GE(volume, 2) << "the mounted volume has a top row";
     ASSERT_TRUE(tree->Item(volume)->FileRecord()->IsVolume);
-    tree->Expanded(volume, true);
-    tree->Expanded(tree->FindFileInList(0, FolderItem::FromPath(disk + "/Projects")), true);
-    tree->Expanded(tree->FindFileInList(0, FolderItem::FromPath(disk + "/Projects/site")), true);
+    ASSERT_TRUE(TreeSettled(*w));
+    for (const std::string rel : {"", "/Projects", "/Projects/site"}) {
+        tree->Expanded(tree->FindFileInList(0, FolderItem::FromPath(disk + rel)), true);
+        ASSERT_TRUE(TreeSettled(*tree));
+    }
     ASSERT_EQ(tree->GetItemDepth(tree->FindFileInList(0, FolderItem::FromPath(disk + "/Projects/site/css"))), 4);
     // The folder tree over the whole height: the preview group's splitter at the bottom.
     auto split = w->HorizontalResize();

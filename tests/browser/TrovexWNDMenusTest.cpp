@@ -144,6 +144,7 @@ protected:
         CarbonModule::SetAquaVar();
         app->MenuBar = BrowserMenuBar();
         win = fw::New<TrovexWND>(false);
+        EXPECT_TRUE(TreeSettled(*win));
         dir = temp / name;
         testfs::MakeDir(dir);
         for (const char* file : {"a.txt", "b.txt", "c.txt"}) testfs::WriteFile(dir + "/" + file, file);

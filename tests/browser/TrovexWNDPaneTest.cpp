@@ -314,7 +314,10 @@ protected:
     {
         tree->DeleteAllFiles();
         for (const auto& top : tops) tree->AddFile(fw::New<FastFolderItem>(Item(top)), 1);
-        for (const auto& top : tops) tree->Expanded(tree->FindFileInList(0, Item(top)), true);
+        for (const auto& top : tops) {
+            tree->Expanded(tree->FindFileInList(0, Item(top)), true);
+            EXPECT_TRUE(TreeSettled(*tree));
+        }
     }
     int32_t Row(const std::string& path) const { return tree->FindFileInList(0, Item(path)); }
     std::string Rows() const { return TreeRows(*tree); }
@@ -342,6 +345,7 @@ TEST_F(TreeFollowsTest, ANewSubfolderJoinsItsOpenParentRowInNameOrder)
         SCOPED_TRACE(c.what);
         ShowTree({A("a")});
         tree->Expanded(Row(A("a/b")), true);
+        ASSERT_TRUE(TreeSettled(*tree));
         ASSERT_EQ(Rows(), open);
         const std::string created = A(c.created);
         const bool gone = created.ends_with("gone");
@@ -364,6 +368,7 @@ TEST_F(TreeFollowsTest, ANewSubfolderJoinsItsOpenParentRowInNameOrder)
 TEST_F(TreeFollowsTest, SuccessiveNewSubfoldersKeepNameOrder)
 {
     tree->Expanded(Row(A("a/b")), true);
+    ASSERT_TRUE(TreeSettled(*tree));
     const std::pair<const char*, const char*> steps[] = {
         {"a/bz", "a .b ..c .bz .d"},
         {"a/ba", "a .b ..c .ba .bz .d"},
@@ -397,6 +402,7 @@ TEST_F(TreeFollowsTest, AFolderDroppedOnAClosedRowShowsWhenTheRowOpens)
     tree->DropFile(Item(A("a/d/dropped")), Row(A("a/d")), Item(A("a/d")), 0);
     EXPECT_EQ(Rows(), "a .b .d");
     tree->Expanded(Row(A("a/d")), true);
+    ASSERT_TRUE(TreeSettled(*tree));
     EXPECT_EQ(Rows(), "a .b .d ..dropped");
 }
 

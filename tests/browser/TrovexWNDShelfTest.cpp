@@ -688,6 +688,7 @@ TEST_F(TrovexWNDShelfTest, AClickShowsAFolderOrOpensAFileAndShowsWhereItLies)
         EXPECT_EQ(Shown(*w), shown);
         EXPECT_EQ(w->PathField()->Text(), shown);
         auto tree = w->List1();
+        ASSERT_TRUE(TreeSettled(*tree));
         EXPECT_EQ(tree->FindRevItem(tree->ListCount(), Item(far)) >= 0, c.treeExpanded);
         EXPECT_EQ(launched, c.launched);
         if (c.shows) {

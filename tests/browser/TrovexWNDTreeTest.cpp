@@ -75,7 +75,12 @@ protected:
         Expand("a", true);
         Expand("a/b", true);
     }
-    void Expand(const std::string& rel, bool open) { tree->Expanded(Row(rel), open); }
+    // Opens or closes the row, and waits for its rows.
+    void Expand(const std::string& rel, bool open)
+    {
+        tree->Expanded(Row(rel), open);
+        EXPECT_TRUE(TreeSettled(*tree));
+    }
     std::string Current() const { return CurrentFolderPath(*w); }
 
     testfs::TempDir disk;
@@ -221,6 +226,7 @@ TEST_F(TrovexWNDTreeTest, SingleClickBrowsingOpensTheClickedRow)
         tree->ListIndex(Row(c.clicked));
         EXPECT_TRUE(tree->FileClicked(disk.Item(c.clicked)));
         fw::SetModifiersForTesting(std::nullopt);
+        ASSERT_TRUE(TreeSettled(*tree));
         EXPECT_EQ(Rows(), c.rows);
         EXPECT_EQ(tree->Expanded(Row(c.clicked)), c.clickedOpen);
         EXPECT_EQ(Current(), disk / c.clicked);
@@ -279,6 +285,7 @@ TEST_F(TrovexWNDTreeTest, DoubleClickTogglesTheSelectedRow)
 {
     tree->ListIndex(0);
     tree->FileDoubleClicked(nullptr);
+    ASSERT_TRUE(TreeSettled(*tree));
     EXPECT_EQ(Rows(), "a .b .d .locked");
     tree->ListIndex(0);
     tree->FileDoubleClicked(disk.Item("a/b"));

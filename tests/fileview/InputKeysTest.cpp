@@ -16,6 +16,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Application.h"
 #include "support/GuiFixture.h"
+#include "support/ReadsDone.h"
 
 using fw::New;
 using fw::Ref;
@@ -295,6 +296,7 @@ TEST_F(InputKeysTest, TreeRowsOpenAndClose)
     tree->Selected(0, true);
 
     EXPECT_FALSE(tree->DoKeyDown(K(Keys::Right)));
+    EXPECT_TRUE(testsupport::ReadsDone(*tree));
     EXPECT_EQ(tree->ListCount(), 1);
     EXPECT_EQ(log, (Names{"hide"}));
     EXPECT_FALSE(tree->DoKeyDown(K(Keys::Right)));
@@ -307,9 +309,11 @@ TEST_F(InputKeysTest, TreeRowsOpenAndClose)
     // The expanded last row has no next row.
     dir.Dir("d-folder/inner/deep");
     tree->DoKeyDown(K(Keys::Right));
+    ASSERT_TRUE(testsupport::ReadsDone(*tree));
     ASSERT_TRUE(tree->Expanded(1));
     tree->ListIndex(2);
     tree->DoKeyDown(K(Keys::Right));
+    ASSERT_TRUE(testsupport::ReadsDone(*tree));
     ASSERT_TRUE(tree->Expanded(2));
     ASSERT_EQ(tree->ListCount(), 2);
     const int32_t beeps = fw::BeepCount();

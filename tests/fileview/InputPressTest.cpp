@@ -14,6 +14,7 @@
 #include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Application.h"
 #include "support/GuiFixture.h"
+#include "support/ReadsDone.h"
 
 using fw::New;
 using fw::Ref;
@@ -481,6 +482,7 @@ TEST_F(InputPressTest, TriangleExpandsWithoutSelecting)
     tree->Selected(1, true);
     const int32_t y = tree->Item(0)->y + 8;
     ft::Click(w, 8, y);
+    EXPECT_TRUE(testsupport::ReadsDone(*tree));
     EXPECT_EQ(tree->ListCount(), 2);
     EXPECT_TRUE(tree->Expanded(0));
     EXPECT_EQ(inputtest::Selection(*tree), (Names{"f10"}));

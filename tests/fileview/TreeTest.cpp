@@ -27,7 +27,9 @@
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
 #include "support/GuiFixture.h"
+#include "support/ReadsDone.h"
 #include "support/StatWatch.h"
+#include "support/TestHarness.h"
 
 using fw::New;
 using fw::Ref;
@@ -56,9 +58,21 @@ private:
     bool was_;
 };
 
-// A tree of 300 x 400 pixels in the list mode. Its owner's ExpandRow handler does what a
-// browser window's does: it inserts the row's sub-folders, then opens again the folders
-// the row remembers (found below the row by volume and inode) and forgets them.
+// Has the tree's rows read as a browser window does: the row's sub-folders, then, once they
+// are in, the folders the row remembers opened again.
+void ListAsTheWindowDoes(cFolderLister& tree, std::vector<int32_t>* expandEvents = nullptr)
+{
+    tree.ExpandRow = [&tree, expandEvents](int32_t row) {
+        if (expandEvents) expandEvents->push_back(row);
+        const Ref<DragPic> item = tree.Item(row);
+        tree.ListFolder(tree.GetFileRef(row), row, -1, [&tree, item, device = DragCanvas::IdentityOf(*item).first] {
+            tree.OpenRememberedFolders(item, device);
+        });
+    };
+}
+
+// A tree of 300 x 400 pixels in the list mode, whose rows are read as a browser window has
+// them read.
 class TreeTest : public ::testing::Test {
 protected:
     TreeTest()
@@ -68,23 +82,18 @@ protected:
         tree.IconSize = 16;
         tree.SetListColumns();
         tree.SetView(0);
-        tree.ExpandRow = [this](int32_t row) {
-            expandEvents.push_back(row);
-            auto folder = tree.GetFileRef(row);
-            tree.ListFolder(folder, row, -1);
-            std::string ids = tree.GetSubDirs(row);
-            for (size_t comma; (comma = ids.find(',')) != std::string::npos; ids.erase(0, comma + 1)) {
-                const uint64_t inode = std::strtoull(ids.substr(0, comma).c_str(), nullptr, 10);
-                for (int32_t i = row + 1; i <= tree.ListCount(); ++i) {
-                    auto f = tree.GetFileRef(i);
-                    if (f && f->DeviceNumber() == folder->DeviceNumber() && f->InodeNumber() == inode) {
-                        tree.Expanded(i, true);
-                        break;
-                    }
-                }
-            }
-            tree.SetSubDirs(row, "");
-        };
+        ListAsTheWindowDoes(tree, &expandEvents);
+    }
+    // Expands the row and waits for its rows (and those of the folders it opens again).
+    void Expand(int32_t row)
+    {
+        tree.Expanded(row, true);
+        EXPECT_TRUE(testsupport::ReadsDone(tree));
+    }
+    void ExpandParents(const std::string& rel)
+    {
+        tree.ExpandParents(dir.Item(rel));
+        EXPECT_TRUE(testsupport::ReadsDone(tree));
     }
 
     // The temporary folder as the tree's one root.
@@ -155,7 +164,7 @@ TEST_F(TreeTest, ExpandingInsertsTheShownSubFoldersInNameOrder)
         SCOPED_TRACE(c.show);
         ShowInvisibles show(c.show);
         Root();
-        tree.Expanded(0, true);
+        Expand(0);
         EXPECT_EQ(Rows(), c.rows);
         EXPECT_TRUE(tree.Expanded(0));
         EXPECT_EQ(expandEvents.back(), 0);
@@ -171,17 +180,17 @@ TEST_F(TreeTest, RowsBehindTheInsertionAreRenumbered)
     for (bool frozen : {false, true}) {
         SCOPED_TRACE(frozen);
         Root();
-        tree.Expanded(0, true);
+        Expand(0);
         ASSERT_EQ(Rows(), (Names{"1:", "2:a", "2:b", "2:c"}));
         const int32_t lastY = tree.Item(3)->y;
         tree.NoUpdate = frozen;
-        tree.Expanded(Row("a"), true);
+        Expand(Row("a"));
         EXPECT_EQ(tree.NoUpdate, frozen);
         EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/a1", "3:a/a2", "2:b", "2:c"}));
         EXPECT_EQ(tree.Item(5)->y - lastY, 2 * tree.RowHeight);
-        tree.Expanded(Row("c"), true);   // no sub-folders: marked expanded, nothing inserted
+        Expand(Row("c"));   // no sub-folders: marked expanded, nothing inserted
         EXPECT_TRUE(tree.Expanded(Row("c")));
-        tree.Expanded(Row("b"), true);
+        Expand(Row("b"));
         EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/a1", "3:a/a2", "2:b", "3:b/b1", "2:c"}));
         EXPECT_EQ(tree.LastAddedY, tree.Item(tree.ListCount())->y);
         ExpectPlaced();
@@ -201,7 +210,7 @@ TEST_F(TreeTest, AFolderIsReadToItsEnd)
         Dirs(dir, name + tail);
     }
     Root();
-    tree.Expanded(0, true);
+    Expand(0);
     ASSERT_EQ(tree.ListCount(), kFolders);
     EXPECT_EQ(tree.List(1), "d0000" + tail);
     EXPECT_EQ(tree.List(kFolders), "d0599" + tail);
@@ -219,7 +228,7 @@ TEST_F(TreeTest, NothingToInsertLeavesTheViewAsItWas)
     for (bool frozen : {false, true}) {
         SCOPED_TRACE(frozen);
         Root();
-        tree.Expanded(0, true);
+        Expand(0);
         const Names before = Rows();
         const int32_t cursor = tree.LastAddedY;
         tree.NoUpdate = frozen;
@@ -239,7 +248,7 @@ TEST_F(TreeTest, OddNamesAreRowsFoundByIdentity)
     const Names odd = {"\xff\xfe", std::string(255, 'n'), "new\nline"};
     for (const auto& name : odd) Dirs(dir, name);
     Root();
-    tree.Expanded(0, true);
+    Expand(0);
     ASSERT_EQ(tree.ListCount(), 3);
     for (const auto& name : odd) {
         const int32_t row = Row(name);
@@ -259,18 +268,18 @@ TEST_F(TreeTest, AnUnreadableFolderShowsItsStatusAndInsertsNothing)
     Dirs(dir, "gone");
     ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
     Root();
-    tree.Expanded(0, true);
+    Expand(0);
     ASSERT_EQ(Rows(), (Names{"1:", "2:gone", "2:locked"}));
     ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
 
     testfs::DialogRecorder dialogs;
     const int32_t beeps = fw::BeepCount();
-    tree.Expanded(Row("locked"), true);
+    Expand(Row("locked"));
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_NE(dialogs.texts[0].find(FileCommands::GetFileSystemError(carbon::permErr)), std::string::npos)
         << dialogs.All();
     EXPECT_EQ(fw::BeepCount(), beeps + 1);
-    tree.Expanded(1, true);   // "gone"
+    Expand(1);   // "gone"
     EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
     EXPECT_EQ(fw::BeepCount(), beeps + 1);
     EXPECT_EQ(tree.ListCount(), 2);
@@ -293,7 +302,7 @@ TEST_F(TreeTest, TheVolumeRootsHiddenListHidesFolders)
         tree.DeleteAllFiles();
         tree.AddFile(New<FastFolderItem>(dir.Item("vol")), 1);
         ASSERT_TRUE(FileCommands::IsVolume(dir.Item("vol")));
-        tree.Expanded(0, true);
+        Expand(0);
         const Names expected = show ? Names{"1:vol", "2:vol/keep", "2:vol/secret"} : Names{"1:vol", "2:vol/keep"};
         EXPECT_EQ(Rows(), expected);
     }
@@ -331,8 +340,8 @@ TEST_F(TreeTest, CollapseRemembersTheOpenFoldersAndExpansionReopensThem)
 {
     for (const char* d : {"a/a1/deep", "a/a2", "b/b1", "c"}) Dirs(dir, d);
     Root();
-    tree.Expanded(0, true);
-    for (const char* d : {"a", "a/a1", "b"}) tree.Expanded(Row(d), true);
+    Expand(0);
+    for (const char* d : {"a", "a/a1", "b"}) Expand(Row(d));
     const Names open = Rows();
     ASSERT_EQ(open, (Names{"1:", "2:a", "3:a/a1", "4:a/a1/deep", "3:a/a2", "2:b", "3:b/b1", "2:c"}));
 
@@ -342,7 +351,7 @@ TEST_F(TreeTest, CollapseRemembersTheOpenFoldersAndExpansionReopensThem)
     EXPECT_EQ(tree.GetSubDirs(0), Inode(dir / "a") + "," + Inode(dir / "a/a1") + "," + Inode(dir / "b") + ",");
 
     expandEvents.clear();
-    tree.Expanded(0, true);
+    Expand(0);
     EXPECT_EQ(Rows(), open);
     EXPECT_EQ(tree.GetSubDirs(0), "");
     EXPECT_EQ(expandEvents.size(), 4u);
@@ -359,13 +368,13 @@ TEST_F(TreeTest, AVanishedRememberedFolderIsSkipped)
 {
     for (const char* d : {"a/a1", "b/b1"}) Dirs(dir, d);
     Root();
-    tree.Expanded(0, true);
-    tree.Expanded(Row("a"), true);
-    tree.Expanded(Row("b"), true);
+    Expand(0);
+    Expand(Row("a"));
+    Expand(Row("b"));
     tree.Expanded(0, false);
     ASSERT_EQ(tree.GetSubDirs(0), Inode(dir / "a") + "," + Inode(dir / "b") + ",");
     ASSERT_EQ(std::system(("rm -r '" + dir / "a" + "'").c_str()), 0);
-    tree.Expanded(0, true);
+    Expand(0);
     EXPECT_EQ(Rows(), (Names{"1:", "2:b", "3:b/b1"}));
 }
 
@@ -382,8 +391,8 @@ TEST_F(TreeTest, CollapsingOverTheSelectionSelectsTheRow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frozen);
         Root();
-        tree.Expanded(0, true);
-        tree.Expanded(Row("a"), true);
+        Expand(0);
+        Expand(Row("a"));
         tree.ListIndex(Row("a/a1"));
         std::vector<std::string> changed;
         tree.Change = [&](Ref<fw::FolderItem> f) { changed.push_back(f ? f->NativePath() : ""); };
@@ -407,7 +416,7 @@ TEST_F(TreeTest, RequestsThatChangeNothingRaiseNothing)
 {
     Dirs(dir, "a/a1");
     Root();
-    tree.Expanded(0, true);
+    Expand(0);
     expandEvents.clear();
     const Names rows = Rows();
     int32_t changes = 0;
@@ -436,7 +445,7 @@ TEST_F(TreeTest, AFailingExpansionRestoresTheViewState)
         };
         tree.NoUpdate = frozen;
         const int32_t beeps = fw::BeepCount();
-        tree.Expanded(0, true);
+        Expand(0);
         EXPECT_EQ(fw::BeepCount(), beeps + 1);
         EXPECT_EQ(tree.NoUpdate, frozen);
         EXPECT_TRUE(fw::AutoWaitCursorEnabled());
@@ -450,8 +459,8 @@ TEST_F(TreeTest, RemovingAnExpandedRowRemovesItsSubFolders)
 {
     for (const char* d : {"a/a1", "b"}) Dirs(dir, d);
     Root();
-    tree.Expanded(0, true);
-    tree.Expanded(Row("a"), true);
+    Expand(0);
+    Expand(Row("a"));
     tree.RemoveFile(Row("a"));
     EXPECT_EQ(Rows(), (Names{"1:", "2:b"}));
     ExpectPlaced();
@@ -504,8 +513,8 @@ TEST_F(TreeTest, AChangeToAnOpenFolderIsReadOnAWorker)
         for (const char* d : {"a/x", "b", "c"}) Dirs(dir, d);
         for (const char* d : {"a/y", "b2"}) ::rmdir((dir / d).c_str());
         Root();
-        tree.Expanded(0, true);
-        tree.Expanded(Row("a"), true);
+        Expand(0);
+        Expand(Row("a"));
         ASSERT_EQ(Rows(), (Names{"1:", "2:a", "3:a/x", "2:b", "2:c"}));
 
         Names names;
@@ -537,8 +546,8 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
         for (const char* d : {"a/x", "b"}) Dirs(dir, d);
         ::rmdir((dir / "a/y").c_str());
         Root();
-        tree.Expanded(0, true);
-        tree.Expanded(Row("a"), true);
+        Expand(0);
+        Expand(Row("a"));
 
         testsupport::StatWatch watch(dir / "a");
         bool acted = false;
@@ -554,9 +563,85 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
         poll.start(1);
         dir.Dir("a/y");
         EXPECT_TRUE(testsupport::WaitUntil([&] { return acted; })) << "the read was never held";
+        EXPECT_TRUE(testsupport::ReadsDone(tree));
         const Names expected = reopened ? Names{"1:", "2:a", "3:a/x", "3:a/y", "2:b"} : Names{"1:", "2:a", "2:b"};
         EXPECT_EQ(Rows(), expected);
         ExpectPlaced();
+    }
+}
+
+// ---- a disk that does not answer ---------------------------------------------------------------
+
+// A folder read held on the disk holds nothing of the window: whether a row was opened or a change
+// reported for an open one, a click posted meanwhile is handled and the window closes; once the
+// read is let go, its rows come in.
+TEST_F(TreeTest, AReadHeldOnTheDiskHoldsNoInput)
+{
+    struct Case {
+        const char* what;
+        bool expand;   // else the row is open and a folder made in it is followed
+        bool close;
+    };
+    const Case cases[] = {
+        {"a row expanded", true, false},
+        {"a row expanded, the window closed", true, true},
+        {"a change followed", false, false},
+        {"a change followed, the window closed", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A folder of its own for each case, so that no watch of an earlier tree reports it.
+        const std::string top = "held" + std::to_string(n++);
+        for (const char* d : {"/a/x", "/b"}) Dirs(dir, top + d);
+        auto w = New<EmptyWindow>(300, 400);
+        const std::weak_ptr<cFolderLister> weak = Put<cFolderLister>(*w, 0, 0, 300, 400).shared();
+        cFolderLister& t = *weak.lock();
+        ListAsTheWindowDoes(t);
+        t.AddFile(New<FastFolderItem>(dir.Item(top)), 1);
+        t.Expanded(0, true);
+        ASSERT_TRUE(testsupport::ReadsDone(t));
+        const auto rowOf = [&](const std::string& rel) { return t.FindFileInList(0, dir.Item(top + rel)); };
+        if (!c.expand) {
+            t.Expanded(rowOf("/a"), true);
+            ASSERT_TRUE(testsupport::ReadsDone(t));
+        }
+        bool clicked = false;
+        t.fw::RectControl::MouseDown = [&](int32_t, int32_t) {
+            clicked = true;
+            if (c.close) w->Close();
+            return true;
+        };
+
+        testsupport::StatWatch watch(dir / (top + "/a"));
+        // Lets go of a read that the window's thread itself waits for, which no click can
+        // reach: the case then fails instead of hanging.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { watch.LetGo(); });
+        guard.start(20000);
+        dir.Dir(top + "/a/y");
+        if (c.expand) t.Expanded(rowOf("/a"), true);
+        else t.FollowFolder(dir.Item(top + "/a"));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); })) << "the folder was not read on a worker";
+
+        fw::test::PostClick(*w, 150, 390);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return clicked; }));
+        EXPECT_TRUE(watch.Holding()) << "the click was handled only after the read";
+        if (c.close) {
+            w = nullptr;
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return weak.expired(); }));
+            watch.LetGo();
+            continue;
+        }
+        watch.LetGo();
+        EXPECT_TRUE(testsupport::ReadsDone(t));
+        Names rows;
+        for (int32_t i = 0; i <= t.ListCount(); ++i)
+            rows.push_back(std::to_string(t.GetItemDepth(i)) + ":" + t.GetFileRef(i)->NativePath());
+        EXPECT_EQ(rows, (Names{"1:" + dir / top, "2:" + dir / (top + "/a"), "3:" + dir / (top + "/a/x"),
+                               "3:" + dir / (top + "/a/y"), "2:" + dir / (top + "/b")}));
+        w->Close();
     }
 }
 
@@ -573,9 +658,10 @@ TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersAreReadOffTheWindowsThread)
     cFolderLister& t = *tree.lock();
     t.ExpandRow = [&t](int32_t row) { t.ListFolder(t.GetFileRef(row), row, -1); };
     t.AddFile(New<FastFolderItem>(dir.Item()), 1);
-    t.Expanded(0, true);
-    t.Expanded(t.FindFileInList(0, dir.Item("a")), true);
-    t.Expanded(t.FindFileInList(0, dir.Item("a/x")), true);
+    for (const std::string rel : {"", "a", "a/x"}) {
+        t.Expanded(t.FindFileInList(0, dir.Item(rel)), true);
+        ASSERT_TRUE(testsupport::ReadsDone(t));
+    }
     // Not drawn: drawing a row takes a renamed folder over before the change is merged.
     t.NoUpdate = true;
 
@@ -617,9 +703,9 @@ TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersOpenAgainUnderTheNewName)
         for (const char* d : {"/a/x/deep", "/a/y", "/b"}) Dirs(dir, top + d);
         tree.DeleteAllFiles();
         tree.AddFile(New<FastFolderItem>(dir.Item(top)), 1);
-        tree.Expanded(0, true);
-        tree.Expanded(Row(top + "/a"), true);
-        tree.Expanded(Row(top + "/a/x"), true);
+        Expand(0);
+        Expand(Row(top + "/a"));
+        Expand(Row(top + "/a/x"));
         tree.ListIndex(Row(top + "/a/x/deep"));
         ASSERT_EQ(Rows(), (Names{"1:" + top, "2:" + top + "/a", "3:" + top + "/a/x", "4:" + top + "/a/x/deep",
                                  "3:" + top + "/a/y", "2:" + top + "/b"}));
@@ -678,7 +764,7 @@ TEST_F(TreeTest, ExpandParentsOpensThePathAndSelectsTheFolder)
         SCOPED_TRACE(c.folder);
         ShowInvisibles show(c.show);
         Root();
-        tree.ExpandParents(dir.Item(c.folder));
+        ExpandParents(c.folder);
         EXPECT_EQ(Rows(), c.rows);
         EXPECT_EQ(tree.ListIndex(), c.selected.empty() ? -1 : Row(c.selected));
         EXPECT_FALSE(tree.NoUpdate);
@@ -686,16 +772,20 @@ TEST_F(TreeTest, ExpandParentsOpensThePathAndSelectsTheFolder)
     }
 }
 
-// The variant that only marks the folder's row expanded, without listing below it.
+// The variant that only marks the folder's row expanded, without listing below it. The row
+// is answered once the path is open; until then it is selected when the reads came in.
 TEST_F(TreeTest, ExpandParentsAndSelectFolderLeavesTheFolderUnlisted)
 {
     Dirs(dir, "a/b/c");
     Root();
-    const int32_t row = tree.ExpandParentsAndSelectFolder(dir.Item("a/b"));
+    EXPECT_EQ(tree.ExpandParentsAndSelectFolder(dir.Item("a/b")), -1);
+    EXPECT_TRUE(testsupport::ReadsDone(tree));
     EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/b"}));
-    EXPECT_EQ(row, 2);
     EXPECT_EQ(tree.ListIndex(), 2);
     EXPECT_TRUE(tree.Expanded(2));
+    tree.ListIndex(-1);
+    EXPECT_EQ(tree.ExpandParentsAndSelectFolder(dir.Item("a/b")), 2);
+    EXPECT_EQ(tree.ListIndex(), 2);
     EXPECT_EQ(tree.ExpandParentsAndSelectFolder(dir.Item("nope")), -1);
     EXPECT_EQ(tree.ListIndex(), -1);
 }
@@ -704,7 +794,7 @@ TEST_F(TreeTest, FindRevItemSearchesUpwards)
 {
     for (const char* d : {"a", "b", "c"}) Dirs(dir, d);
     Root();
-    tree.Expanded(0, true);
+    Expand(0);
     const int32_t b = Row("b");
     struct Case {
         int32_t start;

@@ -1,6 +1,7 @@
 #include "fileview/listers/cFolderLister.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Application.h"
-#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Exceptions.h"
 
@@ -31,6 +31,9 @@ void cFolderLister::Closing()
 {
     DragCanvas::Closing();
     watches_.clear();
+    opening_.reset();
+    reads_.clear();   // and with them what was to run once they came in
+    relists_.clear();
     // A reader ends at its next turn, without waiting for a disk that may not answer.
     for (auto& reader : readers_) reader->Kill();
     closed_ = true;
@@ -53,16 +56,55 @@ void cFolderLister::ListSpecialFolder()
     Update();
 }
 
-void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32_t insert)
+void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32_t insert, std::function<void()> listed)
 {
-    WaitCursorOff noWait;
     auto item = Item(row);
     item->Expanded = true;
     LastClickedDp = item;
-    InsertFolderContents(row, item->Depth + 1, folder, insert);
-    // The read may have let the rows move.
-    if (const int32_t at = RowOf(item); at >= 0) Watch(at);
-    ToolBoxRoutines::TBFlushEvents();
+    const FolderKey key = IdentityOf(*item);
+    if (insert == 0 || !folder || key == FolderKey{0, 0}) return;
+    DragPic::Whereabouts where;
+    where.path = folder->NativePath();
+    const uint64_t number = BeginRead(key, row, true, std::move(listed));
+    StartReader({{key, number, std::move(where), {}}});
+}
+
+void cFolderLister::OpenRememberedFolders(const Ref<DragPic>& item, uint64_t device)
+{
+    int32_t row = RowOf(item);
+    if (row < 0) return;
+    const std::string remembered = GetSubDirs(row);
+    if (remembered.empty()) return;
+    SetSubDirs(row, "");
+    // An inode number names a folder only together with its volume, and only the rows below
+    // this one can be the folders that were open below it.
+    const int32_t depth = GetItemDepth(row);
+    std::string deeper;
+    std::vector<Ref<DragPic>> opened;
+    size_t start = 0;
+    for (size_t comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1) {
+        const std::string field = remembered.substr(start, comma - start);
+        const uint64_t inode = std::strtoull(field.c_str(), nullptr, 10);
+        // Each folder opened may have let the rows move.
+        row = RowOf(item);
+        if (row < 0) return;
+        bool found = false;
+        for (int32_t i = row + 1; i <= ListCount() && mPics[i]->Depth > depth; ++i) {
+            const FolderKey key = IdentityOf(*mPics[i]);
+            if (key.second != inode || key.first != device) continue;
+            found = true;
+            if (!mPics[i]->Expanded) {
+                opened.push_back(mPics[i]);
+                Expanded(i, true);
+            }
+            break;
+        }
+        if (!found) deeper += field + ",";
+    }
+    if (deeper.empty()) return;
+    for (const auto& below : opened)
+        if (const int32_t at = RowOf(below); at >= 0 && below->Expanded && below->SubDirs.empty())
+            below->SubDirs = deeper;
 }
 
 void cFolderLister::Watch(int32_t row)
@@ -77,7 +119,7 @@ void cFolderLister::Watch(int32_t row)
             watches_.erase(key);   // the row went; the watch goes with it
             return;
         }
-        Follow(key);
+        ReadOpenRows({key});
     };
     watches_.emplace(key, std::move(watch));
 }
@@ -89,75 +131,35 @@ int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
     return -1;
 }
 
-void cFolderLister::Follow(const FolderKey& key)
+uint64_t cFolderLister::BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed)
 {
-    // A change reported while a caller holds the tree is merged all the same: the caller
-    // draws when it is done.
-    try {
-        if (!MergeOpenRows({key})) return;
-        KeepWatchesToOpenRows();
-    } catch (const ThreadEndException&) {
-        throw;   // a thread that is ending must end
-    } catch (const std::exception& e) {
-        SystemLog(LogLevel::Warning, std::string("cFolderLister.Follow: ") + e.what());
-    }
-    if (!closed_) Update();
+    Read& read = reads_[key];
+    read.number = ++readsBegun_;
+    read.record = mPics[row]->GetNativeFileRecord();
+    read.listing = read.listing || listing;
+    if (listed) read.listed = std::move(listed);
+    return read.number;
 }
 
-bool cFolderLister::MergeOpenRows(const std::vector<FolderKey>& keys)
+void cFolderLister::ReadOpenRows(const std::vector<FolderKey>& keys)
 {
-    struct Read {
-        FolderKey key;
-        uint64_t number = 0;
-        Ref<FastFolderItem> record;   // the row's when the read began
-    };
-    std::vector<Read> reads;
-    auto where = std::make_shared<std::vector<DragPic::Whereabouts>>();
+    std::vector<OpenFoldersReader::Folder> folders;
     for (const auto& key : keys) {
         const int32_t row = OpenRowOf(key);
         const auto record = row >= 0 ? mPics[row]->GetNativeFileRecord() : nullptr;
         if (!record) continue;
-        reads.push_back({key, reads_[key] = ++readsBegun_, record});
         // The row's folder found again by its identity, as a rename leaves it.
-        where->push_back(DragPic::WhereaboutsOf(*record));
+        folders.push_back({key, BeginRead(key, row, false, {}), DragPic::WhereaboutsOf(*record), {}});
     }
-    if (reads.empty()) return true;
+    StartReader(std::move(folders));
+}
 
-    // The worker gets only copies: the rows and their records stay the tree's.
-    auto read = std::make_shared<std::vector<FolderRows>>(reads.size());
-    const bool showInvisibles = MGlobals::ShowInvisibles;
-    const std::shared_ptr<RectControl> keep = weak_from_this().lock();
-    RunOnWorkerThread([where, read, showInvisibles] {
-        for (size_t i = 0; i < where->size(); ++i) {
-            try {
-                (*read)[i] = ReadFolderRows(DragPic::Locate((*where)[i]), showInvisibles);
-            } catch (...) {
-                (*read)[i] = FolderRows{};   // not read: that row stays as it is
-            }
-        }
-    });
-    if (closed_) return false;
-
-    // Events ran meanwhile: rows may have moved, closed or been read again.
-    std::vector<RenamedRow> renamed;
-    {
-        NoUpdateRaised frozen(*this);
-        for (size_t i = 0; i < reads.size(); ++i) {
-            const auto latest = reads_.find(reads[i].key);
-            if (latest == reads_.end() || latest->second != reads[i].number) continue;   // a newer read merges
-            reads_.erase(latest);
-            const int32_t row = OpenRowOf(reads[i].key);
-            if (row < 0 || mPics[row]->GetNativeFileRecord() != reads[i].record) continue;
-            // A folder whose rows are still to come back after a rename is read again whole.
-            if (relists_.count(reads[i].key)) {
-                renamed.push_back({mPics[row], {}, {}});
-                continue;
-            }
-            for (auto& r : MergeFolderRows(row, std::move((*read)[i]))) renamed.push_back(std::move(r));
-        }
-    }
-    RelistRenamedRows(renamed);
-    return true;
+void cFolderLister::StartReader(std::vector<OpenFoldersReader::Folder> folders)
+{
+    if (folders.empty() || closed_) return;
+    std::erase_if(readers_, [](const auto& reader) { return reader->State() == fw::Thread::NotRunning; });
+    readers_.push_back(std::make_unique<OpenFoldersReader>(*this, std::move(folders), MGlobals::ShowInvisibles));
+    readers_.back()->Run();
 }
 
 void cFolderLister::RelistRenamedRows(const std::vector<RenamedRow>& renamed)
@@ -175,35 +177,75 @@ void cFolderLister::RelistRenamedRows(const std::vector<RenamedRow>& renamed)
         relist.selected.insert(relist.selected.end(), r.selected.begin(), r.selected.end());
         folders.push_back({key, relist.number, DragPic::WhereaboutsOf(*record), relist.open});
     }
-    if (folders.empty()) return;
-    std::erase_if(readers_, [](const auto& reader) { return reader->State() == fw::Thread::NotRunning; });
-    readers_.push_back(std::make_unique<OpenFoldersReader>(*this, std::move(folders), MGlobals::ShowInvisibles));
-    readers_.back()->Run();
+    StartReader(std::move(folders));
 }
 
 void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>& folders,
                                     std::vector<OpenFolderRows> read)
 {
     if (closed_) return;
+    ++landing_;
+    struct Landed {
+        int32_t& landing;
+        ~Landed() { --landing; }
+    } landed{landing_};
+    // The selection changed while a path opening waited for this read: the user moved on.
+    if (opening_ && opening_->waitingOn && SelectedRow() != opening_->selected) opening_.reset();
+    std::vector<std::function<void()>> listed;
+    int32_t error = 0;
     try {
-        NoUpdateRaised frozen(*this);
-        for (size_t i = 0; i < folders.size(); ++i) {
-            const auto latest = relists_.find(folders[i].key);
-            if (latest == relists_.end() || latest->second.number != folders[i].number)
-                continue;   // a newer read lists it
-            const Relist relist = std::move(latest->second);
-            relists_.erase(latest);
-            const int32_t row = OpenRowOf(folders[i].key);
-            if (row < 0 || mPics[row]->GetNativeFileRecord() != relist.record) continue;
-            ListOpenFolders(row, std::move(read[i]), relist.selected);
+        std::vector<RenamedRow> renamed;
+        {
+            NoUpdateRaised frozen(*this);
+            for (size_t i = 0; i < folders.size(); ++i) {
+                const FolderKey& key = folders[i].key;
+                if (const auto relist = relists_.find(key);
+                    relist != relists_.end() && relist->second.number == folders[i].number) {
+                    const Relist done = std::move(relist->second);
+                    relists_.erase(relist);
+                    const int32_t row = OpenRowOf(key);
+                    if (row >= 0 && mPics[row]->GetNativeFileRecord() == done.record)
+                        ListOpenFolders(row, std::move(read[i]), done.selected);
+                    continue;
+                }
+                const auto latest = reads_.find(key);
+                if (latest == reads_.end() || latest->second.number != folders[i].number)
+                    continue;   // a newer read merges
+                Read done = std::move(latest->second);
+                reads_.erase(latest);
+                // The open row the read began for; a folder shown twice (a bind mount) has two.
+                int32_t row = -1;
+                for (int32_t r = 0; r <= ListCount() && row < 0; ++r)
+                    if (mPics[r]->Expanded && mPics[r]->GetNativeFileRecord() == done.record) row = r;
+                if (row < 0) continue;
+                // A folder whose rows are still to come back after a rename is read again whole.
+                if (relists_.count(key)) {
+                    renamed.push_back({mPics[row], {}, {}});
+                    continue;
+                }
+                const auto rows = read[i].find(key);
+                FolderRows fresh = rows != read[i].end() ? std::move(rows->second) : FolderRows{};
+                if (done.listing && error == 0) error = fresh.error;
+                for (auto& r : MergeFolderRows(row, std::move(fresh))) renamed.push_back(std::move(r));
+                if (done.listed) listed.push_back(std::move(done.listed));
+            }
+            KeepWatchesToOpenRows();
         }
-        KeepWatchesToOpenRows();
+        RelistRenamedRows(renamed);
     } catch (const ThreadEndException&) {
         throw;   // a thread that is ending must end
     } catch (const std::exception& e) {
         SystemLog(LogLevel::Warning, std::string("cFolderLister.OpenFoldersRead: ") + e.what());
     }
     Update();
+    if (error != 0) FileCommands::DisplayFSError(error);
+    for (const auto& then : listed) {
+        if (closed_) return;
+        then();
+    }
+    // What the rows just read opened or selected is the tree's own doing, not the user's.
+    if (opening_) opening_->selected = SelectedRow();
+    GoOnOpeningPath();
 }
 
 void cFolderLister::KeepWatchesToOpenRows()
@@ -213,27 +255,23 @@ void cFolderLister::KeepWatchesToOpenRows()
         if (mPics[i]->Expanded) open.emplace(IdentityOf(*mPics[i]), i);
     for (auto it = watches_.begin(); it != watches_.end();)
         it = open.count(it->first) ? std::next(it) : watches_.erase(it);
-    for (const auto& [key, row] : open) Watch(row);
+    // A row whose first listing is still to come is watched once its rows are in.
+    for (const auto& [key, row] : open)
+        if (const auto read = reads_.find(key); read == reads_.end() || !read->second.listing) Watch(row);
 }
 
 void cFolderLister::FollowFolder(const Ref<FolderItem>& folder)
 {
     if (!FileCommands::FileIsOK(folder)) return;
-    const FolderKey key{folder->DeviceNumber(), folder->InodeNumber()};
-    if (OpenRowOf(key) >= 0) Follow(key);
+    ReadOpenRows({{folder->DeviceNumber(), folder->InodeNumber()}});
 }
 
 void cFolderLister::FollowAllFolders()
 {
-    {
-        NoUpdateRaised frozen(*this);
-        std::vector<FolderKey> open;
-        for (int32_t i = 0; i <= ListCount(); ++i)
-            if (mPics[i]->Expanded) open.push_back(IdentityOf(*mPics[i]));
-        if (!MergeOpenRows(open)) return;
-        KeepWatchesToOpenRows();
-    }
-    Update();
+    std::vector<FolderKey> open;
+    for (int32_t i = 0; i <= ListCount(); ++i)
+        if (mPics[i]->Expanded) open.push_back(IdentityOf(*mPics[i]));
+    ReadOpenRows(open);
 }
 
 void cFolderLister::Expanded(int32_t row, bool value)
@@ -273,7 +311,8 @@ void cFolderLister::Collapse(int32_t row)
                 if (const uint64_t inode = FolderInode(below)) open += std::to_string(inode) + ",";
             if (below.Selected) ListIndex(-1);
         }
-        mPics[row]->SubDirs = open;
+        // A row whose rows are still to come keeps what it remembered for them.
+        if (end > row + 1) mPics[row]->SubDirs = open;
         RemoveFiles(row + 1, end);
         mPics[row]->Expanded = false;
         KeepWatchesToOpenRows();
@@ -287,44 +326,100 @@ void cFolderLister::Collapse(int32_t row)
 
 int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFolder)
 {
-    if (!FileCommands::FileIsOK(folder)) return -1;
-    std::vector<Ref<FolderItem>> chain;   // the folder first, its volume's root last
-    for (auto f = folder; f && f->Exists(); f = f->Parent()) chain.push_back(f);
+    PathOpening opening;
+    opening.number = ++openingsBegun_;
+    opening.expandFolder = expandFolder;
+    if (FileCommands::FileIsOK(folder))
+        for (auto f = folder; f && f->Exists(); f = f->Parent()) opening.chain.push_back(f);
+    opening.left = opening.chain.size();
+    opening_ = std::move(opening);
+    return GoOnOpeningPath();
+}
 
-    int32_t start = 0;
-    for (size_t k = chain.size(); k-- > 0;) {
-        const int32_t found = FindFileInList(start, chain[k]);
-        if (found < 0) continue;
-        if (k == 0 && !expandFolder) return found;
-        const Ref<DragPic> row = mPics[found];
-        if (!Expanded(found)) Expanded(found, true);
-        // Opening a row lets events through: a change merged meanwhile for a folder above
-        // may have moved the rows, so the row is looked for again.
-        start = RowOf(row);
-        if (start < 0) return -1;
-        if (k == 0) return start;
+int32_t cFolderLister::GoOnOpeningPath()
+{
+    // Not again from a read that comes in while a step expands a row: that step goes on itself.
+    if (!opening_ || openingStep_) return -1;
+    openingStep_ = true;
+    const bool redraw = opening_->expandFolder;
+    int32_t found = -1;
+    {
+        NoUpdateRaised frozen(*this);
+        try {
+            found = StepOpeningPath();
+        } catch (...) {
+            openingStep_ = false;
+            throw;
+        }
+        openingStep_ = false;
     }
-    return -1;
+    if (redraw) Update();
+    return found;
+}
+
+int32_t cFolderLister::StepOpeningPath()
+{
+    PathOpening& o = *opening_;
+    if (o.waitingOn) {
+        if (reads_.count(IdentityOf(*o.waitingOn))) return -1;
+        const int32_t at = RowOf(o.waitingOn);
+        o.waitingOn = nullptr;
+        // Closed or gone meanwhile: the user moved on.
+        if (at < 0 || !mPics[at]->Expanded) {
+            opening_.reset();
+            return -1;
+        }
+        o.start = at;
+        if (o.left == 0) return EndOpeningPath(at);
+    }
+    while (o.left > 0) {
+        const size_t k = --o.left;
+        const int32_t found = FindFileInList(o.start, o.chain[k]);
+        if (found < 0) continue;
+        if (k == 0 && !o.expandFolder) return EndOpeningPath(found);
+        const Ref<DragPic> row = mPics[found];
+        const uint64_t mine = o.number;
+        if (!Expanded(found)) Expanded(found, true);
+        // The owner's handler may have begun another opening.
+        if (!opening_ || opening_->number != mine) return -1;
+        if (reads_.count(IdentityOf(*row))) {
+            o.waitingOn = row;
+            o.selected = SelectedRow();
+            return -1;
+        }
+        // Opening a row may let the rows move: the row is looked for again.
+        o.start = RowOf(row);
+        if (o.start < 0) return EndOpeningPath(-1);
+        if (k == 0) return EndOpeningPath(o.start);
+    }
+    return EndOpeningPath(-1);
+}
+
+int32_t cFolderLister::EndOpeningPath(int32_t row)
+{
+    const bool expandFolder = opening_->expandFolder;
+    opening_.reset();
+    ListIndex(row);
+    if (!expandFolder && row >= 0) mPics[row]->Expanded = true;
+    return row;
+}
+
+Ref<DragPic> cFolderLister::SelectedRow() const
+{
+    const int32_t at = ListIndex();
+    return at >= 0 && at <= ListCount() ? mPics[at] : nullptr;
 }
 
 void cFolderLister::ExpandParents(const Ref<FolderItem>& folder)
 {
     WaitCursorOff noWait;
-    {
-        NoUpdateRaised frozen(*this);
-        ListIndex(OpenPathTo(folder, true));
-    }
-    Update();
+    OpenPathTo(folder, true);
 }
 
 int32_t cFolderLister::ExpandParentsAndSelectFolder(const Ref<FolderItem>& folder)
 {
     WaitCursorOff noWait;
-    NoUpdateRaised frozen(*this);
-    const int32_t found = OpenPathTo(folder, false);
-    ListIndex(found);
-    if (found >= 0) mPics[found]->Expanded = true;
-    return found;
+    return OpenPathTo(folder, false);
 }
 
 int32_t cFolderLister::FindRevItem(int32_t startRow, const Ref<FolderItem>& folder)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,41 +19,57 @@
 // The folder tree of a browser window: a file view whose rows are folders, the mounted
 // volumes and then the Trash at depth 1. Expanding a row raises ExpandRow, which the owner
 // answers with ListFolder; collapsing removes the rows below and remembers which of them
-// were open (SubDirs), for the owner to open again when the row expands. The tree watches
-// the folder of every row it lists open: a change reported for one (by another program or
-// announced by this one) brings that row's sub-folder rows in line with the disk.
+// were open (SubDirs), for the owner to open again when the row's rows are in. The tree
+// watches the folder of every row it lists open: a change reported for one (by another
+// program or announced by this one) brings that row's sub-folder rows in line with the disk.
+// Every folder is read on a worker (OpenFoldersReader) while the window goes on, user input
+// included; the rows come in when the read does.
 class cFolderLister : public DragCanvas {
 public:
     cFolderLister();
 
-    // A row was expanded. The owner inserts its sub-folders with ListFolder(folder, row, -1)
-    // before it returns, then expands again the folders the row's SubDirs names and empties it.
+    // A row was expanded. The owner has its sub-folders read with ListFolder(folder, row, -1)
+    // and, once they are in, expands again the folders the row's SubDirs names and empties it.
     fw::Event<void(int32_t row)> ExpandRow;
 
     // Replaces the rows by the roots: each mounted volume that exists, then the Trash.
     void ListSpecialFolder();
-    // Marks the row expanded and inserts the folder's sub-folders below it. A row that does
-    // not exist raises NilObjectException.
-    void ListFolder(const fw::Ref<fw::FolderItem>& folder, int32_t row, int32_t insert);
+    // Marks the row expanded and starts reading the folder's sub-folders, which go in below
+    // the row when the read comes in, while the row still shows its folder and no newer read
+    // of it began; then `listed` runs. A read that fails shows its status. `insert` 0 reads
+    // nothing. A row that does not exist raises NilObjectException.
+    void ListFolder(const fw::Ref<fw::FolderItem>& folder, int32_t row, int32_t insert,
+                    std::function<void()> listed = {});
+    // What an owner runs once an opened row's rows are in: expands again the folders the
+    // row's SubDirs names (inode numbers on `device`) that have rows below it, and empties it.
+    // Those still without a row, being deeper down, are handed on to the SubDirs of each row
+    // it expands, to be looked for when that row's rows are in.
+    void OpenRememberedFolders(const fw::Ref<DragPic>& row, uint64_t device);
     using DragCanvas::Expanded;
     // True raises ExpandRow for a collapsed row; False collapses an expanded one. A failure
     // beeps and goes no further.
     void Expanded(int32_t row, bool value) override;
     // Expands every row on the way down to the folder, the folder's own too, and selects
-    // the folder's row; a level without a row (hidden, a package) is passed over.
+    // the folder's row; a level without a row (hidden, a package) is passed over. Each level
+    // opens when the read of the one above came in; a newer opening, or a selection changed
+    // meanwhile (the user moved on), ends it where it is.
     void ExpandParents(const fw::Ref<fw::FolderItem>& folder);
-    // Brings the sub-folder rows of the folder's open row, if it has one, in line with the
-    // disk now, as a change reported for it does; the rows below an open folder renamed come
-    // back once its folder was read again under the new name.
+    // Starts bringing the sub-folder rows of the folder's open row, if it has one, in line
+    // with the disk, as a change reported for it does; the rows below an open folder renamed
+    // come back once its folder was read again under the new name.
     void FollowFolder(const fw::Ref<fw::FolderItem>& folder);
     // The same for every open row, top to bottom (after the invisibles setting changed).
     void FollowAllFolders();
     // How many folders the tree watches now.
     size_t WatchedFolders() const { return watches_.size(); }
+    // True while a read of a folder is under way, its rows are going in (which may yield), or a
+    // path opening waits for one.
+    bool Reading() const { return !reads_.empty() || !relists_.empty() || opening_.has_value() || landing_ > 0; }
     // The nearest row at or above startRow that shows the folder; -1 when none does.
     int32_t FindRevItem(int32_t startRow, const fw::Ref<fw::FolderItem>& folder);
     // As ExpandParents, but the folder's own row is only marked expanded, not listed, and
-    // the tree is not redrawn. Answers the folder's row, -1 when it has none.
+    // the tree is not redrawn. Answers the folder's row when the path is open already, else
+    // -1 (the row is selected and marked when the path's reads came in).
     int32_t ExpandParentsAndSelectFolder(const fw::Ref<fw::FolderItem>& folder);
 
 protected:
@@ -67,29 +85,58 @@ private:
     void Watch(int32_t row);
     // The open row of the folder with that identity, -1 when none.
     int32_t OpenRowOf(const FolderKey& key) const;
-    // Merges the sub-folders of the open row of that folder, then watches the open rows and
-    // only those.
-    void Follow(const FolderKey& key);
-    // Reads the folders of the open rows with these identities on a worker, then merges
-    // each read into its row while that row still shows the folder read and no newer read
-    // of it began; renamed open folders are read again by a reader. False when the tree
-    // closed meanwhile.
-    bool MergeOpenRows(const std::vector<FolderKey>& keys);
+    // Starts reading the folders of the open rows with these identities; each read is merged
+    // into its row when it comes in.
+    void ReadOpenRows(const std::vector<FolderKey>& keys);
+    // Notes a read of the open row's folder as its latest and answers its number; a read
+    // that it replaces hands on whether to show a failure and what to run once listed.
+    uint64_t BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed);
     // Starts one reader for the folders of these rows and the folders open below them.
     void RelistRenamedRows(const std::vector<RenamedRow>& renamed);
+    void StartReader(std::vector<OpenFoldersReader::Folder> folders);
     // A reader's rows came in: each folder's go below its row while that row still shows the
-    // folder read and no newer read of it began.
+    // folder read and no newer read of it began; renamed open folders are read again.
     friend class OpenFoldersReader;
     void OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>& folders, std::vector<OpenFolderRows> read);
     void KeepWatchesToOpenRows();
-    // Expands the rows from the volume's root down to the folder's parent; the folder's
-    // own row is expanded too when `expandFolder`. Answers the folder's row or -1.
+    // Starts opening the rows from the volume's root down to the folder; the folder's own row
+    // is expanded too when `expandFolder`, else only marked. Answers the folder's row when the
+    // opening is over at once, else -1.
     int32_t OpenPathTo(const fw::Ref<fw::FolderItem>& folder, bool expandFolder);
+    // Takes the path opening on as far as the rows read allow; answers the folder's row when
+    // it ended there, else -1.
+    int32_t GoOnOpeningPath();
+    int32_t StepOpeningPath();
+    int32_t EndOpeningPath(int32_t row);
+    fw::Ref<DragPic> SelectedRow() const;
 
     std::map<FolderKey, std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> watches_;
-    // The number of the latest read begun of each open folder that has one under way.
-    std::map<FolderKey, uint64_t> reads_;
+    // The latest read begun of each open folder that has one under way: its number, the row's
+    // record when it began, whether it is the row's listing (which shows a failure, and after
+    // which the folder is watched) and what runs once it is in.
+    struct Read {
+        uint64_t number = 0;
+        fw::Ref<FastFolderItem> record;
+        bool listing = false;
+        std::function<void()> listed;
+    };
+    std::map<FolderKey, Read> reads_;
     uint64_t readsBegun_ = 0;
+    // A path being opened level by level: the folders from the target (first) up to its
+    // volume's root, how many levels are left, where the next level is looked for, the row
+    // whose read it waits for and the selection it left there.
+    struct PathOpening {
+        uint64_t number = 0;
+        std::vector<fw::Ref<fw::FolderItem>> chain;
+        size_t left = 0;
+        int32_t start = 0;
+        bool expandFolder = true;
+        fw::Ref<DragPic> waitingOn, selected;
+    };
+    std::optional<PathOpening> opening_;
+    uint64_t openingsBegun_ = 0;
+    bool openingStep_ = false;
+    int32_t landing_ = 0;   // reads whose rows are going in now
     // Renamed open folders being read again: the number of the latest read, the row's record
     // when it began, and what was open and selected below the row.
     struct Relist {

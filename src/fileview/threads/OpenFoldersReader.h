@@ -1,7 +1,8 @@
 #pragma once
 
-// The cooperative thread that reads again the open folders below renamed rows of the folder
-// tree: the read runs on a worker while the window goes on, and the rows go to the tree, which
+// The cooperative thread that reads folders of the folder tree: a row's folder when the row
+// opens or a change is reported for it, and the open folders below renamed rows. The read runs
+// on a worker while the window goes on (input included), and the rows go to the tree, which
 // puts them below each row that still shows the folder read and asked for nothing newer.
 
 #include <cstdint>
@@ -16,8 +17,8 @@ class cFolderLister;
 
 class OpenFoldersReader : public fw::Thread {
 public:
-    // One renamed row's folder: found again by its whereabouts, with the folders below it
-    // that are to be read open too. `number` is the tree's, to know its latest read.
+    // One row's folder: found again by its whereabouts, with the folders below it that are
+    // to be read open too (a renamed row's). `number` is the tree's, to know its latest read.
     struct Folder {
         DragCanvas::Identity key;
         uint64_t number = 0;
