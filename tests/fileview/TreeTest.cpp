@@ -270,19 +270,23 @@ TEST_F(TreeTest, AnUnreadableFolderShowsItsStatusAndInsertsNothing)
     Root();
     Expand(0);
     ASSERT_EQ(Rows(), (Names{"1:", "2:gone", "2:locked"}));
-    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
-
     testfs::DialogRecorder dialogs;
     const int32_t beeps = fw::BeepCount();
+    // The folder goes before the tree hears of it; the change notice may come in while the row
+    // opens, and takes the row away: either way nothing is told and nothing is inserted.
+    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
+    Expand(1);
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+    EXPECT_EQ(fw::BeepCount(), beeps);
     Expand(Row("locked"));
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_NE(dialogs.texts[0].find(FileCommands::GetFileSystemError(carbon::permErr)), std::string::npos)
         << dialogs.All();
     EXPECT_EQ(fw::BeepCount(), beeps + 1);
-    Expand(1);   // "gone"
-    EXPECT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
-    EXPECT_EQ(fw::BeepCount(), beeps + 1);
-    EXPECT_EQ(tree.ListCount(), 2);
+    const Names rows = Rows();
+    // The gone folder's row shows no folder (or went with the notice); neither row got rows.
+    EXPECT_TRUE(rows == (Names{"1:", "2:<gone>", "2:locked"}) || rows == (Names{"1:", "2:locked"}))
+        << ::testing::PrintToString(rows);
     EXPECT_FALSE(tree.NoUpdate);
     ::chmod((dir / "locked").c_str(), 0755);
 }
