@@ -129,20 +129,14 @@ struct WalkRules {
 // has taken it yet, or when a helper could not read it.
 class ReadAhead {
 public:
-    // A folder's hits, already given to the caller's reader, and its subfolders.
     struct Listing {
         std::vector<std::string> hits;
         Subfolders subfolders;
     };
 
-    // `rootFd` is the walk's root, which the helpers open their folders below; `rootPath` its
-    // path ("" for "/").
-    ReadAhead(const WalkRules& rules, const HitReader& read, int rootFd, const std::string& rootPath, unsigned helpers)
-        : rules_(rules),
-          reader_(read),
-          rootFd_(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0)),
-          rootPath_(rootPath),
-          helpers_(helpers)
+    // `rootFd` is the walk's root, which the helpers open their folders below.
+    ReadAhead(const WalkRules& rules, int rootFd, unsigned helpers)
+        : rules_(rules), rootFd_(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0)), helpers_(helpers)
     {}
 
     ~ReadAhead()
@@ -271,7 +265,7 @@ private:
     }
 
     // Opened below the root by its path, and taken only when it is still the folder the walk
-    // found there. Its hits are read here too, beside the other helpers' reads.
+    // found there.
     bool ReadOne(const Folder& folder, Listing& listing) const
     {
         const int fd = ::openat(rootFd_, folder.rel.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -284,14 +278,11 @@ private:
             }
         } catch (...) {}
         ::close(fd);
-        if (ok && !listing.hits.empty()) ReadFoundHits(reader_, rootPath_ + "/" + folder.rel, listing.hits);
         return ok;
     }
 
     const WalkRules& rules_;
-    const HitReader& reader_;
     const int rootFd_;
-    const std::string rootPath_;
     unsigned helpers_;
     std::vector<std::thread> threads_;
 
@@ -318,8 +309,7 @@ public:
     {
         fw::WorkerCheckpoint();
         std::optional<ReadAhead> ahead;
-        if (const unsigned helpers = Helpers(); rules_.recursive && helpers > 0)
-            ahead.emplace(rules_, read_, rootFd, rootPath == "/" ? std::string() : rootPath, helpers);
+        if (const unsigned helpers = Helpers(); rules_.recursive && helpers > 0) ahead.emplace(rules_, rootFd, helpers);
         std::vector<Frame> stack;
         stack.push_back(Frame{rootFd, s_->rootIno, rootPath == "/" ? std::string() : rootPath, {}, 0, {}});
         if (ahead) stack.back().key.emplace();
@@ -412,9 +402,9 @@ private:
     // A folder a helper read, as Read would have.
     void Use(Frame& f, ReadAhead::Listing&& listing)
     {
-        names_ = std::move(listing.hits);
-        Hand(f, false);
+        for (const std::string& name : listing.hits) Found(f, name);
         f.subfolders = std::move(listing.subfolders);
+        Hand(f);
         Flush(false);
     }
 
@@ -424,16 +414,15 @@ private:
         if (names_.size() >= kBatch) Hand(f);
     }
 
-    // The names found so far in `f`, read by the caller's reader (unless a helper read them)
-    // and queued as paths.
-    void Hand(const Frame& f, bool unread = true)
+    // The names found so far in `f`, read by the caller's reader and queued as paths.
+    void Hand(const Frame& f)
     {
         if (names_.empty() || rules_.Cancelled()) {
             names_.clear();
             return;
         }
         const std::string folder = f.path.empty() ? std::string("/") : f.path;
-        if (unread) ReadFoundHits(read_, folder, names_);
+        ReadFoundHits(read_, folder, names_);
         for (const std::string& n : names_) pending_.push_back(fw::fsys::JoinPath(folder, n));
         names_.clear();
         Flush(false);
