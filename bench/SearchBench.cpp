@@ -271,6 +271,22 @@ int MakeDeepTree(const std::string& root, int files)
     return hits;
 }
 
+// Runs the event loop until `done` answers True (True) or `timeoutMs` have passed (False),
+// waiting for events between its passes as the program's own loop does: WaitFor's polling
+// would keep a processor busy beside the search and count it in the search's CPU time.
+bool WaitIdle(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QTimer wake;   // the time-out is seen even when no event comes
+    wake.start(10);
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 // One side of a round, in a fresh process ("--search-once <parent> <text> <hits>"): a window
 // shows `parent`, its one folder selected, and Return in the search field searches the
 // selection for `text`; from the Return until the search has ended with `hits` rows and they
@@ -306,7 +322,7 @@ int SearchOnce(int argc, char** argv)
     const auto start = Clock::now();
     win->EdiRoundField()->fw::RectControl::KeyDown(std::string(1, '\r'));
     Clock::time_point ended{};
-    ok = ok && WaitFor(
+    ok = ok && WaitIdle(
                    [&] {
                        const auto list = win->pFilterFolder ? win->pFilterFolder->FilterFileLst() : nullptr;
                        if (ended == Clock::time_point{} && list && list->ListCount() + 1 == hits &&

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
@@ -303,6 +304,66 @@ TEST(CatSearchMBS, NothingYetIsAPositiveCode)
 }
 
 namespace {
+// `levels` levels of `fanout` folders below `dir`, each folder holding a few files, some of
+// whose names and some folders' names hold "hit".
+void MakeWideTree(const std::string& dir, int levels, int fanout)
+{
+    for (int i = 0; i < 4; ++i) WriteFile(dir + "/" + (i % 2 ? "hit-" : "miss-") + std::to_string(i), "x");
+    if (levels == 0) return;
+    for (int i = 0; i < fanout; ++i) {
+        const std::string sub = dir + "/" + (i == 1 ? "hit-folder-" : "folder-") + std::to_string(i);
+        testfs::MakeDir(sub);
+        MakeWideTree(sub, levels - 1, fanout);
+    }
+}
+
+// The order the search gives its hits in: each folder's own matching names in the order the
+// folder lists them, then each of its subfolders in that order, the same way down.
+void ExpectedOrder(const std::string& dir, const std::string& text, std::vector<std::string>& out)
+{
+    std::vector<fw::fsys::DirEntry> entries;
+    ASSERT_TRUE(fw::fsys::ReadDirectory(dir, entries)) << dir;
+    for (const auto& e : entries)
+        if (e.name.find(text) != std::string::npos) out.push_back(dir + "/" + e.name);
+    for (const auto& e : entries)
+        if (e.type == DT_DIR) ExpectedOrder(dir + "/" + e.name, text, out);
+}
+
+std::vector<std::string> CollectInOrder(const std::string& root, const std::string& text)
+{
+    CatSearchMBS search;
+    search.ResponseTimeout = 1000;
+    EXPECT_TRUE(search.Search(fw::FolderItem::FromPath(root), true));
+    search.Name = text;
+    search.PartialName = true;
+    std::vector<std::string> out;
+    for (int32_t code; (code = search.SearchNext()) != CatSearchMBS::kEnd;) {
+        if (code < 0) {
+            ADD_FAILURE() << "SearchNext answered " << code;
+            break;
+        }
+        if (code == 0) out.push_back(search.Result()->NativePath());
+    }
+    return out;
+}
+}   // namespace
+
+// However many folders are read at once, the hits come in the walk's order, every time.
+TEST(CatSearchMBS, HitsComeInTheWalksOrder)
+{
+    TempDir t;
+    testfs::MakeDir(t / "tree");
+    MakeWideTree(t / "tree", 4, 3);
+    std::vector<std::string> expected;
+    ExpectedOrder(t / "tree", "hit", expected);
+    ASSERT_EQ(expected.size(), 121u * 2 + 40u);   // two files of each folder, one folder in three
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(CollectInOrder(t / "tree", "hit"), expected);
+    }
+}
+
+namespace {
 int OpenDescriptors()
 {
     int n = 0;
@@ -439,6 +500,10 @@ TEST(CatSearchMBS, NameMatcherTable)
         {"Report.TXT", "report.txt", false, true},
         {"Report.TXT", "report", false, false},
         {"abc", "abcd", true, false},
+        {"aaab", "aab", true, true},
+        {"abab", "abb", true, false},
+        {"xyCAB", "cab", true, true},
+        {"Cab", "cab", true, true},
         {"", "a", true, false},
         {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\x89", false, true},
         {"x\xff", "X\xff", false, true},

@@ -8,10 +8,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -55,7 +60,15 @@ bool Contains(std::string_view hay, const std::string& needle, bool partial)
 {
     if (!partial) return hay.size() == needle.size() && std::memcmp(hay.data(), needle.data(), hay.size()) == 0;
     if (needle.size() > hay.size()) return false;
-    return ::memmem(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
+    if (needle.empty()) return true;
+    // Names are short: a scan for the first byte costs less than memmem's setup for each one.
+    const char* const last = hay.data() + (hay.size() - needle.size());
+    for (const char* p = hay.data(); p <= last; ++p) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<size_t>(last - p) + 1));
+        if (!p) return false;
+        if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0) return true;
+    }
+    return false;
 }
 
 // The caller's reading of some hits, on the worker. A reader that fails leaves those hits
@@ -68,39 +81,268 @@ void ReadFoundHits(const HitReader& read, const std::string& folder, const std::
     } catch (...) {}
 }
 
+using Subfolders = std::vector<std::pair<std::string, uint64_t>>;
+
+// What every reader of the walk's folders goes by.
+struct WalkRules {
+    const CatSearchMBS::Shared* s;
+    std::string folded;
+    bool partial;
+    bool recursive;
+
+    bool Cancelled() const { return s->cancel.load(std::memory_order_relaxed); }
+
+    // Whether the folder open at `fd` is the one `ino` named, on the root's mount.
+    bool Is(int fd, uint64_t ino) const
+    {
+        const fw::fsys::Stat st = fw::fsys::StatFd(fd);
+        return st.IsDir() && st.ino == ino && st.dev == s->rootDev && st.mntId == s->rootMnt;
+    }
+
+    // Reads the folder open at `fd`: `hit(name)` for each name that matches, in the folder's
+    // order, and its subfolders on the root's mount into `subfolders` (with recursive). A read
+    // that fails part-way keeps what it gave; the folder is skipped from there.
+    template <typename Hit>
+    void Read(int fd, Subfolders& subfolders, Hit&& hit) const
+    {
+        std::string name;
+        (void)fw::fsys::ForEachEntry(fd, [&](const fw::fsys::RawEntry& e) {
+            if (Cancelled()) return false;
+            if (CatSearchNameMatches(e.name, folded, partial)) hit(e.name);
+            if (recursive && (e.type == DT_DIR || e.type == DT_UNKNOWN)) {
+                name.assign(e.name);
+                const fw::fsys::Stat st = fw::fsys::StatPath(name, false, fd);
+                // Another mount (a bind mount of the same file system too) is not entered.
+                if (st.ok && st.IsDir() && st.dev == s->rootDev && st.mntId == s->rootMnt)
+                    subfolders.emplace_back(name, st.ino);
+            }
+            return true;
+        });
+    }
+};
+
+// Folders read ahead of the walk by a few helper threads, so that several folders are read at
+// once while the walk still gives its hits in its own order. A folder is known by its place in
+// the walk: the indexes of the subfolders that lead to it, four bytes each, so that keys sort
+// in the order the walk comes to them. The helpers always take the first folder still to read,
+// and stop while kAhead folders wait for the walk; the walk reads a folder itself when no helper
+// has taken it yet, or when a helper could not read it.
+class ReadAhead {
+public:
+    struct Listing {
+        std::vector<std::string> hits;
+        Subfolders subfolders;
+    };
+
+    // `rootFd` is the walk's root, which the helpers open their folders below.
+    ReadAhead(const WalkRules& rules, int rootFd, unsigned helpers)
+        : rules_(rules), rootFd_(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0)), helpers_(helpers)
+    {}
+
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            quit_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        if (rootFd_ >= 0) ::close(rootFd_);
+    }
+
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    static std::string ChildKey(const std::string& key, size_t index)
+    {
+        std::string child = key;
+        for (int shift = 24; shift >= 0; shift -= 8) child.push_back(static_cast<char>((index >> shift) & 0xff));
+        return child;
+    }
+
+    // Whether the subfolders of the folder at `key` are read ahead: a very deep walk goes on alone.
+    static bool Below(const std::string& key) { return key.size() / 4 < kDepth; }
+
+    // The subfolders of the folder at `key`, `rel` its path below the root ("" for the root),
+    // become folders to read ahead.
+    void Add(const std::string& key, const std::string& rel, const Subfolders& subfolders)
+    {
+        if (rootFd_ < 0 || subfolders.empty() || !Below(key)) return;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            AddLocked(key, rel, subfolders);
+            while (threads_.size() < helpers_) {
+                try {
+                    threads_.emplace_back([this] { Help(); });
+                } catch (const std::system_error&) {
+                    helpers_ = threads_.size();   // the walk reads what the others leave
+                }
+            }
+        }
+        work_.notify_all();
+    }
+
+    // The walk comes to the folder at `key`: its listing when a helper read it, else False (a
+    // helper could not read it, or none took it, and now none will).
+    bool Take(const std::string& key, Listing& listing)
+    {
+        std::unique_lock<std::mutex> lock(mu_);
+        Pass(key);
+        while (reading_.count(key)) done_.wait(lock);
+        bool got = false;
+        if (const auto found = read_.find(key); found != read_.end()) {
+            listing = std::move(found->second);
+            read_.erase(found);
+            got = true;
+        }
+        waiting_.erase(key);
+        lock.unlock();
+        work_.notify_all();   // room for one more
+        return got;
+    }
+
+    // The walk skips the folder at `key` (it went meanwhile): nothing below it is read any more.
+    void Skip(const std::string& key)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            Pass(key + '\xff');
+        }
+        work_.notify_all();
+    }
+
+private:
+    struct Folder {
+        std::string rel;
+        uint64_t ino = 0;
+    };
+    static constexpr size_t kAhead = 64;
+    static constexpr size_t kDepth = 64;
+
+    void AddLocked(const std::string& key, const std::string& rel, const Subfolders& subfolders)
+    {
+        for (size_t i = 0; i < subfolders.size(); ++i) {
+            const auto& [name, ino] = subfolders[i];
+            waiting_.emplace(ChildKey(key, i), Folder{rel.empty() ? name : rel + "/" + name, ino});
+        }
+    }
+
+    // Everything before `key` is behind the walk: dropped.
+    void Pass(const std::string& key)
+    {
+        if (key > front_) front_ = key;
+        waiting_.erase(waiting_.begin(), waiting_.lower_bound(front_));
+        read_.erase(read_.begin(), read_.lower_bound(front_));
+    }
+
+    void Help()
+    {
+        std::unique_lock<std::mutex> lock(mu_);
+        for (;;) {
+            work_.wait(lock, [&] {
+                return quit_ || rules_.Cancelled() || (!waiting_.empty() && read_.size() + reading_.size() < kAhead);
+            });
+            if (quit_ || rules_.Cancelled()) return;
+            auto first = waiting_.begin();
+            const std::string key = first->first;
+            const Folder folder = std::move(first->second);
+            waiting_.erase(first);
+            reading_.insert(key);
+            lock.unlock();
+            Listing listing;
+            const bool ok = ReadOne(folder, listing);
+            lock.lock();
+            reading_.erase(key);
+            if (ok && key >= front_) {
+                if (Below(key)) AddLocked(key, folder.rel, listing.subfolders);
+                read_.emplace(key, std::move(listing));
+            }
+            lock.unlock();
+            done_.notify_all();
+            work_.notify_all();
+            lock.lock();
+        }
+    }
+
+    // Opened below the root by its path, and taken only when it is still the folder the walk
+    // found there.
+    bool ReadOne(const Folder& folder, Listing& listing) const
+    {
+        const int fd = ::openat(rootFd_, folder.rel.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool ok = false;
+        try {
+            if (rules_.Is(fd, folder.ino)) {
+                rules_.Read(fd, listing.subfolders, [&](std::string_view name) { listing.hits.emplace_back(name); });
+                ok = !rules_.Cancelled();
+            }
+        } catch (...) {}
+        ::close(fd);
+        return ok;
+    }
+
+    const WalkRules& rules_;
+    const int rootFd_;
+    unsigned helpers_;
+    std::vector<std::thread> threads_;
+
+    std::mutex mu_;
+    std::condition_variable work_, done_;
+    bool quit_ = false;
+    std::string front_;                       // the walk is at or past this key
+    std::map<std::string, Folder> waiting_;   // to read, first in the walk's order first
+    std::set<std::string> reading_;
+    std::map<std::string, Listing> read_;
+};
+
 // The walk of one folder tree, on the worker. Only the last few folders of the path being
 // walked stay open, so a deep tree needs a bounded number of descriptors; a closed one is
 // opened again through ".." of its child (or, when that is no longer it, by its path).
 class Walker {
 public:
     Walker(std::shared_ptr<CatSearchMBS::Shared> s, std::string folded, bool partial, bool recursive, HitReader read)
-        : s_(std::move(s)), folded_(std::move(folded)), partial_(partial), recursive_(recursive), read_(std::move(read))
+        : s_(std::move(s)), rules_{s_.get(), std::move(folded), partial, recursive}, read_(std::move(read))
     {}
 
     // Walks the folder open at `rootFd`, which it closes.
     void Run(int rootFd, const std::string& rootPath)
     {
         fw::WorkerCheckpoint();
+        std::optional<ReadAhead> ahead;
+        if (const unsigned helpers = Helpers(); rules_.recursive && helpers > 0) ahead.emplace(rules_, rootFd, helpers);
         std::vector<Frame> stack;
-        stack.push_back(Frame{rootFd, s_->rootIno, rootPath == "/" ? std::string() : rootPath, {}, 0});
+        stack.push_back(Frame{rootFd, s_->rootIno, rootPath == "/" ? std::string() : rootPath, {}, 0, {}});
+        if (ahead) stack.back().key.emplace();
+        const size_t rootLength = stack.back().path.size();
         size_t firstOpen = 0;
         Read(stack.back());
-        while (!stack.empty() && !Cancelled()) {
+        if (ahead) ahead->Add({}, {}, stack.back().subfolders);
+        while (!stack.empty() && !rules_.Cancelled()) {
             Frame& top = stack.back();
             if (top.next < top.subfolders.size()) {
-                const auto& [name, ino] = top.subfolders[top.next++];
+                const size_t index = top.next++;
+                const auto& [name, ino] = top.subfolders[index];
+                std::optional<std::string> key;
+                if (ahead && top.key && ReadAhead::Below(*top.key)) key = ReadAhead::ChildKey(*top.key, index);
                 const int fd = top.fd >= 0 ? fw::fsys::OpenDirectoryAt(top.fd, name.c_str()) : -1;
-                if (fd < 0) continue;   // gone or unreadable: skipped
-                if (!Is(fd, ino)) {     // swapped for something else meanwhile
-                    ::close(fd);
+                if (fd >= 0 && !rules_.Is(fd, ino)) ::close(fd);   // swapped for something else meanwhile
+                else if (fd >= 0) {
+                    stack.push_back(Frame{fd, ino, top.path + "/" + name, {}, 0, std::move(key)});
+                    if (stack.size() - firstOpen > kOpenFrames) {
+                        ::close(stack[firstOpen].fd);
+                        stack[firstOpen++].fd = -1;
+                    }
+                    Frame& child = stack.back();
+                    ReadAhead::Listing listing;
+                    if (child.key && ahead->Take(*child.key, listing)) {
+                        Use(child, std::move(listing));
+                    } else {
+                        Read(child);
+                        if (child.key) ahead->Add(*child.key, child.path.substr(rootLength + 1), child.subfolders);
+                    }
                     continue;
                 }
-                stack.push_back(Frame{fd, ino, top.path + "/" + name, {}, 0});
-                if (stack.size() - firstOpen > kOpenFrames) {
-                    ::close(stack[firstOpen].fd);
-                    stack[firstOpen++].fd = -1;
-                }
-                Read(stack.back());
+                if (key) ahead->Skip(*key);   // gone or unreadable: skipped
                 continue;
             }
             if (stack.size() > 1 && firstOpen == stack.size() - 1) {
@@ -113,6 +355,7 @@ public:
         }
         for (const Frame& f : stack)
             if (f.fd >= 0) ::close(f.fd);
+        ahead.reset();
         Flush(true);
     }
 
@@ -121,28 +364,29 @@ private:
         int fd = -1;
         uint64_t ino = 0;
         std::string path;   // "" for the root "/"
-        std::vector<std::pair<std::string, uint64_t>> subfolders;
+        Subfolders subfolders;
         size_t next = 0;
+        std::optional<std::string> key;   // its place in the read-ahead, if it has one
     };
     static constexpr size_t kOpenFrames = 16;
 
-    bool Cancelled() const { return s_->cancel.load(std::memory_order_relaxed); }
-
-    bool Is(int fd, uint64_t ino) const
+    // Helpers besides the walk's own thread: reading folders is mostly the kernel's work, which
+    // several processors share well.
+    static unsigned Helpers()
     {
-        const fw::fsys::Stat st = fw::fsys::StatFd(fd);
-        return st.IsDir() && st.ino == ino && st.dev == s_->rootDev && st.mntId == s_->rootMnt;
+        const unsigned processors = std::thread::hardware_concurrency();
+        return processors > 1 ? std::min(3u, processors - 1) : 0;
     }
 
     int Reopen(int childFd, const Frame& parent) const
     {
         if (childFd >= 0) {
             const int fd = fw::fsys::OpenDirectoryAt(childFd, "..");
-            if (fd >= 0 && Is(fd, parent.ino)) return fd;
+            if (fd >= 0 && rules_.Is(fd, parent.ino)) return fd;
             if (fd >= 0) ::close(fd);
         }
         const int fd = fw::fsys::OpenDirectory(parent.path.empty() ? std::string("/") : parent.path);
-        if (fd >= 0 && Is(fd, parent.ino)) return fd;
+        if (fd >= 0 && rules_.Is(fd, parent.ino)) return fd;
         if (fd >= 0) ::close(fd);
         return -1;   // moved away: the rest of it is skipped
     }
@@ -150,31 +394,30 @@ private:
     void Read(Frame& f)
     {
         if (f.fd < 0) return;
-        std::string name;
-        // A read that fails part-way keeps what it gave; the folder is skipped from there.
-        (void)fw::fsys::ForEachEntry(f.fd, [&](const fw::fsys::RawEntry& e) {
-            if (Cancelled()) return false;
-            if (CatSearchNameMatches(e.name, folded_, partial_)) {
-                names_.emplace_back(e.name);
-                if (names_.size() >= kBatch) Hand(f);
-            }
-            if (recursive_ && (e.type == DT_DIR || e.type == DT_UNKNOWN)) {
-                name.assign(e.name);
-                const fw::fsys::Stat st = fw::fsys::StatPath(name, false, f.fd);
-                // Another mount (a bind mount of the same file system too) is not entered.
-                if (st.ok && st.IsDir() && st.dev == s_->rootDev && st.mntId == s_->rootMnt)
-                    f.subfolders.emplace_back(name, st.ino);
-            }
-            return true;
-        });
+        rules_.Read(f.fd, f.subfolders, [&](std::string_view name) { Found(f, name); });
         Hand(f);
         Flush(false);
+    }
+
+    // A folder a helper read, as Read would have.
+    void Use(Frame& f, ReadAhead::Listing&& listing)
+    {
+        for (const std::string& name : listing.hits) Found(f, name);
+        f.subfolders = std::move(listing.subfolders);
+        Hand(f);
+        Flush(false);
+    }
+
+    void Found(const Frame& f, std::string_view name)
+    {
+        names_.emplace_back(name);
+        if (names_.size() >= kBatch) Hand(f);
     }
 
     // The names found so far in `f`, read by the caller's reader and queued as paths.
     void Hand(const Frame& f)
     {
-        if (names_.empty() || Cancelled()) {
+        if (names_.empty() || rules_.Cancelled()) {
             names_.clear();
             return;
         }
@@ -206,9 +449,7 @@ private:
     }
 
     std::shared_ptr<CatSearchMBS::Shared> s_;
-    std::string folded_;
-    bool partial_;
-    bool recursive_;
+    WalkRules rules_;
     HitReader read_;
     std::vector<std::string> names_;   // found in the folder being read, not yet handed on
     std::vector<std::string> pending_;
