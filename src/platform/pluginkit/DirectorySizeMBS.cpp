@@ -20,12 +20,6 @@ namespace pluginkit {
 
 namespace {
 
-double ResourceForkSize(int dirfd, const std::string& name, const std::string& folderPath)
-{
-    const long n = fw::fsys::AttrSizeAt(dirfd, name.c_str(), folderPath + "/" + name, fw::fsys::kResourceForkAttr);
-    return n > 0 ? static_cast<double>(n) : 0;
-}
-
 struct Totals {
     bool ok = false;
     double physical = 0, logical = 0;
@@ -38,6 +32,7 @@ struct Walker {
     bool withForks;
     uint64_t dev = 0, mnt = 0;             // the mount the walk stays on
     std::unordered_set<uint64_t> linked;   // inodes with several links, counted once
+    std::string forkPath;                  // reused: one allocation for the walk, not one per file
     Totals t;
 
     // A folder read to its end whose subfolders are still to be walked. Only the last few
@@ -53,6 +48,14 @@ struct Walker {
     static constexpr size_t kOpenFrames = 16;
 
     bool SameMount(const fw::fsys::Stat& st) const { return st.dev == dev && st.mntId == mnt; }
+
+    // The path is for kernels without getxattrat, which need it.
+    double ResourceForkSize(int dirfd, const std::string& name, const std::string& folderPath)
+    {
+        forkPath.assign(folderPath).append(1, '/').append(name);
+        const long n = fw::fsys::AttrSizeAt(dirfd, name.c_str(), forkPath, fw::fsys::kResourceForkAttr);
+        return n > 0 ? static_cast<double>(n) : 0;
+    }
 
     void Add(const fw::fsys::Stat& st)
     {
