@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -572,6 +575,74 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
         EXPECT_EQ(Rows(), expected);
         ExpectPlaced();
     }
+}
+
+// A folder that changes faster than it can be read still gets its rows: a change reported while
+// a read of it is under way is read once that read is in, and that read is merged meanwhile.
+TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
+{
+    for (const char* d : {"a/x", "b"}) Dirs(dir, d);
+    Root();
+    Expand(0);
+    Expand(Row("a"));
+    tree.NoUpdate = true;   // drawing a row looks at its folder, which is not the merge
+    // The changes are reported by the test alone: the folder's own notices would read it again.
+    pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(600000);
+
+    // Holds the first look at the folder on each of the first two workers that read it, until let go.
+    struct Holds {
+        std::mutex m;
+        std::condition_variable cv;
+        size_t readers = 0;
+        bool letGo[2] = {false, false};
+        bool Holding(size_t n)
+        {
+            std::lock_guard<std::mutex> lock(m);
+            return readers > n && !letGo[n];
+        }
+        void LetGo(size_t n)
+        {
+            std::lock_guard<std::mutex> lock(m);
+            letGo[n] = true;
+            cv.notify_all();
+        }
+    };
+    auto holds = std::make_shared<Holds>();
+    fw::fsys::SetStatHook([holds, path = dir / "a", window = std::this_thread::get_id()](const std::string& p) {
+        if (p != path || std::this_thread::get_id() == window) return;
+        // Per thread, not per thread id: a new worker may get the id of one that ended.
+        static thread_local bool held = false;
+        if (held) return;
+        held = true;
+        std::unique_lock<std::mutex> lock(holds->m);
+        if (holds->readers >= 2) return;
+        const size_t n = holds->readers++;
+        holds->cv.wait(lock, [&] { return holds->letGo[n]; });
+    });
+    struct Unhook {
+        std::shared_ptr<Holds> holds;
+        ~Unhook()
+        {
+            holds->LetGo(0);
+            holds->LetGo(1);
+            fw::fsys::SetStatHook(nullptr);
+            pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(150);
+        }
+    } unhook{holds};
+
+    dir.Dir("a/y");
+    tree.FollowFolder(dir.Item("a"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return holds->Holding(0); })) << "the folder was not read on a worker";
+    dir.Dir("a/z");
+    tree.FollowFolder(dir.Item("a"));
+    holds->LetGo(0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Row("a/y") >= 0; })) << "the first read was not merged";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return holds->Holding(1); })) << "the change was not read again";
+    holds->LetGo(1);
+    EXPECT_TRUE(testsupport::ReadsDone(tree));
+    tree.NoUpdate = false;
+    EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/x", "3:a/y", "3:a/z", "2:b"}));
+    ExpectPlaced();
 }
 
 // ---- a disk that does not answer ---------------------------------------------------------------

@@ -28,8 +28,8 @@ inline void KeyToWindow(QWindow& window, int key, const QString& text = {})
 }
 
 // Calls `act` with Qt's modal widget once one is up and active (Qt's own modal state: a
-// window that only looks modal does not count). Whatever dialog is still up 5 seconds after the watch
-// began is ended without an answer, so a test that fails cannot hang.
+// window that only looks modal does not count). Whatever dialog is still up 30 seconds after the
+// watch began is ended without an answer (GaveUp), so a test that fails cannot hang.
 class ModalWatch {
 public:
     explicit ModalWatch(std::function<void(QWidget&)> act) : act_(std::move(act))
@@ -47,7 +47,7 @@ public:
 private:
     void Look()
     {
-        if (clock_.elapsed() > 5000) {
+        if (clock_.elapsed() > 30000) {
             GiveUp();
             return;
         }
@@ -58,12 +58,13 @@ private:
         acted_ = true;
         act_(*modal);
     }
+    // Only a dialog left up counts: a watch that acted may outlive its box by far under load.
     void GiveUp()
     {
-        gaveUp_ = true;
         poll_.stop();
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || (top->windowFlags() & Qt::WindowType_Mask) != Qt::Dialog) continue;
+            gaveUp_ = true;
             if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->done(0);
             else if (fw::Window* w = fw::Window::FromWidget(top)) w->Close();
         }

@@ -7,13 +7,14 @@
 
 namespace testsupport {
 
-// True once a moment came with no read under way: every read begun before it has come in. A
-// change report may begin another one right after, which the answer does not wait for.
+// True once every read asked for until now has come in (a folder that keeps changing may be
+// read again meanwhile, which the answer does not wait for).
 template <class View>
 bool ReadsDone(const View& view)
 {
+    const uint64_t asked = view.ReadsAskedFor();
     bool done = false;
-    WaitUntil([&] { return done = !view.Reading(); });
+    WaitUntil([&] { return done = !view.ReadingUpTo(asked); });
     return done;
 }
 

@@ -131,10 +131,26 @@ int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
     return -1;
 }
 
-uint64_t cFolderLister::BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed)
+bool cFolderLister::ReadingUpTo(uint64_t number) const
 {
+    // A row's listing, and what a listing opens below it, are waited for whenever they began;
+    // only the reads of changes reported later are not.
+    if (opening_ || landing_ > 0 || !relists_.empty()) return true;
+    for (const auto& [key, read] : reads_)
+        if (read.listing || read.number <= number || (read.again != 0 && read.again <= number)) return true;
+    return false;
+}
+
+uint64_t cFolderLister::BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed,
+                                  uint64_t number)
+{
+    if (const auto under = reads_.find(key); under != reads_.end() && !listing && number == 0) {
+        under->second.again = ++readsBegun_;
+        return 0;
+    }
     Read& read = reads_[key];
-    read.number = ++readsBegun_;
+    read.number = number != 0 ? number : ++readsBegun_;
+    read.again = 0;   // this read sees the changes reported so far
     read.record = mPics[row]->GetNativeFileRecord();
     read.listing = read.listing || listing;
     if (listed) read.listed = std::move(listed);
@@ -148,8 +164,9 @@ void cFolderLister::ReadOpenRows(const std::vector<FolderKey>& keys)
         const int32_t row = OpenRowOf(key);
         const auto record = row >= 0 ? mPics[row]->GetNativeFileRecord() : nullptr;
         if (!record) continue;
+        const uint64_t number = BeginRead(key, row, false, {});
         // The row's folder found again by its identity, as a rename leaves it.
-        folders.push_back({key, BeginRead(key, row, false, {}), DragPic::WhereaboutsOf(*record), {}});
+        if (number != 0) folders.push_back({key, number, DragPic::WhereaboutsOf(*record), {}});
     }
     StartReader(std::move(folders));
 }
@@ -192,6 +209,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
     // The selection changed while a path opening waited for this read: the user moved on.
     if (opening_ && opening_->waitingOn && SelectedRow() != opening_->selected) opening_.reset();
     std::vector<std::function<void()>> listed;
+    std::vector<std::pair<FolderKey, uint64_t>> again;   // changes reported during a read
     int32_t error = 0;
     try {
         std::vector<RenamedRow> renamed;
@@ -213,6 +231,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                     continue;   // a newer read merges
                 Read done = std::move(latest->second);
                 reads_.erase(latest);
+                if (done.again != 0) again.emplace_back(key, done.again);
                 // The open row the read began for; a folder shown twice (a bind mount) has two.
                 int32_t row = -1;
                 for (int32_t r = 0; r <= ListCount() && row < 0; ++r)
@@ -232,6 +251,15 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
             KeepWatchesToOpenRows();
         }
         RelistRenamedRows(renamed);
+        std::vector<OpenFoldersReader::Folder> next;
+        for (const auto& [key, number] : again) {
+            const int32_t row = OpenRowOf(key);
+            if (row < 0 || reads_.count(key) || relists_.count(key)) continue;   // gone, or read anew already
+            const auto record = mPics[row]->GetNativeFileRecord();
+            if (!record) continue;
+            next.push_back({key, BeginRead(key, row, false, {}, number), DragPic::WhereaboutsOf(*record), {}});
+        }
+        StartReader(std::move(next));
     } catch (const ThreadEndException&) {
         throw;   // a thread that is ending must end
     } catch (const std::exception& e) {

@@ -65,6 +65,11 @@ public:
     // True while a read of a folder is under way, its rows are going in (which may yield), or a
     // path opening waits for one.
     bool Reading() const { return !reads_.empty() || !relists_.empty() || opening_.has_value() || landing_ > 0; }
+    // The number of the latest read asked for, and whether a read numbered up to `number`, a
+    // listing or a path opening is still to come in: a test waits for the reads it caused, not
+    // for a moment when a folder that keeps changing is not being read.
+    uint64_t ReadsAskedFor() const { return readsBegun_; }
+    bool ReadingUpTo(uint64_t number) const;
     // The nearest row at or above startRow that shows the folder; -1 when none does.
     int32_t FindRevItem(int32_t startRow, const fw::Ref<fw::FolderItem>& folder);
     // As ExpandParents, but the folder's own row is only marked expanded, not listed, and
@@ -90,7 +95,10 @@ private:
     void ReadOpenRows(const std::vector<FolderKey>& keys);
     // Notes a read of the open row's folder as its latest and answers its number; a read
     // that it replaces hands on whether to show a failure and what to run once listed.
-    uint64_t BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed);
+    // A change's read (not a listing) asked for while one is under way answers 0: it begins
+    // when that one is in. `number` gives a read put off so its number.
+    uint64_t BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed,
+                       uint64_t number = 0);
     // Starts one reader for the folders of these rows and the folders open below them.
     void RelistRenamedRows(const std::vector<RenamedRow>& renamed);
     void StartReader(std::vector<OpenFoldersReader::Folder> folders);
@@ -114,11 +122,15 @@ private:
     // The latest read begun of each open folder that has one under way: its number, the row's
     // record when it began, whether it is the row's listing (which shows a failure, and after
     // which the folder is watched) and what runs once it is in.
+    // A change reported while a read is under way is read once that one is in (`again`, with
+    // the number it was given): a folder that changes faster than it can be read still gets
+    // its rows, and is read at most once at a time for its changes.
     struct Read {
         uint64_t number = 0;
         fw::Ref<FastFolderItem> record;
         bool listing = false;
         std::function<void()> listed;
+        uint64_t again = 0;
     };
     std::map<FolderKey, Read> reads_;
     uint64_t readsBegun_ = 0;
