@@ -40,10 +40,11 @@ TEST(PostToMainThread, WorkersJobsRunOnceEachOnTheGuiThreadInEachWorkersOrder)
                 // Made and written here, read and freed on the GUI thread.
                 auto payload = std::make_unique<std::vector<int>>(8);
                 std::iota(payload->begin(), payload->end(), seq);
-                fw::PostToMainThread([w, seq, gui, &ran, payload = std::shared_ptr<std::vector<int>>(std::move(payload))] {
-                    ran.push_back({w, seq, std::this_thread::get_id() == gui,
-                                   std::accumulate(payload->begin(), payload->end(), 0)});
-                });
+                fw::PostToMainThread(
+                    [w, seq, gui, &ran, payload = std::shared_ptr<std::vector<int>>(std::move(payload))] {
+                        ran.push_back({w, seq, std::this_thread::get_id() == gui,
+                                       std::accumulate(payload->begin(), payload->end(), 0)});
+                    });
             }
         });
     for (auto& t : workers) t.join();
@@ -64,9 +65,11 @@ TEST(PostToMainThread, JobsKeepTheirPlaceAmongOtherPostedWork)
 {
     std::string order;
     fw::PostToMainThread([&] { order += 'a'; });
-    QMetaObject::invokeMethod(qApp, [&] { order += 'b'; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { order += 'b'; }, Qt::QueuedConnection);
     fw::PostToMainThread([&] { order += 'c'; });
-    QMetaObject::invokeMethod(qApp, [&] { order += 'd'; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { order += 'd'; }, Qt::QueuedConnection);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order, "abcd");
 }

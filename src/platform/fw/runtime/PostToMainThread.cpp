@@ -1,80 +1,37 @@
 #include "platform/fw/runtime/PostToMainThread.h"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QMetaObject>
 #include <QObject>
 
-#include <memory>
+#include <deque>
 #include <mutex>
 #include <utility>
 
-// Qt orders a posted event with a lock and reference counts in its own library, which
-// ThreadSanitizer does not see: without these marks it takes a job written on a worker and
-// read on the GUI thread for a race.
-#if defined(__SANITIZE_THREAD__)
-#define TROVEX_TSAN_HANDOVER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TROVEX_TSAN_HANDOVER 1
-#endif
-#endif
-#if defined(TROVEX_TSAN_HANDOVER)
-#include <sanitizer/tsan_interface.h>
-#endif
+namespace fw::detail {
+
+// Runs the posted jobs on the GUI thread, one for each wake-up it is sent. It lives from the
+// application object's making to its end.
+//
+// The jobs themselves pass through a queue under our own lock, not through Qt's: Qt's lock and
+// reference counts are invisible to ThreadSanitizer, which would take a job written on a worker
+// and read here for a race. The wake-up is a queued call that Qt makes and frees itself, so it
+// keeps the job's place among the other posted events.
+class MainThreadJobs final : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void RunOne();
+};
+
+}   // namespace fw::detail
 
 namespace fw {
 namespace {
 
-QEvent::Type JobEventType()
-{
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
-class JobEvent final : public QEvent {
-public:
-    explicit JobEvent(std::function<void()> job) : QEvent(JobEventType()), job_(std::move(job))
-    {
-#if defined(TROVEX_TSAN_HANDOVER)
-        __tsan_release(this);
-#endif
-    }
-    // A dropped job's captures go here, on the thread that drops it.
-    ~JobEvent() override { Acquire(); }
-    JobEvent(const JobEvent&) = delete;
-    JobEvent& operator=(const JobEvent&) = delete;
-
-    void Run()
-    {
-        Acquire();
-        if (job_) job_();
-    }
-
-private:
-    void Acquire()
-    {
-#if defined(TROVEX_TSAN_HANDOVER)
-        __tsan_acquire(this);
-#endif
-    }
-
-    std::function<void()> job_;
-};
-
-// Lives on the GUI thread from the application object's making to its end.
-class JobReceiver final : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != JobEventType()) return QObject::event(e);
-        static_cast<JobEvent*>(e)->Run();
-        return true;
-    }
-};
-
 struct Gate {
     std::mutex mu;
-    JobReceiver* receiver = nullptr;   // nil before the application object and after it
+    detail::MainThreadJobs* receiver = nullptr;   // nil before the application object and after it
+    std::deque<std::function<void()>> jobs;       // in posting order, one wake-up each on its way
 };
 
 Gate& TheGate()
@@ -85,12 +42,14 @@ Gate& TheGate()
 
 void CloseGate()
 {
-    JobReceiver* receiver = nullptr;
+    detail::MainThreadJobs* receiver = nullptr;
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> lock(TheGate().mu);
         receiver = std::exchange(TheGate().receiver, nullptr);
+        dropped.swap(TheGate().jobs);
     }
-    // Jobs still queued for it are destroyed with it, unrun.
+    // Its wake-ups still queued go with it; the jobs are dropped unrun, outside the lock.
     delete receiver;
 }
 
@@ -98,7 +57,7 @@ void CloseGate()
 // CloseGate before anything of it goes.
 void OpenGate()
 {
-    auto* receiver = new JobReceiver;
+    auto* receiver = new detail::MainThreadJobs;
     {
         std::lock_guard<std::mutex> lock(TheGate().mu);
         delete std::exchange(TheGate().receiver, receiver);
@@ -110,18 +69,33 @@ void OpenGate()
 
 Q_COREAPP_STARTUP_FUNCTION(OpenGate)
 
+void detail::MainThreadJobs::RunOne()
+{
+    std::function<void()> job;
+    {
+        std::lock_guard<std::mutex> lock(TheGate().mu);
+        if (TheGate().jobs.empty()) return;
+        job = std::move(TheGate().jobs.front());
+        TheGate().jobs.pop_front();
+    }
+    if (job) job();
+}
+
 void PostToMainThread(std::function<void()> job)
 {
-    auto event = std::make_unique<JobEvent>(std::move(job));
+    Gate& g = TheGate();
     {
-        // Posting under the lock: the receiver cannot go between the check and the post.
-        std::lock_guard<std::mutex> lock(TheGate().mu);
-        if (JobReceiver* receiver = TheGate().receiver) {
-            QCoreApplication::postEvent(receiver, event.release());
+        std::lock_guard<std::mutex> lock(g.mu);
+        if (g.receiver) {
+            // Queued and woken under one lock, so the queue's order is the wake-ups' order.
+            g.jobs.push_back(std::move(job));
+            QMetaObject::invokeMethod(g.receiver, "RunOne", Qt::QueuedConnection);
             return;
         }
     }
-    // No application: `event` drops the job here, outside the lock.
+    // No application: `job` is dropped here, outside the lock.
 }
 
 }   // namespace fw
+
+#include "PostToMainThread.moc"

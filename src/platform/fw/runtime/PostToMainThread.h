@@ -13,7 +13,7 @@ namespace fw {
 // posted events in the order all of them came. A job posted once the application object is
 // going or gone, or still queued when it goes, is dropped without running: it is destroyed on
 // the thread that drops it. What the posting thread wrote before the post is seen by the job,
-// and ThreadSanitizer is told so (Qt's own queue is hidden from it).
+// through a lock ThreadSanitizer can follow (Qt's own queue is hidden from it).
 void PostToMainThread(std::function<void()> job);
 
 }   // namespace fw
