@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 
 #include "platform/fw/runtime/InputWatch.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/runtime/Thread.h"
 
 namespace finder {
@@ -171,12 +171,7 @@ int Operation::CopyScannedFile(TreeCopier& copier)
     p.bytesTotal = copier.scan.files[0].size;
     Report(p);
     // Each chunk the worker copies wakes this thread, which then shows the bytes.
-    QPointer<QCoreApplication> app(QCoreApplication::instance());
-    copier.chunkCopied = [app] {
-        if (app)
-            QMetaObject::invokeMethod(
-                app.data(), [] {}, Qt::QueuedConnection);
-    };
+    copier.chunkCopied = [] { fw::PostToMainThread([] {}); };
     int err = 0;
     RunOnWorker([&] { err = copier.CopyFile(0, StopFlag()); },
                 [&] {
@@ -205,17 +200,14 @@ void Operation::RunOnWorker(const std::function<void()>& work, const std::functi
         std::atomic<bool> done{false};
     };
     auto job = std::make_shared<Job>();
-    QPointer<QCoreApplication> app(QCoreApplication::instance());
-    std::thread worker([job, work, app] {
+    std::thread worker([job, work] {
         try {
             work();
         } catch (...) {
             job->error = std::current_exception();
         }
         job->done.store(true);
-        if (app)
-            QMetaObject::invokeMethod(
-                app.data(), [] {}, Qt::QueuedConnection);
+        fw::PostToMainThread([] {});
     });
     // At least one pass even when the work was quick: a stop key already waiting must be
     // seen before the caller acts on the result.

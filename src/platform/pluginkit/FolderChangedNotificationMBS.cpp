@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/pluginkit/RemoteVolumeMBS.h"
 
 namespace pluginkit {
@@ -180,18 +181,16 @@ private:
             if (pollTimer_) pollTimer_->stop();
             return;
         }
-        QObject* app = QCoreApplication::instance();
-        if (!app) return;
+        if (!QCoreApplication::instance()) return;
         pollInFlight_ = true;
-        std::thread([this, app, targets = std::move(targets)] {
+        std::thread([this, targets = std::move(targets)] {
             std::vector<PollResult> results;
             for (const auto& [key, path] : targets) {
                 PollResult r{key, false, {}};
                 r.there = ReadStatus(path, key, r.status);
                 results.push_back(r);
             }
-            QMetaObject::invokeMethod(
-                app, [this, results = std::move(results)] { ApplyPoll(results); }, Qt::QueuedConnection);
+            fw::PostToMainThread([this, results = std::move(results)] { ApplyPoll(results); });
         }).detach();
     }
 

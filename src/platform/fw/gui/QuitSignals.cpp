@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 
 #include "platform/fw/runtime/AppleEvent.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Window.h"
 
@@ -55,8 +56,7 @@ void DeliverQuit()
     // Quitting inside a modal loop would close the windows under the code that waits for its
     // answer: the modal answers Cancel first, and the quit comes once that code has run on.
     if (CancelModals()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { DeliverQuit(); }, Qt::QueuedConnection);
+        PostToMainThread([] { DeliverQuit(); });
         return;
     }
     Guarded([] {

@@ -1,7 +1,6 @@
 #include "platform/fw/runtime/Thread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/runtime/RuntimeInternal.h"
 
 // ThreadSanitizer keeps one shadow stack per OS thread; each fiber switch is told to it, or
@@ -458,7 +458,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     detail::ThreadCore* current = scheduler.Current();
     std::weak_ptr<detail::ThreadCore> waiter = current ? scheduler.Shared(current) : nullptr;
 
-    std::thread([job, waiter, app] {
+    std::thread([job, waiter] {
         tOnWorker = true;
         try {
             job->work();
@@ -467,8 +467,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
         }
         job->done.store(true);
         // Wakes the GUI thread; the waiting fiber becomes runnable again there.
-        QMetaObject::invokeMethod(
-            app, [waiter] { Scheduler::Instance().WakeWaiting(waiter); }, Qt::QueuedConnection);
+        PostToMainThread([waiter] { Scheduler::Instance().WakeWaiting(waiter); });
     }).detach();
 
     if (current) {
@@ -501,15 +500,10 @@ WorkerNotice::~WorkerNotice() = default;
 void WorkerNotice::Post()
 {
     if (state_->posted.exchange(true)) return;
-    QObject* app = QCoreApplication::instance();
-    if (!app) return;
     std::weak_ptr<State> weak = state_;
-    QMetaObject::invokeMethod(
-        app,
-        [weak] {
-            if (auto s = weak.lock()) Scheduler::Instance().WakeWaiting(s->waiter);
-        },
-        Qt::QueuedConnection);
+    PostToMainThread([weak] {
+        if (auto s = weak.lock()) Scheduler::Instance().WakeWaiting(s->waiter);
+    });
 }
 
 bool WorkerNotice::Wait(int32_t timeoutMs)
@@ -557,18 +551,15 @@ void RunOnMainContext(const std::function<void()>& work)
     std::weak_ptr<detail::ThreadCore> waiter = scheduler.Shared(current);
     // `work` lives in the waiting fiber's frame, which stays put until `done` is set.
     const std::function<void()>* call = &work;
-    QMetaObject::invokeMethod(
-        app,
-        [job, waiter, call] {
-            try {
-                (*call)();
-            } catch (...) {
-                job->error = std::current_exception();
-            }
-            job->done.store(true);
-            Scheduler::Instance().WakeWaiting(waiter);
-        },
-        Qt::QueuedConnection);
+    PostToMainThread([job, waiter, call] {
+        try {
+            (*call)();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        job->done.store(true);
+        Scheduler::Instance().WakeWaiting(waiter);
+    });
     scheduler.WaitInFiber(current, job->done);
     if (job->error) std::rethrow_exception(job->error);
 }
