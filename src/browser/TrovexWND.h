@@ -493,11 +493,6 @@ private:
     // Selected rows whose items were gone when the last GetSelectedFiles ran.
     int32_t selectedGone_ = 0;
 
-    // ---- Tree (TrovexWNDTree.cpp) ----
-    // Opens again the rows below the open row `item` whose folders were open when it was last
-    // collapsed (its SubDirs), found by volume and inode number, and forgets them.
-    void ReopenSubDirs(const fw::Ref<DragPic>& item, uint64_t device);
-
     // ---- Pane (TrovexWNDPane.cpp) ----
     // Gives the folder a row among the children of the open tree row `parentRow`, in name order
     // after any open child's rows; a closed row gets none.

@@ -141,11 +141,8 @@ void TrovexWND::List1_ExpandRow(int32_t row)
                 timer1_->Mode = fw::Timer::ModeSingle;
             }
             folder = Followed(folder);
-            if (FileCommands::FileIsOK(folder)) {
-                // The folders open below the row when it closed open again once its rows are in.
-                const uint64_t device = DragCanvas::IdentityOf(*item).first;
-                tree->ListFolder(folder, row, -1, [this, item, device] { ReopenSubDirs(item, device); });
-            }
+            // The folders open below the row when it closed open again once its rows are in.
+            if (FileCommands::FileIsOK(folder)) tree->ListFolder(folder, row, -1, tree->RememberedFoldersOpener(row));
         }
         // No input is flushed: the read no longer keeps the user waiting, so what is queued
         // now is what the user just did.
@@ -157,11 +154,6 @@ void TrovexWND::List1_ExpandRow(int32_t row)
     if (tree->NoUpdate) return;
     if (const int32_t at = tree->RowOf(item); at >= 0) tree->UpdateRange(0, tree->RowToY(at));
     else tree->Update();
-}
-
-void TrovexWND::ReopenSubDirs(const fw::Ref<DragPic>& item, uint64_t device)
-{
-    if (auto tree = List1()) tree->OpenRememberedFolders(item, device);
 }
 
 void TrovexWND::List1_FileDoubleClicked(fw::Ref<fw::FolderItem>)

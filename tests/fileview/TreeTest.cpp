@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,10 +68,7 @@ void ListAsTheWindowDoes(cFolderLister& tree, std::vector<int32_t>* expandEvents
 {
     tree.ExpandRow = [&tree, expandEvents](int32_t row) {
         if (expandEvents) expandEvents->push_back(row);
-        const Ref<DragPic> item = tree.Item(row);
-        tree.ListFolder(tree.GetFileRef(row), row, -1, [&tree, item, device = DragCanvas::IdentityOf(*item).first] {
-            tree.OpenRememberedFolders(item, device);
-        });
+        tree.ListFolder(tree.GetFileRef(row), row, -1, tree.RememberedFoldersOpener(row));
     };
 }
 
@@ -383,6 +381,53 @@ TEST_F(TreeTest, AVanishedRememberedFolderIsSkipped)
     ASSERT_EQ(std::system(("rm -r '" + dir / "a" + "'").c_str()), 0);
     Expand(0);
     EXPECT_EQ(Rows(), (Names{"1:", "2:b", "3:b/b1"}));
+}
+
+// A row above the opening one goes or comes before its rows are in, as when the view drops a
+// row whose folder went, or the pane adds a folder: the files move between the cells, each
+// cell keeping its SubDirs. The folders that were open below the opening row still open
+// again, below that row.
+TEST_F(TreeTest, RememberedFoldersOpenAgainWhenRowsAboveMoveDuringTheRead)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        Names rows;
+    };
+    const Case cases[] = {
+        {"a row above dropped",
+         [&] {
+             const int32_t row = Row("0");
+             ASSERT_EQ(::rmdir((dir / "0").c_str()), 0);
+             tree.RemoveFile(row);
+         },
+         {"1:", "2:a", "3:a/x", "4:a/x/deep", "2:b"}},
+        {"a row above added",
+         [&] {
+             Dirs(dir, "00");
+             tree.InsertFile(dir.Item("00"), Row("0") + 1, 2);
+         },
+         {"1:", "2:0", "2:00", "2:a", "3:a/x", "4:a/x/deep", "2:b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* d : {"0", "a/x/deep", "b"}) Dirs(dir, d);
+        Root();
+        Expand(0);
+        Expand(Row("a"));
+        Expand(Row("a/x"));
+        tree.Expanded(Row("a"), false);
+        ASSERT_EQ(tree.GetSubDirs(Row("a")), Inode(dir / "a/x") + ",");
+
+        // The read cannot come in before the event loop runs.
+        tree.Expanded(Row("a"), true);
+        c.move();
+        EXPECT_TRUE(testsupport::ReadsDone(tree));
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(tree.GetSubDirs(Row("a")), "");
+        ExpectPlaced();
+        std::filesystem::remove_all(dir / "00");
+    }
 }
 
 // A selected row inside the collapsed part hands the selection to the collapsed row, which

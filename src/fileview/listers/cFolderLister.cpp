@@ -69,42 +69,47 @@ void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32
     StartReader({{key, number, std::move(where), {}}});
 }
 
-void cFolderLister::OpenRememberedFolders(const Ref<DragPic>& item, uint64_t device)
+std::function<void()> cFolderLister::RememberedFoldersOpener(int32_t row)
 {
-    int32_t row = RowOf(item);
+    const Ref<DragPic> item = Item(row);
+    // Taken now: until the rows come in, another file can move into this row's cell (a row
+    // above went), and the cell's memory stays with the cell.
+    return [this, folder = item->GetNativeFileRecord(), remembered = item->SubDirs, device = IdentityOf(*item).first] {
+        OpenRememberedFolders(folder, remembered, device);
+    };
+}
+
+void cFolderLister::OpenRememberedFolders(const Ref<FastFolderItem>& folder, const std::string& remembered,
+                                          uint64_t device)
+{
+    int32_t row = OpenRowOf(folder);
     if (row < 0) return;
-    const std::string remembered = GetSubDirs(row);
-    if (remembered.empty()) return;
-    SetSubDirs(row, "");
+    mPics[row]->SubDirs.clear();
+    std::vector<std::string> fields;
+    for (size_t start = 0, comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(remembered.substr(start, comma - start));
     // An inode number names a folder only together with its volume, and only the rows below
     // this one can be the folders that were open below it.
     const int32_t depth = GetItemDepth(row);
-    std::string deeper;
-    std::vector<Ref<DragPic>> opened;
-    size_t start = 0;
-    for (size_t comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1) {
-        const std::string field = remembered.substr(start, comma - start);
-        const uint64_t inode = std::strtoull(field.c_str(), nullptr, 10);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const uint64_t inode = std::strtoull(fields[k].c_str(), nullptr, 10);
         // Each folder opened may have let the rows move.
-        row = RowOf(item);
+        row = OpenRowOf(folder);
         if (row < 0) return;
-        bool found = false;
         for (int32_t i = row + 1; i <= ListCount() && mPics[i]->Depth > depth; ++i) {
             const FolderKey key = IdentityOf(*mPics[i]);
             if (key.second != inode || key.first != device) continue;
-            found = true;
             if (!mPics[i]->Expanded) {
-                opened.push_back(mPics[i]);
+                // The folders after it in the list that are deeper down have no rows yet:
+                // its own opening looks for them once its rows are in.
+                std::string later;
+                for (size_t j = k + 1; j < fields.size(); ++j) later += fields[j] + ",";
+                mPics[i]->SubDirs = later;
                 Expanded(i, true);
             }
             break;
         }
-        if (!found) deeper += field + ",";
     }
-    if (deeper.empty()) return;
-    for (const auto& below : opened)
-        if (const int32_t at = RowOf(below); at >= 0 && below->Expanded && below->SubDirs.empty())
-            below->SubDirs = deeper;
 }
 
 void cFolderLister::Watch(int32_t row)
@@ -128,6 +133,13 @@ int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
 {
     for (int32_t i = 0; i <= ListCount(); ++i)
         if (mPics[i]->Expanded && IdentityOf(*mPics[i]) == key) return i;
+    return -1;
+}
+
+int32_t cFolderLister::OpenRowOf(const Ref<FastFolderItem>& record) const
+{
+    for (int32_t i = 0; i <= ListCount(); ++i)
+        if (mPics[i]->Expanded && mPics[i]->GetNativeFileRecord() == record) return i;
     return -1;
 }
 
@@ -233,9 +245,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                 reads_.erase(latest);
                 if (done.again != 0) again.emplace_back(key, done.again);
                 // The open row the read began for; a folder shown twice (a bind mount) has two.
-                int32_t row = -1;
-                for (int32_t r = 0; r <= ListCount() && row < 0; ++r)
-                    if (mPics[r]->Expanded && mPics[r]->GetNativeFileRecord() == done.record) row = r;
+                const int32_t row = OpenRowOf(done.record);
                 if (row < 0) continue;
                 // A folder whose rows are still to come back after a rename is read again whole.
                 if (relists_.count(key)) {
@@ -389,11 +399,11 @@ int32_t cFolderLister::StepOpeningPath()
 {
     PathOpening& o = *opening_;
     if (o.waitingOn) {
-        if (reads_.count(IdentityOf(*o.waitingOn))) return -1;
-        const int32_t at = RowOf(o.waitingOn);
+        const int32_t at = OpenRowOf(o.waitingOn);
+        if (at >= 0 && reads_.count(IdentityOf(*mPics[at]))) return -1;
         o.waitingOn = nullptr;
         // Closed or gone meanwhile: the user moved on.
-        if (at < 0 || !mPics[at]->Expanded) {
+        if (at < 0) {
             opening_.reset();
             return -1;
         }
@@ -411,7 +421,7 @@ int32_t cFolderLister::StepOpeningPath()
         // The owner's handler may have begun another opening.
         if (!opening_ || opening_->number != mine) return -1;
         if (reads_.count(IdentityOf(*row))) {
-            o.waitingOn = row;
+            o.waitingOn = row->GetNativeFileRecord();
             o.selected = SelectedRow();
             return -1;
         }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,11 +41,12 @@ public:
     // nothing. A row that does not exist raises NilObjectException.
     void ListFolder(const fw::Ref<fw::FolderItem>& folder, int32_t row, int32_t insert,
                     std::function<void()> listed = {});
-    // What an owner runs once an opened row's rows are in: expands again the folders the
-    // row's SubDirs names (inode numbers on `device`) that have rows below it, and empties it.
-    // Those still without a row, being deeper down, are handed on to the SubDirs of each row
-    // it expands, to be looked for when that row's rows are in.
-    void OpenRememberedFolders(const fw::Ref<DragPic>& row, uint64_t device);
+    // What an owner gives ListFolder to run once the row's rows are in: it expands again the
+    // folders the row's SubDirs names now (inode numbers on the row's volume) that have rows
+    // below the row showing that folder then, and empties that row's SubDirs. The folders
+    // named after one it expands are handed on to that row's SubDirs, to be looked for when
+    // its rows are in: being deeper down, they have no rows yet.
+    std::function<void()> RememberedFoldersOpener(int32_t row);
     using DragCanvas::Expanded;
     // True raises ExpandRow for a collapsed row; False collapses an expanded one. A failure
     // beeps and goes no further.
@@ -90,6 +92,10 @@ private:
     void Watch(int32_t row);
     // The open row of the folder with that identity, -1 when none.
     int32_t OpenRowOf(const FolderKey& key) const;
+    // The open row showing that very record, wherever the files moved between the cells;
+    // -1 when none.
+    int32_t OpenRowOf(const fw::Ref<FastFolderItem>& record) const;
+    void OpenRememberedFolders(const fw::Ref<FastFolderItem>& folder, const std::string& remembered, uint64_t device);
     // Starts reading the folders of the open rows with these identities; each read is merged
     // into its row when it comes in.
     void ReadOpenRows(const std::vector<FolderKey>& keys);
@@ -143,7 +149,8 @@ private:
         size_t left = 0;
         int32_t start = 0;
         bool expandFolder = true;
-        fw::Ref<DragPic> waitingOn, selected;
+        fw::Ref<FastFolderItem> waitingOn;
+        fw::Ref<DragPic> selected;
     };
     std::optional<PathOpening> opening_;
     uint64_t openingsBegun_ = 0;
