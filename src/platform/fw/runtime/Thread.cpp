@@ -441,34 +441,54 @@ void KillAllThreads() { Scheduler::Instance().KillAll(); }
 
 void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
 {
+    // Held by the caller and the worker; whichever lets go last frees it. The count is ours,
+    // not a shared_ptr's: a release in a library built without the thread sanitizer would
+    // hide from it that the caller was done with the job before the worker freed it.
     struct Job {
         std::function<void()> work;
         std::exception_ptr error;
         std::atomic<bool> done{false};
+        std::atomic<bool> woken{false};   // the worker's last step, the wake-up, is posted
+        std::atomic<int> holders{2};
+        static void Release(Job* job)
+        {
+            if (job->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete job;
+        }
     };
     QObject* app = QCoreApplication::instance();
     if (!app) {
         work();   // no event loop to keep alive
         return;
     }
-    auto job = std::make_shared<Job>();
+    auto* job = new Job;
     job->work = std::move(work);
+    struct Hold {
+        Job* job;
+        ~Hold() { Job::Release(job); }
+    } hold{job};
 
     auto& scheduler = Scheduler::Instance();
     detail::ThreadCore* current = scheduler.Current();
     std::weak_ptr<detail::ThreadCore> waiter = current ? scheduler.Shared(current) : nullptr;
 
-    std::thread([job, waiter] {
-        tOnWorker = true;
-        try {
-            job->work();
-        } catch (...) {
-            job->error = std::current_exception();
-        }
-        job->done.store(true);
-        // Wakes the GUI thread; the waiting fiber becomes runnable again there.
-        PostToMainThread([waiter] { Scheduler::Instance().WakeWaiting(waiter); });
-    }).detach();
+    try {
+        std::thread([job, waiter] {
+            tOnWorker = true;
+            try {
+                job->work();
+            } catch (...) {
+                job->error = std::current_exception();
+            }
+            job->done.store(true);
+            // Wakes the GUI thread; the waiting fiber becomes runnable again there.
+            PostToMainThread([waiter] { Scheduler::Instance().WakeWaiting(waiter); });
+            job->woken.store(true);
+            Job::Release(job);
+        }).detach();
+    } catch (...) {
+        Job::Release(job);   // no worker: its hold goes too
+        throw;
+    }
 
     if (current) {
         scheduler.WaitInFiber(current, job->done);
@@ -478,6 +498,10 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
             else detail::ProcessEventsWithoutInput(true);
         }
     }
+    // The worker is done with everything but the job once its wake-up is posted, which takes
+    // a moment at most; a caller that ends the program next must not end it under the worker.
+    while (!job->woken.load()) std::this_thread::yield();
+    job->work = nullptr;   // what the work holds goes on the caller's thread
     if (job->error) std::rethrow_exception(job->error);
 }
 
