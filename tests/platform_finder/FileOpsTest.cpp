@@ -400,6 +400,9 @@ TEST(DeleteTreeTest, TheDeleteCrewSharesOneProcessorAndGivesTheCallerItsOwnBack)
         for (const auto& t : tasks) ids.push_back(static_cast<pid_t>(std::stol(t.name)));
         return ids;
     };
+    // A runtime that starts a thread of its own beside the program's first (ThreadSanitizer's)
+    // has it running before the count.
+    std::thread([] {}).join();
     const std::vector<pid_t> before = threads();
     finder::TreeDeleter deleter(dir / "t");
     deleter.UseCrew();
