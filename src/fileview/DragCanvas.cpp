@@ -114,10 +114,18 @@ void DragCanvas::ListIndex(int32_t index)
     mItems.ListIndex(index, HasFocus);
     if (index < 0 || index > ListCount()) return;
     SyncLayout();
+    // The bars may not be fitted to the rows yet (a view in a window still hidden, or holding
+    // its drawing): one too short for the row is widened first, or the scroll stops short.
     if (ScrollBarV)
-        if (auto v = mLayout.ListIndexScrollValue(index, ScrollPositionY)) ScrollBarV->Value = *v;
+        if (auto v = mLayout.ListIndexScrollValue(index, ScrollPositionY)) {
+            if (ScrollBarV->Maximum < *v) ScrollBarV->Maximum = mLayout.VerticalMaximum();
+            ScrollBarV->Value = *v;
+        }
     if (ScrollBarH)
-        if (auto v = mLayout.ListIndexScrollValueX(index, ScrollPositionX)) ScrollBarH->Value = *v;
+        if (auto v = mLayout.ListIndexScrollValueX(index, ScrollPositionX)) {
+            if (ScrollBarH->Maximum < *v) ScrollBarH->Maximum = mLayout.HorizontalMaximum();
+            ScrollBarH->Value = *v;
+        }
 }
 
 void DragCanvas::BringToFront()

@@ -158,20 +158,28 @@ TEST_F(DragCanvasTest, PicHitMatchesAScanOfAllItems)
     }
 }
 
+// Also where the bars were not yet fitted to the rows: a view drawn only at its window's first
+// paint, or holding its drawing, still scrolls to the row chosen meanwhile.
 TEST_F(DragCanvasTest, ListIndexScrollsTheItemIntoView)
 {
-    Fill(60);
-    view.ScrollBarV->Maximum = 1000;
-    view.AdjustBars();
-    view.ListIndex(50);
-    EXPECT_EQ(view.SelCount(), 1);
-    EXPECT_EQ(view.ListIndex(), 50);
-    const int32_t top = view.ScrollBarV->Value * 16;
-    const auto& item = *view.Item(50);
-    EXPECT_GE(item.y, top);
-    EXPECT_LE(item.y + item.Height, top + 300);
-    view.ListIndex(99);
-    EXPECT_EQ(view.SelCount(), 0);
+    for (const bool fitted : {true, false}) {
+        SCOPED_TRACE(fitted ? "bars fitted" : "bars not fitted, drawing held");
+        view.DeleteAllFiles();
+        Fill(60);
+        if (fitted) view.AdjustBars();
+        else view.ScrollBarV->Maximum = 0;   // as fitted to the view while it was empty
+        view.NoUpdate = !fitted;
+        view.ListIndex(50);
+        EXPECT_EQ(view.SelCount(), 1);
+        EXPECT_EQ(view.ListIndex(), 50);
+        const int32_t top = view.ScrollBarV->Value * 16;
+        const auto& item = *view.Item(50);
+        EXPECT_GE(item.y, top);
+        EXPECT_LE(item.y + item.Height, top + 300);
+        view.ListIndex(99);
+        EXPECT_EQ(view.SelCount(), 0);
+        view.NoUpdate = false;
+    }
 }
 
 TEST_F(DragCanvasTest, AdjustBarsFollowsTheContent)

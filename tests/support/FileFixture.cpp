@@ -17,12 +17,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include <QCoreApplication>
 
+#include "platform/fw/fsys/Volumes.h"
 #include "platform/fw/gui/Dialogs.h"
 
 extern char** environ;
@@ -53,12 +55,9 @@ TempDir::~TempDir()
     // mount point cannot be removed while something is mounted on it.
     std::vector<std::string> inside;
     std::ifstream mounts("/proc/self/mountinfo");
-    for (std::string line; std::getline(mounts, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point;
-        fields >> id >> parent >> device >> root >> point;
-        if (point.compare(0, path_.size() + 1, path_ + "/") == 0) inside.push_back(point);
-    }
+    const std::string table{std::istreambuf_iterator<char>(mounts), std::istreambuf_iterator<char>()};
+    for (const auto& m : fw::fsys::ParseMountInfo(table))
+        if (m.mountPoint.compare(0, path_.size() + 1, path_ + "/") == 0) inside.push_back(m.mountPoint);
     std::sort(inside.begin(), inside.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const auto& point : inside) ::umount2(point.c_str(), MNT_DETACH);
