@@ -140,7 +140,7 @@ void App::Event_Open()
                                                  " in front were opened, the other " +
                                                  std::to_string(notOpened_.size()) + " stay saved.");
     // The windows mostly list the same folders above their own, each folder once for all.
-    const FileList::SharedReads sameFolders;
+    startReads_ = std::make_shared<FileList::SharedReads>();
     for (int64_t n = last; n >= 0; --n) {
         if (!IsSavedWindow(saved[n])) continue;
         if (QuitAsked()) {
@@ -152,6 +152,7 @@ void App::Event_Open()
         Host()->RestoreBrowserWindow(saved[n])->Show();
         fw::YieldToEventLoop();
     }
+    EndStartReadsOnceTreesRead();
     if (QuitAsked()) {
         AnswerAskedQuit();
         return;
@@ -170,6 +171,22 @@ void App::Event_Open()
 
     const int32_t theme = PreferenceKeys::SelectedThemeAtStartUp();
     if (theme >= 0) Host()->SetTheme(*taken, theme, true);
+}
+
+void App::EndStartReadsOnceTreesRead()
+{
+    constexpr int32_t kMostChecks = 100;   // 5 s: a folder that does not answer keeps no listings
+    startReadsChecks_ = 0;
+    startReadsTimer_.Action = [this] {
+        bool reading = false;
+        if (Host() && ++startReadsChecks_ < kMostChecks)
+            for (const auto& w : Host()->BrowserWindows())
+                if (w && Host()->TreeReading(*w)) reading = true;
+        if (reading) return;
+        startReadsTimer_.Mode = fw::Timer::ModeOff;
+        startReads_.reset();
+    };
+    startReadsTimer_.Mode = fw::Timer::ModeMultiple;
 }
 
 // The quit goes ahead: a start-up check still waiting for its answer ends without a word.

@@ -6,9 +6,11 @@
 // described through the registered BrowserHost.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fs/FileList.h"
 #include "host/BrowserHost.h"
 #include "core/AppShell.h"
 #include "platform/fw/gui/Application.h"
@@ -86,6 +88,13 @@ private:
     int32_t eventsHeld_ = 0;
     std::vector<std::string> deferred_;
     fw::Timer deferredTimer_{fw::Timer::ModeOff, 1};
+    // The folder reads the windows of a start share (FileList::SharedReads): their trees read
+    // on workers once shown, so the sharing lasts until no tree reads any more, at most a
+    // few seconds.
+    std::shared_ptr<FileList::SharedReads> startReads_;
+    fw::Timer startReadsTimer_{fw::Timer::ModeOff, 50};
+    int32_t startReadsChecks_ = 0;
+    void EndStartReadsOnceTreesRead();
     // The saved windows a quit during start-up left unmade, front first.
     std::vector<fw::Ref<fw::XmlNode>> notRestored_;
     // The saved windows past the most a start opens, front first; saved again behind the others.

@@ -3,6 +3,7 @@
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
 #include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
 #include "platform/fw/runtime/EventLoop.h"
 
 namespace {
@@ -97,6 +98,13 @@ void BrowserHostImpl::NotifyPaneOfChangedEntries(fw::Window& window)
 void BrowserHostImpl::UpdatePane(fw::Window& window)
 {
     if (const fw::Ref<cFileLister> pane = Pane(window)) pane->Update();
+}
+
+bool BrowserHostImpl::TreeReading(const fw::Window& window) const
+{
+    const TrovexWND* browser = Browser(window);
+    const auto tree = browser ? browser->List1() : nullptr;
+    return tree && tree->Reading();
 }
 
 void BrowserHostImpl::RefreshWindow(fw::Window& window)

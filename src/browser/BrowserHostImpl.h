@@ -23,6 +23,7 @@ public:
     void NotifyPaneOfChange(fw::Window& window) override;
     void NotifyPaneOfChangedEntries(fw::Window& window) override;
     void UpdatePane(fw::Window& window) override;
+    bool TreeReading(const fw::Window& window) const override;
 
     void RefreshWindow(fw::Window& window) override;
     int32_t Theme(const fw::Window& window) const override;

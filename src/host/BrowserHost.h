@@ -93,6 +93,8 @@ public:
     virtual void NotifyPaneOfChangedEntries(fw::Window& window) { NotifyPaneOfChange(window); }
     // Redraws the visible part of the pane unless it is held back.
     virtual void UpdatePane(fw::Window& window) = 0;
+    // Whether the window's folder tree still reads a folder it asked for.
+    virtual bool TreeReading(const fw::Window&) const { return false; }
 
     // Holds a window's pane back (SetPaneNoUpdate) while it lives, so that a run of changes
     // is neither merged nor drawn one by one, and lets it go however the scope ends: the pane

@@ -141,8 +141,9 @@ private:
     std::map<FolderKey, Read> reads_;
     uint64_t readsBegun_ = 0;
     // A path being opened level by level: the folders from the target (first) up to its
-    // volume's root, how many levels are left, where the next level is looked for, the row
-    // whose read it waits for and the selection it left there.
+    // volume's root, how many levels are left, where the next level is looked for, the record
+    // of the row whose read it waits for (files move between cells; the record goes with its
+    // file) and the selection it left there.
     struct PathOpening {
         uint64_t number = 0;
         std::vector<fw::Ref<fw::FolderItem>> chain;
