@@ -18,6 +18,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "prefs/PreferenceKeys.h"
+#include "support/ReadsDone.h"
 #include "support/TestHarness.h"
 
 // The rows and panes of a browser window after the steps that change them: nothing overlaps, the
@@ -134,6 +135,9 @@ TEST_F(PaneLayout, TheTreeFillsItsPane)
     QCoreApplication::processEvents();
     EXPECT_EQ(w->List1()->Top() + w->List1()->Height(), w->HorizontalResize()->Top());
     EXPECT_EQ(w->HorizontalResize()->Top() + w->HorizontalResize()->Height(), w->Height());
+    // The picture shows the tree opened down to the window's folder, as its reads leave it.
+    EXPECT_TRUE(testsupport::ReadsDone(*w->List1()));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexTreeFillsItsPane")));
     w->Close();
 }
