@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -140,7 +141,7 @@ void App::Event_Open()
                                                  " in front were opened, the other " +
                                                  std::to_string(notOpened_.size()) + " stay saved.");
     // The windows mostly list the same folders above their own, each folder once for all.
-    startReads_ = std::make_shared<FileList::SharedReads>();
+    startReads_.emplace();
     for (int64_t n = last; n >= 0; --n) {
         if (!IsSavedWindow(saved[n])) continue;
         if (QuitAsked()) {
@@ -175,11 +176,11 @@ void App::Event_Open()
 
 void App::EndStartReadsOnceTreesRead()
 {
-    constexpr int32_t kMostChecks = 100;   // 5 s: a folder that does not answer keeps no listings
-    startReadsChecks_ = 0;
-    startReadsTimer_.Action = [this] {
+    // At most 5 s: a folder that does not answer keeps no listings.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    startReadsTimer_.Action = [this, until] {
         bool reading = false;
-        if (Host() && ++startReadsChecks_ < kMostChecks)
+        if (Host() && std::chrono::steady_clock::now() < until)
             for (const auto& w : Host()->BrowserWindows())
                 if (w && Host()->TreeReading(*w)) reading = true;
         if (reading) return;

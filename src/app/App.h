@@ -6,7 +6,7 @@
 // described through the registered BrowserHost.
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,9 +91,8 @@ private:
     // The folder reads the windows of a start share (FileList::SharedReads): their trees read
     // on workers once shown, so the sharing lasts until no tree reads any more, at most a
     // few seconds.
-    std::shared_ptr<FileList::SharedReads> startReads_;
+    std::optional<FileList::SharedReads> startReads_;
     fw::Timer startReadsTimer_{fw::Timer::ModeOff, 50};
-    int32_t startReadsChecks_ = 0;
     void EndStartReadsOnceTreesRead();
     // The saved windows a quit during start-up left unmade, front first.
     std::vector<fw::Ref<fw::XmlNode>> notRestored_;

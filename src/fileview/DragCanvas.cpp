@@ -115,17 +115,12 @@ void DragCanvas::ListIndex(int32_t index)
     if (index < 0 || index > ListCount()) return;
     SyncLayout();
     // The bars may not be fitted to the rows yet (a view in a window still hidden, or holding
-    // its drawing): one too short for the row is widened first, or the scroll stops short.
-    if (ScrollBarV)
-        if (auto v = mLayout.ListIndexScrollValue(index, ScrollPositionY)) {
-            if (ScrollBarV->Maximum < *v) ScrollBarV->Maximum = mLayout.VerticalMaximum();
-            ScrollBarV->Value = *v;
-        }
-    if (ScrollBarH)
-        if (auto v = mLayout.ListIndexScrollValueX(index, ScrollPositionX)) {
-            if (ScrollBarH->Maximum < *v) ScrollBarH->Maximum = mLayout.HorizontalMaximum();
-            ScrollBarH->Value = *v;
-        }
+    // its drawing): bars too short for the row are fitted first, or the scroll stops short.
+    const auto v = ScrollBarV ? mLayout.ListIndexScrollValue(index, ScrollPositionY) : std::nullopt;
+    const auto h = ScrollBarH ? mLayout.ListIndexScrollValueX(index, ScrollPositionX) : std::nullopt;
+    if ((v && ScrollBarV->Maximum < *v) || (h && ScrollBarH->Maximum < *h)) FitBars();
+    if (v) ScrollBarV->Value = *v;
+    if (h) ScrollBarH->Value = *h;
 }
 
 void DragCanvas::BringToFront()

@@ -245,6 +245,8 @@ protected:
     static bool IsShown(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles);
 
 private:
+    // Sets the bars' ranges to the rows, drawing held or not.
+    void FitBars();
     uint64_t listingNumber_ = 0;
     // Brings the items in line with the folder in one step: one names-and-inodes read, a
     // status read only for entries the view does not show (for all with `rereadShown`), then

@@ -153,15 +153,20 @@ void DragCanvas::AdjustBars()
 {
     if (NoUpdate) return;
     try {
-        SyncLayout();
-        if (ScrollBarV) ScrollBarV->Maximum = mLayout.VerticalMaximum();
-        if (ScrollBarH) {
-            const int32_t h = mLayout.HorizontalMaximum();
-            ScrollBarH->Maximum = h;
-            if (h == 0) ScrollBarH->Value = 0;
-        }
+        FitBars();
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.AsjustBars");
+    }
+}
+
+void DragCanvas::FitBars()
+{
+    SyncLayout();
+    if (ScrollBarV) ScrollBarV->Maximum = mLayout.VerticalMaximum();
+    if (ScrollBarH) {
+        const int32_t h = mLayout.HorizontalMaximum();
+        ScrollBarH->Maximum = h;
+        if (h == 0) ScrollBarH->Value = 0;
     }
 }
 

@@ -85,14 +85,11 @@ void cFolderLister::OpenRememberedFolders(const Ref<FastFolderItem>& folder, con
     int32_t row = OpenRowOf(folder);
     if (row < 0) return;
     mPics[row]->SubDirs.clear();
-    std::vector<std::string> fields;
-    for (size_t start = 0, comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1)
-        fields.push_back(remembered.substr(start, comma - start));
     // An inode number names a folder only together with its volume, and only the rows below
     // this one can be the folders that were open below it.
     const int32_t depth = GetItemDepth(row);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        const uint64_t inode = std::strtoull(fields[k].c_str(), nullptr, 10);
+    for (size_t start = 0, comma; (comma = remembered.find(',', start)) != std::string::npos; start = comma + 1) {
+        const uint64_t inode = std::strtoull(remembered.c_str() + start, nullptr, 10);
         // Each folder opened may have let the rows move.
         row = OpenRowOf(folder);
         if (row < 0) return;
@@ -102,9 +99,7 @@ void cFolderLister::OpenRememberedFolders(const Ref<FastFolderItem>& folder, con
             if (!mPics[i]->Expanded) {
                 // The folders after it in the list that are deeper down have no rows yet:
                 // its own opening looks for them once its rows are in.
-                std::string later;
-                for (size_t j = k + 1; j < fields.size(); ++j) later += fields[j] + ",";
-                mPics[i]->SubDirs = later;
+                mPics[i]->SubDirs = remembered.substr(comma + 1);
                 Expanded(i, true);
             }
             break;

@@ -46,13 +46,10 @@ enum class InVolumeList { No, Same, Other };
 InVolumeList Listed(const FastFolderItem& record)
 {
     if (!record.IsVolume) return InVolumeList::No;
-    const std::string path = record.RecordedPath();
-    for (const auto& volume : fw::fsys::MountedVolumes()) {
-        if (volume.path != path) continue;
-        const auto key = record.NodeKey();
-        return volume.st.dev == key.dev && volume.st.ino == key.ino ? InVolumeList::Same : InVolumeList::Other;
-    }
-    return InVolumeList::No;
+    const auto volume = fw::fsys::MountedVolumeAt(record.RecordedPath());
+    if (!volume) return InVolumeList::No;
+    const auto key = record.NodeKey();
+    return volume->dev == key.dev && volume->ino == key.ino ? InVolumeList::Same : InVolumeList::Other;
 }
 
 }   // namespace

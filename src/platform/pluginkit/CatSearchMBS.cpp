@@ -58,17 +58,10 @@ constexpr auto kFlushEvery = std::chrono::milliseconds(20);
 
 bool Contains(std::string_view hay, const std::string& needle, bool partial)
 {
-    if (!partial) return hay.size() == needle.size() && std::memcmp(hay.data(), needle.data(), hay.size()) == 0;
-    if (needle.size() > hay.size()) return false;
-    if (needle.empty()) return true;
-    // Names are short: a scan for the first byte costs less than memmem's setup for each one.
-    const char* const last = hay.data() + (hay.size() - needle.size());
-    for (const char* p = hay.data(); p <= last; ++p) {
-        p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<size_t>(last - p) + 1));
-        if (!p) return false;
-        if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0) return true;
-    }
-    return false;
+    if (!partial) return hay == needle;
+    // A scan for the first byte, then a compare: names are short, and memmem's setup for
+    // each one cost more.
+    return hay.find(needle) != std::string_view::npos;
 }
 
 // The caller's reading of some hits, on the worker. A reader that fails leaves those hits

@@ -32,7 +32,6 @@ struct Walker {
     bool withForks;
     uint64_t dev = 0, mnt = 0;             // the mount the walk stays on
     std::unordered_set<uint64_t> linked;   // inodes with several links, counted once
-    std::string forkPath;                  // reused: one allocation for the walk, not one per file
     Totals t;
 
     // A folder read to its end whose subfolders are still to be walked. Only the last few
@@ -52,8 +51,7 @@ struct Walker {
     // The path is for kernels without getxattrat, which need it.
     double ResourceForkSize(int dirfd, const std::string& name, const std::string& folderPath)
     {
-        forkPath.assign(folderPath).append(1, '/').append(name);
-        const long n = fw::fsys::AttrSizeAt(dirfd, name.c_str(), forkPath, fw::fsys::kResourceForkAttr);
+        const long n = fw::fsys::AttrSizeAt(dirfd, name.c_str(), folderPath, fw::fsys::kResourceForkAttr);
         return n > 0 ? static_cast<double>(n) : 0;
     }
 

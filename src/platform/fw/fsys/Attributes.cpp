@@ -49,7 +49,7 @@ long ListAttrNamesAt(int dirfd, const char* name, const std::string& path, char*
                         [&] { return static_cast<long>(::llistxattr(path.c_str(), buf, size)); });
 }
 
-long AttrSizeAt(int dirfd, const char* name, const std::string& path, const char* attr)
+long AttrSizeAt(int dirfd, const char* name, const std::string& folderPath, const char* attr)
 {
     struct {
         uint64_t value = 0;   // no buffer: the size is asked for
@@ -58,7 +58,7 @@ long AttrSizeAt(int dirfd, const char* name, const std::string& path, const char
     } args;
     return WithFallback(
         [&] { return ::syscall(kSysGetxattrat, dirfd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args); },
-        [&] { return static_cast<long>(::lgetxattr(path.c_str(), attr, nullptr, 0)); });
+        [&] { return static_cast<long>(::lgetxattr((folderPath + "/" + name).c_str(), attr, nullptr, 0)); });
 }
 
 std::optional<std::string> GetAttr(const std::string& path, const char* name)

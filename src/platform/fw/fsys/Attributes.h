@@ -21,7 +21,9 @@ int RemoveAttr(const std::string& path, const char* name);                      
 // folder; older ones (or a system-call filter) get the path form on `path`, the same entry.
 long ListAttrNamesAt(int dirfd, const char* name, const std::string& path, char* buf, size_t size);
 // The size of attribute `attr` of that entry; -1 with errno set when it has none or on failure.
-long AttrSizeAt(int dirfd, const char* name, const std::string& path, const char* attr);
+// The path form is made from `folderPath` (the folder `dirfd` is open on) only when needed, so a
+// walk asking for each file builds no path.
+long AttrSizeAt(int dirfd, const char* name, const std::string& folderPath, const char* attr);
 
 // The 32-byte FinderInfo block (zeros when there is none).
 std::string ReadFinderInfo(const std::string& path);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
@@ -103,10 +104,9 @@ namespace {
 // makes for many rows.
 constexpr std::chrono::seconds kNamespaceLook{1};
 
-// One reading's volumes, with their paths alone for the many callers that want only those.
+// One reading's volumes.
 struct Lists {
     std::vector<VolumeRoot> roots;
-    std::vector<std::string> paths;
 };
 
 struct VolumeCache {
@@ -160,7 +160,6 @@ std::shared_ptr<const Lists> RootsOf(const std::string& table)
         if (!st.IsDir()) continue;
         roots.push_back({m.mountPoint, st});
     }
-    for (const auto& r : roots) lists->paths.push_back(r.path);
     return lists;
 }
 
@@ -216,7 +215,22 @@ std::shared_ptr<const Lists> CurrentLists()
 
 std::vector<VolumeRoot> MountedVolumes() { return CurrentLists()->roots; }
 
-std::vector<std::string> VolumeRoots() { return CurrentLists()->paths; }
+std::vector<std::string> VolumeRoots()
+{
+    const auto lists = CurrentLists();
+    std::vector<std::string> paths;
+    paths.reserve(lists->roots.size());
+    for (const auto& r : lists->roots) paths.push_back(r.path);
+    return paths;
+}
+
+std::optional<Stat> MountedVolumeAt(const std::string& path)
+{
+    const auto lists = CurrentLists();
+    for (const auto& r : lists->roots)
+        if (r.path == path) return r.st;
+    return std::nullopt;
+}
 
 bool IsMountPoint(const std::string& path)
 {
@@ -225,8 +239,7 @@ bool IsMountPoint(const std::string& path)
     if (!self.IsDir()) return false;
     Stat parent = StatPath(ParentPath(path), false);
     if (parent.ok && parent.dev != self.dev) return true;
-    const auto lists = CurrentLists();
-    return std::find(lists->paths.begin(), lists->paths.end(), path) != lists->paths.end();
+    return MountedVolumeAt(path).has_value();
 }
 
 int16_t VRefNumForDevice(uint64_t dev)

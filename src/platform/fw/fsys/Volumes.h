@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct VolumeRoot {
     Stat st;
 };
 std::vector<VolumeRoot> MountedVolumes();
+// The status of the volume that list has at `path`, without copying the list (row drawing asks
+// for each volume row); none when no volume of the list is mounted there.
+std::optional<Stat> MountedVolumeAt(const std::string& path);
 bool IsMountPoint(const std::string& path);
 // The volume reference number of a device: a 16-bit negative number, stable for the run.
 int16_t VRefNumForDevice(uint64_t dev);
