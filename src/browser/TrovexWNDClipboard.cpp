@@ -13,6 +13,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fileview/model/DragPic.h"
+#include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
@@ -23,16 +24,17 @@
 
 namespace {
 
-// Removes the rows showing these items, found by the item objects themselves: the walk that
-// collected them yields, so their indexes may have moved meanwhile. In the file pane runs of
-// neighbouring rows go in one call each, from the end, so the rows before them keep their
-// indexes; the folder tree removes row by row, which collapses an expanded folder first.
-void RemoveRows(DragCanvas& view, const std::unordered_set<const DragPic*>& rows)
+// Removes the rows showing these records: the walk that collected them yields, so their rows
+// may have moved meanwhile, and a row added or removed above moves the files from cell to
+// cell. In the file pane runs of neighbouring rows go in one call each, from the end, so the
+// rows before them keep their indexes; the folder tree removes row by row, which collapses an
+// expanded folder first.
+void RemoveRows(DragCanvas& view, const std::unordered_set<const FastFolderItem*>& rows)
 {
     const bool rowByRow = dynamic_cast<cFolderLister*>(&view) != nullptr;
     int32_t runEnd = -1;
     for (int32_t i = view.ListCount(); i >= -1; --i) {
-        const bool taken = i >= 0 && i <= view.ListCount() && rows.count(view.Item(i).get()) > 0;
+        const bool taken = i >= 0 && i <= view.ListCount() && rows.count(view.Item(i)->GetNativeFileRecord().get()) > 0;
         if (taken && rowByRow) {
             view.RemoveFile(i);
             continue;
@@ -80,7 +82,7 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
     selectionSource_ = source;
 
     const int32_t selected = source->SelCount();
-    std::unordered_set<const DragPic*> taken;
+    std::unordered_set<const FastFolderItem*> taken;
     {
         DragCanvas::NoUpdateRaised quiet(*source);
         WalkYield yield;
@@ -91,7 +93,7 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
             i = std::min(i, source->ListCount());
             if (i >= 0 && source->IsSelected(i)) {
                 fw::Ref<fw::FolderItem> file = source->GetFileRef(i);
-                if (removeFromView) taken.insert(source->Item(i).get());
+                if (removeFromView) taken.insert(source->Item(i)->GetNativeFileRecord().get());
                 if (FileCommands::FileIsOK(file)) SelectedFiles.Append(FileCommands::CreateAliasRecord(file));
                 else ++selectedGone_;
                 ++seen;
@@ -175,18 +177,18 @@ void TrovexWND::DeleteSelectedFiles()
     // Only the object that was asked about is deleted, not one put under its name meanwhile.
     if (!FileCommands::EqualMBS(item, FileCommands::ResolveAlias(SelectedFiles[0]))) return;
 
-    // The row is remembered by its object before the item goes: afterwards the item can no
+    // The row is remembered by its record before the item goes: afterwards the item can no
     // longer be compared, and the view may have been relisted while the question was open.
     fw::Ref<DragCanvas> view = selectionSource_;
-    fw::Ref<DragPic> row;
+    fw::Ref<FastFolderItem> record;
     if (view) {
         const int32_t index = RowOf(*view, item);
-        if (index >= 0) row = view->Item(index);
+        if (index >= 0) record = view->Item(index)->GetNativeFileRecord();
     }
-    if (!FileCommands::DeleteItem(item) || !view || !row) return;
+    if (!FileCommands::DeleteItem(item) || !view || !record) return;
     {
         DragCanvas::NoUpdateRaised quiet(*view);
-        RemoveRows(*view, {row.get()});
+        RemoveRows(*view, {record.get()});
     }
     view->Update();
 }

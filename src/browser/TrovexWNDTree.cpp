@@ -127,8 +127,9 @@ void TrovexWND::List1_ExpandRow(int32_t row)
     const bool wasNoUpdate = tree->NoUpdate;
     tree->NoUpdate = true;
     // The folder's rows come in after its read, when the rows may have moved: the row is
-    // looked up again by its item.
-    const fw::Ref<DragPic> item = tree->Item(row);
+    // looked up again by its file's record.
+    const fw::Ref<DragPic> cell = tree->Item(row);
+    const fw::Ref<FastFolderItem> record = cell ? cell->GetNativeFileRecord() : nullptr;
     try {
         auto folder = tree->GetFileRef(row);
         if (FileCommands::FileIsOK(folder)) {
@@ -152,7 +153,7 @@ void TrovexWND::List1_ExpandRow(int32_t row)
     }
     tree->NoUpdate = wasNoUpdate;
     if (tree->NoUpdate) return;
-    if (const int32_t at = tree->RowOf(item); at >= 0) tree->UpdateRange(0, tree->RowToY(at));
+    if (const int32_t at = tree->RowOf(record); at >= 0) tree->UpdateRange(0, tree->RowToY(at));
     else tree->Update();
 }
 

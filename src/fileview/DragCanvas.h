@@ -375,9 +375,10 @@ public:
     void ListOpenFolders(int32_t index, OpenFolderRows read, const std::vector<Identity>& selected);
     // The (device, inode) of the row's file as its record read it; zeros when unknown.
     static Identity IdentityOf(DragPic& row);
-    // Where the row stands now, -1 when it is no longer in the view: what a caller that let
-    // events run (which may add or remove rows above) looks its row up by.
-    int32_t RowOf(const fw::Ref<DragPic>& row) const;
+    // The row that shows this record now (`hint` is tried first), -1 when none does: what a
+    // caller that let events run looks its row up by. A row added or removed above moves the
+    // files from cell to cell, so a cell kept from before may show another file by then.
+    int32_t RowOf(const fw::Ref<FastFolderItem>& record, int32_t hint = -1) const;
     // The row's expansion flag; False outside the rows.
     bool Expanded(int32_t index) const;
     // Expands or collapses a row: nothing in a plain view; the folder tree overrides it.

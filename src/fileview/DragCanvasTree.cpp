@@ -37,7 +37,8 @@ void DragCanvas::InsertFolderContents(int32_t index, int32_t depth, const Ref<Fo
         // A folder that went away meanwhile (its row no longer finds it) has nothing to
         // show and nothing to report.
         if (!FileCommands::FileIsOK(folder)) return;
-        const Ref<DragPic> owner = index >= 0 && index <= ListCount() ? mPics[index] : nullptr;
+        const Ref<FastFolderItem> owner =
+            index >= 0 && index <= ListCount() ? mPics[index]->GetNativeFileRecord() : nullptr;
         // Read to the folder's end, however many entries it held a moment ago; a read that
         // fails part way is no folder's contents, so nothing of it is shown.
         FolderRows read = ReadFolderRows(folder, MGlobals::ShowInvisibles);
@@ -83,13 +84,13 @@ DragCanvas::Identity DragCanvas::IdentityOf(DragPic& row)
     return {key.dev, key.ino};
 }
 
-int32_t DragCanvas::RowOf(const Ref<DragPic>& row) const
+int32_t DragCanvas::RowOf(const Ref<FastFolderItem>& record, int32_t hint) const
 {
-    if (!row) return -1;
-    const int32_t at = row->SortOrder;
-    if (at >= 0 && at <= ListCount() && mPics[at] == row) return at;
+    if (!record) return -1;
+    const auto shows = [&](int32_t i) { return mPics[i] && mPics[i]->GetNativeFileRecord() == record; };
+    if (hint >= 0 && hint <= ListCount() && shows(hint)) return hint;
     for (int32_t i = 0; i <= ListCount(); ++i)
-        if (mPics[i] == row) return i;
+        if (shows(i)) return i;
     return -1;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/PostToMainThread.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 #include "support/EventWait.h"
 
 namespace {
@@ -322,25 +324,38 @@ TEST_F(Clipboard, FullOrReadOnlyDestinationReportsEachItem)
 }
 
 // One item: asked first; OK deletes it for good and takes its own row out, even when the
-// rows moved while the question was open.
+// rows moved while the question was open or while the item was being deleted (a new first row
+// moves every file one cell down).
 TEST_F(Clipboard, DeleteOneAsksAndRemovesItsOwnRow)
 {
     struct Case {
         int32_t button;
         bool deleted;
+        bool movedDuringDelete;
     };
-    for (const auto& c : {Case{2, false}, Case{1, true}}) {
-        SCOPED_TRACE(c.button);
+    // The rows move only as the test moves them: the folder's own notices would merge it again.
+    pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(600000);
+    struct Restore {
+        ~Restore() { pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(150); }
+    } restore;
+    for (const auto& c : {Case{2, false, false}, Case{1, true, false}, Case{1, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.button << (c.movedDuringDelete ? " moved during the delete" : ""));
         testfs::WriteFile(temp / "newcomer", "n");
+        testfs::WriteFile(src + "/f3", "3");
         Show(src);
         Select({"f3"});
         pane->HasFocus = true;
         answer = c.button;
         asked.clear();
-        // The view changes under the question: a new first row, which is now the selected one.
-        during = [&] {
+        // The view changes under the question: a new first row, which is now the selected one;
+        // or once the question is answered, at the delete's first look at the event loop.
+        auto newFirstRow = [this] {
             pane->InsertFile(Item(temp / "newcomer"), 0, 0);
             pane->ListIndex(0);
+        };
+        during = [&] {
+            if (c.movedDuringDelete) fw::PostToMainThread(newFirstRow);
+            else newFirstRow();
         };
         Names expected = Rows();
         win->DeleteSelectedFiles();

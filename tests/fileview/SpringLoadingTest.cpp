@@ -14,6 +14,7 @@
 #include "fileview/input/SpringLoadingTimer.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 
@@ -25,6 +26,26 @@ using namespace droptest;
 namespace {
 
 constexpr int kSpring = 1000;   // the timer's period, ms
+
+// A folder tree alone in a window, over a folder holding "one" and "two": its one row shows
+// `top` of them ("" for the folder itself), and a row lists its folder when it opens.
+struct TreeWorld {
+    explicit TreeWorld(const std::string& top)
+    {
+        d.Dir("one");
+        d.Dir("two");
+        tree = Put<cFolderLister>(*w, 0, 0, 300, 200);
+        tree->IconSize = 16;
+        tree->SetListColumns();
+        tree->SetView(0);
+        tree->ExpandRow = [view = tree.get()](int32_t row) { view->ListFolder(view->GetFileRef(row), row, -1); };
+        tree->AddFile(New<FastFolderItem>(top.empty() ? d.Item() : d.Item(top)), 1);
+        tree->Update();
+    }
+    TempDir d;
+    Ref<EmptyWindow> w = New<EmptyWindow>(300, 200);
+    Ref<cFolderLister> tree;
+};
 
 class SpringLoadingTest : public ShellTest {
 protected:
@@ -198,17 +219,8 @@ TEST_F(SpringLoadingTest, ATimerWhoseItemWasTakenAwayDoesNothing)
 // A tree row blinks and expands; the tree lists no other folder.
 TEST_F(SpringLoadingTest, AFolderTreeRowExpands)
 {
-    TempDir d;
-    d.Dir("one");
-    d.Dir("two");
-    auto w = New<EmptyWindow>(300, 200);
-    auto tree = Put<cFolderLister>(*w, 0, 0, 300, 200);
-    tree->IconSize = 16;
-    tree->SetListColumns();
-    tree->SetView(0);
-    tree->ExpandRow = [&tree](int32_t row) { tree->ListFolder(tree->GetFileRef(row), row, -1); };
-    tree->AddFile(New<FastFolderItem>(d.Item()), 1);
-    tree->Update();
+    TreeWorld world("");
+    auto& [d, w, tree] = world;
     auto drag = FileDrag({t / "out/a.txt"});
     auto [x, y] = RowPoint(*tree, 0);
     ASSERT_TRUE(fw::test::DragOverAt(*w, x, y, drag));
@@ -218,6 +230,28 @@ TEST_F(SpringLoadingTest, AFolderTreeRowExpands)
     EXPECT_FALSE(tree->SpringLoaded);
     fw::test::DragLeave();
     EXPECT_TRUE(tree->Expanded(0));
+}
+
+// The spring-loading timer, fired by the test.
+class FiredTimer : public SpringLoadingTimer {
+public:
+    void Fire() { Event_Action(); }
+};
+
+// A row put in above during the blink moves every file one cell down: the folder the drag
+// rested on opens, not the one its cell shows by then.
+TEST_F(SpringLoadingTest, ARowPutInAboveDuringTheBlinkLeavesTheOpeningOnItsFolder)
+{
+    TreeWorld world("one");
+    auto& [d, w, tree] = world;
+    FiredTimer timer;
+    timer.List = tree.get();
+    timer.dp = tree->Item(0);
+    fw::PostToMainThread([&] { tree->InsertFile(d.Item("two"), 0, 1); });
+    timer.Fire();
+    ASSERT_EQ(listingtest::Rows(*tree), (std::vector<std::string>{"two", "one"}));
+    EXPECT_FALSE(tree->Expanded(0));
+    EXPECT_TRUE(tree->Expanded(1));
 }
 
 }   // namespace

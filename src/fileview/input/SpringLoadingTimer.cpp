@@ -11,6 +11,9 @@ void SpringLoadingTimer::Event_Action()
     Ref<DragPic> d = dp;
     DragCanvas* v = List;
     if (!d || !v) return;
+    // The pause below lets the rows move, and with them the files from cell to cell: the
+    // folder's row is looked up afterwards by the record the cell shows now.
+    const auto shown = d->GetNativeFileRecord();
     auto record = d->FileRecord();
     if (!record) return;
     const bool folder = record->Directory && !record->Package;
@@ -26,7 +29,8 @@ void SpringLoadingTimer::Event_Action()
         d->DropTarget = true;
     }
     if (d->Depth != 0) {
-        v->Expanded(d->SortOrder, true);
+        const int32_t row = v->RowOf(shown);
+        if (row >= 0) v->Expanded(row, true);
         v->AdjustBars();
         d->DropTarget = false;
         v->RefreshPic(d);

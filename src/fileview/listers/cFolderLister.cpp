@@ -410,18 +410,19 @@ int32_t cFolderLister::StepOpeningPath()
         const int32_t found = FindFileInList(o.start, o.chain[k]);
         if (found < 0) continue;
         if (k == 0 && !o.expandFolder) return EndOpeningPath(found);
-        const Ref<DragPic> row = mPics[found];
+        const Ref<FastFolderItem> record = mPics[found]->GetNativeFileRecord();
+        const FolderKey key = IdentityOf(*mPics[found]);
         const uint64_t mine = o.number;
         if (!Expanded(found)) Expanded(found, true);
         // The owner's handler may have begun another opening.
         if (!opening_ || opening_->number != mine) return -1;
-        if (reads_.count(IdentityOf(*row))) {
-            o.waitingOn = row->GetNativeFileRecord();
+        if (reads_.count(key)) {
+            o.waitingOn = record;
             o.selected = SelectedRow();
             return -1;
         }
         // Opening a row may let the rows move: the row is looked for again.
-        o.start = RowOf(row);
+        o.start = RowOf(record);
         if (o.start < 0) return EndOpeningPath(-1);
         if (k == 0) return EndOpeningPath(o.start);
     }

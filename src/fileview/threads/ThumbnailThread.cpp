@@ -13,22 +13,6 @@ namespace {
 const std::string kPictureExtensions =
     ".jfx;.tif;.tiff;.bmp;.jp2;.gif.jfif;.jpe;.jpeg;.jpg;.png;.mac;.pct;.pic;.pict;.gif;.psd";
 
-// The index of the item that shows this record now, -1 when none does. Records travel with
-// their files when items are sorted, inserted or removed, so the record is the file's
-// identity in the view; the item at `hint` is tried first.
-int32_t IndexShowing(const DragCanvas& view, const FastFolderItem* record, int32_t hint)
-{
-    const auto shows = [&](int32_t i) {
-        auto item = view.Item(i);
-        return item && item->GetNativeFileRecord().get() == record;
-    };
-    if (shows(hint)) return hint;
-    const int32_t last = view.ListCount();
-    for (int32_t i = 0; i <= last; ++i)
-        if (shows(i)) return i;
-    return -1;
-}
-
 }   // namespace
 
 tThumbnailView::tThumbnailView() = default;
@@ -64,7 +48,7 @@ void tThumbnailView::Event_Run()
                         auto pic = file->OpenAsPicture(item->iconSize);
                         // The view went on while the picture was decoded.
                         if (CancelMe || !List) break;
-                        const int32_t at = IndexShowing(*List, shown.get(), i);
+                        const int32_t at = List->RowOf(shown, i);
                         if (at >= 0 && file->DeviceNumber() == dev && file->InodeNumber() == ino) {
                             List->SetThumbnailPic(at, pic);
                             List->RefreshPic(List->Item(at));
