@@ -800,6 +800,33 @@ TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersAreReadOffTheWindowsThread)
     watch.LetGo();
 }
 
+// A tree that goes without its window closing (its owner let go of it) ends its reads first:
+// while the one that waits on the disk ends, the other's rows, already read, come in to no
+// tree (before, to a tree whose members were gone).
+TEST_F(TreeTest, ATreeThatGoesEndsEveryReadBeforeItsRowsGo)
+{
+    for (const char* d : {"a/x", "b/y"}) Dirs(dir, d);
+    auto t = New<cFolderLister>();
+    bool listedAfter = false, gone = false;
+    t->ExpandRow = [view = t.get(), &listedAfter, &gone](int32_t row) {
+        view->ListFolder(view->GetFileRef(row), row, -1, [&] { listedAfter = gone; });
+    };
+    t->AddFile(New<FastFolderItem>(dir.Item()), 1);
+    t->Expanded(0, true);
+    ASSERT_TRUE(testsupport::ReadsDone(*t));
+
+    testsupport::StatWatch watch(dir / "a");
+    t->Expanded(t->FindFileInList(0, dir.Item("a")), true);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }));
+    t->Expanded(t->FindFileInList(0, dir.Item("b")), true);
+    gone = true;
+    t = nullptr;
+    // The held read goes on to its end, to no tree.
+    watch.LetGo();
+    testsupport::RunEventsFor(300);
+    EXPECT_FALSE(listedAfter);
+}
+
 // Once read, the folders that were open below the renamed one are open again under its new
 // name, and the row selected below it is selected again; renamed a second time while the first
 // read waits, the rows come from the read of the second name.

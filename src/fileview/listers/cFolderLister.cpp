@@ -27,6 +27,15 @@ uint64_t FolderInode(DragPic& row) { return DragCanvas::IdentityOf(row).second; 
 
 cFolderLister::cFolderLister() { CollapseRowsWhenRemoved(); }
 
+cFolderLister::~cFolderLister()
+{
+    // A tree can go without its window closing. Ending a reader that waits on the disk lets
+    // events run, which may bring another reader's rows in: every reader is told first, while
+    // the tree is still whole, and none of them comes in to it any more.
+    closed_ = true;
+    for (auto& reader : readers_) reader->Kill();
+}
+
 void cFolderLister::Closing()
 {
     DragCanvas::Closing();

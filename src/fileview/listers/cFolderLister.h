@@ -28,6 +28,7 @@
 class cFolderLister : public DragCanvas {
 public:
     cFolderLister();
+    ~cFolderLister() override;
 
     // A row was expanded. The owner has its sub-folders read with ListFolder(folder, row, -1)
     // and, once they are in, expands again the folders the row's SubDirs names and empties it.
