@@ -45,7 +45,8 @@ DragCanvas::DragCanvas() : mPics(mItems.mPics)
     fw::Canvas::Paint = [this](Ref<fw::Graphics> g) { Event_Paint(g); };
 }
 
-DragCanvas::~DragCanvas() = default;
+// A view can go without its window closing; the size count holds the view by reference.
+DragCanvas::~DragCanvas() { KillFolderSizeCounter(); }
 
 void DragCanvas::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
 {

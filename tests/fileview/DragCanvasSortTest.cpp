@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "fileview/DragCanvas.h"
+#include "fs/FolderSize.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Exceptions.h"
 #include "prefs/mPreferences.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 
 using fw::New;
@@ -190,6 +192,24 @@ TEST_F(DragCanvasSortTest, SortRestartsTheSizeThreadTheListingStarted)
         v.KillFolderSizeCounter();
     }
     mPreferences::CalculateFolderSize = saved;
+}
+
+// A view that goes while its folder sizes are still to be counted (no window closed it) stops
+// the count, which ends without looking at the view again.
+TEST_F(DragCanvasSortTest, AViewThatGoesStopsItsFolderSizes)
+{
+    for (const char* n : {"x", "y"}) dir.Dir(n);
+    auto v = New<DragCanvas>();
+    v->Width = 600;
+    v->Height = 300;
+    v->IconSize = 16;
+    v->SetListColumns();
+    v->SetView(2);
+    for (const char* n : {"x", "y"}) v->AddFile(New<FastFolderItem>(dir.Item(n)), 0);
+    v->StartFolderSizes();
+    const std::weak_ptr<FolderSize> counter = v->FolderCalc.shared();
+    v = nullptr;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return counter.expired(); }));
 }
 
 }   // namespace
