@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fileview/DragCanvas.h"
+#include "fileview/ListingTestSupport.h"
 #include "fs/FolderSize.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Application.h"
@@ -200,11 +201,7 @@ TEST_F(DragCanvasSortTest, AViewThatGoesStopsItsFolderSizes)
 {
     for (const char* n : {"x", "y"}) dir.Dir(n);
     auto v = New<DragCanvas>();
-    v->Width = 600;
-    v->Height = 300;
-    v->IconSize = 16;
-    v->SetListColumns();
-    v->SetView(2);
+    listingtest::Prepare(*v, 2, 600, 300);
     for (const char* n : {"x", "y"}) v->AddFile(New<FastFolderItem>(dir.Item(n)), 0);
     v->StartFolderSizes();
     const std::weak_ptr<FolderSize> counter = v->FolderCalc.shared();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fileview/DragCanvas.h"
+#include "fileview/ListingTestSupport.h"
 #include "fs/FastFolderItem.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
@@ -42,11 +43,7 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
     dir.File("plain", "a file between the folders");
 
     auto view = New<DragCanvas>();
-    view->Width = 600;
-    view->Height = 300;
-    view->IconSize = 16;
-    view->SetListColumns();
-    view->SetView(2);
+    listingtest::Prepare(*view, 2, 600, 300);
     for (int i = 0; i < 20; ++i) {
         view->AddFile(New<FastFolderItem>(dir.Item("d" + std::to_string(10 + i))), 0);
         if (i == 5) view->AddFile(New<FastFolderItem>(dir.Item("plain")), 0);
