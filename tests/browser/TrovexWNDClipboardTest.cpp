@@ -15,8 +15,8 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/PostToMainThread.h"
-#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 #include "support/EventWait.h"
+#include "support/NoticesHeld.h"
 
 namespace {
 
@@ -334,10 +334,7 @@ TEST_F(Clipboard, DeleteOneAsksAndRemovesItsOwnRow)
         bool movedDuringDelete;
     };
     // The rows move only as the test moves them: the folder's own notices would merge it again.
-    pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(600000);
-    struct Restore {
-        ~Restore() { pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(150); }
-    } restore;
+    testsupport::NoticesHeld notices;
     for (const auto& c : {Case{2, false, false}, Case{1, true, false}, Case{1, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.button << (c.movedDuringDelete ? " moved during the delete" : ""));
         testfs::WriteFile(temp / "newcomer", "n");

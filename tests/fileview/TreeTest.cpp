@@ -31,6 +31,7 @@
 #include "support/FileFixture.h"
 #include "support/FileViewHarness.h"
 #include "support/GuiFixture.h"
+#include "support/NoticesHeld.h"
 #include "support/ReadsDone.h"
 #include "support/StatWatch.h"
 #include "support/TestHarness.h"
@@ -389,6 +390,9 @@ TEST_F(TreeTest, AVanishedRememberedFolderIsSkipped)
 // again, below that row.
 TEST_F(TreeTest, RememberedFoldersOpenAgainWhenRowsAboveMoveDuringTheRead)
 {
+    // The rows move only as the test moves them: a notice of a folder made or removed here
+    // would read the root again, and a read begun before a folder was made leaves its row out.
+    testsupport::NoticesHeld notices;
     struct Case {
         const char* what;
         std::function<void()> move;
@@ -632,7 +636,7 @@ TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
     Expand(Row("a"));
     tree.NoUpdate = true;   // drawing a row looks at its folder, which is not the merge
     // The changes are reported by the test alone: the folder's own notices would read it again.
-    pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(600000);
+    testsupport::NoticesHeld notices;
 
     // Holds the first look at the folder on each of the first two workers that read it, until let go.
     struct Holds {
@@ -671,7 +675,6 @@ TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
             holds->LetGo(0);
             holds->LetGo(1);
             fw::fsys::SetStatHook(nullptr);
-            pluginkit::FolderChangedNotificationMBS::SetCoalesceInterval(150);
         }
     } unhook{holds};
 
