@@ -142,9 +142,8 @@ int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
 
 int32_t cFolderLister::OpenRowOf(const Ref<FastFolderItem>& record) const
 {
-    for (int32_t i = 0; i <= ListCount(); ++i)
-        if (mPics[i]->Expanded && mPics[i]->GetNativeFileRecord() == record) return i;
-    return -1;
+    const int32_t row = RowOf(record);
+    return row >= 0 && mPics[row]->Expanded ? row : -1;
 }
 
 bool cFolderLister::ReadingUpTo(uint64_t number) const

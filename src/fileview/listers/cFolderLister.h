@@ -93,8 +93,7 @@ private:
     void Watch(int32_t row);
     // The open row of the folder with that identity, -1 when none.
     int32_t OpenRowOf(const FolderKey& key) const;
-    // The open row showing that very record, wherever the files moved between the cells;
-    // -1 when none.
+    // The row showing that very record (RowOf) when it is open; -1 when none.
     int32_t OpenRowOf(const fw::Ref<FastFolderItem>& record) const;
     void OpenRememberedFolders(const fw::Ref<FastFolderItem>& folder, const std::string& remembered, uint64_t device);
     // Starts reading the folders of the open rows with these identities; each read is merged

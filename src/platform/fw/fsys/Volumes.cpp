@@ -105,9 +105,7 @@ namespace {
 constexpr std::chrono::seconds kNamespaceLook{1};
 
 // One reading's volumes.
-struct Lists {
-    std::vector<VolumeRoot> roots;
-};
+using Roots = std::vector<VolumeRoot>;
 
 struct VolumeCache {
     std::mutex mu;
@@ -115,7 +113,7 @@ struct VolumeCache {
     uint64_t nsIno = 0;
     std::chrono::steady_clock::time_point nsLooked;
     bool loaded = false;
-    std::shared_ptr<const Lists> lists;
+    std::shared_ptr<const Roots> roots;
     // Each reading of the table takes the next number; a list is kept only when it comes from
     // a later reading than the kept one's, so a reload that took long never undoes a newer one.
     uint64_t readings = 0, kept = 0;
@@ -146,10 +144,10 @@ std::string ReadTable(int fd)
 }
 
 // The kernel's cache answers, so that a server that went away holds up no list.
-std::shared_ptr<const Lists> RootsOf(const std::string& table)
+std::shared_ptr<const Roots> RootsOf(const std::string& table)
 {
-    auto lists = std::make_shared<Lists>();
-    std::vector<VolumeRoot>& roots = lists->roots;
+    auto read = std::make_shared<Roots>();
+    Roots& roots = *read;
     roots.push_back({"/", StatPathCached("/", false)});
     for (const auto& m : ParseMountInfo(table)) {
         if (m.mountPoint == "/" || !IsRealFileSystem(m)) continue;
@@ -160,7 +158,7 @@ std::shared_ptr<const Lists> RootsOf(const std::string& table)
         if (!st.IsDir()) continue;
         roots.push_back({m.mountPoint, st});
     }
-    return lists;
+    return read;
 }
 
 // Whether the mount table changed since it was last read: it signals POLLERR|POLLPRI until then.
@@ -170,7 +168,7 @@ bool TableChanged(int fd)
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLPRI));
 }
 
-std::shared_ptr<const Lists> CurrentLists()
+std::shared_ptr<const Roots> CurrentRoots()
 {
     VolumeCache& c = Vols();
     std::string table;
@@ -197,37 +195,37 @@ std::shared_ptr<const Lists> CurrentLists()
         }
         if (c.fd < 0) return RootsOf({});
         // A caller that comes while another reloads gets the last list.
-        if (c.loaded && !changed) return c.lists;
+        if (c.loaded && !changed) return c.roots;
         table = ReadTable(c.fd);
         reading = ++c.readings;
     }
     // The mount points are looked at outside the lock: one that does not answer holds up
     // only this caller.
-    std::shared_ptr<const Lists> lists = RootsOf(table);
+    std::shared_ptr<const Roots> roots = RootsOf(table);
     std::lock_guard<std::mutex> lock(c.mu);
-    if (reading <= c.kept) return c.loaded ? c.lists : lists;
-    c.lists = std::move(lists);
+    if (reading <= c.kept) return c.loaded ? c.roots : roots;
+    c.roots = std::move(roots);
     c.kept = reading;
     c.loaded = true;
-    return c.lists;
+    return c.roots;
 }
 }   // namespace
 
-std::vector<VolumeRoot> MountedVolumes() { return CurrentLists()->roots; }
+std::vector<VolumeRoot> MountedVolumes() { return *CurrentRoots(); }
 
 std::vector<std::string> VolumeRoots()
 {
-    const auto lists = CurrentLists();
+    const auto roots = CurrentRoots();
     std::vector<std::string> paths;
-    paths.reserve(lists->roots.size());
-    for (const auto& r : lists->roots) paths.push_back(r.path);
+    paths.reserve(roots->size());
+    for (const auto& r : *roots) paths.push_back(r.path);
     return paths;
 }
 
 std::optional<Stat> MountedVolumeAt(const std::string& path)
 {
-    const auto lists = CurrentLists();
-    for (const auto& r : lists->roots)
+    const auto roots = CurrentRoots();
+    for (const auto& r : *roots)
         if (r.path == path) return r.st;
     return std::nullopt;
 }
