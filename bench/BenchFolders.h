@@ -23,9 +23,11 @@ inline void UseOwnHome(const std::string& root)
     ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
 }
 
+// No figure (NaN) for a side without rounds or with a failed round (NaN).
 inline double Median(std::vector<double> v)
 {
-    if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
+    if (v.empty() || std::any_of(v.begin(), v.end(), [](double x) { return x != x; }))
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "BenchFolders.h"
+#include "BenchGoal.h"
+#include "BenchWindow.h"
 #include "ViewBenchMain.h"
 #include "browser/TrovexWND.h"
 #include "core/AppShell.h"
@@ -38,8 +40,6 @@ constexpr int kRounds = 3;
 constexpr int kMany = 10000;
 constexpr int kFew = 1000;
 
-class BenchApp : public fw::Application, public AppShell {};
-
 std::string gRoot;
 int gRound = 0;
 
@@ -56,7 +56,13 @@ double ReportNewFoldersMs(int count, benchmark::State& state)
     tree->AddFile(fw::New<FastFolderItem>(fw::FolderItem::FromPath(folder)), 1);
     tree->Expanded(0, true);
     tree->NoUpdate = false;
-    if (tree->ListCount() != count) state.SkipWithError("the tree does not show every subfolder");
+    // The tree reads an opened row on a worker; the reports are timed once its rows are in.
+    WaitFor([&] { return !tree->Reading(); }, 60000);
+    if (tree->ListCount() != count) {
+        state.SkipWithError("the tree does not show every subfolder");
+        win->Close();
+        return kNoFigure;
+    }
     std::vector<fw::Ref<fw::FolderItem>> added;
     for (int i = 0; i < count; ++i) {
         const std::string path = folder + "/" + Numbered("old", i) + "a";
@@ -67,11 +73,14 @@ double ReportNewFoldersMs(int count, benchmark::State& state)
     auto pane = win->CanvFileList();
     auto t0 = Clock::now();
     for (const auto& a : added) pane->NewDirectoryAdded(parent, a);
+    // Until the tree shows them: a report may hand its read to a worker.
+    const bool shown = WaitFor([&] { return !tree->Reading() && tree->ListCount() == 2 * count; }, 60000);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    if (tree->ListCount() != 2 * count) state.SkipWithError("a reported subfolder got no tree row");
+    if (!shown) state.SkipWithError("a reported subfolder got no tree row");
+    const bool complete = shown && tree->ListCount() == 2 * count;
     win->Close();
     std::filesystem::remove_all(folder);
-    return ms;
+    return complete ? ms : kNoFigure;
 }
 
 void BM_NewSubfoldersReported(benchmark::State& state)
@@ -86,6 +95,7 @@ void BM_NewSubfoldersReported(benchmark::State& state)
     state.counters["report_ms_1k_into_1k"] = Median(few);
     state.counters["report_ms_10k_into_10k"] = Median(many);
     state.counters["report_ratio"] = Median(many) / Median(few);
+    PrintGoal("10k subfolders reported into 10k tree rows / 1k into 1k", Median(many) / Median(few), 12);
 }
 BENCHMARK(BM_NewSubfoldersReported)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -137,6 +147,7 @@ void BM_MoveToTrash(benchmark::State& state)
     state.counters["trash_command_ms_10k"] = Median(command);
     state.counters["trash_loop_ms_10k"] = Median(bare);
     state.counters["trash_ratio"] = Median(command) / Median(bare);
+    PrintGoal("Move To Trash of 10k selected files / a loop of MoveFileToTrash", Median(command) / Median(bare), 1.3);
 }
 BENCHMARK(BM_MoveToTrash)->Iterations(1)->Unit(benchmark::kMillisecond);
 

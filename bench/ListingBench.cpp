@@ -2,11 +2,12 @@
 // - a shown browser window (offscreen platform, painted to its backing image) in a fresh
 //   process opening a folder of 100,000 entries, as Return in its path field does, until the
 //   rows are drawn, against `ls -l` of the same folder as a whole process, wall and CPU of all
-//   threads (goal: ratio at most 1.0); and the resident memory per row: that of a fresh
-//   window process showing the 100,000 rows minus that of one showing an empty folder (as a
-//   user who starts the program meets it), and the growth of the first process on the open
-//   (goal: at most 400 bytes). Every round starts new processes, so no figure reuses memory
-//   an earlier round gave back;
+//   threads (goals: wall at most 0.6, CPU at most 1.0); and the resident memory per row
+//   (goal: at most 400 bytes) two ways: a start whose window shows the folder (its home)
+//   against a start that shows an empty folder, each a fresh process, as a user who starts
+//   the program meets it; and the growth of a running window's process on the open. Every
+//   round starts new processes, so no figure reuses memory an earlier round gave back; a
+//   side with a failed round has no figure and fails;
 // - one file created in a watched folder of 100,000 entries: the time until the pane shows
 //   it through the real watch, gathering delay included (goal: within 300 ms), and the cost
 //   of taking it in at 100,000 against 10,000 entries (goal: about 10, linear);
@@ -76,11 +77,7 @@ void Touch(const std::string& path)
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 std::unique_ptr<cFileLister> MakePane()
 {
@@ -99,11 +96,15 @@ constexpr int kOpenEntries = 100000;
 // the home of 10 entries, then Return in its path field with `folder`, until the pane holds
 // `entries` rows of it and they are drawn. Prints the resident bytes before the Return and
 // after the drawing, and the wall-clock and CPU seconds (all threads) in between.
+// With "--start-once" the window starts on `folder` as its home, as a start shows it: the
+// figures then run from before the window is made.
 int ShowOnce(int argc, char** argv)
 {
+    const bool atStart = std::string(argv[1]) == "--start-once";
     const std::string folder = argv[2];
     const int entries = std::atoi(argv[3]);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (atStart) setenv("HOME", folder.c_str(), 1);
     QApplication qtApp(argc, argv);
     Appearance::EvenRowsColor = fw::Color(255, 255, 255);
     Appearance::OddRowsColor = fw::Color::FromValue(0xEDF3FE);
@@ -112,16 +113,21 @@ int ShowOnce(int argc, char** argv)
     CarbonModule::SetAquaVar();   // as the start does: the path field answers Return only then
     PaintWatch paints;
     qApp->installEventFilter(&paints);
+    double before = ResidentBytes(), cpu0 = bench::ProcessCpuSeconds();
+    auto t0 = Clock::now();
     auto win = fw::New<TrovexWND>(false);
     win->Show();
-    WaitFor([&] { return paints.last != Clock::time_point{}; }, 5000);
-    QCoreApplication::processEvents();
     auto pane = win->CanvFileList();
-    auto field = win->PathField();
-    field->Text = folder;
-    const double before = ResidentBytes(), cpu0 = bench::ProcessCpuSeconds();
-    const auto t0 = Clock::now();
-    field->fw::RectControl::KeyDown(std::string(1, '\r'));
+    if (!atStart) {
+        WaitFor([&] { return paints.last != Clock::time_point{}; }, 5000);
+        QCoreApplication::processEvents();
+        auto field = win->PathField();
+        field->Text = folder;
+        before = ResidentBytes();
+        cpu0 = bench::ProcessCpuSeconds();
+        t0 = Clock::now();
+        field->fw::RectControl::KeyDown(std::string(1, '\r'));
+    }
     Clock::time_point listed{};
     const bool drawn = WaitFor(
         [&] {
@@ -145,65 +151,88 @@ struct Shown {
     double before = 0, after = 0, seconds = 0, cpu = 0;
 };
 
-bool ShowInFreshProcess(const std::string& folder, int entries, Shown& shown)
+bool ShowInFreshProcess(const std::string& folder, int entries, Shown& shown, bool atStart = false)
 {
-    const ProcessRun r = RunTimed({Beside(""), "--show-once", folder, std::to_string(entries)}, true, {}, true);
+    const ProcessRun r = RunTimed(
+        {Beside(""), atStart ? "--start-once" : "--show-once", folder, std::to_string(entries)}, true, {}, true);
     return r.ok &&
            std::sscanf(r.out.c_str(), "%lf %lf %lf %lf", &shown.before, &shown.after, &shown.seconds, &shown.cpu) == 4;
 }
 
-// Each round runs three sides, in an order that turns round by round: a fresh window process
-// that opens the 100k folder, one that opens an empty folder, and `ls -l` of the 100k folder.
-// The memory per row is the resident memory of the first minus that of the second (each a
-// fresh process, as a user starts one), and also the growth within the first process (a
-// first open in a running window).
+// Each round runs five sides, in an order that turns round by round: a running window's
+// process that opens the 100k folder, one that opens an empty folder, a start whose window
+// shows the 100k folder, a start that shows an empty one, and `ls -l` of the 100k folder.
+// The memory per row is the resident memory of a 100k side minus that of its empty side (each
+// a fresh process), and also the growth within the running window's process on the open. A
+// failed round leaves its side without a figure (NaN), so its goal fails instead of passing on
+// a zero.
 void BM_ListSortPaintAgainstLs(benchmark::State& state)
 {
     const std::string full = MakeFolder("open", kOpenEntries), empty = MakeFolder("empty", 0);
     RunQuietly({"ls", "-l", full});   // the folder in the caches for every side alike
-    std::vector<double> ours, oursCpu, ls, lsCpu, fullRss, emptyRss, growth;
+    std::vector<double> ours, oursCpu, ls, lsCpu, fullRss, emptyRss, growth, startRss, startEmptyRss, startWall;
     int round = 0;
+    auto shownSide = [&](const std::string& folder, int entries, bool atStart, const char* failure) {
+        Shown shown;
+        if (ShowInFreshProcess(folder, entries, shown, atStart)) return shown;
+        state.SkipWithError(failure);
+        std::printf("%s\n", failure);
+        return Shown{kNoFigure, kNoFigure, kNoFigure, kNoFigure};
+    };
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r, ++round) {
-            for (int k = 0; k < 3; ++k) {
-                Shown shown;
-                switch ((k + round) % 3) {
-                case 0:
-                    if (!ShowInFreshProcess(full, kOpenEntries, shown))
-                        state.SkipWithError("the folder's rows were not drawn");
+            for (int k = 0; k < 5; ++k) {
+                switch ((k + round) % 5) {
+                case 0: {
+                    const Shown shown = shownSide(full, kOpenEntries, false, "the folder's rows were not drawn");
                     ours.push_back(shown.seconds);
                     oursCpu.push_back(shown.cpu);
                     fullRss.push_back(shown.after);
                     growth.push_back((shown.after - shown.before) / kOpenEntries);
                     break;
+                }
                 case 1:
-                    if (!ShowInFreshProcess(empty, 0, shown)) state.SkipWithError("the empty folder was not drawn");
-                    emptyRss.push_back(shown.after);
+                    emptyRss.push_back(shownSide(empty, 0, false, "the empty folder was not drawn").after);
+                    break;
+                case 2: {
+                    const Shown shown = shownSide(full, kOpenEntries, true, "the start did not draw the folder's rows");
+                    startRss.push_back(shown.after);
+                    startWall.push_back(shown.seconds);
+                    break;
+                }
+                case 3:
+                    startEmptyRss.push_back(shownSide(empty, 0, true, "the start did not draw the empty folder").after);
                     break;
                 default: {
                     const ProcessRun run = RunTimed({"ls", "-l", full});
-                    ls.push_back(run.wall);
-                    lsCpu.push_back(run.cpu);
+                    ls.push_back(run.ok ? run.wall : kNoFigure);
+                    lsCpu.push_back(run.ok ? run.cpu : kNoFigure);
                 }
                 }
             }
         }
     }
     const double perRow = (Median(fullRss) - Median(emptyRss)) / kOpenEntries;
+    const double perRowAtStart = (Median(startRss) - Median(startEmptyRss)) / kOpenEntries;
     state.counters["window_ms"] = Median(ours) * 1000;
     state.counters["window_cpu_ms"] = Median(oursCpu) * 1000;
     state.counters["ls_l_ms"] = Median(ls) * 1000;
     state.counters["ls_l_cpu_ms"] = Median(lsCpu) * 1000;
     state.counters["bytes_per_row"] = perRow;
+    state.counters["bytes_per_row_at_start"] = perRowAtStart;
     state.counters["bytes_per_row_first_open"] = Median(growth);
     std::printf(
-        "\nmedians of %d rounds: the window opens 100k entries until drawn in %.0f ms (CPU %.0f ms), ls -l "
-        "%.0f ms (CPU %.0f ms); resident %.1f MB with 100k rows shown, %.1f MB with an empty folder\n",
+        "\nmedians of %d rounds: a running window opens 100k entries until drawn in %.0f ms (CPU %.0f ms), ls -l "
+        "%.0f ms (CPU %.0f ms); resident %.1f MB with 100k rows shown, %.1f MB with an empty folder; a start "
+        "showing the 100k folder draws it %.0f ms after the window is made, resident %.1f MB (%.1f MB showing an "
+        "empty folder)\n",
         round, Median(ours) * 1000, Median(oursCpu) * 1000, Median(ls) * 1000, Median(lsCpu) * 1000,
-        Median(fullRss) / 1e6, Median(emptyRss) / 1e6);
-    PrintGoal("window opens a 100k folder until drawn / ls -l process: wall", Median(ours) / Median(ls), 1.0);
-    PrintGoal("window opens a 100k folder until drawn / ls -l process: CPU", Median(oursCpu) / Median(lsCpu), 1.0);
-    PrintGoal("resident memory per row, 100k rows vs empty folder, fresh processes", perRow, 400, "B");
+        Median(fullRss) / 1e6, Median(emptyRss) / 1e6, Median(startWall) * 1000, Median(startRss) / 1e6,
+        Median(startEmptyRss) / 1e6);
+    PrintGoal("running window opens a 100k folder until drawn / ls -l: wall", Median(ours) / Median(ls), 0.6);
+    PrintGoal("running window opens a 100k folder until drawn / ls -l: CPU", Median(oursCpu) / Median(lsCpu), 1.0);
+    PrintGoal("resident memory per row, a start showing 100k rows vs an empty folder", perRowAtStart, 400, "B");
+    PrintGoal("resident memory per row, 100k rows vs empty folder, running windows", perRow, 400, "B");
     PrintGoal("resident memory per row, first open in a running window", Median(growth), 400, "B");
 }
 BENCHMARK(BM_ListSortPaintAgainstLs)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -322,7 +351,8 @@ BENCHMARK(BM_TimerGapWhileListing)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--show-once") return ShowOnce(argc, argv);
+    if (argc == 4 && (std::string(argv[1]) == "--show-once" || std::string(argv[1]) == "--start-once"))
+        return ShowOnce(argc, argv);
     return RunViewBenchmarks(
         argc, argv,
         [] {

@@ -1,8 +1,9 @@
 // The search by name, measured in one run on a generated tree (1,000,000 entries; set
 // TROVEX_SEARCH_BENCH_ENTRIES for a quicker run), built once and read once before any timing
 // so every side finds the folders in the cache:
-// - the kit's catalogue search walked bare against `find <root> -xdev -iname '*text*'` as a
-//   whole process with its output to /dev/null (goal: ratio at most 1.3);
+// - the kit's catalogue search walked bare in this process, printed beside `find <root> -xdev
+//   -iname '*text*'` as a whole process with its output to /dev/null (a detail: the goal that
+//   compares with `find` is the deep tree's, whole process against whole process);
 // - a search with few hits (about 0.1%) run by the search thread into an unshown list
 //   against the bare walk, both in this process: what the thread and its rows add to the walk
 //   (goal: ratio at most 2);
@@ -13,8 +14,9 @@
 //   (10 levels of folders, two to a folder, 1,000,000 files spread over them, 0.1% hits; set
 //   TROVEX_SEARCH_BENCH_DEEP_FILES for a quicker run): a fresh window process shows the
 //   tree's parent folder, selects the tree, and Return in its search field searches the
-//   selection, until the search has ended and its rows are drawn in the filter column;
-//   against the whole `find` process, wall and CPU of all threads (goal: at most 1.3).
+//   selection, until the search has ended and its rows are drawn in the filter column; the
+//   whole window process against the whole `find` process, wall and CPU of all threads
+//   (goal: at most 1.3); the time from Return inside that process is printed as a detail.
 // The timed sides take turns in each round, their order swapped every round, and the median
 // of each is compared.
 
@@ -205,8 +207,10 @@ void CompareSparse()
         "thread into an unshown list %.3f s (CPU %.3f s, %lld rows), both in this process, medians of %d\n",
         (long long)expected, Median(finds), Median(findsCpu), Median(walks), Median(walksCpu), Median(tasks),
         Median(tasksCpu), (long long)taskRows, kRounds);
-    PrintGoal("bare walk in process / find -xdev -iname process: wall", Median(walks) / Median(finds), 1.3);
-    PrintGoal("bare walk in process / find -xdev -iname process: CPU", Median(walksCpu) / Median(findsCpu), 1.3);
+    // The walk runs inside this process and `find` is a whole process: a detail, not a goal (the
+    // deep-tree line compares whole processes).
+    std::printf("sparse, detail: bare walk in this process / find process: wall %.2fx, CPU %.2fx\n",
+                Median(walks) / Median(finds), Median(walksCpu) / Median(findsCpu));
     PrintGoal("search thread, unshown list / bare walk, 0.1% hits: wall", Median(tasks) / Median(walks), 2.0);
     PrintGoal("search thread, unshown list / bare walk, 0.1% hits: CPU", Median(tasksCpu) / Median(walksCpu), 2.0);
 }
@@ -354,19 +358,20 @@ void CompareDeep()
     const std::vector<std::string> ours = {Beside(""), "--search-once", parent, "text", std::to_string(hits)};
     RunQuietly(find);   // the folders in the cache for both sides alike
     bench::Sides sides;
-    std::vector<double> process, processCpu;
+    std::vector<double> fromReturn, fromReturnCpu;
     for (int r = 0; r < kRounds; ++r) {
         sides.Round(
             static_cast<size_t>(r),
             [&] {
                 const ProcessRun run = RunTimed(ours, true, {}, true);
-                double wall = -1, cpu = 0;
-                if (!run.ok || std::sscanf(run.out.c_str(), "%lf %lf", &wall, &cpu) != 2)
-                    std::printf("the search in a window failed\n");
-                sides.ours.push_back(wall);
-                sides.oursCpu.push_back(cpu);
-                process.push_back(run.wall);
-                processCpu.push_back(run.cpu);
+                double wall = kNoFigure, cpu = kNoFigure;
+                const bool ok = run.ok && std::sscanf(run.out.c_str(), "%lf %lf", &wall, &cpu) == 2;
+                if (!ok) std::printf("the search in a window failed\n");
+                // The user waits for the whole window process: its start, the search, its rows drawn.
+                sides.ours.push_back(ok ? run.wall : kNoFigure);
+                sides.oursCpu.push_back(ok ? run.cpu : kNoFigure);
+                fromReturn.push_back(ok ? wall : kNoFigure);
+                fromReturnCpu.push_back(ok ? cpu : kNoFigure);
             },
             [&] {
                 const ProcessRun run = RunTimed(find);
@@ -375,11 +380,17 @@ void CompareDeep()
             });
     }
     std::printf(
-        "deep: the search from Return until its rows are drawn %.3f s (CPU %.3f s; its whole window process "
-        "%.3f s, CPU %.3f s), find %.3f s (CPU %.3f s), medians of %d\n",
-        bench::Median(sides.ours), bench::Median(sides.oursCpu), bench::Median(process), bench::Median(processCpu),
-        bench::Median(sides.tool), bench::Median(sides.toolCpu), kRounds);
-    bench::PrintSideGoals(sides, "search in a window, deep tree, 0.1% hits / find -iname", 1.3);
+        "deep: the whole window process (start, Return in the search field, rows drawn, end) %.3f s (CPU %.3f s), "
+        "find %.3f s (CPU %.3f s), medians of %d\n",
+        bench::Median(sides.ours), bench::Median(sides.oursCpu), bench::Median(sides.tool),
+        bench::Median(sides.toolCpu), kRounds);
+    const double findWall = bench::Median(sides.tool), findCpu = bench::Median(sides.toolCpu);
+    std::printf(
+        "deep, detail: in that process, from Return until the rows are drawn %.3f s (CPU %.3f s): %.2fx find's wall, "
+        "%.2fx its CPU\n",
+        bench::Median(fromReturn), bench::Median(fromReturnCpu), bench::Median(fromReturn) / findWall,
+        bench::Median(fromReturnCpu) / findCpu);
+    bench::PrintSideGoals(sides, "search window process, deep tree, 0.1% hits / find process", 1.3);
 }
 
 }   // namespace

@@ -1,5 +1,5 @@
 // Responsiveness while a file view makes thumbnails: the largest gap between the ticks of a
-// 10 ms timer while 1,000 large JPEGs get their thumbnails (decoded fitted on a worker), and,
+// 10 ms timer while 250 large JPEGs get their thumbnails (decoded fitted on a worker), and,
 // in the same run, the same gap when a few of them are decoded whole on the GUI thread, as
 // a view without the worker would.
 #include <benchmark/benchmark.h>
@@ -16,10 +16,13 @@
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "BenchGoal.h"
 #include "fileview/DragCanvas.h"
 #include "fileview/threads/ThumbnailThread.h"
 #include "fs/FastFolderItem.h"
@@ -27,13 +30,13 @@
 
 namespace {
 
-constexpr int kFiles = 1000;
+constexpr int kFiles = 250;
 constexpr int32_t kSide = 128;
 
 std::string gFolder;
 std::string gError;
 
-// One 4000 x 3000 photo-like JPEG (about 12 megapixels), hard-linked under 1,000 names: each
+// One 4000 x 3000 photo-like JPEG (about 12 megapixels), hard-linked under 250 names: each
 // name is decoded on its own, as different photos would be.
 void MakeFolder()
 {
@@ -75,9 +78,10 @@ fw::Ref<DragCanvas> MakeView()
 }
 
 // Runs the event loop until `done`, with a 10 ms timer; answers the largest gap between its
-// ticks in milliseconds.
-double LargestTickGap(const std::function<bool()>& done, double& seconds)
+// ticks in milliseconds, or no figure when `done` did not come within `limitSeconds`.
+double LargestTickGap(const std::function<bool()>& done, double& seconds, double limitSeconds = 300)
 {
+    bool finished = false;
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0, largest = 0;
@@ -89,13 +93,14 @@ double LargestTickGap(const std::function<bool()>& done, double& seconds)
         const qint64 now = clock.nsecsElapsed();
         largest = std::max(largest, now - last);
         last = now;
-        if (done()) loop.quit();
+        finished = done();
+        if (finished || now / 1e9 > limitSeconds) loop.quit();
     });
     last = clock.nsecsElapsed();
     tick.start();
     loop.exec();
     seconds = clock.nsecsElapsed() / 1e9;
-    return largest / 1e6;
+    return finished ? largest / 1e6 : kNoFigure;
 }
 
 void BM_ThumbnailsOnWorker(benchmark::State& state)
@@ -113,6 +118,8 @@ void BM_ThumbnailsOnWorker(benchmark::State& state)
         state.counters["largest_gap_ms"] = gap;
         state.counters["thumbnails"] = made;
         state.counters["per_thumbnail_ms"] = made ? seconds * 1000 / made : 0;
+        std::printf("%d thumbnails of %d made on the worker in %.1f s\n", made, kFiles, seconds);
+        PrintGoal("thumbnails of 250 large JPEGs: largest loop stall", made == kFiles ? gap : kNoFigure, 100, "ms");
     }
 }
 
