@@ -30,13 +30,19 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// Notes when any widget was last painted, once installed as the application's event filter.
+// Notes when any widget was last painted, once installed as the application's event filter;
+// with `shows` set, also the first paint that began while `shows` answered True (what the user
+// waits for was drawn by it), which a check made after the paint cannot miss.
 class PaintWatch : public QObject {
 public:
-    std::chrono::steady_clock::time_point last{};
+    std::chrono::steady_clock::time_point last{}, shown{};
+    std::function<bool()> shows;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) last = std::chrono::steady_clock::now();
+        if (event->type() == QEvent::Paint) {
+            last = std::chrono::steady_clock::now();
+            if (shows && shown == std::chrono::steady_clock::time_point{} && shows()) shown = last;
+        }
         return QObject::eventFilter(watched, event);
     }
 };

@@ -115,9 +115,14 @@ int ShowOnce(int argc, char** argv)
     qApp->installEventFilter(&paints);
     double before = ResidentBytes(), cpu0 = bench::ProcessCpuSeconds();
     auto t0 = Clock::now();
+    fw::Ref<cFileLister> pane;
+    paints.shows = [&] {
+        return pane && pane->ListCount() + 1 == entries && pane->ShownFolder() &&
+               pane->ShownFolder()->POSIXPath() == folder;
+    };
     auto win = fw::New<TrovexWND>(false);
+    pane = win->CanvFileList();
     win->Show();
-    auto pane = win->CanvFileList();
     if (!atStart) {
         WaitFor([&] { return paints.last != Clock::time_point{}; }, 5000);
         QCoreApplication::processEvents();
@@ -128,15 +133,7 @@ int ShowOnce(int argc, char** argv)
         t0 = Clock::now();
         field->fw::RectControl::KeyDown(std::string(1, '\r'));
     }
-    Clock::time_point listed{};
-    const bool drawn = WaitFor(
-        [&] {
-            if (listed == Clock::time_point{} && pane->ListCount() + 1 == entries && pane->ShownFolder() &&
-                pane->ShownFolder()->POSIXPath() == folder)
-                listed = Clock::now();
-            return listed != Clock::time_point{} && paints.last >= listed;
-        },
-        60000);
+    const bool drawn = WaitFor([&] { return paints.shown != Clock::time_point{}; }, 60000);
     const auto t1 = Clock::now();
     const double cpu = bench::ProcessCpuSeconds() - cpu0, after = ResidentBytes();
     std::printf("%.0f %.0f %.9f %.9f\n", before, after, Ms(t0, t1) / 1000, cpu);
