@@ -6,6 +6,7 @@
 #include "host/BrowserHost.h"
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/gui/Application.h"
@@ -20,12 +21,40 @@ constexpr char kLeft = 28, kRight = 29, kUp = 30, kDown = 31;
 
 enum class WebAddress { None, Open, Refused };
 
+// Whether the text begins with "~" standing for the home folder: "~" alone or "~/..." ("~name",
+// another user's home, is not taken).
+bool InHomeForm(const std::string& text)
+{
+    return !text.empty() && text[0] == '~' && (text.size() == 1 || text[1] == '/');
+}
+
+// The typed text with a leading "~" written as the home folder's path, as a shell reads it.
+// Without a home the text stays as typed, and so names nothing.
+std::string ExpandHome(const std::string& text)
+{
+    if (!InHomeForm(text)) return text;
+    const std::string home = SpecialFolder::UserHomePath();
+    if (home.empty()) return text;
+    if (text.size() == 1) return home;
+    return (home == "/" ? std::string() : home) + text.substr(1);
+}
+
+// A path inside the home folder written under "~"; any other path, and every path when the
+// home folder is the root, as it is.
+std::string AbbreviateHome(const std::string& path)
+{
+    const std::string home = SpecialFolder::UserHomePath();
+    if (home.empty() || home == "/" || path.compare(0, home.size(), home) != 0) return path;
+    if (path.size() == home.size()) return "~";
+    return path[home.size()] == '/' ? "~" + path.substr(home.size()) : path;
+}
+
 // Whether Return opens the text as a web address: "://" in its first 10 characters or
 // "www." in its first 14. Only http and https are opened; "www." alone gets "http://".
-// A text that starts with "/" is always a path.
+// A text that starts with "/" or "~/" is always a path.
 WebAddress ReadWebAddress(const std::string& text, std::string& url)
 {
-    if (!text.empty() && text[0] == '/') return WebAddress::None;
+    if (!text.empty() && (text[0] == '/' || InHomeForm(text))) return WebAddress::None;
     const int64_t scheme = InStr(Left(text, 10), "://");
     if (scheme == 0 && InStr(Left(text, 14), "www.") == 0) return WebAddress::None;
     if (scheme > 0) {
@@ -59,9 +88,10 @@ cPathField::cPathField()
 Ref<FolderItem> cPathField::TypedItem(const std::string& text)
 {
     // Only an absolute path names something: the program's working folder has no meaning here.
-    if (text.empty() || text[0] != '/') return nullptr;
+    const std::string path = ExpandHome(text);
+    if (path.empty() || path[0] != '/') return nullptr;
     try {
-        return GetTrueFolderItem(text, PathTypeNative);
+        return GetTrueFolderItem(path, PathTypeNative);
     } catch (...) {
         return nullptr;
     }
@@ -163,12 +193,19 @@ bool cPathField::Narrow(const std::string& text, const std::string& key)
     return OfferCompletion(text + key, list->Cell(0, 0));
 }
 
+std::string cPathField::ChildPath(const Ref<FolderItem>& folder, const std::string& name) const
+{
+    std::string path = FileCommands::GetRealSafePath(folder);
+    // A folder reached from "~" keeps being written under it, as the user typed it.
+    if (InHomeForm(listedText_)) path = AbbreviateHome(path);
+    if (path.empty() || path.back() != '/') path += "/";
+    return path + name;
+}
+
 bool cPathField::OfferCompletion(const std::string& typed, const std::string& name)
 {
     if (!FileCommands::FileIsOK(pcurrFolder)) return false;
-    std::string full = FileCommands::GetRealSafePath(pcurrFolder);
-    if (full.empty() || full.back() != '/') full += "/";
-    full += name;
+    const std::string full = ChildPath(pcurrFolder, name);
     const std::string rest = Completion::Rest(name, LastSegment(typed));
     Offer offer{typed + rest, full, typed, static_cast<int32_t>(Len(typed)), static_cast<int32_t>(Len(rest))};
     // The list stays open on the one name, so that a key that leaves it finds the others.
@@ -211,9 +248,7 @@ void cPathField::ListingArrived(const Ref<FolderItem>& folder)
         list->ShowRows(Completion::Narrow(matches, LastSegment(text)));
         return;
     }
-    std::string path = FileCommands::GetRealSafePath(folder);
-    if (path.empty() || path.back() != '/') path += "/";
-    path += matches[0];
+    const std::string path = ChildPath(folder, matches[0]);
     ShowTyped(path + after.substr(slash));
     const Ref<FolderItem> next = TypedItem(path);
     if (FileCommands::FileIsOK(next)) OpenCompletion(next, path);
@@ -280,9 +315,7 @@ Ref<cAutoCompleteList> cPathField::OpenList() const
 void cPathField::SetAutoCompleteFolder(const std::string& name)
 {
     if (!FileCommands::FileIsOK(pcurrFolder)) return;
-    std::string path = FileCommands::GetRealSafePath(pcurrFolder);
-    if (path.empty() || path.back() != '/') path += "/";
-    Text = path + name;
+    Text = ChildPath(pcurrFolder, name);
     CloseCompletion();
     SetFocus();
     SelStart = static_cast<int32_t>(Len(Text()));

@@ -2,7 +2,7 @@
 
 // The path field at the top of a browser window: it shows the current folder's path, goes
 // to a typed path or opens a typed web address on Return, completes folder names from the
-// completion window (WNDAutoComplete) opened by typing "/", takes a dropped folder's path
+// completion window (WNDAutoComplete) opened by typing "/" ("~" is the home folder), takes a dropped folder's path
 // and keeps the window's snap-back folder. It tells its window only through GoToFolder.
 
 #include <functional>
@@ -57,7 +57,8 @@ private:
     using fw::RectControl::KeyDown;
     using fw::RectControl::LostFocus;
 
-    // The item the text names: nil unless it is an absolute path.
+    // The item the text names: nil unless it is an absolute path, or one under "~" (the home
+    // folder) as a shell reads it.
     static fw::Ref<fw::FolderItem> TypedItem(const std::string& text);
     void ReturnWithoutList(const std::string& text);
     // Raises GoToFolder with the typed item, and says so when the text names nothing.
@@ -70,6 +71,8 @@ private:
     // The completion list while this field has the window open, else nil.
     fw::Ref<cAutoCompleteList> OpenList() const;
     bool Narrow(const std::string& text, const std::string& key);
+    // The path of `folder`'s member `name`, written under "~" when the folder was typed so.
+    std::string ChildPath(const fw::Ref<fw::FolderItem>& folder, const std::string& name) const;
     // Shows `typed` followed, selected, by the rest of the one name left, so that the next
     // key goes after what was typed. False when pcurrFolder is gone.
     bool OfferCompletion(const std::string& typed, const std::string& name);

@@ -111,13 +111,17 @@ bool TrovexWND::EditableCell1_KeyDown(const std::string& key)
 void TrovexWND::EditableCell1_LostFocus()
 {
     const fw::Ref<EditableCell> cell = EditableCell1();
-    const std::string text = cell->Text();
+    std::string text = cell->Text();
     // A name longer than the file system takes is refused before the rename; the field stays
-    // open with the typed name, so the user can shorten it.
+    // open with the typed name, so the user can shorten it. Told once, a user who leaves the
+    // field with the same name ends the edit: the item keeps its name.
     if (const fw::Ref<fw::FolderItem> file = cell->GetFile(); !text.empty() && FileCommands::FileIsOK(file)) {
         const fw::Ref<fw::FolderItem> parent = file->Parent();
         const long limit = parent ? NameLimit(parent->NativePath()) : 255;
-        if (static_cast<long>(text.size()) > limit) {
+        if (static_cast<long>(text.size()) > limit && cell->WasRefused(text)) {
+            text.clear();
+        } else if (static_cast<long>(text.size()) > limit) {
+            cell->Refuse(text);
             fw::Beep();
             fw::MsgBox(fw::Replace(Localization::kNameTooLong(), "^0", std::to_string(limit)));
             // Back to the field once the focus change under way has ended: taken back inside

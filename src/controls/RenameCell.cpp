@@ -20,6 +20,7 @@ EditableCell::~EditableCell() = default;
 void EditableCell::SetFileRecord(const Ref<FastFolderItem>& record)
 {
     Ref<FolderItem> file = record->myFile();
+    refused_.reset();
     sFile = file ? file->GetSaveInfo(nullptr, 0) : std::string();
     Text = record->Name;
     TextFont = MGlobals::ListTextFont;

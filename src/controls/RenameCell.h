@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controls/SelectAllField.h"
@@ -54,6 +55,11 @@ public:
     // The file the reference finds again (moved or renamed), nil when none.
     virtual fw::Ref<fw::FolderItem> GetFile();
 
+    // A name the owner refused in this edit (too long), so that the user is told once per
+    // attempt: whether `text` is the name last refused, and the refusal of one.
+    bool WasRefused(const std::string& text) const { return refused_ && *refused_ == text; }
+    void Refuse(const std::string& text) { refused_ = text; }
+
 protected:
     virtual void Event_LostFocus();
     virtual void Event_GotFocus() {}
@@ -66,6 +72,7 @@ private:
     using SelectAllField::GotFocus;
     using SelectAllField::TextChange;
 
+    std::optional<std::string> refused_;   // cleared by each item loaded
     std::shared_ptr<void> listParent_;
     std::function<fw::Ref<cColumnWidths>()> parentWidths_;
     std::function<int32_t()> parentIconSize_;

@@ -30,6 +30,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/NullBrowserHost.h"
+#include "support/ScopedEnv.h"
 #include "support/TestHarness.h"
 
 using fw::Ref;
@@ -478,9 +479,15 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
         {"ftp://example.org", "", "", 1},
         {"data://x", "", "", 1},
         {"javascript://x", "-", "", 0, true},   // "://" past the first 10 characters: not an address
-        {"trovex", "", "", 0},                  // the puzzle's word opens nothing else
+        {"~", t.path(), "", 0},                 // "~" is the home folder, here the fixture
+        {"~/alpha", t / "alpha", "", 0},
+        {"~/www.x", t / "www.x", "", 0},             // under "~" a path too
+        {"~/nothing", t / "nothing", "", 0, true},   // said as typed
+        {"~nobody", "-", "", 0, true},               // another user's home is not read
+        {"trovex", "", "", 0},                       // the puzzle's word opens nothing else
         {"TroVex", "", "", 0},
     };
+    testfs::ScopedEnv home("HOME", t.path());
     int32_t puzzles = 0;
     testsupport::NullBrowserHost host;
     testsupport::HostRegistration registered(host);
@@ -522,6 +529,36 @@ TEST_F(PathFieldTest, ReturnWithoutTheList)
     Key(Keys::Return);
     EXPECT_EQ(fw::BeepCount() - beeps, 1);
     EXPECT_EQ(field().Text(), "https://example.org");
+}
+
+// Typed at the start, "~" is the home folder for the completion too: "~/" lists it, and what the
+// completion writes stays under "~" as the user typed it.
+TEST_F(PathFieldTest, ATildeCompletesInTheHomeFolder)
+{
+    testfs::ScopedEnv home("HOME", t.path());
+    testfs::DialogRecorder dialogs;
+    field().Text = "";
+    Key("~");
+    Key("/");
+    WaitListed();
+    EXPECT_TRUE(field().pAutoCompleteVisible);
+    EXPECT_EQ(Sorted(Rows()), Sorted({"Amber", "alpha", "alps", "beta", "hiddenness", "www.x", kOdd}));
+    for (const char* k : {"a", "l", "p", "h"}) Key(k);
+    EXPECT_EQ(field().Text(), "~/alpha");
+    EXPECT_EQ(field().SelLength(), 1);
+    Key("/");   // takes the offer and lists that folder, whose one name is offered
+    WaitListed();
+    EXPECT_EQ(field().Text(), "~/alpha/inner");
+    EXPECT_EQ(field().SelLength(), 5);
+    EXPECT_EQ(Rows(), Names{"inner"});
+    Key(Keys::Tab);
+    EXPECT_EQ(field().Text(), "~/alpha/inner");
+    EXPECT_FALSE(WNDAutoComplete::OpenInstance());
+    Key(Keys::Return);
+    ASSERT_EQ(win->gone.size(), 1u);
+    ASSERT_TRUE(win->gone[0]);
+    EXPECT_EQ(win->gone[0]->NativePath(), t / "alpha/inner");
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
 }
 
 TEST_F(PathFieldTest, WithoutAquaTheKeysOnlyEdit)

@@ -22,6 +22,7 @@
 #include "platform/fw/controls/ProgressWheel.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/ModalKeys.h"
 #include "support/TestHarness.h"
 #include "tools/filters/FilterFolderDRW.h"
 #include "tools/filters/NewFilterWND.h"
@@ -354,6 +355,41 @@ TEST_F(FilterColumnTest, TheNewFilterRowOpensTheEditorAndListsOnce)
     EXPECT_NE(again.get(), editor.get());
     EXPECT_EQ(again->pFilterWindow.lock().get(), drawer.get());
     again->Close();
+}
+
+// A click on the drawer's add button opens the editor as a movable modal dialog: Qt's modal
+// window, with a title bar to move it by, over the drawer it remembers. The user's Escape goes
+// to it and cancels it.
+TEST_F(FilterColumnTest, TheAddButtonOpensTheEditorAsAMovableModalDialog)
+{
+    ShowColumn();
+    const auto drawer = Drawer();
+    const auto add = drawer->BTNAddRemove();
+    std::weak_ptr<fw::Window> editor;
+    bool wasEditor = false, dialogWithTitle = false;
+    FilterFolderDRW* remembered = nullptr;
+    testsupport::ModalWatch user([&](QWidget& modal) {
+        if (auto* filter = dynamic_cast<NewFilterWND*>(fw::Window::FromWidget(&modal))) {
+            editor = filter->shared_from_this();
+            wasEditor = true;
+            remembered = filter->pFilterWindow.lock().get();
+        }
+        dialogWithTitle =
+            (modal.windowFlags() & Qt::WindowType_Mask) == Qt::Dialog && (modal.windowFlags() & Qt::WindowTitleHint);
+        testsupport::KeyToWindow(*modal.windowHandle(), Qt::Key_Escape);
+    });
+
+    fw::test::Click(*drawer, add->Left() + 4, add->Top() + add->Height() / 2);
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return user.Acted(); }));
+    ASSERT_TRUE(wasEditor) << "the modal window is the filter editor";
+    EXPECT_TRUE(dialogWithTitle);
+    EXPECT_EQ(remembered, drawer.get());
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        const auto open = editor.lock();
+        return !open || !open->IsOpen();
+    }));
+    EXPECT_FALSE(user.GaveUp());
 }
 
 // A drawer narrowed to its least width counts as hidden: it stays, and the next command

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QLabel>
+#include <QtTest/QTest>
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "PaneFixture.h"
+#include "bars/PathField.h"
 #include "controls/RenameCell.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
@@ -154,6 +156,46 @@ TEST_F(TrovexWNDRenameTest, ANameTooLongKeepsTheFieldOpen)
     EXPECT_EQ(dialogs.texts.size(), 1u);
     ExpectFieldIdle();
     ASSERT_EQ(::rename(At(n255).c_str(), At("alpha.txt").c_str()), 0);
+}
+
+// The box comes once per attempt: a changed name that is still too long is told again, but
+// leaving the field with the name it was told of ends the edit. The item keeps its name and
+// the click's target keeps the focus and what is typed into it.
+TEST_F(TrovexWNDRenameTest, LeavingTheFieldAfterTheTooLongBoxEndsTheEditWithTheOldName)
+{
+    const std::string n257 = std::string(253, 'n') + ".txt";
+    ASSERT_EQ(::pathconf(FixturePath().c_str(), _PC_NAME_MAX), 255);
+    const auto before = testfs::Snap(FixturePath());
+    testfs::DialogRecorder dialogs;
+    auto told = [&](size_t boxes) {
+        EXPECT_EQ(dialogs.texts.size(), boxes) << dialogs.All();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Cell()->Visible() && Cell()->HasFocus(); }, 10000));
+    };
+
+    StartAndType("alpha.txt", n257);
+    ft::KeyPress(*w, K(Keys::Return));
+    told(1);
+    ft::KeyPress(*w, K(Keys::Backspace));   // 256 bytes: a new attempt, still too long
+    ft::KeyPress(*w, K(Keys::Return));
+    told(2);
+
+    const auto field = w->PathField();
+    // A press as the window system delivers it, which moves the focus as a user's click does.
+    const QPoint at(field->Left() + 20, field->Top() + field->Height() / 2);
+    QWidget* under = w->content()->childAt(at);
+    ASSERT_TRUE(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(w->content(), at));
+    ft::TypeText(*w, "x");
+    EXPECT_EQ(dialogs.texts.size(), 2u) << dialogs.All();
+    ExpectFieldIdle();
+    EXPECT_TRUE(field->fw::RectControl::HasFocus());
+    EXPECT_NE(field->Text().find('x'), std::string::npos) << field->Text();
+    EXPECT_EQ(testfs::Diff(before, testfs::Snap(FixturePath())), "");
+    // The next rename starts afresh.
+    StartAndType("alpha.txt", "omega.txt");
+    ft::KeyPress(*w, K(Keys::Return));
+    EXPECT_TRUE(testfs::Exists(At("omega.txt")));
+    ASSERT_EQ(::rename(At("omega.txt").c_str(), At("alpha.txt").c_str()), 0);
 }
 
 // The same refusal through the real message box, answered by Return as a user would: once the

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QWindow>
 #include <QTimer>
 
 #include <unistd.h>
@@ -280,6 +283,41 @@ TEST_F(DeleteWindow, SeveralRowsShowOneRisingCount)
         EXPECT_EQ(samples[i].maximum, static_cast<int32_t>(total));
         EXPECT_LE(samples[i].value, samples[i].maximum);
     }
+}
+
+// A stop key during the first of several rows ends the whole run: a user who stops a delete
+// wants nothing more deleted, so the rows after it stay on disk, and the window closes.
+TEST_F(DeleteWindow, AStopDuringTheFirstRowKeepsTheRowsAfterIt)
+{
+    if (!testfs::InChild())
+        return testfs::RunInChild(
+            {"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e", "inject=unlinkat:delay_exit=5000"});
+    // Rows go from the last to the first: "slow" first, whose 600 files take three seconds at least.
+    testfs::MakeDir(src + "/slow");
+    for (int i = 0; i < 600; ++i) testfs::WriteFile(src + "/slow/f" + std::to_string(i), "x");
+    w->AddItems(ItemsOf({"f1", "dir", "slow"}));
+    ASSERT_EQ(Rows(), (Names{"f1", "dir", "slow"}));
+    // Esc in the progress window once it shows, as the user presses it.
+    QTimer poke;
+    bool sent = false;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (sent || !CopyWND::InstanceOpen()) return;
+        sent = true;
+        QCoreApplication::postEvent(CopyWND::Instance()->host()->windowHandle(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    poke.start(5);
+    testfs::DialogRecorder dialogs;
+    w->p1()->Push();
+    poke.stop();
+
+    EXPECT_TRUE(sent) << "the progress window appeared";
+    EXPECT_TRUE(testfs::Exists(src + "/slow")) << "stopped before its end";
+    EXPECT_EQ(testfs::ReadFile(src + "/f1"), "f1");
+    EXPECT_EQ(testfs::ReadFile(src + "/dir/child"), "child");
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.All();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(CopyWND::InstanceOpen());
 }
 
 // An emptied list still asks, then tells the pane and closes.

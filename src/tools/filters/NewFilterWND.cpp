@@ -22,12 +22,26 @@ constexpr int64_t kPkgInfoBytes = 8;
 NewFilterWND::NewFilterWND() { Construct(); }
 NewFilterWND::~NewFilterWND() = default;
 
-fw::Ref<NewFilterWND> NewFilterWND::Instance() { return fw::SharedWindow(gInstance); }
+fw::Ref<NewFilterWND> NewFilterWND::Instance()
+{
+    const auto open = gInstance.lock();
+    const bool wasOpen = open && open->IsOpen();
+    fw::Ref<NewFilterWND> w = fw::SharedWindow(gInstance);
+    // Modal from the start, never first an ordinary window.
+    if (!wasOpen) w->Show();
+    return w;
+}
+
+void NewFilterWND::Show() { ShowModalReturning(); }
 
 void NewFilterWND::Layout()
 {
-    kit::Apply(*this,
-               {.title = Localization::kNewFilter(), .placement = 3, .width = 418, .height = 163, .liveResize = true});
+    kit::Apply(*this, {.title = Localization::kNewFilter(),
+                       .placement = 3,
+                       .width = 418,
+                       .height = 163,
+                       .liveResize = true,
+                       .visible = false});
 }
 
 void NewFilterWND::CreateControls()

@@ -32,6 +32,9 @@ public:
 
     // The open editor, or a new one, which is shown at once.
     static fw::Ref<NewFilterWND> Instance();
+    // Shows the editor as a movable modal dialog: the other windows wait until it closes, while
+    // the caller goes on at once (the drawer stores itself in pFilterWindow after showing it).
+    void Show();
 
     // The date of the two date criteria; nil after the date editor was cancelled.
     fw::Ref<fw::Date> pDate;

@@ -92,6 +92,8 @@ std::string UserDir(const std::string& key)
 
 Ref<FolderItem> UserHome() { return ExistingFolder(HomePath()); }
 
+std::string UserHomePath() { return HomePath(); }
+
 Ref<FolderItem> Desktop()
 {
     std::string d = UserDir("DESKTOP");

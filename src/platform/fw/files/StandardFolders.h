@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/fw/files/FolderItem.h"
 
 namespace fw {
@@ -9,6 +11,8 @@ namespace fw {
 // $XDG_DATA_HOME/Trash/files, Applications /usr/share/applications, Temporary $TMPDIR.
 namespace SpecialFolder {
 Ref<FolderItem> UserHome();
+// The home folder's path as the environment names it, without looking at the disk; "" when none.
+std::string UserHomePath();
 Ref<FolderItem> Desktop();
 Ref<FolderItem> Documents();
 Ref<FolderItem> Preferences();
