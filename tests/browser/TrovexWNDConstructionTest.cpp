@@ -22,6 +22,7 @@
 #include "core/MenuAccessors.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fileview/model/DragPic.h"
 #include "prefs/PreferenceKeys.h"
 #include "support/EventWait.h"
 #include "support/StatWatch.h"
@@ -197,6 +198,29 @@ TEST_F(Construction, NewWindowShowsWholeWhileItsHomeIsRead)
     EXPECT_EQ(Names(w->CanvFileList()), (std::vector<std::string>{"held.txt", "inhome"}));
     EXPECT_EQ(w->CanvFileList()->ListingNumber(), 1u);
     EXPECT_FALSE(w->CanvFileList()->ShowsBusyWheel());
+    w->Close();
+}
+
+// Drawing the tree's volume rows (with their eject badge) looks at no volume: a volume that does
+// not answer holds up no paint of the window.
+TEST_F(Construction, TreeVolumeRowsPaintWithoutReadingTheVolume)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    const std::string disk = temp / "Disk";
+    testfs::MakeDir(disk);
+    if (!testfs::MountTmpfs(disk, "size=1m")) return testfs::SkipInChild("tmpfs mount failed");
+    auto w = NewWindow();
+    w->Show();
+    auto tree = w->List1();
+    fw::Ref<DragPic> row;
+    for (int32_t i = 2; i <= tree->ListCount() && !row; ++i)
+        if (tree->GetItemDepth(i) == 1 && tree->GetFileRef(i)->NativePath() == disk) row = tree->Item(i);
+    ASSERT_TRUE(row) << "the tmpfs is a root of the tree";
+
+    tree->ScrollPositionY = row->y;
+    testsupport::StatWatch watch;
+    tree->PaintNow();
+    for (const std::string& path : watch.OnWindowThread()) EXPECT_NE(path, disk);
     w->Close();
 }
 
