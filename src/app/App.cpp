@@ -140,6 +140,7 @@ void App::Event_Open()
                                                  " browser windows were saved; the " + std::to_string(opened) +
                                                  " in front were opened, the other " +
                                                  std::to_string(notOpened_.size()) + " stay saved.");
+    windowsAtStart_ = std::max<int64_t>(opened, 1);
     // The windows mostly list the same folders above their own, each folder once for all.
     startReads_.emplace();
     for (int64_t n = last; n >= 0; --n) {

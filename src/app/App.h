@@ -75,6 +75,9 @@ protected:
         class App& app_;
     };
 
+    // How many browser windows this start opens, once Open has read the settings (0 before).
+    int64_t WindowsAtStart() const { return windowsAtStart_; }
+
 private:
     void AnswerQueuedEvent(const std::string& eventID);
     // Whether a quit waits among the held requests; answering it drops the others.
@@ -98,6 +101,7 @@ private:
     std::vector<fw::Ref<fw::XmlNode>> notRestored_;
     // The saved windows past the most a start opens, front first; saved again behind the others.
     std::vector<fw::Ref<fw::XmlNode>> notOpened_;
+    int64_t windowsAtStart_ = 0;
 };
 
 // The running application object; raises NilObjectException when there is none or it is not

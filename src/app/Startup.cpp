@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,46 +39,59 @@ public:
     }
 };
 
-// The restore benchmark times a real start through TROVEX_REPORT_RESTORED_PAINT: once every
-// browser window that start-up opened has painted, the program prints "restored <windows>
+// The start benchmarks time a real start through TROVEX_REPORT_RESTORED_PAINT: once every
+// browser window that start-up opens has painted, the program prints "restored <windows>
 // painted, cpu <seconds>" (the CPU time of all its threads so far) on its standard output and
 // quits. A window counts once its first repaint has ended and been handed to the window
-// system; later repaints (its rows listed, say) are not waited for.
+// system; later repaints (its rows listed, say) are not waited for. A window paints while its
+// folder is read, which may be before Open returns: the line is printed then, and the quit
+// waits for Open's end.
 class AppReportingRestoredPaint : public App, public QObject {
 public:
     void Event_Open() override
     {
-        // Open shows each window and lets the loop run: some paint before it returns.
         qApp->installEventFilter(this);
         {
             AppleEventsHeld held(*this);
             App::Event_Open();
         }
         opened_ = true;
-        for (int32_t i = 0; i < fw::WindowCount(); ++i) {
-            fw::Ref<fw::Window> w = fw::WindowAt(i);
-            if (w && w->host() && BrowserHost::Get() && BrowserHost::Get()->IsBrowserWindow(*w) &&
-                !painted_.count(w->host()))
-                waiting_.insert(w->host());
-        }
-        if (waiting_.empty()) ReportSoon();
+        if (reported_) Quit();
+        else if (!reporting_) ReportOnceAllPainted();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        // A window being made is not listed among the windows yet: it is known by its widget.
         QWidget* window = static_cast<QWidget*>(watched)->window();
-        if (!opened_) painted_.insert(window);
-        else if (waiting_.erase(window) && waiting_.empty()) ReportSoon();
+        const fw::Window* w = fw::Window::FromWidget(window);
+        if (w && BrowserHost::Get() && BrowserHost::Get()->IsBrowserWindow(*w)) painted_.insert(window);
+        ReportOnceAllPainted();
         return false;
     }
 
 private:
-    // A repaint draws the whole window and hands it on before it returns to the loop: the
-    // loop's next turn comes after the last window's picture was handed on.
-    void ReportSoon()
+    // While Open makes the windows, as many as the start opens must have painted; after it,
+    // every browser window there is.
+    void ReportOnceAllPainted()
     {
+        if (reporting_) return;
+        if (!opened_) {
+            const int64_t expected = WindowsAtStart();
+            if (expected == 0 || static_cast<int64_t>(painted_.size()) < expected) return;
+        } else {
+            for (int32_t i = 0; i < fw::WindowCount(); ++i) {
+                fw::Ref<fw::Window> w = fw::WindowAt(i);
+                if (w && w->host() && BrowserHost::Get() && BrowserHost::Get()->IsBrowserWindow(*w) &&
+                    !painted_.count(w->host()))
+                    return;
+            }
+        }
+        // A repaint draws the whole window and hands it on before it returns to the loop: the
+        // loop's next turn comes after the last window's picture was handed on.
+        reporting_ = true;
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] { Report(); });
     }
@@ -87,13 +101,14 @@ private:
         struct rusage ru {};
         ::getrusage(RUSAGE_SELF, &ru);
         const double cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-        std::printf("restored %d painted, cpu %.6f\n", fw::WindowCount(), cpu);
+        std::printf("restored %zu painted, cpu %.6f\n", painted_.size(), cpu);
         std::fflush(stdout);
-        Quit();
+        reported_ = true;
+        if (opened_) Quit();
     }
 
-    bool opened_ = false;
-    std::set<QWidget*> painted_, waiting_;
+    bool opened_ = false, reporting_ = false, reported_ = false;
+    std::set<QWidget*> painted_;
 };
 
 std::unique_ptr<class App> MakeApp()

@@ -15,8 +15,13 @@
 
 TrovexWND::TrovexWND(bool newWindow)
 {
+    // Shown once it is whole: its bars, tab and tree are there when its folder's read begins.
+    hiddenUntilWhole_ = true;
     Construct();
     ConstructNew(newWindow);
+    hiddenUntilWhole_ = false;
+    Visible = true;
+    ListStartFolder();
 }
 
 TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
@@ -35,6 +40,7 @@ TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
     RestoreFrom(node);
     hiddenUntilWhole_ = false;
     Visible = true;
+    ListStartFolder();
 }
 
 TrovexWND::~TrovexWND() = default;

@@ -421,8 +421,13 @@ protected:
 private:
     // ---- Construction and saved state (TrovexWNDConstruction.cpp, TrovexWNDSavedState.cpp) ----
     // The body both constructors share (the Boolean constructor's own work).
-    // `start`, when given, is shown first in place of the start-up rule's folder.
+    // `start`, when given, is shown first in place of the start-up rule's folder. The pane
+    // is not listed yet: each constructor calls ListStartFolder once its window shows whole.
     void ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start = nullptr);
+    // Lists the start folder in the pane, unless another navigation came first.
+    void ListStartFolder();
+    uint64_t startStep_ = 0;
+    fw::Ref<fw::FolderItem> startFolder_;
     // The saved state of a "TrovexWindow" element, applied after ConstructNew(false).
     void RestoreFrom(const fw::Ref<fw::XmlNode>& node);
     // Applies the saved bounds (fitted to the screens first), divider and shelf.
@@ -451,6 +456,9 @@ private:
     static fw::Ref<fw::FolderItem> HomeOrRoot();
     // Whether the folder is the Desktop (the tree's special top level); an invalid one is.
     static bool IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder);
+    // Home's tree (`show` opened under `root`) and its current folder, made before the pane
+    // reads: answers the folder the pane is to list.
+    fw::Ref<fw::FolderItem> OpenHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
     // Each navigation takes the next step number. The pane's read lets the user start another
     // navigation; a step that finds a newer one begun when its read ends leaves the tree, the
@@ -527,8 +535,8 @@ private:
     // runs no action (the button under it may show another link by then).
     bool shelfPressSpent_ = false;
     bool shelfClickSpent_ = false;
-    // A restored window stays hidden until it is whole, so its first paint is at its saved
-    // size and with its folders listed.
+    // A window stays hidden until it is whole, so its first paint is at its saved size, with
+    // its bars and tabs; its pane then reads its folder as a navigation does.
     bool hiddenUntilWhole_ = false;
     // The button closed last: its own mouse handling may still be running.
     fw::Ref<NavLink> closedShelfLink_;

@@ -3,6 +3,8 @@
 
 #include "browser/TrovexWND.h"
 
+#include <utility>
+
 #include "bars/HIToolbar.h"
 #include "bars/MyCarbonAppevents.h"
 #include "bars/Tabs.h"
@@ -70,15 +72,22 @@ void TrovexWND::ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start)
                 if (FileCommands::FileIsOK(saved)) start = saved;
             }
         }
-        GoHome(start, fw::SpecialFolder::Desktop());
+        startStep_ = BeginNavigation();
+        startFolder_ = OpenHome(start, fw::SpecialFolder::Desktop());
 
         if (newWindow) {
             const int32_t theme = PreferenceKeys::SelectedTheme();
             if (theme > -1) SetTheme(theme, false);
             else ApplyBuiltInTheme();
             ShowLinksBar(PreferenceKeys::LinksSize());
-            if (MGlobals::pUseTabs) CreateNewTab(IsDesktopFolder(start) ? HomeOrRoot() : start, true);
-            else ShowHideTabBar(false);
+            // The first tab is on the folder the window shows: selected, not listed again.
+            if (MGlobals::pUseTabs) {
+                CreateNewTab(startFolder_, false);
+                if (auto bar = TabBar(); bar && bar->TabCount() > 0)
+                    bar->SelectTab(bar->TData[bar->TabCount() - 1], false, true);
+            } else {
+                ShowHideTabBar(false);
+            }
         }
         // A tab bar shown from the start never moved the search group onto the path row.
         AlignPathRow();
@@ -92,4 +101,11 @@ void TrovexWND::ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start)
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "TrovexWND.Open");
     }
+}
+
+void TrovexWND::ListStartFolder()
+{
+    const fw::Ref<fw::FolderItem> folder = std::move(startFolder_);
+    startFolder_ = nullptr;
+    if (!Superseded(startStep_)) ListInPane(startStep_, folder);
 }

@@ -15,6 +15,7 @@
 #include "platform/fw/runtime/EventLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -167,9 +168,13 @@ void TrovexWND::GoUp()
 void TrovexWND::GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root)
 {
     const uint64_t step = BeginNavigation();
+    ListInPane(step, OpenHome(std::move(show), std::move(root)));
+}
+
+fw::Ref<fw::FolderItem> TrovexWND::OpenHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root)
+{
     auto tree = List1();
-    auto pane = CanvFileList();
-    if (pane) pane->DeleteAllFiles();
+    if (auto pane = CanvFileList()) pane->DeleteAllFiles();
     if (tree) {
         tree->NoUpdate = true;
         tree->DeleteAllFiles();
@@ -186,12 +191,14 @@ void TrovexWND::GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> roo
         else tree->InsertFolderContents(-1, 1, root, 1);
         tree->ExpandParents(target);
     }
-    if (ListInPane(step, target)) SetCurrFolder(target);
-
+    // The window names where it goes and shows its tree while the pane reads, as the other
+    // navigations do.
+    SetCurrFolder(target);
     if (tree) {
         tree->NoUpdate = false;
         if (tree->Width > 25) tree->Update();
     }
+    return target;
 }
 
 void TrovexWND::Reload()

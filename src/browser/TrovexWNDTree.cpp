@@ -48,11 +48,12 @@ bool IsCurrent(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<fw::FolderIt
     return current && FileCommands::EqualMBS(folder, current);
 }
 
-// Rows 0 and 1 (the start volume and the home) are never ejected.
+// Rows 0 and 1 (the start volume and the home) are never ejected. The row's own record says
+// whether it is a volume: drawing looks at no volume, which may not answer.
 bool IsVolumeRow(int32_t index, const fw::Ref<DragPic>& item)
 {
     if (index < 2 || !item || item->Depth != 1) return false;
-    auto record = item->FileRecord();
+    auto record = item->GetNativeFileRecord();
     return record && record->IsVolume;
 }
 

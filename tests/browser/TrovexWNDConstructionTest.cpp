@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QTimer>
+#include <QWidget>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +22,10 @@
 #include "core/MenuAccessors.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fileview/model/DragPic.h"
 #include "prefs/PreferenceKeys.h"
+#include "support/EventWait.h"
+#include "support/StatWatch.h"
 
 namespace {
 
@@ -114,6 +123,104 @@ TEST_F(Construction, MissingHomeOpensOnRoot)
     EXPECT_EQ(Shown(*w), "/");
     EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), "/");
     EXPECT_FALSE(w->CanvFileList()->NoUpdate);
+    w->Close();
+}
+
+// A new window shows whole while its home is read, as after a navigation: its tab, path field,
+// title and tree are there and it has painted its empty pane with the busy wheel before the
+// read ends, and the home is read once.
+TEST_F(Construction, NewWindowShowsWholeWhileItsHomeIsRead)
+{
+    testfs::MakeDir(HomePath() + "/inhome");
+    testfs::WriteFile(HomePath() + "/held.txt", "x");
+    TrovexWND* made = nullptr;
+    TrovexWND::SetControlsMadeHookForTesting([&](TrovexWND& w) { made = &w; });
+
+    // The pane's paints while it shows the wheel: what the screen got during the read.
+    struct PanePaints : QObject {
+        TrovexWND*& window;
+        int wheel = 0;
+        explicit PanePaints(TrovexWND*& w) : window(w) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && window && window->CanvFileList() &&
+                watched == window->CanvFileList()->widget() && window->CanvFileList()->ShowsBusyWheel())
+                ++wheel;
+            return false;
+        }
+    } paints(made);
+    qApp->installEventFilter(&paints);
+
+    struct Seen {
+        bool held = false, painted = false, visible = false, treeDrawn = false;
+        int32_t rows = -1, treeRows = -1, tabs = 0;
+        std::string tab, path, title, treeTop;
+    } seen;
+    testsupport::StatWatch watch("held.txt");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (seen.held || !made || !watch.Holding()) return;
+        seen.held = true;
+        poll.stop();
+        seen.painted = testsupport::WaitUntil([&] { return paints.wheel > 0; });
+        seen.visible = made->host()->isVisible();
+        seen.rows = made->CanvFileList()->ListCount() + 1;
+        const auto bar = made->TabBar();
+        seen.tabs = bar->TabCount();
+        if (const auto tab = bar->ActiveTab()) seen.tab = tab->GetFile()->NativePath();
+        seen.path = made->PathField()->Text();
+        seen.title = made->host()->windowTitle().toStdString();
+        const auto tree = made->List1();
+        seen.treeDrawn = !tree->NoUpdate;
+        seen.treeRows = tree->ListCount() + 1;
+        if (tree->ListCount() >= 0) seen.treeTop = tree->GetFileRef(0)->NativePath();
+        watch.LetGo();
+    });
+    poll.start(1);
+    auto w = fw::New<TrovexWND>(true);
+    watch.LetGo();
+    qApp->removeEventFilter(&paints);
+    TrovexWND::SetControlsMadeHookForTesting(nullptr);
+
+    ASSERT_TRUE(seen.held) << "the home's read was never held";
+    EXPECT_TRUE(seen.painted) << "the pane did not paint its wheel during the read";
+    EXPECT_TRUE(seen.visible);
+    EXPECT_EQ(seen.rows, 0);
+    EXPECT_EQ(seen.tabs, 1);
+    EXPECT_EQ(seen.tab, HomePath());
+    EXPECT_EQ(seen.path, HomePath());
+    EXPECT_EQ(seen.title, fw::FolderItem::FromPath(HomePath())->DisplayName());
+    EXPECT_TRUE(seen.treeDrawn);
+    EXPECT_GE(seen.treeRows, 2);   // "/" and the Trash at least
+    EXPECT_EQ(seen.treeTop, "/");
+
+    // Once read, the home shows as before, read by one listing only.
+    EXPECT_EQ(Names(w->CanvFileList()), (std::vector<std::string>{"held.txt", "inhome"}));
+    EXPECT_EQ(w->CanvFileList()->ListingNumber(), 1u);
+    EXPECT_FALSE(w->CanvFileList()->ShowsBusyWheel());
+    w->Close();
+}
+
+// Drawing the tree's volume rows (with their eject badge) looks at no volume: a volume that does
+// not answer holds up no paint of the window.
+TEST_F(Construction, TreeVolumeRowsPaintWithoutReadingTheVolume)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    const std::string disk = temp / "Disk";
+    testfs::MakeDir(disk);
+    if (!testfs::MountTmpfs(disk, "size=1m")) return testfs::SkipInChild("tmpfs mount failed");
+    auto w = NewWindow();
+    w->Show();
+    auto tree = w->List1();
+    fw::Ref<DragPic> row;
+    for (int32_t i = 2; i <= tree->ListCount() && !row; ++i)
+        if (tree->GetItemDepth(i) == 1 && tree->GetFileRef(i)->NativePath() == disk) row = tree->Item(i);
+    ASSERT_TRUE(row) << "the tmpfs is a root of the tree";
+
+    tree->ScrollPositionY = row->y;
+    testsupport::StatWatch watch;
+    tree->PaintNow();
+    for (const std::string& path : watch.OnWindowThread()) EXPECT_NE(path, disk);
     w->Close();
 }
 
