@@ -57,5 +57,20 @@ grep -E '^platform/fw/' "$root/cmake/layers.txt" >>"$tree/cmake/layers.txt"
 expect "a repeated block fails the layer check" nonzero "platform/fw/values has a line already" \
     bash "$tree/scripts/check-layers.sh"
 
+# ---- The format check without its clang-format: a local run skips, a CI run fails ----
+tree=$work/format
+mkdir -p "$tree/scripts" "$tree/bin"
+cp "$root/scripts/check-format.sh" "$tree/scripts/"
+# The only formatter on the path is of another major version.
+printf '#!/bin/sh\necho "clang-format version 13.0.1"\n' >"$tree/bin/clang-format"
+chmod +x "$tree/bin/clang-format"
+ln -s "$(command -v dirname)" "$tree/bin/dirname"
+expect "a local run without clang-format 14 skips" 0 "format check skipped" \
+    env -u CI PATH="$tree/bin" "$BASH" "$tree/scripts/check-format.sh"
+expect "a CI run without clang-format 14 fails" nonzero "format check failed" \
+    env CI=true PATH="$tree/bin" "$BASH" "$tree/scripts/check-format.sh"
+expect "a CI run with CI=1 without clang-format 14 fails" nonzero "format check failed" \
+    env CI=1 PATH="$tree/bin" "$BASH" "$tree/scripts/check-format.sh"
+
 printf '%d passed, %d failed\n' "$passed" "$failed"
 [[ $failed -eq 0 ]]
