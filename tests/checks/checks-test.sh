@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The checks CI runs fail on what they are there to catch: each runs on a copy of its input in a
 # temporary tree, once as the checkout has it (passes) and once with the fault (fails, naming it).
+# The compiler is one of them: a control's place given as bare numbers does not compile.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -71,6 +72,17 @@ expect "a CI run without clang-format 14 fails" nonzero "format check failed" \
     env CI=true PATH="$tree/bin" "$BASH" "$tree/scripts/check-format.sh"
 expect "a CI run with CI=1 without clang-format 14 fails" nonzero "format check failed" \
     env CI=1 PATH="$tree/bin" "$BASH" "$tree/scripts/check-format.sh"
+
+# ---- A control's place is written with its field names: a bare list of numbers does not compile ----
+place=$work/place
+mkdir -p "$place"
+read -ra qt <<<"$(pkg-config --cflags Qt6Widgets Qt6Xml)"
+compile() { c++ -std=c++20 -fsyntax-only -I"$root/src" "${qt[@]}" -x c++ "$1"; }
+printf '#include "controls/Kit.h"\nkit::Place p{.left = 20, .top = 13, .width = 240, .height = 130, .tab = 0};\n' \
+    >"$place/named.cpp"
+printf '#include "controls/Kit.h"\nkit::Place p{0, 20, 13, 240, 130};\n' >"$place/bare.cpp"
+expect "a place written with its field names compiles" 0 "" compile "$place/named.cpp"
+expect "a place written as a bare list of numbers does not compile" nonzero "error" compile "$place/bare.cpp"
 
 printf '%d passed, %d failed\n' "$passed" "$failed"
 [[ $failed -eq 0 ]]
