@@ -20,8 +20,9 @@ function(trovex_library name dir)
 endfunction()
 
 # The layer order (cmake/layers.txt): one line per layer, the layer's folder under src/ and
-# then the layers directly beneath it. A layer inside another layer's folder belongs to that
-# layer's library. Sets TROVEX_LAYERS, TROVEX_LAYER_BELOW_<layer> and TROVEX_LAYER_LIBRARY_<layer>.
+# then the layers directly beneath it; a layer with two lines fails the configure. A layer
+# inside another layer's folder belongs to that layer's library. Sets TROVEX_LAYERS,
+# TROVEX_LAYER_BELOW_<layer> and TROVEX_LAYER_LIBRARY_<layer>.
 function(trovex_read_layers table)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
   file(STRINGS ${table} _lines)
@@ -33,6 +34,9 @@ function(trovex_read_layers table)
     endif()
     string(REGEX REPLACE "[ \t]+" ";" _fields "${_line}")
     list(POP_FRONT _fields _layer)
+    if(_layer IN_LIST _layers)
+      message(FATAL_ERROR "${table}: ${_layer} has a line already; a layer has one line")
+    endif()
     list(APPEND _layers ${_layer})
     set(TROVEX_LAYER_BELOW_${_layer} ${_fields} PARENT_SCOPE)
   endforeach()

@@ -2,7 +2,8 @@
 # The format check: every C++ file under src/, tests/ and bench/ is as clang-format leaves it
 # with the checkout's .clang-format. Formatters of other major versions break lines
 # differently, so the check runs with the version the tree was formatted with and says so
-# when that one is missing. `scripts/check-format.sh --fix` formats the files in place.
+# when that one is missing: a local run skips, a CI run (CI set) fails.
+# `scripts/check-format.sh --fix` formats the files in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 want=14
@@ -16,6 +17,11 @@ for candidate in "clang-format-$want" clang-format; do
     fi
 done
 if [[ -z $tool ]]; then
+    # A skipped check passes; under CI (CI set) a missing formatter would let any format land.
+    if [[ -n ${CI:-} ]]; then
+        echo "format check failed: it needs clang-format $want (package clang-format-$want), which is missing" >&2
+        exit 1
+    fi
     echo "format check skipped: it needs clang-format $want (package clang-format-$want)"
     exit 0
 fi

@@ -9,7 +9,7 @@ table=cmake/layers.txt
 
 sources=(-name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.inc')
 {
-    grep -vE '^[[:space:]]*(#|$)' "$table" | sed 's/^/ORDER /'
+    grep -nvE '^[[:space:]]*(#|$)' "$table" | sed 's/^\([0-9]*\):/ORDER \1 /'
     find src tests -type f \( "${sources[@]}" \) | sed 's/^/FILE /'
     grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' src tests \
         --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inc' | sed 's/^/INCLUDE /' || true
@@ -49,7 +49,14 @@ function resolve(from, name,    c) {
     c = normalise("src/" name); if (c in known) return c
     return ""
 }
-$1 == "ORDER" { declared[$2] = 1; for (i = 3; i <= NF; i++) may[$2, $i] = 1; next }
+# A layer has one line: a second one would be read over the first, and an edit of either could
+# leave the order as it was.
+$1 == "ORDER" {
+    if ($3 in lineOf) {
+        printf "cmake/layers.txt:%s: %s has a line already (line %s); a layer has one line\n", $2, $3, lineOf[$3]; bad++
+    }
+    lineOf[$3] = $2; declared[$3] = 1; for (i = 4; i <= NF; i++) may[$3, $i] = 1; next
+}
 $1 == "FILE" {
     # The table names the layers directly beneath each layer; what they may include, it may too.
     if (!closed) {
@@ -99,5 +106,5 @@ $1 == "INCLUDE" {
     }
 }
 END {
-    if (bad) { printf "%d include(s) break the layer order\n", bad; exit 1 }
+    if (bad) { printf "%d fault(s) against the layer order\n", bad; exit 1 }
 }'

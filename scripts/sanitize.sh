@@ -17,12 +17,17 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 case $mode in
 address)
     build=$root/build-asan
-    # Boost's ucontext fibers tell AddressSanitizer of every stack switch.
+    # Boost's ucontext fibers tell AddressSanitizer of every stack switch
+    # (__sanitizer_start_switch_fiber and __sanitizer_finish_switch_fiber around each swap),
+    # so each cooperative thread has a fake stack of its own and a frame used after its
+    # function returned is reported on any of them (tests/platform_fw/StackUseAfterReturnTest).
+    # Boost 1.74 never frees the fake stack of a fiber that ended, some 40 KB each; ctest runs
+    # every test in a process of its own, which keeps that small.
     flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
     flags+=" -DBOOST_USE_UCONTEXT -DBOOST_USE_ASAN"
     filter=${2:-.}
     # Leaks have their own check (scripts/leak-check.sh), with the suppressions Qt needs.
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
 thread)

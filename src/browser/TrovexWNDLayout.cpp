@@ -12,6 +12,7 @@
 #include "bars/ToolbarButton.h"
 #include "bars/dragRect.h"
 #include "bars/windowSplitter.h"
+#include "controls/Kit.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/RenameCell.h"
 #include "controls/SearchFieldCanvas.h"
@@ -26,28 +27,21 @@
 
 namespace {
 
-// One control's place in the window: rectangle, locked sides ("LTRB" letters, "" none), shown
-// or not, tab index. The rest of a kind's settings come from the Kind helpers below.
-struct Place {
-    int32_t left, top, width, height;
-    std::string_view locks;
-    bool visible;
-    int32_t tabIndex;
-};
+constexpr bool kHidden = false;
 
-void ApplyPlace(fw::RectControl& c, const std::string& name, const Place& p)
+// Puts a control in the window at its place, locked to the edges named in `locks` ("LTRB"
+// letters, "" none); the rest of a kind's settings come from the Kind helpers below.
+void ApplyPlace(fw::RectControl& c, const std::string& name, const kit::Place& p, std::string_view locks,
+                bool visible = true)
 {
     c.Name = name;
     c.Left = p.left;
     c.Top = p.top;
     c.Width = p.width;
     c.Height = p.height;
-    c.LockLeft = p.locks.find('L') != std::string_view::npos;
-    c.LockTop = p.locks.find('T') != std::string_view::npos;
-    c.LockRight = p.locks.find('R') != std::string_view::npos;
-    c.LockBottom = p.locks.find('B') != std::string_view::npos;
-    c.Visible = p.visible;
-    c.TabIndex = p.tabIndex;
+    kit::Lock(c, locks);
+    c.Visible = visible;
+    c.TabIndex = p.tab;
     c.TabStop = true;
     c.Enabled = true;
     c.AutoDeactivate = true;
@@ -180,19 +174,19 @@ void TrovexWND::_CreateControls0()
     toolbar_ = NewToolbarMember();
 
     auto pages = fw::New<fw::PagePanel>();
-    ApplyPlace(*pages, "PagePanel1", {-239, 358, 217, 144, "LB", true, 1});
+    ApplyPlace(*pages, "PagePanel1", {.left = -239, .top = 358, .width = 217, .height = 144, .tab = 1}, "LB");
     pages->PanelCount = 3;
     pages->Value = 0;
     AddControl(pages);
 
     auto preview = fw::New<fw::Canvas>();
-    ApplyPlace(*preview, "CnvsPreview", {-237, 364, 214, 121, "", true, 0});
+    ApplyPlace(*preview, "CnvsPreview", {.left = -237, .top = 364, .width = 214, .height = 121, .tab = 0}, "");
     CanvasKind(*preview);
     preview->PanelIndex = 1;
     AddControl(preview, pages.get());
 
     auto movie = fw::New<fw::MoviePlayer>();
-    ApplyPlace(*movie, "MoviePlayer1", {-231, 364, 196, 134, "", true, 1});
+    ApplyPlace(*movie, "MoviePlayer1", {.left = -231, .top = 364, .width = 196, .height = 134, .tab = 1}, "");
     movie->Controller = 2;
     movie->HasStep = true;
     movie->Speaker = true;
@@ -206,19 +200,19 @@ void TrovexWND::_CreateControls0()
     AddControl(movie, pages.get());
 
     auto tree = fw::New<cFolderLister>();
-    ApplyPlace(*tree, "List1", {-1, 46, 215, 497, "LTB", true, 2});
+    ApplyPlace(*tree, "List1", {.left = -1, .top = 46, .width = 215, .height = 497, .tab = 2}, "LTB");
     FileViewKind(*tree);
     BindViewEditCommands(*this, *tree);
     AddControl(tree);
 
     auto files = fw::New<cFileLister>();
-    ApplyPlace(*files, "CanvFileList", {231, 46, 447, 481, "LTRB", true, 3});
+    ApplyPlace(*files, "CanvFileList", {.left = 231, .top = 46, .width = 447, .height = 481, .tab = 3}, "LTRB");
     FileViewKind(*files);
     BindViewEditCommands(*this, *files);
     AddControl(files);
 
     auto search = fw::New<SearchFieldCanvas>();
-    ApplyPlace(*search, "CNVRoundField", {556, -41, 131, 20, "R", true, 4});
+    ApplyPlace(*search, "CNVRoundField", {.left = 556, .top = -41, .width = 131, .height = 20, .tab = 4}, "R");
     CanvasKind(*search);
     search->UseFocusRing = true;
     search->AutoDeactivate = false;
@@ -227,20 +221,20 @@ void TrovexWND::_CreateControls0()
 
     auto searchText = fw::New<NotifyingEditField>();
     TextFieldKind(*searchText, 12);
-    ApplyPlace(*searchText, "EdiRoundField", {587, -39, 80, 16, "L", true, 0});
+    ApplyPlace(*searchText, "EdiRoundField", {.left = 587, .top = -39, .width = 80, .height = 16, .tab = 0}, "L");
     searchText->Border = false;
     BindSelectAll(*searchText);
     AddControl(searchText, search.get());
 
     auto wheel = fw::New<fw::ProgressWheel>();
-    ApplyPlace(*wheel, "ArrowsSearch", {690, -39, 16, 19, "R", false, 5});
+    ApplyPlace(*wheel, "ArrowsSearch", {.left = 690, .top = -39, .width = 16, .height = 19, .tab = 5}, "R", kHidden);
     AddControl(wheel);
 
     NewFileLink(0);
 
     auto path = fw::New<cPathField>();
     TextFieldKind(*path, 0);
-    ApplyPlace(*path, "PathField", {4, 23, 686, 20, "LR", true, 7});
+    ApplyPlace(*path, "PathField", {.left = 4, .top = 23, .width = 686, .height = 20, .tab = 7}, "LR");
     path->Border = true;
     path->pAutoCompleteVisible = false;
     path->HasFocus = false;
@@ -255,36 +249,37 @@ void TrovexWND::_CreateControls0()
     editCellTimer_->Period = 500;
 
     auto bar1 = fw::New<fw::ScrollBar>();
-    ApplyPlace(*bar1, "ScrollBar1", {678, 46, 16, 482, "TRB", true, 13});
+    ApplyPlace(*bar1, "ScrollBar1", {.left = 678, .top = 46, .width = 16, .height = 482, .tab = 13}, "TRB");
     ScrollBarKind(*bar1, 0, 16);
     AddControl(bar1);
 
     auto bar2 = fw::New<fw::ScrollBar>();
-    ApplyPlace(*bar2, "ScrollBar2", {231, 527, 448, 16, "LRB", true, 14});
+    ApplyPlace(*bar2, "ScrollBar2", {.left = 231, .top = 527, .width = 448, .height = 16, .tab = 14}, "LRB");
     ScrollBarKind(*bar2, 0, 16);
     AddControl(bar2);
 
     auto previewSplit = fw::New<windowSplitter>();
-    ApplyPlace(*previewSplit, "HorizontalResize", {-238, 342, 214, 12, "LB", true, 15});
+    ApplyPlace(*previewSplit, "HorizontalResize", {.left = -238, .top = 342, .width = 214, .height = 12, .tab = 15},
+               "LB");
     SplitterKind(*previewSplit);
     previewSplit->AutoDeactivate = false;
     AddControl(previewSplit);
 
     auto treeBar = fw::New<fw::ScrollBar>();
-    ApplyPlace(*treeBar, "FolderListvScroll", {214, 46, 16, 497, "LTB", true, 16});
+    ApplyPlace(*treeBar, "FolderListvScroll", {.left = 214, .top = 46, .width = 16, .height = 497, .tab = 16}, "LTB");
     ScrollBarKind(*treeBar, 100, 20);
     AddControl(treeBar);
 
     auto rename = fw::New<EditableCell>();
     TextFieldKind(*rename, 12);
-    ApplyPlace(*rename, "EditableCell1", {-102, 12, 80, 20, "", false, 17});
+    ApplyPlace(*rename, "EditableCell1", {.left = -102, .top = 12, .width = 80, .height = 20, .tab = 17}, "", kHidden);
     rename->Border = false;
     rename->AutoDeactivate = false;
     BindSelectAll(*rename);
     AddControl(rename);
 
     auto dragger = fw::New<dragRect>();
-    ApplyPlace(*dragger, "cDragger", {-16, -1, 10, 24, "", true, 18});
+    ApplyPlace(*dragger, "cDragger", {.left = -16, .top = -1, .width = 10, .height = 24, .tab = 18}, "");
     CanvasKind(*dragger);
     dragger->EraseBackground = true;
     dragger->verticle = false;
@@ -293,12 +288,12 @@ void TrovexWND::_CreateControls0()
     AddControl(dragger);
 
     auto searchSplit = fw::New<windowSplitter>();
-    ApplyPlace(*searchSplit, "Splitter1", {543, -43, 12, 24, "TR", true, 19});
+    ApplyPlace(*searchSplit, "Splitter1", {.left = 543, .top = -43, .width = 12, .height = 24, .tab = 19}, "TR");
     SplitterKind(*searchSplit);
     AddControl(searchSplit);
 
     auto tabs = fw::New<Tabs>();
-    ApplyPlace(*tabs, "TabBar", {-1, -1, 695, 21, "LTR", true, 19});
+    ApplyPlace(*tabs, "TabBar", {.left = -1, .top = -1, .width = 695, .height = 21, .tab = 19}, "LTR");
     CanvasKind(*tabs);
     tabs->EraseBackground = true;
     tabs->NoUpdate = false;
@@ -307,7 +302,7 @@ void TrovexWND::_CreateControls0()
     AddControl(tabs);
 
     auto snapBack = fw::New<ToolbarButton>();
-    ApplyPlace(*snapBack, "btnSnapBAck", {520, -42, 18, 18, "R", true, 21});
+    ApplyPlace(*snapBack, "btnSnapBAck", {.left = 520, .top = -42, .width = 18, .height = 18, .tab = 21}, "R");
     CanvasKind(*snapBack);
     snapBack->Enabled = false;
     snapBack->AutoDeactivate = false;
@@ -317,7 +312,7 @@ void TrovexWND::_CreateControls0()
     AddControl(snapBack);
 
     auto treeSplit = fw::New<windowSplitter>();
-    ApplyPlace(*treeSplit, "RBar", {225, 46, 10, 498, "TB", true, 9});
+    ApplyPlace(*treeSplit, "RBar", {.left = 225, .top = 46, .width = 10, .height = 498, .tab = 9}, "TB");
     SplitterKind(*treeSplit);
     treeSplit->AutoDeactivate = false;
     AddControl(treeSplit);
@@ -327,7 +322,7 @@ fw::Ref<NavLink> TrovexWND::NewFileLink(int32_t index)
 {
     auto link = fw::New<NavLink>();
     link->Index = index;
-    ApplyPlace(*link, "FileLink", {-155, 83, 150, 33, "", true, 6});
+    ApplyPlace(*link, "FileLink", {.left = -155, .top = 83, .width = 150, .height = 33, .tab = 6}, "");
     CanvasKind(*link);
     link->EraseBackground = true;
     link->UseFocusRing = false;

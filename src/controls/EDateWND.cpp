@@ -42,20 +42,22 @@ void EDateWND::CreateControls()
     // Each date field has its name under it (month and day read alike), so the time row sits
     // lower than the date row by that line.
     constexpr int32_t kNames = 14;
-    auto group = kit::Styled<fw::GroupBox>("gb", {0, 20, 13, 240, 130 + kNames}, {});
+    auto group =
+        kit::Styled<fw::GroupBox>("gb", {.left = 20, .top = 13, .width = 240, .height = 130 + kNames, .tab = 0}, {});
     group->Caption = Localization::kEnterDateTime();
     AddControl(group);
     fw::RectControl* inside = group.get();
 
     auto label = [&](const std::string& name, int32_t tab, int32_t left, int32_t top, int32_t width,
                      const std::string& text) {
-        auto s = kit::Label(name, {tab, left, top, width, 20}, text);
+        auto s = kit::Label(name, {.left = left, .top = top, .width = width, .height = 20, .tab = tab}, text);
         AddControl(s, inside);
         return s;
     };
     auto field = [&](int32_t index, int32_t tab, int32_t left, int32_t top, int32_t width, int32_t limit,
                      const std::string& text) {
-        auto f = kit::Field<Field>("e1", {tab, left, top, width, 22}, {}, limit);
+        auto f =
+            kit::Field<Field>("e1", {.left = left, .top = top, .width = width, .height = 22, .tab = tab}, {}, limit);
         f->Index = index;
         f->Text = text;
         f->ReadOnly = true;
@@ -105,7 +107,7 @@ void EDateWND::CreateControls()
 
     // As wide as the style needs to show "AM" or "PM" and its arrow whole; the group, the
     // window and the buttons make room when that passes the group's edge.
-    auto ampm = kit::Popup("p1", {14, 218, timeTop, 42, 20});
+    auto ampm = kit::Popup("p1", {.left = 218, .top = timeTop, .width = 42, .height = 20, .tab = 14});
     ampm->AddRow("AM");
     ampm->AddRow("PM");
     ampm->ListIndex = 0;
@@ -118,12 +120,16 @@ void EDateWND::CreateControls()
 
     const int32_t buttonTop = 161 + kNames;
     Height = 201 + kNames;
-    auto okButton = kit::Button("PushButton1", {1, groupRight - 80, buttonTop, 69, 20}, kCommonStrings::kUpdate());
+    auto okButton =
+        kit::Button("PushButton1", {.left = groupRight - 80, .top = buttonTop, .width = 69, .height = 20, .tab = 1},
+                    kCommonStrings::kUpdate());
     okButton->Default = true;
     okButton->Action = [this] { PushButton1_Action(); };
     AddControl(okButton);
 
-    auto cancelButton = kit::Button("PushButton2", {2, groupRight - 160, buttonTop, 69, 20}, kCommonStrings::kCancel());
+    auto cancelButton =
+        kit::Button("PushButton2", {.left = groupRight - 160, .top = buttonTop, .width = 69, .height = 20, .tab = 2},
+                    kCommonStrings::kCancel());
     cancelButton->Cancel = true;
     cancelButton->Action = [this] { PushButton2_Action(); };
     AddControl(cancelButton);

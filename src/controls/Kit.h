@@ -53,9 +53,19 @@ void Apply(fw::Window& w, const WindowLook& look);
 // A control on no page of a page panel.
 inline constexpr int32_t kNoPage = -1;
 
-// Where a control sits: its tab position and its rectangle in window coordinates.
+// Where a control sits: its rectangle in window coordinates and its tab position, always
+// written with the names ({.left = 20, .top = 13, .width = 240, .height = 130, .tab = 0}).
 struct Place {
-    int32_t tab, left, top, width, height;
+    // Keeps a bare list of numbers from making a Place: the first number would need this tag,
+    // which nothing converts to. So a value cannot land in another field's slot unseen.
+    struct NamesOnly {
+        explicit NamesOnly() = default;
+    } namesOnly{};
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t tab = 0;
 };
 
 // The text look of a control with a caption or text: the "System" font at 12 points unless

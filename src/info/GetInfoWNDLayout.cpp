@@ -41,7 +41,8 @@ void GetInfoWND::_CreateControls0()
         c->Visible = false;
         AddControl(c);
     };
-    auto name = kit::Field<SelectAllField>("FName", {0, 63, 20, 235, 20}, geneva, 255);
+    auto name =
+        kit::Field<SelectAllField>("FName", {.left = 63, .top = 20, .width = 235, .height = 20, .tab = 0}, geneva, 255);
     name->UseFocusRing = false;
     name->GotFocus = [this] { FName_GotFocus(); };
     name->LostFocus = [this] { FName_LostFocus(); };
@@ -57,67 +58,80 @@ void GetInfoWND::_CreateControls0()
     icon->Action = [this] { ficon_Action(); };
     AddControl(icon);
 
-    flag("hasbundle", {2, 727, 84, 100, 14});
+    flag("hasbundle", {.left = 727, .top = 84, .width = 100, .height = 14, .tab = 2});
 
-    auto comment = kit::Field<SelectAllField>("fcomment", {3, 6, 297, 353, 62}, geneva, 0);
+    auto comment = kit::Field<SelectAllField>("fcomment", {.left = 6, .top = 297, .width = 353, .height = 62, .tab = 3},
+                                              geneva, 0);
     comment->TextChange = [this] { fcomment_TextChange(); };
     AddControl(comment);
 
-    flag("namelocked", {4, 624, 136, 100, 14});
-    flag("isstationary", {5, 727, 104, 100, 14});
+    flag("namelocked", {.left = 624, .top = 136, .width = 100, .height = 14, .tab = 4});
+    flag("isstationary", {.left = 727, .top = 104, .width = 100, .height = 14, .tab = 5});
 
-    auto where = kit::Label("TLoc", {6, 20, 129, 80, 15}, Localization::kWhere(), {}, right);
+    auto where = kit::Label("TLoc", {.left = 20, .top = 129, .width = 80, .height = 15, .tab = 6},
+                            Localization::kWhere(), {}, right);
     where->Open = [this] { TLoc_Open(); };
     AddControl(where);
-    auto size = kit::Label("TSize", {7, 22, 100, 80, 22}, Localization::kInfoSize(), {}, right);
+    auto size = kit::Label("TSize", {.left = 22, .top = 100, .width = 80, .height = 22, .tab = 7},
+                           Localization::kInfoSize(), {}, right);
     size->Open = [this] { TSize_Open(); };
     AddControl(size);
 
-    AddControl(kit::Box("fvisible", {8, 36, 370, 100, 21}, Localization::kVisible()));
+    AddControl(
+        kit::Box("fvisible", {.left = 36, .top = 370, .width = 100, .height = 21, .tab = 8}, Localization::kVisible()));
 
-    auto created = kit::Label("TCreated", {9, 22, 178, 80, 11}, Localization::kCreated(), {}, right);
+    auto created = kit::Label("TCreated", {.left = 22, .top = 178, .width = 80, .height = 11, .tab = 9},
+                              Localization::kCreated(), {}, right);
     created->Open = [this] { TCreated_Open(); };
     AddControl(created);
-    auto modified = kit::Label("TMod", {10, 22, 197, 80, 15}, Localization::kModified(), {}, right);
+    auto modified = kit::Label("TMod", {.left = 22, .top = 197, .width = 80, .height = 15, .tab = 10},
+                               Localization::kModified(), {}, right);
     modified->Open = [this] { TMod_Open(); };
     AddControl(modified);
 
-    AddControl(kit::Box("flocked", {11, 36, 263, 100, 14}, Localization::kLocked()));
-    flag("isalias", {12, 727, 124, 100, 14});
-    flag("hascustomicon", {13, 624, 96, 100, 14});
-    flag("hasbeeninited", {14, 624, 116, 100, 14});
-    flag("hasnoinits", {15, 727, 164, 100, 14});
-    flag("isshared", {16, 727, 144, 100, 14});
+    AddControl(
+        kit::Box("flocked", {.left = 36, .top = 263, .width = 100, .height = 14, .tab = 11}, Localization::kLocked()));
+    flag("isalias", {.left = 727, .top = 124, .width = 100, .height = 14, .tab = 12});
+    flag("hascustomicon", {.left = 624, .top = 96, .width = 100, .height = 14, .tab = 13});
+    flag("hasbeeninited", {.left = 624, .top = 116, .width = 100, .height = 14, .tab = 14});
+    flag("hasnoinits", {.left = 727, .top = 164, .width = 100, .height = 14, .tab = 15});
+    flag("isshared", {.left = 727, .top = 144, .width = 100, .height = 14, .tab = 16});
 
-    auto rsize = kit::Label("TRSize", {17, 642, 260, 100, 11}, ">", {}, right);
+    auto rsize = kit::Label("TRSize", {.left = 642, .top = 260, .width = 100, .height = 11, .tab = 17}, ">", {}, right);
     rsize->Bold = true;
     rsize->Open = [this] { TRSize_Open(); };
     AddControl(rsize);
-    auto dsize = kit::Label("TDSize", {18, 642, 272, 100, 11}, ">", {}, right);
+    auto dsize = kit::Label("TDSize", {.left = 642, .top = 272, .width = 100, .height = 11, .tab = 18}, ">", {}, right);
     dsize->Bold = true;
     dsize->Open = [this] { TDSize_Open(); };
     AddControl(dsize);
 
-    AddControl(kit::Label("rforksize", {19, 751, 260, 110, 11}, "<"));
-    AddControl(kit::Label("dforksize", {20, 751, 272, 110, 11}, "<"));
-    AddControl(kit::Label("fkind", {21, 108, 76, 234, 18}, "<"));
-    AddControl(kit::Label("fwhere", {22, 108, 129, 199, 49}, "<", {}, {.multiline = true}));
-    AddControl(kit::Label("fsize", {23, 108, 103, 234, 25}, "<", {}, {.multiline = true}));
-    AddControl(kit::Label("fcreated", {24, 108, 176, 190, 16}, "<"));
-    AddControl(kit::Label("fmodified", {25, 108, 197, 190, 16}, "<"));
+    AddControl(kit::Label("rforksize", {.left = 751, .top = 260, .width = 110, .height = 11, .tab = 19}, "<"));
+    AddControl(kit::Label("dforksize", {.left = 751, .top = 272, .width = 110, .height = 11, .tab = 20}, "<"));
+    AddControl(kit::Label("fkind", {.left = 108, .top = 76, .width = 234, .height = 18, .tab = 21}, "<"));
+    AddControl(kit::Label("fwhere", {.left = 108, .top = 129, .width = 199, .height = 49, .tab = 22}, "<", {},
+                          {.multiline = true}));
+    AddControl(kit::Label("fsize", {.left = 108, .top = 103, .width = 234, .height = 25, .tab = 23}, "<", {},
+                          {.multiline = true}));
+    AddControl(kit::Label("fcreated", {.left = 108, .top = 176, .width = 190, .height = 16, .tab = 24}, "<"));
+    AddControl(kit::Label("fmodified", {.left = 108, .top = 197, .width = 190, .height = 16, .tab = 25}, "<"));
 
-    auto version = kit::Label("TVers", {26, 22, 223, 80, 21}, Localization::kVersion(), {}, right);
+    auto version = kit::Label("TVers", {.left = 22, .top = 223, .width = 80, .height = 21, .tab = 26},
+                              Localization::kVersion(), {}, right);
     version->Visible = false;
     version->Open = [this] { TVers_Open(); };
     AddControl(version);
-    auto versionText = kit::Label("fvers", {27, 108, 226, 220, 32}, "<", {}, {.multiline = true});
+    auto versionText = kit::Label("fvers", {.left = 108, .top = 226, .width = 220, .height = 32, .tab = 27}, "<", {},
+                                  {.multiline = true});
     versionText->Visible = false;
     AddControl(versionText);
 
-    auto type = kit::Label("TType", {28, 36, 401, 64, 16}, Localization::kMacType(), {}, right);
+    auto type = kit::Label("TType", {.left = 36, .top = 401, .width = 64, .height = 16, .tab = 28},
+                           Localization::kMacType(), {}, right);
     type->Open = [this] { TType_Open(); };
     AddControl(type);
-    auto creator = kit::Label("TCreator", {29, 158, 401, 88, 20}, Localization::kMacCreator(), {}, right);
+    auto creator = kit::Label("TCreator", {.left = 158, .top = 401, .width = 88, .height = 20, .tab = 29},
+                              Localization::kMacCreator(), {}, right);
     creator->Open = [this] { TCreator_Open(); };
     AddControl(creator);
 }
@@ -125,28 +139,34 @@ void GetInfoWND::_CreateControls0()
 void GetInfoWND::_CreateControls1()
 {
     const kit::TextLayout right{.align = fw::StaticText::kAlignRight};
-    AddControl(kit::Field<SelectAllField>("Fmactype", {30, 108, 399, 40, 20}, {}, 4));
-    AddControl(kit::Field<SelectAllField>("fmaccreator", {31, 258, 399, 40, 20}, {}, 4));
+    AddControl(
+        kit::Field<SelectAllField>("Fmactype", {.left = 108, .top = 399, .width = 40, .height = 20, .tab = 30}, {}, 4));
+    AddControl(kit::Field<SelectAllField>("fmaccreator",
+                                          {.left = 258, .top = 399, .width = 40, .height = 20, .tab = 31}, {}, 4));
 
-    auto codes = kit::Popup("SCodesPop", {32, 310, 398, 29, 21});
+    auto codes = kit::Popup("SCodesPop", {.left = 310, .top = 398, .width = 29, .height = 21, .tab = 32});
     codes->Change = [this] { SCodesPop_Change(); };
     AddControl(codes);
 
-    auto update = kit::Button("PushButton1", {33, 272, 431, 72, 20}, kCommonStrings::kUpdate());
+    auto update = kit::Button("PushButton1", {.left = 272, .top = 431, .width = 72, .height = 20, .tab = 33},
+                              kCommonStrings::kUpdate());
     update->Default = true;
     update->Action = [this] { PushButton1_Action(); };
     AddControl(update);
-    auto cancel = kit::Button("PushButton2", {34, 192, 431, 72, 20}, kCommonStrings::kCancel());
+    auto cancel = kit::Button("PushButton2", {.left = 192, .top = 431, .width = 72, .height = 20, .tab = 34},
+                              kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { PushButton2_Action(); };
     AddControl(cancel);
     // Revert carries the cancel flag too; Escape reaches Cancel, the first of the two.
-    auto revert = kit::Button("PushButton3", {35, 36, 431, 92, 21}, kCommonStrings::kRevert());
+    auto revert = kit::Button("PushButton3", {.left = 36, .top = 431, .width = 92, .height = 21, .tab = 35},
+                              kCommonStrings::kRevert());
     revert->Cancel = true;
     revert->Action = [this] { PushButton3_Action(); };
     AddControl(revert);
 
-    auto ext = kit::Box<EnhancedCheckbox>("extvis", {36, 63, 44, 235, 18}, Localization::kExtensionVisible());
+    auto ext = kit::Box<EnhancedCheckbox>("extvis", {.left = 63, .top = 44, .width = 235, .height = 18, .tab = 36},
+                                          Localization::kExtensionVisible());
     ext->Visible = false;
     ext->Action = [this] { extvis_Action(); };
     AddControl(ext);
@@ -175,16 +195,17 @@ void GetInfoWND::_CreateControls1()
     item("ToolbarItem6", Localization::kFileMoveToTrash(), &GetInfoWND::ToolbarItem6_Open,
          &GetInfoWND::ToolbarItem6_Action);
 
-    auto createdPop = kit::Popup("CPop", {43, 313, 173, 29, 14});
+    auto createdPop = kit::Popup("CPop", {.left = 313, .top = 173, .width = 29, .height = 14, .tab = 43});
     createdPop->Change = [this] { CPop_Change(); };
     AddControl(createdPop);
-    auto modifiedPop = kit::Popup("MPOP", {44, 313, 196, 29, 25});
+    auto modifiedPop = kit::Popup("MPOP", {.left = 313, .top = 196, .width = 29, .height = 25, .tab = 44});
     modifiedPop->Change = [this] { MPOP_Change(); };
     AddControl(modifiedPop);
 
     AddControl(fw::NewControl<fw::Separator>("sepInfo", 45, -4, 66, 382, 3));
 
-    auto kind = kit::Label("TSize1", {46, 20, 74, 80, 22}, Localization::kKind(), {}, right);
+    auto kind = kit::Label("TSize1", {.left = 20, .top = 74, .width = 80, .height = 22, .tab = 46},
+                           Localization::kKind(), {}, right);
     kind->Open = [this] { TSize1_Open(); };
     AddControl(kind);
 }

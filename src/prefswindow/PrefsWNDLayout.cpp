@@ -18,7 +18,7 @@ std::weak_ptr<PrefsWND> gInstance;
 
 fw::Ref<PrefButton> PaneButton(const std::string& name, int32_t tab, int32_t left, const std::string& caption)
 {
-    auto b = kit::Drawn<PrefButton>(name, {tab, left, 0, 90, 70});
+    auto b = kit::Drawn<PrefButton>(name, {.left = left, .top = 0, .width = 90, .height = 70, .tab = tab});
     b->caption = caption;
     b->selected = false;
     b->DoubleBuffer = false;
@@ -129,33 +129,37 @@ void PrefsWND::MakeWindowControls(std::vector<fw::Ref<fw::RectControl>>& out)
     strip->EraseBackground = true;
     out.push_back(strip);
 
-    auto cancel = kit::Made<fw::PushButton>("PushButton5", {4, 144, 480, 79, 20});
+    auto cancel =
+        kit::Made<fw::PushButton>("PushButton5", {.left = 144, .top = 480, .width = 79, .height = 20, .tab = 4});
     cancel->Caption = kCommonStrings::kCancel();
     cancel->Cancel = true;
     cancel->Action = [this] { PushButton5_Action(); };
     out.push_back(cancel);
 
-    auto save = kit::Made<fw::PushButton>("p4", {3, 234, 480, 79, 20});
+    auto save = kit::Made<fw::PushButton>("p4", {.left = 234, .top = 480, .width = 79, .height = 20, .tab = 3});
     save->Caption = kCommonStrings::kSave();
     save->Default = true;
     save->Action = [this] { p4_Action(); };
     out.push_back(save);
 
     // Beyond the right or bottom edge: never seen, they only carry settings.
-    auto themes = kit::Popup("themepop", {2, 113, 544, 189, 20});
+    auto themes = kit::Popup("themepop", {.left = 113, .top = 544, .width = 189, .height = 20, .tab = 2});
     themes->Visible = false;
     out.push_back(themes);
 
-    auto finder = kit::Box("c7", {5, -1, 658, 215, 20}, "Copy/Move Files Using Finder");
+    auto finder =
+        kit::Box("c7", {.left = -1, .top = 658, .width = 215, .height = 20, .tab = 5}, "Copy/Move Files Using Finder");
     finder->Open = [this] { c7_Open(); };
     out.push_back(finder);
 
-    auto large = kit::Box("licons", {7, 38, 576, 237, 18}, "Use large Icons", {.size = 10, .font = "Geneva"});
+    auto large = kit::Box("licons", {.left = 38, .top = 576, .width = 237, .height = 18, .tab = 7}, "Use large Icons",
+                          {.size = 10, .font = "Geneva"});
     large->Visible = false;
     large->Open = [this] { licons_Open(); };
     out.push_back(large);
 
-    auto autoSize = kit::Box("chkautoset128", {18, 478, 400, 204, 20}, "Set Icon Size to 128x128");
+    auto autoSize = kit::Box("chkautoset128", {.left = 478, .top = 400, .width = 204, .height = 20, .tab = 18},
+                             "Set Icon Size to 128x128");
     autoSize->Visible = false;
     out.push_back(autoSize);
 }

@@ -43,7 +43,8 @@ void PrefsWND::MakeThemeEditor(std::vector<fw::Ref<fw::RectControl>>& out)
 {
     // The page's controls write in the font's own size.
     const kit::Style p{.size = 0, .page = kAppearancePage};
-    auto list = kit::Made<fw::Listbox>("LstThemes", {18, 22, 238, 137, 156}, p.page);
+    auto list =
+        kit::Made<fw::Listbox>("LstThemes", {.left = 22, .top = 238, .width = 137, .height = 156, .tab = 18}, p.page);
     list->TextFont = std::string("smallSystem");
     list->ColumnCount = 2;
     list->ColumnWidths = std::string("100%");
@@ -73,25 +74,38 @@ void PrefsWND::MakeThemeEditor(std::vector<fw::Ref<fw::RectControl>>& out)
         kit::Place frame;
         void (PrefsWND::*open)();
     };
-    const WellAt wells[] = {{"ColorText", {40, 257, 238, 60, 22}, &PrefsWND::ColorText_Open},
-                            {"ColorEvenRows", {41, 257, 271, 60, 22}, &PrefsWND::ColorEvenRows_Open},
-                            {"ColorOddRows", {42, 257, 304, 60, 22}, &PrefsWND::ColorOddRows_Open},
-                            {"ColorHighlight", {43, 257, 336, 60, 22}, &PrefsWND::ColorHighlight_Open},
-                            {"ColorSelectedText", {44, 257, 369, 60, 22}, &PrefsWND::ColorSelectedText_Open}};
+    const WellAt wells[] = {
+        {"ColorText", {.left = 257, .top = 238, .width = 60, .height = 22, .tab = 40}, &PrefsWND::ColorText_Open},
+        {"ColorEvenRows",
+         {.left = 257, .top = 271, .width = 60, .height = 22, .tab = 41},
+         &PrefsWND::ColorEvenRows_Open},
+        {"ColorOddRows", {.left = 257, .top = 304, .width = 60, .height = 22, .tab = 42}, &PrefsWND::ColorOddRows_Open},
+        {"ColorHighlight",
+         {.left = 257, .top = 336, .width = 60, .height = 22, .tab = 43},
+         &PrefsWND::ColorHighlight_Open},
+        {"ColorSelectedText",
+         {.left = 257, .top = 369, .width = 60, .height = 22, .tab = 44},
+         &PrefsWND::ColorSelectedText_Open}};
     for (const WellAt& w : wells) {
         auto well = Well(w.name, w.frame);
         well->Open = [this, open = w.open] { (this->*open)(); };
         out.push_back(well);
     }
 
-    out.push_back(kit::Label("LbltColor", {21, 163, 238, 100, 20}, Localization::kTextColor(), p));
-    out.push_back(kit::Label("LblEvenColor", {22, 163, 270, 100, 20}, Localization::kPrefsEvenRows(), p));
-    out.push_back(kit::Label("LblOddColor", {23, 163, 303, 69, 20}, Localization::kPrefsOddRows(), p));
-    out.push_back(kit::Label("LblHighlighColor", {25, 163, 336, 100, 20}, Localization::kPrefsHighlight(), p));
-    out.push_back(kit::Label("StaticText2", {32, 163, 370, 113, 17}, Localization::kPrefsSelectedText(), p));
+    out.push_back(kit::Label("LbltColor", {.left = 163, .top = 238, .width = 100, .height = 20, .tab = 21},
+                             Localization::kTextColor(), p));
+    out.push_back(kit::Label("LblEvenColor", {.left = 163, .top = 270, .width = 100, .height = 20, .tab = 22},
+                             Localization::kPrefsEvenRows(), p));
+    out.push_back(kit::Label("LblOddColor", {.left = 163, .top = 303, .width = 69, .height = 20, .tab = 23},
+                             Localization::kPrefsOddRows(), p));
+    out.push_back(kit::Label("LblHighlighColor", {.left = 163, .top = 336, .width = 100, .height = 20, .tab = 25},
+                             Localization::kPrefsHighlight(), p));
+    out.push_back(kit::Label("StaticText2", {.left = 163, .top = 370, .width = 113, .height = 17, .tab = 32},
+                             Localization::kPrefsSelectedText(), p));
 
     // Laid out 46 x 24; the control takes its own size when it opens.
-    auto addRemove = kit::Made<AddRemoveButtons>("BtnAddRemove", {36, 114, 398, 46, 24}, p.page);
+    auto addRemove = kit::Made<AddRemoveButtons>(
+        "BtnAddRemove", {.left = 114, .top = 398, .width = 46, .height = 24, .tab = 36}, p.page);
     addRemove->AcceptFocus = false;
     addRemove->AcceptTabs = false;
     addRemove->DoubleBuffer = false;

@@ -40,7 +40,6 @@
 
 namespace {
 
-using apptest::FakeHost;
 using apptest::ShowToolWindow;
 
 class AppCommandsTest : public ::testing::Test {
@@ -51,7 +50,7 @@ protected:
         WindowManager::ResetForTesting();
         app = std::make_unique<class App>();
         app->MenuBar = fw::New<class Menu>();
-        before_ = BrowserHost::Register(&host);
+        apptest::UseFakeBrowsers(host);
         _ApplicationAddMenuHandlers();
     }
     void TearDown() override
@@ -61,7 +60,6 @@ protected:
         QCoreApplication::processEvents();
         host.made.clear();
         app.reset();
-        BrowserHost::Register(before_);
         WindowManager::ResetForTesting();
         CarbonModule::IsOSX = savedAqua_;
     }
@@ -77,10 +75,9 @@ protected:
 
     static bool Enabled(const fw::Ref<fw::MenuItem>& item) { return item && item->Enabled(); }
 
-    FakeHost host;
+    testsupport::RecordingHost host;
     std::unique_ptr<class App> app;
     bool savedAqua_ = false;
-    BrowserHost* before_ = nullptr;
 };
 
 int32_t WinListCount()

@@ -1,20 +1,12 @@
 #pragma once
 
-// A stand-in for the browser windows that the application object makes, restores, lists and
-// saves, for tests of the application layer without the browser window class.
+// Fake browser windows for the recording host to make, restore, list and save, for tests of
+// the application layer without the browser window class.
 
-#include <functional>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/WindowManager.h"
-#include "fs/FileCommands.h"
-#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Window.h"
-#include "platform/fw/values/Exceptions.h"
-#include "prefs/TransportManager.h"
 #include "support/GuiFixture.h"
 #include "support/RecordingHost.h"
 
@@ -39,11 +31,21 @@ protected:
     }
 };
 
-// A fake browser window, listed and shown (in front).
-inline fw::Ref<fw::Window> ShowBrowser(const std::string& label)
+// A fake browser window labelled `label`, listed as the program lists a browser window it makes.
+inline fw::Ref<fw::Window> MakeBrowser(const std::string& label)
 {
     fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>(label);
     WindowManager::AppendWindow(*w);
+    return w;
+}
+
+// The recording host makes its new and restored browser windows as fake ones.
+inline void UseFakeBrowsers(testsupport::RecordingHost& host) { host.makeWindow = MakeBrowser; }
+
+// A fake browser window of `host`, listed and shown (in front).
+inline fw::Ref<fw::Window> ShowBrowser(testsupport::RecordingHost& host, const std::string& label)
+{
+    fw::Ref<fw::Window> w = host.Adopt(MakeBrowser(label), label);
     w->Show();
     return w;
 }
@@ -56,90 +58,5 @@ inline fw::Ref<fw::Window> ShowToolWindow()
     w->Show();
     return w;
 }
-
-// A fake window's saved state: <TrovexWindow><Label>label</Label></TrovexWindow>.
-class FakeSavedState : public TransportableItem {
-public:
-    explicit FakeSavedState(std::string label) : label_(std::move(label)) {}
-    int32_t Type() const override { return 0; }
-    // A window labelled "!" cannot describe itself, as a window whose state read fails.
-    fw::Ref<fw::XmlElement> AsXMLElement() override
-    {
-        if (label_ == "!") throw fw::IOException("cannot describe the window");
-        fw::Ref<fw::XmlElement> e = TransportManager::NewXMLElement("TrovexWindow");
-        e->AppendChild(TransportManager::NewTextElement("Label", label_));
-        return e;
-    }
-
-private:
-    std::string label_;
-};
-
-inline std::string LabelOf(const fw::Ref<fw::XmlNode>& node)
-{
-    return node && node->FirstChild() ? TransportManager::ElementText(node->FirstChild()) : "<none>";
-}
-
-class FakeHost : public testsupport::RecordingHost {
-public:
-    FakeHost() : RecordingHost(false) {}
-
-    fw::Ref<fw::Window> NewBrowserWindow() override
-    {
-        fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>("new");
-        WindowManager::AppendWindow(*w);
-        made.push_back(w);
-        return w;
-    }
-    // Restoring the window labelled `failOn` raises, as a constructor that cannot restore it.
-    fw::Ref<fw::Window> RestoreBrowserWindow(const fw::Ref<fw::XmlNode>& node) override
-    {
-        const std::string label = LabelOf(node);
-        restored.push_back(label);
-        if (onRestore) onRestore(label);
-        if (label == failOn) throw fw::OutOfBoundsException("cannot restore " + label);
-        fw::Ref<FakeBrowser> w = fw::New<FakeBrowser>(label);
-        WindowManager::AppendWindow(*w);
-        return w;
-    }
-    bool IsBrowserWindow(const fw::Window& window) const override
-    {
-        return dynamic_cast<const FakeBrowser*>(&window) != nullptr;
-    }
-    fw::Ref<pluginkit::MacAliasMBS> CurrFolder(const fw::Window& window) const override
-    {
-        auto it = folders.find(&window);
-        return it == folders.end() ? nullptr : it->second;
-    }
-    void SetTheme(fw::Window& window, int32_t theme, bool allWindows) override
-    {
-        auto* browser = dynamic_cast<FakeBrowser*>(&window);
-        themes.push_back((browser ? browser->label : "?") + ":" + std::to_string(theme) + (allWindows ? ":all" : ""));
-    }
-    fw::Ref<TransportableItem> SavedState(const fw::Ref<fw::Window>& window) const override
-    {
-        fw::Ref<FakeBrowser> browser = window.As<FakeBrowser>();
-        return fw::New<FakeSavedState>(browser ? browser->label : "?");
-    }
-
-    void StoreClosingSettings(fw::Window& window) override
-    {
-        auto* fake = dynamic_cast<FakeBrowser*>(&window);
-        closingStored.push_back(fake ? fake->label : "?");
-    }
-    std::vector<std::string> closingStored;
-
-    void SetFolder(const fw::Window& window, const std::string& path)
-    {
-        folders[&window] = FileCommands::CreateAliasRecord(fw::FolderItem::FromPath(path));
-    }
-
-    std::vector<fw::Ref<fw::Window>> made;
-    std::vector<std::string> restored;
-    std::vector<std::string> themes;
-    std::string failOn;
-    std::function<void(const std::string& label)> onRestore;   // runs as each restore begins
-    std::map<const fw::Window*, fw::Ref<pluginkit::MacAliasMBS>> folders;
-};
 
 }   // namespace apptest

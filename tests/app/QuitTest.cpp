@@ -25,7 +25,6 @@ namespace {
 
 using apptest::FakeBrowser;
 using apptest::ShellTest;
-using apptest::ShowBrowser;
 
 using Labels = std::vector<std::string>;
 

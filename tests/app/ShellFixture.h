@@ -34,6 +34,7 @@ class ShellTest : public testsupport::ProgramWorld {
 protected:
     void SetUp() override
     {
+        UseFakeBrowsers(host);
         savedAqua_ = CarbonModule::IsOSX;
         Enter({dir / "home", dir / "config", dir / "data"});
         // The store stays unread, as before the program starts.
@@ -88,7 +89,7 @@ protected:
         Preferences::ResetForTesting();
         Preferences::TestSetup();
         auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
-        for (const std::string& label : labels) windows->Append(fw::New<FakeSavedState>(label));
+        for (const std::string& label : labels) windows->Append(fw::New<testsupport::SavedLabel>(label));
         PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
         if (theme) PreferenceKeys::SelectedTheme.Set(*theme);
         if (tabs) PreferenceKeys::UseTabs.Set(*tabs);
@@ -103,7 +104,7 @@ protected:
         Preferences::Load();
         std::vector<std::string> labels;
         for (int64_t i = 0; i <= TransportManager::TrovexWindowSets.Ubound(); ++i)
-            labels.push_back(LabelOf(TransportManager::TrovexWindowSets[i]));
+            labels.push_back(testsupport::SavedLabel::Of(TransportManager::TrovexWindowSets[i]));
         Preferences::ResetForTesting();
         return labels;
     }
@@ -119,11 +120,14 @@ protected:
         return labels;
     }
 
+    // A fake browser window, listed and shown (in front).
+    fw::Ref<fw::Window> ShowBrowser(const std::string& label) { return apptest::ShowBrowser(host, label); }
+
     // The program's own browser windows instead of the fake ones, from the next MakeApp on.
     void UseRealWindows() { windowHost = &realWindows; }
 
     testfs::TempDir dir;
-    FakeHost host;
+    testsupport::RecordingHost host;
     BrowserHostImpl realWindows;
     BrowserHost* windowHost = &host;
     std::unique_ptr<class App> app;

@@ -45,13 +45,13 @@ struct StartCase {
     // Expected:
     Labels restored;   // restoring order
     Labels windows;    // browser windows, front to back
-    Labels themes;     // SetTheme calls: window, theme, all
+    Labels themes;     // SetTheme calls: window=theme, " all" for every window
     size_t messages;   // alerts shown
     bool useTabs;
 };
 
 const StartCase kStartCases[] = {
-    {"no settings file", Settings::None, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
+    {"no settings file", Settings::None, {}, {}, {}, "", {}, {"new"}, {"new=0 all"}, 0, true},
     {"three saved windows",
      Settings::Saved,
      {"A", "B", "C"},
@@ -60,13 +60,13 @@ const StartCase kStartCases[] = {
      "",
      {"C", "B", "A"},
      {"A", "B", "C"},
-     {"A:0:all"},
+     {"A=0 all"},
      0,
      true},
-    {"an empty set", Settings::Saved, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 0, true},
+    {"an empty set", Settings::Saved, {}, {}, {}, "", {}, {"new"}, {"new=0 all"}, 0, true},
     {"built-in colours stored", Settings::Saved, {"A"}, -1, false, "", {"A"}, {"A"}, {}, 0, false},
-    {"a stored theme", Settings::Saved, {"A", "B"}, 2, {}, "", {"B", "A"}, {"A", "B"}, {"A:2:all"}, 0, true},
-    {"a broken file", Settings::Broken, {}, {}, {}, "", {}, {"new"}, {"new:0:all"}, 1, true},
+    {"a stored theme", Settings::Saved, {"A", "B"}, 2, {}, "", {"B", "A"}, {"A", "B"}, {"A=2 all"}, 0, true},
+    {"a broken file", Settings::Broken, {}, {}, {}, "", {}, {"new"}, {"new=0 all"}, 1, true},
     {"the second of three restores failing",
      Settings::Saved,
      {"A", "B", "C"},
@@ -97,7 +97,7 @@ TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
 
         EXPECT_EQ(host.restored, c.restored);
         EXPECT_EQ(BrowserLabels(), c.windows);
-        EXPECT_EQ(host.themes, c.themes);
+        EXPECT_EQ(host.themesSet, c.themes);
         EXPECT_EQ(MGlobals::pUseTabs, c.useTabs);
         ASSERT_EQ(dialogs.texts.size(), c.messages) << dialogs.All();
         if (c.failOn.empty()) {
@@ -121,7 +121,7 @@ TEST_F(ShellTest, StartUpReopensTheLastRunsWindowsOrOneNewWindow)
         testfs::RunProgram({"rm", "-rf", dir / "config"});
         testfs::MakeDir(dir / "config");
         host.restored.clear();
-        host.themes.clear();
+        host.themesSet.clear();
         host.made.clear();
         MakeApp();
     }

@@ -20,7 +20,6 @@ namespace {
 
 using apptest::FakeBrowser;
 using apptest::ShellTest;
-using apptest::ShowBrowser;
 using Labels = std::vector<std::string>;
 
 QMainWindow* HostOf(const fw::Window& w) { return reinterpret_cast<QMainWindow*>(w.Handle()); }

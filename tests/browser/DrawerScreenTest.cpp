@@ -12,7 +12,8 @@
 #include <string>
 
 #include "BrowserWorld.h"
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "controls/NotifyingEditField.h"
 #include "support/FakeScreen.h"
 #include "support/TestHarness.h"
@@ -62,7 +63,7 @@ protected:
         return banks && banks->DrawerParent() == &w;
     }
 
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     test::FakeScreen screen{kWhole, kArea};
 };
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "Access.h"
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "PaneFixture.h"
 #include "bars/Tabs.h"
 #include "browser/TrovexWND.h"
@@ -140,7 +141,7 @@ protected:
         now_ += 100;
     }
 
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     std::shared_ptr<ScriptedSearch> search;
     std::vector<std::string> hits;
     size_t firstPart = 0;

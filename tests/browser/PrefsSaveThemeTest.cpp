@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QImage>
 
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "Access.h"
 #include "BrowserWorld.h"
 #include "core/Appearance.h"
@@ -36,7 +37,7 @@ int64_t PixelsOf(const QImage& image, const fw::Color& c, int32_t left, int32_t 
 // theme and paints its rows in the new colours at once.
 TEST_F(PrefsSaveThemeTest, TheThemeInUseShowsItsNewColoursAfterSave)
 {
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     const ThemeRecord::Colours ocean = {fw::Color(1, 2, 3), fw::Color(10, 20, 30), fw::Color(40, 50, 60),
                                         fw::Color(70, 80, 90), fw::Color(200, 210, 220)};
     auto set = fw::New<TransportableThemes>();

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "BrowserWorld.h"
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "bars/PathField.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -75,7 +76,7 @@ TEST_F(ShownIsActedOnTest, WhileANewFolderIsReadNoRowOfTheOldOneIsShownOrTaken)
     };
     for (const auto& [name, navigate] : navigations) {
         SCOPED_TRACE(name);
-        browsertest::FakeHost host;
+        testsupport::RecordingOpeners<BrowserHostImpl> host;
         auto w = NewWindow();
         w->Show();
         auto pane = w->CanvFileList();
@@ -147,7 +148,7 @@ TEST_F(ShownIsActedOnTest, ABatchChangeShowsTheNewDatesInThePaneAtOnce)
         const struct timeval old[2] = {{978307200, 0}, {978307200, 0}};   // 2001-01-01
         ASSERT_EQ(::utimes((d + "/" + n).c_str(), old), 0);
     }
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     auto w = NewWindow();
     w->Show();
     auto pane = w->CanvFileList();

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "Access.h"
 #include "BrowserWorld.h"
 #include "fileview/listers/cFileLister.h"
@@ -387,8 +388,8 @@ TEST_F(Clipboard, DeleteOneFolderKeepsTheTargetsOfItsLinks)
 // A volume root is handed to neither delete form: a message names it.
 TEST_F(Clipboard, SeveralItemsAreHandedOn)
 {
-    using browsertest::OpenerCall;
-    browsertest::FakeHost host;
+    using testsupport::OpenerCall;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
     Select({"f6", "f2"});
     win->DeleteSelectedFiles();
@@ -417,8 +418,8 @@ TEST_F(Clipboard, SeveralItemsAreHandedOn)
 // Info can say it was not found; the items that are there go as they are.
 TEST_F(Clipboard, GetInfoIsGivenASelectedItemThatIsGone)
 {
-    using browsertest::OpenerCall;
-    browsertest::FakeHost host;
+    using testsupport::OpenerCall;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
     // Row 0 shows an item deleted since it was listed (from a folder no one watches, so the
     // row stays).

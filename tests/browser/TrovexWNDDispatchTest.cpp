@@ -13,7 +13,8 @@
 #include "bars/Tabs.h"
 #include "Access.h"
 #include "BrowserWorld.h"
-#include "browser/FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "controls/NotifyingEditField.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
@@ -247,7 +248,7 @@ public:
 
     Ref<TrovexWND> w;
     int newBrowsers = 0;
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     std::vector<std::vector<std::string>> launched;
     std::vector<std::string> fileManager;
 
@@ -305,11 +306,11 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
     auto shelf = [](int32_t pixels) { return [pixels](DispatchTest& t) { EXPECT_EQ(t.w->LinksSize, pixels); }; };
     auto shows = [](std::string path) { return [path](DispatchTest& t) { EXPECT_EQ(t.Shown(), path); }; };
     // The one opener call the command made; `windowed` for an opener told the window.
-    auto handedOff = [](browsertest::OpenerCall want, bool windowed = false) {
+    auto handedOff = [](testsupport::OpenerCall want, bool windowed = false) {
         return [want, windowed](DispatchTest& t) {
-            browsertest::OpenerCall call = want;
+            testsupport::OpenerCall call = want;
             if (windowed) call.window = t.w.get();
-            EXPECT_EQ(t.host.calls, std::vector<browsertest::OpenerCall>{call});
+            EXPECT_EQ(t.host.calls, std::vector<testsupport::OpenerCall>{call});
         };
     };
     const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);

@@ -23,7 +23,8 @@
 #include "bars/windowSplitter.h"
 #include "Access.h"
 #include "BrowserWorld.h"
-#include "browser/FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "tools/search/SearchTask.h"
 #include "controls/NotifyingEditField.h"
 #include "controls/RenameCell.h"
@@ -349,7 +350,7 @@ private:
 TEST_F(TrovexWNDEventsTest, StopSearchStopsTheRunningSearch)
 {
     const auto stops = std::make_shared<int>(0);
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     host.search = fw::New<CountingSearch>(stops);
     auto w = NewWindow();
     w->StopSearch();   // none running

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "Access.h"
 #include "BrowserWorld.h"
 #include "bars/ShelfLink.h"
@@ -212,7 +213,7 @@ protected:
     std::string dir;
     Ref<cFileLister> pane;
     Ref<cFolderLister> tree;
-    browsertest::FakeHost host;   // every tool window there, as the baseline has them
+    testsupport::RecordingOpeners<BrowserHostImpl> host;   // every tool window there, as the baseline has them
 
 private:
     Ref<QuickLookPreview> savedQL_;

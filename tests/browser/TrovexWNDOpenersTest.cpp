@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
+#include "tools/search/SearchTask.h"
 #include "PaneFixture.h"
 #include "bars/HIToolbar.h"
 #include "bars/PathField.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-using browsertest::OpenerCall;
+using testsupport::OpenerCall;
 
 // A search that only runs.
 class IdleSearch : public SearchTask {
@@ -162,7 +164,7 @@ protected:
         }
     }
 
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     bool menuEnabled = false;
     bool infoOffered = false, infoEnabled = false;
 };

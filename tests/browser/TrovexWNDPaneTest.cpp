@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "PaneFixture.h"
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
@@ -78,8 +79,8 @@ TEST_F(TrovexWNDPaneTest, AClickedItemIsPreviewed)
 // column lists only a folder that is there and is emptied otherwise.
 TEST_F(TrovexWNDPaneTest, ChangeLeavesThePreviewForNoSelectionOrAVanishedItem)
 {
-    using browsertest::OpenerCall;
-    browsertest::FakeHost host;
+    using testsupport::OpenerCall;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     struct Case {
         const char* what;
         const char* selected;   // "" for none
@@ -175,7 +176,7 @@ protected:
         return nullptr;
     }
     std::shared_ptr<fw::MenuItem> shown;
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
 };
 
 TEST_F(EmptyAreaMenuTest, TheMenuOffersTheCommandsThenTheAncestorsNearestFirst)
@@ -251,7 +252,7 @@ TEST_F(EmptyAreaMenuTest, EachChoiceDoesItsOwnWork)
         host.calls.clear();
         RightClickChoosing(c.choose);
         ASSERT_NE(shown, nullptr);
-        std::vector<browsertest::OpenerCall> asked;
+        std::vector<testsupport::OpenerCall> asked;
         if (c.info)
             asked.push_back({"getInfo", {"leaf"}, static_cast<int32_t>(BrowserHost::GetInfoMode::SharedWindow)});
         EXPECT_EQ(host.calls, asked);

@@ -11,7 +11,8 @@
 #include <QWidget>
 
 #include "BrowserWorld.h"
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "platform/fw/gui/Screen.h"
@@ -147,7 +148,7 @@ TEST_F(Restore, QuitsWithTheBanksOpenKeepTheWindowsBounds)
 {
     const QRect area(0, 28, 1280, 772);
     test::FakeScreen screen(QRect(0, 0, 1280, 800), area);
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     host.openers().stacksDrawer = [](fw::Window& window, bool show) { StacksDRW::ShowFor(window, show); };
     auto bounds = [](const fw::Window& w) { return QRect(w.Left(), w.Top(), w.Width(), w.Height()); };
     for (const QRect& shown : {QRect(40, 130, 900, 640), QRect(60, 150, 700, 400)}) {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "bars/PathField.h"
 #include "bars/windowSplitter.h"
 #include "BrowserWorld.h"
@@ -56,7 +57,7 @@ public:
         };
     }
 
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     std::shared_ptr<std::vector<std::string>> logged = std::make_shared<std::vector<std::string>>();
     std::vector<std::string>& log = *logged;
     std::vector<fw::Ref<SearchTask>> made;

@@ -11,7 +11,8 @@
 
 #include <unistd.h>
 
-#include "browser/FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "bars/LinksMenuTimer.h"
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
@@ -560,7 +561,7 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
     testfs::WriteFile(temp / "dir/file.txt", "x");
     win->AddLink(Item(temp / "dir/file.txt"), true, -1);
     win->AddLink(Item(temp / "dir"), true, -1);
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     const int32_t shared = static_cast<int32_t>(BrowserHost::GetInfoMode::SharedWindow);
 
     struct Case {
@@ -569,7 +570,7 @@ TEST_F(TrovexWNDShelfTest, TheCommandMenuOpensRevealsListsInformsAndRemoves)
         bool contextual;
         std::string choose;
         std::vector<std::string> launched, asked;
-        std::vector<browsertest::OpenerCall> handedOff;
+        std::vector<testsupport::OpenerCall> handedOff;
         std::string shown;   // the window's folder afterwards
         Names shelf;
     } cases[] = {

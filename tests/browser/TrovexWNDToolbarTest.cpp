@@ -16,7 +16,8 @@
 #include "bars/HIToolbar.h"
 #include "bars/HIToolbarItem.h"
 #include "bars/PathField.h"
-#include "browser/FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "Access.h"
 #include "BrowserWorld.h"
 #include "browser/TrovexWNDToolbarMember.h"
@@ -292,11 +293,11 @@ TEST_F(TrovexWNDToolbarTest, ClipboardInfoPreferencesAndReloadItemsActOnTheWindo
     ASSERT_EQ(MGlobals::ToPaste.Count(), 1);
     EXPECT_FALSE(MGlobals::FilesCut);
 
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     Click("mainbar.info");
     Click("mainbar.prefs");
     const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
-    EXPECT_EQ(host.calls, (std::vector<browsertest::OpenerCall>{{"getInfo", {"f"}, perItem},
+    EXPECT_EQ(host.calls, (std::vector<testsupport::OpenerCall>{{"getInfo", {"f"}, perItem},
                                                                 {"preferences", {}, BrowserHost::kKeepPage}}));
 
     // Cut takes the row out of the view; Paste then moves the file into the current folder.
@@ -373,13 +374,13 @@ TEST_F(TrovexWNDToolbarTest, TheViewsMenuSetsTheViewAndThumbnailsTheirOwnSize)
 
 TEST_F(TrovexWNDToolbarTest, TheFilterItemShowsTheDrawerAndHidesItAgain)
 {
-    browsertest::FakeHost host;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     Click("mainbar.filterwindow");
     EXPECT_TRUE(win->FilterWindowVisible);
     Click("mainbar.filterwindow");
     EXPECT_FALSE(win->FilterWindowVisible);
     EXPECT_EQ(host.calls,
-              (std::vector<browsertest::OpenerCall>{{"filterDrawer", {}, 1, win.get()}, {"close", {}, 0, win.get()}}));
+              (std::vector<testsupport::OpenerCall>{{"filterDrawer", {}, 1, win.get()}, {"close", {}, 0, win.get()}}));
 }
 
 TEST_F(TrovexWNDToolbarTest, AnErrorShowsItsCodeAloneAndNoErrorShowsNothing)

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "FakeHost.h"
+#include "browser/BrowserHostImpl.h"
+#include "support/RecordingHost.h"
 #include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
@@ -330,8 +331,8 @@ TEST_F(ViewCommands, ThemesApplyToEveryWindow)
 // drawers the commands beep and the windows count nothing shown.
 TEST_F(ViewCommands, DrawersAreHandedOver)
 {
-    using browsertest::OpenerCall;
-    browsertest::FakeHost host;
+    using testsupport::OpenerCall;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
     const auto other = fw::New<TrovexWND>(false);
 
     Run({"ViewShowFolderBanks"});

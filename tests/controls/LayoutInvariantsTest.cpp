@@ -28,23 +28,23 @@ using testing::IsEmpty;
 using testing::StartsWith;
 
 struct Data {
-    kit::Place strip{8, 0, 0, 333, 70};
-    kit::Place general{0, 1, 0, 90, 70};
-    kit::Place appearance{1, 91, 0, 90, 70};
-    kit::Place panel{0, 11, 85, 312, 383};
+    kit::Place strip{.left = 0, .top = 0, .width = 333, .height = 70, .tab = 8};
+    kit::Place general{.left = 1, .top = 0, .width = 90, .height = 70, .tab = 0};
+    kit::Place appearance{.left = 91, .top = 0, .width = 90, .height = 70, .tab = 1};
+    kit::Place panel{.left = 11, .top = 85, .width = 312, .height = 383, .tab = 0};
     // Page 0.
-    kit::Place heading{37, 30, 92, 147, 20};
-    kit::Place expanded{5, 52, 115, 215, 20};
-    kit::Place singleClick{33, 52, 141, 234, 20};
+    kit::Place heading{.left = 30, .top = 92, .width = 147, .height = 20, .tab = 37};
+    kit::Place expanded{.left = 52, .top = 115, .width = 215, .height = 20, .tab = 5};
+    kit::Place singleClick{.left = 52, .top = 141, .width = 234, .height = 20, .tab = 33};
     // Page 2.
-    kit::Place fontLabel{47, 22, 96, 115, 20};
-    kit::Place colorLabel{21, 163, 238, 100, 20};
+    kit::Place fontLabel{.left = 22, .top = 96, .width = 115, .height = 20, .tab = 47};
+    kit::Place colorLabel{.left = 163, .top = 238, .width = 100, .height = 20, .tab = 21};
     std::string colorText = "Text Color:";
-    kit::Place colorWell{40, 257, 238, 60, 22};
+    kit::Place colorWell{.left = 257, .top = 238, .width = 60, .height = 22, .tab = 40};
     // The window.
-    kit::Place cancel{4, 144, 480, 79, 20};
-    kit::Place save{3, 234, 480, 79, 20};
-    kit::Place finder{5, -1, 658, 215, 20};
+    kit::Place cancel{.left = 144, .top = 480, .width = 79, .height = 20, .tab = 4};
+    kit::Place save{.left = 234, .top = 480, .width = 79, .height = 20, .tab = 3};
+    kit::Place finder{.left = -1, .top = 658, .width = 215, .height = 20, .tab = 5};
 };
 
 class CopiedWindow : public fw::Window {
@@ -150,10 +150,8 @@ TEST_F(LayoutInvariantsTest, EachMisplacedControlIsNamed)
         // What is no fault: a control of another page in the same place, a page panel holding
         // its pages' controls, a strip holding its buttons.
         {"a label of page 2 where a box of page 0 stands",
-         [](Data& d) {
-             d.fontLabel = {47, 52, 115, 215, 20};
-         },
-         Placed, IsEmpty()},
+         [](Data& d) { d.fontLabel = {.left = 52, .top = 115, .width = 215, .height = 20, .tab = 47}; }, Placed,
+         IsEmpty()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

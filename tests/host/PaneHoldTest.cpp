@@ -6,23 +6,20 @@
 
 #include "host/BrowserHost.h"
 #include "support/GuiFixture.h"
-#include "support/NullBrowserHost.h"
+#include "support/RecordingHost.h"
 
 namespace {
 
-// A host that writes down what a hold asks of the pane, and can fail when it is let go.
-class RecordingHost : public testsupport::NullBrowserHost {
+// The recording host, whose pane can fail when it is let go.
+class FailingHost : public testsupport::RecordingHost {
 public:
-    std::vector<std::string> calls;
     bool failOnRelease = false;
 
-    void SetPaneNoUpdate(fw::Window&, bool noUpdate) override
+    void SetPaneNoUpdate(fw::Window& w, bool noUpdate) override
     {
-        calls.push_back(noUpdate ? "hold" : "let go");
+        RecordingHost::SetPaneNoUpdate(w, noUpdate);
         if (!noUpdate && failOnRelease) throw std::runtime_error("the pane is gone");
     }
-    void NotifyPaneOfChange(fw::Window&) override { calls.push_back("notify"); }
-    void UpdatePane(fw::Window&) override { calls.push_back("update"); }
 };
 
 using Calls = std::vector<std::string>;
@@ -40,22 +37,22 @@ TEST_F(PaneHoldTest, HoldsThePaneAndLetsItGoAsAsked)
         bool failOnRelease;
         Calls want;
     } cases[] = {
-        {"let go", Hold::kLetGo, false, false, {"hold", "let go"}},
-        {"announced", Hold::kAnnounceChange, false, false, {"hold", "let go", "notify", "update"}},
-        {"window closed", Hold::kAnnounceChange, true, false, {"hold"}},
-        {"pane fails", Hold::kAnnounceChange, false, true, {"hold", "let go"}},
+        {"let go", Hold::kLetGo, false, false, {"noUpdate 1", "noUpdate 0"}},
+        {"announced", Hold::kAnnounceChange, false, false, {"noUpdate 1", "noUpdate 0", "notify", "update"}},
+        {"window closed", Hold::kAnnounceChange, true, false, {"noUpdate 1"}},
+        {"pane fails", Hold::kAnnounceChange, false, true, {"noUpdate 1", "noUpdate 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingHost host;
+        FailingHost host;
         host.failOnRelease = c.failOnRelease;
-        auto window = fw::New<EmptyWindow>(200, 100);
+        auto window = host.AddWindow(200, 100);
         {
             Hold hold(&host, window, c.release);
-            EXPECT_EQ(host.calls, Calls{"hold"});
+            EXPECT_EQ(host.Find(*window)->paneCalls, Calls{"noUpdate 1"});
             if (c.closeWindow) window->Close();
         }
-        EXPECT_EQ(host.calls, c.want);
+        EXPECT_EQ(host.Find(*window)->paneCalls, c.want);
         if (!c.closeWindow) window->Close();
     }
 }
@@ -63,28 +60,28 @@ TEST_F(PaneHoldTest, HoldsThePaneAndLetsItGoAsAsked)
 // A hold leaves the pane alone when it is let go by an exception, as on a plain way out.
 TEST_F(PaneHoldTest, AnExceptionUnderTheHoldStillLetsThePaneGo)
 {
-    RecordingHost host;
-    auto window = fw::New<EmptyWindow>(200, 100);
+    testsupport::RecordingHost host;
+    auto window = host.AddWindow(200, 100);
     try {
         BrowserHost::PaneHold hold(&host, window, BrowserHost::PaneHold::kAnnounceChange);
         throw std::runtime_error("a failed run");
     } catch (const std::runtime_error&) {}
-    EXPECT_EQ(host.calls, (Calls{"hold", "let go", "notify", "update"}));
+    EXPECT_EQ(host.Find(*window)->paneCalls, (Calls{"noUpdate 1", "noUpdate 0", "notify", "update"}));
     window->Close();
 }
 
 // Without a host or a window there is nothing to hold.
 TEST_F(PaneHoldTest, WithoutHostOrWindowNothingIsHeld)
 {
-    RecordingHost host;
+    testsupport::RecordingHost host;
     {
         BrowserHost::PaneHold hold(&host, nullptr, BrowserHost::PaneHold::kAnnounceChange);
     }
-    auto window = fw::New<EmptyWindow>(200, 100);
+    auto window = host.AddWindow(200, 100);
     {
         BrowserHost::PaneHold hold(nullptr, window, BrowserHost::PaneHold::kAnnounceChange);
     }
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.Find(*window)->paneCalls.empty());
     window->Close();
 }
 

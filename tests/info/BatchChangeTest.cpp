@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "FakeHost.h"
 #include "info/batch/BatchChange.h"
 #include "platform/finder/Operation.h"
 #include "platform/fw/fsys/Errors.h"
@@ -20,6 +19,7 @@
 #include "strings/Localization.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "support/RecordingHost.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ protected:
     B Run(const B::Options& o)
     {
         B run(o);
-        run.TakeSnapshot(host.PaneItems(*host.window));
+        run.TakeSnapshot(host.PaneItems(*host.FrontBrowserWindow()));
         run.Run();
         return run;
     }
@@ -77,7 +77,7 @@ protected:
         o.replacement = with;
         return o;
     }
-    infotest::FakeHost host;
+    testsupport::RecordingHost host;
 };
 
 TEST_F(BatchChangeTest, ScopesAndNameOperationsOverOddNames)
@@ -123,8 +123,7 @@ TEST_F(BatchChangeTest, ScopesAndNameOperationsOverOddNames)
         SCOPED_TRACE(c.what);
         testfs::TempDir t;
         BuildFolder(t);
-        host.selectedNames = {"a copy", "copy dir"};
-        host.Open(t.path());
+        host.OpenFolder(t.path(), {"a copy", "copy dir"});
         B run = Run(c.options);
         Names expected = c.expected;
         expected.insert(".copy hidden");
@@ -147,7 +146,7 @@ TEST_F(BatchChangeTest, ATakenNameFailsAndBothFilesStay)
     t.File("a", "first");
     t.File("a copy", "second");
     t.File("b copy", "third");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B run = Run(Rename(B::kFilesAndFolders, B::kReplaceFirst, " copy"));
     EXPECT_EQ(Listing(t.path()), (Names{"a", "a copy", "b"}));
     EXPECT_EQ(t.Read("a"), "first");
@@ -167,7 +166,7 @@ TEST_F(BatchChangeTest, TwoItemsBoundForOneNameRenameTheFirstAndReportTheSecond)
     testfs::TempDir t;
     t.File("Xa", "1");
     t.File("xa", "2");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B run = Run(Rename(B::kFilesAndFolders, B::kRemoveAll, "x"));
     EXPECT_EQ(Listing(t.path()), (Names{"a", "xa"}));
     EXPECT_EQ(t.Read("a"), "1");
@@ -196,7 +195,7 @@ TEST_F(BatchChangeTest, NamesThatCannotBeAreRefusedAndNamesThatDoNotChangeAreNoF
         SCOPED_TRACE(c.what);
         testfs::TempDir t;
         t.File(c.name, "data");
-        host.Open(t.path());
+        host.OpenFolder(t.path());
         B run = Run(c.options);
         EXPECT_EQ(run.Failures().size(), c.fails ? 1u : 0u);
         EXPECT_EQ(t.Read(c.name), "data");
@@ -210,13 +209,13 @@ TEST_F(BatchChangeTest, ThePaneChangingDuringTheRunChangesNoItemTwiceAndNoNewIte
 {
     testfs::TempDir t;
     for (const char* n : {"a", "b", "c", "d"}) t.File(n, n);
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B run(Rename(B::kFilesAndFolders, B::kPrepend, "Z"));
-    run.TakeSnapshot(host.PaneItems(*host.window));
+    run.TakeSnapshot(host.PaneItems(*host.FrontBrowserWindow()));
     size_t calls = 0;
     run.Progress = [&](size_t, size_t) {
         if (++calls == 1) t.File("new", "new");
-        host.Reread();
+        host.Reread(*host.FrontBrowserWindow());
     };
     run.Run();
     EXPECT_EQ(calls, 4u);
@@ -232,9 +231,9 @@ TEST_F(BatchChangeTest, VanishedOrReplacedItemsAreSkipped)
     t.File("gone", "1");
     t.File("swapped", "old");
     t.File("kept", "3");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B run(Rename(B::kFilesAndFolders, B::kAppend, "-x"));
-    run.TakeSnapshot(host.PaneItems(*host.window));
+    run.TakeSnapshot(host.PaneItems(*host.FrontBrowserWindow()));
     ASSERT_EQ(::unlink((t / "gone").c_str()), 0);
     // Held open, the old file keeps its inode, so the new one cannot be given the same.
     const int old = ::open((t / "swapped").c_str(), O_RDONLY | O_CLOEXEC);
@@ -253,7 +252,7 @@ TEST_F(BatchChangeTest, AnEmptyFindTextRenamesNothingButTheOtherChangesApply)
     testfs::TempDir t;
     t.File("file", "data");
     t.Dir("folder");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B::Options o = Rename(B::kFilesAndFolders, B::kAppend, "");
     o.comment = "noted";
     o.modDate = fw::New<fw::Date>(2001, 2, 3, 4, 5, 6);
@@ -269,7 +268,7 @@ TEST_F(BatchChangeTest, CreationDatesCannotBeSetAndAreReported)
 {
     testfs::TempDir t;
     t.File("file", "data");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B::Options o;
     o.createDate = fw::New<fw::Date>(2001, 2, 3);
     B run = Run(o);
@@ -283,7 +282,7 @@ TEST_F(BatchChangeTest, FlagsAreWrittenOnOrOffToFilesAndFolders)
     testfs::TempDir t;
     t.File("file", "data");
     t.Dir("folder");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B::Options o;
     o.changeFlags = true;
     o.visible = false;
@@ -335,7 +334,7 @@ TEST_F(BatchChangeTest, TheFoldersHiddenListIsWrittenOncePerRunAndKeepsItsModeAn
     for (const std::string& n : names) t.File(n, n);
     t.File(".hidden", "kept line\nitem 7\n", 0640);
     ASSERT_EQ(::chown((t / ".hidden").c_str(), 4321, 4322), 0);
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, t.path().c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
@@ -381,7 +380,7 @@ TEST_F(BatchChangeTest, CodesMustFitFourBytes)
 {
     testfs::TempDir t;
     t.File("file", "data");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B::Options o;
     o.changeCodes = true;
     o.type =
@@ -399,9 +398,9 @@ TEST_F(BatchChangeTest, AStopKeyEndsTheRunBetweenItemsAndTheReportSaysHowManyWer
 {
     testfs::TempDir t;
     for (const char* n : {"a", "b", "c", "d", "e"}) t.File(n, n);
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B run(Rename(B::kFilesAndFolders, B::kAppend, "1"));
-    run.TakeSnapshot(host.PaneItems(*host.window));
+    run.TakeSnapshot(host.PaneItems(*host.FrontBrowserWindow()));
     run.Progress = [](size_t done, size_t) {
         if (done == 2) finder::Operation::Current()->RequestStop();
     };
@@ -418,7 +417,7 @@ TEST_F(BatchChangeTest, ALongListOfFailuresEndsWithHowManyMore)
         t.File("f" + std::to_string(i), "x");
         t.File("g" + std::to_string(i), "y");
     }
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B run = Run(Rename(B::kFilesAndFolders, B::kReplaceFirst, "f", "g"));
     ASSERT_EQ(run.Failures().size(), 25u);
     EXPECT_NE(run.Report().find(fw::Replace(Localization::kBatchMoreFailures(), "^0", "5")), std::string::npos);
@@ -435,7 +434,7 @@ TEST_F(BatchChangeTest, LockedItemsAsAnOrdinaryUser)
     ASSERT_EQ(::chmod((t / "locked file").c_str(), 0444), 0);
 
     // Clearing Locked unlocks first, so the rename goes through.
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B::Options unlock = Rename(B::kFilesOnly, B::kAppend, " 2");
     unlock.changeFlags = true;
     unlock.visible = true;
@@ -446,7 +445,7 @@ TEST_F(BatchChangeTest, LockedItemsAsAnOrdinaryUser)
     EXPECT_FALSE(t.Item("locked file 2")->Locked());
 
     // Setting Locked locks last, after the type is written.
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B::Options lock;
     lock.changeFlags = true;
     lock.visible = true;
@@ -459,7 +458,7 @@ TEST_F(BatchChangeTest, LockedItemsAsAnOrdinaryUser)
     EXPECT_EQ(t.Item("locked file 2")->MacType(), "TEXT");
 
     // A locked item left locked refuses the rename and the comment; both are reported.
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B::Options refused = Rename(B::kFilesOnly, B::kAppend, "x");
     refused.comment = "c";
     B third = Run(refused);
@@ -490,7 +489,7 @@ TEST_F(BatchChangeTest, FileSystemsThatRefuseReportEveryItemAndKeepNamesAndData)
         testfs::WriteFile(vol + "/one", "1");
         testfs::WriteFile(vol + "/two", "2");
         if (!c.ramfs && !testfs::RemountReadOnly(vol)) return testfs::SkipInChild("no read-only remount here");
-        host.Open(vol);
+        host.OpenFolder(vol);
         B::Options o;
         o.comment = "c";
         o.changeCodes = true;
@@ -517,7 +516,7 @@ TEST_F(BatchChangeTest, TheReportShowsANameThatIsNotUTF8WithAReplacementMark)
     const std::string bad("r\xff", 2);
     t.File(bad, "1");
     t.File(bad + " copy", "2");
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     B run = Run(Rename(B::kFilesAndFolders, B::kRemoveFirst, " copy"));
     ASSERT_EQ(run.Failures().size(), 1u);
     EXPECT_EQ(run.Failures()[0].name, bad + " copy");

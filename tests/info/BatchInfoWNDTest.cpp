@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-#include "FakeHost.h"
 #include "controls/EDateWND.h"
 #include "core/WindowManager.h"
 #include "info/batch/BatchInfoWND.h"
@@ -19,6 +18,7 @@
 #include "support/EventWait.h"
 #include "support/GuiFixture.h"
 #include "support/LambdaThread.h"
+#include "support/RecordingHost.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -277,27 +277,23 @@ TEST_F(BatchInfoWNDTest, EarlyStopsTellTheUserAndKeepTheWindowAndItsOptions)
     t.File("shown/item", "x");
     struct Case {
         const char* what;
-        std::function<void(infotest::FakeHost&)> arrange;
+        std::function<void(testsupport::RecordingHost&)> arrange;
         std::string message;
     };
     const Case cases[] = {
-        {"no browser window", [](infotest::FakeHost&) {}, Localization::kNoBrowserWindowOpened()},
-        {"browser window closed",
-         [&](infotest::FakeHost& h) {
-             h.Open(t / "shown");
-             h.window->Close();
-         },
+        {"no browser window", [](testsupport::RecordingHost&) {}, Localization::kNoBrowserWindowOpened()},
+        {"browser window closed", [&](testsupport::RecordingHost& h) { h.OpenFolder(t / "shown")->Close(); },
          Localization::kNoBrowserWindowOpened()},
         {"listed folder gone",
-         [&](infotest::FakeHost& h) {
+         [&](testsupport::RecordingHost& h) {
              t.Dir("gone");
-             h.Open(t / "gone");
+             h.OpenFolder(t / "gone");
              ::rmdir((t / "gone").c_str());
          },
          Localization::kCantFindDirInTrovexWindow()},
     };
     for (const Case& c : cases) {
-        infotest::FakeHost host;
+        testsupport::RecordingHost host;
         c.arrange(host);
         Ref<BatchInfoWND> w = BatchInfoWND::Instance();
         w->fName()->Text = std::string("item");
@@ -321,8 +317,8 @@ TEST_F(BatchInfoWNDTest, OKRunsOverThePaneHeldStillNotifiesOnceAndCloses)
     testfs::TempDir t;
     for (const char* n : {"b", "c", "d"}) t.File(n, n);
     t.File(".hidden dot", "h");
-    infotest::FakeHost host;
-    host.Open(t.path());
+    testsupport::RecordingHost host;
+    host.OpenFolder(t.path());
     Ref<BatchInfoWND> w = BatchInfoWND::Instance();
     w->Show();
     w->fName()->Text = std::string("a");
@@ -335,10 +331,8 @@ TEST_F(BatchInfoWNDTest, OKRunsOverThePaneHeldStillNotifiesOnceAndCloses)
     EXPECT_EQ(t.Read("ac"), "c");
     EXPECT_EQ(t.Read("ad"), "d");
     EXPECT_EQ(t.Read(".hidden dot"), "h");
-    EXPECT_EQ(host.itemReads, 1);
-    EXPECT_EQ(host.notices, 1);
-    EXPECT_EQ(host.updates, 1);
-    EXPECT_EQ(host.noUpdateLog, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.browsers[0].itemReads, 1);
+    EXPECT_EQ(host.browsers[0].paneCalls, (std::vector<std::string>{"noUpdate 1", "noUpdate 0", "notify", "update"}));
 }
 
 // A run that ends by an exception lets the pane go all the same. Here the run is on a
@@ -347,10 +341,10 @@ TEST_F(BatchInfoWNDTest, ThePaneIsLetGoWhenTheRunEndsByAnException)
 {
     testfs::TempDir t;
     for (const char* n : {"b", "c", "d"}) t.File(n, n);
-    struct SlowHoldHost : infotest::FakeHost {
+    struct SlowHoldHost : testsupport::RecordingHost {
         void SetPaneNoUpdate(fw::Window& w, bool noUpdate) override
         {
-            FakeHost::SetPaneNoUpdate(w, noUpdate);
+            RecordingHost::SetPaneNoUpdate(w, noUpdate);
             if (!noUpdate) return;
             held = true;
             // The run's thread uses up its turn here, so the run gives way at its first item.
@@ -359,7 +353,7 @@ TEST_F(BatchInfoWNDTest, ThePaneIsLetGoWhenTheRunEndsByAnException)
         }
         bool held = false;
     } host;
-    host.Open(t.path());
+    host.OpenFolder(t.path());
     Ref<BatchInfoWND> w = BatchInfoWND::Instance();
     w->fName()->Text = std::string("a");
     w->pop2()->ListIndex = 3;
@@ -381,7 +375,10 @@ TEST_F(BatchInfoWNDTest, ThePaneIsLetGoWhenTheRunEndsByAnException)
     ender->Run();
     run->Run();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return ended; }));
-    EXPECT_EQ(host.noUpdateLog, (std::vector<bool>{true, false}));
+    std::vector<std::string> holds;
+    for (const std::string& call : host.browsers[0].paneCalls)
+        if (call.rfind("noUpdate", 0) == 0) holds.push_back(call);
+    EXPECT_EQ(holds, (std::vector<std::string>{"noUpdate 1", "noUpdate 0"}));
     EXPECT_TRUE(w->IsOpen());
     w->Close();
 }
@@ -391,8 +388,8 @@ TEST_F(BatchInfoWNDTest, FailuresAreReportedInOneBoxAfterTheRun)
     testfs::TempDir t;
     t.File("a copy", "1");
     t.File("a", "2");
-    infotest::FakeHost host;
-    host.Open(t.path());
+    testsupport::RecordingHost host;
+    host.OpenFolder(t.path());
     Ref<BatchInfoWND> w = BatchInfoWND::Instance();
     w->fName()->Text = std::string(" copy");
     w->mpop()->ListIndex = 2;

@@ -2,8 +2,8 @@
 
 // What the preferences window's tests share: the program world with its configuration folder
 // in `dir_`, a restart of the settings (save, forget, load, start-up globals), answers
-// for the folder dialog and message boxes, and a browser host whose browser windows are
-// plain windows that record what Save asks of them.
+// for the folder dialog and message boxes, and browser windows of the recording host, which
+// records what Save asks of them.
 
 #include <functional>
 #include <memory>
@@ -25,55 +25,21 @@
 
 namespace prefswindowtest {
 
-class FakeHost : public testsupport::RecordingHost {
-public:
-    FakeHost() : RecordingHost(false) { previous_ = BrowserHost::Register(this); }
-    ~FakeHost() override { BrowserHost::Register(previous_); }
+// A browser window of `host` in front of the others, named and titled `name`, on theme `theme`.
+inline fw::Ref<fw::Window> OpenBrowser(testsupport::RecordingHost& host, const std::string& name, int32_t theme)
+{
+    fw::Ref<fw::Window> w = host.AddWindow(200, 100, name);
+    host.Find(*w)->theme = theme;
+    return w;
+}
 
-    // A new browser window in front of the others, on theme `theme`.
-    fw::Ref<fw::Window> Open(const std::string& title, int32_t theme)
-    {
-        auto w = fw::New<EmptyWindow>(200, 100);
-        w->Title = title;
-        windows.insert(windows.begin(), w);
-        themes.insert(themes.begin(), theme);
-        return w;
-    }
-    bool IsBrowserWindow(const fw::Window& w) const override { return Find(w) >= 0; }
-    fw::Array<fw::Ref<fw::Window>> BrowserWindows() const override
-    {
-        fw::Array<fw::Ref<fw::Window>> open;
-        for (const auto& w : windows)
-            if (w->IsOpen()) open.Append(w);
-        return open;
-    }
-    void RefreshWindow(fw::Window& w) override
-    {
-        refreshed.push_back(w.Title());
-        if (duringRefresh) duringRefresh(w);
-    }
-    int32_t Theme(const fw::Window& w) const override { return themes[Find(w)]; }
-    void SetTheme(fw::Window& w, int32_t theme, bool allWindows) override
-    {
-        themes[Find(w)] = theme;
-        setThemes.push_back(w.Title() + "=" + std::to_string(theme) + (allWindows ? " all" : ""));
-    }
-
-    std::vector<fw::Ref<fw::Window>> windows;   // front first
+// The themes of the host's browser windows, front first.
+inline std::vector<int32_t> Themes(const testsupport::RecordingHost& host)
+{
     std::vector<int32_t> themes;
-    std::vector<std::string> refreshed;
-    std::vector<std::string> setThemes;
-    std::function<void(fw::Window&)> duringRefresh;
-
-private:
-    int Find(const fw::Window& w) const
-    {
-        for (size_t i = 0; i < windows.size(); ++i)
-            if (windows[i].get() == &w) return static_cast<int>(i);
-        return -1;
-    }
-    BrowserHost* previous_ = nullptr;
-};
+    for (const auto& b : host.browsers) themes.push_back(b.theme);
+    return themes;
+}
 
 class PrefsTest : public testsupport::ProgramWorld {
 protected:

@@ -16,7 +16,7 @@
 namespace {
 
 using fw::Ref;
-using prefswindowtest::FakeHost;
+using prefswindowtest::OpenBrowser;
 using prefswindowtest::PrefsTest;
 
 constexpr int32_t kNoPage = -1;
@@ -271,8 +271,8 @@ TEST_F(PrefsWNDLayoutTest, ReturnSavesAndEscapeCancels)
 
 TEST_F(PrefsWNDLayoutTest, TheWaysInShareOneModalWindowAndKeepOrTurnItsPage)
 {
-    FakeHost host;
-    auto browser = host.Open("browser", -1);
+    testsupport::RecordingHost host;
+    auto browser = OpenBrowser(host, "browser", -1);
 
     // The menu, then the toolbar: one window, edits and page kept.
     PrefsWND::OpenOnPage(BrowserHost::kKeepPage);

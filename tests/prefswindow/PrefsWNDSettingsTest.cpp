@@ -31,7 +31,7 @@
 namespace {
 
 using fw::Ref;
-using prefswindowtest::FakeHost;
+using prefswindowtest::OpenBrowser;
 using prefswindowtest::PrefsTest;
 namespace K = PreferenceKeys;
 
@@ -439,8 +439,8 @@ TEST_F(PrefsWNDSettingsTest, ASaveThatCannotWriteTellsWhyAndKeepsTheWindowAndThe
 // is over, not while its handler still runs in it.
 TEST_F(PrefsWNDSettingsTest, AWindowClosedDuringItsSaveGoesOnceTheSaveIsOver)
 {
-    FakeHost host;
-    auto browser = host.Open("browser", -1);
+    testsupport::RecordingHost host;
+    auto browser = OpenBrowser(host, "browser", -1);
     const struct Case {
         const char* what;
         bool unwritable;
@@ -483,8 +483,8 @@ TEST_F(PrefsWNDSettingsTest, AWindowClosedDuringItsSaveGoesOnceTheSaveIsOver)
 // box's own loop runs, then the box is answered with Return; the window goes once the Save is over.
 TEST_F(PrefsWNDSettingsTest, AWindowClosedUnderTheRealSaveFailureBoxGoesOnceTheSaveIsOver)
 {
-    FakeHost host;
-    auto browser = host.Open("browser", -1);
+    testsupport::RecordingHost host;
+    auto browser = OpenBrowser(host, "browser", -1);
     ::unlink(DocPath().c_str());
     testfs::MakeDir(DocPath());
     const fw::DialogAnswerer recorder = fw::SetDialogAnswererForTesting(nullptr);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 namespace {
 
 using fw::Ref;
-using prefswindowtest::FakeHost;
+using prefswindowtest::OpenBrowser;
 using prefswindowtest::PrefsTest;
 namespace K = PreferenceKeys;
 
@@ -89,12 +90,12 @@ protected:
     }
     // Themes A, B and C stored, C the selected one; a browser window "back" on B, and in
     // front of it "front" on C.
-    void ThreeThemesAndTwoWindows(FakeHost& host)
+    void ThreeThemesAndTwoWindows(testsupport::RecordingHost& host)
     {
         StoreThemes({{"A", kA}, {"B", kB}, {"C", kC}});
         K::SelectedTheme.Set(3);
-        host.Open("back", 2);
-        host.Open("front", 3);
+        OpenBrowser(host, "back", 2);
+        OpenBrowser(host, "front", 3);
     }
 };
 
@@ -289,12 +290,11 @@ TEST_F(ThemeEditorTest, AMalformedThemeSetSkipsBadEntriesAndPadsAShortRecordOnly
 
 TEST_F(ThemeEditorTest, SaveRefreshesEachBrowserWindowOnceFrontMostLastAndKeepsTheirThemes)
 {
-    FakeHost host;
+    testsupport::RecordingHost host;
     ThreeThemesAndTwoWindows(host);
-    auto front = host.windows[0], back = host.windows[1];
-    auto builtIn = host.Open("builtin", -1);
-    host.windows = {front, back, builtIn};
-    host.themes = {3, 2, -1};
+    OpenBrowser(host, "builtin", -1);
+    // Behind the other two.
+    std::rotate(host.browsers.begin(), host.browsers.begin() + 1, host.browsers.end());
 
     Ref<PrefsWND> w = PrefsWND::Instance();
     w->LstThemes()->ListIndex = 2;
@@ -304,19 +304,19 @@ TEST_F(ThemeEditorTest, SaveRefreshesEachBrowserWindowOnceFrontMostLastAndKeepsT
     w->p4()->Push();
     EXPECT_FALSE(w->IsOpen());
     EXPECT_EQ(host.refreshed, (std::vector<std::string>{"builtin", "back", "front"}));
-    EXPECT_EQ(host.setThemes, (std::vector<std::string>{"builtin=-1", "back=1", "front=2"}));
+    EXPECT_EQ(host.themesSet, (std::vector<std::string>{"builtin=-1", "back=1", "front=2"}));
     EXPECT_EQ(K::SelectedTheme(), 2);
     // The theme the front window shows now holds the edited colours.
     EXPECT_EQ(Stored()[1].second, Record(0x123456, 0x123456, 0x123456, 0x123456, 0x123456));
 
     // Removing the theme a window shows gives it the built-in colours.
     host.refreshed.clear();
-    host.setThemes.clear();
+    host.themesSet.clear();
     w = PrefsWND::Instance();
     w->LstThemes()->ListIndex = 1;
     w->BtnAddRemove_Remove();
     w->p4()->Push();
-    EXPECT_EQ(host.setThemes, (std::vector<std::string>{"builtin=-1", "back=1", "front=-1"}));
+    EXPECT_EQ(host.themesSet, (std::vector<std::string>{"builtin=-1", "back=1", "front=-1"}));
     EXPECT_EQ(K::SelectedTheme(), -1);
 }
 
@@ -324,7 +324,7 @@ TEST_F(ThemeEditorTest, SaveRefreshesEachBrowserWindowOnceFrontMostLastAndKeepsT
 // stored selection no further: they keep what the first Save gave them.
 TEST_F(ThemeEditorTest, ASaveTriedAgainAfterAFailedWriteKeepsEachWindowsTheme)
 {
-    FakeHost host;
+    testsupport::RecordingHost host;
     ThreeThemesAndTwoWindows(host);
 
     Ref<PrefsWND> w = PrefsWND::Instance();
@@ -336,13 +336,13 @@ TEST_F(ThemeEditorTest, ASaveTriedAgainAfterAFailedWriteKeepsEachWindowsTheme)
     w->p4()->Push();
     ASSERT_EQ(messages.size(), 1u);
     ASSERT_TRUE(w->IsOpen());
-    EXPECT_EQ(host.themes, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(prefswindowtest::Themes(host), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(K::SelectedTheme(), 2);
 
     ASSERT_EQ(::rmdir(DocPath().c_str()), 0);
     w->p4()->Push();
     EXPECT_FALSE(w->IsOpen());
-    EXPECT_EQ(host.themes, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(prefswindowtest::Themes(host), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(K::SelectedTheme(), 2);
     Restart();
     EXPECT_EQ(K::SelectedTheme(), 2);
@@ -353,9 +353,9 @@ TEST_F(ThemeEditorTest, ASaveTriedAgainAfterAFailedWriteKeepsEachWindowsTheme)
 
 TEST_F(ThemeEditorTest, AWindowClosedDuringTheRefreshIsPassedOver)
 {
-    FakeHost host;
-    auto back = host.Open("back", -1);
-    auto front = host.Open("front", -1);
+    testsupport::RecordingHost host;
+    auto back = OpenBrowser(host, "back", -1);
+    auto front = OpenBrowser(host, "front", -1);
     host.duringRefresh = [&](fw::Window& w) {
         if (&w == back.get()) front->Close();
     };
@@ -363,7 +363,7 @@ TEST_F(ThemeEditorTest, AWindowClosedDuringTheRefreshIsPassedOver)
     w->p4()->Push();
     EXPECT_FALSE(w->IsOpen());
     EXPECT_EQ(host.refreshed, std::vector<std::string>{"back"});
-    EXPECT_EQ(host.setThemes, std::vector<std::string>{"back=-1"});
+    EXPECT_EQ(host.themesSet, std::vector<std::string>{"back=-1"});
 }
 
 TEST_F(ThemeEditorTest, AHundredThemesOpenAndSaveInOrder)

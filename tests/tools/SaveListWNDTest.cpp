@@ -31,7 +31,7 @@ protected:
         for (const char* n : {"a", "b,c", "d"}) testfs::WriteFile(shown + "/" + n, n);
         browser = host.AddWindow();
         host.ShowItems(*browser, {shown + "/a", shown + "/b,c", shown + "/d"});
-        host.Find(*browser)->currFolder = shown;
+        host.SetFolder(*browser, shown);
         fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
             fw::DialogAnswer a;
             if (r.kind == fw::DialogRequest::Kind::Save) {
@@ -100,7 +100,7 @@ TEST_F(SaveList, OnlyOtherTakesATypedSeparator)
 TEST_F(SaveList, SavesThePaneAndCloses)
 {
     testfs::MakeDir(*home / "notes.txt");
-    host.Find(*browser)->currFolder = *home / "notes.txt";
+    host.SetFolder(*browser, *home / "notes.txt");
     savePath = *home / "list.txt";
     testfs::WriteFile(savePath, kOld);
     w->SepPop()->ListIndex = 1;
@@ -119,7 +119,7 @@ TEST_F(SaveList, SavesThePaneAndCloses)
 // and writes nothing; with no browser window Save beeps and closes without a dialog.
 TEST_F(SaveList, CancelGoneFolderAndNoBrowserWindow)
 {
-    host.Find(*browser)->currFolder = *home / "vanished";
+    host.SetFolder(*browser, *home / "vanished");
     w->SaveBut()->Push();
     EXPECT_EQ(suggested, std::vector<std::string>{""});
     EXPECT_FALSE(w->IsOpen());

@@ -33,8 +33,8 @@ void AboutWND::Layout()
 
 void AboutWND::CreateControls()
 {
-    auto info = kit::Label("StaticText3", {0, 21, 131, 220, 29}, "Untitled", {.size = 10},
-                           {.align = fw::StaticText::kAlignCenter, .multiline = true});
+    auto info = kit::Label("StaticText3", {.left = 21, .top = 131, .width = 220, .height = 29, .tab = 0}, "Untitled",
+                           {.size = 10}, {.align = fw::StaticText::kAlignCenter, .multiline = true});
     info->Open = [this] { StaticText3_Open(); };
     AddControl(info);
 
@@ -46,13 +46,13 @@ void AboutWND::CreateControls()
     picture->Open = [this] { Canvas1_Open(); };
     AddControl(picture);
 
-    auto version =
-        kit::Label("StaticText4", {2, 20, 107, 221, 20}, "Version", {}, {.align = fw::StaticText::kAlignCenter});
+    auto version = kit::Label("StaticText4", {.left = 20, .top = 107, .width = 221, .height = 20, .tab = 2}, "Version",
+                              {}, {.align = fw::StaticText::kAlignCenter});
     version->Open = [this] { StaticText4_Open(); };
     AddControl(version);
 
-    auto name = kit::Label("StaticText1", {3, 20, 83, 221, 20}, "Trovex", {.size = 14},
-                           {.bold = true, .align = fw::StaticText::kAlignCenter});
+    auto name = kit::Label("StaticText1", {.left = 20, .top = 83, .width = 221, .height = 20, .tab = 3}, "Trovex",
+                           {.size = 14}, {.bold = true, .align = fw::StaticText::kAlignCenter});
     name->Open = [this] { StaticText1_Open(); };
     AddControl(name);
 }

@@ -79,24 +79,27 @@ void DeleteWND::CreateControls()
     list->DropObject = [this](int32_t row, fw::Ref<fw::FolderItem> file) { ListBox1_DropObject(row, file); };
     AddControl(list);
 
-    auto text = kit::Label("s1", {1, 20, 14, 390, 45}, Localization::kPermanentlyDeleteFilesDesc(), {.size = 10},
-                           {.multiline = true});
+    auto text = kit::Label("s1", {.left = 20, .top = 14, .width = 390, .height = 45, .tab = 1},
+                           Localization::kPermanentlyDeleteFilesDesc(), {.size = 10}, {.multiline = true});
     kit::Lock(*text, "LR");
     AddControl(text);
 
     // The buttons keep to the bottom, Cancel at the left and the others at the right.
-    auto del = kit::Button("p1", {2, 330, 341, 69, 20}, kCommonStrings::KDelete());
+    auto del =
+        kit::Button("p1", {.left = 330, .top = 341, .width = 69, .height = 20, .tab = 2}, kCommonStrings::KDelete());
     kit::Lock(*del, "RB");
     del->Default = true;
     del->Action = [this] { p1_Action(); };
     AddControl(del);
 
-    auto trash = kit::Button("p3", {3, 194, 341, 128, 21}, Localization::kMoveToTrash());
+    auto trash = kit::Button("p3", {.left = 194, .top = 341, .width = 128, .height = 21, .tab = 3},
+                             Localization::kMoveToTrash());
     kit::Lock(*trash, "RB");
     trash->Action = [this] { p3_Action(); };
     AddControl(trash);
 
-    auto cancel = kit::Button("p2", {4, 20, 341, 69, 20}, kCommonStrings::kCancel());
+    auto cancel =
+        kit::Button("p2", {.left = 20, .top = 341, .width = 69, .height = 20, .tab = 4}, kCommonStrings::kCancel());
     kit::Lock(*cancel, "LB");
     cancel->Cancel = true;
     cancel->Action = [this] { p2_Action(); };

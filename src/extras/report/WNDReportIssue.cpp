@@ -96,35 +96,37 @@ void WNDReportIssue::CreateControls()
     AddControl(icon);
 
     AddControl(
-        kit::Label("slabel", {1, 67, 14, 401, 94},
+        kit::Label("slabel", {.left = 67, .top = 14, .width = 401, .height = 94, .tab = 1},
                    "Trovex has encountered an error while trying to perform the operation. You can send a report "
                    "by email to Quenbrook so that we can look into this issue for  you as soon as possible. The "
                    "information sent to Quenbrook includes your operating system, the kind of computer you are "
                    "using and any details you specify below.",
                    {}, {.multiline = true}));
-    AddControl(
-        kit::Label("tlabel", {2, 27, 111, 400, 20}, "Please describe what you were doing to lead to this error:"));
+    AddControl(kit::Label("tlabel", {.left = 27, .top = 111, .width = 400, .height = 20, .tab = 2},
+                          "Please describe what you were doing to lead to this error:"));
 
-    auto body = kit::Field<SelectAllField>("bodyFld", {3, 27, 134, 440, 114});
+    auto body = kit::Field<SelectAllField>("bodyFld", {.left = 27, .top = 134, .width = 440, .height = 114, .tab = 3});
     AddControl(body);
 
-    auto no = kit::Button("cancel", {4, 247, 273, 69, 20}, "Cancel");
+    auto no = kit::Button("cancel", {.left = 247, .top = 273, .width = 69, .height = 20, .tab = 4}, "Cancel");
     no->Cancel = true;
     no->Action = [this] { cancel_Action(); };
     AddControl(no);
 
-    auto yes = kit::Button("ok", {5, 328, 273, 140, 20}, "E-mail Report");
+    auto yes = kit::Button("ok", {.left = 328, .top = 273, .width = 140, .height = 20, .tab = 5}, "E-mail Report");
     yes->Default = true;
     yes->Action = [this] { ok_Action(); };
     AddControl(yes);
 
-    auto tips = kit::Styled<LinkText>("StaticText1", {6, 27, 250, 305, 15}, {.size = 10});
+    auto tips = kit::Styled<LinkText>("StaticText1", {.left = 27, .top = 250, .width = 305, .height = 15, .tab = 6},
+                                      {.size = 10});
     tips->Text = std::string("Click Here for Trouble Shooting Tips if the problem persists");
     tips->Multiline = false;
     tips->Open = [this] { StaticText1_Open(); };
     AddControl(tips);
 
-    auto privacy = kit::Styled<LinkText>("StaticText2", {7, 5, 282, 148, 20}, {.size = 10});
+    auto privacy = kit::Styled<LinkText>("StaticText2", {.left = 5, .top = 282, .width = 148, .height = 20, .tab = 7},
+                                         {.size = 10});
     privacy->Text = std::string("Privacy Policy");
     privacy->Multiline = false;
     privacy->Open = [this] { StaticText2_Open(); };

@@ -38,9 +38,11 @@ void WNDCheckNew::CreateControls()
     wheel->Visible = false;
     AddControl(wheel);
 
-    AddControl(kit::Label("TxtINfo", {2, 20, 17, 435, 35}, std::string(), {}, {.multiline = true}));
+    AddControl(kit::Label("TxtINfo", {.left = 20, .top = 17, .width = 435, .height = 35, .tab = 2}, std::string(), {},
+                          {.multiline = true}));
 
-    auto notes = kit::Styled<fw::TextArea>("EditField1", {3, 20, 96, 462, 96}, {.size = 10});
+    auto notes = kit::Styled<fw::TextArea>("EditField1", {.left = 20, .top = 96, .width = 462, .height = 96, .tab = 3},
+                                           {.size = 10});
     notes->ReadOnly = true;
     notes->Border = true;
     notes->ScrollbarVertical = true;
@@ -59,19 +61,22 @@ void WNDCheckNew::CreateControls()
     const Label labels[] = {
         {20, Localization::kLatestVersion()}, {229, Localization::kYourVersion()}, {117, "<"}, {325, "<"}};
     for (int32_t i = 0; i < 4; ++i) {
-        auto s = kit::Label("s1", {4 + i, labels[i].left, 64, 100, 20}, labels[i].text);
+        auto s = kit::Label("s1", {.left = labels[i].left, .top = 64, .width = 100, .height = 20, .tab = 4 + i},
+                            labels[i].text);
         s->Index = i;
         s->Open = [this, i] { s1_Open(i); };
         AddControl(s);
     }
 
-    auto ok = kit::Button("PushButton2", {8, 413, 204, 69, 20}, kCommonStrings::kOK());
+    auto ok = kit::Button("PushButton2", {.left = 413, .top = 204, .width = 69, .height = 20, .tab = 8},
+                          kCommonStrings::kOK());
     ok->Default = true;
     ok->Cancel = true;
     ok->Action = [this] { PushButton2_Action(); };
     AddControl(ok);
 
-    auto download = kit::Button("PushButton1", {9, 292, 204, 109, 20}, Localization::kDownload());
+    auto download = kit::Button("PushButton1", {.left = 292, .top = 204, .width = 109, .height = 20, .tab = 9},
+                                Localization::kDownload());
     download->Visible = false;
     download->Default = false;
     download->Cancel = false;

@@ -33,85 +33,104 @@ void BatchInfoWND::CreateControls()
 {
     // The fields write in Geneva 10.
     const kit::Style geneva{.size = 10, .font = "Geneva"};
-    auto name = kit::Field<SelectAllField>("fName", {0, 90, 88, 183, 20}, geneva, 31);
+    auto name =
+        kit::Field<SelectAllField>("fName", {.left = 90, .top = 88, .width = 183, .height = 20, .tab = 0}, geneva, 31);
     name->KeyDown = [this](std::string key) { return fName_KeyDown(key); };
     AddControl(name);
 
-    AddControl(kit::Label("st1", {1, 21, 60, 65, 20}, kCommonStrings::kType()));
+    AddControl(
+        kit::Label("st1", {.left = 21, .top = 60, .width = 65, .height = 20, .tab = 1}, kCommonStrings::kType()));
 
-    auto scope = kit::Popup("spop", {2, 90, 60, 211, 20});
+    auto scope = kit::Popup("spop", {.left = 90, .top = 60, .width = 211, .height = 20, .tab = 2});
     scope->Open = [this] { spop_Open(); };
     AddControl(scope);
 
-    AddControl(kit::Label("st2", {3, 21, 87, 65, 20}, kCommonStrings::kName()));
+    AddControl(
+        kit::Label("st2", {.left = 21, .top = 87, .width = 65, .height = 20, .tab = 3}, kCommonStrings::kName()));
 
-    auto nameOp = kit::Popup("pop2", {4, 279, 87, 22, 20});
+    auto nameOp = kit::Popup("pop2", {.left = 279, .top = 87, .width = 22, .height = 20, .tab = 4});
     nameOp->Open = [this] { pop2_Open(); };
     nameOp->Change = [this] { pop2_Change(); };
     AddControl(nameOp);
 
-    AddControl(kit::Label("st3", {5, 21, 140, 65, 20}, Localization::kModified()));
-    AddControl(kit::Label("st4", {6, 21, 164, 65, 20}, Localization::kCreated()));
+    AddControl(
+        kit::Label("st3", {.left = 21, .top = 140, .width = 65, .height = 20, .tab = 5}, Localization::kModified()));
+    AddControl(
+        kit::Label("st4", {.left = 21, .top = 164, .width = 65, .height = 20, .tab = 6}, Localization::kCreated()));
 
-    auto modified = kit::Popup("mpop", {7, 90, 139, 211, 20});
+    auto modified = kit::Popup("mpop", {.left = 90, .top = 139, .width = 211, .height = 20, .tab = 7});
     modified->Open = [this] { mpop_Open(); };
     modified->Change = [this] { mpop_Change(); };
     AddControl(modified);
 
-    auto created = kit::Popup("cpop", {8, 90, 165, 211, 20});
+    auto created = kit::Popup("cpop", {.left = 90, .top = 165, .width = 211, .height = 20, .tab = 8});
     created->Open = [this] { cpop_Open(); };
     created->Change = [this] { cpop_Change(); };
     AddControl(created);
 
-    AddControl(kit::Label("st5", {9, 21, 191, 65, 20}, Localization::kComment()));
-    auto locked = kit::Box("flocked", {10, 84, 313, 100, 20}, Localization::kLocked());
+    AddControl(
+        kit::Label("st5", {.left = 21, .top = 191, .width = 65, .height = 20, .tab = 9}, Localization::kComment()));
+    auto locked =
+        kit::Box("flocked", {.left = 84, .top = 313, .width = 100, .height = 20, .tab = 10}, Localization::kLocked());
     locked->Enabled = false;
     AddControl(locked);
-    auto visible = kit::Box("fvisible", {11, 84, 291, 100, 20}, Localization::kVisible());
+    auto visible =
+        kit::Box("fvisible", {.left = 84, .top = 291, .width = 100, .height = 20, .tab = 11}, Localization::kVisible());
     visible->Enabled = false;
     AddControl(visible);
 
-    auto cancel = kit::Button("p2", {13, 152, 407, 69, 20}, kCommonStrings::kCancel());
+    auto cancel =
+        kit::Button("p2", {.left = 152, .top = 407, .width = 69, .height = 20, .tab = 13}, kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { p2_Action(); };
-    auto ok = kit::Button("p1", {12, 232, 407, 69, 20}, kCommonStrings::kOK());
+    auto ok = kit::Button("p1", {.left = 232, .top = 407, .width = 69, .height = 20, .tab = 12}, kCommonStrings::kOK());
     ok->Default = true;
     ok->Action = [this] { p1_Action(); };
     AddControl(ok);
     AddControl(cancel);
 
-    auto desc = kit::Label("st6", {14, 21, 14, 278, 39}, Localization::kBatchInfoDesc(), geneva, {.multiline = true});
+    auto desc = kit::Label("st6", {.left = 21, .top = 14, .width = 278, .height = 39, .tab = 14},
+                           Localization::kBatchInfoDesc(), geneva, {.multiline = true});
     AddControl(desc);
 
-    auto flags = kit::Box("c1", {15, 75, 262, 221, 20}, Localization::kChangeFinderFlags());
+    auto flags = kit::Box("c1", {.left = 75, .top = 262, .width = 221, .height = 20, .tab = 15},
+                          Localization::kChangeFinderFlags());
     flags->Action = [this] { c1_Action(); };
     AddControl(flags);
 
-    auto with = kit::Field<SelectAllField>("rfield", {16, 90, 113, 183, 20}, geneva, 31);
+    auto with = kit::Field<SelectAllField>("rfield", {.left = 90, .top = 113, .width = 183, .height = 20, .tab = 16},
+                                           geneva, 31);
     with->KeyDown = [this](std::string key) { return rfield_KeyDown(key); };
     AddControl(with);
 
-    AddControl(kit::Label("st7", {17, 21, 112, 65, 20}, kCommonStrings::kWith()));
+    AddControl(
+        kit::Label("st7", {.left = 21, .top = 112, .width = 65, .height = 20, .tab = 17}, kCommonStrings::kWith()));
 
     // A single-line field drawn 66 high.
-    AddControl(kit::Field<SelectAllField>("fcom", {18, 90, 192, 211, 66}, geneva, 255));
+    AddControl(kit::Field<SelectAllField>("fcom", {.left = 90, .top = 192, .width = 211, .height = 66, .tab = 18},
+                                          geneva, 255));
 
-    auto codes = kit::Box("ChangeTypeCHk", {19, 92, 340, 204, 20}, Localization::kChangeTypeCreator());
+    auto codes = kit::Box("ChangeTypeCHk", {.left = 92, .top = 340, .width = 204, .height = 20, .tab = 19},
+                          Localization::kChangeTypeCreator());
     codes->Action = [this] { ChangeTypeCHk_Action(); };
     AddControl(codes);
 
-    auto typeLabel = kit::Label("StaticText1", {20, 92, 368, 92, 20}, kCommonStrings::kType());
+    auto typeLabel = kit::Label("StaticText1", {.left = 92, .top = 368, .width = 92, .height = 20, .tab = 20},
+                                kCommonStrings::kType());
     AddControl(typeLabel);
 
     // The type field lies over the right-hand part of its label and is the label's child, so
     // it comes first in the label's own tab order.
-    auto type = kit::Field<SelectAllField>("Fmactype", {0, 131, 368, 40, 20}, geneva, 4);
+    auto type = kit::Field<SelectAllField>("Fmactype", {.left = 131, .top = 368, .width = 40, .height = 20, .tab = 0},
+                                           geneva, 4);
     type->Enabled = false;
     AddControl(type, typeLabel.get());
 
-    AddControl(kit::Label("StaticText2", {21, 185, 368, 51, 20}, Localization::kCreator()));
+    AddControl(kit::Label("StaticText2", {.left = 185, .top = 368, .width = 51, .height = 20, .tab = 21},
+                          Localization::kCreator()));
 
-    auto creator = kit::Field<SelectAllField>("fmaccreator", {22, 240, 368, 40, 20}, geneva, 4);
+    auto creator = kit::Field<SelectAllField>(
+        "fmaccreator", {.left = 240, .top = 368, .width = 40, .height = 20, .tab = 22}, geneva, 4);
     creator->Enabled = false;
     AddControl(creator);
 }

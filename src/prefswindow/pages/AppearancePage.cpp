@@ -13,31 +13,36 @@ void PrefsWND::MakeAppearancePage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
     // The page's controls write in the font's own size.
     const kit::Style p{.size = 0, .page = kAppearancePage};
-    out.push_back(kit::Label("s2", {47, 22, 96, 115, 20}, Localization::kPrefsFileViewFont(), p));
+    out.push_back(kit::Label("s2", {.left = 22, .top = 96, .width = 115, .height = 20, .tab = 47},
+                             Localization::kPrefsFileViewFont(), p));
 
-    auto font = kit::Popup("fontpop", {2, 162, 96, 153, 20}, p);
+    auto font = kit::Popup("fontpop", {.left = 162, .top = 96, .width = 153, .height = 20, .tab = 2}, p);
     font->Open = [this] { fontpop_Open(); };
     out.push_back(font);
 
-    out.push_back(kit::Label("s1", {46, 22, 125, 136, 20}, Localization::kPrefsFileViewSize(), p));
+    out.push_back(kit::Label("s1", {.left = 22, .top = 125, .width = 136, .height = 20, .tab = 46},
+                             Localization::kPrefsFileViewSize(), p));
 
-    auto size = kit::Popup("fsize", {3, 162, 125, 153, 20}, p);
+    auto size = kit::Popup("fsize", {.left = 162, .top = 125, .width = 153, .height = 20, .tab = 3}, p);
     size->AddRows({"9", "10", "11", "12", "13", "14", "15", "16"});
     size->ListIndex = 0;
     size->Open = [this] { fsize_Open(); };
     out.push_back(size);
 
-    auto shelf = kit::Popup("popShelfSize", {17, 162, 156, 155, 20}, p);
+    auto shelf = kit::Popup("popShelfSize", {.left = 162, .top = 156, .width = 155, .height = 20, .tab = 17}, p);
     shelf->Open = [this] { popShelfSize_Open(); };
     out.push_back(shelf);
 
-    auto shelfLabel = kit::Label("s3", {48, 22, 157, 115, 20}, Localization::kDefaultShelfSize(), p);
+    auto shelfLabel = kit::Label("s3", {.left = 22, .top = 157, .width = 115, .height = 20, .tab = 48},
+                                 Localization::kDefaultShelfSize(), p);
     shelfLabel->Index = 2;
     out.push_back(shelfLabel);
 
-    out.push_back(kit::Made<fw::Separator>("Separator1", {45, 22, 188, 293, 4}, p.page));
+    out.push_back(
+        kit::Made<fw::Separator>("Separator1", {.left = 22, .top = 188, .width = 293, .height = 4, .tab = 45}, p.page));
 
-    auto description = kit::Label("StaticText8", {39, 22, 202, 295, 33}, Localization::kPrefsFalvorsDesc(), p);
+    auto description = kit::Label("StaticText8", {.left = 22, .top = 202, .width = 295, .height = 33, .tab = 39},
+                                  Localization::kPrefsFalvorsDesc(), p);
     description->TextFont = std::string("smallSystem");
     description->Multiline = true;
     out.push_back(description);

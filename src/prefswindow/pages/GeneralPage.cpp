@@ -37,46 +37,55 @@ void PrefsWND::MakeGeneralPage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
     // The page's controls write in the font's own size.
     const kit::Style p{.size = 0, .page = kGeneralPage};
-    out.push_back(kit::Label("StaticText6", {37, 30, 92, 147, 20}, Localization::kFileBrowserBehavior(), p));
+    out.push_back(kit::Label("StaticText6", {.left = 30, .top = 92, .width = 147, .height = 20, .tab = 37},
+                             Localization::kFileBrowserBehavior(), p));
 
-    auto expanded = kit::Box("c4", {5, 52, 115, 215, 20}, "Select Expanded Folders", p);
+    auto expanded =
+        kit::Box("c4", {.left = 52, .top = 115, .width = 215, .height = 20, .tab = 5}, "Select Expanded Folders", p);
     expanded->Open = [this] { c4_Open(); };
     out.push_back(expanded);
 
-    auto singleClick = kit::Box("chkSingleClick", {33, 52, 141, 234, 20}, Localization::kPrefsExpandOneClick(), p);
+    auto singleClick = kit::Box("chkSingleClick", {.left = 52, .top = 141, .width = 234, .height = 20, .tab = 33},
+                                Localization::kPrefsExpandOneClick(), p);
     singleClick->State = fw::CheckBox::kChecked;
     singleClick->Value = true;
     out.push_back(singleClick);
 
-    out.push_back(kit::Box("chkSortFoldersFirst", {35, 52, 167, 223, 20}, Localization::kPrefsSortFolderFirst(), p));
+    out.push_back(kit::Box("chkSortFoldersFirst", {.left = 52, .top = 167, .width = 223, .height = 20, .tab = 35},
+                           Localization::kPrefsSortFolderFirst(), p));
 
-    auto folderSize = kit::Box("ChkFolderSize", {27, 52, 194, 223, 20}, "Calculate Folder Size", p);
+    auto folderSize = kit::Box("ChkFolderSize", {.left = 52, .top = 194, .width = 223, .height = 20, .tab = 27},
+                               "Calculate Folder Size", p);
     folderSize->Open = [this] { ChkFolderSize_Open(); };
     out.push_back(folderSize);
 
-    auto invisibles = kit::Box("c2", {4, 52, 220, 215, 20}, "Show Invisible Files", p);
+    auto invisibles =
+        kit::Box("c2", {.left = 52, .top = 220, .width = 215, .height = 20, .tab = 4}, "Show Invisible Files", p);
     invisibles->Open = [this] { c2_Open(); };
     out.push_back(invisibles);
 
-    auto tabs = kit::Box("chkUseTabs", {24, 52, 248, 196, 20}, Localization::kEnabledTabbedBrowsing(), p);
+    auto tabs = kit::Box("chkUseTabs", {.left = 52, .top = 248, .width = 196, .height = 20, .tab = 24},
+                         Localization::kEnabledTabbedBrowsing(), p);
     tabs->Open = [this] { chkUseTabs_Open(); };
     tabs->Action = [this] { chkUseTabs_Action(); };
     out.push_back(tabs);
 
-    auto collapse = kit::Box("chkCollapseAll", {26, 70, 272, 247, 20}, Localization::kCollapseAllFolders(), p);
+    auto collapse = kit::Box("chkCollapseAll", {.left = 70, .top = 272, .width = 247, .height = 20, .tab = 26},
+                             Localization::kCollapseAllFolders(), p);
     collapse->Enabled = false;
     collapse->HelpTag = std::string("Collapses all opened folders in the folder list when switching between tabs");
     collapse->Open = [this] { chkCollapseAll_Open(); };
     out.push_back(collapse);
 
-    auto connections =
-        kit::Box("chkShowConnections", {55, 52, 296, 241, 20}, Localization::kShowChildFolderConnections(), p);
+    auto connections = kit::Box("chkShowConnections", {.left = 52, .top = 296, .width = 241, .height = 20, .tab = 55},
+                                Localization::kShowChildFolderConnections(), p);
     connections->Open = [this] { chkShowConnections_Open(); };
     out.push_back(connections);
 
-    out.push_back(kit::Label("StaticText7", {38, 27, 318, 200, 20}, Localization::kNewTrovexwindowsOpen(), p));
+    out.push_back(kit::Label("StaticText7", {.left = 27, .top = 318, .width = 200, .height = 20, .tab = 38},
+                             Localization::kNewTrovexwindowsOpen(), p));
 
-    auto startAt = kit::Popup("PopStartAt", {20, 49, 345, 231, 18}, p);
+    auto startAt = kit::Popup("PopStartAt", {.left = 49, .top = 345, .width = 231, .height = 18, .tab = 20}, p);
     startAt->AddRows(Lines(Localization::kPrefsOpenAtOptions()));
     if (startAt->ListCount() > 0) startAt->ListIndex = 0;
     startAt->MouseDown = [this](int32_t x, int32_t y) { return PopStartAt_MouseDown(x, y); };
@@ -84,13 +93,16 @@ void PrefsWND::MakeGeneralPage(std::vector<fw::Ref<fw::RectControl>>& out)
     startAt->Change = [this] { PopStartAt_Change(); };
     out.push_back(startAt);
 
-    out.push_back(kit::Label("SpringLoadlBl", {12, 30, 371, 215, 20}, Localization::kSpringLoadingFoldersDelay(), p));
-    out.push_back(kit::Slider("SprngLdSld", {11, 46, 396, 234, 16},
+    out.push_back(kit::Label("SpringLoadlBl", {.left = 30, .top = 371, .width = 215, .height = 20, .tab = 12},
+                             Localization::kSpringLoadingFoldersDelay(), p));
+    out.push_back(kit::Slider("SprngLdSld", {.left = 46, .top = 396, .width = 234, .height = 16, .tab = 11},
                               {.minimum = 5, .maximum = 25, .value = 15, .pageStep = 8, .page = p.page}));
-    out.push_back(kit::Label("ShortLbl", {13, 46, 417, 44, 20}, kCommonStrings::kShort(), p));
-    out.push_back(kit::Label("LongLbl", {14, 187, 417, 93, 19}, kCommonStrings::kLong(), p,
-                             {.align = fw::StaticText::kAlignRight}));
-    out.push_back(kit::Box("chkCheckUpdate", {28, 30, 442, 282, 20}, Localization::kPrefsCheckForUpdate(), p));
+    out.push_back(kit::Label("ShortLbl", {.left = 46, .top = 417, .width = 44, .height = 20, .tab = 13},
+                             kCommonStrings::kShort(), p));
+    out.push_back(kit::Label("LongLbl", {.left = 187, .top = 417, .width = 93, .height = 19, .tab = 14},
+                             kCommonStrings::kLong(), p, {.align = fw::StaticText::kAlignRight}));
+    out.push_back(kit::Box("chkCheckUpdate", {.left = 30, .top = 442, .width = 282, .height = 20, .tab = 28},
+                           Localization::kPrefsCheckForUpdate(), p));
 }
 
 void PrefsWND::c2_Open() { c2()->Value = MGlobals::ShowInvisibles; }

@@ -22,7 +22,8 @@ void PrefsWND::MakeViewsPage(std::vector<fw::Ref<fw::RectControl>>& out)
 {
     // The page's controls write in the font's own size.
     const kit::Style p{.size = 0, .page = kViewsPage};
-    out.push_back(kit::Label("s8", {49, 27, 90, 140, 20}, Localization::kPrefsShowColumns(), p));
+    out.push_back(kit::Label("s8", {.left = 27, .top = 90, .width = 140, .height = 20, .tab = 49},
+                             Localization::kPrefsShowColumns(), p));
 
     struct Column {
         const char* name;
@@ -35,41 +36,52 @@ void PrefsWND::MakeViewsPage(std::vector<fw::Ref<fw::RectControl>>& out)
                               {"l3", 53, 157, Localization::kSize(), &PrefsWND::l3_Open},
                               {"l4", 51, 179, Localization::kKind(), &PrefsWND::l4_Open}};
     for (const Column& c : columns) {
-        auto box = kit::Box(c.name, {c.tab, 52, c.top, 140, 18}, c.caption, p);
+        auto box = kit::Box(c.name, {.left = 52, .top = c.top, .width = 140, .height = 18, .tab = c.tab}, c.caption, p);
         box->Open = [this, open = c.open] { (this->*open)(); };
         out.push_back(box);
     }
 
-    out.push_back(kit::Label("StaticText9", {54, 27, 220, 194, 20}, Localization::kPrefsThumbnailViewBehavior(), p));
-    auto onlyPictures = kit::Label("lblMaxPicSize", {29, 52, 240, 225, 20}, Localization::kPrefsOnlyShowPictures(), p);
+    out.push_back(kit::Label("StaticText9", {.left = 27, .top = 220, .width = 194, .height = 20, .tab = 54},
+                             Localization::kPrefsThumbnailViewBehavior(), p));
+    auto onlyPictures = kit::Label("lblMaxPicSize", {.left = 52, .top = 240, .width = 225, .height = 20, .tab = 29},
+                                   Localization::kPrefsOnlyShowPictures(), p);
     onlyPictures->TextFont = std::string("smallSystem");
     out.push_back(onlyPictures);
-    out.push_back(kit::Label("txtMaxPicSize", {31, 261, 264, 54, 16}, "100K", p));
+    out.push_back(
+        kit::Label("txtMaxPicSize", {.left = 261, .top = 264, .width = 54, .height = 16, .tab = 31}, "100K", p));
 
     // Each slider's handler is bound after its layout value, before the label it writes exists.
-    auto picSize = kit::Slider("SLDPicSize", {30, 52, 265, 197, 16},
+    auto picSize = kit::Slider("SLDPicSize", {.left = 52, .top = 265, .width = 197, .height = 16, .tab = 30},
                                {.minimum = 1, .maximum = 102, .pageStep = 20, .page = p.page});
     picSize->ValueChanged = [this] { SLDPicSize_ValueChanged(); };
     out.push_back(picSize);
 
-    out.push_back(kit::Label("StaticText3", {34, 27, 309, 100, 20}, Localization::kDefaultSettings(), p));
-    out.push_back(kit::Label("FileSizeLbl", {10, 293, 325, 22, 20}, "16", p, {.align = fw::StaticText::kAlignRight}));
-    out.push_back(kit::Label("FileIconSizeLbl", {7, 52, 330, 138, 20}, Localization::kViewFileListIconSize(), p));
-    auto fileSize = kit::Slider("FileSizeSld", {9, 194, 330, 90, 16}, {.maximum = 28, .pageStep = 4, .page = p.page});
+    out.push_back(kit::Label("StaticText3", {.left = 27, .top = 309, .width = 100, .height = 20, .tab = 34},
+                             Localization::kDefaultSettings(), p));
+    out.push_back(kit::Label("FileSizeLbl", {.left = 293, .top = 325, .width = 22, .height = 20, .tab = 10}, "16", p,
+                             {.align = fw::StaticText::kAlignRight}));
+    out.push_back(kit::Label("FileIconSizeLbl", {.left = 52, .top = 330, .width = 138, .height = 20, .tab = 7},
+                             Localization::kViewFileListIconSize(), p));
+    auto fileSize = kit::Slider("FileSizeSld", {.left = 194, .top = 330, .width = 90, .height = 16, .tab = 9},
+                                {.maximum = 28, .pageStep = 4, .page = p.page});
     fileSize->ValueChanged = [this] { FileSizeSld_ValueChanged(); };
     out.push_back(fileSize);
 
-    out.push_back(kit::Label("LblFolderSize", {19, 293, 351, 22, 20}, "16", p, {.align = fw::StaticText::kAlignRight}));
-    out.push_back(kit::Label("FoldIconSizeLbl", {6, 52, 355, 138, 20}, Localization::kViewFolderListIconSize(), p));
-    auto folderSize = kit::Slider("FoldSizeSld", {8, 194, 356, 90, 16}, {.maximum = 28, .pageStep = 1, .page = p.page});
+    out.push_back(kit::Label("LblFolderSize", {.left = 293, .top = 351, .width = 22, .height = 20, .tab = 19}, "16", p,
+                             {.align = fw::StaticText::kAlignRight}));
+    out.push_back(kit::Label("FoldIconSizeLbl", {.left = 52, .top = 355, .width = 138, .height = 20, .tab = 6},
+                             Localization::kViewFolderListIconSize(), p));
+    auto folderSize = kit::Slider("FoldSizeSld", {.left = 194, .top = 356, .width = 90, .height = 16, .tab = 8},
+                                  {.maximum = 28, .pageStep = 1, .page = p.page});
     folderSize->ValueChanged = [this] { FoldSizeSld_ValueChanged(); };
     out.push_back(folderSize);
 
-    auto viewLabel = kit::Label("s3", {15, 27, 391, 120, 20}, Localization::kDefaultView(), p);
+    auto viewLabel = kit::Label("s3", {.left = 27, .top = 391, .width = 120, .height = 20, .tab = 15},
+                                Localization::kDefaultView(), p);
     viewLabel->Index = 1;
     out.push_back(viewLabel);
 
-    auto view = kit::Popup("popFileView", {16, 52, 416, 214, 20}, p);
+    auto view = kit::Popup("popFileView", {.left = 52, .top = 416, .width = 214, .height = 20, .tab = 16}, p);
     view->Open = [this] { popFileView_Open(); };
     out.push_back(view);
 }

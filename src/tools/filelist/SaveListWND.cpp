@@ -84,16 +84,18 @@ void SaveListWND::Layout()
 
 void SaveListWND::CreateControls()
 {
-    AddControl(kit::Box("ChkModeDate", {0, 20, 71, 130, 26}, Localization::kDateModified()));
+    AddControl(kit::Box("ChkModeDate", {.left = 20, .top = 71, .width = 130, .height = 26, .tab = 0},
+                        Localization::kDateModified()));
 
-    auto save = kit::Button("SaveBut", {1, 199, 206, 69, 20}, kCommonStrings::kSave());
+    auto save =
+        kit::Button("SaveBut", {.left = 199, .top = 206, .width = 69, .height = 20, .tab = 1}, kCommonStrings::kSave());
     save->Default = true;
     save->Action = [this] { SaveBut_Action(); };
     AddControl(save);
 
-    AddControl(kit::Label("FormatLbl", {2, 20, 14, 52, 19}, "Format:"));
+    AddControl(kit::Label("FormatLbl", {.left = 20, .top = 14, .width = 52, .height = 19, .tab = 2}, "Format:"));
 
-    auto sep = kit::Popup("SepPop", {3, 74, 13, 194, 21});
+    auto sep = kit::Popup("SepPop", {.left = 74, .top = 13, .width = 194, .height = 21, .tab = 3});
     // One row per line of the localized text.
     const fw::Array<std::string> rows = fw::Split(fw::ReplaceAll(Localization::kFormatOptions(), "\n", "\r"), "\r");
     for (int64_t i = 0; i <= rows.Ubound(); ++i)
@@ -102,36 +104,49 @@ void SaveListWND::CreateControls()
     sep->Change = [this] { SepPop_Change(); };
     AddControl(sep);
 
-    auto cancel = kit::Button("CancelBut", {4, 118, 206, 69, 20}, kCommonStrings::kCancel());
+    auto cancel = kit::Button("CancelBut", {.left = 118, .top = 206, .width = 69, .height = 20, .tab = 4},
+                              kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { CancelBut_Action(); };
     AddControl(cancel);
 
-    AddControl(kit::Box("ChkCreatDate", {5, 20, 93, 130, 26}, Localization::kDateCreated()));
+    AddControl(kit::Box("ChkCreatDate", {.left = 20, .top = 93, .width = 130, .height = 26, .tab = 5},
+                        Localization::kDateCreated()));
 
-    auto field = kit::Field<SelectAllField>("CharField", {6, 145, 41, 123, 20}, {.size = 10}, 5);
+    auto field = kit::Field<SelectAllField>("CharField", {.left = 145, .top = 41, .width = 123, .height = 20, .tab = 6},
+                                            {.size = 10}, 5);
     field->AcceptTabs = true;
     field->Enabled = false;
     AddControl(field);
 
-    auto charLabel = kit::Label("CharLbl", {7, 74, 42, 66, 20}, Localization::kCharacter());
+    auto charLabel =
+        kit::Label("CharLbl", {.left = 74, .top = 42, .width = 66, .height = 20, .tab = 7}, Localization::kCharacter());
     charLabel->Enabled = false;
     AddControl(charLabel);
 
-    AddControl(kit::Box("ChkSize", {8, 20, 117, 130, 26}, Localization::kSize()));
-    AddControl(kit::Box("ChkKind", {9, 20, 142, 130, 26}, Localization::kKind()));
-    AddControl(kit::Box("ChkComment", {10, 20, 168, 130, 26}, Localization::kComment()));
-    AddControl(kit::Box("ChkLocation", {11, 156, 71, 130, 26}, Localization::kLocation()));
-    AddControl(kit::Box("ChkVisible", {12, 156, 93, 130, 26}, Localization::kVisibility()));
-    AddControl(kit::Box("ChkLocked", {13, 156, 117, 130, 26}, Localization::kLocked()));
-    AddControl(kit::Box("ChkType", {14, 156, 142, 130, 26}, Localization::kMacType()));
-    AddControl(kit::Box("ChkCreator", {15, 156, 168, 130, 26}, Localization::kMacCreator()));
+    AddControl(
+        kit::Box("ChkSize", {.left = 20, .top = 117, .width = 130, .height = 26, .tab = 8}, Localization::kSize()));
+    AddControl(
+        kit::Box("ChkKind", {.left = 20, .top = 142, .width = 130, .height = 26, .tab = 9}, Localization::kKind()));
+    AddControl(kit::Box("ChkComment", {.left = 20, .top = 168, .width = 130, .height = 26, .tab = 10},
+                        Localization::kComment()));
+    AddControl(kit::Box("ChkLocation", {.left = 156, .top = 71, .width = 130, .height = 26, .tab = 11},
+                        Localization::kLocation()));
+    AddControl(kit::Box("ChkVisible", {.left = 156, .top = 93, .width = 130, .height = 26, .tab = 12},
+                        Localization::kVisibility()));
+    AddControl(kit::Box("ChkLocked", {.left = 156, .top = 117, .width = 130, .height = 26, .tab = 13},
+                        Localization::kLocked()));
+    AddControl(kit::Box("ChkType", {.left = 156, .top = 142, .width = 130, .height = 26, .tab = 14},
+                        Localization::kMacType()));
+    AddControl(kit::Box("ChkCreator", {.left = 156, .top = 168, .width = 130, .height = 26, .tab = 15},
+                        Localization::kMacCreator()));
 
     auto progress = fw::NewControl<fw::ProgressBar>("Progress", 16, 20, 209, 90, 14);
     progress->Maximum = 1000;
     progress->Visible = false;
     AddControl(progress);
-    auto stop = kit::Label("StopLbl", {17, 20, 228, 248, 16}, Localization::kControlPeriodOrEscToStop(), {.size = 10});
+    auto stop = kit::Label("StopLbl", {.left = 20, .top = 228, .width = 248, .height = 16, .tab = 17},
+                           Localization::kControlPeriodOrEscToStop(), {.size = 10});
     stop->Visible = false;
     AddControl(stop);
 }

@@ -80,14 +80,14 @@ void FilterFolderDRW::Layout()
 
 void FilterFolderDRW::CreateControls()
 {
-    AddControl(kit::Label("txtFilter", {0, 4, 5, 51, 20}, "Filter"));
+    AddControl(kit::Label("txtFilter", {.left = 4, .top = 5, .width = 51, .height = 20, .tab = 0}, "Filter"));
 
-    auto popup = kit::Popup("PopupMenu1", {1, 42, 5, 158, 20});
+    auto popup = kit::Popup("PopupMenu1", {.left = 42, .top = 5, .width = 158, .height = 20, .tab = 1});
     kit::Lock(*popup, "LR");
     popup->Change = [this] { PopupMenu1_Change(); };
     AddControl(popup);
 
-    auto list = kit::Made<cFileLister>("FilterFileLst", {2, 0, 41, 293, 438});
+    auto list = kit::Made<cFileLister>("FilterFileLst", {.left = 0, .top = 41, .width = 293, .height = 438, .tab = 2});
     kit::Lock(*list, "LTRB");
     list->AcceptFocus = true;
     list->AcceptTabs = true;
@@ -113,23 +113,24 @@ void FilterFolderDRW::CreateControls()
     view.AddMenuHandler("EditPaste", [&view] { return view._EditPaste_Action(); });
     AddControl(list);
 
-    auto vertical = Bar("ScrollBar1", {3, 293, 41, 16, 438}, "TRB");
+    auto vertical = Bar("ScrollBar1", {.left = 293, .top = 41, .width = 16, .height = 438, .tab = 3}, "TRB");
     vertical->RectControl::Open = [this] { ScrollBar1_Open(); };
     vertical->ValueChanged = [this] { ScrollBar1_ValueChanged(); };
     AddControl(vertical);
 
-    auto horizontal = Bar("ScrollBar2", {4, 0, 479, 293, 16}, "LRB");
+    auto horizontal = Bar("ScrollBar2", {.left = 0, .top = 479, .width = 293, .height = 16, .tab = 4}, "LRB");
     horizontal->ValueChanged = [this] { ScrollBar2_ValueChanged(); };
     AddControl(horizontal);
 
     // Drawn buttons at the top right.
-    auto addRemove = kit::Drawn<AddRemoveButtons>("BTNAddRemove", {5, 243, 3, 50, 24});
+    auto addRemove =
+        kit::Drawn<AddRemoveButtons>("BTNAddRemove", {.left = 243, .top = 3, .width = 50, .height = 24, .tab = 5});
     kit::Lock(*addRemove, "R");
     addRemove->Add = [this] { BTNAddRemove_Add(); };
     addRemove->Remove = [this] { BTNAddRemove_Remove(); };
     AddControl(addRemove);
 
-    auto edit = kit::Drawn<AddRemoveExtension>("btnEdit", {6, 212, 3, 24, 24});
+    auto edit = kit::Drawn<AddRemoveExtension>("btnEdit", {.left = 212, .top = 3, .width = 24, .height = 24, .tab = 6});
     kit::Lock(*edit, "R");
     edit->Open = [this] { btnEdit_Open(); };
     edit->Action = [this] { btnEdit_Action(); };

@@ -46,15 +46,15 @@ void NewFilterWND::Layout()
 
 void NewFilterWND::CreateControls()
 {
-    auto description =
-        kit::Label("s1", {0, 20, 14, 364, 30}, Localization::kNewFilterDesc(), {.size = 10}, {.multiline = true});
+    auto description = kit::Label("s1", {.left = 20, .top = 14, .width = 364, .height = 30, .tab = 0},
+                                  Localization::kNewFilterDesc(), {.size = 10}, {.multiline = true});
     AddControl(description);
 
-    auto name = kit::Field("e2", {1, 105, 49, 290, 22}, {}, kNameLimit);
+    auto name = kit::Field("e2", {.left = 105, .top = 49, .width = 290, .height = 22, .tab = 1}, {}, kNameLimit);
     name->TextChange = [this] { e2_TextChange(); };
     AddControl(name);
 
-    auto criterion = kit::Popup("p1", {2, 20, 83, 156, 20});
+    auto criterion = kit::Popup("p1", {.left = 20, .top = 83, .width = 156, .height = 20, .tab = 2});
     criterion->AddRows([] {
         std::vector<std::string> rows;
         const fw::Array<std::string> lines = fw::Split(Localization::kFilterOptions(), "\r");
@@ -65,34 +65,39 @@ void NewFilterWND::CreateControls()
     criterion->Change = [this] { p1_Change(); };
     AddControl(criterion);
 
-    auto value = kit::Field("e1", {3, 199, 82, 100, 22});
+    auto value = kit::Field("e1", {.left = 199, .top = 82, .width = 100, .height = 22, .tab = 3});
     value->Visible = false;
     value->TextChange = [this] { e1_TextChange(); };
     AddControl(value);
 
-    auto ok = kit::Button("btnOK", {4, 316, 123, 79, 20}, kCommonStrings::kOK());
+    auto ok =
+        kit::Button("btnOK", {.left = 316, .top = 123, .width = 79, .height = 20, .tab = 4}, kCommonStrings::kOK());
     ok->Default = true;
     ok->Enabled = false;
     ok->Action = [this] { btnOK_Action(); };
     AddControl(ok);
 
-    AddControl(kit::Label("StaticText1", {5, 185, 83, 20, 20}, "="));
+    AddControl(kit::Label("StaticText1", {.left = 185, .top = 83, .width = 20, .height = 20, .tab = 5}, "="));
 
-    auto sameAs = kit::Button("push2", {6, 310, 82, 88, 21}, Localization::kSameAs());
+    auto sameAs =
+        kit::Button("push2", {.left = 310, .top = 82, .width = 88, .height = 21, .tab = 6}, Localization::kSameAs());
     sameAs->Action = [this] { push2_Action(); };
     AddControl(sameAs);
 
-    auto cancel = kit::Button("PushButton3", {7, 224, 123, 80, 20}, kCommonStrings::kCancel());
+    auto cancel = kit::Button("PushButton3", {.left = 224, .top = 123, .width = 80, .height = 20, .tab = 7},
+                              kCommonStrings::kCancel());
     cancel->Cancel = true;
     cancel->Action = [this] { PushButton3_Action(); };
     AddControl(cancel);
 
-    auto select = kit::Button("push1", {8, 204, 82, 100, 20}, kCommonStrings::kSelect());
+    auto select =
+        kit::Button("push1", {.left = 204, .top = 82, .width = 100, .height = 20, .tab = 8}, kCommonStrings::kSelect());
     select->Visible = false;
     select->Action = [this] { push1_Action(); };
     AddControl(select);
 
-    AddControl(kit::Label("s2", {9, 20, 50, 73, 20}, Localization::kFilterName()));
+    AddControl(
+        kit::Label("s2", {.left = 20, .top = 50, .width = 73, .height = 20, .tab = 9}, Localization::kFilterName()));
 }
 
 void NewFilterWND::Event_Open()
