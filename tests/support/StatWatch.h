@@ -3,8 +3,9 @@
 // Watches the status reads of the program through the platform's stat seam: records the
 // paths read on the window's thread (the one that makes the watch), and holds a read of one
 // path made on any other thread until LetGo, so a test can act while a worker waits there.
-// The held path stands for a disk that does not answer: a read of it, or of anything below
-// it, on the window's thread would freeze the window, so it fails the running test instead.
+// Until LetGo the held path stands for a disk that does not answer: a read of it, or of
+// anything below it, on the window's thread would freeze the window, so it fails the running
+// test instead.
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,14 @@ public:
     // `hold`: the path (as the read names it) whose read on another thread waits; "" none.
     // `threadsOnly`: record only the reads of cooperative threads, leaving out what the window's
     // thread reads for itself (drawing a list's rows between a thread's steps). A read of the held
-    // path on the window's thread fails the test either way.
+    // path on the window's thread before LetGo fails the test either way.
     explicit StatWatch(std::string hold = {}, bool threadsOnly = false) : state_(std::make_shared<State>())
     {
         state_->hold = std::move(hold);
         fw::fsys::SetStatHook([s = state_, threadsOnly, window = std::this_thread::get_id()](const std::string& path) {
             if (std::this_thread::get_id() == window) {
                 if (!threadsOnly || fw::Thread::Current()) s->onWindowThread.push_back(path);
-                if (Below(path, s->hold))
+                if (Below(path, s->hold) && !s->LetGoNow())
                     ADD_FAILURE() << "the window's thread read the status of " << path << ", "
                                   << (path == s->hold ? "the held path" : "below the held " + s->hold)
                                   << ": on a disk that does not answer, the window would freeze there";
@@ -74,6 +75,11 @@ private:
         mutable std::mutex m;
         std::condition_variable cv;
         bool held = false, letGo = false;
+        bool LetGoNow()
+        {
+            std::lock_guard<std::mutex> lock(m);
+            return letGo;
+        }
     };
     // `path` is `hold` or an item below it.
     static bool Below(const std::string& path, const std::string& hold)
