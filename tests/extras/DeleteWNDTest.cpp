@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "support/FileFixture.h"
+#include "support/StatWatch.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"
 
@@ -330,6 +332,42 @@ TEST_F(DeleteWindow, MoveToTrashMakesTrashEntries)
     }
     EXPECT_NE(testfs::ReadFile(TrashInfo() + "/" + raw + ".trashinfo").find("caf%E9"), std::string::npos);
     EXPECT_EQ(testfs::ReadFile(TrashFiles() + "/dir/child"), "child");
+    EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
+}
+
+// Adding an item and checking its row before the move to the Trash wait on no disk: while the
+// status read of the item hangs (a server that went away), they read on a worker and the
+// window's timers run; once the read is done, the item is listed, and then trashed. (The
+// window stays hidden, as the opener adds the items before showing it: the list's own drawing
+// still looks at its rows.)
+TEST_F(DeleteWindow, AddingAndCheckingAnItemWaitOnNoDisk)
+{
+    const auto whileHeld = [](testsupport::StatWatch& watch, const std::function<void()>& act) {
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ran || !watch.Holding()) return;
+            ran = true;
+            poll.stop();
+            watch.LetGo();
+        });
+        poll.start(1);
+        act();
+        return ran;
+    };
+    {
+        testsupport::StatWatch watch(src + "/f1");
+        EXPECT_TRUE(whileHeld(watch, [&] { w->AddItems(ItemsOf({"f1", "f2"})); })) << "not added on a worker";
+    }
+    EXPECT_EQ(Rows(), (Names{"f1", "f2"}));
+    {
+        testsupport::StatWatch watch(src + "/f1");
+        EXPECT_TRUE(whileHeld(watch, [&] { w->p3()->Push(); })) << "not checked on a worker";
+    }
+    for (const char* n : {"f1", "f2"}) {
+        EXPECT_FALSE(testfs::Exists(src + "/" + n)) << n;
+        EXPECT_TRUE(testfs::Exists(TrashFiles() + "/" + n)) << n;
+    }
     EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
 }
 
