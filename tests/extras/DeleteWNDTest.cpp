@@ -342,27 +342,14 @@ TEST_F(DeleteWindow, MoveToTrashMakesTrashEntries)
 // still looks at its rows.)
 TEST_F(DeleteWindow, AddingAndCheckingAnItemWaitOnNoDisk)
 {
-    const auto whileHeld = [](testsupport::StatWatch& watch, const std::function<void()>& act) {
-        bool ran = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (ran || !watch.Holding()) return;
-            ran = true;
-            poll.stop();
-            watch.LetGo();
-        });
-        poll.start(1);
-        act();
-        return ran;
-    };
     {
         testsupport::StatWatch watch(src + "/f1");
-        EXPECT_TRUE(whileHeld(watch, [&] { w->AddItems(ItemsOf({"f1", "f2"})); })) << "not added on a worker";
+        EXPECT_TRUE(watch.ActWhileHeld([&] { w->AddItems(ItemsOf({"f1", "f2"})); })) << "not added on a worker";
     }
     EXPECT_EQ(Rows(), (Names{"f1", "f2"}));
     {
         testsupport::StatWatch watch(src + "/f1");
-        EXPECT_TRUE(whileHeld(watch, [&] { w->p3()->Push(); })) << "not checked on a worker";
+        EXPECT_TRUE(watch.ActWhileHeld([&] { w->p3()->Push(); })) << "not checked on a worker";
     }
     for (const char* n : {"f1", "f2"}) {
         EXPECT_FALSE(testfs::Exists(src + "/" + n)) << n;

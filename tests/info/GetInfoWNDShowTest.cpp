@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTimer>
 
 #include "GetInfoFixture.h"
 #include "platform/fw/files/ResourceFork.h"
@@ -206,20 +205,11 @@ TEST_F(GetInfoTest, ShowingAnItemWaitsOnNoDisk)
     for (const Case& c : {Case{dir / "vol", "vol", " are free"}, Case{dir / "file.txt", "file.txt", "3 bytes"}}) {
         SCOPED_TRACE(c.name);
         auto w = fw::New<GetInfoWND>();
-        bool ran = false;
         {
             testsupport::StatWatch watch(c.path);
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (ran || !watch.Holding()) return;
-                ran = true;
-                poll.stop();
-                watch.LetGo();
-            });
-            poll.start(1);
-            w->GetFileInfo(fw::FolderItem::FromPath(c.path));
+            EXPECT_TRUE(watch.ActWhileHeld([&] { w->GetFileInfo(fw::FolderItem::FromPath(c.path)); }))
+                << "the item was not read on a worker";
         }
-        EXPECT_TRUE(ran) << "the item was not read on a worker";
         EXPECT_EQ(w->FName()->Text(), c.name);
         EXPECT_NE(w->fsize()->Text().find(c.size), std::string::npos) << w->fsize()->Text();
         w->Close();

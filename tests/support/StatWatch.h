@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +67,22 @@ public:
         std::lock_guard<std::mutex> lock(state_->m);
         state_->letGo = true;
         state_->cv.notify_all();
+    }
+    // Runs `act`, which waits for its work with the window's events running (a worker's read),
+    // and lets the held read go once a timer of the window's sees it held: True when it was.
+    bool ActWhileHeld(const std::function<void()>& act)
+    {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (seen || !Holding()) return;
+            seen = true;
+            poll.stop();
+            LetGo();
+        });
+        poll.start(1);
+        act();
+        return seen;
     }
     std::vector<std::string> OnWindowThread() const { return state_->onWindowThread; }
     void Forget() { state_->onWindowThread.clear(); }
