@@ -147,18 +147,26 @@ bool ABetterListbox::GetFileRecord(int32_t row, fsys::ItemRecord& out) const
     return ParseSaveInfo(FileRecords[row], out);
 }
 
+Ref<FolderItem> ABetterListbox::FindListed(const fsys::ItemRecord& listed, const std::string& kept)
+{
+    if (!kept.empty() && IsListedItemAt(listed, kept)) return FolderItem::FromPath(kept);
+    // Renamed in its folder: the record finds it by its inode there.
+    std::string path;
+    bool renamed = false;
+    if (!IsListedItemAt(listed, listed.path) &&
+        !(fsys::ResolveItemRecord(listed, path, renamed) && IsListedItemAt(listed, path)))
+        return nullptr;
+    return FolderItem::FromPath(renamed ? path : listed.path);
+}
+
 Ref<FolderItem> ABetterListbox::GetFileRef(int32_t row)
 {
     fsys::ItemRecord listed;
     if (!GetFileRecord(row, listed)) return nullptr;
     Ref<FolderItem>& kept = FolderItems[row];
     if (kept && IsListedItemAt(listed, kept->NativePath())) return kept;
-    // Renamed in its folder: the record finds it by its inode there, and the row keeps it.
-    std::string path;
-    bool renamed = false;
-    if (!IsListedItemAt(listed, listed.path) &&
-        !(fsys::ResolveItemRecord(listed, path, renamed) && IsListedItemAt(listed, path)))
-        return nullptr;
-    kept = FolderItem::FromPath(renamed ? path : listed.path);
-    return kept;
+    // The row keeps the item found again.
+    Ref<FolderItem> found = FindListed(listed);
+    if (found) kept = found;
+    return found;
 }

@@ -76,12 +76,29 @@ public:
     // folder too), found by the row's saved record; nil when that item is no longer in that
     // folder, whatever now stands under its name, and for a row out of range.
     virtual fw::Ref<fw::FolderItem> GetFileRef(int32_t row);
+    // The item `listed` records, where it stands now as GetFileRef finds it: at `kept` (where
+    // the row last found it) or the recorded path while it is there, else renamed in its
+    // folder; nil when it is no longer in that folder. Reads no program state: any thread may
+    // call it.
+    static fw::Ref<fw::FolderItem> FindListed(const fw::fsys::ItemRecord& listed, const std::string& kept = {});
     // The row's saved record (the item's path and identity as listed, and its folder's);
     // False for a row out of range.
     bool GetFileRecord(int32_t row, fw::fsys::ItemRecord& out) const;
     virtual void DeleteAllFiles();
     // A row for an existing file at the end; a vanished file adds nothing, nil raises.
     virtual void AddFile(const fw::Ref<fw::FolderItem>& file, bool asFolder);
+    // What a row shows of its file, read in one go without the list box, so that a caller may
+    // read it on a worker; the columns 1 to 4 are read where `columns` says they show.
+    struct RowFacts {
+        bool exists = false, directory = false, alias = false;
+        bool columns[4] = {false, false, false, false};
+        std::string cells[4];   // created, modified, size, kind
+        std::string saveInfo;
+    };
+    RowFacts ColumnsToRead();
+    static void ReadRow(const fw::Ref<fw::FolderItem>& file, RowFacts& facts);
+    // The row AddFile(file, False) makes, from what was read of the file.
+    void AddReadFile(const fw::Ref<fw::FolderItem>& file, const RowFacts& facts);
     virtual void InsertFile(int32_t row, const fw::Ref<fw::FolderItem>& file);
     virtual void AddFile(const fw::Ref<fw::FolderItem>& file);
     // Drops the array entries of a row the list box removes by itself (a collapse).
@@ -168,6 +185,7 @@ protected:
     void SetRowIcon(int32_t row, const fw::Ref<fw::FolderItem>& file);
     // Columns 1 to 4 of a row, each when visible.
     void WriteInfoColumns(int32_t row, const fw::Ref<fw::FolderItem>& file);
+    void WriteInfoColumns(int32_t row, const RowFacts& facts);
 
     fw::Array<std::string> FileRecords;
     int32_t CurrentDepth = 0;

@@ -38,17 +38,42 @@ void ABetterListbox::SetRowIcon(int32_t row, const Ref<FolderItem>& file)
     SetRowPicture(row, icon);
 }
 
+ABetterListbox::RowFacts ABetterListbox::ColumnsToRead()
+{
+    RowFacts facts;
+    for (int32_t c = kColumnCreated; c <= kColumnKind; ++c) facts.columns[c - 1] = IsColumnVisible(c);
+    return facts;
+}
+
+void ABetterListbox::ReadRow(const Ref<FolderItem>& file, RowFacts& facts)
+{
+    if (!file) throw NilObjectException();
+    facts.exists = file->Exists();
+    if (!facts.exists) return;
+    facts.directory = file->Directory();
+    facts.alias = file->Alias();
+    if (facts.columns[kColumnCreated - 1]) facts.cells[0] = DateText(file->CreationDate());
+    if (facts.columns[kColumnModified - 1]) facts.cells[1] = DateText(file->ModificationDate());
+    if (facts.columns[kColumnSize - 1])
+        facts.cells[2] =
+            facts.directory
+                ? "-"
+                : FileCommands::FormatFileSize(static_cast<double>(pluginkit::LogicalFileTotalLengthMBS(file)));
+    if (facts.columns[kColumnKind - 1]) facts.cells[3] = FileCommands::GetFileKind(file);
+    facts.saveInfo = file->GetSaveInfo(nullptr, 0);
+}
+
 void ABetterListbox::WriteInfoColumns(int32_t row, const Ref<FolderItem>& file)
 {
-    if (IsColumnVisible(kColumnCreated)) SetCell(row, kColumnCreated, DateText(file->CreationDate()));
-    if (IsColumnVisible(kColumnModified)) SetCell(row, kColumnModified, DateText(file->ModificationDate()));
-    if (IsColumnVisible(kColumnSize)) {
-        SetCell(row, kColumnSize,
-                file->Directory()
-                    ? "-"
-                    : FileCommands::FormatFileSize(static_cast<double>(pluginkit::LogicalFileTotalLengthMBS(file))));
-    }
-    if (IsColumnVisible(kColumnKind)) SetCell(row, kColumnKind, FileCommands::GetFileKind(file));
+    RowFacts facts = ColumnsToRead();
+    ReadRow(file, facts);
+    if (facts.exists) WriteInfoColumns(row, facts);
+}
+
+void ABetterListbox::WriteInfoColumns(int32_t row, const RowFacts& facts)
+{
+    for (int32_t c = kColumnCreated; c <= kColumnKind; ++c)
+        if (facts.columns[c - 1]) SetCell(row, c, facts.cells[c - 1]);
 }
 
 void ABetterListbox::AddFile(const Ref<FolderItem>& file) { AddFile(file, false); }
@@ -56,17 +81,27 @@ void ABetterListbox::AddFile(const Ref<FolderItem>& file) { AddFile(file, false)
 void ABetterListbox::AddFile(const Ref<FolderItem>& file, bool asFolder)
 {
     if (!file) throw NilObjectException();
+    RowFacts facts = ColumnsToRead();
+    ReadRow(file, facts);
     // A file that is gone by now would leave a row without its dates, or arrays out of step.
-    if (!file->Exists()) return;
-
-    if (file->Directory() && asFolder) {
+    if (!facts.exists) return;
+    if (facts.directory && asFolder) {
         AddFolder("");
-    } else {
-        AddRow("");
-        if (file->Alias()) SetCellItalic(LastIndex(), kColumnName, true);
-        WriteInfoColumns(LastIndex(), file);
+        FileRecords.Append(facts.saveInfo);
+        FolderItems.Append(file);
+        return;
     }
-    FileRecords.Append(file->GetSaveInfo(nullptr, 0));
+    AddReadFile(file, facts);
+}
+
+void ABetterListbox::AddReadFile(const Ref<FolderItem>& file, const RowFacts& facts)
+{
+    if (!file) throw NilObjectException();
+    if (!facts.exists) return;
+    AddRow("");
+    if (facts.alias) SetCellItalic(LastIndex(), kColumnName, true);
+    WriteInfoColumns(LastIndex(), facts);
+    FileRecords.Append(facts.saveInfo);
     FolderItems.Append(file);
 }
 

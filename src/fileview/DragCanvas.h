@@ -503,6 +503,8 @@ private:
                   int32_t mode, int32_t sx, int32_t sy);
     bool ViewUpdates() const;
     void RepaintAtNextFrame();
+    // Reads the looks of the items just drawn on a worker; one that comes in changed is drawn again.
+    void ReadLooks(const std::vector<DragPic*>& drawn);
 
     class SizeRows;
 

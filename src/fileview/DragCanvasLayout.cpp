@@ -212,8 +212,8 @@ Ref<DragPic> DragCanvas::PicHit(int32_t x, int32_t y)
         const int32_t cy = y + ScrollPositionY;
         auto item = Item(mLayout.CellAt(cx, cy));
         if (!item) return nullptr;
-        auto record = item->FileRecord();
-        if (!record || !FileCommands::FileIsOK(record->myFile())) {
+        // A file the item's latest look found gone is dropped; the click reads nothing itself.
+        if (!item->GetNativeFileRecord() || item->LookedGone()) {
             RemoveFile(item->SortOrder);
             return nullptr;
         }

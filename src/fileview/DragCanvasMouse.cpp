@@ -22,12 +22,14 @@ using MouseRules::kHeaderBand;
 
 namespace {
 
-// The item's file, nil when it has no record or the record no file.
+// The item's file where its record was read, nil when it has no record or its latest look
+// found it gone: a click reads nothing from the disk, which may not answer.
 Ref<FolderItem> FileOf(DragPic& item)
 {
-    if (!item.GetNativeFileRecord()) return nullptr;
-    auto record = item.FileRecord();
-    return record ? record->myFile() : nullptr;
+    const auto record = item.GetNativeFileRecord();
+    if (!record || item.LookedGone()) return nullptr;
+    const std::string path = record->RecordedPath();
+    return path.empty() ? nullptr : FolderItem::FromPath(path);
 }
 
 }   // namespace
@@ -57,7 +59,7 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
         }
 
         auto file = FileOf(*f);
-        if (!FileCommands::FileIsOK(file)) {
+        if (!file) {
             RemoveFile(f->SortOrder);
             return false;
         }

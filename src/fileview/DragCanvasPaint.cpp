@@ -91,6 +91,7 @@ void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
     int32_t stripeTop = (mode == FileColumns::kDetailsView ? FileViewLayout::kAquaOffset : 0) + 2 - RowHeight;
     FileViewLayout::Range range = mLayout.VisibleRange(x, y);
     int32_t last = std::min(range.last, ListCount());
+    std::vector<DragPic*> drawn;
     for (int32_t i = range.first; i <= last;) {
         auto item = mPics[i];
         auto pic = item->Image();
@@ -101,9 +102,11 @@ void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
                 last = std::min(last, ListCount());
                 continue;
             }
+            drawn.push_back(item.get());
             ++i;
             continue;
         }
+        drawn.push_back(item.get());
         DrawItem(g, item, pic, mode, sx, sy);
         if (listMode) {
             stripeTop = item->y;
@@ -133,6 +136,14 @@ void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
     g->DrawRect(0, 0, Width, Height);
 
     if (mode == FileColumns::kDetailsView) DrawHeader(*g, w);
+    ReadLooks(drawn);
+}
+
+void DragCanvas::ReadLooks(const std::vector<DragPic*>& drawn)
+{
+    DragPic::ReadLooks(drawn, [weak = weak_from_this()] {
+        if (auto self = std::static_pointer_cast<DragCanvas>(weak.lock())) self->RepaintAtNextFrame();
+    });
 }
 
 void DragCanvas::DrawHeader(fw::Graphics& g, int32_t w)
@@ -221,6 +232,7 @@ void DragCanvas::RefreshPic(const Ref<DragPic>& item)
         return;
     }
     auto pic = item->Image();
+    ReadLooks({item.get()});
     if (!pic) return;
     auto g = Graphics();
     const int32_t mode = mLayout.View();

@@ -25,9 +25,14 @@ struct NoAutoWaitCursor {
 bool RefuseVolume(const fw::Ref<fw::FolderItem>& item)
 {
     if (!IsVolume(item)) return false;
-    fw::Beep();
-    fw::MsgBox(fw::ReplaceAll(Localization::kCantDeleteVolume(), "^0", item->DisplayName()));
+    SayVolumeIsKept(item);
     return true;
+}
+
+void SayVolumeIsKept(const fw::Ref<fw::FolderItem>& volume)
+{
+    fw::Beep();
+    fw::MsgBox(fw::ReplaceAll(Localization::kCantDeleteVolume(), "^0", volume->DisplayName()));
 }
 
 namespace {

@@ -42,6 +42,8 @@ bool MoveFileToTrash(const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRe
 // A volume's root (or any mount point) is never deleted or trashed: for one, tells the user
 // so, naming it, and answers True; answers False for anything else.
 bool RefuseVolume(const fw::Ref<fw::FolderItem>& item);
+// RefuseVolume's message alone, for a caller that found the volume on a worker.
+void SayVolumeIsKept(const fw::Ref<fw::FolderItem>& volume);
 
 // Tells the user, once, that the item at `path` (raw bytes) was copied or moved but the
 // destination refused some of its extended attributes. The operation itself succeeded.

@@ -124,17 +124,28 @@ void MacIcon::FromPath(const std::string& path)
     fw::fsys::Stat st = fw::fsys::StatPath(path, true);   // an alias shows its target's icon
     if (!st.ok) st = fw::fsys::StatPath(path, false);
     if (!st.ok) return;
-    if (st.IsDir()) {
-        if (path == "/" || fw::fsys::IsMountPoint(path)) {
-            iconName_ = "drive-harddisk";
-        } else if (!carbon::LSIsPackagePath(path)) {
-            iconName_ = "folder";
-        } else {
-            iconName_ = "application-x-executable";
-        }
+    if (st.IsDir() && (path == "/" || fw::fsys::IsMountPoint(path))) {
+        iconName_ = "drive-harddisk";
+        valid_ = true;
+        return;
+    }
+    FromName(fw::fsys::BaseName(path), st.IsDir(), st.IsDir() && carbon::LSIsPackagePath(path));
+}
+
+MacIcon MacIcon::OfName(const std::string& name, bool folder, bool package)
+{
+    MacIcon icon(std::string("fold"));
+    icon.FromName(name, folder, package);
+    return icon;
+}
+
+void MacIcon::FromName(const std::string& name, bool folder, bool package)
+{
+    if (folder) {
+        iconName_ = package ? "application-x-executable" : "folder";
     } else {
-        QMimeType mime = Mimes().mimeTypeForFile(
-            QString::fromUtf8(fw::fsys::DisplayText(fw::fsys::BaseName(path)).c_str()), QMimeDatabase::MatchExtension);
+        QMimeType mime = Mimes().mimeTypeForFile(QString::fromUtf8(fw::fsys::DisplayText(name).c_str()),
+                                                 QMimeDatabase::MatchExtension);
         iconName_ = mime.iconName().toStdString();
         generic_ = mime.genericIconName().toStdString();
     }

@@ -32,6 +32,9 @@ public:
     explicit MacIcon(const fw::Ref<fw::FolderItem>& item);     // nil raises NilObjectException
     MacIcon(const std::string& creator, const std::string& type);
     explicit MacIcon(const std::string& type);
+    // The icon of an item known by its name and kind alone, as an item that is neither a mount
+    // point nor an alias has it; reads nothing from the disk.
+    static MacIcon OfName(const std::string& name, bool folder, bool package);
     virtual ~MacIcon() = default;
 
     virtual void Draw(fw::Graphics& g, int32_t x, int32_t y);
@@ -61,6 +64,7 @@ private:
     void InitializeProperties();
     void FromPath(const std::string& path);
     void FromType(const std::string& type);
+    void FromName(const std::string& name, bool folder, bool package);
 
     int32_t pSize = 32;
     int32_t pTransform = 0;

@@ -177,6 +177,11 @@ private:
         fw::Ref<fw::Date> created, modified;   // as stored, at-once writes included
     };
 
+    // What GetFileInfo shows of an item, read on a worker; the latest reading asked for wins.
+    struct Shown;
+    static Shown ReadShown(const std::string& path);
+    uint64_t readings_ = 0;
+
     fw::Ref<fw::FolderItem> Item() const;   // CurrFolder resolved, nil when it is gone
     void ShowRowsFor(bool directory);
     void DateRowChosen(bool creation);

@@ -42,8 +42,8 @@ std::string CutAtCharacter(const std::string& text, size_t limit)
 
 void GetInfoWND::FName_GotFocus()
 {
-    fw::Ref<fw::FolderItem> item = Item();
-    FName()->LimitText = FileCommands::FileIsOK(item) && FileCommands::IsVolume(item) ? kVolumeNameLimit : kNameLimit;
+    // As GetFileInfo read the item: focusing the field waits on no disk.
+    FName()->LimitText = read_.volume ? kVolumeNameLimit : kNameLimit;
 }
 
 void GetInfoWND::FName_LostFocus()

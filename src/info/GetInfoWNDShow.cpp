@@ -3,12 +3,13 @@
 
 #include "core/CarbonModule.h"
 #include "fs/FileCommands.h"
-#include "fs/ProxyIconFile.h"
+#include "core/ProxyIcon.h"
 #include "info/GetInfoWND.h"
 #include "info/Vers.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
 #include "strings/Localization.h"
 
@@ -63,10 +64,65 @@ void GetInfoWND::ShowRowsFor(bool directory)
     fvers()->Visible = false;
 }
 
+// What GetFileInfo shows of an item, read on a worker: a volume's facts (its space above all)
+// may come from a server that no longer answers.
+struct GetInfoWND::Shown {
+    bool ok = false;
+    fw::Ref<pluginkit::MacAliasMBS> record;
+    fw::Ref<fw::MemoryBlock> spec;   // for the proxy icon
+    std::string location, name, kind, comment, volumeSpace, type, creator, version;
+    bool directory = false, volume = false, visible = true, locked = false, extensionVisible = true;
+    fw::Ref<fw::Date> created, modified;
+    double data = 0, resource = 0;
+};
+
+GetInfoWND::Shown GetInfoWND::ReadShown(const std::string& path)
+{
+    Shown s;
+    const fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPath(path);
+    if (!FileCommands::FileIsOK(item)) return s;
+    s.ok = true;
+    s.record = FileCommands::CreateAliasRecord(item);
+    s.spec = FileCommands::CreateFSSpec(item);
+    s.location = Location(item);
+    s.name = fw::fsys::DisplayText(item->Name());
+    s.kind = FileCommands::GetFileKind(item);
+    s.directory = item->Directory();
+    s.volume = FileCommands::IsVolume(item);
+    s.created = item->CreationDate();
+    s.modified = item->ModificationDate();
+    s.comment = fw::fsys::DisplayText(item->Comment());
+    s.visible = item->Visible();
+    if (s.directory) {
+        if (s.volume) s.volumeSpace = FileCommands::GetVolInfo(item);
+        return s;
+    }
+    s.data = static_cast<double>(item->Length());
+    s.resource = static_cast<double>(item->ResourceForkLength());
+    s.locked = item->Locked();
+    s.type = fw::fsys::DisplayText(item->MacType());
+    s.creator = fw::fsys::DisplayText(item->MacCreator());
+    s.version = fw::fsys::DisplayText(VersionText(item));
+    s.extensionVisible = item->ExtensionVisible();
+    return s;
+}
+
 void GetInfoWND::GetFileInfo(const fw::Ref<fw::FolderItem>& item)
 {
+    if (!item) {
+        fw::MsgBox(Localization::kCantGetFIleInfo());
+        return;
+    }
+    // Read as a folder is listed: the window goes on meanwhile, and may close, or be asked for
+    // another item, whose reading then wins.
+    const std::string path = item->NativePath();
+    const uint64_t reading = ++readings_;
+    const std::weak_ptr<fw::Window> self = weak_from_this();
+    Shown s;
+    fw::RunOnWorkerThread([&s, &path] { s = ReadShown(path); }, fw::WorkerWait::TakeInput);
+    if (self.expired() || reading != readings_) return;
     // A missing item leaves the window as it was, the size of what it showed included.
-    if (!FileCommands::FileIsOK(item)) {
+    if (!s.ok) {
         fw::MsgBox(Localization::kCantGetFIleInfo());
         return;
     }
@@ -77,24 +133,26 @@ void GetInfoWND::GetFileInfo(const fw::Ref<fw::FolderItem>& item)
         SizeThread = nullptr;
     }
 
-    CurrFolder = FileCommands::CreateAliasRecord(item);
+    CurrFolder = s.record;
     ficon()->TheFile = CurrFolder;
     ficon()->Refresh();
 
-    fwhere()->Text = Location(item);
-    ProxyIcon::ProxyFromFile(*this, item);
+    fwhere()->Text = s.location;
+    ProxyIcon::detail::ProxyFromSpec(*this, [&s] { return s.spec; });
 
-    FName()->Text = fw::fsys::DisplayText(item->Name());
+    FName()->Text = s.name;
     OldName = FName()->Text();
     if (!UpdateInfo) Title = FName()->Text();
-    fkind()->Text = FileCommands::GetFileKind(item);
+    fkind()->Text = s.kind;
 
     read_ = AsRead{};
-    read_.directory = item->Directory();
-    read_.volume = FileCommands::IsVolume(item);
+    read_.directory = s.directory;
+    read_.volume = s.volume;
+    // The name field may have taken the focus while the item was read.
+    FName_GotFocus();
     read_.name = FName()->Text();
-    read_.created = item->CreationDate();
-    read_.modified = item->ModificationDate();
+    read_.created = s.created;
+    read_.modified = s.modified;
     asReadCreated_ = read_.created;
     asReadModified_ = read_.modified;
     ShowDate(true, read_.created);
@@ -106,44 +164,41 @@ void GetInfoWND::GetFileInfo(const fw::Ref<fw::FolderItem>& item)
     }
 
     loading_ = true;
-    fcomment()->Text = fw::fsys::DisplayText(item->Comment());
+    fcomment()->Text = s.comment;
     loading_ = false;
     read_.comment = fcomment()->Text();
-    read_.visible = item->Visible();
+    read_.visible = s.visible;
     fvisible()->Value = read_.visible;
 
     ShowRowsFor(read_.directory);
     if (read_.directory) {
         if (read_.volume) {
-            fsize()->Text = FileCommands::GetVolInfo(item);
+            fsize()->Text = s.volumeSpace;
         } else {
             auto task = fw::New<FolderSize>();
             task->sText = fsize();
-            task->sFIle = item;
+            task->sFIle = fw::FolderItem::FromPath(path);
             SizeThread = task;
             task->Run();
         }
         return;
     }
 
-    const double data = static_cast<double>(item->Length());
-    const double resource = static_cast<double>(item->ResourceForkLength());
-    rforksize()->Text = FileCommands::FormatFileSize(resource);
-    dforksize()->Text = FileCommands::FormatFileSize(data);
-    fsize()->Text = FileCommands::FormatFileSize(data + resource);
-    read_.locked = item->Locked();
+    rforksize()->Text = FileCommands::FormatFileSize(s.resource);
+    dforksize()->Text = FileCommands::FormatFileSize(s.data);
+    fsize()->Text = FileCommands::FormatFileSize(s.data + s.resource);
+    read_.locked = s.locked;
     flocked()->Value = read_.locked;
-    Fmactype()->Text = fw::fsys::DisplayText(item->MacType());
-    fmaccreator()->Text = fw::fsys::DisplayText(item->MacCreator());
+    Fmactype()->Text = s.type;
+    fmaccreator()->Text = s.creator;
     read_.type = Fmactype()->Text();
     read_.creator = fmaccreator()->Text();
 
-    const std::string version = VersionText(item);
-    if (!version.empty()) {
+    if (!s.version.empty()) {
         TVers()->Visible = true;
         fvers()->Visible = true;
-        fvers()->Text = fw::fsys::DisplayText(version);
+        fvers()->Text = s.version;
     }
-    read_.extensionVisible = item->ExtensionVisible();
+    read_.extensionVisible = s.extensionVisible;
     extvis()->SetValueNoAction(read_.extensionVisible);
 }

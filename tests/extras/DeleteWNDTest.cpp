@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "support/FileFixture.h"
+#include "support/StatWatch.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"
 
@@ -368,6 +370,29 @@ TEST_F(DeleteWindow, MoveToTrashMakesTrashEntries)
     }
     EXPECT_NE(testfs::ReadFile(TrashInfo() + "/" + raw + ".trashinfo").find("caf%E9"), std::string::npos);
     EXPECT_EQ(testfs::ReadFile(TrashFiles() + "/dir/child"), "child");
+    EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
+}
+
+// Adding an item and checking its row before the move to the Trash wait on no disk: while the
+// status read of the item hangs (a server that went away), they read on a worker and the
+// window's timers run; once the read is done, the item is listed, and then trashed. (The
+// window stays hidden, as the opener adds the items before showing it: the list's own drawing
+// still looks at its rows.)
+TEST_F(DeleteWindow, AddingAndCheckingAnItemWaitOnNoDisk)
+{
+    {
+        testsupport::StatWatch watch(src + "/f1");
+        EXPECT_TRUE(watch.ActWhileHeld([&] { w->AddItems(ItemsOf({"f1", "f2"})); })) << "not added on a worker";
+    }
+    EXPECT_EQ(Rows(), (Names{"f1", "f2"}));
+    {
+        testsupport::StatWatch watch(src + "/f1");
+        EXPECT_TRUE(watch.ActWhileHeld([&] { w->p3()->Push(); })) << "not checked on a worker";
+    }
+    for (const char* n : {"f1", "f2"}) {
+        EXPECT_FALSE(testfs::Exists(src + "/" + n)) << n;
+        EXPECT_TRUE(testfs::Exists(TrashFiles() + "/" + n)) << n;
+    }
     EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
 }
 

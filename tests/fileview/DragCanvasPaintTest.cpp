@@ -7,8 +7,11 @@
 #include "core/Appearance.h"
 #include "fileview/DragCanvas.h"
 #include "support/FileFixture.h"
+#include "support/EventWait.h"
 #include "support/FileViewHarness.h"
 #include "support/GuiFixture.h"
+#include "support/StatWatch.h"
+#include "support/TestHarness.h"
 
 using fw::New;
 using fw::Ref;
@@ -143,6 +146,46 @@ TEST_F(DragCanvasPaintTest, RendersEveryModeForALook)
         EXPECT_TRUE(w->View->BackingImage().save(QString::fromStdString(path))) << path;
         w->Close();
     }
+}
+
+}   // namespace
+
+namespace {
+
+// A view whose row waits on the disk (a link whose status read hangs, as on a server that went
+// away) is drawn and takes a click at once, reading nothing of that row on the window's thread;
+// the row shows its target's folder icon once the worker's read is done.
+TEST(DragCanvasSlowDiskTest, ARowWaitingOnTheDiskIsDrawnAndSelectedAtOnce)
+{
+    TempDir dir;
+    WindowsClosedAtEnd closer;
+    dir.Dir("1 folder");
+    dir.File("2 a.txt", "x");
+    dir.Link(dir / "1 folder", "3 link");
+    auto w = New<FileViewHarness>(0, 320, 200);
+    w->List(dir.Item());
+    ASSERT_EQ(w->View->ListCount(), 2);
+    const auto icon = [&](int32_t i) {
+        const auto item = w->View->Item(i);
+        return w->View->BackingImage().copy(1 + 5, item->y + (item->Height - item->iconSize) / 2, item->iconSize,
+                                            item->iconSize);
+    };
+
+    testsupport::StatWatch watch(dir / "3 link");
+    w->PaintView();
+    const QImage before = icon(2);
+    EXPECT_NE(before, icon(0));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); })) << "the row was not read on a worker";
+    fw::test::Click(*w, w->View->Left + 60, w->View->Top + w->View->Item(2)->y + 5);
+    EXPECT_TRUE(w->View->Item(2)->Selected);
+    EXPECT_FALSE(w->View->Item(0)->Selected);
+
+    watch.LetGo();
+    w->Select({"1 folder", "3 link"}, true);
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        w->PaintView();
+        return icon(2) == icon(0);
+    })) << "the link never showed its target's icon";
 }
 
 }   // namespace

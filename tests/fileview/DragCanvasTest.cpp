@@ -11,6 +11,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/values/Exceptions.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 
 using fw::New;
@@ -197,15 +198,18 @@ TEST_F(DragCanvasTest, AdjustBarsFollowsTheContent)
     EXPECT_EQ(view.ScrollBarV->Maximum, 0);
 }
 
-// A file deleted behind the view's back goes at the next paint and the next file takes
-// its place; one renamed in place keeps its row and shows its new name.
+// A file deleted behind the view's back goes at a paint after the look a worker reads of it
+// (drawing reads nothing itself), and the next file takes its place; one renamed in place
+// keeps its row and shows its new name.
 TEST_F(DragCanvasTest, PaintDropsVanishedFilesAndFollowsRenames)
 {
     Fill(6);
     std::remove((dir / "f02").c_str());
     std::rename((dir / "f04").c_str(), (dir / "renamed").c_str());
-    view.Redraw(0, 0, 400, 300);
-    EXPECT_EQ(Rows(), (Names{"f00", "f01", "f03", "renamed", "f05"}));
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        view.Redraw(0, 0, 400, 300);
+        return Rows() == Names{"f00", "f01", "f03", "renamed", "f05"};
+    })) << ::testing::PrintToString(Rows());
     EXPECT_EQ(view.Item(3)->ShownName(), "renamed");
     EXPECT_EQ(view.Item(2)->y, view.Layout().CellRect(2).Top);
     EXPECT_TRUE(view.IsConsistent());

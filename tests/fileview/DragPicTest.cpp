@@ -23,7 +23,9 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileList.h"
 #include "platform/fw/gui/Picture.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/StatWatch.h"
 
 using fw::Color;
 using fw::New;
@@ -90,6 +92,15 @@ protected:
         auto pic = item.Image();
         EXPECT_EQ(item.LastImageState(), DragPic::ImageState::Drawn);
         return pic ? pic->Image().copy() : QImage();
+    }
+
+    // Draws the item, then takes in the look a worker reads of its file, as the view does.
+    static void LookIn(DragPic& item)
+    {
+        item.Image();
+        auto in = std::make_shared<bool>(false);
+        DragPic::ReadLooks({&item}, [in] { *in = true; });
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return *in; })) << "no look came in";
     }
 
     static Color At(const QImage& img, int x, int y) { return Color::FromQColor(img.pixelColor(x, y)); }
@@ -290,6 +301,7 @@ TEST_F(DragPicTest, VanishedAndMovedFilesAreGoneRenamedFilesAreFoundAgain)
     ASSERT_EQ(std::rename((dir / "renamed.txt").c_str(), (dir / "now \xFF named.txt").c_str()), 0);
     ASSERT_EQ(std::rename((dir / "moved.txt").c_str(), (dir / "elsewhere/moved.txt").c_str()), 0);
 
+    for (DragPic* item : {gone.get(), renamed.get(), moved.get()}) LookIn(*item);
     EXPECT_EQ(gone->Image(), nullptr);
     EXPECT_EQ(gone->LastImageState(), DragPic::ImageState::Gone);
     EXPECT_EQ(moved->Image(), nullptr);
@@ -304,6 +316,32 @@ TEST_F(DragPicTest, VanishedAndMovedFilesAreGoneRenamedFilesAreFoundAgain)
     EXPECT_EQ(renamed->GetNativeFileRecord()->Name, "now \xFF named.txt");   // raw bytes kept
     EXPECT_EQ(renamed->GetNativeFileRecord()->myFile()->NativePath(), dir / "now \xFF named.txt");
     EXPECT_EQ(renamed->ShownName(), "now \xEF\xBF\xBD named.txt");
+}
+
+// Drawing waits on no disk: while the status read of an item's file waits (a server that went
+// away), the item draws at once from its record (an alias as a document, no read on the window's
+// thread), and the look a worker reads brings its target's folder icon in once the read is done.
+TEST_F(DragPicTest, DrawingWaitsOnNoDiskTheLookComesInFromAWorker)
+{
+    dir.Dir("slow");
+    dir.Dir("plain");
+    dir.Dir("plain/link");
+    dir.Link(dir / "slow", "link");
+    auto link = Item("link", 0);
+    auto folder = Item("plain/link", 0);
+    const QImage asFolder = Render(*folder);
+
+    testsupport::StatWatch watch(dir / "link");
+    const QImage before = Render(*link);
+    EXPECT_NE(before, asFolder);
+    auto in = std::make_shared<bool>(false);
+    DragPic::ReadLooks({link.get()}, [in] { *in = true; });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); })) << "the look was not read on a worker";
+    EXPECT_EQ(Render(*link), before);
+    EXPECT_FALSE(*in);
+    watch.LetGo();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return *in; })) << "no look came in";
+    EXPECT_EQ(Render(*link), asFolder);
 }
 
 // Linux gives a freed inode to the next new item at once, and a name to whoever makes it: an
@@ -404,6 +442,7 @@ TEST_F(DragPicTest, AVanishedItemIsNeverTakenForAnother)
             }
 
             const auto file = item->FileRecord()->myFile();
+            LookIn(*item);
             if (*c.found) {
                 ASSERT_TRUE(file);
                 EXPECT_EQ(file->NativePath(), at + "/" + c.found);

@@ -20,6 +20,7 @@
 #include "fs/FastFolderItem.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/fsys/Volumes.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 
@@ -193,8 +194,11 @@ TEST(TreeRootsTest, ARootWhoseVolumeWentLeavesTheTreeWhenDrawn)
         Names before = w.Paths();
         ASSERT_NE(std::find(before.begin(), before.end(), disk), before.end());
         ASSERT_TRUE(c.change(disk));
-        w.tree->PaintNow();
         before.erase(std::find(before.begin(), before.end(), disk));
-        EXPECT_EQ(w.Paths(), before);
+        // Drawing reads nothing: the row goes at the drawing after a worker's look found it gone.
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            w.tree->PaintNow();
+            return w.Paths() == before;
+        })) << ::testing::PrintToString(w.Paths());
     }
 }

@@ -605,6 +605,8 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
         Expand(0);
         Expand(Row("a"));
 
+        // Found before the disk stops answering: finding a row reads its folder.
+        const int32_t a = Row("a");
         testsupport::StatWatch watch(dir / "a");
         bool acted = false;
         QTimer poll;
@@ -612,8 +614,8 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
             if (acted || !watch.Holding()) return;
             acted = true;
             poll.stop();
-            tree.Expanded(Row("a"), false);
-            if (reopened) tree.Expanded(Row("a"), true);
+            tree.Expanded(a, false);
+            if (reopened) tree.Expanded(a, true);
             watch.LetGo();
         });
         poll.start(1);
@@ -736,6 +738,8 @@ TEST_F(TreeTest, AReadHeldOnTheDiskHoldsNoInput)
             return true;
         };
 
+        // Found before the disk stops answering: finding a row reads its folder.
+        const int32_t a = rowOf("/a");
         testsupport::StatWatch watch(dir / (top + "/a"));
         // Lets go of a read that the window's thread itself waits for, which no click can
         // reach: the case then fails instead of hanging.
@@ -744,7 +748,7 @@ TEST_F(TreeTest, AReadHeldOnTheDiskHoldsNoInput)
         QObject::connect(&guard, &QTimer::timeout, [&] { watch.LetGo(); });
         guard.start(20000);
         dir.Dir(top + "/a/y");
-        if (c.expand) t.Expanded(rowOf("/a"), true);
+        if (c.expand) t.Expanded(a, true);
         else t.FollowFolder(dir.Item(top + "/a"));
         ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); })) << "the folder was not read on a worker";
 
@@ -818,10 +822,12 @@ TEST_F(TreeTest, ATreeThatGoesEndsEveryReadBeforeItsRowsGo)
     t->Expanded(0, true);
     ASSERT_TRUE(testsupport::ReadsDone(*t));
 
+    // The rows are found before the disk stops answering: finding one reads its folder.
+    const int32_t a = t->FindFileInList(0, dir.Item("a")), b = t->FindFileInList(0, dir.Item("b"));
     testsupport::StatWatch watch(dir / "a");
-    t->Expanded(t->FindFileInList(0, dir.Item("a")), true);
+    t->Expanded(a, true);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }));
-    t->Expanded(t->FindFileInList(0, dir.Item("b")), true);
+    t->Expanded(b, true);
     gone = true;
     t = nullptr;
     // The held read goes on to its end, to no tree.

@@ -21,6 +21,7 @@
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/ForkBytes.h"
+#include "support/StatWatch.h"
 
 namespace {
 
@@ -187,6 +188,32 @@ TEST_F(GetInfoTest, AVolumeShowsItsSpaceAndNoFileRows)
         EXPECT_FALSE(hidden->Visible()) << hidden->Name();
     EXPECT_FALSE(w->flocked()->Visible());
     EXPECT_EQ(w->SizeTask(), nullptr) << "a volume is not walked";
+}
+
+// Get Info waits on no disk: while the status read of the item hangs (a volume whose server
+// went away), it reads on a worker and the window's timers run; once the read is done, the
+// window shows the item: a volume (a file system of its own) with its space, and a file.
+TEST_F(GetInfoTest, ShowingAnItemWaitsOnNoDisk)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::MakeDir(dir / "vol");
+    if (!testfs::MountTmpfs(dir / "vol", "size=4m")) return testfs::SkipInChild("tmpfs mount failed");
+    testfs::WriteFile(dir / "file.txt", "abc");
+    struct Case {
+        std::string path, name, size;   // `size`: a part of the size shown
+    };
+    for (const Case& c : {Case{dir / "vol", "vol", " are free"}, Case{dir / "file.txt", "file.txt", "3 bytes"}}) {
+        SCOPED_TRACE(c.name);
+        auto w = fw::New<GetInfoWND>();
+        {
+            testsupport::StatWatch watch(c.path);
+            EXPECT_TRUE(watch.ActWhileHeld([&] { w->GetFileInfo(fw::FolderItem::FromPath(c.path)); }))
+                << "the item was not read on a worker";
+        }
+        EXPECT_EQ(w->FName()->Text(), c.name);
+        EXPECT_NE(w->fsize()->Text().find(c.size), std::string::npos) << w->fsize()->Text();
+        w->Close();
+    }
 }
 
 // Root reads every folder, so the unreadable one is made by an ordinary user.

@@ -3,8 +3,16 @@
 // Watches the status reads of the program through the platform's stat seam: records the
 // paths read on the window's thread (the one that makes the watch), and holds a read of one
 // path made on any other thread until LetGo, so a test can act while a worker waits there.
+// Until LetGo the held path stands for a disk that does not answer: a read of it, or of
+// anything below it, on the window's thread would freeze the window, so it fails the running
+// test instead.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,13 +28,18 @@ class StatWatch {
 public:
     // `hold`: the path (as the read names it) whose read on another thread waits; "" none.
     // `threadsOnly`: record only the reads of cooperative threads, leaving out what the window's
-    // thread reads for itself (drawing a list's rows between a thread's steps).
+    // thread reads for itself (drawing a list's rows between a thread's steps). A read of the held
+    // path on the window's thread before LetGo fails the test either way.
     explicit StatWatch(std::string hold = {}, bool threadsOnly = false) : state_(std::make_shared<State>())
     {
         state_->hold = std::move(hold);
         fw::fsys::SetStatHook([s = state_, threadsOnly, window = std::this_thread::get_id()](const std::string& path) {
             if (std::this_thread::get_id() == window) {
                 if (!threadsOnly || fw::Thread::Current()) s->onWindowThread.push_back(path);
+                if (Below(path, s->hold) && !s->LetGoNow())
+                    ADD_FAILURE() << "the window's thread read the status of " << path << ", "
+                                  << (path == s->hold ? "the held path" : "below the held " + s->hold)
+                                  << ": on a disk that does not answer, the window would freeze there";
                 return;
             }
             if (s->hold.empty() || path != s->hold) return;
@@ -55,6 +68,22 @@ public:
         state_->letGo = true;
         state_->cv.notify_all();
     }
+    // Runs `act`, which waits for its work with the window's events running (a worker's read),
+    // and lets the held read go once a timer of the window's sees it held: True when it was.
+    bool ActWhileHeld(const std::function<void()>& act)
+    {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (seen || !Holding()) return;
+            seen = true;
+            poll.stop();
+            LetGo();
+        });
+        poll.start(1);
+        act();
+        return seen;
+    }
     std::vector<std::string> OnWindowThread() const { return state_->onWindowThread; }
     void Forget() { state_->onWindowThread.clear(); }
 
@@ -65,7 +94,18 @@ private:
         mutable std::mutex m;
         std::condition_variable cv;
         bool held = false, letGo = false;
+        bool LetGoNow()
+        {
+            std::lock_guard<std::mutex> lock(m);
+            return letGo;
+        }
     };
+    // `path` is `hold` or an item below it.
+    static bool Below(const std::string& path, const std::string& hold)
+    {
+        if (hold.empty() || path.compare(0, hold.size(), hold) != 0) return false;
+        return path.size() == hold.size() || hold.back() == '/' || path[hold.size()] == '/';
+    }
     std::shared_ptr<State> state_;
 };
 

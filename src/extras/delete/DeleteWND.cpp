@@ -1,6 +1,8 @@
 #include "extras/delete/DeleteWND.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "host/BrowserHost.h"
 #include "controls/Kit.h"
@@ -35,6 +37,36 @@ bool IsTakenByAnother(const fw::fsys::ItemRecord& listed)
 }
 
 }   // namespace
+
+// What adding an item takes, read on a worker: whether it is there and a volume, and the item
+// named in its real folder (the deletion opens that folder by its path, never through a link)
+// with its identity.
+struct DeleteWND::Candidate {
+    fw::Ref<fw::FolderItem> item;   // nil: gone
+    bool volume = false;
+    uint64_t dev = 0, ino = 0;
+    ABetterListbox::RowFacts row;
+};
+
+DeleteWND::Candidate DeleteWND::ReadCandidate(const std::string& path, const ABetterListbox::RowFacts& columns)
+{
+    Candidate c;
+    c.row = columns;
+    fw::Ref<fw::FolderItem> given = fw::FolderItem::FromPath(path);
+    if (!FileCommands::FileIsOK(given)) return c;
+    c.item = given;
+    c.volume = FileCommands::IsVolume(given);
+    if (c.volume) return c;
+    if (char* real = ::realpath(fw::fsys::ParentPath(path).c_str(), nullptr)) {
+        const std::string inReal = fw::fsys::JoinPath(real, fw::fsys::BaseName(path));
+        std::free(real);
+        if (inReal != path) c.item = fw::FolderItem::FromPath(inReal);
+    }
+    c.dev = c.item->DeviceNumber();
+    c.ino = c.item->InodeNumber();
+    ABetterListbox::ReadRow(c.item, c.row);
+    return c;
+}
 
 DeleteWND::DeleteWND() { Construct(); }
 DeleteWND::~DeleteWND() = default;
@@ -154,45 +186,55 @@ void DeleteWND::SyncListed()
     auto list = ListBox1();
     if (list->ListCount() == listedRows_) return;
     listed_.clear();
+    // From the rows' records, as AddOne noted them: nothing is read from the disk.
     for (int32_t row = 0; row < list->ListCount(); ++row) {
-        fw::Ref<fw::FolderItem> f = list->GetFileRef(row);
-        if (f) listed_.emplace(f->DeviceNumber(), f->InodeNumber(), f->NativePath());
+        fw::fsys::ItemRecord r;
+        if (list->GetFileRecord(row, r)) listed_.emplace(r.dev, r.ino, r.path);
     }
-    listedRows_ = list->ListCount();
-}
-
-void DeleteWND::AddOne(const fw::Ref<fw::FolderItem>& given)
-{
-    if (!FileCommands::FileIsOK(given)) return;
-    if (FileCommands::RefuseVolume(given)) return;
-    // The row names the item in its real folder: the deletion opens that folder by its path
-    // and never through a link.
-    fw::Ref<fw::FolderItem> item = given;
-    const std::string path = given->NativePath();
-    if (char* real = ::realpath(fw::fsys::ParentPath(path).c_str(), nullptr)) {
-        const std::string inReal = fw::fsys::JoinPath(real, fw::fsys::BaseName(path));
-        std::free(real);
-        if (inReal != path) item = fw::FolderItem::FromPath(inReal);
-    }
-    if (!listed_.emplace(item->DeviceNumber(), item->InodeNumber(), item->NativePath()).second) return;
-    auto list = ListBox1();
-    list->AddFile(item);
     listedRows_ = list->ListCount();
 }
 
 void DeleteWND::AddItems(const fw::Array<fw::Ref<fw::FolderItem>>& items)
 {
+    std::vector<std::string> paths;
+    for (int64_t i = 0; i <= items.Ubound(); ++i)
+        if (items[i]) paths.push_back(items[i]->NativePath());
+    // Read as a folder is listed: the window goes on meanwhile, and may even close.
+    std::vector<Candidate> found;
+    const ABetterListbox::RowFacts columns = ListBox1()->ColumnsToRead();
+    const std::weak_ptr<fw::Window> self = weak_from_this();
+    fw::RunOnWorkerThread(
+        [&paths, &found, &columns] {
+            for (const std::string& path : paths) found.push_back(ReadCandidate(path, columns));
+        },
+        fw::WorkerWait::TakeInput);
+    if (self.expired() || !IsOpen()) return;
     SyncListed();
-    for (int64_t i = 0; i <= items.Ubound(); ++i) {
-        AddOne(items[i]);
+    for (const Candidate& c : found) {
+        AddOne(c);
         fw::YieldToEventLoop();
     }
 }
 
+void DeleteWND::AddOne(const Candidate& c)
+{
+    if (!c.item) return;
+    if (c.volume) {
+        FileCommands::SayVolumeIsKept(c.item);
+        return;
+    }
+    if (!c.row.exists) return;
+    if (!listed_.emplace(c.dev, c.ino, c.item->NativePath()).second) return;
+    auto list = ListBox1();
+    list->AddReadFile(c.item, c.row);
+    listedRows_ = list->ListCount();
+}
+
 void DeleteWND::ListBox1_DropObject(int32_t, const fw::Ref<fw::FolderItem>& file)
 {
-    SyncListed();
-    AddOne(file);
+    fw::Array<fw::Ref<fw::FolderItem>> items;
+    items.Append(file);
+    AddItems(items);
 }
 
 void DeleteWND::ActOnRows(
@@ -208,10 +250,18 @@ void DeleteWND::ActOnRows(
         fw::fsys::ItemRecord listed;
         if (!list->GetFileRecord(row, listed)) continue;
         // Nil when the listed item is gone or another stands in its place; only the first
-        // reaches the file layer, which says that it does not exist.
-        fw::Ref<fw::FolderItem> item = list->GetFileRef(row);
-        bool notListed = !item && IsTakenByAnother(listed);
-        if (!notListed) act(item, listed, notListed);
+        // reaches the file layer, which says that it does not exist. Read on a worker: the
+        // window is drawn meanwhile, but takes no input until the row is done.
+        fw::Ref<fw::FolderItem> item;
+        bool notListed = false, volume = false;
+        fw::RunOnWorkerThread([&listed, &item, &notListed, &volume] {
+            item = ABetterListbox::FindListed(listed);
+            notListed = !item && IsTakenByAnother(listed);
+            volume = item && FileCommands::IsVolume(item);
+        });
+        // A volume mounted on a listed folder since is never taken.
+        if (volume) FileCommands::SayVolumeIsKept(item);
+        else if (!notListed) act(item, listed, notListed);
         if (notListed) names += "\r" + fw::fsys::DisplayText(listed.path);
         fw::YieldToEventLoop();
     }
@@ -244,7 +294,6 @@ void DeleteWND::p3_Action()
     // A failed move is reported by MoveFileToTrash and leaves the item where it was.
     ActOnRows(false, Localization::kListedItemsNotTrashed(),
               [](const fw::Ref<fw::FolderItem>& item, const fw::fsys::ItemRecord& listed, bool& notListed) {
-                  if (FileCommands::RefuseVolume(item)) return false;
                   return FileCommands::MoveFileToTrash(item, listed, notListed);
               });
     Close();

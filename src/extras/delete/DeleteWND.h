@@ -64,11 +64,16 @@ protected:
 
 private:
     using Identity = std::tuple<uint64_t, uint64_t, std::string>;   // device, inode, path
-    // Adds one item unless it is gone, a volume or listed; `listed` holds the rows' identities.
-    void AddOne(const fw::Ref<fw::FolderItem>& item);
+    // What adding an item takes, read on a worker.
+    struct Candidate;
+    static Candidate ReadCandidate(const std::string& path, const ABetterListbox::RowFacts& columns);
+    // Adds an item as read on a worker unless it is gone, a volume or listed; `listed_` holds
+    // the rows' identities.
+    void AddOne(const Candidate& c);
     // Hands each row's item to `act` (Delete or Trash), rows in the given order, with the
     // record it was listed with; rows whose place now holds another item are left alone and
-    // named in one message at the end. Once `stopped` answers True no further row is acted on.
+    // named in one message at the end, and a volume (mounted there since) is refused with its
+    // message. Once `stopped` answers True no further row is acted on.
     void ActOnRows(bool lastFirst, const std::string& notListedText,
                    const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act,
                    const std::function<bool()>& stopped = {});

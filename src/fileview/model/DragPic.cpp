@@ -6,12 +6,13 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/layout/NameLayout.h"
 #include "fileview/model/FileColumns.h"
-#include "fs/FileCommands.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 
@@ -84,6 +85,77 @@ Ref<FolderItem> DragPic::Locate(const Whereabouts& where)
     return found ? New<FastFolderItem>(found)->myFile() : nullptr;
 }
 
+bool DragPic::LookWanted() const { return look_ && look_->drawn && !look_->reading; }
+
+DragPic::Look DragPic::ReadLook(const Whereabouts& where)
+{
+    Look look;
+    Ref<FolderItem> f = where.path.empty() ? nullptr : FolderItem::FromPath(where.path);
+    // A label that cannot be read means the file is no longer where the record says: a file
+    // renamed in its folder is taken over, anything else is gone.
+    if (f && !IsRecordedItem(where.identity, where.path, false)) f = nullptr;   // another item has the name
+    int32_t label = f ? pluginkit::FinderLabelMBS(f) : -1;
+    if (label < 0) {
+        f = Refind(where);
+        label = f ? pluginkit::FinderLabelMBS(f) : -1;
+        if (label < 0) {
+            look.where = Look::Where::Gone;
+            return look;
+        }
+        auto fresh = New<FastFolderItem>(f);
+        if (fresh->ParentID != where.parentID) {
+            look.where = Look::Where::Gone;
+            return look;
+        }
+        look.where = Look::Where::Renamed;
+        look.renamed = fresh;
+    }
+    look.label = label;
+    look.icon.emplace(f);
+    return look;
+}
+
+void DragPic::ReadLooks(const std::vector<DragPic*>& items, std::function<void()> changed)
+{
+    struct Job {
+        std::weak_ptr<LookSlot> slot;
+        Whereabouts where;
+    };
+    std::vector<Job> jobs;
+    for (DragPic* item : items) {
+        if (!item || !item->fFileRecord || !item->LookWanted()) continue;
+        item->look_->reading = true;
+        item->look_->drawn = false;
+        jobs.push_back({item->look_, WhereaboutsOf(*item->fFileRecord)});
+    }
+    if (jobs.empty()) return;
+    auto done = std::make_shared<const std::function<void()>>(std::move(changed));
+    StartOnWorkerThread([jobs = std::move(jobs), done] {
+        for (const Job& job : jobs) {
+            auto look = std::make_shared<std::optional<Look>>();
+            if (!job.slot.expired()) {
+                try {
+                    look->emplace(ReadLook(job.where));
+                } catch (RuntimeException&) {
+                    // Nothing was learnt: the item keeps the look it has.
+                }
+            }
+            PostToMainThread([slot = job.slot, look, done] {
+                const auto s = slot.lock();
+                if (!s) return;
+                s->reading = false;
+                if (!*look) return;
+                const Look& in = **look;
+                const bool differs = !s->look || in.where != Look::Where::Here || s->look->where != in.where ||
+                                     s->look->label != in.label || s->look->icon.has_value() != in.icon.has_value() ||
+                                     (in.icon && s->look->icon->IconName() != in.icon->IconName());
+                s->look = std::move(**look);
+                if (differs && *done) (*done)();
+            });
+        }
+    });
+}
+
 DragPic::DragPic(const Ref<FastFolderItem>& record)
 {
     FileRecord(record);
@@ -105,7 +177,11 @@ Ref<FastFolderItem> DragPic::FileRecord()
     return New<FastFolderItem>(Refind(WhereaboutsOf(*fFileRecord)));
 }
 
-void DragPic::FileRecord(const Ref<FastFolderItem>& record) { fFileRecord = record; }
+void DragPic::FileRecord(const Ref<FastFolderItem>& record)
+{
+    fFileRecord = record;
+    look_ = nullptr;
+}
 
 Ref<FastFolderItem> DragPic::GetNativeFileRecord() { return fFileRecord; }
 
@@ -140,6 +216,7 @@ Ref<Picture> DragPic::GetThumbnailPic() { return ThumbnailPic; }
 void DragPic::ExchangeContents(DragPic& other)
 {
     std::swap(fFileRecord, other.fFileRecord);
+    std::swap(look_, other.look_);
     std::swap(Selected, other.Selected);
     std::swap(ThumbnailPic, other.ThumbnailPic);
     ResetProps();
@@ -150,6 +227,7 @@ void DragPic::AssignContents(const DragPic& src)
 {
     if (&src == this) return;
     fFileRecord = src.fFileRecord;
+    look_ = src.look_;
     Selected = src.Selected;
     ThumbnailPic = src.ThumbnailPic;
     ResetProps();
@@ -158,8 +236,8 @@ void DragPic::AssignContents(const DragPic& src)
 std::string DragPic::ShownName()
 {
     if (!fFileRecord) throw NilObjectException();
-    auto f = fFileRecord->TransientFile();
-    return f ? ShownName(*f) : NameLayout::Printable(fFileRecord->Name);
+    const std::string path = fFileRecord->RecordedPath();
+    return path.empty() ? NameLayout::Printable(fFileRecord->Name) : ShownName(*FolderItem::FromPath(path));
 }
 
 std::string DragPic::ShownName(const fw::FolderItem& file)
@@ -170,8 +248,10 @@ std::string DragPic::ShownName(const fw::FolderItem& file)
 cRect DragPic::GetTextRect()
 {
     cRect r;
-    auto rec = FileRecord();
-    if (!FileCommands::FileIsOK(rec->myFile())) return r;
+    // From what the record and its latest look hold: a click on a row reads nothing from the disk.
+    if (!fFileRecord) throw NilObjectException();
+    if (LookedGone()) return r;
+    const auto& rec = look_ && look_->look && look_->look->renamed ? look_->look->renamed : fFileRecord;
     Graphics& g = Scratch();
     const int32_t e = static_cast<int32_t>(g.StringWidthF(NameLayout::Printable(rec->Name))) + 2;
     const int32_t mode = Mode();
@@ -219,7 +299,8 @@ bool DragPic::InText(int32_t px, int32_t py)
 
 bool DragPic::InEjectVolume(int32_t px, int32_t py)
 {
-    if (Depth != 1 || !FileRecord()->IsVolume) return false;
+    if (!fFileRecord) throw NilObjectException();
+    if (Depth != 1 || !fFileRecord->IsVolume) return false;
     const Ref<Picture>& badge = MGlobals::pEjectVolume;
     const int32_t bw = badge->Width();
     const int32_t bh = badge->Height();

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/cColumnWidths.h"
 #include "core/cRect.h"
 #include "fs/FastFolderItem.h"
+#include "fs/MacIcon.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Ref.h"
 
@@ -58,8 +63,10 @@ public:
     virtual void SelectSelf(bool b);
     // Draws the item and returns its picture, valid until the next item is drawn of the
     // same cell size; nil when there is nothing to paint now, and LastImageState tells why.
+    // Reads nothing from the disk: it draws what the record and the item's latest look hold.
     virtual fw::Ref<fw::Picture> Image();
     ImageState LastImageState() const { return state_; }
+
     virtual bool InIcon(int32_t px, int32_t py);
     virtual bool InText(int32_t px, int32_t py);
     // The stored record while its file exists, else a record (not stored) for the file that
@@ -78,6 +85,28 @@ public:
     // that is still it, else found again by its volume and file ID; nil when it is gone.
     // Reads no program state: any thread may call it.
     static fw::Ref<fw::FolderItem> Locate(const Whereabouts& where);
+    // What a worker read of the item's file for drawing it: whether it is still where the
+    // record says, was renamed in its folder or is gone; its label; its icon. Until a look is
+    // in, an item draws from its record alone (a folder, a package or a document by its name,
+    // without label). Each drawing wants a fresh look, so a file that went or was renamed
+    // behind the view's back shows so at the drawing after the look that found it.
+    struct Look {
+        enum class Where : uint8_t { Here, Renamed, Gone };
+        Where where = Where::Here;
+        int32_t label = 0;
+        std::optional<MacIcon> icon;
+        fw::Ref<FastFolderItem> renamed;   // Renamed: the record of the file under its new name
+    };
+    // The item was drawn since its latest look was asked for, and no look is being read.
+    bool LookWanted() const;
+    // The item's latest look found its file gone.
+    bool LookedGone() const { return look_ && look_->look && look_->look->where == Look::Where::Gone; }
+    // Reads the look of each of `items` that wants one, in turn on one worker; each is taken
+    // in on the window's thread as it comes, and `changed` is called there when it differs
+    // from the look the item had.
+    static void ReadLooks(const std::vector<DragPic*>& items, std::function<void()> changed);
+    // The look of the file `where` names, as ReadLooks reads it. Reads no program state.
+    static Look ReadLook(const Whereabouts& where);
     virtual void FileRecord(const fw::Ref<FastFolderItem>& record);
     virtual void ResetProps();
     virtual bool InEjectVolume(int32_t px, int32_t py);
@@ -113,9 +142,17 @@ private:
     fw::Ref<fw::Picture> Draw();
     void DrawIconCell(fw::Graphics& g, const std::string& name, int32_t transform);
     void DrawListRow(fw::Graphics& g, const std::string& name, int32_t& transform);
-    // A volume's root gets the volume icon without its mount point being looked at.
-    void DrawIcon(fw::Graphics& g, const fw::Ref<fw::FolderItem>& file, bool volumeRoot, int32_t transform,
-                  int32_t top);
+    // The icon of the item's latest look; a volume's root gets the volume icon and an item
+    // without a look one by its record, neither looking at the disk.
+    MacIcon IconToDraw(bool volumeRoot) const;
+    void DrawIcon(fw::Graphics& g, MacIcon icon, int32_t transform, int32_t top);
 
     fw::Ref<fw::Picture> ThumbnailPic;
+    // Shared with the worker reading a look: it goes with the record when records move.
+    struct LookSlot {
+        std::optional<Look> look;   // the latest look in; the window's thread only
+        bool reading = false;       // a worker reads a look for the slot
+        bool drawn = false;         // drawn since the latest look was asked for
+    };
+    std::shared_ptr<LookSlot> look_;
 };

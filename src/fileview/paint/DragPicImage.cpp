@@ -59,34 +59,31 @@ Ref<Picture> DragPic::Image()
     try {
         state_ = ImageState::NoPicture;
         if (!fFileRecord) throw NilObjectException();
-        // A label that cannot be read means the file is no longer where the record says:
-        // a file renamed in its folder is taken over, anything else is gone.
-        auto f = fFileRecord->TransientFile();
         const InVolumeList listed = Listed(*fFileRecord);
         if (listed == InVolumeList::Other) {
             state_ = ImageState::Gone;
             return nullptr;
         }
+        // A volume's root is drawn from the volume list alone: a look would wait on its mount point.
         const bool volumeRoot = listed == InVolumeList::Same;
-        // A volume's label is not read: that would wait on its mount point.
         int32_t label = 0;
         if (!volumeRoot) {
-            if (f && !fFileRecord->IsSameItem(f->NativePath(), false)) f = nullptr;   // another item has the name
-            label = f ? pluginkit::FinderLabelMBS(f) : -1;
-        }
-        if (label < 0) {
-            f = Refind(WhereaboutsOf(*fFileRecord));
-            label = f ? pluginkit::FinderLabelMBS(f) : -1;
-            if (label < 0) {
-                state_ = ImageState::Gone;
-                return nullptr;
+            if (!look_) look_ = std::make_shared<LookSlot>();
+            if (look_->look) {
+                Look& look = *look_->look;
+                if (look.where == Look::Where::Gone) {
+                    state_ = ImageState::Gone;
+                    return nullptr;
+                }
+                if (look.where == Look::Where::Renamed) {
+                    // Taken over with its look: the record is the same file's, under its new name.
+                    fFileRecord = look.renamed;
+                    look.renamed = nullptr;
+                    look.where = Look::Where::Here;
+                    ResetProps();
+                }
+                label = look.label;
             }
-            auto fresh = New<FastFolderItem>(f);
-            if (fresh->ParentID != fFileRecord->ParentID) {
-                state_ = ImageState::Gone;
-                return nullptr;
-            }
-            FileRecord(fresh);
         }
         if (Width <= 0 || Height <= 0) return nullptr;
         Ref<Picture> p;
@@ -96,12 +93,13 @@ Ref<Picture> DragPic::Image()
             SystemLog(LogLevel::Debug, "Unable to create picture object in DragPic.Image");
             return nullptr;
         }
+        if (look_) look_->drawn = true;
         Graphics& g = *p->Graphics();
         g.TextFont = MGlobals::ListTextFont;
         g.TextSize = MGlobals::ListTextSize;
         g.Bold = false;
         int32_t transform = label * 256;
-        const std::string name = ShownName(*f);
+        const std::string name = ShownName();
         const int32_t mode = Mode();
         if (FileColumns::IsIconMode(mode)) {
             DrawIconCell(g, name, transform);
@@ -113,17 +111,24 @@ Ref<Picture> DragPic::Image()
                                   : (fFileRecord->Visible ? Appearance::cTextColor : kInvisibleText);
                 g.DrawRect(left, 0, iconSize, iconSize);
             } else {
-                DrawIcon(g, f, volumeRoot, transform, 0);
+                DrawIcon(g, IconToDraw(volumeRoot), transform, 0);
             }
         } else {
             DrawListRow(g, name, transform);
-            DrawIcon(g, f, volumeRoot, transform, (Height - iconSize) / 2);
+            DrawIcon(g, IconToDraw(volumeRoot), transform, (Height - iconSize) / 2);
         }
         state_ = ImageState::Drawn;
         return p;
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragPic.Image");
     }
+}
+
+MacIcon DragPic::IconToDraw(bool volumeRoot) const
+{
+    if (volumeRoot) return MacIcon(std::string("hdsk"));
+    if (look_ && look_->look && look_->look->icon) return *look_->look->icon;
+    return MacIcon::OfName(fFileRecord->Name, fFileRecord->Directory, fFileRecord->Package);
 }
 
 void DragPic::DrawIconCell(Graphics& g, const std::string& name, int32_t transform)
@@ -203,12 +208,8 @@ void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transfo
     }
 }
 
-void DragPic::DrawIcon(Graphics& g, const Ref<FolderItem>& file, bool volumeRoot, int32_t transform, int32_t top)
+void DragPic::DrawIcon(Graphics& g, MacIcon icon, int32_t transform, int32_t top)
 {
-    // From the file, not the record's reference: a reference made here would stay with
-    // every record ever drawn.
-    if (!file) return;
-    MacIcon icon = volumeRoot ? MacIcon(std::string("hdsk")) : MacIcon(file);
     icon.Transform(transform);
     icon.Size(iconSize);
     auto pic = ItemBuffers::IconPicture(icon);

@@ -1,7 +1,5 @@
 #include "platform/carbon/IconRefs.h"
 
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -13,6 +11,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/SystemIcons.h"
@@ -111,9 +110,11 @@ OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
     if (!outIconRef) return paramErr;
     *outIconRef = nullptr;
     if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return paramErr;
-    struct stat st {};
-    if (::stat(pathBytes.c_str(), &st) != 0 && ::lstat(pathBytes.c_str(), &st) != 0) return fnfErr;
-    return NewIconRef(IconFor(pathBytes, S_ISDIR(st.st_mode)), outIconRef);
+    // An alias shows its target's icon; a link to nothing, its own.
+    fw::fsys::Stat st = fw::fsys::StatPath(pathBytes, true);
+    if (!st.ok) st = fw::fsys::StatPath(pathBytes, false);
+    if (!st.ok) return fnfErr;
+    return NewIconRef(IconFor(pathBytes, st.IsDir()), outIconRef);
 }
 
 OSErr GetIconRef(int16_t, OSType creator, OSType iconType, IconRef* outIconRef)
