@@ -15,7 +15,8 @@ struct Canvas::Backing {
     QRect dirty;   // waiting for Paint
     bool erase = true;
     bool painting = false;
-    bool whole = false;   // the running Paint covers the whole image
+    bool whole = false;    // the running Paint covers the whole image
+    bool unshown = true;   // drawn into, or asked to paint, since the widget last painted
 };
 
 class Canvas::CanvasWidget : public QWidget {
@@ -30,6 +31,7 @@ protected:
         canvas_->Raise([&] { canvas_->PaintPending(); });
         QPainter p(this);
         p.drawImage(e->rect(), canvas_->backing_->image, e->rect());
+        canvas_->backing_->unshown = false;
     }
 };
 
@@ -83,7 +85,7 @@ Ref<Graphics> Canvas::Graphics()
             std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_));
         // Drawing outside Paint shows at once.
         graphics_->Changed = [this](const QRect& r) {
-            if (canvas_ && !backing_->painting) canvas_->update(r);
+            if (!backing_->painting) PutOnScreen(r);
         };
     }
     return graphics_;
@@ -100,12 +102,22 @@ bool Canvas::OnScreen() const { return canvas_ && canvas_->isVisible(); }
 
 bool Canvas::PaintingWhole() const { return backing_->painting && backing_->whole; }
 
+bool Canvas::ShowsItsDrawing() const { return !OnScreen() || !backing_->unshown; }
+
+void Canvas::PutOnScreen(const QRect& r)
+{
+    if (!canvas_) return;
+    backing_->unshown = true;
+    if (r.isNull()) canvas_->update();
+    else canvas_->update(r);
+}
+
 void Canvas::GeometryChanged()
 {
     // Off screen (a window being made hidden) the image is made again at the new size when it
     // is next used, not at each step of a control placed or sized one property at a time.
     if (OnScreen()) EnsureBacking();
-    if (canvas_) canvas_->update();
+    PutOnScreen(QRect());
 }
 
 void Canvas::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground)
@@ -118,7 +130,7 @@ void Canvas::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bo
     if (r.isEmpty()) return;
     backing_->dirty = backing_->dirty.united(r);
     backing_->erase = backing_->erase || eraseBackground;
-    if (canvas_) canvas_->update(r);
+    PutOnScreen(r);
 }
 
 void Canvas::UpdateNow()
@@ -143,14 +155,14 @@ void Canvas::PaintNow()
     EnsureBacking();
     backing_->dirty = QRect();
     RepaintRect(QRect(QPoint(0, 0), backing_->image.size()), EraseBackground.Stored());
-    if (canvas_) canvas_->update();
+    PutOnScreen(QRect());
 }
 
 void Canvas::PaintNow(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     EnsureBacking();
     RepaintRect(QRect(x, y, width, height), EraseBackground.Stored());
-    if (canvas_) canvas_->update(QRect(x, y, width, height));
+    PutOnScreen(QRect(x, y, width, height));
 }
 
 void Canvas::RepaintRect(const QRect& r, bool erase)
@@ -209,7 +221,7 @@ void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t w
                          : QRect(area.left(), area.bottom() + 1 + dy, area.width(), -dy);
     }
     RefreshRect(exposed.x(), exposed.y(), exposed.width(), exposed.height(), true);
-    if (canvas_) canvas_->update(area);
+    PutOnScreen(area);
 }
 
 }   // namespace fw

@@ -34,6 +34,9 @@ public:
     bool OnScreen() const;
     // Whether the Paint running now covers the whole canvas.
     bool PaintingWhole() const;
+    // Whether what the canvas holds is on screen: on screen, it has painted since it was
+    // last drawn into or asked to paint. A canvas off screen answers True.
+    bool ShowsItsDrawing() const;
 
     // Moves the pixels by (dx, dy) and repaints the uncovered band (the framework's Scroll);
     // with a rectangle only that part of the canvas scrolls.
@@ -59,6 +62,8 @@ private:
     void EnsureBacking();
     void RepaintRect(const QRect& r, bool erase);
     void PaintPending();
+    // Asks the widget to put that area of the backing image on screen (a null one: all of it).
+    void PutOnScreen(const QRect& r);
     std::shared_ptr<Backing> backing_;
     CanvasWidget* canvas_ = nullptr;
     Ref<fw::Graphics> graphics_;
