@@ -1,6 +1,8 @@
 #include "platform/fw/controls/Canvas.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,6 +19,7 @@ struct Canvas::Backing {
     bool painting = false;
     bool whole = false;    // the running Paint covers the whole image
     bool unshown = true;   // drawn into, or asked to paint, since the widget last painted
+    bool blank = false;    // made, its pixels not written yet
 };
 
 class Canvas::CanvasWidget : public QWidget {
@@ -29,6 +32,7 @@ protected:
     {
         if (!canvas_) return;
         canvas_->Raise([&] { canvas_->PaintPending(); });
+        canvas_->SettleBlank();
         QPainter p(this);
         p.drawImage(e->rect(), canvas_->backing_->image, e->rect());
         canvas_->backing_->unshown = false;
@@ -54,25 +58,49 @@ Canvas::~Canvas()
     if (canvas_) canvas_->canvas_ = nullptr;
 }
 
+namespace {
+uint64_t g_backingPixelsWritten = 0;
+}   // namespace
+
 void Canvas::EnsureBacking()
 {
     QSize want(std::max(1, Width()), std::max(1, Height()));
     if (backing_->image.size() == want) return;
-    QImage old = backing_->image;
+    const QImage old = backing_->image;
     QImage img(want, QImage::Format_ARGB32_Premultiplied);
     // The pages in one call: faulted in one at a time by the clearing they cost more than
     // the clearing itself, and each new window makes several images its size.
     fsys::PrepareForWriting(img.bits(), static_cast<size_t>(img.sizeInBytes()));
-    img.fill(Qt::transparent);
-    if (!old.isNull()) {
-        QPainter p(&img);
-        p.drawImage(0, 0, old);
-    }
-    backing_->image = img;
+    backing_->image = std::move(img);
     backing_->dirty = QRect(QPoint(0, 0), want);
     backing_->erase = true;
+    // The whole image waits for Paint. A canvas that erases first gets its pixels from that
+    // erase; one that paints over what it showed keeps the old pixels where they fit and
+    // starts transparent elsewhere. Each pixel is written once either way.
+    backing_->blank = true;
+    if (!EraseBackground.Stored()) SettleBlank(&old);
     if (graphics_) graphics_->SetTarget(&backing_->image, QRect(QPoint(0, 0), want), backing_);
 }
+
+void Canvas::SettleBlank(const QImage* keep)
+{
+    if (!backing_->blank) return;
+    backing_->blank = false;
+    QImage& img = backing_->image;
+    const QRect kept = keep && !keep->isNull() ? keep->rect() & img.rect() : QRect();
+    const size_t line = static_cast<size_t>(img.width()) * 4;
+    const size_t keptBytes = static_cast<size_t>(std::max(0, kept.width())) * 4;
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* to = img.scanLine(y);
+        const size_t copied = y < kept.height() ? keptBytes : 0;
+        if (copied > 0) std::memcpy(to, keep->constScanLine(y), copied);
+        // Transparent is all bits clear in a premultiplied image.
+        std::memset(to + copied, 0, line - copied);
+    }
+    g_backingPixelsWritten += static_cast<uint64_t>(img.width()) * static_cast<uint64_t>(img.height());
+}
+
+uint64_t Canvas::BackingPixelsWrittenForTesting() { return g_backingPixelsWritten; }
 
 Ref<Graphics> Canvas::Graphics()
 {
@@ -88,13 +116,16 @@ Ref<Graphics> Canvas::Graphics()
             if (!backing_->painting) PutOnScreen(r);
         };
     }
+    SettleBlank();
     return graphics_;
 }
 
 const QImage& Canvas::BackingImage() const
 {
     // Made at the control's size when first asked for after a resize.
-    const_cast<Canvas*>(this)->EnsureBacking();
+    auto* self = const_cast<Canvas*>(this);
+    self->EnsureBacking();
+    self->SettleBlank();
     return backing_->image;
 }
 
@@ -114,9 +145,8 @@ void Canvas::PutOnScreen(const QRect& r)
 
 void Canvas::GeometryChanged()
 {
-    // Off screen (a window being made hidden) the image is made again at the new size when it
-    // is next used, not at each step of a control placed or sized one property at a time.
-    if (OnScreen()) EnsureBacking();
+    // The image is made again at the new size when it is next used, not at each step of a
+    // control placed or sized one property at a time (a window's resize sets both sides).
     PutOnScreen(QRect());
 }
 
@@ -172,6 +202,9 @@ void Canvas::RepaintRect(const QRect& r, bool erase)
         explicit Flag(bool& x) : f(x) { f = true; }
         ~Flag() { f = false; }
     } flag(backing_->painting);
+    const QRect whole(QPoint(0, 0), backing_->image.size());
+    if (erase && EraseBackground.Stored() && r.contains(whole)) backing_->blank = false;
+    SettleBlank();
     if (erase && EraseBackground.Stored()) {
         QPainter p(&backing_->image);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -183,7 +216,7 @@ void Canvas::RepaintRect(const QRect& r, bool erase)
         p.drawImage(0, 0, back->Composited());
     }
     auto g = std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_);
-    backing_->whole = r.contains(QRect(QPoint(0, 0), backing_->image.size()));
+    backing_->whole = r.contains(whole);
     if (!backing_->whole) g->SetClipRect(r.x(), r.y(), r.width(), r.height());
     Paint(Ref<fw::Graphics>(g));
 }
@@ -198,6 +231,7 @@ void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t w
         return;
     }
     EnsureBacking();
+    SettleBlank();
     QRect area = QRect(left, top, width, height).intersected(QRect(QPoint(0, 0), backing_->image.size()));
     if (area.isEmpty() || (dx == 0 && dy == 0)) return;
     QImage part = backing_->image.copy(area);

@@ -50,6 +50,9 @@ public:
     void PaintNow(int32_t x, int32_t y, int32_t width, int32_t height);
 
     void RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground = true) override;
+
+    // The pixels written so far to make backing images (at a new size), all canvases together.
+    static uint64_t BackingPixelsWrittenForTesting();
     void UpdateNow() override;
 
 protected:
@@ -60,6 +63,9 @@ private:
     friend class CanvasWidget;
     struct Backing;
     void EnsureBacking();
+    // Writes the pixels of a backing image just made, unless Paint's erase does: the old
+    // image's where they fit, transparent elsewhere.
+    void SettleBlank(const QImage* keep = nullptr);
     void RepaintRect(const QRect& r, bool erase);
     void PaintPending();
     // Asks the widget to put that area of the backing image on screen (a null one: all of it).
