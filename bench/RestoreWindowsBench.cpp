@@ -1,16 +1,15 @@
-// A start that restores its saved browser windows, with 100 saved windows and with 25, two
-// ways:
-// - in this process on the offscreen platform: the application object opens as at launch
-//   (settings read, menus made, every saved window it opens made and shown), nothing mapped
-//   on a screen and no process started;
-// - the program itself under Xvfb, as a user starts it: from the start of its process until
-//   every restored window has painted on the X server, as the program reports it when
-//   TROVEX_REPORT_RESTORED_PAINT is set (it then quits). Skipped, with a message, where Xvfb
-//   is missing.
+// A start that restores its saved browser windows, with 100 saved windows and with 25:
+// - the goal: the program itself under Xvfb, as a user starts it, from the start of its process
+//   until every restored window shows its folder's rows and its tree on the X server (listed,
+//   read and painted), as the program reports it when TROVEX_REPORT_RESTORED_PAINT is set (it
+//   then quits). Skipped, with a message, where Xvfb is missing;
+// - a detail beside it: in this process on the offscreen platform, the application object
+//   opening as at launch (settings read, menus made, every saved window it opens made and
+//   shown), nothing mapped on a screen and no process started.
 // A start opens at most App::kMostWindowsAtStart of the saved windows (the front-most), so
-// with 100 saved the user waits for that many. Each is timed on the wall clock and on the CPU
-// time of all threads. Goals: 100 saved windows in at most 2 s, and at most 5 times the time
-// of 25 (the cost grows with the windows, not with their square). A run in which a window
+// with 100 saved the user waits for 50, twice the 25. Each is timed on the wall clock and on
+// the CPU time of all threads. Goals: the 50 windows drawn in at most 2 s, and in at most 2.2
+// times the time of 25 (the cost grows with the windows, not faster). A run in which a window
 // that should open did not has no figure and fails.
 
 #include <benchmark/benchmark.h>
@@ -141,7 +140,7 @@ private:
     std::string display_;
 };
 
-// From the start of the program's process until it reports every restored window painted.
+// From the start of the program's process until it reports every restored window drawn.
 Spent TimeProgramStart(const Xvfb& x, int windows)
 {
     WriteSavedWindows(windows);
@@ -149,10 +148,9 @@ Spent TimeProgramStart(const Xvfb& x, int windows)
                                   {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "TROVEX_REPORT_RESTORED_PAINT=1",
                                    "XDG_RUNTIME_DIR=" + gBase + "/run"},
                                   true);
-    int painted = 0;
+    int drawn = 0;
     double cpu = 0;
-    if (!r.ok || std::sscanf(r.out.c_str(), "restored %d painted, cpu %lf", &painted, &cpu) != 2 ||
-        painted < Opened(windows))
+    if (!r.ok || std::sscanf(r.out.c_str(), "restored %d drawn, cpu %lf", &drawn, &cpu) != 2 || drawn < Opened(windows))
         return {};
     return {r.firstLine, cpu};
 }
@@ -168,25 +166,30 @@ double MedianOf(const std::vector<Spent>& runs, double Spent::*field)
     return Median(v);
 }
 
-void PrintGoals(const std::string& how, const std::vector<Spent>& many, const std::vector<Spent>& few)
+// The figures of the 100 and the 25 saved windows; with `goals`, each against its goal.
+void PrintFigures(const std::string& how, const std::vector<Spent>& many, const std::vector<Spent>& few, bool goals)
 {
     const double mw = MedianOf(many, &Spent::wall), mc = MedianOf(many, &Spent::cpu);
     const double fw = MedianOf(few, &Spent::wall), fc = MedianOf(few, &Spent::cpu);
     std::printf(
-        "%s: 100 saved windows (%d opened) %.2f s (CPU %.2f s), 25 windows %.2f s (CPU %.2f s), medians of "
-        "%zu\n",
-        how.c_str(), Opened(100), mw, mc, fw, fc, many.size());
-    PrintGoal(how + ": 100 saved windows, wall", mw, 2.0, "s");
-    PrintGoal(how + ": 100 saved windows, CPU", mc, 2.0, "s");
-    PrintGoal(how + ": 100 vs 25 saved windows, wall", fw > 0 ? mw / fw : kNoFigure, 5);
-    PrintGoal(how + ": 100 vs 25 saved windows, CPU", fc > 0 ? mc / fc : kNoFigure, 5);
+        "%s: %d windows %.2f s (CPU %.2f s), %d windows %.2f s (CPU %.2f s), %.2f and %.2f times, medians "
+        "of %zu\n",
+        how.c_str(), Opened(100), mw, mc, Opened(25), fw, fc, fw > 0 ? mw / fw : kNoFigure,
+        fc > 0 ? mc / fc : kNoFigure, many.size());
+    if (!goals) return;
+    const std::string most = std::to_string(Opened(100)) + " windows";
+    const std::string vs = most + " vs " + std::to_string(Opened(25));
+    PrintGoal(how + ": " + most + ", wall", mw, 2.0, "s");
+    PrintGoal(how + ": " + most + ", CPU", mc, 2.0, "s");
+    PrintGoal(how + ": " + vs + ", wall", fw > 0 ? mw / fw : kNoFigure, 2.2);
+    PrintGoal(how + ": " + vs + ", CPU", fc > 0 ? mc / fc : kNoFigure, 2.2);
 }
 
 // The 100 and the 25 windows in turns, the order turned each round: a start made after
 // another in one process reuses the memory that one gave back, which costs far less than
 // fresh memory.
 template <typename Start>
-void Alternate(benchmark::State& state, const std::string& how, Start&& start)
+void Alternate(benchmark::State& state, const std::string& how, bool goals, Start&& start)
 {
     std::vector<Spent> many, few;
     bool manyFirst = true;
@@ -205,11 +208,8 @@ void Alternate(benchmark::State& state, const std::string& how, Start&& start)
         few.push_back(b);
         state.SetIterationTime(std::max(a.wall, 0.0));
     }
-    PrintGoals(how, many, few);
+    PrintFigures(how, many, few, goals);
 }
-
-void BM_RestoreSavedWindows(benchmark::State& state) { Alternate(state, "in process, offscreen", TimeStart); }
-BENCHMARK(BM_RestoreSavedWindows)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 void BM_ProgramUnderXvfb(benchmark::State& state)
 {
@@ -219,9 +219,16 @@ void BM_ProgramUnderXvfb(benchmark::State& state)
         state.SkipWithError("Xvfb is missing");
         return;
     }
-    Alternate(state, "the program under Xvfb", [&](int windows) { return TimeProgramStart(x, windows); });
+    Alternate(state, "the program under Xvfb, rows and tree drawn", true,
+              [&](int windows) { return TimeProgramStart(x, windows); });
 }
 BENCHMARK(BM_ProgramUnderXvfb)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_RestoreSavedWindows(benchmark::State& state)
+{
+    Alternate(state, "detail: in process, offscreen, windows shown", false, TimeStart);
+}
+BENCHMARK(BM_RestoreSavedWindows)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

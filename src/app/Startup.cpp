@@ -7,17 +7,19 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
+#include <vector>
 
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "app/ProjectPictures.h"
 #include "app/ToolWindows.h"
 #include "browser/BrowserHostImpl.h"
+#include "browser/TrovexWND.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/SingleInstance.h"
@@ -39,60 +41,52 @@ public:
     }
 };
 
-// The start benchmarks time a real start through TROVEX_REPORT_RESTORED_PAINT: once every
-// browser window that start-up opens has painted, the program prints "restored <windows>
-// painted, cpu <seconds>" (the CPU time of all its threads so far) on its standard output and
-// quits. A window counts once its first repaint has ended and been handed to the window
-// system; later repaints (its rows listed, say) are not waited for. A window paints while its
-// folder is read, which may be before Open returns: the line is printed then, and the quit
-// waits for Open's end.
-class AppReportingRestoredPaint : public App, public QObject {
+// The restore benchmark times a real start through TROVEX_REPORT_RESTORED_PAINT: once every
+// browser window that start-up opened shows its folder's rows and its tree (the pane's listing
+// and the tree's opening down to the folder read, and all they drew painted on the screen),
+// the program prints "restored <windows> drawn, cpu <seconds>" (the CPU time of all its threads
+// so far) on its standard output and quits. Reads of changes that other programs make
+// meanwhile (in a busy /tmp, say) are not waited for.
+class AppReportingRestoredDrawing : public App, public QObject {
 public:
     void Event_Open() override
     {
-        qApp->installEventFilter(this);
         {
             AppleEventsHeld held(*this);
             App::Event_Open();
         }
-        opened_ = true;
-        if (reported_) Quit();
-        else if (!reporting_) ReportOnceAllPainted();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
-        // A window being made is not listed among the windows yet: it is known by its widget.
-        QWidget* window = static_cast<QWidget*>(watched)->window();
-        const fw::Window* w = fw::Window::FromWidget(window);
-        if (w && BrowserHost::Get() && BrowserHost::Get()->IsBrowserWindow(*w)) painted_.insert(window);
-        ReportOnceAllPainted();
-        return false;
+        for (int32_t i = 0; i < fw::WindowCount(); ++i)
+            if (const auto w = std::dynamic_pointer_cast<TrovexWND>(fw::WindowAt(i).shared())) waiting_.push_back(w);
+        // Rows come in on workers and are painted by the loop: each turn of it may end a wait.
+        timer_ = new QTimer(this);
+        QObject::connect(timer_, &QTimer::timeout, this, [this] { Check(); });
+        timer_->start(kCheckMs);
+        Check();
     }
 
 private:
-    // While Open makes the windows, as many as the start opens must have painted; after it,
-    // every browser window there is.
-    void ReportOnceAllPainted()
+    static constexpr int kCheckMs = 5;
+
+    static bool Drawn(TrovexWND& w)
     {
-        if (reporting_) return;
-        if (!opened_) {
-            const int64_t expected = WindowsAtStart();
-            if (expected == 0 || static_cast<int64_t>(painted_.size()) < expected) return;
-        } else {
-            for (int32_t i = 0; i < fw::WindowCount(); ++i) {
-                fw::Ref<fw::Window> w = fw::WindowAt(i);
-                if (w && w->host() && BrowserHost::Get() && BrowserHost::Get()->IsBrowserWindow(*w) &&
-                    !painted_.count(w->host()))
-                    return;
-            }
-        }
-        // A repaint draws the whole window and hands it on before it returns to the loop: the
-        // loop's next turn comes after the last window's picture was handed on.
-        reporting_ = true;
-        qApp->removeEventFilter(this);
+        const fw::Ref<cFolderLister> tree = w.List1();
+        const fw::Ref<cFileLister> pane = w.CanvFileList();
+        // A window that lost its views (closed) is not waited for.
+        if (!tree || !pane) return true;
+        return pane->ListingNumber() > 0 && !pane->Reading() && !tree->ReadingUpTo(0) && tree->ShowsItsDrawing() &&
+               pane->ShowsItsDrawing();
+    }
+
+    void Check()
+    {
+        std::erase_if(waiting_, [](const std::weak_ptr<TrovexWND>& weak) {
+            const auto w = weak.lock();
+            return !w || Drawn(*w);
+        });
+        if (!waiting_.empty()) return;
+        timer_->stop();
+        // Painted is not yet handed on: the loop's next turn comes after the last window's
+        // picture went to the window system.
         QTimer::singleShot(0, this, [this] { Report(); });
     }
 
@@ -101,20 +95,19 @@ private:
         struct rusage ru {};
         ::getrusage(RUSAGE_SELF, &ru);
         const double cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-        std::printf("restored %zu painted, cpu %.6f\n", painted_.size(), cpu);
+        std::printf("restored %d drawn, cpu %.6f\n", fw::WindowCount(), cpu);
         std::fflush(stdout);
-        reported_ = true;
-        if (opened_) Quit();
+        Quit();
     }
 
-    bool opened_ = false, reporting_ = false, reported_ = false;
-    std::set<QWidget*> painted_;
+    std::vector<std::weak_ptr<TrovexWND>> waiting_;
+    QTimer* timer_ = nullptr;
 };
 
 std::unique_ptr<class App> MakeApp()
 {
     if (std::getenv("TROVEX_TEST_CLOSE_WINDOWS")) return std::make_unique<AppClosingItsFirstWindows>();
-    if (std::getenv("TROVEX_REPORT_RESTORED_PAINT")) return std::make_unique<AppReportingRestoredPaint>();
+    if (std::getenv("TROVEX_REPORT_RESTORED_PAINT")) return std::make_unique<AppReportingRestoredDrawing>();
     return std::make_unique<class App>();
 }
 

@@ -135,3 +135,52 @@ TEST_F(CanvasTest, SizedStepByStepThenPaintedOnceAtTheFinalSize)
         w->Close();
     }
 }
+
+// A canvas made or resized writes each pixel of its new image once: a canvas that erases
+// before it paints leaves that to the erase; one that paints over what it showed keeps the old
+// pixels where they fit and starts transparent elsewhere.
+TEST_F(CanvasTest, ResizedCanvasWritesEachPixelOnce)
+{
+    for (const bool erases : {true, false}) {
+        SCOPED_TRACE(erases);
+        auto w = fw::New<CanvasWindow>();
+        w->canvas->EraseBackground = erases;
+        test::Render(*w);
+        w->canvas->Graphics()->ForeColor = Color(255, 0, 0);
+        w->canvas->Graphics()->FillRect(60, 60, 5, 5);
+        test::Render(*w);
+
+        const uint64_t before = Canvas::BackingPixelsWrittenForTesting();
+        w->canvas->Width = 130;
+        w->canvas->Height = 90;
+        if (!erases) {
+            const QImage& made = w->canvas->BackingImage();
+            EXPECT_EQ(Canvas::BackingPixelsWrittenForTesting() - before, 130u * 90u);
+            EXPECT_EQ(made.pixelColor(62, 62), QColor(255, 0, 0));   // kept
+            EXPECT_EQ(made.pixelColor(5, 5), QColor(0, 0, 255));
+            EXPECT_EQ(made.pixelColor(125, 85).alpha(), 0);
+        }
+
+        QImage img = test::Render(*w);
+        EXPECT_EQ(Canvas::BackingPixelsWrittenForTesting() - before, erases ? 0u : 130u * 90u);
+        EXPECT_EQ(ContentPixel(*w, img, 20 + 5, 30 + 5), QColor(0, 0, 255));
+        EXPECT_EQ(ContentPixel(*w, img, 20 + 62, 30 + 62), erases ? QColor(255, 255, 255) : QColor(255, 0, 0));
+        EXPECT_EQ(ContentPixel(*w, img, 20 + 125, 30 + 85), QColor(255, 255, 255));
+        w->Close();
+    }
+}
+
+TEST_F(CanvasTest, ShowsItsDrawingOnceTheWindowPaintedIt)
+{
+    auto w = fw::New<CanvasWindow>();
+    test::Render(*w);
+    EXPECT_TRUE(w->canvas->ShowsItsDrawing());
+    w->canvas->Graphics()->FillRect(0, 0, 5, 5);
+    EXPECT_FALSE(w->canvas->ShowsItsDrawing());
+    test::Render(*w);
+    EXPECT_TRUE(w->canvas->ShowsItsDrawing());
+    w->canvas->Refresh();
+    EXPECT_FALSE(w->canvas->ShowsItsDrawing());
+    test::Render(*w);
+    EXPECT_TRUE(w->canvas->ShowsItsDrawing());
+}

@@ -59,6 +59,8 @@ public:
     // before it draws.
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
 
+    // True while the read of a listing is in progress.
+    bool Reading() const { return reading_; }
     // True while a read is in progress and the pane shows its busy wheel; the square the
     // wheel turns in, in view coordinates.
     bool ShowsBusyWheel() const;

@@ -1,6 +1,8 @@
 #include "platform/fw/controls/Canvas.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,7 +17,9 @@ struct Canvas::Backing {
     QRect dirty;   // waiting for Paint
     bool erase = true;
     bool painting = false;
-    bool whole = false;   // the running Paint covers the whole image
+    bool whole = false;    // the running Paint covers the whole image
+    bool unshown = true;   // drawn into, or asked to paint, since the widget last painted
+    bool blank = false;    // made, its pixels not written yet
 };
 
 class Canvas::CanvasWidget : public QWidget {
@@ -28,8 +32,10 @@ protected:
     {
         if (!canvas_) return;
         canvas_->Raise([&] { canvas_->PaintPending(); });
+        canvas_->SettleBlank();
         QPainter p(this);
         p.drawImage(e->rect(), canvas_->backing_->image, e->rect());
+        canvas_->backing_->unshown = false;
     }
 };
 
@@ -52,25 +58,49 @@ Canvas::~Canvas()
     if (canvas_) canvas_->canvas_ = nullptr;
 }
 
+namespace {
+uint64_t g_backingPixelsWritten = 0;
+}   // namespace
+
 void Canvas::EnsureBacking()
 {
     QSize want(std::max(1, Width()), std::max(1, Height()));
     if (backing_->image.size() == want) return;
-    QImage old = backing_->image;
+    const QImage old = backing_->image;
     QImage img(want, QImage::Format_ARGB32_Premultiplied);
     // The pages in one call: faulted in one at a time by the clearing they cost more than
     // the clearing itself, and each new window makes several images its size.
     fsys::PrepareForWriting(img.bits(), static_cast<size_t>(img.sizeInBytes()));
-    img.fill(Qt::transparent);
-    if (!old.isNull()) {
-        QPainter p(&img);
-        p.drawImage(0, 0, old);
-    }
-    backing_->image = img;
+    backing_->image = std::move(img);
     backing_->dirty = QRect(QPoint(0, 0), want);
     backing_->erase = true;
+    // The whole image waits for Paint. A canvas that erases first gets its pixels from that
+    // erase; one that paints over what it showed keeps the old pixels where they fit and
+    // starts transparent elsewhere. Each pixel is written once either way.
+    backing_->blank = true;
+    if (!EraseBackground.Stored()) SettleBlank(&old);
     if (graphics_) graphics_->SetTarget(&backing_->image, QRect(QPoint(0, 0), want), backing_);
 }
+
+void Canvas::SettleBlank(const QImage* keep)
+{
+    if (!backing_->blank) return;
+    backing_->blank = false;
+    QImage& img = backing_->image;
+    const QRect kept = keep && !keep->isNull() ? keep->rect() & img.rect() : QRect();
+    const size_t line = static_cast<size_t>(img.width()) * 4;
+    const size_t keptBytes = static_cast<size_t>(std::max(0, kept.width())) * 4;
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* to = img.scanLine(y);
+        const size_t copied = y < kept.height() ? keptBytes : 0;
+        if (copied > 0) std::memcpy(to, keep->constScanLine(y), copied);
+        // Transparent is all bits clear in a premultiplied image.
+        std::memset(to + copied, 0, line - copied);
+    }
+    g_backingPixelsWritten += static_cast<uint64_t>(img.width()) * static_cast<uint64_t>(img.height());
+}
+
+uint64_t Canvas::BackingPixelsWrittenForTesting() { return g_backingPixelsWritten; }
 
 Ref<Graphics> Canvas::Graphics()
 {
@@ -83,16 +113,19 @@ Ref<Graphics> Canvas::Graphics()
             std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_));
         // Drawing outside Paint shows at once.
         graphics_->Changed = [this](const QRect& r) {
-            if (canvas_ && !backing_->painting) canvas_->update(r);
+            if (!backing_->painting) PutOnScreen(r);
         };
     }
+    SettleBlank();
     return graphics_;
 }
 
 const QImage& Canvas::BackingImage() const
 {
     // Made at the control's size when first asked for after a resize.
-    const_cast<Canvas*>(this)->EnsureBacking();
+    auto* self = const_cast<Canvas*>(this);
+    self->EnsureBacking();
+    self->SettleBlank();
     return backing_->image;
 }
 
@@ -100,12 +133,21 @@ bool Canvas::OnScreen() const { return canvas_ && canvas_->isVisible(); }
 
 bool Canvas::PaintingWhole() const { return backing_->painting && backing_->whole; }
 
+bool Canvas::ShowsItsDrawing() const { return !OnScreen() || !backing_->unshown; }
+
+void Canvas::PutOnScreen(const QRect& r)
+{
+    if (!canvas_) return;
+    backing_->unshown = true;
+    if (r.isNull()) canvas_->update();
+    else canvas_->update(r);
+}
+
 void Canvas::GeometryChanged()
 {
-    // Off screen (a window being made hidden) the image is made again at the new size when it
-    // is next used, not at each step of a control placed or sized one property at a time.
-    if (OnScreen()) EnsureBacking();
-    if (canvas_) canvas_->update();
+    // The image is made again at the new size when it is next used, not at each step of a
+    // control placed or sized one property at a time (a window's resize sets both sides).
+    PutOnScreen(QRect());
 }
 
 void Canvas::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground)
@@ -118,7 +160,7 @@ void Canvas::RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bo
     if (r.isEmpty()) return;
     backing_->dirty = backing_->dirty.united(r);
     backing_->erase = backing_->erase || eraseBackground;
-    if (canvas_) canvas_->update(r);
+    PutOnScreen(r);
 }
 
 void Canvas::UpdateNow()
@@ -143,14 +185,14 @@ void Canvas::PaintNow()
     EnsureBacking();
     backing_->dirty = QRect();
     RepaintRect(QRect(QPoint(0, 0), backing_->image.size()), EraseBackground.Stored());
-    if (canvas_) canvas_->update();
+    PutOnScreen(QRect());
 }
 
 void Canvas::PaintNow(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     EnsureBacking();
     RepaintRect(QRect(x, y, width, height), EraseBackground.Stored());
-    if (canvas_) canvas_->update(QRect(x, y, width, height));
+    PutOnScreen(QRect(x, y, width, height));
 }
 
 void Canvas::RepaintRect(const QRect& r, bool erase)
@@ -160,6 +202,9 @@ void Canvas::RepaintRect(const QRect& r, bool erase)
         explicit Flag(bool& x) : f(x) { f = true; }
         ~Flag() { f = false; }
     } flag(backing_->painting);
+    const QRect whole(QPoint(0, 0), backing_->image.size());
+    if (erase && EraseBackground.Stored() && r.contains(whole)) backing_->blank = false;
+    SettleBlank();
     if (erase && EraseBackground.Stored()) {
         QPainter p(&backing_->image);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -171,7 +216,7 @@ void Canvas::RepaintRect(const QRect& r, bool erase)
         p.drawImage(0, 0, back->Composited());
     }
     auto g = std::make_shared<fw::Graphics>(&backing_->image, QRect(QPoint(0, 0), backing_->image.size()), backing_);
-    backing_->whole = r.contains(QRect(QPoint(0, 0), backing_->image.size()));
+    backing_->whole = r.contains(whole);
     if (!backing_->whole) g->SetClipRect(r.x(), r.y(), r.width(), r.height());
     Paint(Ref<fw::Graphics>(g));
 }
@@ -186,6 +231,7 @@ void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t w
         return;
     }
     EnsureBacking();
+    SettleBlank();
     QRect area = QRect(left, top, width, height).intersected(QRect(QPoint(0, 0), backing_->image.size()));
     if (area.isEmpty() || (dx == 0 && dy == 0)) return;
     QImage part = backing_->image.copy(area);
@@ -209,7 +255,7 @@ void Canvas::Scroll(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t w
                          : QRect(area.left(), area.bottom() + 1 + dy, area.width(), -dy);
     }
     RefreshRect(exposed.x(), exposed.y(), exposed.width(), exposed.height(), true);
-    if (canvas_) canvas_->update(area);
+    PutOnScreen(area);
 }
 
 }   // namespace fw

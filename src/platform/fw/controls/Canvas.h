@@ -34,6 +34,9 @@ public:
     bool OnScreen() const;
     // Whether the Paint running now covers the whole canvas.
     bool PaintingWhole() const;
+    // Whether what the canvas holds is on screen: on screen, it has painted since it was
+    // last drawn into or asked to paint. A canvas off screen answers True.
+    bool ShowsItsDrawing() const;
 
     // Moves the pixels by (dx, dy) and repaints the uncovered band (the framework's Scroll);
     // with a rectangle only that part of the canvas scrolls.
@@ -47,6 +50,9 @@ public:
     void PaintNow(int32_t x, int32_t y, int32_t width, int32_t height);
 
     void RefreshRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground = true) override;
+
+    // The pixels written so far to make backing images (at a new size), all canvases together.
+    static uint64_t BackingPixelsWrittenForTesting();
     void UpdateNow() override;
 
 protected:
@@ -57,8 +63,13 @@ private:
     friend class CanvasWidget;
     struct Backing;
     void EnsureBacking();
+    // Writes the pixels of a backing image just made, unless Paint's erase does: the old
+    // image's where they fit, transparent elsewhere.
+    void SettleBlank(const QImage* keep = nullptr);
     void RepaintRect(const QRect& r, bool erase);
     void PaintPending();
+    // Asks the widget to put that area of the backing image on screen (a null one: all of it).
+    void PutOnScreen(const QRect& r);
     std::shared_ptr<Backing> backing_;
     CanvasWidget* canvas_ = nullptr;
     Ref<fw::Graphics> graphics_;
