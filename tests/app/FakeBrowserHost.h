@@ -129,9 +129,12 @@ public:
     }
     std::vector<std::string> closingStored;
 
-    void SetFolder(const fw::Window& window, const std::string& path)
+    // The window's folder, and its name given to the desktop as a browser window gives it.
+    void SetFolder(fw::Window& window, const std::string& path)
     {
-        folders[&window] = FileCommands::CreateAliasRecord(fw::FolderItem::FromPath(path));
+        const auto folder = fw::FolderItem::FromPath(path);
+        folders[&window] = FileCommands::CreateAliasRecord(folder);
+        window.DesktopTitle = folder->DisplayName();
     }
 
     std::vector<fw::Ref<fw::Window>> made;
