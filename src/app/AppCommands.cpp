@@ -12,7 +12,6 @@
 #include "core/WindowManager.h"
 #include "extras/about/AboutWND.h"
 #include "fs/AppleEventMaster.h"
-#include "fs/FileCommands.h"
 #include "platform/carbon/ProcessManager.h"
 #include "platform/finder/Trash.h"
 #include "platform/fw/gui/Screen.h"
@@ -73,10 +72,11 @@ void App::Event_EnableMenuItems()
             }
             std::string text = w->Title();
             if (Host() && Host()->IsBrowserWindow(*w)) {
-                fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(Host()->CurrFolder(*w));
-                // A browser window's own title is blank: its folder alone names it.
-                if (FileCommands::FileIsOK(folder))
-                    text = fw::Trim(text).empty() ? folder->DisplayName() : text + ": " + folder->DisplayName();
+                // A browser window's own title is blank: its folder alone names it, by the name
+                // the window gives the desktop, which follows the folder's renames and says
+                // when it is gone.
+                const std::string folder = w->DesktopTitle();
+                if (!folder.empty()) text = fw::Trim(text).empty() ? folder : text + ": " + folder;
             }
             entry->Text = text;
             entry->Enabled = true;

@@ -7,6 +7,7 @@
 #include "bars/LinksMenuTimer.h"
 #include "bars/MyCarbonAppevents.h"
 #include "browser/SavedWindow.h"
+#include "browser/ShownFolderWatch.h"
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "tools/search/SearchTask.h"

@@ -52,6 +52,7 @@ class NavLink;
 class NotifyingEditField;
 class SearchFieldCanvas;
 class SearchTask;
+class ShownFolderWatch;
 struct SavedTab;
 struct SavedWindow;
 class TabData;
@@ -478,6 +479,19 @@ private:
     void ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
     int32_t HistoryListPos = 0;
     FolderHistory history_;   // the identities beside HistoryList
+
+    // ---- The current folder followed (TrovexWNDFollow.cpp) ----
+    // Follows the folder just made current: renamed (or a folder above it), the window names it
+    // by its new name and path; gone, the window says so and its pane is emptied.
+    void FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder);
+    void CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record);
+    void CurrFolderGone();
+    // The title, the path field and the tabs showing the current folder (at `shownPath_`)
+    // name it by `name` and `path` from now on.
+    void NameCurrFolder(const std::string& name, const std::string& path, const fw::Ref<fw::FolderItem>& folder);
+    std::unique_ptr<ShownFolderWatch> followed_;   // made by the first navigation
+    std::string shownPath_;                        // the current folder's path as last found
+    bool shownGone_ = false;                       // the current folder was found gone
 
     // ---- Tabs and the path row (TrovexWNDTabs.cpp) ----
     void ShowHideTabBar(bool show);

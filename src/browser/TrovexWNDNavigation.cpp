@@ -5,6 +5,7 @@
 #include "browser/TrovexWND.h"
 
 #include "bars/PathField.h"
+#include "browser/ShownFolderWatch.h"
 #include "bars/Tabs.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
@@ -57,7 +58,7 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
     fw::AutoWaitCursorOff cursor;
     if (!FileCommands::FileIsOK(folder)) return;
     CurrFolder = FileCommands::CreateAliasRecord(folder);
-    // The Window menu lists the window by Title; the desktop's lists name it by its folder.
+    // The Window menu and the desktop's lists name the window by its folder.
     DesktopTitle = folder->DisplayName();
     if (updateWindow) {
         if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
@@ -70,6 +71,7 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
         }
         if (FilterWindowVisible && !DontRemoveFilterColumnFiles && pFilterFolder) pFilterFolder->Clear();
     }
+    FollowCurrFolder(folder);
     if (addToHistory) AddFileToHistory(folder);
 }
 
@@ -203,8 +205,17 @@ fw::Ref<fw::FolderItem> TrovexWND::OpenHome(fw::Ref<fw::FolderItem> show, fw::Re
 
 void TrovexWND::Reload()
 {
-    auto current = ResolvedCurrFolder();
-    if (!FileCommands::FileIsOK(current)) return;
+    // The folder is looked for by identity first, on a worker: renamed meanwhile, it is listed
+    // and named by its new name; gone, the window says so.
+    fw::Ref<fw::FolderItem> current;
+    if (const auto path = followed_ ? followed_->LookAndWait() : std::nullopt) {
+        // Closed during the look, or the folder is gone (the window said so).
+        if (Destroying() || path->empty()) return;
+        current = fw::FolderItem::FromPath(*path);
+    } else {
+        current = ResolvedCurrFolder();
+        if (!FileCommands::FileIsOK(current)) return;
+    }
     if (auto pane = CanvFileList()) pane->ListFolderContents(current);
 }
 

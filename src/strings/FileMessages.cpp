@@ -64,6 +64,7 @@
     X(Localization, kItemNoLongerFoundRemove, \
       "The item can no longer be found. Trovex will now remove it from the list. You might want to refresh the " \
       "folder.") \
+    X(Localization, kFolderGone, "^0 (no longer found)") \
     X(Localization, kCantUnmountVolumes, \
       "Unable to unmount volume\r" \
       "\r" \

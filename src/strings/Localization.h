@@ -330,6 +330,7 @@ std::string kCantCreateAlias();
 std::string kCantCreateFolder();
 std::string kCantCreateTextFileNoTargetFolder();
 std::string kItemNoLongerFoundRemove();
+std::string kFolderGone();
 std::string kCantUnmountVolumes();
 std::string kAppleEventError();
 std::string kCantFindManual();

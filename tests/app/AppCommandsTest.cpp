@@ -174,7 +174,9 @@ TEST_F(AppCommandsTest, EntryTextsShowFolderNamesAsPlainText)
     } cases[] = {
         {dir / "caf\xff", "caf\xEF\xBF\xBD", QStringLiteral("caf") + QChar(0xFFFD)},
         {dir / "<b>x<br>", "<b>x<br>", QStringLiteral("<b>x<br>")},
-        {dir / "gone", " ", QStringLiteral(" ")},
+        // The name the window gives its folder, not a look at the disk: a browser window
+        // itself says when its folder is gone.
+        {dir / "gone", "gone", QStringLiteral("gone")},
         {"", " ", QStringLiteral(" ")},
     };
     for (const Case& c : cases) OpenBrowser(c.folder);

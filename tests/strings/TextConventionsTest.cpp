@@ -57,7 +57,8 @@ TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
                                             "Localization.kCantDeleteVolume",
                                             "Localization.kEmptyTrashConfirm",
                                             "Localization.kUpdateCheckFailed",
-                                            "Localization.kNameTooLong"};
+                                            "Localization.kNameTooLong",
+                                            "Localization.kFolderGone"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {
         const std::string text = e.accessor();

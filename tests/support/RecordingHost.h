@@ -251,10 +251,12 @@ public:
         ListFolder(*w, folder);
         return w;
     }
-    // The window's current folder is `path` ("" for none); its pane lists on as before.
-    void SetFolder(const fw::Window& w, const std::string& path)
+    // The window's current folder is `path` ("" for none), and its name is what the window gives
+    // the desktop, as a browser window gives it; its pane lists on as before.
+    void SetFolder(fw::Window& w, const std::string& path)
     {
         Find(w)->folder = path.empty() ? nullptr : Record(path);
+        if (!path.empty()) w.DesktopTitle = fw::FolderItem::FromPath(path)->DisplayName();
     }
 
     bool IsBrowserWindow(const fw::Window& w) const override { return Find(w) != nullptr; }

@@ -14,6 +14,7 @@
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Timer.h"
@@ -81,6 +82,19 @@ void cFileLister::ForgetFolder()
     changedWhileReading_ = false;
     changeHeld_ = false;
     Folder = nullptr;
+}
+
+void cFileLister::FolderRenamed(const Ref<FolderItem>& folder, const Ref<pluginkit::MacAliasMBS>& record)
+{
+    if (!Folder || !record || !folder) return;
+    uint64_t dev = 0, ino = 0, listedDev = 0, listedIno = 0;
+    if (!record->RecordedIdentity(dev, ino) || !Folder->RecordedIdentity(listedDev, listedIno) || dev != listedDev ||
+        ino != listedIno)
+        return;
+    // A copy: the owner's record is the owner's to update.
+    Folder = New<pluginkit::MacAliasMBS>(*record);
+    // A spring-loaded view watches the folder it passes through, not its own.
+    if (DirChanged && !SpringLoaded) DirChanged->Relocate(folder);
 }
 
 void cFileLister::Closing()

@@ -46,6 +46,11 @@ public:
     // emptied column, a search's hits): a read in progress adds nothing, the folder's changes
     // are no longer merged in, and Folder is nil. The rows are left as they are.
     void ForgetFolder();
+    // The listed folder was renamed, or a folder above it was (its owner found it again by
+    // identity): the view keeps its rows and takes `record`, and its watch the folder's new
+    // path, so its changes are still merged. Nothing is read. A view listing another folder
+    // than the one `record` names is left alone.
+    void FolderRenamed(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<pluginkit::MacAliasMBS>& record);
 
     // The rows in their order, each with its file (looked up again where the row's file
     // went since the listing, nil where none is found) and the identity the row holds. While

@@ -98,6 +98,13 @@ public:
         }
     }
 
+    // A polled folder is looked at by its path: the new one from now on.
+    void Relocate(const Key& key, const std::string& path)
+    {
+        auto it = watches_.find(key);
+        if (it != watches_.end() && it->second.polled) it->second.path = path;
+    }
+
     void Touch(const Key& key, bool overflow)
     {
         auto it = watches_.find(key);
@@ -395,6 +402,13 @@ void FolderChangedNotificationMBS::Unsubscribe()
     impl_->polled = false;
     impl_->pending = 0;
     impl_->folder = nullptr;
+}
+
+void FolderChangedNotificationMBS::Relocate(const fw::Ref<fw::FolderItem>& folder)
+{
+    if (!impl_->subscribed || !folder) return;
+    impl_->folder = folder;
+    Hub::Instance().Relocate(Key{impl_->dev, impl_->ino}, folder->NativePath());
 }
 
 fw::Ref<fw::FolderItem> FolderChangedNotificationMBS::Directory() const { return impl_->folder; }

@@ -29,6 +29,9 @@ public:
     // folder. True even when only in-process announcements can be delivered.
     bool Subscribe(const fw::Ref<fw::FolderItem>& folder);
     void Unsubscribe();
+    // The subscribed folder was renamed, or a folder above it was: the same folder is now at
+    // `folder`'s path, which Directory() answers from now on. Nothing is read; nil does nothing.
+    void Relocate(const fw::Ref<fw::FolderItem>& folder);
     // The subscribed folder, nil when none.
     fw::Ref<fw::FolderItem> Directory() const;
     // True while inotify watches the subscribed folder.

@@ -1,0 +1,77 @@
+#include "browser/FolderWhereabouts.h"
+
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
+
+namespace fsys = fw::fsys;
+
+namespace {
+
+// A folder is known by device, inode and birth time where the file system keeps one. Not by its
+// modification time, as other records are where there is no birth time: a shown folder's
+// changes with every item made in it.
+bool IsFolder(const fsys::Stat& st, uint64_t dev, uint64_t ino, int64_t birth)
+{
+    if (!st.ok || !st.IsDir() || st.dev != dev || st.ino != ino) return false;
+    const int64_t now = st.hasBirth ? fsys::StampTicks(st.birthSec, st.birthNsec) : 0;
+    return birth == 0 || now == 0 || now == birth;
+}
+
+}   // namespace
+
+FolderWhereabouts FolderWhereabouts::Of(const std::string& path)
+{
+    FolderWhereabouts w;
+    if (path.empty() || path[0] != '/') return w;
+    std::vector<std::string> names;
+    for (std::string p = fsys::CleanPath(path); p != "/"; p = fsys::ParentPath(p)) names.push_back(fsys::BaseName(p));
+    names.push_back("");
+    std::string at;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        at = name->empty() ? "/" : fsys::JoinPath(at, *name);
+        // A link on the way (a folder opened through a link keeps the link's name) stands for
+        // the folder it leads to.
+        const fsys::Stat st = fsys::StatPath(at, true);
+        if (!st.ok || !st.IsDir()) return {};
+        w.levels_.push_back({*name, st.dev, st.ino, st.hasBirth ? fsys::StampTicks(st.birthSec, st.birthNsec) : 0});
+    }
+    return w;
+}
+
+FolderWhereabouts::Found FolderWhereabouts::Locate()
+{
+    if (levels_.empty()) return Found::Gone;
+    bool moved = false;
+    std::string at = "/";
+    for (size_t i = 1; i < levels_.size(); ++i) {
+        Level& level = levels_[i];
+        const std::string named = fsys::JoinPath(at, level.name);
+        if (IsFolder(fsys::StatPath(named, true), level.dev, level.ino, level.birth)) {
+            at = named;
+            continue;
+        }
+        std::vector<fsys::DirEntry> entries;
+        if (!fsys::ReadDirectory(at, entries)) return Found::Gone;
+        bool found = false;
+        for (const auto& e : entries) {
+            if (e.ino != level.ino) continue;
+            const std::string candidate = fsys::JoinPath(at, e.name);
+            if (!IsFolder(fsys::StatPath(candidate, true), level.dev, level.ino, level.birth)) continue;
+            level.name = e.name;
+            at = candidate;
+            found = moved = true;
+            break;
+        }
+        if (!found) return Found::Gone;
+    }
+    return moved ? Found::Moved : Found::Same;
+}
+
+std::string FolderWhereabouts::Path() const
+{
+    std::string path = "/";
+    for (size_t i = 1; i < levels_.size(); ++i) path = fsys::JoinPath(path, levels_[i].name);
+    return path;
+}

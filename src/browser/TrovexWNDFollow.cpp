@@ -1,0 +1,104 @@
+// The window following its current folder: renamed in place, by this program or another, or
+// with a folder above it renamed, the folder keeps its place in the window under its new name;
+// gone, the window says so. The folder is found again by identity on a worker thread
+// (ShownFolderWatch); nothing here reads the disk.
+
+#include "browser/TrovexWND.h"
+
+#include "bars/PathField.h"
+#include "bars/TabData.h"
+#include "bars/Tabs.h"
+#include "browser/ShownFolderWatch.h"
+#include "fileview/listers/cFileLister.h"
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/values/Text.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "strings/Localization.h"
+
+namespace {
+
+// `path` with the folder at `from` (or one above it) now at `to`; "" for a path not under `from`.
+std::string Moved(const std::string& path, const std::string& from, const std::string& to)
+{
+    if (path == from) return to;
+    const std::string below = from == "/" ? from : from + "/";
+    if (path.compare(0, below.size(), below) != 0) return {};
+    return fw::fsys::JoinPath(to, path.substr(below.size()));
+}
+
+}   // namespace
+
+void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
+{
+    if (!followed_) {
+        followed_ = std::make_unique<ShownFolderWatch>();
+        followed_->Moved = [this](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record) {
+            CurrFolderMoved(path, record);
+        };
+        followed_->Gone = [this] { CurrFolderGone(); };
+    }
+    shownPath_ = folder->NativePath();
+    shownGone_ = false;
+    followed_->Follow(shownPath_, CurrFolder);
+}
+
+void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record)
+{
+    if (Destroying()) return;
+    const auto folder = fw::FolderItem::FromPath(path);
+    CurrFolder = record;
+    NameCurrFolder(folder->DisplayName(), path, folder);
+    const bool wasGone = shownGone_;
+    shownGone_ = false;
+    shownPath_ = path;
+    auto pane = CanvFileList();
+    if (!pane) return;
+    // Back where it was found gone (moved back, say): listed again, as it was emptied then.
+    if (wasGone) pane->ListFolderContents(folder);
+    else pane->FolderRenamed(folder, record);
+}
+
+void TrovexWND::CurrFolderGone()
+{
+    if (Destroying() || shownPath_.empty()) return;
+    shownGone_ = true;
+    const auto said = [](const std::string& what) { return fw::Replace(Localization::kFolderGone(), "^0", what); };
+    // The pane shows what listing a folder that is gone shows: nothing.
+    if (auto pane = CanvFileList()) {
+        uint64_t dev = 0, ino = 0, listedDev = 0, listedIno = 0;
+        if (pane->Folder && CurrFolder && pane->Folder->RecordedIdentity(listedDev, listedIno) &&
+            CurrFolder->RecordedIdentity(dev, ino) && dev == listedDev && ino == listedIno) {
+            pane->ForgetFolder();
+            pane->DeleteAllFiles();
+            pane->Update();
+        }
+    }
+    NameCurrFolder(said(fw::FolderItem::FromPath(shownPath_)->DisplayName()), said(shownPath_), nullptr);
+}
+
+void TrovexWND::NameCurrFolder(const std::string& name, const std::string& path, const fw::Ref<fw::FolderItem>& folder)
+{
+    DesktopTitle = name;
+    if (auto field = PathField()) {
+        // A path the user is typing there stays.
+        if (!field->HasFocus || field->Text() == shownPath_) field->Text = path;
+    }
+    auto bar = TabBar();
+    if (!bar) return;
+    for (int32_t i = 0; i < bar->TabCount(); ++i) {
+        const auto tab = bar->GetTab(i);
+        const auto file = tab ? tab->GetFile() : nullptr;
+        if (!file) continue;
+        if (!folder) {
+            if (file->NativePath() != shownPath_) continue;
+            tab->Label = name;
+        } else {
+            // A tab on a folder inside it moves along too.
+            const std::string now = Moved(file->NativePath(), shownPath_, path);
+            if (now.empty()) continue;
+            tab->SetFile(now == path ? folder : fw::FolderItem::FromPath(now));
+        }
+        bar->RedrawTab(tab);
+    }
+}

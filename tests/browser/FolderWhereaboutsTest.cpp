@@ -1,0 +1,78 @@
+// Finding a shown folder again by identity after renames of it or of a folder above it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "browser/FolderWhereabouts.h"
+#include "support/FileFixture.h"
+
+namespace {
+
+using Found = FolderWhereabouts::Found;
+
+struct Case {
+    const char* what;
+    std::function<void(const std::string& t)> change;   // below the folder t, showing t/a/b/c
+    Found found;
+    const char* now;   // the path below t afterwards, for a folder found
+};
+
+}   // namespace
+
+TEST(FolderWhereaboutsTest, FindsTheFolderByIdentityAfterRenamesAbove)
+{
+    const auto move = [](const char* from, const char* to) {
+        return [from, to](const std::string& t) {
+            ASSERT_EQ(std::rename((t + from).c_str(), (t + to).c_str()), 0) << from;
+        };
+    };
+    const Case cases[] = {
+        {"unchanged", [](const std::string&) {}, Found::Same, "/a/b/c"},
+        {"renamed", move("/a/b/c", "/a/b/d"), Found::Moved, "/a/b/d"},
+        {"the folder holding it renamed", move("/a/b", "/a/x"), Found::Moved, "/a/x/c"},
+        {"two folders on the way renamed", move("/a", "/y"), Found::Moved, "/y/b/c"},
+        {"renamed, with a new folder under its old name",
+         [](const std::string& t) {
+             ASSERT_EQ(std::rename((t + "/a/b/c").c_str(), (t + "/a/b/d").c_str()), 0);
+             testfs::MakeDir(t + "/a/b/c");
+         },
+         Found::Moved, "/a/b/d"},
+        {"moved into another folder", move("/a/b/c", "/a/c"), Found::Gone, nullptr},
+        {"removed", [](const std::string& t) { ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0); }, Found::Gone, nullptr},
+        {"a folder above removed",
+         [](const std::string& t) {
+             ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0);
+             ASSERT_EQ(::rmdir((t + "/a/b").c_str()), 0);
+         },
+         Found::Gone, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfs::TempDir dir;
+        for (const char* folder : {"a", "a/b", "a/b/c"}) dir.Dir(folder);
+        FolderWhereabouts where = FolderWhereabouts::Of(dir / "a/b/c");
+        ASSERT_FALSE(where.Empty());
+        ASSERT_EQ(where.Path(), dir / "a/b/c");
+
+        c.change(dir.path());
+        EXPECT_EQ(where.Locate(), c.found);
+        if (c.now) {
+            EXPECT_EQ(where.Path(), dir.path() + c.now);
+            // Found again there without another change.
+            EXPECT_EQ(where.Locate(), Found::Same);
+        }
+    }
+}
+
+TEST(FolderWhereaboutsTest, NoWhereaboutsForAPathThatIsNoFolder)
+{
+    testfs::TempDir dir;
+    dir.File("file");
+    for (const std::string& path : {dir / "file", dir / "missing", std::string("relative/path"), std::string()})
+        EXPECT_TRUE(FolderWhereabouts::Of(path).Empty()) << path;
+    EXPECT_FALSE(FolderWhereabouts::Of("/").Empty());
+}
