@@ -250,8 +250,9 @@ TEST_F(ShellProcessTest, EveryThreadLeavesTheQuitSignalsToTheEventLoop)
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     int threads = 0;
     for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-        ++threads;
         const std::string status = testfs::ReadFile(task.path().string() + "/status");
+        if (status.find("SigBlk:") == std::string::npos) continue;   // a pooled thread that ended meanwhile
+        ++threads;
         EXPECT_TRUE(BlocksTheQuitSignals(status)) << status;
     }
     EXPECT_GT(threads, 1) << "the program runs threads beside the GUI thread";
