@@ -1,9 +1,11 @@
 #include <QApplication>
 
 #include "app/Startup.h"
+#include "platform/fw/gui/QuitSignals.h"
 
 int main(int argc, char** argv)
 {
+    fw::BlockQuitSignals();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trovex"));
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));

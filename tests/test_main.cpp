@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/MakerSite.h"
+#include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/Window.h"
 #include "support/LocalWebServer.h"
 
@@ -40,6 +41,8 @@ private:
 // fonts and pictures behave as in the program without a display.
 int main(int argc, char** argv)
 {
+    // As the program does: a test of the quit signals finds every thread blocking them.
+    fw::BlockQuitSignals();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Sound output keeps its runtime files under XDG_RUNTIME_DIR; without one every test
     // process would leave a folder of its own in /tmp.

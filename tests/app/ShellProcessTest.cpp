@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +224,41 @@ TEST_F(ShellProcessTest, AStaleInstanceSocketIsReplaced)
         ::kill(first, SIGTERM);
         EXPECT_EQ(WaitForExit(first), 0);
     }
+}
+
+// The quit signals the program's threads have blocked, read from one thread's status.
+bool BlocksTheQuitSignals(const std::string& status)
+{
+    const size_t at = status.find("SigBlk:");
+    if (at == std::string::npos) return false;
+    const unsigned long long blocked = std::stoull(status.substr(at + 7), nullptr, 16);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        if (!(blocked & (1ull << (sig - 1)))) return false;
+    return true;
+}
+
+// No thread of the program takes a quit signal itself, whichever threads Qt and the program
+// have started: the signal stays pending until the event loop reads it. A thread that took one
+// while it waited elsewhere might never hand it on.
+TEST_F(ShellProcessTest, EveryThreadLeavesTheQuitSignalsToTheEventLoop)
+{
+    testfs::RunProgram({"rm", "-f", dir / "config/com.quenbrook.trovex.xml"});
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForInstance(pid));
+    ASSERT_TRUE(WaitUntilServing());
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        const std::string status = testfs::ReadFile(task.path().string() + "/status");
+        if (status.find("SigBlk:") == std::string::npos) continue;   // a pooled thread that ended meanwhile
+        ++threads;
+        EXPECT_TRUE(BlocksTheQuitSignals(status)) << status;
+    }
+    EXPECT_GT(threads, 1) << "the program runs threads beside the GUI thread";
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    EXPECT_EQ(SavedWindows(), 1);
 }
 
 }   // namespace

@@ -1,7 +1,9 @@
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -14,6 +16,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/files/TextStreams.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 
 using fw::FolderItem;
@@ -468,6 +471,30 @@ TEST(FolderItemTest, LaunchUsesAnArgumentVectorNeverAShell)
     EXPECT_EQ(seen[0], (std::vector<std::string>{"xdg-open", t / "my doc; rm -rf ~.txt"}));
     EXPECT_EQ(seen[1], (std::vector<std::string>{t / "tool.sh"}));
     EXPECT_NE(missing->LastErrorCode(), 0);
+}
+
+// The program blocks the quit signals in all its threads; a program it opens starts with none
+// blocked, so it can still be ended as usual.
+TEST(FolderItemTest, ALaunchedProgramStartsWithNoSignalBlocked)
+{
+    testfs::TempDir t;
+    // Not a shell script: the shell clears its blocked signals as it starts.
+    t.File("tool",
+           "#!/usr/bin/awk -f\nBEGIN { out = ARGV[1]; ARGV[1] = \"/proc/self/status\" }\n"
+           "/^SigBlk:/ { print > out }\n");
+    ::chmod((t / "tool").c_str(), 0755);
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGTERM);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &quit, &before);   // as the program's main does
+    auto tool = At(t / "tool");
+    tool->Launch(t / "mask");
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    EXPECT_EQ(tool->LastErrorCode(), 0);
+    // The line is written whole as the tool ends.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testfs::Exists(t / "mask") && !t.Read("mask").empty(); }));
+    EXPECT_EQ(t.Read("mask"), "SigBlk:\t0000000000000000\n");
 }
 
 TEST(FolderItemTest, ParentAndIdentifiers)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -491,13 +492,17 @@ TEST_F(PrefsWNDSettingsTest, AWindowClosedUnderTheRealSaveFailureBoxGoesOnceTheS
     std::weak_ptr<PrefsWND> weak = PrefsWND::Instance().shared();
     PrefsWND& w = *weak.lock();
     std::string boxText;
-    testsupport::ModalWatch user([&](QWidget& modal) {
-        for (QLabel* l : modal.findChildren<QLabel*>()) boxText += l->text().toStdString();
-        QPointer<QWidget> box = &modal;
-        if (auto open = weak.lock()) open->Close();
-        QCoreApplication::processEvents();
-        if (box && box->windowHandle()) testsupport::KeyToWindow(*box->windowHandle(), Qt::Key_Return);
-    });
+    // The preferences window is modal too: once the window system has made it active, a turn
+    // of the save's loop before the box is up finds it first.
+    testsupport::ModalWatch user(
+        [&](QWidget& modal) {
+            for (QLabel* l : modal.findChildren<QLabel*>()) boxText += l->text().toStdString();
+            QPointer<QWidget> box = &modal;
+            if (auto open = weak.lock()) open->Close();
+            QCoreApplication::processEvents();
+            if (box && box->windowHandle()) testsupport::KeyToWindow(*box->windowHandle(), Qt::Key_Return);
+        },
+        [](const QWidget& modal) { return qobject_cast<const QMessageBox*>(&modal) != nullptr; });
     const bool goneDuringSave = SaveDestroysItsQtWindow(w);
     fw::SetDialogAnswererForTesting(recorder);
 

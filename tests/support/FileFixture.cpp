@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <grp.h>
 #include <sys/mount.h>
@@ -343,8 +344,17 @@ pid_t Spawn(const std::vector<std::string>& argv, int outFd, bool withStderr)
         posix_spawn_file_actions_adddup2(&actions, outFd, 1);
         if (withStderr) posix_spawn_file_actions_adddup2(&actions, outFd, 2);
     }
+    // A child starts as from the desktop, with no signal blocked: test processes block the
+    // quit signals in every thread, as the program does.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }

@@ -28,11 +28,14 @@ inline void KeyToWindow(QWindow& window, int key, const QString& text = {})
 }
 
 // Calls `act` with Qt's modal widget once one is up and active (Qt's own modal state: a
-// window that only looks modal does not count). Whatever dialog is still up 30 seconds after the
-// watch began is ended without an answer (GaveUp), so a test that fails cannot hang.
+// window that only looks modal does not count), and `wanted` when given says it is the one
+// to answer (a modal window may be up before the box the test waits for). Whatever dialog is
+// still up 30 seconds after the watch began is ended without an answer (GaveUp), so a test
+// that fails cannot hang.
 class ModalWatch {
 public:
-    explicit ModalWatch(std::function<void(QWidget&)> act) : act_(std::move(act))
+    explicit ModalWatch(std::function<void(QWidget&)> act, std::function<bool(const QWidget&)> wanted = {})
+        : act_(std::move(act)), wanted_(std::move(wanted))
     {
         clock_.start();
         QObject::connect(&poll_, &QTimer::timeout, [this] { Look(); });
@@ -55,6 +58,7 @@ private:
         // The user types into the modal window once the window system has made it active.
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || !modal->windowHandle() || QApplication::activeWindow() != modal) return;
+        if (wanted_ && !wanted_(*modal)) return;
         acted_ = true;
         act_(*modal);
     }
@@ -71,6 +75,7 @@ private:
     }
 
     std::function<void(QWidget&)> act_;
+    std::function<bool(const QWidget&)> wanted_;
     QElapsedTimer clock_;
     QTimer poll_;
     bool acted_ = false;

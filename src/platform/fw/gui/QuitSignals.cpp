@@ -1,9 +1,10 @@
 #include "platform/fw/gui/QuitSignals.h"
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,16 +21,20 @@
 namespace fw {
 
 namespace {
-int g_pipe[2] = {-1, -1};
+int g_signals = -1;   // the signalfd the GUI thread reads
+pthread_t g_guiThread;
 
-// Async-signal-safe: one write, errno kept. A full pipe already holds a pending quit.
-void OnSignal(int)
+sigset_t QuitSignalSet()
 {
-    const int saved = errno;
-    const char byte = 'q';
-    [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
-    errno = saved;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    return set;
 }
+
+// Only a thread started before BlockQuitSignals takes a quit signal itself: it hands it on to
+// the GUI thread, which keeps it pending for its signalfd. Async-signal-safe.
+void HandOnToGuiThread(int sig) { ::pthread_kill(g_guiThread, sig); }
 
 // Answers the modal dialogs and windows that are up, the innermost first, as Cancel (what
 // closing them does); true when it closed one. One that refuses to close stays up.
@@ -68,22 +73,29 @@ void DeliverQuit()
     });
 }
 
+void BlockQuitSignals()
+{
+    const sigset_t set = QuitSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void InstallQuitSignals()
 {
-    if (g_pipe[0] >= 0) return;
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_pipe[0] = g_pipe[1] = -1;
-        return;
-    }
-    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    if (g_signals >= 0) return;
+    BlockQuitSignals();
+    const sigset_t set = QuitSignalSet();
+    g_signals = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (g_signals < 0) return;
+    g_guiThread = ::pthread_self();
+    auto* notifier = new QSocketNotifier(g_signals, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char buf[64];
+        signalfd_siginfo info[8];
         bool any = false;
-        while (::read(g_pipe[0], buf, sizeof buf) > 0) any = true;
+        while (::read(g_signals, info, sizeof info) > 0) any = true;
         if (any) DeliverQuit();
     });
     struct sigaction sa {};
-    sa.sa_handler = OnSignal;
+    sa.sa_handler = HandOnToGuiThread;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);

@@ -2,11 +2,16 @@
 
 // SIGTERM, SIGINT and SIGHUP, and the end of the desktop session, quit the program the way
 // its Quit command does: the application object receives the "quit" Apple event on the GUI
-// thread. The signal handlers only write to a pipe that the event loop reads.
+// thread. Every thread blocks the signals, so none of them takes one: it stays pending for the
+// process until the GUI thread's event loop reads it, whichever threads run or wait.
 
 namespace fw {
 
-// Installs the handlers once; later calls do nothing.
+// Blocks the quit signals in the calling thread and so in every thread it starts from now on.
+// main calls it first, before any thread (Qt's included) starts.
+void BlockQuitSignals();
+
+// Starts receiving the quit signals on the GUI thread once; later calls do nothing.
 void InstallQuitSignals();
 
 // Delivers "aevt"/"quit" to the application object; when no handler takes it, quits. A modal
