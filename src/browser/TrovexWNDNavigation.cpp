@@ -55,9 +55,7 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
 {
     fw::AutoWaitCursorOff cursor;
     if (!FileCommands::FileIsOK(folder)) return;
-    CurrFolder = FileCommands::CreateAliasRecord(folder);
-    // The Window menu lists the window by Title; the desktop's lists name it by its folder.
-    DesktopTitle = folder->DisplayName();
+    TakeCurrFolder(FileCommands::CreateAliasRecord(folder), folder->DisplayName());
     if (updateWindow) {
         if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
         auto bar = TabBar();
@@ -70,6 +68,13 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
         if (FilterWindowVisible && !DontRemoveFilterColumnFiles && pFilterFolder) pFilterFolder->Clear();
     }
     if (addToHistory) AddFileToHistory(folder);
+}
+
+void TrovexWND::TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name)
+{
+    CurrFolder = std::move(record);
+    // The Window menu lists the window by Title; the desktop's lists name it by its folder.
+    DesktopTitle = name;
 }
 
 void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder)
@@ -182,8 +187,9 @@ void TrovexWND::GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> roo
     // folder shown in its place; a home that is gone shows "/".
     auto target = desktopRoot ? (IsDesktopFolder(show) ? HomeOrRoot() : show) : root;
     if (tree) {
+        // Read on a worker; the opening below waits for the roots.
         if (desktopRoot) tree->ListSpecialFolder();
-        else tree->InsertFolderContents(-1, 1, root, 1);
+        else tree->ListRootFolder(root);
         tree->ExpandParents(target);
     }
     if (ListInPane(step, target)) SetCurrFolder(target);

@@ -32,6 +32,12 @@ Ref<FolderItem> FileOf(DragPic& item)
 
 }   // namespace
 
+Ref<FolderItem> DragCanvas::InputFileOf(DragPic& item, bool checked)
+{
+    auto file = FileOf(item);
+    return !checked || FileCommands::FileIsOK(file) ? file : nullptr;
+}
+
 bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
 {
     try {
@@ -56,8 +62,8 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
             return !contextual;
         }
 
-        auto file = FileOf(*f);
-        if (!FileCommands::FileIsOK(file)) {
+        auto file = InputFileOf(*f, true);
+        if (!file) {
             RemoveFile(f->SortOrder);
             return false;
         }
@@ -139,7 +145,7 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
             step = 5;
             if (!LastClickedDp) return;
             step = 6;
-            if (auto file = FileOf(*LastClickedDp)) {
+            if (auto file = InputFileOf(*LastClickedDp, false)) {
                 if (Keyboard::CommandKey()) {
                     step = 7;
                     OpenTab(file);
@@ -166,7 +172,7 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
             return;
         }
         step = 12;
-        if (auto file = FileOf(*LastClickedDp)) {
+        if (auto file = InputFileOf(*LastClickedDp, false)) {
             FileClicked(file);
             step = 13;
         } else {

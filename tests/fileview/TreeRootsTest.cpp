@@ -22,6 +22,7 @@
 #include "platform/fw/fsys/Volumes.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "support/ReadsDone.h"
 
 using fw::New;
 using Names = std::vector<std::string>;
@@ -147,6 +148,7 @@ TEST(TreeRootsTest, ListingAndDrawingTheRootsWaitOnNoMountPoint)
         std::thread worker([&] { fw::fsys::StatPath(dir / "disk/inside", false); });
         ASSERT_TRUE(mounts.WaitHeld());
         w.tree->ListSpecialFolder();
+        ASSERT_TRUE(testsupport::ReadsDone(*w.tree));
         const Names listing = mounts.OnWindowThread();
         w.tree->PaintNow();
         Names drawing = mounts.OnWindowThread();
@@ -190,6 +192,7 @@ TEST(TreeRootsTest, ARootWhoseVolumeWentLeavesTheTreeWhenDrawn)
         if (!testfs::MountTmpfs(disk)) return testfs::SkipInChild("tmpfs cannot be mounted here");
         TreeWindow w;
         w.tree->ListSpecialFolder();
+        ASSERT_TRUE(testsupport::ReadsDone(*w.tree));
         Names before = w.Paths();
         ASSERT_NE(std::find(before.begin(), before.end(), disk), before.end());
         ASSERT_TRUE(c.change(disk));
