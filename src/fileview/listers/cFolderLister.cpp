@@ -208,6 +208,13 @@ int32_t cFolderLister::RowOfFolder(int32_t start, const FolderKey& key) const
     return -1;
 }
 
+int32_t cFolderLister::RowShowingPath(int32_t start, const std::string& path) const
+{
+    for (int32_t i = std::max(start, 0); i <= ListCount(); ++i)
+        if (const auto record = mPics[i]->GetNativeFileRecord(); record && record->RecordedPath() == path) return i;
+    return -1;
+}
+
 int32_t cFolderLister::OpenRowOf(const Ref<FastFolderItem>& record) const
 {
     const int32_t row = RowOf(record);
@@ -397,6 +404,15 @@ Ref<FolderItem> cFolderLister::InputFileOf(DragPic& row, bool)
 void cFolderLister::FollowFolder(const Ref<FolderItem>& folder)
 {
     if (!folder || closed_) return;
+    // The open rows that show the folder's path are read again; only a folder no open row
+    // shows by that path is looked at on a worker for its identity.
+    std::vector<FolderKey> shown;
+    for (int32_t i = RowShowingPath(0, folder->NativePath()); i >= 0; i = RowShowingPath(i + 1, folder->NativePath()))
+        if (mPics[i]->Expanded) shown.push_back(IdentityOf(*mPics[i]));
+    if (!shown.empty()) {
+        ReadOpenRows(shown);
+        return;
+    }
     // Numbered now, so that whoever waits for the reads asked for so far waits for this one.
     const uint64_t number = ++readsBegun_;
     looks_.insert(number);
@@ -478,14 +494,10 @@ int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFold
     opening.selected = SelectedRow();
     // A row that shows the folder already is all the path needs; else a worker looks at the
     // folders on the way down.
-    const std::string path = folder ? folder->NativePath() : std::string();
-    for (int32_t i = 0; i <= ListCount() && !path.empty(); ++i) {
-        const auto record = mPics[i]->GetNativeFileRecord();
-        if (!record || record->RecordedPath() != path) continue;
-        opening.chain.push_back({folder, IdentityOf(*mPics[i])});
+    if (const int32_t shown = folder ? RowShowingPath(0, folder->NativePath()) : -1; shown >= 0) {
+        opening.chain.push_back({folder, IdentityOf(*mPics[shown])});
         opening.left = 1;
-        opening.start = i;
-        break;
+        opening.start = shown;
     }
     opening.resolving = opening.chain.empty() && folder;
     const uint64_t number = opening.number;

@@ -114,6 +114,9 @@ private:
     int32_t OpenRowOf(const FolderKey& key) const;
     // The row showing that very record (RowOf) when it is open; -1 when none.
     int32_t OpenRowOf(const fw::Ref<FastFolderItem>& record) const;
+    // The first row at or below `start` whose folder was listed at that path (the disk is not
+    // looked at); -1 when none.
+    int32_t RowShowingPath(int32_t start, const std::string& path) const;
     // The first row at or below `start` showing the folder with that identity; -1 when none.
     int32_t RowOfFolder(int32_t start, const FolderKey& key) const;
     void OpenRememberedFolders(const fw::Ref<FastFolderItem>& folder, const std::string& remembered, uint64_t device);
