@@ -468,6 +468,11 @@ private:
     // The step whose tree choice the list timer (timer1_) is to list; a newer one drops it.
     uint64_t timerStep_ = 0;
     uint64_t BeginNavigation() { return ++navigationStep_; }
+    // The latest folder chosen in the tree, counted: its look on a worker ends in nothing once
+    // another is chosen.
+    uint64_t treeChoice_ = 0;
+    // Makes the folder of that alias record, named so, the current folder; nothing else follows.
+    void TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name);
     bool Superseded(uint64_t step) const { return step != navigationStep_; }
     // The pane lists the folder for navigation `step`; False when a newer navigation or
     // listing began during the read.

@@ -118,9 +118,10 @@ bool TrovexWND::_GoComputer_Action()
 {
     // Only the tree changes: the pane, the current folder and the history stay.
     const fw::Ref<cFolderLister> tree = List1();
-    tree->ListSpecialFolder();
-    tree->ListIndex(0);
-    tree->Update();
+    tree->ListSpecialFolder([t = tree.get()] {
+        t->ListIndex(0);
+        t->Update();
+    });
     return false;
 }
 

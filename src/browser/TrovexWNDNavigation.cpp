@@ -57,9 +57,7 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
 {
     fw::AutoWaitCursorOff cursor;
     if (!FileCommands::FileIsOK(folder)) return;
-    CurrFolder = FileCommands::CreateAliasRecord(folder);
-    // The Window menu and the desktop's lists name the window by its folder.
-    DesktopTitle = folder->DisplayName();
+    TakeCurrFolder(FileCommands::CreateAliasRecord(folder), folder->DisplayName());
     if (updateWindow) {
         if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
         auto bar = TabBar();
@@ -73,6 +71,13 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
     }
     FollowCurrFolder(folder);
     if (addToHistory) AddFileToHistory(folder);
+}
+
+void TrovexWND::TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name)
+{
+    CurrFolder = std::move(record);
+    // The Window menu and the desktop's lists name the window by its folder.
+    DesktopTitle = name;
 }
 
 void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder)
@@ -189,8 +194,9 @@ fw::Ref<fw::FolderItem> TrovexWND::OpenHome(fw::Ref<fw::FolderItem> show, fw::Re
     // folder shown in its place; a home that is gone shows "/".
     auto target = desktopRoot ? (IsDesktopFolder(show) ? HomeOrRoot() : show) : root;
     if (tree) {
+        // Read on a worker; the opening below waits for the roots.
         if (desktopRoot) tree->ListSpecialFolder();
-        else tree->InsertFolderContents(-1, 1, root, 1);
+        else tree->ListRootFolder(root);
         tree->ExpandParents(target);
     }
     // The window names where it goes and shows its tree while the pane reads, as the other

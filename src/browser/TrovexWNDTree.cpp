@@ -16,12 +16,14 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/fw/values/Text.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/mPreferences.h"
@@ -93,18 +95,43 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
 {
     try {
         ResetPreview();
-        if (!FileCommands::FileIsOK(folder) || IsCurrent(folder, ResolvedCurrFolder())) return;
-        // The pane follows on the timer; a read in progress now belongs to an older choice.
-        timerStep_ = BeginNavigation();
-        SetCurrFolder(folder, false, false);
         auto tree = List1();
-        if (tree && tree->KeyPressed) {
-            timer1_->Period = kKeyboardDelayMs;
+        if (!folder || !tree) return;
+        int32_t period = 1;
+        if (tree->KeyPressed) {
+            period = kKeyboardDelayMs;
             tree->KeyPressed = false;
-        } else {
-            timer1_->Period = 1;
         }
-        timer1_->Mode = fw::Timer::ModeSingle;
+        // The folder is looked at on a worker: it may be on a disk that does not answer, and
+        // the window goes on meanwhile. A newer choice, or another navigation begun meanwhile,
+        // leaves this one.
+        const uint64_t choice = ++treeChoice_;
+        const uint64_t step = navigationStep_;
+        struct Look {
+            fw::fsys::Stat st;
+            fw::Ref<pluginkit::MacAliasMBS> record;
+            std::string name;
+        };
+        auto look = std::make_shared<Look>();
+        tree->LookThen(
+            [folder, look] {
+                look->st = fw::fsys::StatPath(folder->NativePath(), false);
+                if (!look->st.ok) return;
+                look->record = FileCommands::CreateAliasRecord(folder);
+                look->name = folder->DisplayName();
+            },
+            [this, look, choice, step, period] {
+                if (choice != treeChoice_ || Superseded(step) || !look->record) return;
+                uint64_t device = 0, inode = 0;
+                if (CurrFolder && CurrFolder->RecordedIdentity(device, inode) && device == look->st.dev &&
+                    inode == look->st.ino)
+                    return;   // the current folder already
+                // The pane follows on the timer; a read in progress now belongs to an older choice.
+                timerStep_ = BeginNavigation();
+                TakeCurrFolder(look->record, look->name);
+                timer1_->Period = period;
+                timer1_->Mode = fw::Timer::ModeSingle;
+            });
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "List1.Change");
     }
@@ -132,19 +159,17 @@ void TrovexWND::List1_ExpandRow(int32_t row)
     const fw::Ref<DragPic> cell = tree->Item(row);
     const fw::Ref<FastFolderItem> record = cell ? cell->GetNativeFileRecord() : nullptr;
     try {
-        auto folder = tree->GetFileRef(row);
-        if (FileCommands::FileIsOK(folder)) {
+        if (record) {
+            // The folder as the row was listed: its read, on a worker, finds it again where it
+            // went or finds it gone; nothing here waits on the disk.
+            const auto folder = fw::FolderItem::FromPath(record->RecordedPath());
             if (mPreferences::SelectExpanded) {
                 tree->ListIndex(-1);
                 tree->ListIndex(row);
-                SetCurrFolder(folder, false, false);
-                timerStep_ = navigationStep_;
-                timer1_->Period = 1;
-                timer1_->Mode = fw::Timer::ModeSingle;
+                List1_Change(folder);
             }
-            folder = Followed(folder);
             // The folders open below the row when it closed open again once its rows are in.
-            if (FileCommands::FileIsOK(folder)) tree->ListFolder(folder, row, -1, tree->RememberedFoldersOpener(row));
+            tree->ListFolder(folder, row, -1, tree->RememberedFoldersOpener(row));
         }
         // No input is flushed: the read no longer keeps the user waiting, so what is queued
         // now is what the user just did.
@@ -175,13 +200,16 @@ bool TrovexWND::List1_MouseDown(int32_t index, fw::Ref<DragPic> item, int32_t x,
         return false;
     }
     tree->NoUpdate = true;
-    auto volume = item->FileRecord()->myFile();
+    const auto record = item->GetNativeFileRecord();
+    auto volume = fw::FolderItem::FromPath(record->RecordedPath());
     if (tree->Expanded(index)) tree->Expanded(index, false);
-    if (tree->Selected(index)) GoHome(fw::SpecialFolder::Desktop(), fw::SpecialFolder::Desktop());
+    const bool wentHome = tree->Selected(index);
+    if (wentHome) GoHome(fw::SpecialFolder::Desktop(), fw::SpecialFolder::Desktop());
     if (pluginkit::UnMountVolumeMBS(volume, false) == 0) {
-        // Going home rebuilt the tree: the volume's row is looked up again.
-        const int32_t now = tree->FindFileInList(0, volume);
-        if (now >= 0) tree->RemoveFile(now);
+        // Going home reads the roots again, maybe from before the volume went: they are read
+        // once more. Else the volume's row goes, wherever it is now.
+        if (wentHome) tree->ListSpecialFolder();
+        else if (const int32_t now = tree->RowOf(record); now >= 0) tree->RemoveFile(now);
     } else {
         fw::MsgBox(Localization::kCantUnmountVolumes());
     }

@@ -477,6 +477,11 @@ protected:
     void Opened() override { Event_Open(); }
     void Closing() override { Event_Close(); }
 
+    // The file a click or a key acts on: the item's file where it is now; with `checked`, nil
+    // when it is not there (the item then goes). A view whose reads tell it when its files go
+    // answers without looking at the disk.
+    virtual fw::Ref<fw::FolderItem> InputFileOf(DragPic& item, bool checked);
+
     fw::Ref<DragPic> LastDraggedOverDp;
     fw::Ref<DragPic> LastClickedDp;
     int32_t OldIconSize = 0;

@@ -17,18 +17,6 @@
 using namespace fw;
 using FileColumns::IsListMode;
 
-namespace {
-
-Ref<FolderItem> FileAt(DragCanvas& view, int32_t index)
-{
-    auto item = view.Item(index);
-    if (!item || !item->GetNativeFileRecord()) return nullptr;
-    auto record = item->FileRecord();
-    return record ? record->myFile() : nullptr;
-}
-
-}   // namespace
-
 bool DragCanvas::Event_KeyDown(const std::string& key)
 {
     try {
@@ -64,7 +52,7 @@ bool DragCanvas::Event_KeyDown(const std::string& key)
                 if (Expanded(y)) {
                     if (y + 1 <= last) {
                         ListIndex(y + 1);
-                        Change(FileAt(*this, y + 1));
+                        Change(InputFileOf(*mPics[y + 1], false));
                     } else {
                         Beep();
                     }
@@ -80,7 +68,7 @@ bool DragCanvas::Event_KeyDown(const std::string& key)
             if (IsListMode(View)) {
                 if (SelCount() != 1) return false;
                 if (Expanded(y)) Expanded(y, false);
-                else GoUpDir(FileAt(*this, y));
+                else GoUpDir(InputFileOf(*mPics[y], false));
                 break;
             }
             target = KeyTargets::Left(mPics, last, View, y);
@@ -90,7 +78,7 @@ bool DragCanvas::Event_KeyDown(const std::string& key)
             break;
         case Keys::Down:
             if (y >= 0 && command) {
-                if (auto file = FileAt(*this, y)) mFileDoubleClicked(file);
+                if (auto file = InputFileOf(*mPics[y], false)) mFileDoubleClicked(file);
                 break;
             }
             target = KeyTargets::Down(mPics, last, View, y);
@@ -115,8 +103,8 @@ bool DragCanvas::SelectKeyTarget(int32_t index, char key)
 {
     auto target = Item(index);
     if (!target) return false;
-    auto file = FileAt(*this, index);
-    if (!FileCommands::FileIsOK(file)) {
+    auto file = InputFileOf(*target, true);
+    if (!file) {
         RemoveFile(index);
         return true;
     }

@@ -34,6 +34,9 @@ Ref<FolderItem> FileOf(DragPic& item)
 
 }   // namespace
 
+// The item's latest look, read on a worker, tells whether it is gone: nothing is read here.
+Ref<FolderItem> DragCanvas::InputFileOf(DragPic& item, bool /*checked*/) { return FileOf(item); }
+
 bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
 {
     try {
@@ -58,7 +61,7 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
             return !contextual;
         }
 
-        auto file = FileOf(*f);
+        auto file = InputFileOf(*f, true);
         if (!file) {
             RemoveFile(f->SortOrder);
             return false;
@@ -141,7 +144,7 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
             step = 5;
             if (!LastClickedDp) return;
             step = 6;
-            if (auto file = FileOf(*LastClickedDp)) {
+            if (auto file = InputFileOf(*LastClickedDp, false)) {
                 if (Keyboard::CommandKey()) {
                     step = 7;
                     OpenTab(file);
@@ -168,7 +171,7 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
             return;
         }
         step = 12;
-        if (auto file = FileOf(*LastClickedDp)) {
+        if (auto file = InputFileOf(*LastClickedDp, false)) {
             FileClicked(file);
             step = 13;
         } else {

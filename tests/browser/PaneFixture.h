@@ -39,6 +39,8 @@ protected:
         fw::SetPopUpAnswerForTesting([](fw::MenuItem&) { return fw::Ref<fw::MenuItem>(); });
         MakeFiles();
         w = fw::New<Window>(false);
+        // The tree's roots are read on a worker: they are in before a test changes its rows.
+        EXPECT_TRUE(TreeSettled(*w));
         Show(FixturePath());
         Pane()->SetView(0);
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "prefs/mPreferences.h"
+#include "bars/PathField.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/NoticesHeld.h"
+#include "support/TestHarness.h"
 
 namespace {
 
@@ -171,20 +175,62 @@ TEST_F(TreeFollowsDiskTest, OpeningARowReopensItsFoldersWhenRowsMoveMeanwhile)
         tree->Expanded(a, false);   // remembers that x was open
 
         // Runs while the row opens, from its first turn of the event loop.
+        bool followed = false;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [&] {
                 if (!c.made.empty()) testfs::MakeDir(p + "/" + c.made);
                 if (!c.removed.empty()) ::rmdir((p + "/" + c.removed).c_str());
                 tree->FollowFolder(Item(p));
+                followed = true;
             },
             Qt::QueuedConnection);
         tree->Expanded(a, true);
+        // The reads to wait for are the opening's and the one the change asked for: a wait
+        // begun before the change was followed would end with the opening's alone.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return followed; }));
         ASSERT_TRUE(TreeSettled(*w));
         EXPECT_EQ(Rows(*tree), c.rows);
         const int32_t moved = tree->FindFileInList(0, Item(p + "/a"));
         ASSERT_GE(moved, 0);
         EXPECT_EQ(tree->GetSubDirs(moved), "");
+        EXPECT_TRUE(tree->IsConsistent());
+        w->Close();
+    }
+}
+
+// Going by the path field to a folder made a moment before, whose change its open folder has
+// not reported yet (that takes ~150 ms), opens the folder's row and selects it all the same.
+TEST_F(TreeFollowsDiskTest, GoingToAFolderMadeAMomentAgoOpensItsRow)
+{
+    struct Case {
+        const char* what;
+        std::string made;   // below P
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"in an open folder", "/a/new", "P .a ..new ..x .b"},
+        {"below a folder made too", "/c/new", "P .a ..x .b .c ..new"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string p;
+        auto w = WindowOnP(n++, "G", {"", "/a", "/a/x", "/b"}, p);
+        auto tree = w->List1();
+        // Only the opening reads the open folders again: their own notices are held back.
+        testsupport::NoticesHeld notices;
+        ASSERT_TRUE(std::filesystem::create_directories(p + c.made));
+        auto field = w->PathField();
+        field->SetFocus();
+        field->Text = p + c.made;
+        fw::test::KeyPress(*w, "\r");
+        ASSERT_TRUE(TreeSettled(*w));
+        EXPECT_EQ(Rows(*tree), c.rows);
+        const int32_t row = tree->FindFileInList(0, Item(p + c.made));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(tree->ListIndex(), row);
+        EXPECT_TRUE(tree->Expanded(row));
         EXPECT_TRUE(tree->IsConsistent());
         w->Close();
     }

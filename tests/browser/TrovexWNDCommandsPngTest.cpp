@@ -111,6 +111,7 @@ TEST_F(TrovexWNDCommandsPngTest, TreeLinesEjectBadgeShelfAndEmptyAreaMenu)
     // The tree from its top level, the test's volume with its badge and opened two levels down.
     auto tree = w->List1();
     w->_GoComputer_Action();
+    ASSERT_TRUE(TreeSettled(*w));   // the roots are read on a worker
     const int32_t volume = tree->FindFileInList(0, FolderItem::FromPath(disk));
     ASSERT_GE(volume, 2) << "the mounted volume has a top row";
     ASSERT_TRUE(tree->Item(volume)->FileRecord()->IsVolume);

@@ -477,6 +477,7 @@ TEST_F(DispatchTest, EveryCommandHasItsEffect)
         {"GoApplications", -1, none, shows("/usr/share/applications")},
         {"GoComputer", -1, none,
          [fixture](DispatchTest& t) {
+             ASSERT_TRUE(TreeSettled(*t.w));   // the roots are read on a worker
              EXPECT_EQ(t.w->List1()->GetFileRef(0)->NativePath(), "/");
              EXPECT_EQ(t.Shown(), fixture);
          }},

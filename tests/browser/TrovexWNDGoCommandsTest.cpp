@@ -202,6 +202,7 @@ TEST_F(GoCommands, StandardPlaces)
     const int64_t entries = TrovexWNDTestAccess::Entries(*win);
     Choose("GoComputer");
     const Ref<cFolderLister> tree = win->List1();
+    ASSERT_TRUE(TreeSettled(*tree));   // the roots are read on a worker
     EXPECT_EQ(tree->ListCount(), fw::VolumeCount()) << "the volumes and the Trash";
     EXPECT_EQ(tree->GetFileRef(0)->NativePath(), fw::Volume(0)->NativePath());
     EXPECT_EQ(tree->ListIndex(), 0);

@@ -190,6 +190,7 @@ TEST_F(Navigation, GoHomeShowsHomeOrRoot)
         auto w = fw::New<TrovexWND>(false);
         TrovexWNDTestAccess::SetCurrFolder(*w, Item(temp / "A"), true, true);
         w->GoHome(nullptr, nullptr);
+        ASSERT_TRUE(TreeSettled(*w));   // the roots are read on a worker
         const std::string expected = c.homeExists ? HomePath() : "/";
         EXPECT_EQ(Shown(*w), expected);
         EXPECT_EQ(FileCommands::ResolveAlias(w->CanvFileList()->Folder)->NativePath(), expected);

@@ -114,6 +114,9 @@ TEST_F(TrovexWNDTreeTest, KeyboardChoiceListsOnlyTheLastFolderAfterTheDelay)
     for (const char* rel : {"a/b", "a/d", "a/b"}) {
         tree->KeyPressed = true;
         tree->Change(disk.Item(rel));
+        EXPECT_FALSE(tree->KeyPressed);
+        // The folder is looked at on a worker first.
+        ASSERT_TRUE(TreeSettled(*tree));
         EXPECT_EQ(Current(), disk / rel);
         EXPECT_EQ(w->Timer1()->Period(), 300);
         EXPECT_EQ(w->Timer1()->Mode(), fw::Timer::ModeSingle);
@@ -130,10 +133,13 @@ TEST_F(TrovexWNDTreeTest, ChangeWithoutAKeyIsListedOnTheNextTurn)
 {
     Expand("a", true);
     tree->Change(disk.Item("a/d"));
+    ASSERT_TRUE(TreeSettled(*tree));
+    EXPECT_EQ(Current(), disk / "a/d");
     EXPECT_EQ(w->Timer1()->Period(), 1);
     // The current folder again starts nothing.
     w->Timer1()->Mode = fw::Timer::ModeOff;
     tree->Change(disk.Item("a/d"));
+    ASSERT_TRUE(TreeSettled(*tree));
     EXPECT_EQ(w->Timer1()->Mode(), fw::Timer::ModeOff);
 }
 
@@ -141,9 +147,16 @@ TEST_F(TrovexWNDTreeTest, ChangeWithoutAKeyIsListedOnTheNextTurn)
 TEST_F(TrovexWNDTreeTest, TheTimerListsNothingWhenTheFolderVanished)
 {
     Expand("a", true);
+    // The choice sets the timer once the folder was looked at; here it fires only when the
+    // test fires it.
+    const auto listChoice = w->Timer1()->Action;
+    w->Timer1()->Action = [] {};
     tree->Change(disk.Item("a/d"));
+    ASSERT_TRUE(TreeSettled(*tree));
+    EXPECT_EQ(Current(), disk / "a/d");
     const std::string shown = w->PathField()->Text();
     ASSERT_EQ(::rmdir((disk / "a/d").c_str()), 0);
+    w->Timer1()->Action = listChoice;
     w->Timer1()->Action();
     EXPECT_EQ(w->PathField()->Text(), shown);
 }

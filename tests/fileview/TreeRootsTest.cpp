@@ -23,6 +23,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/GuiFixture.h"
+#include "support/ReadsDone.h"
 
 using fw::New;
 using Names = std::vector<std::string>;
@@ -148,6 +149,7 @@ TEST(TreeRootsTest, ListingAndDrawingTheRootsWaitOnNoMountPoint)
         std::thread worker([&] { fw::fsys::StatPath(dir / "disk/inside", false); });
         ASSERT_TRUE(mounts.WaitHeld());
         w.tree->ListSpecialFolder();
+        ASSERT_TRUE(testsupport::ReadsDone(*w.tree));
         const Names listing = mounts.OnWindowThread();
         w.tree->PaintNow();
         Names drawing = mounts.OnWindowThread();
@@ -191,6 +193,7 @@ TEST(TreeRootsTest, ARootWhoseVolumeWentLeavesTheTreeWhenDrawn)
         if (!testfs::MountTmpfs(disk)) return testfs::SkipInChild("tmpfs cannot be mounted here");
         TreeWindow w;
         w.tree->ListSpecialFolder();
+        ASSERT_TRUE(testsupport::ReadsDone(*w.tree));
         Names before = w.Paths();
         ASSERT_NE(std::find(before.begin(), before.end(), disk), before.end());
         ASSERT_TRUE(c.change(disk));

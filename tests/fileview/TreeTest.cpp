@@ -325,6 +325,7 @@ TEST_F(TreeTest, RootsAreTheVolumesThenTheTrash)
     if (!testfs::MountTmpfs(dir / "vol")) return testfs::SkipInChild("tmpfs mount failed");
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     tree.ListSpecialFolder();
+    ASSERT_TRUE(testsupport::ReadsDone(tree));
     Names paths;
     for (int32_t i = 0; i <= tree.ListCount(); ++i) {
         EXPECT_EQ(tree.GetItemDepth(i), 1) << i;
@@ -928,8 +929,40 @@ TEST_F(TreeTest, ExpandParentsOpensThePathAndSelectsTheFolder)
     }
 }
 
+// A folder made a moment before the path to it is opened is not among the rows of its open
+// folder yet (its change is reported ~150 ms later): the open folder is read again for it, and
+// the path opens down to it all the same.
+TEST_F(TreeTest, ExpandParentsFindsAFolderMadeSinceItsFolderWasListed)
+{
+    struct Case {
+        const char* what;
+        std::string made, folder;
+        Names rows;
+    } cases[] = {
+        {"in an open folder", "a/n", "a/n", {"1:", "2:a", "3:a/n", "3:a/x", "2:z"}},
+        {"two levels down", "a/n/m", "a/n/m", {"1:", "2:a", "3:a/n", "4:a/n/m", "3:a/x", "2:z"}},
+        {"in the root", "n", "n", {"1:", "2:a", "3:a/x", "2:n", "2:z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* d : {"a/x", "z"}) Dirs(dir, d);
+        Root();
+        Expand(0);
+        Expand(Row("a"));
+        // Only the opening reads the folders again: their own notices are held back.
+        testsupport::NoticesHeld notices;
+        Dirs(dir, c.made);
+        ExpandParents(c.folder);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(tree.ListIndex(), Row(c.folder));
+        EXPECT_TRUE(tree.Expanded(Row(c.folder)));
+        ExpectPlaced();
+        std::filesystem::remove_all(dir / c.made.substr(0, c.made.find('/', 2)));
+    }
+}
+
 // The variant that only marks the folder's row expanded, without listing below it. The row
-// is answered once the path is open; until then it is selected when the reads came in.
+// is answered when a row shows the folder already; else it is selected when the reads came in.
 TEST_F(TreeTest, ExpandParentsAndSelectFolderLeavesTheFolderUnlisted)
 {
     Dirs(dir, "a/b/c");
@@ -942,7 +975,9 @@ TEST_F(TreeTest, ExpandParentsAndSelectFolderLeavesTheFolderUnlisted)
     tree.ListIndex(-1);
     EXPECT_EQ(tree.ExpandParentsAndSelectFolder(dir.Item("a/b")), 2);
     EXPECT_EQ(tree.ListIndex(), 2);
+    // A folder that is not there is found missing on a worker; then nothing is selected.
     EXPECT_EQ(tree.ExpandParentsAndSelectFolder(dir.Item("nope")), -1);
+    EXPECT_TRUE(testsupport::ReadsDone(tree));
     EXPECT_EQ(tree.ListIndex(), -1);
 }
 

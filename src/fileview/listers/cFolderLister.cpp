@@ -9,9 +9,14 @@
 #include "core/MGlobals.h"
 #include "core/ToolBoxRoutines.h"
 #include "fs/FastFolderItem.h"
+#include "fileview/model/FileSorter.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/fsys/Stat.h"
+#include "platform/fw/fsys/Volumes.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Exceptions.h"
 
@@ -33,6 +38,7 @@ cFolderLister::~cFolderLister()
     // events run, which may bring another reader's rows in: every reader is told first, while
     // the tree is still whole, and none of them comes in to it any more.
     closed_ = true;
+    alive_.reset();
     for (auto& reader : readers_) reader->Kill();
 }
 
@@ -43,26 +49,76 @@ void cFolderLister::Closing()
     opening_.reset();
     reads_.clear();   // and with them what was to run once they came in
     relists_.clear();
+    looks_.clear();
+    roots_ = {};
     // A reader ends at its next turn, without waiting for a disk that may not answer.
     for (auto& reader : readers_) reader->Kill();
     closed_ = true;
 }
 
-void cFolderLister::ListSpecialFolder()
+template <class Answer>
+void cFolderLister::ReadThen(std::function<Answer()> read, std::function<void(Answer)> then)
 {
-    WaitCursorOff noWait;
+    std::weak_ptr<bool> alive = alive_;
+    StartOnWorkerThread([read = std::move(read), then = std::move(then), alive]() mutable {
+        auto answer = std::make_shared<Answer>();
+        try {
+            *answer = read();
+        } catch (...) {
+            *answer = Answer{};   // nothing could be read: nothing is known
+        }
+        PostToMainThread([then = std::move(then), alive, answer] {
+            if (!alive.expired()) then(std::move(*answer));
+        });
+    });
+}
+
+void cFolderLister::ListSpecialFolder(std::function<void()> listed)
+{
+    ReadRoots(
+        [] {
+            // The rows are made from what the volume list read of the mount points, which already
+            // are folders that exist: one whose server went away would hold up only this read.
+            Items rows;
+            for (const auto& volume : fsys::MountedVolumes()) rows.Append(New<DragPic>(New<FastFolderItem>(volume)));
+            // The Trash is always the last root, even while its folder does not exist yet.
+            rows.Append(New<DragPic>(New<FastFolderItem>(SpecialFolder::Trash())));
+            return rows;
+        },
+        false, std::move(listed));
+}
+
+void cFolderLister::ListRootFolder(const Ref<FolderItem>& folder)
+{
+    ReadRoots([folder, show = MGlobals::ShowInvisibles] { return ReadFolderRows(folder, show).rows; }, true, {});
+}
+
+void cFolderLister::ReadRoots(std::function<Items()> read, bool sort, std::function<void()> listed)
+{
+    if (closed_) return;
+    // The rows go at once: what is shown until the roots are in is no longer the tree's.
     {
         NoUpdateRaised frozen(*this);
         DeleteAllFiles();
-        // The rows are made from what the volume list read of the mount points, which already
-        // are folders that exist: one whose server went away would hold up the window.
-        for (const auto& volume : fsys::MountedVolumes()) AddFile(New<FastFolderItem>(volume), 1);
-        // The Trash is always the last root, even while its folder does not exist yet.
-        AddFile(New<FastFolderItem>(SpecialFolder::Trash()), 1);
         watches_.clear();
-        ToolBoxRoutines::TBFlushEvents();
     }
-    Update();
+    const uint64_t number = ++readsBegun_;
+    roots_ = {number, std::move(listed)};
+    ReadThen<Items>(std::move(read), [this, number, sort](Items rows) {
+        if (closed_ || roots_.number != number) return;   // a newer listing shows its own
+        const auto listed = std::move(roots_.listed);
+        roots_ = {};
+        if (sort) SortItems(rows, 0, false, false);
+        {
+            NoUpdateRaised frozen(*this);
+            DeleteAllFiles();
+            for (const auto& row : rows)
+                if (const auto record = row->GetNativeFileRecord()) AddFile(record, 1);
+        }
+        Update();
+        if (listed) listed();
+        GoOnOpeningPath();
+    });
 }
 
 void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32_t insert, std::function<void()> listed)
@@ -72,8 +128,13 @@ void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32
     LastClickedDp = item;
     const FolderKey key = IdentityOf(*item);
     if (insert == 0 || !folder || key == FolderKey{0, 0}) return;
-    DragPic::Whereabouts where;
-    where.path = folder->NativePath();
+    // The row's own folder is found again by its identity, as a rename leaves it.
+    const auto record = item->GetNativeFileRecord();
+    DragPic::Whereabouts where = DragPic::WhereaboutsOf(*record);
+    if (where.path != folder->NativePath()) {
+        where = {};
+        where.path = folder->NativePath();
+    }
     const uint64_t number = BeginRead(key, row, true, std::move(listed));
     StartReader({{key, number, std::move(where), {}}});
 }
@@ -140,6 +201,20 @@ int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
     return -1;
 }
 
+int32_t cFolderLister::RowOfFolder(int32_t start, const FolderKey& key) const
+{
+    for (int32_t i = std::max(start, 0); i <= ListCount(); ++i)
+        if (IdentityOf(*mPics[i]) == key) return i;
+    return -1;
+}
+
+int32_t cFolderLister::RowShowingPath(int32_t start, const std::string& path) const
+{
+    for (int32_t i = std::max(start, 0); i <= ListCount(); ++i)
+        if (const auto record = mPics[i]->GetNativeFileRecord(); record && record->RecordedPath() == path) return i;
+    return -1;
+}
+
 int32_t cFolderLister::OpenRowOf(const Ref<FastFolderItem>& record) const
 {
     const int32_t row = RowOf(record);
@@ -150,7 +225,8 @@ bool cFolderLister::ReadingUpTo(uint64_t number) const
 {
     // A row's listing, and what a listing opens below it, are waited for whenever they began;
     // only the reads of changes reported later are not.
-    if (opening_ || landing_ > 0 || !relists_.empty()) return true;
+    if (opening_ || landing_ > 0 || !relists_.empty() || roots_.number != 0) return true;
+    if (!looks_.empty() && *looks_.begin() <= number) return true;
     for (const auto& [key, read] : reads_)
         if (read.listing || read.number <= number || (read.again != 0 && read.again <= number)) return true;
     return false;
@@ -159,12 +235,14 @@ bool cFolderLister::ReadingUpTo(uint64_t number) const
 uint64_t cFolderLister::BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed,
                                   uint64_t number)
 {
-    if (const auto under = reads_.find(key); under != reads_.end() && !listing && number == 0) {
-        under->second.again = ++readsBegun_;
+    if (number == 0) number = ++readsBegun_;
+    if (const auto under = reads_.find(key); under != reads_.end() && !listing) {
+        // The first number stays: whoever waits from it on waits for the read that follows.
+        if (under->second.again == 0) under->second.again = number;
         return 0;
     }
     Read& read = reads_[key];
-    read.number = number != 0 ? number : ++readsBegun_;
+    read.number = number;
     read.again = 0;   // this read sees the changes reported so far
     read.record = mPics[row]->GetNativeFileRecord();
     read.listing = read.listing || listing;
@@ -172,16 +250,16 @@ uint64_t cFolderLister::BeginRead(const FolderKey& key, int32_t row, bool listin
     return read.number;
 }
 
-void cFolderLister::ReadOpenRows(const std::vector<FolderKey>& keys)
+void cFolderLister::ReadOpenRows(const std::vector<FolderKey>& keys, uint64_t number)
 {
     std::vector<OpenFoldersReader::Folder> folders;
     for (const auto& key : keys) {
         const int32_t row = OpenRowOf(key);
         const auto record = row >= 0 ? mPics[row]->GetNativeFileRecord() : nullptr;
         if (!record) continue;
-        const uint64_t number = BeginRead(key, row, false, {});
+        const uint64_t begun = BeginRead(key, row, false, {}, number);
         // The row's folder found again by its identity, as a rename leaves it.
-        if (number != 0) folders.push_back({key, number, DragPic::WhereaboutsOf(*record), {}});
+        if (begun != 0) folders.push_back({key, begun, DragPic::WhereaboutsOf(*record), {}});
     }
     StartReader(std::move(folders));
 }
@@ -301,10 +379,53 @@ void cFolderLister::KeepWatchesToOpenRows()
         if (const auto read = reads_.find(key); read == reads_.end() || !read->second.listing) Watch(row);
 }
 
+void cFolderLister::LookThen(std::function<void()> look, std::function<void()> then)
+{
+    if (closed_) return;
+    const uint64_t number = ++readsBegun_;
+    looks_.insert(number);
+    ReadThen<bool>(
+        [look = std::move(look)] {
+            look();
+            return true;
+        },
+        [this, number, then = std::move(then)](bool) {
+            if (looks_.erase(number) == 0 || closed_) return;
+            then();
+        });
+}
+
+Ref<FolderItem> cFolderLister::InputFileOf(DragPic& row, bool)
+{
+    const auto record = row.GetNativeFileRecord();
+    return record ? FolderItem::FromPath(record->RecordedPath()) : nullptr;
+}
+
 void cFolderLister::FollowFolder(const Ref<FolderItem>& folder)
 {
-    if (!FileCommands::FileIsOK(folder)) return;
-    ReadOpenRows({{folder->DeviceNumber(), folder->InodeNumber()}});
+    if (!folder || closed_) return;
+    // The open rows that show the folder's path are read again; only a folder no open row
+    // shows by that path is looked at on a worker for its identity.
+    std::vector<FolderKey> shown;
+    for (int32_t i = RowShowingPath(0, folder->NativePath()); i >= 0; i = RowShowingPath(i + 1, folder->NativePath()))
+        if (mPics[i]->Expanded) shown.push_back(IdentityOf(*mPics[i]));
+    if (!shown.empty()) {
+        ReadOpenRows(shown);
+        return;
+    }
+    // Numbered now, so that whoever waits for the reads asked for so far waits for this one.
+    const uint64_t number = ++readsBegun_;
+    looks_.insert(number);
+    ReadThen<std::optional<FolderKey>>(
+        [path = folder->NativePath()]() -> std::optional<FolderKey> {
+            const fsys::Stat st = fsys::StatPath(path, false);
+            if (!st.ok) return std::nullopt;
+            return FolderKey{st.dev, st.ino};
+        },
+        [this, number](std::optional<FolderKey> key) {
+            if (looks_.erase(number) == 0 || closed_) return;
+            if (key) ReadOpenRows({*key}, number);
+        });
 }
 
 void cFolderLister::FollowAllFolders()
@@ -360,7 +481,7 @@ void cFolderLister::Collapse(int32_t row)
     }
     if (SelCount() == 0 && !NoUpdate) {
         ListIndex(row);
-        mChange(GetFileRef(row));
+        mChange(InputFileOf(*mPics[row], false));
     }
     Update();
 }
@@ -370,11 +491,48 @@ int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFold
     PathOpening opening;
     opening.number = ++openingsBegun_;
     opening.expandFolder = expandFolder;
-    if (FileCommands::FileIsOK(folder))
-        for (auto f = folder; f && f->Exists(); f = f->Parent()) opening.chain.push_back(f);
-    opening.left = opening.chain.size();
+    opening.selected = SelectedRow();
+    // A row that shows the folder already is all the path needs; else a worker looks at the
+    // folders on the way down.
+    if (const int32_t shown = folder ? RowShowingPath(0, folder->NativePath()) : -1; shown >= 0) {
+        opening.chain.push_back({folder, IdentityOf(*mPics[shown])});
+        opening.left = 1;
+        opening.start = shown;
+    }
+    opening.resolving = opening.chain.empty() && folder;
+    const uint64_t number = opening.number;
     opening_ = std::move(opening);
+    if (opening_->resolving)
+        ReadThen<std::vector<Level>>(
+            [folder] { return LevelsOf(folder); },
+            [this, number](std::vector<Level> levels) { OpenPathLevels(number, std::move(levels)); });
     return GoOnOpeningPath();
+}
+
+std::vector<cFolderLister::Level> cFolderLister::LevelsOf(const Ref<FolderItem>& folder)
+{
+    // As the rows were listed: a link is itself, not what it leads to.
+    std::vector<Level> levels;
+    for (auto f = folder; f; f = f->Parent()) {
+        const fsys::Stat st = fsys::StatPath(f->NativePath(), false);
+        if (!st.ok) break;
+        levels.push_back({f, {st.dev, st.ino}});
+    }
+    return levels;
+}
+
+void cFolderLister::OpenPathLevels(uint64_t number, std::vector<Level> levels)
+{
+    if (closed_ || !opening_ || opening_->number != number) return;
+    // The selection changed while the levels were looked at: the user moved on.
+    if (SelectedRow() != opening_->selected) {
+        opening_.reset();
+        return;
+    }
+    opening_->resolving = false;
+    opening_->chain = std::move(levels);
+    opening_->left = opening_->chain.size();
+    GoOnOpeningPath();
 }
 
 int32_t cFolderLister::GoOnOpeningPath()
@@ -401,9 +559,12 @@ int32_t cFolderLister::GoOnOpeningPath()
 int32_t cFolderLister::StepOpeningPath()
 {
     PathOpening& o = *opening_;
+    // The levels, or the roots they are looked for in, are still to come.
+    if (o.resolving || roots_.number != 0) return -1;
     if (o.waitingOn) {
         const int32_t at = OpenRowOf(o.waitingOn);
         if (at >= 0 && reads_.count(IdentityOf(*mPics[at]))) return -1;
+        const Ref<FastFolderItem> read = o.waitingOn;
         o.waitingOn = nullptr;
         // Closed or gone meanwhile: the user moved on.
         if (at < 0) {
@@ -411,12 +572,33 @@ int32_t cFolderLister::StepOpeningPath()
             return -1;
         }
         o.start = at;
+        o.above = read;
         if (o.left == 0) return EndOpeningPath(at);
     }
     while (o.left > 0) {
-        const size_t k = --o.left;
-        const int32_t found = FindFileInList(o.start, o.chain[k]);
-        if (found < 0) continue;
+        const size_t k = o.left - 1;
+        const int32_t found = RowOfFolder(o.start, o.chain[k].key);
+        if (found < 0) {
+            if (!o.reread && o.above) {
+                o.reread = true;
+                if (const int32_t at = OpenRowOf(o.above); at >= 0) {
+                    const FolderKey key = IdentityOf(*mPics[at]);
+                    ReadOpenRows({key});
+                    if (reads_.count(key)) {
+                        o.waitingOn = o.above;
+                        o.selected = SelectedRow();
+                        return -1;
+                    }
+                }
+            }
+            // No row for this level: none for the levels below it either, and no row to read again.
+            --o.left;
+            o.reread = false;
+            o.above = nullptr;
+            continue;
+        }
+        --o.left;
+        o.reread = false;
         if (k == 0 && !o.expandFolder) return EndOpeningPath(found);
         const Ref<FastFolderItem> record = mPics[found]->GetNativeFileRecord();
         const FolderKey key = IdentityOf(*mPics[found]);
@@ -432,6 +614,7 @@ int32_t cFolderLister::StepOpeningPath()
         // Opening a row may let the rows move: the row is looked for again.
         o.start = RowOf(record);
         if (o.start < 0) return EndOpeningPath(-1);
+        o.above = record;
         if (k == 0) return EndOpeningPath(o.start);
     }
     return EndOpeningPath(-1);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,9 @@
 // watches the folder of every row it lists open: a change reported for one (by another
 // program or announced by this one) brings that row's sub-folder rows in line with the disk.
 // Every folder is read on a worker (OpenFoldersReader) while the window goes on, user input
-// included; the rows come in when the read does.
+// included; the rows come in when the read does. So are the roots, and the folders a path
+// opening or a followed folder names are looked at on a worker too: nothing of the tree
+// waits on the disk on the window's thread.
 class cFolderLister : public DragCanvas {
 public:
     cFolderLister();
@@ -34,8 +37,12 @@ public:
     // and, once they are in, expands again the folders the row's SubDirs names and empties it.
     fw::Event<void(int32_t row)> ExpandRow;
 
-    // Replaces the rows by the roots: each mounted volume that exists, then the Trash.
-    void ListSpecialFolder();
+    // Replaces the rows by the roots: each mounted volume that exists, then the Trash. The
+    // roots are read on a worker; the rows change when they are in, then `listed` runs. A path
+    // opening begun meanwhile waits for them.
+    void ListSpecialFolder(std::function<void()> listed = {});
+    // Replaces the rows by the folder's sub-folders, read on a worker, as ListSpecialFolder does.
+    void ListRootFolder(const fw::Ref<fw::FolderItem>& folder);
     // Marks the row expanded and starts reading the folder's sub-folders, which go in below
     // the row when the read comes in, while the row still shows its folder and no newer read
     // of it began; then `listed` runs. A read that fails shows its status. `insert` 0 reads
@@ -59,15 +66,25 @@ public:
     void ExpandParents(const fw::Ref<fw::FolderItem>& folder);
     // Starts bringing the sub-folder rows of the folder's open row, if it has one, in line
     // with the disk, as a change reported for it does; the rows below an open folder renamed
-    // come back once its folder was read again under the new name.
+    // come back once its folder was read again under the new name. The folder's identity is
+    // read on a worker.
     void FollowFolder(const fw::Ref<fw::FolderItem>& folder);
     // The same for every open row, top to bottom (after the invisibles setting changed).
     void FollowAllFolders();
+    // Runs `look` on a worker, then `then` on the window's thread unless the tree closed
+    // meanwhile: what the owner reads of a folder chosen in the tree (`look` reads the disk and
+    // no program state; what it found goes to `then` through what both hold). Counted among the
+    // tree's reads, so that whoever waits for them waits for this too.
+    void LookThen(std::function<void()> look, std::function<void()> then);
     // How many folders the tree watches now.
     size_t WatchedFolders() const { return watches_.size(); }
     // True while a read of a folder is under way, its rows are going in (which may yield), or a
     // path opening waits for one.
-    bool Reading() const { return !reads_.empty() || !relists_.empty() || opening_.has_value() || landing_ > 0; }
+    bool Reading() const
+    {
+        return !reads_.empty() || !relists_.empty() || opening_.has_value() || landing_ > 0 || !looks_.empty() ||
+               roots_.number != 0;
+    }
     // The number of the latest read asked for, and whether a read numbered up to `number`, a
     // listing or a path opening is still to come in: a test waits for the reads it caused, not
     // for a moment when a folder that keeps changing is not being read.
@@ -76,12 +93,14 @@ public:
     // The nearest row at or above startRow that shows the folder; -1 when none does.
     int32_t FindRevItem(int32_t startRow, const fw::Ref<fw::FolderItem>& folder);
     // As ExpandParents, but the folder's own row is only marked expanded, not listed, and
-    // the tree is not redrawn. Answers the folder's row when the path is open already, else
-    // -1 (the row is selected and marked when the path's reads came in).
+    // the tree is not redrawn. Answers the folder's row when a row shows that path already,
+    // else -1 (the row is selected and marked when the path's reads came in).
     int32_t ExpandParentsAndSelectFolder(const fw::Ref<fw::FolderItem>& folder);
 
 protected:
     void Closing() override;
+    // A row's folder as it was listed: a read of the folder above tells when it went.
+    fw::Ref<fw::FolderItem> InputFileOf(DragPic& row, bool checked) override;
 
 private:
     using FolderKey = std::pair<uint64_t, uint64_t>;   // device, inode
@@ -95,10 +114,19 @@ private:
     int32_t OpenRowOf(const FolderKey& key) const;
     // The row showing that very record (RowOf) when it is open; -1 when none.
     int32_t OpenRowOf(const fw::Ref<FastFolderItem>& record) const;
+    // The first row at or below `start` whose folder was listed at that path (the disk is not
+    // looked at); -1 when none.
+    int32_t RowShowingPath(int32_t start, const std::string& path) const;
+    // The first row at or below `start` showing the folder with that identity; -1 when none.
+    int32_t RowOfFolder(int32_t start, const FolderKey& key) const;
     void OpenRememberedFolders(const fw::Ref<FastFolderItem>& folder, const std::string& remembered, uint64_t device);
+    // Runs `read` on a worker and `then` with its answer on the window's thread, once the
+    // answer is in, while the tree still exists and is not closed.
+    template <class Answer>
+    void ReadThen(std::function<Answer()> read, std::function<void(Answer)> then);
     // Starts reading the folders of the open rows with these identities; each read is merged
-    // into its row when it comes in.
-    void ReadOpenRows(const std::vector<FolderKey>& keys);
+    // into its row when it comes in. `number` gives the reads a number taken already.
+    void ReadOpenRows(const std::vector<FolderKey>& keys, uint64_t number = 0);
     // Notes a read of the open row's folder as its latest and answers its number; a read
     // that it replaces hands on whether to show a failure and what to run once listed.
     // A change's read (not a listing) asked for while one is under way answers 0: it begins
@@ -113,10 +141,23 @@ private:
     friend class OpenFoldersReader;
     void OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>& folders, std::vector<OpenFolderRows> read);
     void KeepWatchesToOpenRows();
+    // Empties the tree and starts reading the roots on a worker: `read` runs there and answers
+    // them, in name order once in when `sort`.
+    void ReadRoots(std::function<Items()> read, bool sort, std::function<void()> listed);
     // Starts opening the rows from the volume's root down to the folder; the folder's own row
     // is expanded too when `expandFolder`, else only marked. Answers the folder's row when the
     // opening is over at once, else -1.
     int32_t OpenPathTo(const fw::Ref<fw::FolderItem>& folder, bool expandFolder);
+    // One level of a path: the folder and its identity, as it was looked at.
+    struct Level {
+        fw::Ref<fw::FolderItem> folder;
+        FolderKey key;
+    };
+    // The folder and each folder above it up to its volume's root, as far as they exist. Reads
+    // the disk: a worker calls it.
+    static std::vector<Level> LevelsOf(const fw::Ref<fw::FolderItem>& folder);
+    // The levels of the path opening numbered `number` came in.
+    void OpenPathLevels(uint64_t number, std::vector<Level> levels);
     // Takes the path opening on as far as the rows read allow; answers the folder's row when
     // it ended there, else -1.
     int32_t GoOnOpeningPath();
@@ -140,16 +181,24 @@ private:
     };
     std::map<FolderKey, Read> reads_;
     uint64_t readsBegun_ = 0;
-    // A path being opened level by level: the folders from the target (first) up to its
-    // volume's root, how many levels are left, where the next level is looked for, the record
-    // of the row whose read it waits for (files move between cells; the record goes with its
-    // file) and the selection it left there.
+    // A path being opened level by level: the levels from the target (first) up to its
+    // volume's root (`resolving` while a worker looks at them), how many levels are left,
+    // where the next level is looked for and the row of the level above it (nil at the roots),
+    // whether that row was read again for the next level, the record of the row whose read it
+    // waits for (files move between cells; the record goes with its file) and the selection it
+    // left there.
+    // A row listed a moment before its folder got a new sub-folder shows it only once the
+    // change is reported (~150 ms later): a level missing below an open row is looked for
+    // again in a new read of that row before it is passed over (hidden, a package).
     struct PathOpening {
         uint64_t number = 0;
-        std::vector<fw::Ref<fw::FolderItem>> chain;
+        bool resolving = false;
+        std::vector<Level> chain;
         size_t left = 0;
         int32_t start = 0;
         bool expandFolder = true;
+        fw::Ref<FastFolderItem> above;
+        bool reread = false;
         fw::Ref<FastFolderItem> waitingOn;
         fw::Ref<DragPic> selected;
     };
@@ -165,5 +214,15 @@ private:
         std::vector<FolderKey> open, selected;
     };
     std::map<FolderKey, Relist> relists_;
+    // The numbers of the looks at the disk under way on workers (FollowFolder's, LookThen's).
+    std::set<uint64_t> looks_;
+    // The roots being read: the number of the latest listing (0 none) and what runs once in.
+    struct Roots {
+        uint64_t number = 0;
+        std::function<void()> listed;
+    };
+    Roots roots_;
     bool closed_ = false;
+    // Gone with the tree: a worker's answer that comes later finds it expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

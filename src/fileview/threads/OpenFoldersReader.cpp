@@ -32,7 +32,11 @@ void OpenFoldersReader::Event_Run()
         for (size_t i = 0; i < folders->size(); ++i) {
             const Folder& f = (*folders)[i];
             try {
-                read->rows[i] = DragCanvas::ReadOpenFolders(DragPic::Locate(f.where), f.key, f.open, show);
+                auto folder = DragPic::Locate(f.where);
+                // A link stands for the folder it leads to.
+                if (folder && folder->Alias())
+                    if (const auto parent = folder->Parent()) folder = parent->Child(folder->Name());
+                read->rows[i] = DragCanvas::ReadOpenFolders(folder, f.key, f.open, show);
             } catch (...) {
                 read->rows[i].clear();   // not read: the row stays without rows below
             }
