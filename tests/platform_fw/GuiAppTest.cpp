@@ -1,12 +1,20 @@
 #include "support/GuiFixture.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QAction>
 #include <QCursor>
+#include <QProcess>
+
+#include <csignal>
+#include <optional>
 
 #include "platform/fw/files/Bundle.h"
 #include "platform/fw/controls/PushButton.h"
+#include "platform/fw/gui/QuitSignals.h"
 #include "support/FileFixture.h"
+#include "support/EventWait.h"
 #include "support/TestHarness.h"
 
 using namespace fw;
@@ -162,6 +170,33 @@ TEST_F(GuiAppTest, ShowURLOpensOnlyWebMailAndFileAddresses)
     for (const auto& c : cases) EXPECT_EQ(ShowURL(c.url), c.ok) << c.url;
     EXPECT_EQ(opened.size(), 4u);
     EXPECT_EQ(opened[2], "mailto:support@example.com?subject=Trovex%20issue");
+}
+
+// The test program blocks the quit signals in every thread, as the program does. A program
+// started for the user (the desktop's opener of an address, started by Qt from this thread)
+// starts with none blocked while the block is opened for children, and inherits it otherwise.
+TEST_F(GuiAppTest, ProgramsStartedForTheUserTakeTheQuitSignals)
+{
+    testfs::TempDir t;
+    // Not a shell script: the shell clears its blocked signals as it starts.
+    t.File("tool",
+           "#!/usr/bin/awk -f\nBEGIN { out = ARGV[1]; ARGV[1] = \"/proc/self/status\" }\n"
+           "/^SigBlk:/ { print > out }\n");
+    ::chmod((t / "tool").c_str(), 0755);
+    auto maskOf = [&](const std::string& name, bool opened) {
+        std::optional<QuitSignalsOpenForChildren> open;
+        if (opened) open.emplace();
+        EXPECT_TRUE(QProcess::startDetached(QString::fromStdString(t / "tool"), {QString::fromStdString(t / name)}));
+        open.reset();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return testfs::Exists(t / name) && !t.Read(name).empty(); }));
+        return t.Read(name);
+    };
+    EXPECT_EQ(maskOf("opened", true), "SigBlk:\t0000000000000000\n");
+    EXPECT_NE(maskOf("kept", false), "SigBlk:\t0000000000000000\n");
+    // The block is back for the program's own threads.
+    sigset_t now;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &now);
+    EXPECT_EQ(sigismember(&now, SIGTERM), 1);
 }
 
 TEST_F(GuiAppTest, VersionTextsComeFromTheBundle)

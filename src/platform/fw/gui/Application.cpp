@@ -26,6 +26,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/InputWatch.h"
 #include "platform/fw/gui/Menu.h"
+#include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/Window.h"
 
 namespace fw {
@@ -445,6 +446,8 @@ bool ShowURL(const std::string& url)
     if (!u.isValid() || !(scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file"))
         return false;
     if (g_opener) return g_opener(url);
+    // The opener Qt starts here is a child of this thread.
+    QuitSignalsOpenForChildren openForChildren;
     return QDesktopServices::openUrl(u);
 }
 

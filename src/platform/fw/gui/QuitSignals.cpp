@@ -32,9 +32,17 @@ sigset_t QuitSignalSet()
     return set;
 }
 
+volatile sig_atomic_t g_caughtOnGuiThread = 0;
+
 // Only a thread started before BlockQuitSignals takes a quit signal itself: it hands it on to
-// the GUI thread, which keeps it pending for its signalfd. Async-signal-safe.
-void HandOnToGuiThread(int sig) { ::pthread_kill(g_guiThread, sig); }
+// the GUI thread, which keeps it pending for its signalfd. The GUI thread takes one itself only
+// while it lets its children take them (QuitSignalsOpenForChildren), which delivers it after.
+// Async-signal-safe.
+void HandOnToGuiThread(int sig)
+{
+    if (g_signals >= 0 && ::pthread_equal(::pthread_self(), g_guiThread)) g_caughtOnGuiThread = sig;
+    else ::pthread_kill(g_guiThread, sig);
+}
 
 // Answers the modal dialogs and windows that are up, the innermost first, as Cancel (what
 // closing them does); true when it closed one. One that refuses to close stays up.
@@ -77,6 +85,24 @@ void BlockQuitSignals()
 {
     const sigset_t set = QuitSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+QuitSignalsOpenForChildren::QuitSignalsOpenForChildren()
+{
+    const sigset_t set = QuitSignalSet();
+    sigset_t old;
+    ::pthread_sigmask(SIG_UNBLOCK, &set, &old);
+    wasBlocked_ = sigismember(&old, SIGTERM) == 1;
+}
+
+QuitSignalsOpenForChildren::~QuitSignalsOpenForChildren()
+{
+    if (!wasBlocked_) return;
+    BlockQuitSignals();
+    if (g_caughtOnGuiThread) {
+        g_caughtOnGuiThread = 0;
+        PostToMainThread([] { DeliverQuit(); });
+    }
 }
 
 void InstallQuitSignals()

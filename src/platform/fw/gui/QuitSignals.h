@@ -11,6 +11,21 @@ namespace fw {
 // main calls it first, before any thread (Qt's included) starts.
 void BlockQuitSignals();
 
+// While it lives, the programs the calling thread starts take the quit signals as usual: a
+// program started from a thread inherits that thread's blocked signals, and a browser or mail
+// program opened for the user must still end on SIGTERM. A quit signal that comes meanwhile is
+// kept and delivered once the block is back.
+class QuitSignalsOpenForChildren {
+public:
+    QuitSignalsOpenForChildren();
+    ~QuitSignalsOpenForChildren();
+    QuitSignalsOpenForChildren(const QuitSignalsOpenForChildren&) = delete;
+    QuitSignalsOpenForChildren& operator=(const QuitSignalsOpenForChildren&) = delete;
+
+private:
+    bool wasBlocked_ = false;
+};
+
 // Starts receiving the quit signals on the GUI thread once; later calls do nothing.
 void InstallQuitSignals();
 
