@@ -34,8 +34,11 @@ Ref<FolderItem> FileOf(DragPic& item)
 
 }   // namespace
 
-// The item's latest look, read on a worker, tells whether it is gone: nothing is read here.
-Ref<FolderItem> DragCanvas::InputFileOf(DragPic& item, bool /*checked*/) { return FileOf(item); }
+Ref<FolderItem> DragCanvas::InputFileOf(DragPic& item, bool checked)
+{
+    auto file = FileOf(item);
+    return !checked || FileCommands::FileIsOK(file) ? file : nullptr;
+}
 
 bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
 {
@@ -61,7 +64,8 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
             return !contextual;
         }
 
-        auto file = InputFileOf(*f, true);
+        // A click reads nothing: the item's latest look, read on a worker, says whether it went.
+        auto file = InputFileOf(*f, false);
         if (!file) {
             RemoveFile(f->SortOrder);
             return false;

@@ -63,13 +63,21 @@ private:
     bool was_;
 };
 
+// The folder of a row as the row was listed, as a browser window opens it: its read, on a
+// worker, finds it again where it went; nothing is read here.
+Ref<fw::FolderItem> ListedFolder(const cFolderLister& tree, int32_t row)
+{
+    const auto record = tree.Item(row) ? tree.Item(row)->GetNativeFileRecord() : nullptr;
+    return record ? fw::FolderItem::FromPath(record->RecordedPath()) : nullptr;
+}
+
 // Has the tree's rows read as a browser window does: the row's sub-folders, then, once they
 // are in, the folders the row remembers opened again.
 void ListAsTheWindowDoes(cFolderLister& tree, std::vector<int32_t>* expandEvents = nullptr)
 {
     tree.ExpandRow = [&tree, expandEvents](int32_t row) {
         if (expandEvents) expandEvents->push_back(row);
-        tree.ListFolder(tree.GetFileRef(row), row, -1, tree.RememberedFoldersOpener(row));
+        tree.ListFolder(ListedFolder(tree, row), row, -1, tree.RememberedFoldersOpener(row));
     };
 }
 
@@ -784,7 +792,7 @@ TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersAreReadOffTheWindowsThread)
     auto w = New<EmptyWindow>(300, 400);
     const std::weak_ptr<cFolderLister> tree = Put<cFolderLister>(*w, 0, 0, 300, 400).shared();
     cFolderLister& t = *tree.lock();
-    t.ExpandRow = [&t](int32_t row) { t.ListFolder(t.GetFileRef(row), row, -1); };
+    t.ExpandRow = [&t](int32_t row) { t.ListFolder(ListedFolder(t, row), row, -1); };
     t.AddFile(New<FastFolderItem>(dir.Item()), 1);
     for (const std::string rel : {"", "a", "a/x"}) {
         t.Expanded(t.FindFileInList(0, dir.Item(rel)), true);
@@ -817,7 +825,7 @@ TEST_F(TreeTest, ATreeThatGoesEndsEveryReadBeforeItsRowsGo)
     auto t = New<cFolderLister>();
     bool listedAfter = false, gone = false;
     t->ExpandRow = [view = t.get(), &listedAfter, &gone](int32_t row) {
-        view->ListFolder(view->GetFileRef(row), row, -1, [&] { listedAfter = gone; });
+        view->ListFolder(ListedFolder(*view, row), row, -1, [&] { listedAfter = gone; });
     };
     t->AddFile(New<FastFolderItem>(dir.Item()), 1);
     t->Expanded(0, true);
