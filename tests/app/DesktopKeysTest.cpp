@@ -27,24 +27,14 @@ namespace {
 using apptest::ShellTest;
 namespace ft = fw::test;
 
-class DesktopKeysTest : public ShellTest {
+class DesktopKeysTest : public apptest::OneBrowserWindowTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
         for (const char* folder : {"home/projects", "home/projects/notes"}) dir.Dir(folder);
         for (const char* file : {"plan.txt", "old.txt"}) dir.File(std::string("home/projects/") + file, file);
-        UseRealWindows();
-        MakeApp();
-        Open();
-        ASSERT_EQ(fw::WindowCount(), 1);
-        w = fw::WindowAt(0).As<TrovexWND>();
-        ASSERT_TRUE(w);
-    }
-    void TearDown() override
-    {
-        w = nullptr;
-        ShellTest::TearDown();
+        StartWithOneWindow();
     }
 
     std::string Shown() const
@@ -84,8 +74,6 @@ protected:
         }
         FAIL() << name << " is not listed";
     }
-
-    fw::Ref<TrovexWND> w;
 };
 
 }   // namespace

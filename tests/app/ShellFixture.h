@@ -15,6 +15,7 @@
 #include "FakeBrowserHost.h"
 #include "app/App.h"
 #include "browser/BrowserHostImpl.h"
+#include "browser/TrovexWND.h"
 #include "app/Menu.h"
 #include "core/CarbonModule.h"
 #include "core/WindowManager.h"
@@ -135,6 +136,29 @@ protected:
 
 private:
     bool savedAqua_ = false;
+};
+
+// The program started with its own browser windows, as a user starts it: the one window it
+// opens is `w`.
+class OneBrowserWindowTest : public ShellTest {
+protected:
+    // Starts the program; a test prepares its home before.
+    void StartWithOneWindow()
+    {
+        UseRealWindows();
+        MakeApp();
+        Open();
+        ASSERT_EQ(fw::WindowCount(), 1);
+        w = fw::WindowAt(0).As<TrovexWND>();
+        ASSERT_TRUE(w);
+    }
+    void TearDown() override
+    {
+        w = nullptr;
+        ShellTest::TearDown();
+    }
+
+    fw::Ref<TrovexWND> w;
 };
 
 }   // namespace apptest

@@ -44,22 +44,12 @@ std::ostream& operator<<(std::ostream& out, const Naming& n)
                << '"';
 }
 
-class WindowFollowsFolderTest : public ShellTest {
+class WindowFollowsFolderTest : public apptest::OneBrowserWindowTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        UseRealWindows();
-        MakeApp();
-        Open();
-        ASSERT_EQ(fw::WindowCount(), 1);
-        w = fw::WindowAt(0).As<TrovexWND>();
-        ASSERT_TRUE(w);
-    }
-    void TearDown() override
-    {
-        w = nullptr;
-        ShellTest::TearDown();
+        StartWithOneWindow();
     }
 
     // Shows a folder as the path field does, and waits until the pane and the tree have it.
@@ -92,8 +82,6 @@ protected:
         n.menu = entry ? entry->Text() : "<no entry>";
         return n;
     }
-
-    fw::Ref<TrovexWND> w;
 };
 
 }   // namespace
