@@ -107,6 +107,8 @@ TEST_F(Construction, DesktopShowsHomeUnderTheVolumes)
         auto w = fw::New<TrovexWND>(true);
         EXPECT_EQ(Shown(*w), HomePath());
         EXPECT_EQ(w->TabBar()->TData[0]->GetFile()->NativePath(), HomePath());
+        // The tree's top level is read on a worker, apart from the pane's listing.
+        ASSERT_TRUE(TreeSettled(*w));
         auto tree = w->List1();
         ASSERT_GE(tree->ListCount(), 1);
         EXPECT_EQ(tree->GetFileRef(0)->NativePath(), "/");
