@@ -20,6 +20,7 @@
 #include "platform/pluginkit/UnMountVolumeMBS.h"
 #include "prefs/mPreferences.h"
 #include "strings/Localization.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "ViewRows.h"
 
@@ -256,9 +257,7 @@ TEST_F(TrovexWNDTreeTest, SelectExpandedChoosesTheOpenedRow)
     EXPECT_EQ(tree->ListIndex(), 0);
     EXPECT_EQ(Current(), disk / "a");
     EXPECT_EQ(w->Timer1()->Period(), 1);
-    for (int i = 0; i < 100 && w->Timer1()->Mode() != fw::Timer::ModeOff; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->Timer1()->Mode() == fw::Timer::ModeOff; }));
     EXPECT_EQ(w->PathField()->Text(), disk / "a");
 }
 
