@@ -14,6 +14,7 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/QuitSignals.h"
+#include "support/EventWait.h"
 
 // How the program's windows end it and come back on a desktop without a menu bar of its own.
 namespace {
@@ -146,11 +147,11 @@ TEST_F(ShellTest, TheQuitSignalAnswersAModalMessageAsCancelAndQuits)
     QTimer::singleShot(0, [] { fw::DeliverQuit(); });
     answer = fw::MessageDialog("Replace it?", "", "Replace", "Cancel", "", 1);
     quittingWhileAnswered = app->IsQuitting();
-    for (int i = 0; i < 100 && !app->IsQuitting(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const bool quit = testsupport::WaitUntil([&] { return app->IsQuitting(); });
 
     EXPECT_EQ(answer, 2);
     EXPECT_FALSE(quittingWhileAnswered) << "the windows closed under the code waiting for the answer";
-    EXPECT_TRUE(app->IsQuitting());
+    EXPECT_TRUE(quit);
     EXPECT_EQ(SavedLabels(), Labels{"A"});
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -335,7 +333,7 @@ TEST_F(InputKeysTest, SpaceShowsQuickLook)
     finder::PreviewWindow::Close();
     MGlobals::QL = New<QuickLookPreview>();
     EXPECT_TRUE(v.DoKeyDown(K(Keys::Space)));
-    for (int i = 0; i < 50 && !finder::PreviewWindow::IsOpen(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::WaitUntil([] { return finder::PreviewWindow::IsOpen(); }));
     EXPECT_EQ(finder::PreviewWindow::ShownPaths(), (Names{dir / "f13", dir / "f11"}));
     EXPECT_EQ(inputtest::Selection(v), (Names{"f13", "f11"}));
     finder::PreviewWindow::Close();
