@@ -8,7 +8,7 @@
 //   shown), nothing mapped on a screen and no process started.
 // A start opens at most App::kMostWindowsAtStart of the saved windows (the front-most), so
 // with 100 saved the user waits for 50, twice the 25. Each is timed on the wall clock and on
-// the CPU time of all threads. Goals: the 50 windows drawn in at most 2 s, and in at most 2.2
+// the CPU time of all threads. Goals: the 50 windows drawn in at most 2 s, and in at most 2.1
 // times the time of 25 (the cost grows with the windows, not faster). A run in which a window
 // that should open did not has no figure and fails.
 
@@ -181,8 +181,8 @@ void PrintFigures(const std::string& how, const std::vector<Spent>& many, const 
     const std::string vs = most + " vs " + std::to_string(Opened(25));
     PrintGoal(how + ": " + most + ", wall", mw, 2.0, "s");
     PrintGoal(how + ": " + most + ", CPU", mc, 2.0, "s");
-    PrintGoal(how + ": " + vs + ", wall", fw > 0 ? mw / fw : kNoFigure, 2.2);
-    PrintGoal(how + ": " + vs + ", CPU", fc > 0 ? mc / fc : kNoFigure, 2.2);
+    PrintGoal(how + ": " + vs + ", wall", fw > 0 ? mw / fw : kNoFigure, 2.1);
+    PrintGoal(how + ": " + vs + ", CPU", fc > 0 ? mc / fc : kNoFigure, 2.1);
 }
 
 // The 100 and the 25 windows in turns, the order turned each round: a start made after

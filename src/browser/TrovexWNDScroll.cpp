@@ -1,5 +1,6 @@
 // The scroll bars of the browser window's two views: a bar's value becomes its view's content
-// offset and a repaint, and a press on a bar leaves the keyboard focus in the view it scrolls.
+// offset and a repaint at the next paint, and a press on a bar leaves the keyboard focus in the
+// view it scrolls.
 
 #include "browser/TrovexWND.h"
 
@@ -7,7 +8,6 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fileview/model/FileColumns.h"
 #include "platform/fw/controls/ScrollBar.h"
-#include "platform/fw/gui/Application.h"
 
 namespace {
 // Pixels per unit of the file pane's horizontal bar: one icon cell in icons and thumbnails,
@@ -20,18 +20,12 @@ void TakeFocus(DragCanvas& view)
     if (!view.HasFocus && !view.fw::RectControl::HasFocus()) view.SetFocus();
 }
 
-// The bar's value counts pages of the bar's own PageStep.
-void ScrollVertically(TrovexWND& w, DragCanvas& view, fw::ScrollBar& bar)
+// The bar's value counts pages of the bar's own PageStep. The view is drawn at its next paint,
+// once however many values came before it (a live drag, the bars fitted as rows come in).
+void ScrollVertically(DragCanvas& view, fw::ScrollBar& bar)
 {
-    fw::DisableAutoWaitCursor();
-    try {
-        view.ScrollPositionY = bar.Value() * bar.PageStep();
-        view.Redraw(view.ScrollPositionX, view.ScrollPositionY, w.Width(), w.Height());
-    } catch (...) {
-        fw::EnableAutoWaitCursor();
-        throw;
-    }
-    fw::EnableAutoWaitCursor();
+    view.ScrollPositionY = bar.Value() * bar.PageStep();
+    view.Refresh();
 }
 }   // namespace
 
@@ -61,9 +55,9 @@ bool TrovexWND::FolderListvScroll_MouseDown(int32_t, int32_t)
     return false;
 }
 
-void TrovexWND::ScrollBar1_ValueChanged() { ScrollVertically(*this, *CanvFileList(), *ScrollBar1()); }
+void TrovexWND::ScrollBar1_ValueChanged() { ScrollVertically(*CanvFileList(), *ScrollBar1()); }
 
-void TrovexWND::FolderListvScroll_ValueChanged() { ScrollVertically(*this, *List1(), *FolderListvScroll()); }
+void TrovexWND::FolderListvScroll_ValueChanged() { ScrollVertically(*List1(), *FolderListvScroll()); }
 
 void TrovexWND::ScrollBar2_ValueChanged()
 {
@@ -71,7 +65,7 @@ void TrovexWND::ScrollBar2_ValueChanged()
     pane->SetFocus();
     const int32_t unit = FileColumns::IsIconMode(pane->View) ? kIconCellWidth : kListStep;
     pane->ScrollPositionX = ScrollBar2()->Value() * unit;
-    pane->Redraw(pane->ScrollPositionX, pane->ScrollPositionY, Width(), Height());
+    pane->Refresh();
 }
 
 void TrovexWND::AdjustViewBars()

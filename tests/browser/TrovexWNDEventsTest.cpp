@@ -449,6 +449,44 @@ TEST_F(TrovexWNDEventsTest, BarValuesBecomeTheViewsOffsets)
     }
 }
 
+// Values that come one after another (a live drag, bars fitted as rows come in) draw the view
+// they scroll once, at its next paint, at the last value.
+TEST_F(TrovexWNDEventsTest, BarValuesDrawTheirViewOnceAtTheNextPaint)
+{
+    auto w = NewWindow();
+    const auto tree = w->List1();
+    const auto pane = w->CanvFileList();
+    ASSERT_GE(tree->ListCount(), 1);
+    // A view's drawing paints its rows from the top down: a row no lower than the last one
+    // drawn begins another drawing of the view.
+    struct Drawings {
+        int count = 0;
+        int32_t lastY = 0;
+        void Row(int32_t y)
+        {
+            if (count == 0 || y <= lastY) ++count;
+            lastY = y;
+        }
+    };
+    Drawings treeDrawn;
+    tree->RowBackGroundPaint = [&](fw::Ref<fw::Graphics>, fw::Ref<DragPic>, int32_t, int32_t y) { treeDrawn.Row(y); };
+    for (const auto& bar : {w->ScrollBar1(), w->ScrollBar2(), w->FolderListvScroll()}) bar->Maximum = 10;
+    fw::test::Render(*w);
+
+    treeDrawn = {};
+    for (int32_t v : {1, 2, 3, 0}) {
+        w->FolderListvScroll()->Value = v;
+        w->ScrollBar1()->Value = v;
+        w->ScrollBar2()->Value = v;
+    }
+    EXPECT_EQ(treeDrawn.count, 0);
+    fw::test::Render(*w);
+    EXPECT_EQ(treeDrawn.count, 1);
+    EXPECT_EQ(tree->ScrollPositionY, 0);
+    EXPECT_EQ(pane->ScrollPositionX, 0);
+    EXPECT_EQ(pane->ScrollPositionY, 0);
+}
+
 TEST_F(TrovexWNDEventsTest, BarsKeepTheFocusWithTheViewTheyScroll)
 {
     auto w = NewWindow();

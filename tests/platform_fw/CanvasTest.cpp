@@ -5,6 +5,8 @@
 
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/PixelMemory.h"
+#include "support/EventWait.h"
 #include "support/TestHarness.h"
 
 using namespace fw;
@@ -183,4 +185,34 @@ TEST_F(CanvasTest, ShowsItsDrawingOnceTheWindowPaintedIt)
     EXPECT_FALSE(w->canvas->ShowsItsDrawing());
     test::Render(*w);
     EXPECT_TRUE(w->canvas->ShowsItsDrawing());
+}
+
+// A window's canvas images are the largest memory it writes at its first paint: they live in
+// pixel memory, and what a closed window gave back holds the next window's images.
+TEST_F(CanvasTest, LargeBackingImagesLiveInPixelMemoryThatTheNextWindowReuses)
+{
+    const auto open = [] {
+        auto w = fw::New<CanvasWindow>();
+        w->Width = 420;
+        w->Height = 300;
+        w->canvas->Width = 360;
+        w->canvas->Height = 240;
+        test::Render(*w);
+        return w;
+    };
+    const PixelMemory::Usage before = PixelMemory::CurrentUsage();
+    auto w = open();
+    EXPECT_TRUE(PixelMemory::Holds(w->canvas->BackingImage().constBits()));
+    EXPECT_EQ(w->canvas->BackingImage().pixelColor(5, 5), QColor(0, 0, 255));
+    const PixelMemory::Usage shown = PixelMemory::CurrentUsage();
+    EXPECT_GE(shown.inUse - before.inUse, 360u * 240u * 4u);
+
+    w->Close();
+    w = nullptr;
+    // A closed window is let go of once the event that closed it is over.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return PixelMemory::CurrentUsage().inUse == before.inUse; }));
+    auto again = open();
+    EXPECT_TRUE(PixelMemory::Holds(again->canvas->BackingImage().constBits()));
+    EXPECT_EQ(PixelMemory::CurrentUsage().mapped, shown.mapped);
+    again->Close();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/fw/fsys/Directory.h"
+#include "platform/fw/gui/PixelMemory.h"
 
 namespace fw {
 
@@ -67,9 +68,9 @@ void Canvas::EnsureBacking()
     QSize want(std::max(1, Width()), std::max(1, Height()));
     if (backing_->image.size() == want) return;
     const QImage old = backing_->image;
-    QImage img(want, QImage::Format_ARGB32_Premultiplied);
-    // The pages in one call: faulted in one at a time by the clearing they cost more than
-    // the clearing itself, and each new window makes several images its size.
+    // On huge pages kept for reuse, with the pages asked for in one call: fresh memory faulted
+    // in page by page costs more than the drawing, and each new window makes several images.
+    QImage img = PixelMemory::MakeImage(want, QImage::Format_ARGB32_Premultiplied);
     fsys::PrepareForWriting(img.bits(), static_cast<size_t>(img.sizeInBytes()));
     backing_->image = std::move(img);
     backing_->dirty = QRect(QPoint(0, 0), want);
