@@ -642,10 +642,12 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
 TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
 {
     for (const char* d : {"a/x", "b"}) Dirs(dir, d);
+    // Nothing is drawn: drawing a row has its look read on a worker, which looks at its folder
+    // too and would be held in place of the read.
+    tree.NoUpdate = true;
     Root();
     Expand(0);
     Expand(Row("a"));
-    tree.NoUpdate = true;   // drawing a row looks at its folder, which is not the merge
     // The changes are reported by the test alone: the folder's own notices would read it again.
     testsupport::NoticesHeld notices;
 
