@@ -22,6 +22,7 @@
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/NoticesHeld.h"
 #include "ViewRows.h"
 
 namespace {
@@ -353,6 +354,9 @@ TEST_F(TrovexWNDTreeTest, ADroppedFolderJoinsAnOpenRowInNameOrder)
         {"beside the rows", "a/bz", "", false, open.c_str()},
         {"the pane's folder", "a/bz", "a", true, open.c_str()},
     };
+    // The rows change only by the drop: the open row's own change notice would bring the made
+    // folder in anyway, as the tree follows the disk.
+    testsupport::NoticesHeld notices;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenAAndB();
