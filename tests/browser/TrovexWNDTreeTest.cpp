@@ -123,6 +123,9 @@ TEST_F(TrovexWNDTreeTest, KeyboardChoiceListsOnlyTheLastFolderAfterTheDelay)
         EXPECT_EQ(w->Timer1()->Period(), 300);
         EXPECT_EQ(w->Timer1()->Mode(), fw::Timer::ModeSingle);
         EXPECT_FALSE(tree->KeyPressed);
+        // The test fires the timer itself: on a loaded machine the next choice's look may take
+        // longer than the delay.
+        w->Timer1()->Mode = fw::Timer::ModeOff;
     }
     EXPECT_EQ(w->PathField()->Text(), before);
     w->Timer1()->Action();
