@@ -22,6 +22,7 @@
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/NoticesHeld.h"
 #include "ViewRows.h"
 
 namespace {
@@ -122,6 +123,9 @@ TEST_F(TrovexWNDTreeTest, KeyboardChoiceListsOnlyTheLastFolderAfterTheDelay)
         EXPECT_EQ(w->Timer1()->Period(), 300);
         EXPECT_EQ(w->Timer1()->Mode(), fw::Timer::ModeSingle);
         EXPECT_FALSE(tree->KeyPressed);
+        // The test fires the timer itself: on a loaded machine the next choice's look may take
+        // longer than the delay.
+        w->Timer1()->Mode = fw::Timer::ModeOff;
     }
     EXPECT_EQ(w->PathField()->Text(), before);
     w->Timer1()->Action();
@@ -353,6 +357,9 @@ TEST_F(TrovexWNDTreeTest, ADroppedFolderJoinsAnOpenRowInNameOrder)
         {"beside the rows", "a/bz", "", false, open.c_str()},
         {"the pane's folder", "a/bz", "a", true, open.c_str()},
     };
+    // The rows change only by the drop: the open row's own change notice would bring the made
+    // folder in anyway, as the tree follows the disk.
+    testsupport::NoticesHeld notices;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenAAndB();

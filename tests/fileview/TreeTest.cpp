@@ -642,10 +642,12 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
 TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
 {
     for (const char* d : {"a/x", "b"}) Dirs(dir, d);
+    // Nothing is drawn: drawing a row has its look read on a worker, which looks at its folder
+    // too and would be held in place of the read.
+    tree.NoUpdate = true;
     Root();
     Expand(0);
     Expand(Row("a"));
-    tree.NoUpdate = true;   // drawing a row looks at its folder, which is not the merge
     // The changes are reported by the test alone: the folder's own notices would read it again.
     testsupport::NoticesHeld notices;
 
@@ -843,6 +845,39 @@ TEST_F(TreeTest, ATreeThatGoesEndsEveryReadBeforeItsRowsGo)
     watch.LetGo();
     testsupport::RunEventsFor(300);
     EXPECT_FALSE(listedAfter);
+}
+
+// A tree that goes while a read waits on the disk ends that read while it is still whole: the
+// events that run meanwhile may still reach it, as the redraw that takes away an open row whose
+// folder went, and collapses it.
+TEST_F(TreeTest, ATreeThatGoesIsWholeWhileItsReadsEnd)
+{
+    for (const char* d : {"g", "z"}) Dirs(dir, d);
+    auto t = New<cFolderLister>();
+    t->Width = 300;
+    t->Height = 400;
+    t->IconSize = 16;
+    t->SetListColumns();
+    t->SetView(0);
+    ListAsTheWindowDoes(*t);
+    t->AddFile(New<FastFolderItem>(dir.Item()), 1);
+    t->Expanded(0, true);
+    ASSERT_TRUE(testsupport::ReadsDone(*t));
+    const int32_t g = t->FindFileInList(0, dir.Item("g")), z = t->FindFileInList(0, dir.Item("z"));
+    ASSERT_TRUE(g > 0 && z > g);
+    t->Expanded(g, true);
+    ASSERT_TRUE(testsupport::ReadsDone(*t));
+    ASSERT_EQ(t->WatchedFolders(), 2u);
+
+    testsupport::StatWatch watch(dir / "z");
+    t->Expanded(z, true);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }));
+    // The open row's folder goes; drawing has its look read, which finds it gone while the
+    // tree ends the held read.
+    ASSERT_EQ(::rmdir((dir / "g").c_str()), 0);
+    t->Update();
+    t = nullptr;
+    watch.LetGo();
 }
 
 // Once read, the folders that were open below the renamed one are open again under its new

@@ -40,6 +40,10 @@ cFolderLister::~cFolderLister()
     closed_ = true;
     alive_.reset();
     for (auto& reader : readers_) reader->Kill();
+    // Their ends let events run too, and these may still reach the tree (a redraw takes away
+    // a row whose folder went, which collapses it): they end now, while every member is there.
+    auto ending = std::move(readers_);
+    ending.clear();
 }
 
 void cFolderLister::Closing()
