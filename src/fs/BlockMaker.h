@@ -65,7 +65,9 @@ private:
 
     class Block {
     public:
-        explicit Block(size_t capacity) : memory_(capacity * sizeof(T), alignof(T), capacity >= kLargest), capacity_(capacity) {}
+        explicit Block(size_t capacity)
+            : memory_(capacity * sizeof(T), alignof(T), capacity >= kLargest), capacity_(capacity)
+        {}
         ~Block()
         {
             for (size_t i = size_; i-- > 0;) Slot(i)->~T();
