@@ -54,6 +54,12 @@ void DragCanvas::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
     mItems.AddFile(record, depth);
 }
 
+void DragCanvas::AddItems(const ItemList::Items& made, int32_t depth)
+{
+    SyncLayout();
+    mItems.AddItems(made, depth);
+}
+
 int32_t DragCanvas::CompareItems(const Ref<DragPic>& a, const Ref<DragPic>& b) const { return ItemOrder()(a, b); }
 
 std::function<int32_t(const Ref<DragPic>&, const Ref<DragPic>&)> DragCanvas::ItemOrder() const

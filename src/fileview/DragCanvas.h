@@ -99,6 +99,8 @@ public:
 
     // --- items and selection ---
     void AddFile(const fw::Ref<FastFolderItem>& record, int32_t depth);
+    // Takes items made off the window's thread as their rows, in their order.
+    void AddItems(const ItemList::Items& made, int32_t depth);
     // index 0..ListCount inserts there, -2 at the file's place in the view's order.
     void InsertFile(const fw::Ref<fw::FolderItem>& file, int32_t index, int32_t depth);
     void RemoveFile(int32_t index);

@@ -206,8 +206,7 @@ void FastFolderItem::Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo)
     FileSize = static_cast<double>(bytes);
     CreationSeconds = UTCSeconds(c, 16);
     ModificationSeconds = UTCSeconds(c, 24);
-    CreationDate = nullptr;
-    ModificationDate = nullptr;
+    ForgetDates();
 }
 
 void FastFolderItem::Decode(const carbon::FSCatalogInfo& c)
@@ -220,8 +219,14 @@ void FastFolderItem::Decode(const carbon::FSCatalogInfo& c)
     FileSize = static_cast<double>(c.dataPhysicalSize + c.rsrcPhysicalSize);
     CreationSeconds = UTCSeconds(c.createDate);
     ModificationSeconds = UTCSeconds(c.contentModDate);
-    CreationDate = nullptr;
-    ModificationDate = nullptr;
+    ForgetDates();
+}
+
+void FastFolderItem::ForgetDates()
+{
+    if (!extras_) return;
+    extras_->CreationDate = nullptr;
+    extras_->ModificationDate = nullptr;
 }
 
 fw::fsys::ItemIdentity FastFolderItem::Identity() const
@@ -319,31 +324,36 @@ std::string FastFolderItem::DateText(double seconds, fw::Ref<fw::Date>& slot, in
 
 std::string FastFolderItem::GetCreationDateString(int32_t width)
 {
-    return DateText(CreationSeconds, CreationDate, width, extras().AbbreviatedCreationDate);
+    Extras& e = extras();
+    return DateText(CreationSeconds, e.CreationDate, width, e.AbbreviatedCreationDate);
 }
 
 std::string FastFolderItem::GetModificationString(int32_t width)
 {
-    return DateText(ModificationSeconds, ModificationDate, width, extras().AbbreviatedModificationDate);
+    Extras& e = extras();
+    return DateText(ModificationSeconds, e.ModificationDate, width, e.AbbreviatedModificationDate);
 }
 
 fw::Ref<fw::Date> FastFolderItem::GetCreationDate()
 {
-    if (!CreationDate) CreationDate = fw::New<fw::Date>(CreationSeconds + MGlobals::TimeZoneOffset);
-    return CreationDate;
+    fw::Ref<fw::Date>& date = extras().CreationDate;
+    if (!date) date = fw::New<fw::Date>(CreationSeconds + MGlobals::TimeZoneOffset);
+    return date;
 }
 
 fw::Ref<fw::Date> FastFolderItem::GetModDate()
 {
-    if (!ModificationDate) ModificationDate = fw::New<fw::Date>(ModificationSeconds + MGlobals::TimeZoneOffset);
-    return ModificationDate;
+    fw::Ref<fw::Date>& date = extras().ModificationDate;
+    if (!date) date = fw::New<fw::Date>(ModificationSeconds + MGlobals::TimeZoneOffset);
+    return date;
 }
 
 fw::Ref<fw::Picture> FastFolderItem::GetIcon(int32_t size, int32_t transform)
 {
     // The file views draw icons with MacIcon; this record only keeps a blank picture.
-    if (!Icon || Icon->Width() != size) Icon = fw::NewPicture(size, size, 32);
-    return Icon;
+    fw::Ref<fw::Picture>& icon = extras().Icon;
+    if (!icon || icon->Width() != size) icon = fw::NewPicture(size, size, 32);
+    return icon;
 }
 
 // The display name is the catalogue name, which every fill of the record sets together.

@@ -57,9 +57,6 @@ public:
     virtual ~FastFolderItem() = default;
 
     // --- public fields --- (grouped by size: a listing holds one record per entry)
-    fw::Ref<fw::Date> CreationDate;
-    fw::Ref<fw::Date> ModificationDate;
-    fw::Ref<fw::Picture> Icon;
     std::string Name;   // raw bytes of the entry's name
     double FileSize = 0;
     double ModificationSeconds = 0;
@@ -116,6 +113,8 @@ private:
     void Decode(const fw::Ref<fw::MemoryBlock>& catalogInfo);
     void Decode(const carbon::FSCatalogInfo& c);
     void ApplyItemFlags(uint32_t flags);
+    // The date objects go with the times they were made from.
+    void ForgetDates();
     std::string DateText(double seconds, fw::Ref<fw::Date>& slot, int32_t width, std::string& cache);
     std::string GetDisplayName() const;
     std::string GetFileExtension() const { return {}; }
@@ -124,6 +123,9 @@ private:
     // drawn, and never asked for their reference), kept apart so that a record that is only
     // listed does not carry it: a listing holds one record per entry.
     struct Extras {
+        fw::Ref<fw::Date> CreationDate;
+        fw::Ref<fw::Date> ModificationDate;
+        fw::Ref<fw::Picture> Icon;
         std::string Kind;
         std::string AbbreviatedCreationDate;
         std::string AbbreviatedModificationDate;

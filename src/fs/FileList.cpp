@@ -1,8 +1,5 @@
 #include "fs/FileList.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -10,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -26,16 +22,6 @@
 
 namespace {
 
-// Blocks grow with the folder, so a small folder allocates little; the unused end of the
-// last one is given back once the listing is made. The largest fill one huge page: each page
-// the system hands out costs a fault when first written, and the records of a large folder
-// are most of what a listing writes.
-constexpr size_t kFirstBlock = 32;
-constexpr size_t kHugePage = size_t{2} << 20;
-constexpr size_t kLargestBlock = kHugePage / sizeof(FastFolderItem);
-// Blocks from this size on are mappings of their own: apart from the heap's other memory,
-// and their end can be given back.
-constexpr size_t kMappedLeast = size_t{64} << 10;
 // The other threads get a turn every few milliseconds of listing, not after every entry:
 // a time, not a count of entries, so a slow file system is not left waiting longer.
 constexpr std::chrono::milliseconds kYieldInterval{fw::kThreadTimeSliceMs};
@@ -58,81 +44,6 @@ SharedReadTable& SharedReadsNow()
 }
 
 }   // namespace
-
-// Records made in place, many to one allocation, instead of one allocation each. Every
-// record handed out shares the block's life: the block goes with the last of them.
-class ListingRecords::Block {
-public:
-    explicit Block(size_t capacity) : capacity_(capacity)
-    {
-        const size_t bytes = capacity * sizeof(FastFolderItem);
-        if (bytes < kMappedLeast) {
-            slots_ = static_cast<std::byte*>(::operator new(bytes, std::align_val_t(alignof(FastFolderItem))));
-        } else if (capacity < kLargestBlock) {
-            mapped_ = PageCeiling(bytes);
-            void* p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) throw std::bad_alloc();
-            slots_ = static_cast<std::byte*>(p);
-        } else {
-            // One huge page where the system gives one: mapped twice as large, then cut to
-            // an aligned page.
-            void* p = ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) throw std::bad_alloc();
-            const auto at = reinterpret_cast<uintptr_t>(p);
-            const uintptr_t aligned = (at + kHugePage - 1) & ~(kHugePage - 1);
-            if (aligned > at) ::munmap(p, aligned - at);
-            ::munmap(reinterpret_cast<void*>(aligned + kHugePage), at + kHugePage - aligned);
-            slots_ = reinterpret_cast<std::byte*>(aligned);
-            mapped_ = kHugePage;
-            (void)::madvise(slots_, kHugePage, MADV_HUGEPAGE);
-        }
-        fw::fsys::PrepareForWriting(slots_, bytes);
-    }
-    ~Block()
-    {
-        for (size_t i = size_; i-- > 0;) Slot(i)->~FastFolderItem();
-        if (mapped_ > 0) ::munmap(slots_, mapped_);
-        else ::operator delete(slots_, std::align_val_t(alignof(FastFolderItem)));
-    }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-
-    bool Full() const { return size_ == capacity_; }
-    template <typename... Args>
-    FastFolderItem* Make(Args&&... args)
-    {
-        auto* item = new (slots_ + size_ * sizeof(FastFolderItem)) FastFolderItem(std::forward<Args>(args)...);
-        ++size_;
-        return item;
-    }
-    // Takes no more records, and gives back the whole pages past the last.
-    void Close()
-    {
-        capacity_ = size_;
-        if (mapped_ == 0) return;
-        if (const size_t kept = PageCeiling(size_ * sizeof(FastFolderItem)); kept < mapped_) {
-            if (kept == 0) return;   // an empty block goes with the maker
-            ::munmap(slots_ + kept, mapped_ - kept);
-            mapped_ = kept;
-        }
-    }
-
-private:
-    static size_t PageCeiling(size_t bytes)
-    {
-        static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        return (bytes + page - 1) / page * page;
-    }
-    FastFolderItem* Slot(size_t i)
-    {
-        return std::launder(reinterpret_cast<FastFolderItem*>(slots_ + i * sizeof(FastFolderItem)));
-    }
-
-    std::byte* slots_ = nullptr;
-    size_t mapped_ = 0;   // the length of a mapping of its own; 0 for heap memory
-    size_t capacity_ = 0;
-    size_t size_ = 0;
-};
 
 FileList::SharedReads::SharedReads()
 {
@@ -231,18 +142,13 @@ int32_t FileList::ReadEntries(const fw::Ref<fw::FolderItem>& folder, const std::
 }
 
 ListingRecords::ListingRecords(const fw::Ref<fw::FolderItem>& folder, size_t expected)
-    : folder_(folder),
-      folderPath_(folder->NativePath()),
-      nextBlock_(expected > 0 ? std::min(expected, kLargestBlock) : kFirstBlock)
+    : folder_(folder), folderPath_(folder->NativePath()), records_(expected)
 {
     const std::vector<std::string> lines = fw::fsys::ReadHiddenList(folderPath_);
     hidden_.insert(lines.begin(), lines.end());
 }
 
-ListingRecords::~ListingRecords()
-{
-    if (block_) block_->Close();
-}
+ListingRecords::~ListingRecords() = default;
 
 uint32_t ListingRecords::Request(uint32_t whichInfo)
 {
@@ -257,12 +163,7 @@ uint32_t ListingRecords::Flags(const carbon::FSBulkEntry& entry) const
 fw::Ref<FastFolderItem> ListingRecords::Make(carbon::FSBulkEntry& entry) const
 {
     const uint32_t flags = Flags(entry);
-    if (!block_ || block_->Full()) {
-        block_ = std::make_shared<Block>(nextBlock_);
-        nextBlock_ = std::min(nextBlock_ * 2, kLargestBlock);
-    }
     // The catalogue record is decoded where it lies; the reference is made only for the
     // records that are asked for one.
-    FastFolderItem* item = block_->Make(entry.info, entry.identity, std::move(entry.name), folder_, flags);
-    return fw::Ref<FastFolderItem>(std::shared_ptr<FastFolderItem>(block_, item));
+    return records_.Make(entry.info, entry.identity, std::move(entry.name), folder_, flags);
 }

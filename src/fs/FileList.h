@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fs/BlockMaker.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/files/FolderItem.h"
@@ -29,13 +30,11 @@ public:
     const fw::Ref<fw::FolderItem>& Folder() const { return folder_; }
 
 private:
-    class Block;
     fw::Ref<fw::FolderItem> folder_;
     std::string folderPath_;
     std::unordered_set<std::string> hidden_;
-    // The block being filled: where records are made is no part of what they are.
-    mutable std::shared_ptr<Block> block_;
-    mutable size_t nextBlock_;
+    // Where records are made is no part of what they are.
+    mutable BlockMaker<FastFolderItem> records_;
 };
 
 // The entries of one folder, read with one bulk catalogue read to the folder's end, as

@@ -158,6 +158,28 @@ TEST_F(ListingTest, DescendingOrderIsKeptForTheNextFolder)
     EXPECT_TRUE(view.DescendingSort);
 }
 
+// A large folder's rows take the items the read made, in the read's order, and the view's
+// array of rows is made once to their count: growing it row by row would leave it up to
+// twice the size, and write a spare array ahead as well.
+TEST_F(ListingTest, ALargeFolderHoldsJustItsRows)
+{
+    constexpr int kEntries = 20000;
+    TempDir d;
+    for (int i = kEntries; i-- > 0;) d.File("f" + std::to_string(100000 + i));
+    cFileLister view;
+    List(view, d.Item());
+    ASSERT_EQ(view.ListCount() + 1, kEntries);
+    EXPECT_EQ(view.mPics.vec().capacity(), static_cast<size_t>(kEntries));
+    for (int i = 0; i < kEntries; i += 997) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(view.List(i), "f" + std::to_string(100000 + i));
+        EXPECT_EQ(view.Item(i)->SortOrder, i);
+        if (i > 0) {
+            EXPECT_GT(view.Item(i)->y, view.Item(i - 1)->y);
+        }
+    }
+}
+
 // Every column orders a listing as the view's own sort orders the same items.
 TEST_F(ListingTest, EachColumnOrdersTheListingAsTheViewsSortDoes)
 {

@@ -164,10 +164,11 @@ TEST(FastFolderItem, DatesAddTheTimeZoneOffsetAndChooseTheFormByWidth)
     MGlobals::TimeZoneOffset = 3600;
     FastFolderItem rec(t.Item("f"));
     const std::string narrow = rec.GetModificationString(149);
-    ASSERT_TRUE(rec.ModificationDate);
-    EXPECT_DOUBLE_EQ(rec.ModificationDate->TotalSeconds(), 1000000000.0 + kUnixTo1904 + 3600);
-    EXPECT_EQ(narrow, rec.ModificationDate->AbbreviatedDate());
-    EXPECT_EQ(rec.GetModificationString(150), rec.ModificationDate->LongDate());
+    const fw::Ref<fw::Date> date = rec.GetModDate();
+    ASSERT_TRUE(date);
+    EXPECT_DOUBLE_EQ(date->TotalSeconds(), 1000000000.0 + kUnixTo1904 + 3600);
+    EXPECT_EQ(narrow, date->AbbreviatedDate());
+    EXPECT_EQ(rec.GetModificationString(150), date->LongDate());
     EXPECT_EQ(rec.GetModDate()->TotalSeconds(), 1000000000.0 + kUnixTo1904 + 3600);
     MGlobals::TimeZoneOffset = saved;
 }

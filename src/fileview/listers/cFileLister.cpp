@@ -10,6 +10,7 @@
 #include "fileview/model/DragPic.h"
 #include "fileview/model/FileColumns.h"
 #include "fileview/model/FileSorter.h"
+#include "fs/BlockMaker.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
@@ -228,8 +229,10 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
                 if (read->cancel.load()) return;
                 read->status = err;
                 if (err != carbon::noErr) return;
+                BlockMaker<DragPic> items(read->records.size());
+                read->shown.vec().reserve(read->records.size());
                 for (const auto& rec : read->records)
-                    if (IsShown(rec, hiddenNames, showInvisibles)) read->shown.Append(New<DragPic>(rec));
+                    if (IsShown(rec, hiddenNames, showInvisibles)) read->shown.Append(items.Make(rec));
                 if (sortThere && read->shown.Ubound() >= 1) {
                     sorter->IntroSort(read->shown);
                     if (descending) sorter->Reverse(read->shown);
@@ -246,7 +249,9 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         status = read->status;
         if (status == carbon::noErr) {
             entriesRead = static_cast<int32_t>(read->records.size());
-            for (const auto& item : read->shown) AddFile(item->GetNativeFileRecord(), 0);
+            // The worker's items become the rows: making them again here would cost the
+            // window's thread as much as the worker's whole sort.
+            AddItems(read->shown, 0);
             read->records.clear();
             read->shown = {};
             if (sortThere && HeadingIndex == column && DescendingSort == descending &&

@@ -18,15 +18,39 @@ void ItemList::AddFile(const Ref<FastFolderItem>& record, int32_t depth)
 {
     try {
         auto item = New<DragPic>(record);
-        item->Depth = depth;
-        PlaceCell(*item);
-        item->SortOrder = ListCount() + 1;
-        pLastIndex = item->SortOrder;
+        Place(*item, depth);
         GrowAhead();
         mPics.Append(item);
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.Addfile");
     }
+}
+
+void ItemList::AddItems(const Items& made, int32_t depth)
+{
+    try {
+        // The final count is known, so no buffer is written ahead for a growth to come.
+        auto& items = mPics.vec();
+        if (items.capacity() < items.size() + made.vec().size()) {
+            spare_ = {};
+            items.reserve(items.size() + made.vec().size());
+        }
+        for (const auto& item : made.vec()) {
+            if (!item) throw NilObjectException();
+            Place(*item, depth);
+            items.push_back(item);
+        }
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.AddItems");
+    }
+}
+
+void ItemList::Place(DragPic& item, int32_t depth)
+{
+    item.Depth = depth;
+    PlaceCell(item);
+    item.SortOrder = ListCount() + 1;
+    pLastIndex = item.SortOrder;
 }
 
 namespace {

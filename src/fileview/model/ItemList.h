@@ -44,6 +44,9 @@ public:
 
     // --- items ---
     void AddFile(const fw::Ref<FastFolderItem>& record, int32_t depth);
+    // Appends items made elsewhere (a listing's worker), in no view yet, as AddFile would
+    // make them, the array grown once to hold them all.
+    void AddItems(const Items& made, int32_t depth);
     // Inserts an existing file at index (0..ListCount; larger appends) or, with index -2,
     // at its place in `order` (appended without one). The files from there on move one cell
     // down with their selection; the new row is not selected. A missing file adds nothing.
@@ -97,6 +100,8 @@ private:
     bool InRange(int32_t index) const { return index >= 0 && index <= ListCount(); }
     // Cell `to` takes over the file of cell `from`: record, thumbnail, depth, expansion.
     void MoveFile(DragPic& to, const DragPic& from);
+    // Lays the next cell out for `item` and numbers it; the caller appends it.
+    void Place(DragPic& item, int32_t depth);
     // Called before each addition: writes the next buffer of mPics ahead, or moves the items
     // into it when mPics is full.
     void GrowAhead();
