@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include "Access.h"
@@ -15,37 +12,41 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "support/EventWait.h"
+#include "support/NoticesHeld.h"
 #include "support/TestHarness.h"
 
 namespace {
 
 using HiddenWindowDraw = BrowserWorld;
 
-// The view as its window shows it once no repaint is waiting (the window's paint done).
-QImage Drawn(TrovexWND& w, DragCanvas& view)
+// The views as their window shows them once no repaint is waiting (the window's paint done),
+// and the same views drawn afresh right after. No event is handled between the two, so a
+// worker's read coming in (a row's look finding its folder gone) cannot change the rows that
+// one drew and the other did not.
+struct Shows {
+    QImage pane, tree, paneAfresh, treeAfresh;
+};
+Shows Drawn(TrovexWND& w)
 {
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !view.UpdatePending(); }));
-    QCoreApplication::processEvents();
+    auto pane = w.CanvFileList();
+    auto tree = w.List1();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !pane->UpdatePending() && !tree->UpdatePending(); }));
     fw::test::Render(w);
-    return view.BackingImage().copy();
-}
-
-// The rows a view holds, as depth and name.
-std::vector<std::pair<int32_t, std::string>> Rows(DragCanvas& view)
-{
-    std::vector<std::pair<int32_t, std::string>> rows;
-    for (int32_t i = 0; i <= view.ListCount(); ++i) {
-        const fw::Ref<DragPic> row = view.Item(i);
-        const auto record = row ? row->GetNativeFileRecord() : nullptr;
-        rows.emplace_back(row ? row->Depth : -1, record ? record->Name : std::string());
-    }
-    return rows;
+    Shows shows{pane->BackingImage().copy(), tree->BackingImage().copy(), {}, {}};
+    pane->PaintNow();
+    tree->PaintNow();
+    shows.paneAfresh = pane->BackingImage().copy();
+    shows.treeAfresh = tree->BackingImage().copy();
+    return shows;
 }
 
 }   // namespace
 
 TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
 {
+    // The tree also lists the temporary folders' parent, which other programs change at any
+    // time: their notices are held, so the views settle between the test's own changes.
+    testsupport::NoticesHeld notices;
     for (const char* name : {"one", "two"}) testfs::WriteFile(HomePath() + "/" + name + ".txt", name);
     const std::string other = temp / "other";
     testfs::MakeDir(other);
@@ -55,37 +56,19 @@ TEST_F(HiddenWindowDraw, ViewsChangedWhileHiddenShowTheirRowsOnceShown)
     auto w = fw::New<TrovexWND>(false);
     ASSERT_TRUE(TreeSettled(*w));
     w->Show();
-    auto pane = w->CanvFileList();
-    auto tree = w->List1();
-    const QImage paneBefore = Drawn(*w, *pane), treeBefore = Drawn(*w, *tree);
+    const Shows before = Drawn(*w);
 
-    // The tree also lists the temporary folders' parent, which other programs change at any
-    // time: a first paint is held against a fresh one only when no such change came between,
-    // else the window goes through another hidden change.
-    bool compared = false;
-    for (int attempt = 0; attempt < 10 && !compared; ++attempt) {
-        const std::string folder = attempt % 2 == 0 ? other : HomePath();
-        w->Hide();
-        TrovexWNDTestAccess::ShowFolder(*w, Item(folder));
-        ASSERT_TRUE(TreeSettled(*w));
-        ASSERT_EQ(Shown(*w), folder);
-        w->Show();
-        const QImage paneAfter = Drawn(*w, *pane), treeAfter = Drawn(*w, *tree);
-        const auto treeRows = Rows(*tree);
-        if (attempt == 0) {
-            ASSERT_EQ(pane->ListCount(), 3);
-            EXPECT_NE(paneAfter, paneBefore) << "the pane shows the folder listed while hidden";
-            EXPECT_NE(treeAfter, treeBefore) << "the tree shows the folder opened while hidden";
-        }
-
-        // Drawn afresh now, the views look exactly as the first paint left them.
-        pane->PaintNow();
-        tree->PaintNow();
-        EXPECT_EQ(pane->BackingImage(), paneAfter);
-        if (Rows(*tree) != treeRows) continue;
-        EXPECT_EQ(tree->BackingImage(), treeAfter);
-        compared = true;
-    }
-    EXPECT_TRUE(compared) << "the tree's folders kept changing";
+    w->Hide();
+    TrovexWNDTestAccess::ShowFolder(*w, Item(other));
+    ASSERT_TRUE(TreeSettled(*w));
+    ASSERT_EQ(Shown(*w), other);
+    w->Show();
+    const Shows after = Drawn(*w);
+    ASSERT_EQ(w->CanvFileList()->ListCount(), 3);
+    EXPECT_NE(after.pane, before.pane) << "the pane shows the folder listed while hidden";
+    EXPECT_NE(after.tree, before.tree) << "the tree shows the folder opened while hidden";
+    // Drawn afresh, the views look exactly as the window's paint left them.
+    EXPECT_EQ(after.paneAfresh, after.pane);
+    EXPECT_EQ(after.treeAfresh, after.tree);
     w->Close();
 }

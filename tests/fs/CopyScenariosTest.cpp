@@ -4,11 +4,15 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <atomic>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
+#include "platform/finder/FileOps.h"
+#include "platform/finder/Operation.h"
 #include "support/FileFixture.h"
 
 using namespace testfs;
@@ -111,10 +115,7 @@ TEST(CopyScenariosTest, AnImmutableEmptyFolderIsReportedAndTheRestDeleted)
 // when it was replacing, the old destination byte-identical.
 TEST(CopyScenariosTest, AMoveStoppedAtFirstProgressLeavesTheDestinationAsItWas)
 {
-    if (!InChild())
-        return RunInChild({"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range,write", "-e",
-                           "inject=copy_file_range:delay_exit=300000", "-e", "inject=write:delay_exit=300000",
-                           "unshare", "-m"});
+    if (!InChild()) return RunInChild({"unshare", "-m"});
     for (bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite ? "replacing" : "new name");
         TempDir a, b;
@@ -124,17 +125,28 @@ TEST(CopyScenariosTest, AMoveStoppedAtFirstProgressLeavesTheDestinationAsItWas)
         WriteFile(a / "big", std::string(40 << 20, 'q') + RandomBytes(4096, overwrite ? 4 : 6));
         if (overwrite) WriteFile(b / "big", RandomBytes(300 << 10, 5));
         Snapshot beforeA = Snap(a.path()), beforeB = Snap(b.path());
-        // Esc once any file on the destination other than the old one has bytes.
+        // The copy waits after its first chunk until the stop is in, however fast it would go.
+        std::atomic<bool> held{false}, released{false};
+        finder::SetChunkCopiedHookForTesting([&] {
+            if (!held.exchange(true)) released.wait(false);
+        });
+        // Esc once the copy waits with bytes on the destination; the copy goes on once the
+        // operation has taken the stop.
         QTimer poke;
-        bool sent = false;
+        bool sent = false, partial = false;
         QObject::connect(&poke, &QTimer::timeout, [&] {
-            if (sent) return;
-            for (auto& [rel, node] : Snap(b.path()))
-                if (node.type == 'f' && node.size > 0 && !(overwrite && rel == "big")) {
-                    sent = true;
-                    QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-                    return;
-                }
+            if (!held || released) return;
+            if (!sent) {
+                for (auto& [rel, node] : Snap(b.path()))
+                    partial = partial || (node.type == 'f' && node.size > 0 && !(overwrite && rel == "big"));
+                sent = true;
+                QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                return;
+            }
+            if (const auto* op = finder::Operation::Current(); op && op->StopFlag()->load()) {
+                released = true;
+                released.notify_all();
+            }
         });
         poke.start(2);
         DialogRecorder dialogs(kReplace);
@@ -143,7 +155,9 @@ TEST(CopyScenariosTest, AMoveStoppedAtFirstProgressLeavesTheDestinationAsItWas)
         EXPECT_FALSE(FileCommands::FSCatMove(Item(a / "big"), Item(b.path()), result));
         ::alarm(0);
         poke.stop();
-        EXPECT_TRUE(sent) << "the copy showed progress";
+        finder::SetChunkCopiedHookForTesting(nullptr);
+        EXPECT_TRUE(released) << "the copy was stopped at its first chunk";
+        EXPECT_TRUE(partial) << "the copy had bytes on the destination then";
         EXPECT_FALSE(result);
         EXPECT_EQ(Diff(beforeA, Snap(a.path())), "");
         EXPECT_EQ(Diff(beforeB, Snap(b.path())), "") << "no partial or temporary file left";

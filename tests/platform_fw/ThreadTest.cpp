@@ -12,9 +12,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/fw/runtime/EventLoop.h"
@@ -119,32 +121,66 @@ TEST(ThreadTest, YieldSwitchesOnlyWhenTheSliceIsUsedUp)
     EXPECT_LT(switches, 200);   // a switch at every yield would make 3999
 }
 
-TEST(ThreadTest, HigherPriorityGetsLongerTurns)
+namespace {
+
+// The lengths, in passes of its loop, of the turns a thread of `priority` has beside one of
+// `partner`, and of the partner's, on a slice clock that moves a fixed step with each pass and
+// with nothing else, so the load of the machine changes nothing. A thread's last turn is left
+// out: it ends with the thread's work, not with its slice.
+std::pair<std::set<size_t>, std::set<size_t>> TurnsSideBySide(int32_t priority, int32_t partner)
 {
-    int high = 0, low = 0;
-    bool stop = false;
-    auto counter = [&](int* n) {
-        return [&stop, n] {
-            while (!stop) {
-                ++*n;
-                BusyFor(std::chrono::microseconds(50));
+    Clock::time_point now = Clock::now();
+    fw::SetSliceClockForTesting([&now] { return now; });
+    std::string order;
+    auto passes = [&](char c) {
+        return [&order, &now, c] {
+            for (int i = 0; i < 400; ++i) {
+                order += c;
+                now += std::chrono::microseconds(250);
                 fw::Thread::YieldNow();
             }
         };
     };
-    auto a = fw::New<LambdaThread>(counter(&high));
-    auto b = fw::New<LambdaThread>(counter(&low));
-    a->Priority = 10;
-    b->Priority = 1;
-    EXPECT_EQ(a->Priority(), 10);
+    auto a = fw::New<LambdaThread>(passes('a'));
+    auto b = fw::New<LambdaThread>(passes('b'));
+    a->Priority = priority;
+    b->Priority = partner;
     a->Run();
     b->Run();
-    WaitUntil([] { return false; }, 300);
-    stop = true;
-    ASSERT_TRUE(WaitUntil([&] { return a->State == fw::Thread::NotRunning && b->State == fw::Thread::NotRunning; }));
-    EXPECT_GT(high, 2 * low) << high << " vs " << low;
-    b->Priority = 99;
-    EXPECT_EQ(b->Priority(), 10);
+    const bool ended = WaitUntil([&] { return order.size() == 800; });
+    fw::SetSliceClockForTesting(nullptr);
+    EXPECT_TRUE(ended);
+    std::pair<std::set<size_t>, std::set<size_t>> turns;
+    for (size_t start = 0, end = 0; start < order.size(); start = end) {
+        end = order.find_first_not_of(order[start], start);
+        if (end == std::string::npos) break;
+        if (order.find(order[start], end) == std::string::npos) continue;
+        (order[start] == 'a' ? turns.first : turns.second).insert(end - start);
+    }
+    return turns;
+}
+
+}   // namespace
+
+TEST(ThreadTest, HigherPriorityGetsLongerTurns)
+{
+    const auto [ten, one] = TurnsSideBySide(10, 1);
+    ASSERT_EQ(ten.size(), 1u);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_GT(*ten.begin(), *one.begin());
+    const auto [five, again] = TurnsSideBySide(5, 10);
+    ASSERT_EQ(five.size(), 1u);
+    EXPECT_EQ(again, ten);
+    EXPECT_GT(*ten.begin(), *five.begin());
+    EXPECT_GT(*five.begin(), *one.begin());
+
+    // Priority stops at 10: a higher one reads 10 and has a turn as long as 10's.
+    const auto [high, withOne] = TurnsSideBySide(99, 1);
+    EXPECT_EQ(high, ten);
+    EXPECT_EQ(withOne, one);
+    auto t = fw::New<LambdaThread>([] {});
+    t->Priority = 99;
+    EXPECT_EQ(t->Priority(), 10);
 }
 
 TEST(ThreadTest, KillAllThreadsEndsEveryThread)

@@ -141,6 +141,10 @@ private:
     std::unique_ptr<fw::WorkCrew> crew_;
 };
 
+// Test seam: every TreeCopier calls `hook` on its copying thread after each chunk of a file's
+// bytes, before it looks at its stop flag, until it is reset with nullptr.
+void SetChunkCopiedHookForTesting(std::function<void()> hook);
+
 // Deletes a tree depth first, never leaving it: every folder is opened relative to the one
 // holding it (never through a link) and must be the folder its listing showed, entries go
 // with unlinkat on those descriptors, and at most a short chain of descriptors stays open

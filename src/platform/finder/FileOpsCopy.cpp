@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "platform/fw/fsys/Copying.h"
 #include "platform/fw/fsys/Directory.h"
@@ -45,7 +47,11 @@ int CopyXattrs(int inFd, int outFd)
     return refused;
 }
 
+std::function<void()> gChunkCopiedHook;
+
 }   // namespace
+
+void SetChunkCopiedHookForTesting(std::function<void()> hook) { gChunkCopiedHook = std::move(hook); }
 
 TreeCopier::TreeCopier(std::string srcRoot, std::string dstRoot)
     : src_(std::move(srcRoot)), dst_(std::move(dstRoot)), euid_(::geteuid()), egid_(::getegid())
@@ -209,6 +215,7 @@ int TreeCopier::CopyOne(size_t index, const std::atomic<bool>* cancel, Folders& 
         [&](int64_t n) {
             bytesCopied.fetch_add(n, std::memory_order_relaxed);
             if (chunkCopied) chunkCopied();
+            if (gChunkCopiedHook) gChunkCopiedHook();
             return !IsStopped(cancel);
         },
         st.st_size);

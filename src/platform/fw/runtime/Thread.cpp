@@ -13,6 +13,7 @@
 #include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -50,7 +51,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr std::size_t kStackSize = 512 * 1024;
-}
+
+std::function<Clock::time_point()> gSliceClock;
+
+Clock::time_point SliceNow() { return gSliceClock ? gSliceClock() : Clock::now(); }
+}   // namespace
 
 struct ThreadCore {
     Thread* owner = nullptr;
@@ -178,17 +183,16 @@ public:
     {
         ThreadCore* c = current_;
         if (c) {
-            if (force || Clock::now() - c->sliceStart >= Slice(c)) SwitchOut(c, true);
+            if (force || SliceNow() - c->sliceStart >= Slice(c)) SwitchOut(c, true);
             else ThrowIfKilled(c);
             return;
         }
         // The main thread: give runnable threads a turn once its own slice is up.
         if (threads_.empty()) return;
-        auto now = Clock::now();
-        if (!force && now - mainSliceStart_ < std::chrono::milliseconds(kThreadTimeSliceMs)) return;
-        if (!AnyRunnable(now)) return;
+        if (!force && SliceNow() - mainSliceStart_ < std::chrono::milliseconds(kThreadTimeSliceMs)) return;
+        if (!AnyRunnable(Clock::now())) return;
         RunRound();
-        mainSliceStart_ = Clock::now();
+        mainSliceStart_ = SliceNow();
     }
 
     // The calling fiber waits (state Waiting) until `done` says so; no kill is raised
@@ -288,7 +292,7 @@ private:
         ThreadCore* previous = current_;
         current_ = c.get();
         c->active = true;
-        c->sliceStart = Clock::now();
+        c->sliceStart = SliceNow();
 #if defined(TROVEX_TSAN_FIBERS)
         if (!c->tsanFiber) c->tsanFiber = __tsan_create_fiber(0);
         c->tsanCaller = __tsan_get_current_fiber();
@@ -436,6 +440,11 @@ Thread* Thread::Current()
 }
 
 Thread* CurrentThread() { return Thread::Current(); }
+
+void SetSliceClockForTesting(std::function<std::chrono::steady_clock::time_point()> now)
+{
+    detail::gSliceClock = std::move(now);
+}
 
 void KillAllThreads() { Scheduler::Instance().KillAll(); }
 

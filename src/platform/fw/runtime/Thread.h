@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/fw/values/Exceptions.h"
@@ -66,5 +68,9 @@ private:
 
 // Time slice of a thread at the default priority, in milliseconds.
 constexpr int32_t kThreadTimeSliceMs = 4;
+
+// Test seam: the scheduler measures time slices by what `now` gives until it is reset with
+// nullptr (sleeps keep the steady clock).
+void SetSliceClockForTesting(std::function<std::chrono::steady_clock::time_point()> now);
 
 }   // namespace fw
