@@ -17,8 +17,6 @@
 
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <string>
 
 namespace {
@@ -53,13 +51,6 @@ void ShowField(EditableCell& cell, int32_t drop)
 }
 
 bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
-
-// The longest name, in bytes, the file system holding the folder accepts; 255 where it does not say.
-long NameLimit(const std::string& folder)
-{
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? limit : 255;
-}
 }   // namespace
 
 void TrovexWND::List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
@@ -116,8 +107,8 @@ void TrovexWND::EditableCell1_LostFocus()
     // open with the typed name, so the user can shorten it. Told once, a user who leaves the
     // field with the same name ends the edit: the item keeps its name.
     if (const fw::Ref<fw::FolderItem> file = cell->GetFile(); !text.empty() && FileCommands::FileIsOK(file)) {
-        const fw::Ref<fw::FolderItem> parent = file->Parent();
-        const long limit = parent ? NameLimit(parent->NativePath()) : 255;
+        // Read on a worker when the item was loaded.
+        const long limit = cell->NameLimit();
         if (static_cast<long>(text.size()) > limit && cell->WasRefused(text)) {
             text.clear();
         } else if (static_cast<long>(text.size()) > limit) {

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "core/MGlobals.h"
+#include "platform/fw/fsys/NameMax.h"
+#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 
 using namespace fw;
 
@@ -30,6 +34,15 @@ void EditableCell::SetFileRecord(const Ref<FastFolderItem>& record)
     g->TextFont = MGlobals::ListTextFont;
     g->TextSize = MGlobals::ListTextSize;
     DefaultWidth = static_cast<int32_t>(g->StringWidthF(record->Name));
+    // A new slot for each item: a read for an earlier one lands in its own.
+    nameLimit_ = std::make_shared<long>(-1);
+    std::weak_ptr<long> slot = nameLimit_;
+    StartOnWorkerThread([slot, folder = fsys::ParentPath(record->RecordedPath())] {
+        const long limit = fsys::NameMax(folder);
+        PostToMainThread([slot, limit] {
+            if (const auto s = slot.lock()) *s = limit;
+        });
+    });
 }
 
 Ref<FolderItem> EditableCell::GetFile()

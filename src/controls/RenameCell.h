@@ -59,6 +59,11 @@ public:
     // attempt: whether `text` is the name last refused, and the refusal of one.
     bool WasRefused(const std::string& text) const { return refused_ && *refused_ == text; }
     void Refuse(const std::string& text) { refused_ = text; }
+    // The longest name, in bytes, the file system holding the loaded item accepts: read on a
+    // worker when the item is loaded; 255 while unknown and where the file system does not say.
+    long NameLimit() const { return *nameLimit_ > 0 ? *nameLimit_ : 255; }
+    // The limit of the item loaded last has been read (tests wait for it).
+    bool NameLimitRead() const { return *nameLimit_ >= 0; }
 
 protected:
     virtual void Event_LostFocus();
@@ -73,6 +78,8 @@ private:
     using SelectAllField::TextChange;
 
     std::optional<std::string> refused_;   // cleared by each item loaded
+    // Written on the GUI thread once the worker's read is in: -1 until then, 0 when not said.
+    std::shared_ptr<long> nameLimit_ = std::make_shared<long>(-1);
     std::shared_ptr<void> listParent_;
     std::function<fw::Ref<cColumnWidths>()> parentWidths_;
     std::function<int32_t()> parentIconSize_;

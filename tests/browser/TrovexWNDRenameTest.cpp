@@ -25,6 +25,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/ModalKeys.h"
+#include "support/StatWatch.h"
 
 namespace {
 
@@ -156,6 +157,30 @@ TEST_F(TrovexWNDRenameTest, ANameTooLongKeepsTheFieldOpen)
     EXPECT_EQ(dialogs.texts.size(), 1u);
     ExpectFieldIdle();
     ASSERT_EQ(::rename(At(n255).c_str(), At("alpha.txt").c_str()), 0);
+}
+
+// The folder's longest name is asked of its file system on a worker when the field is loaded, not
+// on the window's thread when the field is left: a file system that does not answer would freeze
+// the window there. The limit still refuses a name too long.
+TEST_F(TrovexWNDRenameTest, TheNameLimitIsReadOnAWorker)
+{
+    const std::string n256 = std::string(252, 'n') + ".txt";
+    ASSERT_EQ(::pathconf(FixturePath().c_str(), _PC_NAME_MAX), 255);
+    testfs::DialogRecorder dialogs;
+    Show(FixturePath());
+    Select("alpha.txt");
+    Pane()->SetFocus();
+    ft::KeyPress(*w, K(Keys::Return));
+    ASSERT_TRUE(Cell()->HasFocus());
+    ft::TypeText(*w, n256);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Cell()->NameLimitRead(); }));
+    testsupport::StatWatch watch;
+    ft::KeyPress(*w, K(Keys::Return));
+    ASSERT_EQ(dialogs.texts.size(), 1u) << dialogs.All();
+    EXPECT_NE(dialogs.texts[0].find("at most 255 bytes long."), std::string::npos) << dialogs.texts[0];
+    EXPECT_TRUE(testfs::Exists(At("alpha.txt")));
+    for (const std::string& path : watch.OnWindowThread())
+        EXPECT_NE(path, FixturePath()) << "the window's thread asked the folder's file system";
 }
 
 // The box comes once per attempt: a changed name that is still too long is told again, but

@@ -1,7 +1,9 @@
 #include "platform/fw/fsys/Stat.h"
+#include "platform/fw/fsys/NameMax.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -87,6 +89,13 @@ Stat StatPath(const std::string& path, bool follow, int dirfd)
 Stat StatPathCached(const std::string& path, bool follow, int dirfd)
 {
     return StatAt(dirfd, path, (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT);
+}
+
+long NameMax(const std::string& folder)
+{
+    CallHook(folder);
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 0;
 }
 
 Stat StatFd(int fd)
