@@ -12,8 +12,10 @@
 #endif
 #include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -439,6 +441,56 @@ Thread* CurrentThread() { return Thread::Current(); }
 
 void KillAllThreads() { Scheduler::Instance().KillAll(); }
 
+namespace {
+// The worker OS threads still running. What they use (the libraries' statics, ours, the
+// application's state) goes as the program ends, so the application's end waits for them.
+struct RunningWorkers {
+    std::mutex mu;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+RunningWorkers& Workers()
+{
+    static auto* workers = new RunningWorkers;   // a worker may still end during static destruction
+    return *workers;
+}
+
+// Starts `work` on a worker OS thread that counts as running until everything `work` holds
+// is released: a capture's last reference may free what the program's end also frees.
+void LaunchWorker(std::function<void()> work)
+{
+    RunningWorkers& workers = Workers();
+    {
+        std::lock_guard<std::mutex> lock(workers.mu);
+        ++workers.count;
+    }
+    auto ended = [&workers] {
+        std::lock_guard<std::mutex> lock(workers.mu);
+        if (--workers.count == 0) workers.ended.notify_all();
+    };
+    try {
+        std::thread([work = std::move(work), ended]() mutable {
+            tOnWorker = true;
+            std::function<void()> run = std::move(work);
+            run();
+            run = nullptr;
+            ended();
+        }).detach();
+    } catch (...) {
+        ended();
+        throw;
+    }
+}
+}   // namespace
+
+bool AwaitWorkerThreads(std::chrono::milliseconds patience)
+{
+    RunningWorkers& workers = Workers();
+    std::unique_lock<std::mutex> lock(workers.mu);
+    return workers.ended.wait_for(lock, patience, [&workers] { return workers.count == 0; });
+}
+
 void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
 {
     // Held by the caller and the worker; whichever lets go last frees it. The count is ours,
@@ -472,8 +524,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     std::weak_ptr<detail::ThreadCore> waiter = current ? scheduler.Shared(current) : nullptr;
 
     try {
-        std::thread([job, waiter] {
-            tOnWorker = true;
+        LaunchWorker([job, waiter] {
             try {
                 job->work();
             } catch (...) {
@@ -484,7 +535,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
             PostToMainThread([waiter] { Scheduler::Instance().WakeWaiting(waiter); });
             job->woken.store(true);
             Job::Release(job);
-        }).detach();
+        });
     } catch (...) {
         Job::Release(job);   // no worker: its hold goes too
         throw;
@@ -505,13 +556,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     if (job->error) std::rethrow_exception(job->error);
 }
 
-void StartOnWorkerThread(std::function<void()> work)
-{
-    std::thread([work = std::move(work)] {
-        tOnWorker = true;
-        work();
-    }).detach();
-}
+void StartOnWorkerThread(std::function<void()> work) { LaunchWorker(std::move(work)); }
 
 struct WorkerNotice::State {
     std::atomic<bool> posted{false};
