@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -442,53 +443,69 @@ Thread* CurrentThread() { return Thread::Current(); }
 void KillAllThreads() { Scheduler::Instance().KillAll(); }
 
 namespace {
-// The worker OS threads still running. What they use (the libraries' statics, ours, the
-// application's state) goes as the program ends, so the application's end waits for them.
-struct RunningWorkers {
+// The worker OS threads. What their work uses (the libraries' statics, ours, the application's
+// state) goes as the program ends, so the application's end waits for them and joins them.
+struct Workers {
     std::mutex mu;
     std::condition_variable ended;
-    int count = 0;
+    int running = 0;                                  // started, their work not yet done
+    std::map<std::thread::id, std::thread> started;   // not yet done, not given up on
+    std::vector<std::thread> done;                    // done, to be joined
 };
 
-RunningWorkers& Workers()
+Workers& TheWorkers()
 {
-    static auto* workers = new RunningWorkers;   // a worker may still end during static destruction
+    static auto* workers = new Workers;   // a worker given up on may end during static destruction
     return *workers;
 }
 
-// Starts `work` on a worker OS thread that counts as running until everything `work` holds
-// is released: a capture's last reference may free what the program's end also frees.
+// Starts `work` on a worker OS thread. The work counts as done once everything it held is
+// released: a capture's last reference may free what the program's end also frees.
 void LaunchWorker(std::function<void()> work)
 {
-    RunningWorkers& workers = Workers();
+    Workers& workers = TheWorkers();
+    std::vector<std::thread> join;
     {
+        // The worker finds itself among the started ones: it cannot end its work before it is
+        // entered there.
         std::lock_guard<std::mutex> lock(workers.mu);
-        ++workers.count;
-    }
-    auto ended = [&workers] {
-        std::lock_guard<std::mutex> lock(workers.mu);
-        if (--workers.count == 0) workers.ended.notify_all();
-    };
-    try {
-        std::thread([work = std::move(work), ended]() mutable {
+        std::thread worker([work = std::move(work), &workers]() mutable {
             tOnWorker = true;
             std::function<void()> run = std::move(work);
             run();
             run = nullptr;
-            ended();
-        }).detach();
-    } catch (...) {
-        ended();
-        throw;
+            std::lock_guard<std::mutex> lock(workers.mu);
+            if (auto self = workers.started.find(std::this_thread::get_id()); self != workers.started.end()) {
+                workers.done.push_back(std::move(self->second));
+                workers.started.erase(self);
+            }
+            if (--workers.running == 0) workers.ended.notify_all();
+        });
+        ++workers.running;
+        const std::thread::id id = worker.get_id();
+        workers.started.emplace(id, std::move(worker));
+        join.swap(workers.done);
     }
+    // The ones done earlier are at most a moment from their end.
+    for (std::thread& t : join) t.join();
 }
 }   // namespace
 
 bool AwaitWorkerThreads(std::chrono::milliseconds patience)
 {
-    RunningWorkers& workers = Workers();
-    std::unique_lock<std::mutex> lock(workers.mu);
-    return workers.ended.wait_for(lock, patience, [&workers] { return workers.count == 0; });
+    Workers& workers = TheWorkers();
+    std::vector<std::thread> join;
+    bool all;
+    {
+        std::unique_lock<std::mutex> lock(workers.mu);
+        all = workers.ended.wait_for(lock, patience, [&workers] { return workers.running == 0; });
+        join.swap(workers.done);
+        // One that does not end in time, held by a disk that does not answer, is given up on.
+        for (auto& [id, t] : workers.started) t.detach();
+        workers.started.clear();
+    }
+    for (std::thread& t : join) t.join();
+    return all;
 }
 
 void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
