@@ -9,9 +9,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 #include "platform/fw/runtime/EventLoop.h"
 #include "support/EventWait.h"
+#include "support/GuiFixture.h"
 
 namespace {
 
@@ -102,6 +104,33 @@ TEST(WorkerWait, ReleaseDisarmsAHoldNoWorkerReached)
         done = true;
     });
     EXPECT_TRUE(done.load());
+}
+
+// A program that ends while a worker is half-way: the application object's end waits until
+// the worker has finished and let go of what its work held, so none of it runs on while the
+// program's and the libraries' statics go.
+TEST(WorkerWait, TheApplicationsEndWaitsForAWorkerStillRunning)
+{
+    // Its disk answers only once the program is ending.
+    class EndingApp : public TestApp {
+    public:
+        ~EndingApp() override { fw::ReleaseWorker(); }
+    };
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> heldByWork = held;
+    const auto finished = std::make_shared<std::atomic<bool>>(false);
+    {
+        EndingApp app;
+        fw::HoldWorkerAt(1);
+        fw::StartOnWorkerThread([held = std::move(held), finished] {
+            fw::WorkerCheckpoint();
+            *held = 1;
+            finished->store(true);
+        });
+        ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    }
+    EXPECT_TRUE(finished->load());
+    EXPECT_TRUE(heldByWork.expired());
 }
 
 }   // namespace

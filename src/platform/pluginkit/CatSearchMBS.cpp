@@ -485,7 +485,7 @@ bool CatSearchMBS::Search(const fw::Ref<fw::FolderItem>& volume, bool allowRecur
     rootPath_ = volume->NativePath();
     // Opening the root may hang on a dead network mount: the worker does it, and a root that
     // does not answer in time counts as one that cannot be read.
-    std::thread([s = shared_, path = rootPath_]() mutable {
+    fw::StartOnWorkerThread([s = shared_, path = rootPath_]() mutable {
         fw::fsys::Stat st = fw::fsys::StatPath(path, false);
         if (st.IsLink()) {
             // Searched as the item it points to, as an alias would be.
@@ -515,7 +515,7 @@ bool CatSearchMBS::Search(const fw::Ref<fw::FolderItem>& volume, bool allowRecur
         }
         s->opened.store(true);
         s->notice.Post();
-    }).detach();
+    });
     const int32_t wait = std::max<int32_t>(ResponseTimeout, 1000);
     const auto until = Clock::now() + std::chrono::milliseconds(wait);
     while (!shared_->opened.load()) {
@@ -568,28 +568,27 @@ bool CatSearchMBS::Start()
     if (Name.empty()) return false;
     std::string folded = fw::FoldedKey(Name);
     if (s.rootIsFile) {
-        std::thread([sp = shared_, path = rootPath_, folded = std::move(folded), partial = PartialName,
-                     read = ReadHits] {
-            std::vector<std::string> hits;
-            const std::string name = fw::fsys::BaseName(path);
-            if (CatSearchNameMatches(name, folded, partial)) {
-                ReadFoundHits(read, fw::fsys::ParentPath(path), {name});
-                hits.push_back(path);
-            }
-            {
-                std::lock_guard<std::mutex> lock(sp->mu);
-                sp->hits = std::move(hits);
-                sp->done = true;
-            }
-            sp->notice.Post();
-        }).detach();
+        fw::StartOnWorkerThread(
+            [sp = shared_, path = rootPath_, folded = std::move(folded), partial = PartialName, read = ReadHits] {
+                std::vector<std::string> hits;
+                const std::string name = fw::fsys::BaseName(path);
+                if (CatSearchNameMatches(name, folded, partial)) {
+                    ReadFoundHits(read, fw::fsys::ParentPath(path), {name});
+                    hits.push_back(path);
+                }
+                {
+                    std::lock_guard<std::mutex> lock(sp->mu);
+                    sp->hits = std::move(hits);
+                    sp->done = true;
+                }
+                sp->notice.Post();
+            });
         return true;
     }
     const int fd = std::exchange(s.rootFd, -1);
-    std::thread([sp = shared_, fd, path = rootPath_, folded = std::move(folded), partial = PartialName,
-                 recursive = recursive_, read = ReadHits] {
-        Walker(sp, folded, partial, recursive, read).Run(fd, path);
-    }).detach();
+    fw::StartOnWorkerThread([sp = shared_, fd, path = rootPath_, folded = std::move(folded), partial = PartialName,
+                             recursive = recursive_,
+                             read = ReadHits] { Walker(sp, folded, partial, recursive, read).Run(fd, path); });
     return true;
 }
 

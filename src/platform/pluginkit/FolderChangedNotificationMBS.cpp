@@ -15,9 +15,9 @@
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <thread>
 #include <vector>
 
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/pluginkit/RemoteVolumeMBS.h"
 
@@ -190,7 +190,7 @@ private:
         }
         if (!QCoreApplication::instance()) return;
         pollInFlight_ = true;
-        std::thread([this, targets = std::move(targets)] {
+        fw::StartOnWorkerThread([this, targets = std::move(targets)] {
             std::vector<PollResult> results;
             for (const auto& [key, path] : targets) {
                 PollResult r{key, false, {}};
@@ -198,7 +198,7 @@ private:
                 results.push_back(r);
             }
             fw::PostToMainThread([this, results = std::move(results)] { ApplyPoll(results); });
-        }).detach();
+        });
     }
 
     void ApplyPoll(const std::vector<PollResult>& results)

@@ -1,6 +1,7 @@
 #include "platform/fw/gui/Application.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -181,8 +182,16 @@ Application::Application()
     });
 }
 
+namespace {
+// How long the application's end waits for worker threads that are still running.
+constexpr std::chrono::seconds kWorkerPatience{5};
+}   // namespace
+
 Application::~Application()
 {
+    // The windows that gave the workers their jobs are gone: what is left of those jobs ends
+    // soon, and must end before the program's end takes what it still uses.
+    AwaitWorkerThreads(kWorkerPatience);
     if (g_app == this) {
         g_app = nullptr;
         SetUnhandledExceptionHandler(nullptr);

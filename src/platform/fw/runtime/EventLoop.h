@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -56,6 +57,12 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait = WorkerWait:
 // `work` keeps alive what it uses, catches what it throws, and must not touch Qt objects or
 // program state that the GUI thread uses.
 void StartOnWorkerThread(std::function<void()> work);
+
+// Waits until every worker OS thread started by the two above has ended, at most `patience`:
+// True when they all did. The application object's end calls it, so that no worker runs on
+// while the program's and the libraries' statics go; one held by a disk that does not answer
+// keeps the quit only that long.
+bool AwaitWorkerThreads(std::chrono::milliseconds patience);
 
 // What a worker OS thread tells the GUI thread: "something is ready". The worker posts it
 // from any thread; a cooperative thread waits for it in state Waiting (so it costs nothing

@@ -12,9 +12,12 @@
 #endif
 #include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -448,6 +451,72 @@ void SetSliceClockForTesting(std::function<std::chrono::steady_clock::time_point
 
 void KillAllThreads() { Scheduler::Instance().KillAll(); }
 
+namespace {
+// The worker OS threads. What their work uses (the libraries' statics, ours, the application's
+// state) goes as the program ends, so the application's end waits for them and joins them.
+struct Workers {
+    std::mutex mu;
+    std::condition_variable ended;
+    int running = 0;                                  // started, their work not yet done
+    std::map<std::thread::id, std::thread> started;   // not yet done, not given up on
+    std::vector<std::thread> done;                    // done, to be joined
+};
+
+Workers& TheWorkers()
+{
+    static auto* workers = new Workers;   // a worker given up on may end during static destruction
+    return *workers;
+}
+
+// Starts `work` on a worker OS thread. The work counts as done once everything it held is
+// released: a capture's last reference may free what the program's end also frees.
+void LaunchWorker(std::function<void()> work)
+{
+    Workers& workers = TheWorkers();
+    std::vector<std::thread> join;
+    {
+        // The worker finds itself among the started ones: it cannot end its work before it is
+        // entered there.
+        std::lock_guard<std::mutex> lock(workers.mu);
+        std::thread worker([work = std::move(work), &workers]() mutable {
+            tOnWorker = true;
+            std::function<void()> run = std::move(work);
+            run();
+            run = nullptr;
+            std::lock_guard<std::mutex> lock(workers.mu);
+            if (auto self = workers.started.find(std::this_thread::get_id()); self != workers.started.end()) {
+                workers.done.push_back(std::move(self->second));
+                workers.started.erase(self);
+            }
+            if (--workers.running == 0) workers.ended.notify_all();
+        });
+        ++workers.running;
+        const std::thread::id id = worker.get_id();
+        workers.started.emplace(id, std::move(worker));
+        join.swap(workers.done);
+    }
+    // The ones done earlier are at most a moment from their end.
+    for (std::thread& t : join) t.join();
+}
+}   // namespace
+
+bool AwaitWorkerThreads(std::chrono::milliseconds patience)
+{
+    Workers& workers = TheWorkers();
+    std::vector<std::thread> join;
+    bool all;
+    {
+        std::unique_lock<std::mutex> lock(workers.mu);
+        all = workers.ended.wait_for(lock, patience, [&workers] { return workers.running == 0; });
+        join.swap(workers.done);
+        // One that does not end in time, held by a disk that does not answer, is given up on.
+        for (auto& [id, t] : workers.started) t.detach();
+        workers.started.clear();
+    }
+    for (std::thread& t : join) t.join();
+    return all;
+}
+
 void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
 {
     // Held by the caller and the worker; whichever lets go last frees it. The count is ours,
@@ -481,8 +550,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     std::weak_ptr<detail::ThreadCore> waiter = current ? scheduler.Shared(current) : nullptr;
 
     try {
-        std::thread([job, waiter] {
-            tOnWorker = true;
+        LaunchWorker([job, waiter] {
             try {
                 job->work();
             } catch (...) {
@@ -493,7 +561,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
             PostToMainThread([waiter] { Scheduler::Instance().WakeWaiting(waiter); });
             job->woken.store(true);
             Job::Release(job);
-        }).detach();
+        });
     } catch (...) {
         Job::Release(job);   // no worker: its hold goes too
         throw;
@@ -514,13 +582,7 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait)
     if (job->error) std::rethrow_exception(job->error);
 }
 
-void StartOnWorkerThread(std::function<void()> work)
-{
-    std::thread([work = std::move(work)] {
-        tOnWorker = true;
-        work();
-    }).detach();
-}
+void StartOnWorkerThread(std::function<void()> work) { LaunchWorker(std::move(work)); }
 
 struct WorkerNotice::State {
     std::atomic<bool> posted{false};
