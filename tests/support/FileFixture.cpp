@@ -27,6 +27,7 @@
 
 #include "platform/fw/fsys/Volumes.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/runtime/ChildSpawn.h"
 
 extern char** environ;
 
@@ -344,17 +345,10 @@ pid_t Spawn(const std::vector<std::string>& argv, int outFd, bool withStderr)
         posix_spawn_file_actions_adddup2(&actions, outFd, 1);
         if (withStderr) posix_spawn_file_actions_adddup2(&actions, outFd, 2);
     }
-    // A child starts as from the desktop, with no signal blocked: test processes block the
-    // quit signals in every thread, as the program does.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    // Test processes block the quit signals in every thread, as the program does.
+    const fw::SpawnWithNoSignalBlocked attr;
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    int rc = ::posix_spawnp(&pid, args[0], &actions, attr.Attributes(), args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/fw/values/Text.h"
+#include "platform/fw/runtime/ChildSpawn.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/fsys/Fsys.h"
 
@@ -42,15 +43,8 @@ int32_t SpawnDetached(const std::vector<std::string>& argv)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    // The program's threads block the quit signals; what it opens starts with none blocked.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    const SpawnWithNoSignalBlocked attr;
+    int rc = ::posix_spawnp(&pid, args[0], &actions, attr.Attributes(), args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return ErrnoToItemError(rc);
     // Reap the child whenever it ends, so no zombie is left behind.
