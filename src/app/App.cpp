@@ -124,7 +124,7 @@ void App::Event_Open()
     const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
     // Only the front-most saved windows open: a settings file of a few kilobytes can name more
     // windows than memory holds. The others stay saved as they were, behind this run's windows.
-    int64_t last = -1;
+    int64_t front = -1, last = -1;
     int64_t opened = 0;
     for (int64_t n = 0; n <= saved.Ubound(); ++n) {
         if (!IsSavedWindow(saved[n])) continue;
@@ -132,6 +132,7 @@ void App::Event_Open()
             notOpened_.push_back(saved[n]);
         } else {
             ++opened;
+            if (front < 0) front = n;
             last = n;
         }
     }
@@ -143,16 +144,28 @@ void App::Event_Open()
     windowsAtStart_ = std::max<int64_t>(opened, 1);
     // The windows mostly list the same folders above their own, each folder once for all.
     startReads_.emplace();
-    for (int64_t n = last; n >= 0; --n) {
-        if (!IsSavedWindow(saved[n])) continue;
-        if (QuitAsked()) {
-            for (int64_t k = 0; k <= n; ++k)
-                if (IsSavedWindow(saved[k])) notRestored_.push_back(saved[k]);
-            AnswerAskedQuit();
-            return;
+    // Only the front window takes the keyboard: each one activated on its way would be drawn
+    // again for it, and the focus would run through them all. When the front one does not
+    // come, the last one shown takes it.
+    fw::Ref<fw::Window> shown;
+    try {
+        for (int64_t n = last; n >= 0; --n) {
+            if (!IsSavedWindow(saved[n])) continue;
+            if (QuitAsked()) {
+                for (int64_t k = 0; k <= n; ++k)
+                    if (IsSavedWindow(saved[k])) notRestored_.push_back(saved[k]);
+                AnswerAskedQuit();
+                return;
+            }
+            const fw::Ref<fw::Window> w = Host()->RestoreBrowserWindow(saved[n]);
+            if (n == front) w->Show();
+            else w->ShowWithoutActivating();
+            shown = n == front ? nullptr : w;
+            fw::YieldToEventLoop();
         }
-        Host()->RestoreBrowserWindow(saved[n])->Show();
-        fw::YieldToEventLoop();
+    } catch (...) {
+        if (shown) shown->Show();
+        throw;
     }
     EndStartReadsOnceTreesRead();
     if (QuitAsked()) {

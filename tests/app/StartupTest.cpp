@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdlib>
 #include <memory>
@@ -79,6 +80,24 @@ const StartCase kStartCases[] = {
      0,
      true},
 };
+
+// Each window activated on its way would be drawn again and take the keyboard in turn: the
+// windows behind the front one are shown without activating. (The offscreen platform
+// activates whatever is shown, so the test reads what each window was shown asking for.)
+TEST_F(ShellTest, StartUpActivatesOnlyTheFrontWindowItRestores)
+{
+    WriteSettings({"A", "B", "C"});
+
+    Open();
+
+    ASSERT_EQ(BrowserLabels(), (Labels{"A", "B", "C"}));
+    std::vector<std::pair<std::string, bool>> asked;
+    for (int32_t i = 0; i < fw::WindowCount(); ++i)
+        if (auto b = fw::WindowAt(i).As<apptest::FakeBrowser>())
+            asked.emplace_back(b->label, !b->content()->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"A", true}, {"B", false}, {"C", false}}));
+    CloseAllWindows();
+}
 
 const char kBrokenDocument[] = "<?xml version=\"1.0\"?><TransportableItem><Dictionary><Key";
 

@@ -506,7 +506,8 @@ void Window::ShowInternal()
         // A floating window (a palette, the completion list) shows without taking the
         // keyboard from the window the user is typing in.
         const bool floating = Frame.Stored() == kFrameFloating || Frame.Stored() == kFrameGlobalFloating;
-        host_->setAttribute(Qt::WA_ShowWithoutActivating, floating);
+        const bool inactive = floating || showInactive_;
+        host_->setAttribute(Qt::WA_ShowWithoutActivating, inactive);
         auto* host = static_cast<WindowHost*>(host_);
         QWidget* active = QApplication::activeWindow();
         if (floating && active && active != host_ && !host_->isVisible()) {
@@ -515,7 +516,7 @@ void Window::ShowInternal()
         }
         host_->show();
         host_->raise();
-        if (!floating) host_->activateWindow();
+        if (!inactive) host_->activateWindow();
         PrepareSurface();
     }
     MoveToFront(this);
@@ -539,6 +540,16 @@ void Window::Show()
     if (!open_) return;
     host_->setWindowModality(Qt::NonModal);
     ShowInternal();
+}
+
+void Window::ShowWithoutActivating()
+{
+    showInactive_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{showInactive_};
+    Show();
 }
 
 // Qt takes a new modality only while the window is hidden: a window shown when it was made
