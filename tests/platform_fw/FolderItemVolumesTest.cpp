@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -154,7 +155,7 @@ public:
         SetStatHook([this](const std::string& p) {
             if (!tStuck || p != path_) return;
             std::unique_lock<std::mutex> lock(m_);
-            held_ = true;
+            ++held_;
             cv_.notify_all();
             cv_.wait(lock, [&] { return letGo_; });
         });
@@ -166,10 +167,11 @@ public:
     }
     // Reads of the path on the calling thread wait from now on.
     static void MeetOnThisThread() { tStuck = true; }
-    bool WaitHeld()
+    // Whether `count` reads in all were held.
+    bool WaitHeld(int count = 1)
     {
         std::unique_lock<std::mutex> lock(m_);
-        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return held_; });
+        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return held_ >= count; });
     }
     void LetGo()
     {
@@ -183,9 +185,49 @@ private:
     std::string path_;
     std::mutex m_;
     std::condition_variable cv_;
-    bool held_ = false, letGo_ = false;
+    int held_ = 0;
+    bool letGo_ = false;
 };
 thread_local bool StuckMountPoint::tStuck = false;
+
+// A call of VolumeRoots on a thread of its own, whose reads of the stuck mount point are held
+// when it meets it.
+class Caller {
+public:
+    Caller(StuckMountPoint& stuck, bool meetsIt)
+        : stuck_(stuck), thread_([this, meetsIt] {
+              if (meetsIt) StuckMountPoint::MeetOnThisThread();
+              auto roots = VolumeRoots();
+              std::lock_guard<std::mutex> lock(m_);
+              saw_ = std::move(roots);
+              answered_ = true;
+              cv_.notify_all();
+          })
+    {}
+    ~Caller() { Joined(); }
+    // What the call answered while the stuck mount point holds its readers; none when it waited.
+    std::optional<std::vector<std::string>> Answer()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return answered_; })) return std::nullopt;
+        return saw_;
+    }
+    // What the call answered once the stuck mount point let go.
+    std::vector<std::string> Joined()
+    {
+        stuck_.LetGo();
+        if (thread_.joinable()) thread_.join();
+        return saw_;
+    }
+
+private:
+    StuckMountPoint& stuck_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool answered_ = false;
+    std::vector<std::string> saw_;
+    std::thread thread_;   // last: it starts once the rest is made
+};
 
 bool Lists(const std::vector<std::string>& roots, const std::string& path)
 {
@@ -195,14 +237,15 @@ bool Lists(const std::vector<std::string>& roots, const std::string& path)
 }   // namespace
 
 // A thread held on a mount point that does not answer, while it reads the volumes, holds up
-// no other caller: the first time one that has no list yet reads the table for itself, later
-// one gets the list from before the reload.
+// no other caller: one that has no list yet, or finds the table changed since the last list
+// was read, reads it for itself; one that finds the table as the last list read it gets that
+// list without looking at any mount point.
 TEST(FolderItemVolumesTest, AMountPointThatDoesNotAnswerHoldsUpOnlyItsReader)
 {
     if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
     testfs::TempDir t;
-    for (const char* d : {"one", "two", "three"}) t.Dir(d);
-    const std::string one = t / "one", two = t / "two", three = t / "three";
+    for (const char* d : {"one", "two", "three", "four"}) t.Dir(d);
+    const std::string one = t / "one", two = t / "two", three = t / "three", four = t / "four";
     if (!testfs::MountTmpfs(one) || !testfs::MountTmpfs(two))
         return testfs::SkipInChild("tmpfs cannot be mounted here");
 
@@ -210,53 +253,93 @@ TEST(FolderItemVolumesTest, AMountPointThatDoesNotAnswerHoldsUpOnlyItsReader)
         const char* what;
         std::function<void()> before;   // what changes in the mount table first
         std::string stuck;              // the mount point that does not answer
+        bool otherMeetsIt;              // whether the other caller's reads of it are held too
         std::vector<std::string> listedMeanwhile, unlistedMeanwhile, listedAfter;
     };
     const Case cases[] = {
-        {"no list yet", [] {}, two, {one, two}, {three}, {one, two}},
-        {"a list from before",
+        {"no list yet", [] {}, two, false, {one, two}, {three}, {one, two}},
+        {"a mount since the last list",
          [&] { ASSERT_TRUE(testfs::MountTmpfs(three)); },
          three,
-         {one, two},
-         {three},
+         false,
+         {one, two, three},
+         {},
+         {one, two, three}},
+        {"the table as the last list read it",
+         [&] {
+             ASSERT_TRUE(testfs::MountTmpfs(four));
+             ASSERT_EQ(::umount2(four.c_str(), 0), 0);
+         },
+         two,
+         true,
+         {one, two, three},
+         {four},
          {one, two, three}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.before();
         StuckMountPoint stuck(c.stuck);
-        std::vector<std::string> stuckSaw;
-        std::thread reader([&] {
-            StuckMountPoint::MeetOnThisThread();
-            stuckSaw = VolumeRoots();
-        });
+        Caller reader(stuck, true);
         ASSERT_TRUE(stuck.WaitHeld()) << "the reader never looked at the mount point";
-
-        std::mutex m;
-        std::condition_variable cv;
-        bool answered = false;
-        std::vector<std::string> otherSaw;
-        std::thread other([&] {
-            auto roots = VolumeRoots();
-            std::lock_guard<std::mutex> lock(m);
-            otherSaw = std::move(roots);
-            answered = true;
-            cv.notify_all();
-        });
-        {
-            std::unique_lock<std::mutex> lock(m);
-            EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return answered; }))
-                << "the other caller waited for the held one";
-        }
-        stuck.LetGo();
-        reader.join();
-        other.join();
-        EXPECT_EQ(otherSaw.front(), "/");
-        for (const auto& p : c.listedMeanwhile) EXPECT_TRUE(Lists(otherSaw, p)) << p;
-        for (const auto& p : c.unlistedMeanwhile) EXPECT_FALSE(Lists(otherSaw, p)) << p;
+        Caller other(stuck, c.otherMeetsIt);
+        const auto otherSaw = other.Answer();
+        ASSERT_TRUE(otherSaw) << "the other caller waited for the held one";
+        const auto stuckSaw = reader.Joined();
+        EXPECT_EQ(otherSaw->front(), "/");
+        for (const auto& p : c.listedMeanwhile) EXPECT_TRUE(Lists(*otherSaw, p)) << p;
+        for (const auto& p : c.unlistedMeanwhile) EXPECT_FALSE(Lists(*otherSaw, p)) << p;
         for (const auto& p : c.listedAfter) {
             EXPECT_TRUE(Lists(stuckSaw, p)) << p;
             EXPECT_TRUE(Lists(VolumeRoots(), p)) << p;
+        }
+    }
+}
+
+// A caller gets no list older than the mount table as it was when it asked, while reloads of
+// the list are held on a mount point that does not answer: one that read the table before the
+// mount, and one that took the mount's change signal.
+TEST(FolderItemVolumesTest, NoListIsOlderThanTheTableWhenAsked)
+{
+    if (!testfs::InChild()) return testfs::RunInChild({"unshare", "-m"});
+    testfs::TempDir t;
+    t.Dir("one");
+    const std::string one = t / "one";
+    if (!testfs::MountTmpfs(one)) return testfs::SkipInChild("tmpfs cannot be mounted here");
+    ASSERT_TRUE(Lists(VolumeRoots(), one));
+
+    struct Case {
+        const char* what;
+        bool signalTaken;   // whether a second held reload took the mount's signal
+    };
+    const Case cases[] = {
+        {"a reload read the table before the mount", false},
+        {"another reload took the mount's signal", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string earlier = t / (c.what + std::string(" earlier")), mounted = t / c.what;
+        t.Dir(c.what + std::string(" earlier"));
+        t.Dir(c.what);
+        StuckMountPoint stuck(one);
+        ASSERT_TRUE(testfs::MountTmpfs(earlier));   // sends the first reload on its way
+        Caller first(stuck, true);
+        ASSERT_TRUE(stuck.WaitHeld(1));
+        ASSERT_TRUE(testfs::MountTmpfs(mounted));
+        std::optional<Caller> second;
+        if (c.signalTaken) {
+            second.emplace(stuck, true);
+            ASSERT_TRUE(stuck.WaitHeld(2));
+        }
+        Caller asking(stuck, false);
+        const auto saw = asking.Answer();
+        ASSERT_TRUE(saw) << "the caller waited for a held reload";
+        EXPECT_TRUE(Lists(*saw, earlier));
+        EXPECT_TRUE(Lists(*saw, mounted));
+        // The held reloads, let go, answer the newer list.
+        EXPECT_TRUE(Lists(first.Joined(), mounted));
+        if (second) {
+            EXPECT_TRUE(Lists(second->Joined(), mounted));
         }
     }
 }

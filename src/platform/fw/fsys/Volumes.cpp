@@ -114,6 +114,7 @@ struct VolumeCache {
     std::chrono::steady_clock::time_point nsLooked;
     bool loaded = false;
     std::shared_ptr<const Roots> roots;
+    std::string table;   // the text the kept list was read from
     // Each reading of the table takes the next number; a list is kept only when it comes from
     // a later reading than the kept one's, so a reload that took long never undoes a newer one.
     uint64_t readings = 0, kept = 0;
@@ -127,8 +128,8 @@ VolumeCache& Vols()
     return c;
 }
 
-// The mount table's text from its start. Reading it waits on no file system, and clears the
-// table's change signal.
+// The mount table's text from its start. Reading it waits on no file system; it leaves the
+// table's change signal as it is.
 std::string ReadTable(int fd)
 {
     std::string text;
@@ -161,7 +162,8 @@ std::shared_ptr<const Roots> RootsOf(const std::string& table)
     return read;
 }
 
-// Whether the mount table changed since it was last read: it signals POLLERR|POLLPRI until then.
+// Whether the mount table changed since this was last asked: it signals POLLERR|POLLPRI once
+// for any number of changes, and this takes the signal.
 bool TableChanged(int fd)
 {
     pollfd p{fd, POLLPRI, 0};
@@ -194,9 +196,17 @@ std::shared_ptr<const Roots> CurrentRoots()
             }
         }
         if (c.fd < 0) return RootsOf({});
-        // A caller that comes while another reloads gets the last list.
-        if (c.loaded && !changed) return c.roots;
-        table = ReadTable(c.fd);
+        if (c.loaded && !changed) {
+            // The signal of any change before this call went to a caller that read the table
+            // right after it; while such a reading is still on its mount points, only the
+            // table tells whether the last list is as new as this call. When it is, this
+            // caller gets it without waiting for one held on a mount point that does not answer.
+            if (c.kept == c.readings) return c.roots;
+            table = ReadTable(c.fd);
+            if (table == c.table) return c.roots;
+        } else {
+            table = ReadTable(c.fd);
+        }
         reading = ++c.readings;
     }
     // The mount points are looked at outside the lock: one that does not answer holds up
@@ -205,6 +215,7 @@ std::shared_ptr<const Roots> CurrentRoots()
     std::lock_guard<std::mutex> lock(c.mu);
     if (reading <= c.kept) return c.loaded ? c.roots : roots;
     c.roots = std::move(roots);
+    c.table = std::move(table);
     c.kept = reading;
     c.loaded = true;
     return c.roots;
