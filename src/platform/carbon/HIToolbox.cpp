@@ -21,6 +21,7 @@
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/gui/KeptLooks.h"
 
 namespace carbon {
 
@@ -732,7 +733,7 @@ OSStatus SetWindowToolbar(WindowRef window, HIToolbarRef toolbar)
     host->setProperty(kToolbarProperty, QVariant::fromValue(static_cast<quint32>(toolbar)));
     if (!t) return kNoErr;
     t->host = host;
-    auto* bar = new QToolBar(host);
+    auto* bar = fw::gui::NewToolBar(host);
     bar->setObjectName(fw::gui::ToQ(t->identifier));
     bar->setMovable(false);
     bar->setFloatable(false);

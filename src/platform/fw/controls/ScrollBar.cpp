@@ -2,14 +2,55 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include "platform/fw/gui/KeptLooks.h"
 
 namespace fw {
 
+namespace {
+
+// Each look is drawn once and kept (see KeptLooks.h). A bar under the mouse or held is drawn by
+// the style as it is, with its hovered or pressed part.
+class KeptLookScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (underMouse() || isSliderDown() || QApplication::mouseButtons() != Qt::NoButton) {
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_All;
+        const QString key = QStringLiteral("scrollbar %1..%2 %3 %4 %5 %6 %7 %8")
+                                .arg(opt.minimum)
+                                .arg(opt.maximum)
+                                .arg(opt.sliderPosition)
+                                .arg(opt.pageStep)
+                                .arg(static_cast<uint>(opt.state))
+                                .arg(static_cast<int>(opt.orientation) * 2 + (opt.upsideDown ? 1 : 0))
+                                .arg(static_cast<int>(opt.direction))
+                                .arg(opt.palette.cacheKey());
+        const QPixmap look = gui::KeptLook(
+            *this, key, [&](QPainter& p) { style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this); });
+        QPainter(this).drawPixmap(0, 0, look);
+    }
+};
+
+}   // namespace
+
 ScrollBar::ScrollBar()
 {
-    bar_ = new QScrollBar(Qt::Vertical);
+    bar_ = new KeptLookScrollBar(Qt::Vertical);
     SetWidget(bar_);
     Width = 16;
     bar_->setRange(0, 100);

@@ -17,6 +17,7 @@
 #include "platform/fw/gui/SystemIcons.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/gui/KeptLooks.h"
 
 namespace fw {
 
@@ -154,7 +155,7 @@ void AddToolbarItem(Window& window, const Ref<ToolbarMember>& item)
     QToolBar* bar = WindowToolbar(window);
     window.ChangeBars([&] {
         if (!bar) {
-            bar = new QToolBar(window.host());
+            bar = gui::NewToolBar(window.host());
             bar->setObjectName(QString::fromLatin1(kBarName));
             bar->setMovable(false);
             bar->setFloatable(false);

@@ -1,0 +1,103 @@
+#include "support/GuiFixture.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/gui/KeptLooks.h"
+
+using namespace fw;
+
+namespace {
+
+class KeptLooksTest : public GuiTest {};
+
+// The widget as it shows, its background included.
+QImage Shown(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// Where two images of a size differ by more than rounding, as "x,y", or "" when they agree.
+std::string FirstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return "sizes differ";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                return std::to_string(x) + "," + std::to_string(y);
+        }
+    return "";
+}
+
+}   // namespace
+
+// One bar goes through the states in turn: a look kept for one state must never show for
+// another. Each is compared with what the style draws on a bar of Qt's own.
+TEST_F(KeptLooksTest, AScrollBarShowsWhatTheStyleDrawsForEachState)
+{
+    EmptyWindow w(400, 400);
+    auto bar = Put<ScrollBar>(w, 380, 0, 16, 300);
+    auto* plain = new QScrollBar(Qt::Vertical, w.content());
+    struct Step {
+        const char* name;
+        int width, height, maximum, value, page;
+        bool enabled;
+    } steps[] = {
+        {"at the top", 16, 300, 100, 0, 10, true},
+        {"further down", 16, 300, 100, 40, 10, true},
+        {"at the end", 16, 300, 100, 100, 10, true},
+        {"a larger page", 16, 300, 10, 4, 5, true},
+        {"disabled", 16, 300, 10, 4, 5, false},
+        {"lying across", 300, 16, 100, 30, 10, true},
+        {"across and taller", 300, 20, 100, 30, 10, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        bar->Width = s.width;
+        bar->Height = s.height;
+        bar->Maximum = s.maximum;
+        bar->PageStep = s.page;
+        bar->Value = s.value;
+        bar->Enabled = s.enabled;
+        plain->setOrientation(s.height > s.width ? Qt::Vertical : Qt::Horizontal);
+        plain->resize(s.width, s.height);
+        plain->setRange(0, s.maximum);
+        plain->setPageStep(s.page);
+        plain->setValue(s.value);
+        plain->setEnabled(s.enabled);
+        ASSERT_EQ(bar->widget()->size(), plain->size());
+        EXPECT_EQ(FirstDifference(Shown(*bar->widget()), Shown(*plain)), "");
+    }
+}
+
+// A main window's tool bar draws its background as a tool bar of Qt's own does, before and
+// after the window grows.
+TEST_F(KeptLooksTest, AToolBarShowsWhatTheStyleDraws)
+{
+    for (const int width : {400, 600, 400}) {
+        SCOPED_TRACE(width);
+        QMainWindow kept, plain;
+        QToolBar* ours = gui::NewToolBar(&kept);
+        auto* theirs = new QToolBar(&plain);
+        for (QToolBar* bar : {ours, theirs}) {
+            bar->setMovable(false);
+            bar->setFloatable(false);
+            bar->addAction("Back");
+            bar->addAction("Forward");
+        }
+        kept.addToolBar(ours);
+        plain.addToolBar(theirs);
+        for (QMainWindow* m : {&kept, &plain}) {
+            m->resize(width, 200);
+            m->show();
+        }
+        ASSERT_EQ(ours->size(), theirs->size());
+        EXPECT_EQ(FirstDifference(Shown(*ours), Shown(*theirs)), "");
+    }
+}
