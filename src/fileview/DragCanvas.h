@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -520,6 +521,7 @@ private:
     std::vector<fw::Color> drawnColours_;
     void NoteColours(bool wholeView);
     std::unique_ptr<fw::Timer> frameTimer_;
+    std::chrono::steady_clock::time_point frameDue_;   // when the frame asked for is to come
 
     ItemList mItems;
     FileViewLayout mLayout;

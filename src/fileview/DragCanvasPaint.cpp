@@ -2,6 +2,7 @@
 #include "fileview/DragCanvas.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/Appearance.h"
 #include "core/AppearanceManager.h"
@@ -194,20 +195,39 @@ void DragCanvas::Update()
 }
 
 namespace {
-constexpr int32_t kFrameMs = 16;
+using FrameClock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kFrame{16}, kLongestFrame{250};
+// How late the views' frames came lately. A window's thread that comes late to them is busy
+// (many windows opening at once, a long sort): a frame for each change would be drawn over
+// again before anybody sees it, so the frames are spaced by how late they come, and come
+// back to one a screen refresh as soon as the thread keeps up.
+std::chrono::milliseconds g_framesLate{0};
+
+std::chrono::milliseconds FramePause() { return std::clamp(kFrame + 2 * g_framesLate, kFrame, kLongestFrame); }
+
+void FrameCame(FrameClock::time_point due)
+{
+    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(FrameClock::now() - due);
+    g_framesLate = (g_framesLate + std::clamp(late, std::chrono::milliseconds{0}, kLongestFrame)) / 2;
 }
+}   // namespace
 
 void DragCanvas::RepaintAtNextFrame()
 {
     if (!frameTimer_) {
-        frameTimer_ = std::make_unique<Timer>(Timer::ModeOff, kFrameMs);
+        frameTimer_ = std::make_unique<Timer>(Timer::ModeOff, static_cast<int32_t>(kFrame.count()));
         frameTimer_->Action = [this] {
+            FrameCame(frameDue_);
             if (!ViewUpdates()) return;
             AdjustBars();
             Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
         };
     }
-    // A timer already counting down keeps its time: the burst shares its repaint.
+    // A frame already asked for keeps its time: the burst shares its repaint.
+    if (frameTimer_->Mode() != Timer::ModeOff) return;
+    const auto pause = FramePause();
+    frameDue_ = FrameClock::now() + pause;
+    frameTimer_->Period = static_cast<int32_t>(pause.count());
     frameTimer_->Mode = Timer::ModeSingle;
 }
 
