@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/DesktopKeys.h"
 #include "app/Menu.h"
@@ -157,9 +158,10 @@ void App::Event_Open()
                 AnswerAskedQuit();
                 return;
             }
+            std::optional<fw::Window::ShowingInactive> behind;
+            if (n != front) behind.emplace();
             const fw::Ref<fw::Window> w = Host()->RestoreBrowserWindow(saved[n]);
-            if (n == front) w->Show();
-            else w->ShowWithoutActivating();
+            w->Show();
             shown = n == front ? nullptr : w;
             fw::YieldToEventLoop();
         }

@@ -37,6 +37,7 @@ namespace fw {
 namespace {
 
 std::function<void(Window&)> g_modalHook;
+int g_showingInactive = 0;   // ShowingInactive objects alive (the GUI thread's)
 }   // namespace
 
 using detail::g_windows;
@@ -506,7 +507,8 @@ void Window::ShowInternal()
         // A floating window (a palette, the completion list) shows without taking the
         // keyboard from the window the user is typing in.
         const bool floating = Frame.Stored() == kFrameFloating || Frame.Stored() == kFrameGlobalFloating;
-        const bool inactive = floating || showInactive_;
+        const bool inactive = floating || (g_showingInactive > 0 && Frame.Stored() == kFrameDocument &&
+                                           host_->windowModality() == Qt::NonModal);
         host_->setAttribute(Qt::WA_ShowWithoutActivating, inactive);
         auto* host = static_cast<WindowHost*>(host_);
         QWidget* active = QApplication::activeWindow();
@@ -542,15 +544,8 @@ void Window::Show()
     ShowInternal();
 }
 
-void Window::ShowWithoutActivating()
-{
-    showInactive_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{showInactive_};
-    Show();
-}
+Window::ShowingInactive::ShowingInactive() { ++g_showingInactive; }
+Window::ShowingInactive::~ShowingInactive() { --g_showingInactive; }
 
 // Qt takes a new modality only while the window is hidden: a window shown when it was made
 // (its Visible setting) and then shown modally is hidden for the change and shown again.

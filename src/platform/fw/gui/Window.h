@@ -127,9 +127,16 @@ public:
 
     // Showing and closing.
     void Show();
-    // Shown above the others, leaving the keyboard with the window that has it: the windows
-    // a start brings back behind the front one.
-    void ShowWithoutActivating();
+    // While one lives, the document windows shown (made and shown, or shown) come above the
+    // others but leave the keyboard with the window that has it: the windows a start brings
+    // back behind the front one. Modal windows take it as always.
+    class ShowingInactive {
+    public:
+        ShowingInactive();
+        ~ShowingInactive();
+        ShowingInactive(const ShowingInactive&) = delete;
+        ShowingInactive& operator=(const ShowingInactive&) = delete;
+    };
     void ShowModal();                       // returns when the window closes or hides
     void ShowModalWithin(Window& parent);   // a sheet: modal to the parent window only
     // Modal like ShowModal (or like ShowModalWithin over `parent`), but returns at once: the
@@ -290,7 +297,6 @@ private:
     bool constructed_ = false;
     bool open_ = false;   // between construction and Close
     bool shownOnce_ = false;
-    bool showInactive_ = false;   // the show under way leaves the keyboard where it is
     bool closing_ = false;
     bool mouseCaptured_ = false;
     bool active_ = false;
