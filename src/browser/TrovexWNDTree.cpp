@@ -129,8 +129,10 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
                 // The pane follows on the timer; a read in progress now belongs to an older choice.
                 timerStep_ = BeginNavigation();
                 TakeCurrFolder(look->record, look->name);
+                // The delay counts from the latest choice: while the keys go on, the pane waits.
                 timer1_->Period = period;
                 timer1_->Mode = fw::Timer::ModeSingle;
+                timer1_->Reset();
             });
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "List1.Change");

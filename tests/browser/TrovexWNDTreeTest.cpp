@@ -16,6 +16,7 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Picture.h"
+#include "platform/fw/runtime/Time.h"
 #include "platform/fw/runtime/Timer.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
 #include "prefs/mPreferences.h"
@@ -23,6 +24,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/NoticesHeld.h"
+#include "support/TestHarness.h"
 #include "ViewRows.h"
 
 namespace {
@@ -132,6 +134,34 @@ TEST_F(TrovexWNDTreeTest, KeyboardChoiceListsOnlyTheLastFolderAfterTheDelay)
     EXPECT_EQ(w->PathField()->Text(), disk / "a/b");
     ASSERT_EQ(w->CanvFileList()->ListCount(), 0);
     EXPECT_EQ(w->CanvFileList()->GetFileRef(0)->Name(), "c");
+}
+
+// While the arrow keys go on, the pane waits: each folder chosen by a key starts the delay
+// again, so the folder current when the keys stop is the one listed. Read on the Ticks clock,
+// which the test sets.
+TEST_F(TrovexWNDTreeTest, EachArrowKeyStartsTheDelayAgain)
+{
+    struct TicksAt {
+        int32_t now = 1000;
+        TicksAt()
+        {
+            fw::SetTicksForTesting([this] { return now; });
+        }
+        ~TicksAt() { fw::SetTicksForTesting(nullptr); }
+    } ticks;
+    Expand("a", true);
+    w->Show();
+    tree->SetFocus();
+    tree->ListIndex(Row("a"));
+    for (const char* rel : {"a/b", "a/d", "a/locked"}) {
+        ticks.now += 10;
+        fw::test::KeyPress(*w, Qt::Key_Down);
+        ASSERT_TRUE(TreeSettled(*tree));
+        EXPECT_EQ(Current(), disk / rel);
+        // The clock stands still between keys: only a start at this key reads its time.
+        EXPECT_EQ(w->Timer1()->StartedAt(), ticks.now) << rel;
+    }
+    w->Timer1()->Mode = fw::Timer::ModeOff;
 }
 
 TEST_F(TrovexWNDTreeTest, ChangeWithoutAKeyIsListedOnTheNextTurn)

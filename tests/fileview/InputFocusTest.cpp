@@ -16,6 +16,7 @@
 #include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/pluginkit/MacAliasMBS.h"
+#include "support/EventWait.h"
 #include "support/GuiFixture.h"
 
 using fw::New;
@@ -132,6 +133,18 @@ void CountPaints(DragCanvas& v, Paints& counts)
     v.RowBackGroundPaint = [&counts](Ref<fw::Graphics>, Ref<DragPic> item, int32_t, int32_t) {
         ++counts[item->SortOrder];
     };
+}
+
+// Waits until every row drawn has the look a worker reads of its file and the view has drawn
+// what came in: a look coming in later draws its row again.
+bool LooksIn(const DragCanvas& v)
+{
+    return testsupport::WaitUntil([&] {
+        if (v.UpdatePending()) return false;
+        for (int32_t i = 0; i <= v.ListCount(); ++i)
+            if (v.Item(i)->LookPending()) return false;
+        return true;
+    });
 }
 
 }   // namespace
@@ -272,7 +285,7 @@ TEST_F(InputFocusTest, LargeSelectionsRepaintOnce)
     v.Resized(true);
     v.NoUpdate = false;
     v.SetFocus();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(LooksIn(v));
 
     Paints paints;
     CountPaints(v, paints);
@@ -285,8 +298,10 @@ TEST_F(InputFocusTest, LargeSelectionsRepaintOnce)
     // From the first row to the last: select row 0, scroll to the end, Shift-click the last.
     v.RemoveAllSelections();
     ft::Click(*w, 100, v.Item(0)->y + 5);
-    paints.clear();
     v.ScrollPositionY = v.Item(99999)->y - 100;
+    v.Update();
+    ASSERT_TRUE(LooksIn(v));
+    paints.clear();
     ft::MouseDown(*w, 100, 105, Qt::LeftButton, Qt::ShiftModifier);
     ft::MouseUp(*w, 100, 105);
     QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/Time.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/runtime/Timer.h"
 #include "support/EventWait.h"
@@ -88,6 +89,37 @@ TEST(TimerTest, ChangingModeOrPeriodRestartsTheCountdownAndTheSameValueDoesNot)
         EXPECT_LT(*sameFire, t);
     }
     mode.Mode = fw::Timer::ModeOff;
+}
+
+// Read on the Ticks clock, which the test sets: the timer, a long one, never fires meanwhile.
+TEST(TimerTest, StartedAtIsWhenTheCountdownLastStarted)
+{
+    int32_t now = 100;
+    fw::SetTicksForTesting([&] { return now; });
+    fw::Timer t(fw::Timer::ModeSingle, 100000);
+    EXPECT_EQ(t.StartedAt(), 100);
+    const struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool restarts;
+    } cases[] = {
+        {"the mode it has", [&] { t.Mode = fw::Timer::ModeSingle; }, false},
+        {"the period it has", [&] { t.Period = 100000; }, false},
+        {"a reset", [&] { t.Reset(); }, true},
+        {"another period", [&] { t.Period = 90000; }, true},
+        {"another mode", [&] { t.Mode = fw::Timer::ModeMultiple; }, true},
+        {"off", [&] { t.Mode = fw::Timer::ModeOff; }, false},
+        {"a reset while off", [&] { t.Reset(); }, false},
+        {"on again", [&] { t.Mode = fw::Timer::ModeSingle; }, true},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = t.StartedAt();
+        now += 100;
+        c.act();
+        EXPECT_EQ(t.StartedAt(), c.restarts ? now : before) << c.what;
+    }
+    t.Mode = fw::Timer::ModeOff;
+    fw::SetTicksForTesting(nullptr);
 }
 
 TEST(TimerTest, ASingleShotTimerFiresAgainWhenArmedAgain)

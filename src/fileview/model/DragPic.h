@@ -101,6 +101,8 @@ public:
     bool LookWanted() const;
     // The item's latest look found its file gone.
     bool LookedGone() const { return look_ && look_->look && look_->look->where == Look::Where::Gone; }
+    // The item was drawn and no look of its file is in yet: one coming in draws it again.
+    bool LookPending() const { return look_ && !look_->look; }
     // Reads the look of each of `items` that wants one, in turn on one worker; each is taken
     // in on the window's thread as it comes, and `changed` is called there when it differs
     // from the look the item had.

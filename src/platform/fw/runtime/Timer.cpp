@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/Time.h"
 #include "platform/fw/values/Exceptions.h"
 
 namespace fw {
@@ -61,6 +62,7 @@ void Timer::Restart()
     if (mode_ == ModeOff) return;
     timer_->setInterval(period_);
     timer_->start();
+    startedAt_ = Ticks();
 }
 
 void Timer::Fire()
@@ -72,6 +74,8 @@ void Timer::Fire()
     if (mode_ == ModeSingle) {
         mode_ = ModeOff;
         timer_->stop();
+    } else {
+        startedAt_ = Ticks();   // the next period counts from here
     }
     std::shared_ptr<bool> alive = alive_;
     ++firing_;

@@ -31,6 +31,9 @@ public:
 
     // Starts the period again from now (when the timer is on).
     void Reset();
+    // The Ticks when the current countdown started: at the making, a change of Mode or
+    // Period, a Reset while on, and for a repeating timer each firing.
+    int32_t StartedAt() const { return startedAt_; }
 
     Event<void()> Action;
 
@@ -45,6 +48,7 @@ private:
 
     int32_t mode_ = ModeMultiple;
     int32_t period_ = 1000;
+    int32_t startedAt_ = 0;
     QTimer* timer_ = nullptr;
     int firing_ = 0;   // depth of Action calls in progress
     std::shared_ptr<bool> alive_;
