@@ -1,6 +1,7 @@
 // How the main thread waits for a worker: with input held back or taken, and the test hold
 // that stops the work half-way.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,9 +11,11 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "platform/fw/runtime/EventLoop.h"
 #include "support/EventWait.h"
+#include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 
 namespace {
@@ -131,6 +134,22 @@ TEST(WorkerWait, TheApplicationsEndWaitsForAWorkerStillRunning)
     }
     EXPECT_TRUE(finished->load());
     EXPECT_TRUE(heldByWork.expired());
+}
+
+// Work that comes after other work has ended runs on the worker left from it; the
+// application's end ends the workers left waiting, so none outlives it.
+TEST(WorkerWait, WorkAfterWorkTakesTheWorkerLeftAndTheEndEndsIt)
+{
+    std::vector<pid_t> ran;
+    {
+        TestApp app;
+        for (int i = 0; i < 3; ++i) fw::RunOnWorkerThread([&ran] { ran.push_back(::gettid()); });
+        ASSERT_EQ(ran.size(), 3u);
+        EXPECT_EQ(ran[1], ran[0]);
+        EXPECT_EQ(ran[2], ran[0]);
+        EXPECT_TRUE(testfs::Exists("/proc/self/task/" + std::to_string(ran[0])));
+    }
+    EXPECT_FALSE(testfs::Exists("/proc/self/task/" + std::to_string(ran[0])));
 }
 
 }   // namespace

@@ -13,6 +13,8 @@
 #include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -454,13 +456,21 @@ void KillAllThreads() { Scheduler::Instance().KillAll(); }
 namespace {
 // The worker OS threads. What their work uses (the libraries' statics, ours, the application's
 // state) goes as the program ends, so the application's end waits for them and joins them.
+// A worker that ends its work waits a while for more before it ends: work comes in bursts (a
+// window's reads and looks), and starting a thread costs more than most of it.
 struct Workers {
     std::mutex mu;
-    std::condition_variable ended;
-    int running = 0;                                  // started, their work not yet done
-    std::map<std::thread::id, std::thread> started;   // not yet done, not given up on
-    std::vector<std::thread> done;                    // done, to be joined
+    std::condition_variable ended;                    // no work running, or an idle worker left
+    std::condition_variable queued;                   // work for the idle workers, or they are sent away
+    int running = 0;                                  // handed out, not yet done
+    int idle = 0;                                     // workers waiting for work
+    uint64_t sendings = 0;                            // raised to end the idle workers
+    std::deque<std::function<void()>> waiting;        // work an idle worker takes
+    std::map<std::thread::id, std::thread> started;   // not yet ended, not given up on
+    std::vector<std::thread> done;                    // ended, to be joined
 };
+
+constexpr std::chrono::seconds kIdleWorkerKept{2};
 
 Workers& TheWorkers()
 {
@@ -468,34 +478,56 @@ Workers& TheWorkers()
     return *workers;
 }
 
-// Starts `work` on a worker OS thread. The work counts as done once everything it held is
-// released: a capture's last reference may free what the program's end also frees.
+// The work counts as done once everything it held is released: a capture's last reference may
+// free what the program's end also frees.
+void WorkerLoop(Workers& workers, std::function<void()> run)
+{
+    tOnWorker = true;
+    for (;;) {
+        run();
+        run = nullptr;
+        std::unique_lock<std::mutex> lock(workers.mu);
+        if (--workers.running == 0) workers.ended.notify_all();
+        const uint64_t sending = workers.sendings;
+        ++workers.idle;
+        workers.queued.wait_for(lock, kIdleWorkerKept,
+                                [&] { return !workers.waiting.empty() || workers.sendings != sending; });
+        --workers.idle;
+        if (!workers.waiting.empty()) {
+            run = std::move(workers.waiting.front());
+            workers.waiting.pop_front();
+            continue;
+        }
+        // The worker finds itself among the started ones: it was entered there before its
+        // first work could end.
+        if (auto self = workers.started.find(std::this_thread::get_id()); self != workers.started.end()) {
+            workers.done.push_back(std::move(self->second));
+            workers.started.erase(self);
+        }
+        workers.ended.notify_all();
+        return;
+    }
+}
+
+// Hands `work` to an idle worker OS thread, or starts one for it.
 void LaunchWorker(std::function<void()> work)
 {
     Workers& workers = TheWorkers();
     std::vector<std::thread> join;
     {
-        // The worker finds itself among the started ones: it cannot end its work before it is
-        // entered there.
         std::lock_guard<std::mutex> lock(workers.mu);
-        std::thread worker([work = std::move(work), &workers]() mutable {
-            tOnWorker = true;
-            std::function<void()> run = std::move(work);
-            run();
-            run = nullptr;
-            std::lock_guard<std::mutex> lock(workers.mu);
-            if (auto self = workers.started.find(std::this_thread::get_id()); self != workers.started.end()) {
-                workers.done.push_back(std::move(self->second));
-                workers.started.erase(self);
-            }
-            if (--workers.running == 0) workers.ended.notify_all();
-        });
         ++workers.running;
-        const std::thread::id id = worker.get_id();
-        workers.started.emplace(id, std::move(worker));
+        if (workers.idle > static_cast<int>(workers.waiting.size())) {
+            workers.waiting.push_back(std::move(work));
+            workers.queued.notify_one();
+        } else {
+            std::thread worker([work = std::move(work), &workers]() mutable { WorkerLoop(workers, std::move(work)); });
+            const std::thread::id id = worker.get_id();
+            workers.started.emplace(id, std::move(worker));
+        }
         join.swap(workers.done);
     }
-    // The ones done earlier are at most a moment from their end.
+    // The ones that ended are at most a moment from their end.
     for (std::thread& t : join) t.join();
 }
 }   // namespace
@@ -508,6 +540,10 @@ bool AwaitWorkerThreads(std::chrono::milliseconds patience)
     {
         std::unique_lock<std::mutex> lock(workers.mu);
         all = workers.ended.wait_for(lock, patience, [&workers] { return workers.running == 0; });
+        // The idle ones end at once.
+        ++workers.sendings;
+        workers.queued.notify_all();
+        workers.ended.wait_for(lock, patience, [&workers] { return workers.idle == 0; });
         join.swap(workers.done);
         // One that does not end in time, held by a disk that does not answer, is given up on.
         for (auto& [id, t] : workers.started) t.detach();
