@@ -26,6 +26,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
@@ -651,7 +652,7 @@ TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
     // The changes are reported by the test alone: the folder's own notices would read it again.
     testsupport::NoticesHeld notices;
 
-    // Holds the first look at the folder on each of the first two workers that read it, until let go.
+    // Holds the first look at the folder in each of the first two reads of it, until let go.
     struct Holds {
         std::mutex m;
         std::condition_variable cv;
@@ -672,10 +673,10 @@ TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
     auto holds = std::make_shared<Holds>();
     fw::fsys::SetStatHook([holds, path = dir / "a", window = std::this_thread::get_id()](const std::string& p) {
         if (p != path || std::this_thread::get_id() == window) return;
-        // Per thread, not per thread id: a new worker may get the id of one that ended.
-        static thread_local bool held = false;
-        if (held) return;
-        held = true;
+        // Per piece of work, not per thread: a worker runs one read after another.
+        static thread_local uint64_t heldIn = 0;
+        if (heldIn == fw::WorkerWorkNumber()) return;
+        heldIn = fw::WorkerWorkNumber();
         std::unique_lock<std::mutex> lock(holds->m);
         if (holds->readers >= 2) return;
         const size_t n = holds->readers++;

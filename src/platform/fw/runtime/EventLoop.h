@@ -58,6 +58,11 @@ void RunOnWorkerThread(std::function<void()> work, WorkerWait wait = WorkerWait:
 // program state that the GUI thread uses.
 void StartOnWorkerThread(std::function<void()> work);
 
+// The work the calling worker OS thread runs, numbered from 1 across the workers (0 off a
+// worker): a worker runs one piece of work after another, so a test that holds the first read
+// of each piece tells them apart by this, not by the thread.
+uint64_t WorkerWorkNumber();
+
 // Waits until every worker OS thread started by the two above has ended, at most `patience`:
 // True when they all did. The application object's end calls it, so that no worker runs on
 // while the program's and the libraries' statics go; one held by a disk that does not answer

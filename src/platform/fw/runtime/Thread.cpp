@@ -472,6 +472,9 @@ struct Workers {
 
 constexpr std::chrono::seconds kIdleWorkerKept{2};
 
+std::atomic<uint64_t> gWorkNumbers{0};
+thread_local uint64_t tWorkNumber = 0;
+
 Workers& TheWorkers()
 {
     static auto* workers = new Workers;   // a worker given up on may end during static destruction
@@ -484,6 +487,7 @@ void WorkerLoop(Workers& workers, std::function<void()> run)
 {
     tOnWorker = true;
     for (;;) {
+        tWorkNumber = ++gWorkNumbers;
         run();
         run = nullptr;
         std::unique_lock<std::mutex> lock(workers.mu);
@@ -531,6 +535,8 @@ void LaunchWorker(std::function<void()> work)
     for (std::thread& t : join) t.join();
 }
 }   // namespace
+
+uint64_t WorkerWorkNumber() { return tWorkNumber; }
 
 bool AwaitWorkerThreads(std::chrono::milliseconds patience)
 {
