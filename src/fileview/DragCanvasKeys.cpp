@@ -103,9 +103,13 @@ bool DragCanvas::SelectKeyTarget(int32_t index, char key)
 {
     auto target = Item(index);
     if (!target) return false;
+    const uint64_t chosen = ++keyTargets_;
     auto file = InputFileOf(*target, true);
+    // Keys and clicks went on during the look: a newer key's target, or a view that no longer
+    // shows this one, leaves the selection as it is now.
+    if (chosen != keyTargets_ || Item(target->SortOrder) != target) return true;
     if (!file) {
-        RemoveFile(index);
+        RemoveFile(target->SortOrder);
         return true;
     }
     Change(file);

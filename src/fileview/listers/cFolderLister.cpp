@@ -658,3 +658,10 @@ int32_t cFolderLister::FindRevItem(int32_t startRow, const Ref<FolderItem>& fold
         if (FileCommands::EqualMBS(folder, GetFileRef(i))) return i;
     return -1;
 }
+
+int32_t cFolderLister::FindRevItem(int32_t startRow, uint64_t device, uint64_t inode) const
+{
+    for (int32_t i = std::min(startRow, ListCount()); i >= 0; --i)
+        if (IdentityOf(*mPics[i]) == FolderKey{device, inode}) return i;
+    return -1;
+}

@@ -92,6 +92,8 @@ public:
     bool ReadingUpTo(uint64_t number) const;
     // The nearest row at or above startRow that shows the folder; -1 when none does.
     int32_t FindRevItem(int32_t startRow, const fw::Ref<fw::FolderItem>& folder);
+    // The same by the identity (device, inode) each row's folder was listed with: reads nothing.
+    int32_t FindRevItem(int32_t startRow, uint64_t device, uint64_t inode) const;
     // As ExpandParents, but the folder's own row is only marked expanded, not listed, and
     // the tree is not redrawn. Answers the folder's row when a row shows that path already,
     // else -1 (the row is selected and marked when the path's reads came in).
