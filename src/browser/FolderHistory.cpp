@@ -31,11 +31,17 @@ void FolderHistory::Drop(Entries& entries, int32_t index)
 
 void FolderHistory::Visit(Entries& entries, int32_t& position, const fw::Ref<fw::FolderItem>& folder)
 {
-    while (entries.Count() > position) Drop(entries, entries.Ubound());
     auto record = FileCommands::CreateAliasRecord(folder);
+    const uint64_t device = record ? folder->DeviceNumber() : 0;
+    const uint64_t inode = record ? folder->InodeNumber() : 0;
+    Visit(entries, position, folder, std::move(record), device, inode);
+}
+
+void FolderHistory::Visit(Entries& entries, int32_t& position, const fw::Ref<fw::FolderItem>& folder,
+                          fw::Ref<pluginkit::MacAliasMBS> record, uint64_t device, uint64_t inode)
+{
+    while (entries.Count() > position) Drop(entries, entries.Ubound());
     if (!record) return;
-    const uint64_t device = folder->DeviceNumber();
-    const uint64_t inode = folder->InodeNumber();
     // With every entry's identity known, a folder none of them holds needs no scan.
     const bool allKnown = identities_.size() == static_cast<size_t>(entries.Count());
     if (!allKnown || counts_.count({device, inode})) {

@@ -23,6 +23,9 @@ public:
     // Records a visit of `folder`: the entries after `position` go, an earlier entry of the same
     // folder is dropped, the folder is appended and `position` is its place (from 1).
     void Visit(Entries& entries, int32_t& position, const fw::Ref<fw::FolderItem>& folder);
+    // The same with the folder's record and identity already read.
+    void Visit(Entries& entries, int32_t& position, const fw::Ref<fw::FolderItem>& folder,
+               fw::Ref<pluginkit::MacAliasMBS> record, uint64_t device, uint64_t inode);
     // Whether entries[index] leads to `folder`, whose identity is (device, inode).
     bool Same(const Entries& entries, int32_t index, const fw::Ref<fw::FolderItem>& folder, uint64_t device,
               uint64_t inode) const;

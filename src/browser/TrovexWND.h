@@ -22,6 +22,8 @@
 #include "host/BrowserHost.h"
 #include "prefs/TransportableItem.h"
 
+struct FolderLook;
+
 namespace fw {
 class Canvas;
 class DragItem;
@@ -130,6 +132,8 @@ public:
     fw::Ref<fw::Timer> UpdateFiles() const { return updateFiles_; }
 
     // ---- Methods ----
+    // Shows `show` in a tree rooted at `root`; nil (or a folder that is not there) for either
+    // stands for the Desktop, whose place home takes. Read on a worker.
     void GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
     void Reload();
     void SetCurrFolder(fw::Ref<fw::FolderItem> folder);
@@ -365,11 +369,14 @@ protected:
 
     // Navigation and history (TrovexWNDNavigation.cpp).
     void SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow, bool addToHistory);
+    // The same with the folder as a worker looked at it: nothing of it is read here.
+    void SetCurrFolder(const FolderLook& look, bool updateWindow, bool addToHistory);
     void GoBack(int32_t steps);
     void GoUp();
     void GoForward(int32_t steps);
     void OpenItem(fw::Ref<fw::FolderItem> application, bool unused);
     void AddFileToHistory(fw::Ref<fw::FolderItem> folder);
+    void AddFileToHistory(const FolderLook& look);
     fw::Array<fw::Ref<pluginkit::MacAliasMBS>> HistoryList;
     // Whether the history holds an entry before or after the current one: Go's Back and
     // Forward and the toolbar's items of the same names follow these.
@@ -460,7 +467,13 @@ private:
     // Home's tree (`show` opened under `root`) and its current folder, made before the pane
     // reads: answers the folder the pane is to list.
     fw::Ref<fw::FolderItem> OpenHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
+    // What going home reads of the disk (any thread), and the opening made from it.
+    struct HomeLook;
+    static HomeLook LookAtHome(const fw::Ref<fw::FolderItem>& show, const fw::Ref<fw::FolderItem>& root);
+    fw::Ref<fw::FolderItem> OpenHome(const HomeLook& look, const fw::Ref<fw::FolderItem>& root);
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
+    // Whether the current folder is the one of that identity, as its record was made: reads nothing.
+    bool IsCurrentFolder(uint64_t device, uint64_t inode) const;
     // Each navigation takes the next step number. The pane's read lets the user start another
     // navigation; a step that finds a newer one begun when its read ends leaves the tree, the
     // path field, the tab and the history to that one.

@@ -92,8 +92,8 @@ bool TrovexWND::_subRecentFiles_Action(int32_t index)
 
 bool TrovexWND::_GoHome_Action()
 {
-    const fw::Ref<fw::FolderItem> desktop = fw::SpecialFolder::Desktop();
-    GoHome(desktop, desktop);
+    // The Desktop, looked for on the worker that looks at home.
+    GoHome(nullptr, nullptr);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -49,15 +50,28 @@ bool TrovexWND::IsDesktopFolder(const fw::Ref<fw::FolderItem>& folder)
     return FileCommands::EqualMBS(folder, fw::SpecialFolder::Desktop());
 }
 
+bool TrovexWND::IsCurrentFolder(uint64_t device, uint64_t inode) const
+{
+    uint64_t currentDevice = 0, currentInode = 0;
+    return CurrFolder && CurrFolder->RecordedIdentity(currentDevice, currentInode) && currentDevice == device &&
+           currentInode == inode;
+}
+
 fw::Ref<fw::FolderItem> TrovexWND::ResolvedCurrFolder() const { return FileCommands::ResolveAlias(CurrFolder); }
 
 void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder) { SetCurrFolder(folder, true, true); }
 
 void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow, bool addToHistory)
 {
+    SetCurrFolder(FolderLook::Read(folder), updateWindow, addToHistory);
+}
+
+void TrovexWND::SetCurrFolder(const FolderLook& look, bool updateWindow, bool addToHistory)
+{
     fw::AutoWaitCursorOff cursor;
-    if (!FileCommands::FileIsOK(folder)) return;
-    TakeCurrFolder(FileCommands::CreateAliasRecord(folder), folder->DisplayName());
+    if (!look.exists) return;
+    const fw::Ref<fw::FolderItem>& folder = look.folder;
+    TakeCurrFolder(look.record, look.name);
     if (updateWindow) {
         if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
         auto bar = TabBar();
@@ -70,7 +84,7 @@ void TrovexWND::SetCurrFolder(fw::Ref<fw::FolderItem> folder, bool updateWindow,
         if (FilterWindowVisible && !DontRemoveFilterColumnFiles && pFilterFolder) pFilterFolder->Clear();
     }
     FollowCurrFolder(folder);
-    if (addToHistory) AddFileToHistory(folder);
+    if (addToHistory) AddFileToHistory(look);
 }
 
 void TrovexWND::TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name)
@@ -80,10 +94,13 @@ void TrovexWND::TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std
     DesktopTitle = name;
 }
 
-void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder)
+void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder) { AddFileToHistory(FolderLook::Read(folder)); }
+
+void TrovexWND::AddFileToHistory(const FolderLook& look)
 {
-    if (FileCommands::IsVolume(folder)) return;
-    history_.Visit(HistoryList, HistoryListPos, folder);
+    if (look.volume) return;
+    // The entry is a record of its own: resolving the current folder's updates only that one.
+    history_.Visit(HistoryList, HistoryListPos, look.folder, RecordCopy(look.record), look.device, look.inode);
     SyncHistoryItems();
 }
 
@@ -146,19 +163,33 @@ void TrovexWND::GoForward(int32_t)
 void TrovexWND::GoUp()
 {
     fw::AutoWaitCursorOff cursor;
-    auto current = ResolvedCurrFolder();
-    if (!FileCommands::FileIsOK(current)) return;
-    auto parent = current->Parent();
-    if (!FileCommands::FileIsOK(parent)) {
+    // The current folder and the one above it are looked at on a worker: the disk may not
+    // answer. A navigation begun meanwhile leaves this one.
+    struct Up {
+        bool current = false;
+        FolderLook parent;
+    };
+    const uint64_t before = navigationStep_;
+    const Up up = ReadOnWorker<Up>([record = RecordCopy(CurrFolder)] {
+        Up answer;
+        const auto current = FileCommands::ResolveAlias(record);
+        if (!FileCommands::FileIsOK(current)) return answer;
+        answer.current = true;
+        answer.parent = FolderLook::Read(current->Parent());
+        return answer;
+    });
+    if (Destroying() || navigationStep_ != before || !up.current) return;
+    if (!up.parent.exists) {
         fw::Beep();
         return;
     }
+    const auto& parent = up.parent.folder;
     const uint64_t step = BeginNavigation();
-    SetCurrFolder(parent, true, true);
+    SetCurrFolder(up.parent, true, true);
     if (!ListInPane(step, parent)) return;
     auto tree = List1();
     if (tree) {
-        const int32_t row = tree->FindRevItem(tree->ListIndex(), parent);
+        const int32_t row = tree->FindRevItem(tree->ListIndex(), up.parent.device, up.parent.inode);
         // A tree that no longer shows the folder above its selection (collapsed meanwhile)
         // is opened down to it, so that it shows the folder the pane lists.
         if (row < 0) {
@@ -172,13 +203,42 @@ void TrovexWND::GoUp()
     }
 }
 
+struct TrovexWND::HomeLook {
+    bool desktopRoot = false;
+    bool headed = false;   // the tree's heading names `heading`
+    std::string heading;
+    FolderLook target;
+};
+
+TrovexWND::HomeLook TrovexWND::LookAtHome(const fw::Ref<fw::FolderItem>& show, const fw::Ref<fw::FolderItem>& root)
+{
+    HomeLook look;
+    look.desktopRoot = IsDesktopFolder(root);
+    if (const auto heading = look.desktopRoot ? fw::SpecialFolder::Desktop() : root) {
+        look.headed = true;
+        look.heading = heading->DisplayName();
+    }
+    // The Desktop stands for the tree's top level (volumes, then the Trash), with the home
+    // folder shown in its place; a home that is gone shows "/".
+    look.target = FolderLook::Read(look.desktopRoot ? (IsDesktopFolder(show) ? HomeOrRoot() : show) : root);
+    return look;
+}
+
 void TrovexWND::GoHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root)
 {
     const uint64_t step = BeginNavigation();
-    ListInPane(step, OpenHome(std::move(show), std::move(root)));
+    // Home is looked at on a worker: its disk may not answer, and the window goes on meanwhile.
+    const auto look = ReadOnWorker<HomeLook>([show, root] { return LookAtHome(show, root); });
+    if (Destroying() || Superseded(step)) return;
+    ListInPane(step, OpenHome(look, root));
 }
 
 fw::Ref<fw::FolderItem> TrovexWND::OpenHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root)
+{
+    return OpenHome(LookAtHome(show, root), root);
+}
+
+fw::Ref<fw::FolderItem> TrovexWND::OpenHome(const HomeLook& look, const fw::Ref<fw::FolderItem>& root)
 {
     auto tree = List1();
     if (auto pane = CanvFileList()) pane->DeleteAllFiles();
@@ -186,13 +246,10 @@ fw::Ref<fw::FolderItem> TrovexWND::OpenHome(fw::Ref<fw::FolderItem> show, fw::Re
         tree->NoUpdate = true;
         tree->DeleteAllFiles();
     }
-    const bool desktopRoot = IsDesktopFolder(root);
-    auto heading = desktopRoot ? fw::SpecialFolder::Desktop() : root;
-    if (tree && heading && tree->Heading.Count() > 0) tree->Heading[0] = heading->DisplayName();
+    const bool desktopRoot = look.desktopRoot;
+    if (tree && look.headed && tree->Heading.Count() > 0) tree->Heading[0] = look.heading;
 
-    // The Desktop stands for the tree's top level (volumes, then the Trash), with the home
-    // folder shown in its place; a home that is gone shows "/".
-    auto target = desktopRoot ? (IsDesktopFolder(show) ? HomeOrRoot() : show) : root;
+    const auto& target = look.target.folder;
     if (tree) {
         // Read on a worker; the opening below waits for the roots.
         if (desktopRoot) tree->ListSpecialFolder();
@@ -201,7 +258,7 @@ fw::Ref<fw::FolderItem> TrovexWND::OpenHome(fw::Ref<fw::FolderItem> show, fw::Re
     }
     // The window names where it goes and shows its tree while the pane reads, as the other
     // navigations do.
-    SetCurrFolder(target);
+    SetCurrFolder(look.target, true, true);
     if (tree) {
         tree->NoUpdate = false;
         if (tree->Width > 25) tree->Update();

@@ -12,6 +12,7 @@
 #include "fs/AppleEventMaster.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/values/Base64.h"
@@ -112,10 +113,13 @@ void TrovexWND::CanvFileList_Change(fw::Ref<fw::FolderItem> file)
 void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem> folder)
 {
     if (auto timer = EditCellTimer()) timer->Mode = fw::Timer::ModeOff;
-    if (!FileCommands::FileIsOK(folder)) return;
+    // Looked at on a worker, as the pane's read was; a navigation begun meanwhile is newer.
+    const uint64_t before = navigationStep_;
+    const auto look = ReadOnWorker<FolderLook>([folder] { return FolderLook::Read(folder); });
+    if (Destroying() || navigationStep_ != before || !look.exists) return;
     BeginNavigation();
     if (auto tree = List1()) tree->ExpandParents(folder);
-    SetCurrFolder(folder);
+    SetCurrFolder(look, true, true);
 }
 
 void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem> folder)

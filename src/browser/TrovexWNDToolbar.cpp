@@ -18,7 +18,6 @@
 #include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/ResourceFork.h"
-#include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Menu.h"
@@ -172,7 +171,7 @@ void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
     const std::string name = ItemName(identifier);
     const auto is = [&name](const char* item) { return fw::EqualsCI(name, item); };
     if (is("mainbar.goback")) GoBack(0);
-    else if (is("mainbar.home")) GoHome(fw::SpecialFolder::Desktop(), fw::SpecialFolder::Desktop());
+    else if (is("mainbar.home")) GoHome(nullptr, nullptr);
     else if (is("mainbar.goup")) GoUp();
     else if (is("mainbar.forward")) GoForward(0);
     else if (is("mainbar.reload")) Reload();

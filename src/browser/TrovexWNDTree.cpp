@@ -14,6 +14,7 @@
 #include "fileview/model/FileColumns.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/fsys/Stat.h"
@@ -35,16 +36,6 @@ constexpr int32_t kKeyboardDelayMs = 300;
 constexpr int32_t kIndent = 15;
 constexpr int32_t kTriangleHeight = 12;
 
-// A link stands for the folder it leads to, looked up again in its own folder.
-fw::Ref<fw::FolderItem> Followed(fw::Ref<fw::FolderItem> folder)
-{
-    if (folder && folder->Alias()) {
-        auto parent = folder->Parent();
-        folder = parent ? parent->Child(folder->Name()) : nullptr;
-    }
-    return folder;
-}
-
 bool IsCurrent(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<fw::FolderItem>& current)
 {
     return current && FileCommands::EqualMBS(folder, current);
@@ -65,13 +56,15 @@ bool TrovexWND::List1_FileClicked(fw::Ref<fw::FolderItem> folder)
 {
     try {
         auto tree = List1();
-        if (FileCommands::FileIsOK(folder) && !IsCurrent(folder, ResolvedCurrFolder())) {
-            folder = Followed(folder);
-            if (FileCommands::FileIsOK(folder)) {
-                const uint64_t step = BeginNavigation();
-                SetCurrFolder(folder, true, true);
-                if (!ListInPane(step, folder)) return true;
-            }
+        // The folder is looked at on a worker: it may be on a disk that does not answer, and the
+        // window goes on meanwhile. A navigation begun meanwhile is the newer one and stays.
+        const uint64_t before = navigationStep_;
+        const auto look = ReadOnWorker<FolderLook>([folder] { return FolderLook::Read(folder, /*followLink=*/true); });
+        if (Destroying() || navigationStep_ != before) return true;
+        if (look.exists && !IsCurrentFolder(look.device, look.inode)) {
+            const uint64_t step = BeginNavigation();
+            SetCurrFolder(look, true, true);
+            if (!ListInPane(step, look.folder)) return true;
         }
         if (tree && mPreferences::SingleClickBrowsing && !fw::Keyboard::ShiftKey()) {
             const int32_t clicked = tree->ListIndex();
@@ -122,10 +115,7 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
             },
             [this, look, choice, step, period] {
                 if (choice != treeChoice_ || Superseded(step) || !look->record) return;
-                uint64_t device = 0, inode = 0;
-                if (CurrFolder && CurrFolder->RecordedIdentity(device, inode) && device == look->st.dev &&
-                    inode == look->st.ino)
-                    return;   // the current folder already
+                if (IsCurrentFolder(look->st.dev, look->st.ino)) return;
                 // The pane follows on the timer; a read in progress now belongs to an older choice.
                 timerStep_ = BeginNavigation();
                 TakeCurrFolder(look->record, look->name);
@@ -141,12 +131,15 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
 
 void TrovexWND::Timer1_Action()
 {
-    // The folder may have gone since it was chosen: then there is nothing to list.
-    auto folder = Followed(ResolvedCurrFolder());
     // A navigation begun since the choice has shown its own folder.
-    if (!FileCommands::FileIsOK(folder) || Superseded(timerStep_)) return;
-    SetCurrFolder(folder, true, true);
-    ListInPane(timerStep_, folder);
+    const uint64_t step = timerStep_;
+    if (Superseded(step)) return;
+    // The folder may have gone since it was chosen: then there is nothing to list. It is looked
+    // for on a worker, as the choice was.
+    const auto look = FolderLook::OfRecord(CurrFolder, /*followLink=*/true);
+    if (Destroying() || Superseded(step) || !look.exists) return;
+    SetCurrFolder(look, true, true);
+    ListInPane(step, look.folder);
 }
 
 void TrovexWND::List1_ExpandRow(int32_t row)
@@ -206,7 +199,7 @@ bool TrovexWND::List1_MouseDown(int32_t index, fw::Ref<DragPic> item, int32_t x,
     auto volume = fw::FolderItem::FromPath(record->RecordedPath());
     if (tree->Expanded(index)) tree->Expanded(index, false);
     const bool wentHome = tree->Selected(index);
-    if (wentHome) GoHome(fw::SpecialFolder::Desktop(), fw::SpecialFolder::Desktop());
+    if (wentHome) GoHome(nullptr, nullptr);
     if (pluginkit::UnMountVolumeMBS(volume, false) == 0) {
         // Going home reads the roots again, maybe from before the volume went: they are read
         // once more. Else the volume's row goes, wherever it is now.
@@ -282,7 +275,10 @@ void TrovexWND::List1_FileDroppingDone()
 
 void TrovexWND::List1_GoUpDir(fw::Ref<fw::FolderItem> folder)
 {
-    if (FileCommands::FileIsOK(folder)) GoUp();
+    // The row's folder is looked at on a worker, as going up looks at the folders above it.
+    const uint64_t before = navigationStep_;
+    const bool there = ReadOnWorker<bool>([folder] { return FileCommands::FileIsOK(folder); });
+    if (!Destroying() && navigationStep_ == before && there) GoUp();
 }
 
 void TrovexWND::List1_OpenTab(fw::Ref<fw::FolderItem> folder) { CreateNewTab(folder, true); }

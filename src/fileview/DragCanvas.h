@@ -481,9 +481,13 @@ protected:
     void Closing() override { Event_Close(); }
 
     // The file a click or a key acts on: the item's file where it is now; with `checked`, nil
-    // when it is not there (the item then goes). A view whose reads tell it when its files go
-    // answers without looking at the disk.
+    // when it is not there (the item then goes), looked at on a worker while the window's
+    // events, input included, go on. A view whose reads tell it when its files go answers
+    // without looking at the disk.
     virtual fw::Ref<fw::FolderItem> InputFileOf(DragPic& item, bool checked);
+    // The keys that chose a target, counted: a key whose target's look ends after a newer key's
+    // leaves the selection to that one.
+    uint64_t keyTargets_ = 0;
 
     fw::Ref<DragPic> LastDraggedOverDp;
     fw::Ref<DragPic> LastClickedDp;

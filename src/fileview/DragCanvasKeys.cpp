@@ -103,9 +103,17 @@ bool DragCanvas::SelectKeyTarget(int32_t index, char key)
 {
     auto target = Item(index);
     if (!target) return false;
+    const uint64_t chosen = ++keyTargets_;
+    const auto record = target->GetNativeFileRecord();
     auto file = InputFileOf(*target, true);
+    // Keys and clicks went on during the look: a newer key's target, or a view that no longer
+    // shows this one, leaves the selection as it is now. Rows that came or went above it moved
+    // its file to another cell, its record with it.
+    if (chosen != keyTargets_) return true;
+    if (record) target = Item(RowOf(record, target->SortOrder));
+    if (!target || Item(target->SortOrder) != target) return true;
     if (!file) {
-        RemoveFile(index);
+        RemoveFile(target->SortOrder);
         return true;
     }
     Change(file);

@@ -12,6 +12,7 @@
 #include "fileview/input/WalkYield.h"
 #include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/Time.h"
@@ -37,7 +38,8 @@ Ref<FolderItem> FileOf(DragPic& item)
 Ref<FolderItem> DragCanvas::InputFileOf(DragPic& item, bool checked)
 {
     auto file = FileOf(item);
-    return !checked || FileCommands::FileIsOK(file) ? file : nullptr;
+    if (!checked || !file) return file;
+    return ReadOnWorker<bool>([file] { return FileCommands::FileIsOK(file); }) ? file : nullptr;
 }
 
 bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)

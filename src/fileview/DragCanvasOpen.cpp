@@ -8,8 +8,10 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/model/FileColumns.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Window.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
@@ -41,7 +43,38 @@ void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
     try {
         HideEditableCell();
         lastClickTicks = 0;
-        if (!FileCommands::FileIsOK(item)) {
+        // A handler run during the look may close the window and let go of the view.
+        const std::shared_ptr<RectControl> keep = weak_from_this().lock();
+        // The item is looked at on a worker: its disk may not answer, and the window goes on
+        // meanwhile.
+        struct Open {
+            bool exists = false;
+            Ref<FolderItem> file;   // a link followed
+            bool dangling = false, loops = false;
+            bool directory = false, package = false;
+        };
+        const Open open = ReadOnWorker<Open>([item] {
+            Open answer;
+            answer.exists = FileCommands::FileIsOK(item);
+            if (!answer.exists) return answer;
+            Ref<FolderItem> file = item;
+            if (file->Alias()) {
+                auto parent = file->Parent();
+                file = parent ? parent->Child(file->Name()) : nullptr;
+                // A link that leads nowhere (dangling, or a loop) comes back as a link.
+                if (!FileCommands::FileIsOK(file) || file->Alias()) {
+                    answer.dangling = true;
+                    answer.loops = fsys::StatPath(item->NativePath(), true).err == ELOOP;
+                    return answer;
+                }
+            }
+            answer.file = file;
+            answer.directory = file->Directory();
+            answer.package = answer.directory && FileCommands::IsPackage(file);
+            return answer;
+        });
+        if (Window() && Window()->Destroying()) return;
+        if (!open.exists) {
             // Only the row of that very file goes; when none shows it, nothing does.
             if (!item) return;
             for (int32_t i = 0; i <= ListCount(); ++i) {
@@ -51,22 +84,15 @@ void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
             }
             return;
         }
-
-        Ref<FolderItem> file = item;
-        if (file->Alias()) {
-            auto parent = file->Parent();
-            file = parent ? parent->Child(file->Name()) : nullptr;
-            // A link that leads nowhere (dangling, or a loop) comes back as a link.
-            if (!FileCommands::FileIsOK(file) || file->Alias()) {
-                const bool loops = fsys::StatPath(item->NativePath(), true).err == ELOOP;
-                MsgBox(Replace(loops ? Localization::kAliasLoops() : Localization::kAliasOriginalNotFound(), "^0",
-                               item->DisplayName()));
-                return;
-            }
+        if (open.dangling) {
+            MsgBox(Replace(open.loops ? Localization::kAliasLoops() : Localization::kAliasOriginalNotFound(), "^0",
+                           item->DisplayName()));
+            return;
         }
 
-        if (file->Directory()) {
-            if (FileCommands::IsPackage(file) && !MGlobals::HidePackageContents) {
+        const Ref<FolderItem>& file = open.file;
+        if (open.directory) {
+            if (open.package && !MGlobals::HidePackageContents) {
                 FileCommands::LaunchApp(file);
                 return;
             }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BrowserWorld.h"
+#include "PaintCount.h"
 #include "ViewRows.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
@@ -33,20 +34,6 @@ protected:
         BrowserWorld::SetUp();
         mPreferences::SelectExpanded = false;
         mPreferences::SingleClickBrowsing = false;
-    }
-};
-
-// Counts the paint events a widget gets.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int painted = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++painted;
-        return false;
     }
 };
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "platform/fw/gui/Application.h"
 #include "support/GuiFixture.h"
 #include "support/ReadsDone.h"
+#include "support/StatWatch.h"
 
 using fw::New;
 using fw::Ref;
@@ -219,6 +226,82 @@ TEST_F(InputKeysTest, ChangeComesFirstScrollingAndVanishedTargets)
     EXPECT_EQ(v.ListCount(), 198);
     EXPECT_EQ(v.FindFileInList(0, many.Item("n1029")), 29);
     EXPECT_TRUE(v.IsConsistent());
+}
+
+// A key's target is looked at on a worker while the window's events go on. Rows that come or go
+// above it meanwhile move its file to another cell: the key still selects that file, or, found
+// gone, drops that file's row and leaves the selection.
+TEST_F(InputKeysTest, AKeysTargetStaysItsFileWhenRowsMoveDuringItsLook)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DragCanvas&)> meanwhile;
+        Names selected;
+        Names events;
+        bool targetShown;
+    };
+    const Case cases[] = {
+        {"a row above goes",
+         [&](DragCanvas& v) {
+             ASSERT_EQ(::unlink((dir / "f10").c_str()), 0);
+             v.RemoveFile(1);
+         },
+         {"f14"},
+         {"hide", "change:f14"},
+         true},
+        {"a row comes above",
+         [&](DragCanvas& v) {
+             dir.File("e0", "x");
+             v.InsertFile(dir.Item("e0"), 1, 0);
+         },
+         {"f14"},
+         {"hide", "change:f14"},
+         true},
+        {"the target goes, and a row above",
+         [&](DragCanvas& v) {
+             for (const char* name : {"f14", "f10"}) ASSERT_EQ(::unlink((dir / name).c_str()), 0);
+             v.RemoveFile(1);
+         },
+         {"f13"},
+         {"hide"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"f10", "f14"}) dir.File(name, "x");
+        ::unlink((dir / "e0").c_str());
+        log.clear();
+        auto w = Pane(0);
+        auto& v = *w->View;
+        // Nothing is drawn: a drawn row's look is read on a worker too, and would be held in
+        // place of the key's.
+        v.NoUpdate = true;
+        w->Select({"f13"}, true);
+        bool acted = false;
+        {
+            testsupport::StatWatch watch(dir / "f14");
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (acted || !watch.Holding()) return;
+                acted = true;
+                poll.stop();
+                c.meanwhile(v);
+                watch.LetGo();
+            });
+            poll.start(1);
+            EXPECT_TRUE(v.DoKeyDown(K(Keys::Down)));
+        }
+        EXPECT_TRUE(acted) << "the target was not looked at on a worker";
+        EXPECT_EQ(inputtest::Selection(v), c.selected);
+        EXPECT_EQ(log, c.events);
+        Names rows;
+        for (int32_t i = 0; i <= v.ListCount(); ++i) rows.push_back(v.List(i));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "f14"), c.targetShown ? 1 : 0) << ::testing::PrintToString(rows);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "f15"), 1) << ::testing::PrintToString(rows);
+        EXPECT_TRUE(v.IsConsistent());
+        v.NoUpdate = false;
+        w->Close();
+    }
 }
 
 // An empty view uses up every key and only hides the rename field.

@@ -1005,6 +1005,56 @@ TEST_F(TreeTest, ExpandParentsFindsAFolderMadeSinceItsFolderWasListed)
     }
 }
 
+// A path opening that waits for a folder's read ends where the user moved on to another row.
+// Rows that come or go above the selected one meanwhile move it to another cell of the view,
+// which is not the user moving on: the opening still opens and selects its folder.
+TEST_F(TreeTest, ExpandParentsSelectsTheFolderWhenRowsAboveTheSelectionMove)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::string selected;
+    };
+    const Case cases[] = {
+        {"a row above goes",
+         [&] {
+             // As a row is dropped once its folder is found gone.
+             const int32_t gone = Row("0a");
+             ASSERT_EQ(::rmdir((dir / "0a").c_str()), 0);
+             tree.RemoveFile(gone);
+         },
+         "c"},
+        {"a row comes above",
+         [&] {
+             Dirs(dir, "0b");
+             tree.InsertFile(dir.Item("0b"), Row("b"), 2);
+         },
+         "c"},
+        {"another row is selected", [&] { tree.ListIndex(Row("0a")); }, "0a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* d : {"0a", "b", "c/x"}) Dirs(dir, d);
+        std::filesystem::remove_all(dir / "0b");
+        Root();
+        Expand(0);
+        tree.ListIndex(Row("b"));
+        // Only the test changes the rows: the folders' own notices are held back.
+        testsupport::NoticesHeld notices;
+        {
+            testsupport::StatWatch watch(dir / "c");
+            tree.ExpandParents(dir.Item("c"));
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); })) << "the folder was not read";
+            c.meanwhile();
+            watch.LetGo();
+        }
+        EXPECT_TRUE(testsupport::ReadsDone(tree));
+        EXPECT_EQ(tree.ListIndex(), Row(c.selected)) << ::testing::PrintToString(Rows());
+        EXPECT_NE(Row("c/x"), -1) << "the folder's row was not opened";
+        ExpectPlaced();
+    }
+}
+
 // The variant that only marks the folder's row expanded, without listing below it. The row
 // is answered when a row shows the folder already; else it is selected when the reads came in.
 TEST_F(TreeTest, ExpandParentsAndSelectFolderLeavesTheFolderUnlisted)

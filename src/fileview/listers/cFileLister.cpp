@@ -14,6 +14,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
+#include "fs/FolderLook.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "platform/fw/gui/Application.h"
@@ -191,17 +192,40 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
 
     int32_t status = carbon::noErr;
     int32_t entriesRead = 0;
-    const bool usable = FileCommands::FileIsOK(folder);
-    if (usable) {
+    // The folder is looked at on a worker before it is read: the disk may not answer, and the
+    // window goes on meanwhile, showing the emptied view with its wheel.
+    struct Head {
+        bool usable = false, refMade = false;
+        carbon::FSRef ref{};
+        Ref<pluginkit::MacAliasMBS> record;
+        std::string hiddenNames;
+    };
+    reading_ = true;
+    ShowReading();
+    const Head head = ReadOnWorker<Head>([folder] {
+        Head answer;
+        answer.usable = FileCommands::FileIsOK(folder);
+        if (!answer.usable) return answer;
         const Ref<MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
-        if (!ref || ref->Size() < static_cast<int64_t>(sizeof(carbon::FSRef))) throw NilObjectException();
-        carbon::FSRef folderRef;
-        std::memcpy(&folderRef, ref->Data(), sizeof folderRef);
+        answer.refMade = ref && ref->Size() >= static_cast<int64_t>(sizeof(carbon::FSRef));
+        if (answer.refMade) std::memcpy(&answer.ref, ref->Data(), sizeof answer.ref);
+        answer.record = FileCommands::CreateAliasRecord(folder);
+        answer.hiddenNames = ListingHiddenNames(folder);
+        return answer;
+    });
+    if (listing_ != mine) {
+        stale = true;
+        return;
+    }
+    const bool usable = head.usable;
+    if (usable) {
+        if (!head.refMade) throw NilObjectException();
+        const carbon::FSRef folderRef = head.ref;
         const std::string path = folder->NativePath();
         // The shown entries are picked and put in the view's order on the worker too, as the
         // view's own sort would; a kind sort asks the type database, so the view does that
         // one, and any sort whose column or order changed during the read.
-        const std::string hiddenNames = ListingHiddenNames(folder);
+        const std::string& hiddenNames = head.hiddenNames;
         const bool showInvisibles = MGlobals::ShowInvisibles;
         const int32_t column = HeadingIndex;
         const bool descending = DescendingSort;
@@ -218,11 +242,9 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         };
         auto read = std::make_shared<Read>();
         readCancel_ = std::shared_ptr<std::atomic<bool>>(read, &read->cancel);
-        reading_ = true;
         // From here the pane is the new folder's: commands that ask which folder it lists
-        // get that one, and the old rows leave the screen now, not when the read is in.
-        if (!SpringLoaded) Folder = FileCommands::CreateAliasRecord(folder);
-        ShowReading();
+        // get that one.
+        if (!SpringLoaded) Folder = head.record;
         RunOnWorkerThread(
             [read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
                 const carbon::OSErr err = ReadFolder(folderRef, folder, read->cancel, read->records);

@@ -304,7 +304,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
         ~Landed() { --landing; }
     } landed{landing_};
     // The selection changed while a path opening waited for this read: the user moved on.
-    if (opening_ && opening_->waitingOn && SelectedRow() != opening_->selected) opening_.reset();
+    if (opening_ && opening_->waitingOn && SelectedFolder() != opening_->selected) opening_.reset();
     std::vector<std::function<void()>> listed;
     std::vector<std::pair<FolderKey, uint64_t>> again;   // changes reported during a read
     int32_t error = 0;
@@ -367,7 +367,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
         then();
     }
     // What the rows just read opened or selected is the tree's own doing, not the user's.
-    if (opening_) opening_->selected = SelectedRow();
+    if (opening_) opening_->selected = SelectedFolder();
     GoOnOpeningPath();
 }
 
@@ -495,7 +495,7 @@ int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFold
     PathOpening opening;
     opening.number = ++openingsBegun_;
     opening.expandFolder = expandFolder;
-    opening.selected = SelectedRow();
+    opening.selected = SelectedFolder();
     // A row that shows the folder already is all the path needs; else a worker looks at the
     // folders on the way down.
     if (const int32_t shown = folder ? RowShowingPath(0, folder->NativePath()) : -1; shown >= 0) {
@@ -529,7 +529,7 @@ void cFolderLister::OpenPathLevels(uint64_t number, std::vector<Level> levels)
 {
     if (closed_ || !opening_ || opening_->number != number) return;
     // The selection changed while the levels were looked at: the user moved on.
-    if (SelectedRow() != opening_->selected) {
+    if (SelectedFolder() != opening_->selected) {
         opening_.reset();
         return;
     }
@@ -590,7 +590,7 @@ int32_t cFolderLister::StepOpeningPath()
                     ReadOpenRows({key});
                     if (reads_.count(key)) {
                         o.waitingOn = o.above;
-                        o.selected = SelectedRow();
+                        o.selected = SelectedFolder();
                         return -1;
                     }
                 }
@@ -612,7 +612,7 @@ int32_t cFolderLister::StepOpeningPath()
         if (!opening_ || opening_->number != mine) return -1;
         if (reads_.count(key)) {
             o.waitingOn = record;
-            o.selected = SelectedRow();
+            o.selected = SelectedFolder();
             return -1;
         }
         // Opening a row may let the rows move: the row is looked for again.
@@ -633,10 +633,11 @@ int32_t cFolderLister::EndOpeningPath(int32_t row)
     return row;
 }
 
-Ref<DragPic> cFolderLister::SelectedRow() const
+std::optional<cFolderLister::FolderKey> cFolderLister::SelectedFolder() const
 {
     const int32_t at = ListIndex();
-    return at >= 0 && at <= ListCount() ? mPics[at] : nullptr;
+    if (at < 0 || at > ListCount()) return std::nullopt;
+    return IdentityOf(*mPics[at]);
 }
 
 void cFolderLister::ExpandParents(const Ref<FolderItem>& folder)
@@ -656,5 +657,12 @@ int32_t cFolderLister::FindRevItem(int32_t startRow, const Ref<FolderItem>& fold
     WaitCursorOff noWait;
     for (int32_t i = std::min(startRow, ListCount()); i >= 0; --i)
         if (FileCommands::EqualMBS(folder, GetFileRef(i))) return i;
+    return -1;
+}
+
+int32_t cFolderLister::FindRevItem(int32_t startRow, uint64_t device, uint64_t inode) const
+{
+    for (int32_t i = std::min(startRow, ListCount()); i >= 0; --i)
+        if (IdentityOf(*mPics[i]) == FolderKey{device, inode}) return i;
     return -1;
 }

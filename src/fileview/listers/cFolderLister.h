@@ -92,6 +92,8 @@ public:
     bool ReadingUpTo(uint64_t number) const;
     // The nearest row at or above startRow that shows the folder; -1 when none does.
     int32_t FindRevItem(int32_t startRow, const fw::Ref<fw::FolderItem>& folder);
+    // The same by the identity (device, inode) each row's folder was listed with: reads nothing.
+    int32_t FindRevItem(int32_t startRow, uint64_t device, uint64_t inode) const;
     // As ExpandParents, but the folder's own row is only marked expanded, not listed, and
     // the tree is not redrawn. Answers the folder's row when a row shows that path already,
     // else -1 (the row is selected and marked when the path's reads came in).
@@ -163,7 +165,9 @@ private:
     int32_t GoOnOpeningPath();
     int32_t StepOpeningPath();
     int32_t EndOpeningPath(int32_t row);
-    fw::Ref<DragPic> SelectedRow() const;
+    // The folder of the selected row, none when no row is: by identity, since a row's file
+    // moves to another cell as rows above it come and go.
+    std::optional<FolderKey> SelectedFolder() const;
 
     std::map<FolderKey, std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> watches_;
     // The latest read begun of each open folder that has one under way: its number, the row's
@@ -185,8 +189,8 @@ private:
     // volume's root (`resolving` while a worker looks at them), how many levels are left,
     // where the next level is looked for and the row of the level above it (nil at the roots),
     // whether that row was read again for the next level, the record of the row whose read it
-    // waits for (files move between cells; the record goes with its file) and the selection it
-    // left there.
+    // waits for (files move between cells; the record goes with its file) and the folder it
+    // left selected: another one selected meanwhile is the user moving on.
     // A row listed a moment before its folder got a new sub-folder shows it only once the
     // change is reported (~150 ms later): a level missing below an open row is looked for
     // again in a new read of that row before it is passed over (hidden, a package).
@@ -200,7 +204,7 @@ private:
         fw::Ref<FastFolderItem> above;
         bool reread = false;
         fw::Ref<FastFolderItem> waitingOn;
-        fw::Ref<DragPic> selected;
+        std::optional<FolderKey> selected;
     };
     std::optional<PathOpening> opening_;
     uint64_t openingsBegun_ = 0;

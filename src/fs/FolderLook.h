@@ -1,0 +1,51 @@
+#pragma once
+
+// What going to a folder needs to know of it, read in one go: whether it is there and is a
+// folder, its identity, its alias record and the name it is shown by. Read on a worker by
+// the window's navigations (the disk may not answer), a plain value afterwards.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/fw/files/FolderItem.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/values/Ref.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+
+struct FolderLook {
+    fw::Ref<fw::FolderItem> folder;   // the item looked at (a link followed where asked)
+    bool exists = false;              // the item is there (a dangling link too)
+    bool directory = false;           // a real folder or volume root
+    bool volume = false;
+    uint64_t device = 0, inode = 0;           // of the item itself
+    fw::Ref<pluginkit::MacAliasMBS> record;   // nil when the item is not there
+    std::string name;                         // its display name
+
+    // A folder the window can show.
+    bool Showable() const { return exists && directory; }
+
+    // Reads the look of `item` on the calling thread; with `followLink` a symbolic link is
+    // looked at as the item it leads to, found again in its own folder.
+    static FolderLook Read(const fw::Ref<fw::FolderItem>& item, bool followLink = false);
+    // The folder an alias record names now, as FileCommands::ResolveAlias finds it, read on a
+    // worker (a copy of the record is resolved: the window keeps using its own meanwhile).
+    static FolderLook OfRecord(const fw::Ref<pluginkit::MacAliasMBS>& record, bool followLink = false);
+};
+
+// Runs `read` on a worker and answers what it gave, waiting while the window's events, user
+// input included, go on: the caller must expect any handler, even one that closes its window,
+// to run meanwhile.
+template <class T>
+T ReadOnWorker(std::function<T()> read)
+{
+    // Shared with the worker: a waiting cooperative thread can be killed before it ends.
+    auto answer = std::make_shared<T>();
+    fw::RunOnWorkerThread([answer, read = std::move(read)] { *answer = read(); }, fw::WorkerWait::TakeInput);
+    return *answer;
+}
+
+// A copy of the record that a worker may resolve (and so update) while the window keeps using
+// its own; nil for nil.
+fw::Ref<pluginkit::MacAliasMBS> RecordCopy(const fw::Ref<pluginkit::MacAliasMBS>& record);

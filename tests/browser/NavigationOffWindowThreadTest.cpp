@@ -1,0 +1,205 @@
+// Going to a folder looks at it only on workers: with every status read of one folder held on
+// the disk (a network mount that stopped answering), a click on its tree row, a key on its pane
+// row, going up to it and going home to it keep the window painting and taking keys, and once
+// the disk answers the window shows that folder.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Access.h"
+#include "BrowserWorld.h"
+#include "PaintCount.h"
+#include "ViewRows.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FastFolderItem.h"
+#include "platform/fw/gui/CommandKeys.h"
+#include "prefs/mPreferences.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+#include "support/StatWatch.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+class NavigationOffWindowThreadTest : public BrowserWorld {
+protected:
+    void SetUp() override
+    {
+        BrowserWorld::SetUp();
+        mPreferences::SelectExpanded = false;
+        mPreferences::SingleClickBrowsing = false;
+        // The desktop's keys for going up and home, as the application sets them.
+        fw::SetCommandKeys({{QKeyCombination(Qt::AltModifier, Qt::Key_Up), {"GoParentDirectory"}},
+                            {QKeyCombination(Qt::AltModifier, Qt::Key_Home), {"GoHome"}}});
+    }
+    void TearDown() override
+    {
+        fw::SetCommandKeys({});
+        BrowserWorld::TearDown();
+    }
+};
+
+struct World {
+    std::string p, slow, home;
+};
+
+struct Case {
+    const char* what;
+    std::string shownBefore;   // below P
+    bool holdHome;             // the home folder is the slow one
+    std::function<void(TrovexWND&, const World&)> act;
+    std::string shownAfter;   // below P, or "~" for home
+    std::vector<std::string> paneAfter;
+    std::string selectedAfter;   // the pane's selected row afterwards, "" any
+};
+
+int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
+{
+    for (int32_t i = 0; i <= tree.ListCount(); ++i)
+        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
+    return -1;
+}
+
+void SelectPaneRow(TrovexWND& w, const std::string& name)
+{
+    const auto pane = w.CanvFileList();
+    pane->SetFocus();
+    const auto item = pane->Item(PaneIndexOf(*pane, name));
+    ASSERT_TRUE(item);
+    pane->RemoveAllSelections();
+    pane->SelectFile(item, true);
+    pane->ListIndex(item->SortOrder);
+}
+
+std::string SelectedPaneRow(const cFileLister& pane)
+{
+    for (int32_t i = 0; i <= pane.ListCount(); ++i)
+        if (pane.Selected(i)) return pane.List(i);
+    return "";
+}
+
+}   // namespace
+
+TEST_F(NavigationOffWindowThreadTest, ASlowFolderIsLookedAtOnlyOnWorkers)
+{
+    const Case cases[] = {
+        {"a click on its tree row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) {
+             const auto tree = w.List1();
+             const auto item = tree->Item(TreeRowOf(*tree, world.slow));
+             fw::test::Click(w, tree->Left + item->x + 30,
+                             tree->Top + item->y - tree->ScrollPositionY + item->Height / 2);
+         },
+         "slow",
+         {"x"},
+         ""},
+        {"Alt-Up from a folder in it",
+         "slow/x",
+         false,
+         [](TrovexWND& w, const World&) {
+             w.CanvFileList()->SetFocus();
+             fw::test::KeyPress(w, Qt::Key_Up, Qt::AltModifier);
+         },
+         "slow",
+         {"x"},
+         ""},
+        {"Alt-Home",
+         "",
+         true,
+         [](TrovexWND& w, const World&) { fw::test::KeyPress(w, Qt::Key_Home, Qt::AltModifier); },
+         "~",
+         {"fixture"},
+         ""},
+        {"Down onto its pane row",
+         "",
+         false,
+         [](TrovexWND& w, const World&) {
+             SelectPaneRow(w, "b");
+             fw::test::KeyPress(w, Qt::Key_Down);
+         },
+         "",
+         {"b", "slow"},
+         "slow"},
+        {"Command-Down on its pane row",
+         "",
+         false,
+         [](TrovexWND& w, const World&) {
+             SelectPaneRow(w, "slow");
+             fw::test::KeyPress(w, Qt::Key_Down, Qt::ControlModifier);
+         },
+         "slow",
+         {"x"},
+         ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.p = temp / ("case" + std::to_string(n++)) + "/P";
+        world.slow = world.p + "/slow";
+        world.home = HomePath();
+        testfs::MakeDir(world.p.substr(0, world.p.size() - 2));
+        for (const char* d : {"", "/b", "/slow", "/slow/x"}) testfs::MakeDir(world.p + d);
+        auto w = NewWindow();
+        w->Show();
+        const auto tree = w->List1();
+        const auto pane = w->CanvFileList();
+        tree->DeleteAllFiles();
+        tree->AddFile(fw::New<FastFolderItem>(Item(world.p)), 1);
+        tree->Expanded(0, true);
+        ASSERT_TRUE(TreeSettled(*w));
+        const std::string before = world.p + (c.shownBefore.empty() ? "" : "/" + c.shownBefore);
+        TrovexWNDTestAccess::ShowFolder(*w, Item(before));
+        ASSERT_TRUE(TreeSettled(*w));
+        ASSERT_EQ(Shown(*w), before);
+        const std::string held = c.holdHome ? world.home : world.slow;
+
+        bool seen = false, painted = false, keyTaken = false;
+        {
+            PaintCount paints(pane->widget());
+            testsupport::StatWatch watch(held);
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (seen || !watch.Holding()) return;
+                seen = true;
+                poll.stop();
+                // While a worker waits on the disk the window paints and takes keys.
+                paints.painted = 0;
+                pane->widget()->update();
+                painted = testsupport::WaitUntil([&] { return paints.painted > 0; });
+                tree->KeyPressed = false;
+                tree->SetFocus();
+                fw::test::PostKey(*w, " ");
+                keyTaken = testsupport::WaitUntil([&] { return tree->KeyPressed; });
+                watch.LetGo();
+            });
+            poll.start(1);
+            c.act(*w, world);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return seen; })) << "the folder was not looked at on a worker";
+            watch.LetGo();
+        }
+        EXPECT_TRUE(painted) << "the window did not paint";
+        EXPECT_TRUE(keyTaken) << "a key was not taken";
+
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel(); }));
+        ASSERT_TRUE(TreeSettled(*w));
+        const std::string after =
+            c.shownAfter == "~" ? world.home : world.p + (c.shownAfter.empty() ? "" : "/" + c.shownAfter);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == after; })) << Shown(*w);
+        EXPECT_EQ(PaneRows(*pane), c.paneAfter);
+        if (!c.selectedAfter.empty()) {
+            EXPECT_EQ(SelectedPaneRow(*pane), c.selectedAfter);
+        }
+        w->Close();
+    }
+}
