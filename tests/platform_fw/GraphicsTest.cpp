@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +138,34 @@ TEST(Graphics, TextSizeIsInPixelsAndWidthGrowsWithIt)
     g->Bold = true;
     EXPECT_GT(g->StringWidth("Mmmmmmmm"), plain);
     EXPECT_EQ(g->StringWidth(""), 0);
+}
+
+// Widths are kept once measured: each is the one of the font set when it is asked for, however
+// the fonts and texts take turns, on two pictures at once.
+TEST(Graphics, WidthsFollowTheFontWhateverWasMeasuredBefore)
+{
+    auto one = NewPicture(10, 10), two = NewPicture(10, 10);
+    auto a = one->Graphics(), b = two->Graphics();
+    struct Turn {
+        Graphics* g;
+        int size;
+        bool bold, italic;
+        const char* text;
+    } turns[] = {
+        {a.get(), 12, false, false, "Folder"}, {b.get(), 18, false, false, "Folder"},
+        {a.get(), 12, true, false, "Folder"},  {b.get(), 12, false, false, "Folder"},
+        {a.get(), 12, false, true, "Folder"},  {a.get(), 18, false, false, "Folder name"},
+        {b.get(), 18, false, false, "Folder"}, {a.get(), 12, false, false, "Folder"},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(std::to_string(t.size) + (t.bold ? " bold " : " ") + (t.italic ? "italic " : "") + t.text);
+        t.g->TextSize = t.size;
+        t.g->Bold = t.bold;
+        t.g->Italic = t.italic;
+        const QString text = QString::fromUtf8(t.text);
+        EXPECT_EQ(t.g->StringWidth(t.text), QFontMetrics(t.g->Font()).horizontalAdvance(text));
+        EXPECT_DOUBLE_EQ(t.g->StringWidthF(t.text), QFontMetricsF(t.g->Font()).horizontalAdvance(text));
+    }
 }
 
 TEST(Graphics, DrawStringDrawsOnTheBaselineInsideItsWidth)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include <QFontDatabase>
@@ -212,8 +213,42 @@ const QFontMetrics& Graphics::Metrics() const
         metrics_.emplace(font_);
         metricsF_.emplace(font_);
         fontKey_ = key;
+        measureKey_ = font_.key();
     }
     return *metrics_;
+}
+
+namespace {
+struct Widths {
+    int width = -1;   // -1: not measured yet
+    double widthF = -1;
+};
+Widths& KnownWidths(const QString& font, const QString& line)
+{
+    thread_local std::unordered_map<QString, Widths> known;
+    QString key = font;
+    key += QChar(0);
+    key += line;
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    if (known.size() >= 8192) known.clear();
+    return known[std::move(key)];
+}
+}   // namespace
+
+int Graphics::LineWidth(const QString& line) const
+{
+    const QFontMetrics& fm = Metrics();
+    Widths& w = KnownWidths(measureKey_, line);
+    if (w.width < 0) w.width = fm.horizontalAdvance(line);
+    return w.width;
+}
+
+double Graphics::LineWidthF(const QString& line) const
+{
+    Metrics();
+    Widths& w = KnownWidths(measureKey_, line);
+    if (w.widthF < 0) w.widthF = metricsF_->horizontalAdvance(line);
+    return w.widthF;
 }
 
 // ---- Shapes ------------------------------------------------------------------------
@@ -383,17 +418,15 @@ int32_t Graphics::TextAscent() const { return Metrics().ascent(); }
 
 int32_t Graphics::StringWidth(const std::string& text) const
 {
-    const QFontMetrics& fm = Metrics();
     int width = 0;
-    for (const QString& line : Paragraphs(ToQ(text))) width = std::max(width, fm.horizontalAdvance(line));
+    for (const QString& line : Paragraphs(ToQ(text))) width = std::max(width, LineWidth(line));
     return width;
 }
 
 double Graphics::StringWidthF(const std::string& text) const
 {
-    Metrics();
     double width = 0;
-    for (const QString& line : Paragraphs(ToQ(text))) width = std::max(width, metricsF_->horizontalAdvance(line));
+    for (const QString& line : Paragraphs(ToQ(text))) width = std::max(width, LineWidthF(line));
     return width;
 }
 
@@ -424,7 +457,7 @@ void Graphics::DrawString(const std::string& text, int32_t x, int32_t y, int32_t
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // drawText with a point draws the characters as they are: never markup.
         s->drawText(QPointF(x, y + i * fm.height()), lines[i]);
-        widest = std::max(widest, fm.horizontalAdvance(lines[i]));
+        widest = std::max(widest, LineWidth(lines[i]));
     }
     const int slack = fm.maxWidth() / 2 + 2;
     Touched(

@@ -146,6 +146,11 @@ private:
     uint64_t* generation_ = nullptr;
     bool monochrome_ = false;
 
+    // The width of one line of text in the font, measured once per thread: views draw the same
+    // names, dates and kinds over and over, and each measure lays the text out again.
+    int LineWidth(const QString& line) const;
+    double LineWidthF(const QString& line) const;
+
     struct FontKey {
         std::string name;
         double size;
@@ -153,6 +158,7 @@ private:
         bool operator==(const FontKey&) const = default;
     };
     mutable FontKey fontKey_{"", -1, false, false, false};
+    mutable QString measureKey_;   // the font's, for the widths measured once per thread
     mutable QFont font_;
     mutable std::optional<QFontMetrics> metrics_;
     mutable std::optional<QFontMetricsF> metricsF_;
