@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/MakerSite.h"
 #include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "support/LocalWebServer.h"
 
 namespace {
@@ -77,6 +79,8 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     fw::ReleaseClosedWindows();
+    // As the program's end does: no worker runs on, or ends, while the statics go.
+    fw::AwaitWorkerThreads(std::chrono::seconds(5));
     if (!runtimeDir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runtimeDir, ignored);

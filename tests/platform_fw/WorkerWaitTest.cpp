@@ -10,12 +10,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "platform/fw/runtime/EventLoop.h"
 #include "support/EventWait.h"
-#include "support/FileFixture.h"
 #include "support/GuiFixture.h"
 
 namespace {
@@ -140,16 +140,33 @@ TEST(WorkerWait, TheApplicationsEndWaitsForAWorkerStillRunning)
 // application's end ends the workers left waiting, so none outlives it.
 TEST(WorkerWait, WorkAfterWorkTakesTheWorkerLeftAndTheEndEndsIt)
 {
+    // Workers that earlier tests left waiting go first.
+    fw::AwaitWorkerThreads(std::chrono::seconds(5));
+    // Set as the worker's thread ends.
+    struct Ending {
+        std::atomic<bool>* ended;
+        ~Ending() { ended->store(true); }
+    };
+    static std::atomic<bool> ended{false};
+    ended = false;
     std::vector<pid_t> ran;
     {
         TestApp app;
-        for (int i = 0; i < 3; ++i) fw::RunOnWorkerThread([&ran] { ran.push_back(::gettid()); });
+        // The caller goes on as soon as the work is done; the worker waits for more a moment later.
+        for (int i = 0; i < 3; ++i) {
+            fw::RunOnWorkerThread([&ran] {
+                thread_local Ending ending{&ended};
+                ran.push_back(::gettid());
+            });
+            ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkersWaitingForWork() == 1; }));
+        }
         ASSERT_EQ(ran.size(), 3u);
         EXPECT_EQ(ran[1], ran[0]);
         EXPECT_EQ(ran[2], ran[0]);
-        EXPECT_TRUE(testfs::Exists("/proc/self/task/" + std::to_string(ran[0])));
+        EXPECT_FALSE(ended.load());
     }
-    EXPECT_FALSE(testfs::Exists("/proc/self/task/" + std::to_string(ran[0])));
+    EXPECT_TRUE(ended.load());
+    EXPECT_EQ(fw::WorkersWaitingForWork(), 0);
 }
 
 }   // namespace

@@ -63,6 +63,9 @@ void StartOnWorkerThread(std::function<void()> work);
 // of each piece tells them apart by this, not by the thread.
 uint64_t WorkerWorkNumber();
 
+// How many worker OS threads have ended their work and wait for more (tests).
+int WorkersWaitingForWork();
+
 // Waits until every worker OS thread started by the two above has ended, at most `patience`:
 // True when they all did. The application object's end calls it, so that no worker runs on
 // while the program's and the libraries' statics go; one held by a disk that does not answer

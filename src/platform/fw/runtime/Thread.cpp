@@ -538,6 +538,13 @@ void LaunchWorker(std::function<void()> work)
 
 uint64_t WorkerWorkNumber() { return tWorkNumber; }
 
+int WorkersWaitingForWork()
+{
+    Workers& workers = TheWorkers();
+    std::lock_guard<std::mutex> lock(workers.mu);
+    return workers.idle;
+}
+
 bool AwaitWorkerThreads(std::chrono::milliseconds patience)
 {
     Workers& workers = TheWorkers();
