@@ -1,5 +1,6 @@
 #include "support/GuiFixture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -7,10 +8,14 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/controls/GroupBox.h"
 #include "platform/fw/controls/PushButton.h"
 #include "platform/fw/controls/StaticText.h"
+#include "support/EventWait.h"
 #include "support/TestHarness.h"
 
 using namespace fw;
@@ -302,6 +307,37 @@ TEST_F(WindowTest, ClosedWindowsAreReleasedWhenAskedWithoutALoopTurn)
     EXPECT_FALSE(later.expired());
     QCoreApplication::processEvents();
     EXPECT_TRUE(later.expired());
+}
+
+// Qt tells the window coming to the front first, then the one going back, from a list it made
+// before it began: a handler of the first that lets the other go (the release of closed windows
+// running inside it) leaves that one whole until Qt is done.
+TEST_F(WindowTest, AWindowLetGoWhileAnActivationIsToldGoesOnceItIsTold)
+{
+    class Front : public EmptyWindow {
+    public:
+        using EmptyWindow::EmptyWindow;
+        std::function<void()> activated;
+        void Event_Activate() override
+        {
+            if (activated) std::exchange(activated, nullptr)();
+        }
+    };
+    std::weak_ptr<Window> back = fw::New<EmptyWindow>(200, 100).shared();
+    back.lock()->Show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == back.lock()->host(); }));
+    auto front = fw::New<Front>(200, 100);
+    bool keptWhileTold = false;
+    front->activated = [&] {
+        back.lock()->Close();
+        fw::ReleaseClosedWindows();
+        keptWhileTold = !back.expired();
+    };
+    front->Show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == front->host(); }));
+    EXPECT_TRUE(keptWhileTold);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return back.expired(); }));
+    front->Close();
 }
 
 // A quit closes the windows and ends the loop before the closed windows' release comes round:

@@ -75,6 +75,10 @@ protected:
                 back->activateWindow();
                 return;
             }
+            ++detail::g_activationsTold;
+            struct Told {
+                ~Told() { --detail::g_activationsTold; }
+            } told;
             Guarded([this] { win_->RaiseActivate(isActiveWindow()); });
         } else if (e->type() == QEvent::WindowStateChange) {
             auto* sc = static_cast<QWindowStateChangeEvent*>(e);

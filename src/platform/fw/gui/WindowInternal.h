@@ -17,6 +17,9 @@ extern std::vector<Window*> g_windows;   // front to back
 // Keeps a closed window until the event loop comes round: whoever closed it may still be
 // running inside it.
 void QueueRelease(std::shared_ptr<Window> w);
+// Handlers of an activation running: Qt tells the windows of an activation from a list it made
+// before it began, so none may be destroyed until it is done.
+extern int g_activationsTold;
 void MoveToFront(Window* w);
 void RemoveFromList(Window* w);
 
