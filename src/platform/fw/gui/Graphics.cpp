@@ -225,13 +225,17 @@ struct Widths {
 };
 Widths& KnownWidths(const QString& font, const QString& line)
 {
-    thread_local std::unordered_map<QString, Widths> known;
-    QString key = font;
-    key += QChar(0);
-    key += line;
-    if (auto it = known.find(key); it != known.end()) return it->second;
-    if (known.size() >= 8192) known.clear();
-    return known[std::move(key)];
+    // By font, then by line: a line found asks for no new text.
+    thread_local std::unordered_map<QString, std::unordered_map<QString, Widths>> known;
+    thread_local size_t count = 0;
+    auto& inFont = known[font];
+    if (auto it = inFont.find(line); it != inFont.end()) return it->second;
+    if (count >= 8192) {
+        for (auto& entry : known) entry.second.clear();
+        count = 0;
+    }
+    ++count;
+    return inFont[line];
 }
 }   // namespace
 
