@@ -8,6 +8,7 @@
 #include "fileview/DragCanvas.h"
 #include "fileview/ListingTestSupport.h"
 #include "fs/FastFolderItem.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 
@@ -58,20 +59,23 @@ TEST(FolderSizeMoves, SizesLandOnTheRowsOfTheirOwnFolders)
     };
     constexpr size_t kMoves = 4;
     size_t made = 0;
-    bool wasWalking = false;
+    // Each walk is held where it has begun, so every move falls inside a walk however the
+    // machine schedules the walker and this loop.
+    struct Released {
+        ~Released() { fw::ReleaseWorker(); }
+    } released;
     view->StartFolderSizes();
     auto thread = view->FolderCalc;
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            if (thread->State() == fw::Thread::NotRunning) return true;
-            // One move per walk, so no later move puts the walked folder back in its row.
-            const bool walking = thread->State() == fw::Thread::Waiting;
-            if (walking && !wasWalking && made < kMoves) moves[made++ % moves.size()]();
-            wasWalking = walking;
-            return false;
-        },
-        60000));
+    while (made < kMoves) {
+        fw::HoldWorkerAt(1);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return fw::WorkerHeld() || thread->State() == fw::Thread::NotRunning; }, 60000));
+        if (!fw::WorkerHeld()) break;
+        moves[made++ % moves.size()]();
+        fw::ReleaseWorker();
+    }
     ASSERT_EQ(made, kMoves) << "the walks ended before every move was made";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return thread->State() == fw::Thread::NotRunning; }, 60000));
 
     int sized = 0;
     for (int32_t i = 0; i <= view->ListCount(); ++i) {
