@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -311,7 +312,7 @@ TEST_F(WindowTest, ClosedWindowsAreReleasedWhenAskedWithoutALoopTurn)
 
 // Qt tells the window coming to the front first, then the one going back, from a list it made
 // before it began: a handler of the first that lets the other go (the release of closed windows
-// running inside it) leaves that one whole until Qt is done.
+// running inside it, or its last holder letting it go) leaves its Qt window until Qt is done.
 TEST_F(WindowTest, AWindowLetGoWhileAnActivationIsToldGoesOnceItIsTold)
 {
     class Front : public EmptyWindow {
@@ -323,21 +324,41 @@ TEST_F(WindowTest, AWindowLetGoWhileAnActivationIsToldGoesOnceItIsTold)
             if (activated) std::exchange(activated, nullptr)();
         }
     };
-    std::weak_ptr<Window> back = fw::New<EmptyWindow>(200, 100).shared();
-    back.lock()->Show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == back.lock()->host(); }));
-    auto front = fw::New<Front>(200, 100);
-    bool keptWhileTold = false;
-    front->activated = [&] {
-        back.lock()->Close();
-        fw::ReleaseClosedWindows();
-        keptWhileTold = !back.expired();
+    const struct {
+        const char* name;
+        bool heldElsewhere;   // closed and released before, another holder lets it go then
+    } cases[] = {
+        {"closed and released from the closed windows then", false},
+        {"its last holder lets it go then", true},
     };
-    front->Show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == front->host(); }));
-    EXPECT_TRUE(keptWhileTold);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return back.expired(); }));
-    front->Close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Ref<Window> holder = fw::New<EmptyWindow>(200, 100);
+        std::weak_ptr<Window> back = holder.shared();
+        holder->Show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == back.lock()->host(); }));
+        QPointer<QMainWindow> backHost = holder->host();
+        if (c.heldElsewhere) {
+            holder->Close();
+            fw::ReleaseClosedWindows();
+        }
+        auto front = fw::New<Front>(200, 100);
+        bool gone = false, hostKeptWhileTold = false;
+        front->activated = [&] {
+            if (!c.heldElsewhere) holder->Close();
+            holder = nullptr;
+            fw::ReleaseClosedWindows();
+            gone = back.expired();
+            hostKeptWhileTold = !backHost.isNull();
+        };
+        front->Show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == front->host(); }));
+        EXPECT_TRUE(gone);
+        EXPECT_TRUE(hostKeptWhileTold);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return backHost.isNull(); }));
+        front->Close();
+        fw::ReleaseClosedWindows();
+    }
 }
 
 // A quit closes the windows and ends the loop before the closed windows' release comes round:

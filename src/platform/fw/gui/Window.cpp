@@ -282,7 +282,15 @@ Window::~Window()
     // Contents before their containers.
     while (!controls_.empty()) controls_.pop_back();
     Undock();
-    delete host_;
+    QMainWindow* host = std::exchange(host_, nullptr);
+    if (detail::g_activationsTold == 0) {
+        delete host;
+        return;
+    }
+    // Qt is telling windows of an activation from a list it made before it began, and this
+    // window's Qt window may be on it: that stays, emptied, until the telling is done.
+    for (QWidget* child : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+    host->deleteLater();
 }
 
 void Window::InitProperties()
@@ -472,7 +480,8 @@ void Window::Construct()
     Event_Open();
     if (Visible.Stored() && open_) Show();
     // A window made without fw::New is still kept while it is open, once someone owns it.
-    QTimer::singleShot(0, host_, [this] {
+    QTimer::singleShot(0, host_, [this, destroying = destroying_] {
+        if (*destroying) return;
         if (!self_ && open_)
             if (auto s = weak_from_this().lock()) self_ = s;
     });

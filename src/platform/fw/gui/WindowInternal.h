@@ -18,7 +18,7 @@ extern std::vector<Window*> g_windows;   // front to back
 // running inside it.
 void QueueRelease(std::shared_ptr<Window> w);
 // Handlers of an activation running: Qt tells the windows of an activation from a list it made
-// before it began, so none may be destroyed until it is done.
+// before it began, so no Qt window of theirs may be destroyed until it is done.
 extern int g_activationsTold;
 void MoveToFront(Window* w);
 void RemoveFromList(Window* w);

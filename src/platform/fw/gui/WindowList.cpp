@@ -89,14 +89,6 @@ WindowKeeper::~WindowKeeper()
 
 void ReleaseClosedWindows()
 {
-    // Qt is telling windows of an activation: the release comes once it is done.
-    if (detail::g_activationsTold > 0) {
-        if (!ClosedWindows().empty()) {
-            g_releaseQueued = true;
-            QTimer::singleShot(10, qApp, [] { ReleaseClosedWindows(); });
-        }
-        return;
-    }
     g_releaseQueued = false;
     // A window's release may close others (its drawers, a sheet), which queue up again.
     while (!ClosedWindows().empty()) {
