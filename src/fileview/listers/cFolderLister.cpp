@@ -187,7 +187,6 @@ void cFolderLister::Watch(int32_t row)
     if (key == FolderKey{0, 0} || watches_.count(key)) return;
     const auto record = mPics[row]->GetNativeFileRecord();
     auto watch = std::make_unique<pluginkit::FolderChangedNotificationMBS>();
-    if (!watch->Subscribe(record->myFile())) return;
     watch->DirectoryChanged = [this, key](int32_t, int32_t) {
         if (OpenRowOf(key) < 0) {
             watches_.erase(key);   // the row went; the watch goes with it
@@ -195,6 +194,12 @@ void cFolderLister::Watch(int32_t row)
         }
         ReadOpenRows({key});
     };
+    // The watch is set up on a worker; a folder no longer there is watched again when the rows
+    // are next kept.
+    watch->Subscribed = [this, key](bool there) {
+        if (!there) watches_.erase(key);
+    };
+    watch->SubscribeLater(record->myFile());
     watches_.emplace(key, std::move(watch));
 }
 
