@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
 #include <condition_variable>
@@ -329,4 +330,30 @@ TEST(FolderChangedNotificationMBS, NothingIsLostWhileTheWatchIsSetUp)
     EXPECT_EQ(subscribed, std::vector<bool>{false});
     EXPECT_FALSE(watcher.Directory());
     EXPECT_FALSE(watcher.IsLive() || watcher.IsPolled());
+}
+
+// A watcher let go of by a handler run while its Subscribe waits for the worker's look is left
+// alone once the look is in: Subscribe answers False and nothing reaches the watcher.
+TEST(FolderChangedNotificationMBS, AWatcherLetGoWhileItsSubscribeWaitsIsLeftAlone)
+{
+    TempDir t;
+    testfs::MakeDir(t / "shown");
+    auto watcher = std::make_unique<FolderChangedNotificationMBS>();
+    int subscribed = 0;
+    watcher->Subscribed = [&](bool) { ++subscribed; };
+    FolderChangedNotificationMBS* const subscribing = watcher.get();
+    testsupport::StatWatch watch(t / "shown");
+    bool gone = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (gone || !watch.Holding()) return;
+        gone = true;
+        poll.stop();
+        watcher.reset();
+        watch.LetGo();
+    });
+    poll.start(1);
+    EXPECT_FALSE(subscribing->Subscribe(t.Item("shown")));
+    EXPECT_TRUE(gone) << "the look was not held";
+    EXPECT_EQ(subscribed, 0);
 }

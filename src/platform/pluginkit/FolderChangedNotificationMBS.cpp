@@ -522,11 +522,14 @@ FolderChangedNotificationMBS::~FolderChangedNotificationMBS()
 bool FolderChangedNotificationMBS::Subscribe(const fw::Ref<fw::FolderItem>& folder)
 {
     SubscribeLater(folder);
-    const std::shared_ptr<SetUp> setUp = impl_->setUp;
+    // Events run while the worker looks: a handler may let go of this watcher meanwhile, so
+    // only what is held here is touched after the wait.
+    const std::shared_ptr<Impl> impl = impl_;
+    const std::shared_ptr<SetUp> setUp = impl->setUp;
     if (!setUp) return false;
     fw::RunOnWorkerThread([setUp] { setUp->Wait(); });
     // The answer is taken in now rather than when its posted job comes.
-    if (Hub::Instance().Take(impl_, setUp)) RaiseSubscribed(impl_, *setUp);
+    if (Hub::Instance().Take(impl, setUp)) RaiseSubscribed(impl, *setUp);
     return setUp->outcome == SetUp::Outcome::In;
 }
 
