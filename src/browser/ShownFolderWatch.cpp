@@ -91,6 +91,8 @@ ShownFolderWatch::ShownFolderWatch() : state_(std::make_shared<State>())
 {
     state_->owner = this;
     holder_.DirectoryChanged = [this](int32_t, int32_t) { Look(); };
+    // What changed before the watch was in is looked for once it is.
+    holder_.Subscribed = [this](bool) { Look(); };
 }
 
 ShownFolderWatch::~ShownFolderWatch()
@@ -132,9 +134,10 @@ void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::
             Apply(*state, std::move(a));
             if (!followed || !state->owner) return;
             // The folder holding it hears of its rename and of its going, whoever made them.
+            // Its watch is set up on a worker. What changed before the watch was there is looked
+            // for now, and again once it is in.
             const std::string holder = fw::fsys::ParentPath(state->where.Path());
-            if (holder != state->where.Path()) state->owner->holder_.Subscribe(fw::FolderItem::FromPath(holder));
-            // What changed before the watch was there is looked for once.
+            if (holder != state->where.Path()) state->owner->holder_.SubscribeLater(fw::FolderItem::FromPath(holder));
             StartLook(state);
         });
     });

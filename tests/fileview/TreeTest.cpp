@@ -707,6 +707,44 @@ TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
     ExpectPlaced();
 }
 
+// A row's folder that changes around its first read shows every change: the first two looks at
+// it on workers (its watch going in, its read) each make a folder in it, and both folders come,
+// whichever look the folder was made at.
+TEST_F(TreeTest, AFolderMadeAroundARowsFirstReadShows)
+{
+    for (const char* d : {"a/x", "b"}) Dirs(dir, d);
+    tree.NoUpdate = true;
+    Root();
+    Expand(0);
+
+    struct Made {
+        std::mutex m;
+        int count = 0;
+    };
+    auto made = std::make_shared<Made>();
+    fw::fsys::SetStatHook([made, path = dir / "a", window = std::this_thread::get_id()](const std::string& p) {
+        if (p != path || std::this_thread::get_id() == window) return;
+        static thread_local uint64_t madeIn = 0;
+        if (madeIn == fw::WorkerWorkNumber()) return;
+        madeIn = fw::WorkerWorkNumber();
+        std::lock_guard<std::mutex> lock(made->m);
+        if (made->count >= 2) return;
+        ++made->count;
+        ::mkdir((path + "/n" + std::to_string(made->count)).c_str(), 0755);
+    });
+    struct Unhook {
+        ~Unhook() { fw::fsys::SetStatHook(nullptr); }
+    } unhook;
+
+    Expand(Row("a"));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Row("a/n1") >= 0 && Row("a/n2") >= 0; }))
+        << ::testing::PrintToString(Rows());
+    EXPECT_TRUE(testsupport::ReadsDone(tree));
+    tree.NoUpdate = false;
+    EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/n1", "3:a/n2", "3:a/x", "2:b"}));
+    ExpectPlaced();
+}
+
 // ---- a disk that does not answer ---------------------------------------------------------------
 
 // A folder read held on the disk holds nothing of the window: whether a row was opened or a change

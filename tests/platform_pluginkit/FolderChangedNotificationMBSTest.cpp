@@ -5,17 +5,21 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/StatWatch.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 using pluginkit::FolderChangedNotificationMBS;
@@ -227,4 +231,129 @@ TEST(FolderChangedNotificationMBS, DeletedFolderIsReportedAndItsWatchDropped)
     EXPECT_TRUE(again.IsLive());
     WriteFile(t / "shown/x", "");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return c2.calls > 0; }));
+}
+
+// A watch set up while the folder's disk does not answer: the calling thread reads nothing of
+// the folder and its timers run; once the read is done the watch is in, and a change is told.
+// The subscription asked for synchronously waits the same way and answers as before.
+TEST(FolderChangedNotificationMBS, AWatchIsSetUpOnAWorker)
+{
+    TempDir t;
+    testfs::MakeDir(t / "shown");
+    for (const bool later : {true, false}) {
+        SCOPED_TRACE(later ? "later" : "waited for");
+        FolderChangedNotificationMBS watcher;
+        Counter c;
+        c.Bind(watcher);
+        int subscribed = 0;
+        watcher.Subscribed = [&](bool there) { subscribed += there ? 1 : 100; };
+        {
+            testsupport::StatWatch watch(t / "shown");
+            EXPECT_TRUE(watch.ActWhileHeld([&] {
+                if (!later) {
+                    EXPECT_TRUE(watcher.Subscribe(t.Item("shown")));
+                    return;
+                }
+                watcher.SubscribeLater(t.Item("shown"));
+                EXPECT_FALSE(watcher.IsLive());
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return subscribed > 0; }));
+            })) << "not set up on a worker";
+        }
+        EXPECT_EQ(subscribed, 1);
+        EXPECT_TRUE(watcher.IsLive());
+        WriteFile(t / (later ? "shown/a" : "shown/b"), "x");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
+    }
+}
+
+// A change made once the watch is in the kernel is told, also when the kernel's report of it is
+// read before the watch's answer is taken in; a folder that is not there is answered so, and its
+// subscription ends.
+TEST(FolderChangedNotificationMBS, NothingIsLostWhileTheWatchIsSetUp)
+{
+    TempDir t;
+    testfs::MakeDir(t / "shown");
+    testfs::MakeDir(t / "other");
+    FolderChangedNotificationMBS watcher, other;
+    ASSERT_TRUE(other.Subscribe(t.Item("other")));
+    Counter c;
+    c.Bind(watcher);
+    std::vector<bool> subscribed;
+    watcher.Subscribed = [&](bool there) { subscribed.push_back(there); };
+
+    // The worker's second look at the folder comes after its watch went into the kernel: a file
+    // is made there then, and the worker waits until the window's thread has read the kernel's
+    // reports (as it does for any watch) before it hands the watch over.
+    struct Step {
+        std::mutex m;
+        std::condition_variable cv;
+        int reads = 0;
+        bool made = false, read = false;
+    };
+    auto step = std::make_shared<Step>();
+    const std::string shown = t / "shown", made = t / "shown/a";
+    const auto window = std::this_thread::get_id();
+    fw::fsys::SetStatHook([step, shown, made, window](const std::string& path) {
+        if (std::this_thread::get_id() == window || path != shown) return;
+        std::unique_lock<std::mutex> lock(step->m);
+        if (++step->reads != 2) return;
+        WriteFile(made, "x");
+        step->made = true;
+        step->cv.wait(lock, [&] { return step->read; });
+    });
+    watcher.SubscribeLater(t.Item("shown"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(step->m);
+        return step->made;
+    }));
+    other.Forget();   // reads what the kernel reported so far
+    {
+        std::lock_guard<std::mutex> lock(step->m);
+        step->read = true;
+    }
+    step->cv.notify_all();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
+    fw::fsys::SetStatHook(nullptr);
+    EXPECT_EQ(subscribed, std::vector<bool>{true});
+    EXPECT_TRUE(watcher.IsLive());
+
+    // A worker reading the folder waits for the watch: a change after its read is told.
+    c.calls = 0;
+    watcher.SubscribeLater(t.Item("shown"));
+    watcher.SetUpWaiter()();
+    WriteFile(t / "shown/b", "x");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
+
+    subscribed.clear();
+    watcher.SubscribeLater(t.Item("missing"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !subscribed.empty(); }));
+    EXPECT_EQ(subscribed, std::vector<bool>{false});
+    EXPECT_FALSE(watcher.Directory());
+    EXPECT_FALSE(watcher.IsLive() || watcher.IsPolled());
+}
+
+// A watcher let go of by a handler run while its Subscribe waits for the worker's look is left
+// alone once the look is in: Subscribe answers False and nothing reaches the watcher.
+TEST(FolderChangedNotificationMBS, AWatcherLetGoWhileItsSubscribeWaitsIsLeftAlone)
+{
+    TempDir t;
+    testfs::MakeDir(t / "shown");
+    auto watcher = std::make_unique<FolderChangedNotificationMBS>();
+    int subscribed = 0;
+    watcher->Subscribed = [&](bool) { ++subscribed; };
+    FolderChangedNotificationMBS* const subscribing = watcher.get();
+    testsupport::StatWatch watch(t / "shown");
+    bool gone = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (gone || !watch.Holding()) return;
+        gone = true;
+        poll.stop();
+        watcher.reset();
+        watch.LetGo();
+    });
+    poll.start(1);
+    EXPECT_FALSE(subscribing->Subscribe(t.Item("shown")));
+    EXPECT_TRUE(gone) << "the look was not held";
+    EXPECT_EQ(subscribed, 0);
 }

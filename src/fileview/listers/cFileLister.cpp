@@ -183,8 +183,11 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     } thaw{*this, stale};
 
     // Changes from now on are taken up after the read.
+    // The watch is set up on a worker; the read waits for it there, so every change after the
+    // read is told.
     auto watch = New<FolderNotification>(this);
-    watch->Subscribe(folder);
+    watch->SubscribeLater(folder);
+    const std::function<void()> watched = watch->SetUpWaiter();
     DirChanged = watch;
     changedWhileReading_ = false;
     changeHeld_ = false;
@@ -246,7 +249,8 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
         // get that one.
         if (!SpringLoaded) Folder = head.record;
         RunOnWorkerThread(
-            [read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending] {
+            [read, folderRef, folder, path, hiddenNames, showInvisibles, sorter, sortThere, descending, watched] {
+                watched();
                 const carbon::OSErr err = ReadFolder(folderRef, folder, read->cancel, read->records);
                 if (read->cancel.load()) return;
                 read->status = err;

@@ -140,7 +140,12 @@ void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32
         where.path = folder->NativePath();
     }
     const uint64_t number = BeginRead(key, row, true, std::move(listed));
-    StartReader({{key, number, std::move(where), {}}});
+    // The watch goes in before the read: a change made after the read is reported then, and
+    // one made while it runs is read again once it is in.
+    Watch(row);
+    const auto watch = watches_.find(key);
+    StartReader(
+        {{key, number, std::move(where), {}, watch != watches_.end() ? watch->second->SetUpWaiter() : nullptr}});
 }
 
 std::function<void()> cFolderLister::RememberedFoldersOpener(int32_t row)
@@ -187,7 +192,6 @@ void cFolderLister::Watch(int32_t row)
     if (key == FolderKey{0, 0} || watches_.count(key)) return;
     const auto record = mPics[row]->GetNativeFileRecord();
     auto watch = std::make_unique<pluginkit::FolderChangedNotificationMBS>();
-    if (!watch->Subscribe(record->myFile())) return;
     watch->DirectoryChanged = [this, key](int32_t, int32_t) {
         if (OpenRowOf(key) < 0) {
             watches_.erase(key);   // the row went; the watch goes with it
@@ -195,6 +199,13 @@ void cFolderLister::Watch(int32_t row)
         }
         ReadOpenRows({key});
     };
+    // The watch is set up on a worker; a folder no longer there is watched again when the rows
+    // are next kept.
+    watch->Subscribed = [this, key](bool there) {
+        if (!there) watches_.erase(key);
+    };
+    // Named by the path its row was read at: finding the item again would read the disk here.
+    watch->SubscribeLater(FolderItem::FromPath(record->RecordedPath()));
     watches_.emplace(key, std::move(watch));
 }
 
@@ -263,7 +274,7 @@ void cFolderLister::ReadOpenRows(const std::vector<FolderKey>& keys, uint64_t nu
         if (!record) continue;
         const uint64_t begun = BeginRead(key, row, false, {}, number);
         // The row's folder found again by its identity, as a rename leaves it.
-        if (begun != 0) folders.push_back({key, begun, DragPic::WhereaboutsOf(*record), {}});
+        if (begun != 0) folders.push_back({key, begun, DragPic::WhereaboutsOf(*record), {}, {}});
     }
     StartReader(std::move(folders));
 }
@@ -289,7 +300,7 @@ void cFolderLister::RelistRenamedRows(const std::vector<RenamedRow>& renamed)
         relist.record = record;
         relist.open.insert(relist.open.end(), r.open.begin(), r.open.end());
         relist.selected.insert(relist.selected.end(), r.selected.begin(), r.selected.end());
-        folders.push_back({key, relist.number, DragPic::WhereaboutsOf(*record), relist.open});
+        folders.push_back({key, relist.number, DragPic::WhereaboutsOf(*record), relist.open, {}});
     }
     StartReader(std::move(folders));
 }
@@ -352,7 +363,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
             if (row < 0 || reads_.count(key) || relists_.count(key)) continue;   // gone, or read anew already
             const auto record = mPics[row]->GetNativeFileRecord();
             if (!record) continue;
-            next.push_back({key, BeginRead(key, row, false, {}, number), DragPic::WhereaboutsOf(*record), {}});
+            next.push_back({key, BeginRead(key, row, false, {}, number), DragPic::WhereaboutsOf(*record), {}, {}});
         }
         StartReader(std::move(next));
     } catch (const ThreadEndException&) {
@@ -378,9 +389,8 @@ void cFolderLister::KeepWatchesToOpenRows()
         if (mPics[i]->Expanded) open.emplace(IdentityOf(*mPics[i]), i);
     for (auto it = watches_.begin(); it != watches_.end();)
         it = open.count(it->first) ? std::next(it) : watches_.erase(it);
-    // A row whose first listing is still to come is watched once its rows are in.
-    for (const auto& [key, row] : open)
-        if (const auto read = reads_.find(key); read == reads_.end() || !read->second.listing) Watch(row);
+    // A row whose first listing is still to come keeps the watch its listing began with.
+    for (const auto& [key, row] : open) Watch(row);
 }
 
 void cFolderLister::LookThen(std::function<void()> look, std::function<void()> then)

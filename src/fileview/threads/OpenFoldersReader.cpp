@@ -32,6 +32,7 @@ void OpenFoldersReader::Event_Run()
         for (size_t i = 0; i < folders->size(); ++i) {
             const Folder& f = (*folders)[i];
             try {
+                if (f.watched) f.watched();
                 auto folder = DragPic::Locate(f.where);
                 // A link stands for the folder it leads to.
                 if (folder && folder->Alias())

@@ -6,6 +6,7 @@
 // puts them below each row that still shows the folder read and asked for nothing newer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
         uint64_t number = 0;
         DragPic::Whereabouts where;
         std::vector<DragCanvas::Identity> open;
+        // Waited for on the worker before the read: the folder's watch going in, so a change
+        // made after the read is reported. Empty when there is nothing to wait for.
+        std::function<void()> watched;
     };
     // The tree owns the reader, which goes before the tree does.
     OpenFoldersReader(cFolderLister& tree, std::vector<Folder> folders, bool showInvisibles);

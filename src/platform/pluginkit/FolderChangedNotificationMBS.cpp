@@ -13,10 +13,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/pluginkit/RemoteVolumeMBS.h"
@@ -25,11 +29,50 @@ namespace pluginkit {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+using Key = std::pair<uint64_t, uint64_t>;
+
+// What a poll compares: a folder's entries changing changes its modification or status time.
+struct Status {
+    int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0, size = 0, links = 0;
+    bool operator==(const Status&) const = default;
+};
+
+// What the worker setting up a watch found.
+struct Found {
+    bool there = false;    // the folder is there, a folder
+    Key key;               // its device and inode
+    int wd = -1;           // its inotify watch, -1 when none could be had
+    int err = 0;           // why not, when the kernel refused
+    bool polled = false;   // to be polled from `status` on
+    Status status;
+};
+
+// One watch being set up: shared by the GUI thread and the worker that sets it up.
+struct SetUp {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;   // under m: the worker's part is over and `found` is written
+    Found found;
+    // The GUI thread's only: what became of the answer once it was taken.
+    enum class Outcome { Waiting, Dropped, NotThere, In } outcome = Outcome::Waiting;
+    uint64_t overflows = 0;   // the kernel's queue overflows counted when it began
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [this] { return done; });
+    }
+};
+
+}   // namespace
+
 struct FolderChangedNotificationMBS::Impl {
     FolderChangedNotificationMBS* owner = nullptr;
     fw::Ref<fw::FolderItem> folder;
     uint64_t dev = 0, ino = 0;
-    bool subscribed = false;
+    bool subscribed = false;        // asked for (its watch may still be being set up)
+    std::shared_ptr<SetUp> setUp;   // the watch being set up; nil once it is in
     bool live = false;
     bool polled = false;
     int32_t pending = 0;
@@ -52,7 +95,50 @@ namespace {
 int gCoalesceMs = 150;
 int gPollMs = 2000;
 
-using Key = std::pair<uint64_t, uint64_t>;
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// The folder's identity, read through the platform's status seam; False when it is no folder.
+bool KeyOfPath(const std::string& path, Key& key)
+{
+    const fw::fsys::Stat st = fw::fsys::StatPath(path, true);
+    if (!st.IsDir()) return false;
+    key = Key{st.dev, st.ino};
+    return true;
+}
+
+bool ReadStatus(const std::string& path, const Key& key, Status& out)
+{
+    const fw::fsys::Stat st = fw::fsys::StatPath(path, true);
+    if (!st.IsDir()) return false;
+    if (Key{st.dev, st.ino} != key) return false;   // another folder took the name
+    out = Status{st.mtimeSec,
+                 st.mtimeNsec,
+                 st.ctimeSec,
+                 st.ctimeNsec,
+                 static_cast<int64_t>(st.size),
+                 static_cast<int64_t>(st.nlink)};
+    return true;
+}
+
+// The worker's part of setting up a watch of `folder` on the inotify instance `fd`.
+Found SetUpWatch(int fd, const fw::Ref<fw::FolderItem>& folder)
+{
+    Found f;
+    const std::string path = folder->NativePath();
+    if (!KeyOfPath(path, f.key)) return f;
+    f.there = true;
+    // Network and FUSE mounts report no change made elsewhere; where no watch can be had the
+    // folder is polled too, so its view still follows other programs.
+    if (fd >= 0 && !IsOnRemoteVolumeMBS(folder)) {
+        f.wd = ::inotify_add_watch(fd, path.c_str(), kWatchMask);
+        if (f.wd < 0) f.err = errno;
+        // The watch is on whatever folder has the name now.
+        else if (Key now; KeyOfPath(path, now)) f.key = now;
+    }
+    if (f.wd < 0) f.polled = ReadStatus(path, f.key, f.status);
+    return f;
+}
 
 // One inotify instance for the whole program, watched from the GUI thread's event loop.
 class Hub {
@@ -63,19 +149,73 @@ public:
         return *hub;
     }
 
-    void Add(const std::shared_ptr<FolderChangedNotificationMBS::Impl>& s)
+    int Fd() const { return fd_; }
+
+    // A watch begins to be set up.
+    std::shared_ptr<SetUp> Begin()
     {
-        Key key{s->dev, s->ino};
-        Watch& w = watches_[key];
-        w.subscribers.push_back(s);
-        if (w.wd < 0 && !w.polled) {
-            // Network and FUSE mounts report no change made elsewhere; where no watch can be
-            // had the folder is polled too, so its view still follows other programs.
-            if (!IsOnRemoteVolumeMBS(s->folder)) w.wd = AddWatch(s->folder->NativePath());
-            if (w.wd < 0) StartPolling(w, s->folder->NativePath(), key);
+        ++settingUp_;
+        auto setUp = std::make_shared<SetUp>();
+        setUp->overflows = overflows_;
+        return setUp;
+    }
+
+    // Takes in what the worker found for `setUp`, once: for `s` while it still waits for that
+    // one, else it is dropped. A folder that is not there ends the subscription. False when it
+    // was taken before.
+    bool Take(const std::shared_ptr<FolderChangedNotificationMBS::Impl>& s, const std::shared_ptr<SetUp>& setUp)
+    {
+        using Outcome = SetUp::Outcome;
+        if (setUp->outcome != Outcome::Waiting) return false;
+        --settingUp_;
+        const Found& f = setUp->found;
+        const bool wanted = s && s->subscribed && s->setUp == setUp;
+        setUp->outcome = !wanted ? Outcome::Dropped : f.there ? Outcome::In : Outcome::NotThere;
+        if (setUp->outcome != Outcome::In) {
+            if (wanted) {
+                s->setUp = nullptr;
+                s->subscribed = false;
+                s->folder = nullptr;
+            }
+            if (f.wd >= 0) dropLater_.insert(f.wd);
+            DropUnused();
+            return true;
         }
+        s->setUp = nullptr;
+        s->dev = f.key.first;
+        s->ino = f.key.second;
+        Watch& w = watches_[f.key];
+        w.subscribers.push_back(s);
+        bool changed = false;
+        if (f.wd >= 0) {
+            // What the kernel reported before the watch was known here is this subscriber's too.
+            if (const auto early = early_.find(f.wd); early != early_.end()) {
+                changed = early->second.count > 0;
+                if (early->second.ignored) {
+                    early_.erase(early);
+                    dropLater_.insert(f.wd);
+                    changed = true;
+                } else if (w.wd < 0) {
+                    w.wd = f.wd;
+                    byWd_[f.wd] = f.key;
+                }
+            } else if (w.wd < 0) {
+                w.wd = f.wd;
+                byWd_[f.wd] = f.key;
+            }
+        } else if (f.err != 0 && !warned_) {
+            warned_ = true;
+            qWarning("A folder cannot be watched (%s); its view shows only this program's own changes.",
+                     std::strerror(f.err));
+        }
+        if (w.wd < 0 && !w.polled && f.polled) StartPolling(w, s->folder->NativePath(), f.status);
         s->live = w.wd >= 0;
         s->polled = w.polled;
+        if (overflows_ != setUp->overflows) Mark(*s, true);
+        else if (changed) Mark(*s, false);
+        DropUnused();
+        Schedule();
+        return true;
     }
 
     void Remove(FolderChangedNotificationMBS::Impl* s)
@@ -92,9 +232,11 @@ public:
         if (subs.empty()) {
             if (it->second.wd >= 0) {
                 byWd_.erase(it->second.wd);
-                ::inotify_rm_watch(fd_, it->second.wd);
+                // A watch being set up meanwhile may have been handed the same watch number.
+                dropLater_.insert(it->second.wd);
             }
             watches_.erase(it);
+            DropUnused();
         }
     }
 
@@ -129,12 +271,6 @@ public:
     }
 
 private:
-    // What a poll compares: a folder's entries changing changes its modification or status time.
-    struct Status {
-        int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0, size = 0, links = 0;
-        bool operator==(const Status&) const = default;
-    };
-
     struct Watch {
         int wd = -1;
         bool polled = false;
@@ -143,24 +279,10 @@ private:
         std::vector<std::weak_ptr<FolderChangedNotificationMBS::Impl>> subscribers;
     };
 
-    static bool ReadStatus(const std::string& path, const Key& key, Status& out)
-    {
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-        if (Key{st.st_dev, st.st_ino} != key) return false;   // another folder took the name
-        out = Status{st.st_mtim.tv_sec,
-                     st.st_mtim.tv_nsec,
-                     st.st_ctim.tv_sec,
-                     st.st_ctim.tv_nsec,
-                     static_cast<int64_t>(st.st_size),
-                     static_cast<int64_t>(st.st_nlink)};
-        return true;
-    }
-
-    void StartPolling(Watch& w, const std::string& path, const Key& key)
+    void StartPolling(Watch& w, const std::string& path, const Status& status)
     {
         w.path = path;
-        if (!ReadStatus(path, key, w.last)) return;
+        w.last = status;
         w.polled = true;
         if (!pollTimer_) {
             if (!QCoreApplication::instance()) return;
@@ -236,23 +358,21 @@ private:
         QObject::connect(timer_, &QTimer::timeout, [this] { Deliver(); });
     }
 
-    int AddWatch(const std::string& path)
+    // Ends the watches that no subscriber holds, once no watch is being set up: until then one
+    // of them may be the watch number the kernel hands a worker for the same folder.
+    void DropUnused()
     {
-        if (fd_ < 0) return -1;
-        constexpr uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE |
-                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-        int wd = ::inotify_add_watch(fd_, path.c_str(), mask);
-        if (wd < 0) {
-            if (!warned_) {
-                warned_ = true;
-                qWarning("A folder cannot be watched (%s); its view shows only this program's own changes.",
-                         std::strerror(errno));
+        if (settingUp_ > 0) return;
+        for (const int wd : dropLater_) {
+            const bool held =
+                std::any_of(watches_.begin(), watches_.end(), [wd](const auto& w) { return w.second.wd == wd; });
+            if (!held && fd_ >= 0) {
+                byWd_.erase(wd);
+                ::inotify_rm_watch(fd_, wd);
             }
-            return -1;
         }
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0) byWd_[wd] = Key{st.st_dev, st.st_ino};
-        return wd;
+        dropLater_.clear();
+        early_.clear();
     }
 
     static void Mark(FolderChangedNotificationMBS::Impl& s, bool overflow)
@@ -273,6 +393,7 @@ private:
                 auto* ev = reinterpret_cast<struct inotify_event*>(buf + off);
                 off += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
                 if (ev->mask & IN_Q_OVERFLOW) {
+                    ++overflows_;
                     // Events were lost: every watched folder may have changed.
                     for (auto& [key, w] : watches_)
                         for (auto& sw : w.subscribers)
@@ -280,7 +401,15 @@ private:
                     continue;
                 }
                 auto it = byWd_.find(ev->wd);
-                if (it == byWd_.end()) continue;
+                if (it == byWd_.end()) {
+                    // Perhaps the watch a worker is setting up: kept until it is in.
+                    if (settingUp_ > 0) {
+                        Early& early = early_[ev->wd];
+                        ++early.count;
+                        early.ignored = early.ignored || (ev->mask & IN_IGNORED) != 0;
+                    }
+                    continue;
+                }
                 const Key key = it->second;
                 if (ev->mask & IN_IGNORED) {
                     // The folder is gone (or unmounted): the watch number may be reused.
@@ -358,14 +487,26 @@ private:
     bool pollInFlight_ = false;
     std::map<Key, Watch> watches_;
     std::map<int, Key> byWd_;
+    // Watches being set up on workers, the events of watch numbers not known yet while they
+    // are, the watch numbers to end once none is, and the kernel's queue overflows so far.
+    int settingUp_ = 0;
+    struct Early {
+        int count = 0;
+        bool ignored = false;
+    };
+    std::map<int, Early> early_;
+    std::set<int> dropLater_;
+    uint64_t overflows_ = 0;
 };
 
-bool KeyOf(const fw::Ref<fw::FolderItem>& folder, Key& key)
+bool KeyOf(const fw::Ref<fw::FolderItem>& folder, Key& key) { return folder && KeyOfPath(folder->NativePath(), key); }
+
+// Tells the owner that the watch it waited for is in, unless it was dropped.
+void RaiseSubscribed(const std::shared_ptr<FolderChangedNotificationMBS::Impl>& s, const SetUp& setUp)
 {
-    struct stat st;
-    if (!folder || ::stat(folder->NativePath().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    key = Key{st.st_dev, st.st_ino};
-    return true;
+    if (!s || !s->owner || setUp.outcome == SetUp::Outcome::Dropped) return;
+    auto handler = s->owner->Subscribed;
+    handler(setUp.outcome == SetUp::Outcome::In);
 }
 
 }   // namespace
@@ -380,23 +521,64 @@ FolderChangedNotificationMBS::~FolderChangedNotificationMBS()
 
 bool FolderChangedNotificationMBS::Subscribe(const fw::Ref<fw::FolderItem>& folder)
 {
+    SubscribeLater(folder);
+    // Events run while the worker looks: a handler may let go of this watcher meanwhile, so
+    // only what is held here is touched after the wait.
+    const std::shared_ptr<Impl> impl = impl_;
+    const std::shared_ptr<SetUp> setUp = impl->setUp;
+    if (!setUp) return false;
+    fw::RunOnWorkerThread([setUp] { setUp->Wait(); });
+    // The answer is taken in now rather than when its posted job comes.
+    if (Hub::Instance().Take(impl, setUp)) RaiseSubscribed(impl, *setUp);
+    return setUp->outcome == SetUp::Outcome::In;
+}
+
+void FolderChangedNotificationMBS::SubscribeLater(const fw::Ref<fw::FolderItem>& folder)
+{
     Unsubscribe();
-    Key key;
-    if (!KeyOf(folder, key)) return false;
+    if (!folder) return;
+    Hub& hub = Hub::Instance();
     impl_->folder = folder;
-    impl_->dev = key.first;
-    impl_->ino = key.second;
+    impl_->dev = impl_->ino = 0;
     impl_->subscribed = true;
     impl_->pending = 0;
     impl_->overflow = false;
-    Hub::Instance().Add(impl_);
-    return true;
+    const std::shared_ptr<SetUp> setUp = hub.Begin();
+    impl_->setUp = setUp;
+    std::weak_ptr<Impl> weak = impl_;
+    fw::StartOnWorkerThread([setUp, weak, folder, fd = hub.Fd()] {
+        Found found;
+        try {
+            found = SetUpWatch(fd, folder);
+        } catch (...) {
+            // Nothing was learnt: the folder counts as not there.
+        }
+        {
+            std::lock_guard<std::mutex> lock(setUp->m);
+            setUp->found = found;
+            setUp->done = true;
+        }
+        setUp->cv.notify_all();
+        fw::PostToMainThread([setUp, weak] {
+            const auto s = weak.lock();
+            if (Hub::Instance().Take(s, setUp)) RaiseSubscribed(s, *setUp);
+        });
+    });
+}
+
+std::function<void()> FolderChangedNotificationMBS::SetUpWaiter() const
+{
+    const std::shared_ptr<SetUp> setUp = impl_->setUp;
+    if (!setUp) return [] {};
+    return [setUp] { setUp->Wait(); };
 }
 
 void FolderChangedNotificationMBS::Unsubscribe()
 {
     if (!impl_->subscribed) return;
-    Hub::Instance().Remove(impl_.get());
+    // A watch still being set up is dropped when its answer comes.
+    if (!impl_->setUp) Hub::Instance().Remove(impl_.get());
+    impl_->setUp = nullptr;
     impl_->subscribed = false;
     impl_->live = false;
     impl_->polled = false;

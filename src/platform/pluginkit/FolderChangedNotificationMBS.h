@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,22 @@ public:
     FolderChangedNotificationMBS& operator=(const FolderChangedNotificationMBS&) = delete;
 
     // Watches `folder` (replacing an earlier subscription); False for nil or a missing
-    // folder. True even when only in-process announcements can be delivered.
+    // folder. True even when only in-process announcements can be delivered. The folder is
+    // looked at on a worker, as SubscribeLater does; this waits for it with events running.
     bool Subscribe(const fw::Ref<fw::FolderItem>& folder);
+    // As Subscribe, returning at once: the folder is looked at and its watch set up on a worker
+    // (a folder on a disk that does not answer holds up no one). Subscribed is raised on the GUI
+    // thread once the watch is in; until then IsLive and IsPolled are False and nothing is
+    // delivered, but a change made after the watch went into the kernel is delivered once it is
+    // in. Nil unsubscribes and raises nothing.
+    void SubscribeLater(const fw::Ref<fw::FolderItem>& folder);
+    // For a worker about to read the folder SubscribeLater was given: waits until its watch is in
+    // the kernel (or found impossible), so every change after the read is delivered. Any thread
+    // may call what this returns; it returns at once when no watch is being set up.
+    std::function<void()> SetUpWaiter() const;
+    // Raised on the GUI thread when a watch asked for is in: True when the
+    // folder is there (watched live or polled, or only by this program's announcements).
+    fw::Event<void(bool there)> Subscribed;
     void Unsubscribe();
     // The subscribed folder was renamed, or a folder above it was: the same folder is now at
     // `folder`'s path, which Directory() answers from now on. Nothing is read; nil does nothing.
