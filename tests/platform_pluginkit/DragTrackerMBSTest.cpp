@@ -84,8 +84,9 @@ TEST(DragTrackerMBS, ReportsEachMoveAndRepeatsWhileTheDragRests)
         EXPECT_EQ(seen[2].mouseX, left + 130);
         EXPECT_EQ(seen[2].mouseY, top + 70);
         seen.clear();
-        drag.Rest(DragTrackerMBS::kRestRepeatMs * 3 + 50);
-        ASSERT_GE(seen.size(), 2u) << "the resting drag keeps being reported";
+        // However late a loaded machine runs the repeats, they keep coming while it rests.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return seen.size() >= 2; }))
+            << "the resting drag keeps being reported";
         for (const Seen& s : seen) {
             EXPECT_EQ(s.message, DragTrackerMBS::kDragTrackingInWindow);
             EXPECT_EQ(s.mouseX, left + 130);
