@@ -15,6 +15,7 @@
 #include "platform/fw/files/FileTypes.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 
@@ -46,8 +47,8 @@ std::set<std::string> Listed(QFileDialog& dlg, const std::string& folder, int en
     auto* files = proxy ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
     if (!files) return {};
     const QModelIndex source = files->index(QString::fromStdString(folder));
-    for (int i = 0; i < 500 && files->rowCount(source) < entries; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // The model reads the folder on a thread of its own, late on a loaded machine.
+    testsupport::WaitUntil([&] { return files->rowCount(source) >= entries; });
     std::set<std::string> names;
     const QModelIndex shown = proxy->mapFromSource(source);
     for (int r = 0; r < proxy->rowCount(shown); ++r)
