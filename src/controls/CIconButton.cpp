@@ -4,10 +4,14 @@
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "fs/IconServicesFile.h"
+#include "platform/carbon/AliasManager.h"
 #include "platform/carbon/QuickDraw.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/fsys/Stat.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 
 using namespace fw;
 
@@ -92,14 +96,18 @@ void CIconButton::Render()
         return;
     }
     if (resID < 0) return;
-    Ref<FolderItem> item = FileCommands::ResolveAlias(TheFile);
-    if (!FileCommands::FileIsOK(item)) return;
+    if (!look_ || look_->of != TheFile) {
+        look_ = std::make_shared<LookSlot>();
+        look_->of = TheFile;
+    }
+    ReadLook();
+    if (!look_->look || !look_->look->there) return;
     {
         // The square is placed in the control's own drawing surface, which stands in for the
         // window's port here: 2 pixels right of and 1 below the control's corner.
         carbon::PortScope port(g);
         IconServices::TBPlotIconRef(MGlobals::MakeRect(2, 1, side, side), 0, transform,
-                                    IconServices::GetIconRefFromFile(item));
+                                    IconServices::IconRefOfItem(look_->look->path, look_->look->folder));
     }
     if (Caption.empty()) return;
     g->TextSize = 10;
@@ -107,4 +115,45 @@ void CIconButton::Render()
     if (text.empty()) return;
     g->ForeColor = Color();
     g->DrawString(text, side + 4, (side - g->TextHeight()) / 2 + g->TextAscent());
+}
+
+void CIconButton::ReadLook()
+{
+    LookSlot& slot = *look_;
+    if (slot.reading) {
+        slot.drawn = true;
+        return;
+    }
+    if (!TheFile) {
+        slot.look = Look{};
+        return;
+    }
+    slot.reading = true;
+    slot.drawn = false;
+    std::weak_ptr<LookSlot> weakSlot = look_;
+    std::weak_ptr<RectControl> weakSelf = weak_from_this();
+    StartOnWorkerThread([weakSlot, weakSelf, bytes = TheFile->GetRecord()] {
+        // Where the record's item is now, as ResolveAlias finds it; an alias shows its
+        // target's icon, a link to nothing its own.
+        Look look;
+        std::string found;
+        bool changed = false;
+        if (carbon::AliasRecordResolve(bytes, std::string(), found, changed) == carbon::noErr) {
+            fsys::Stat st = fsys::StatPath(found, true);
+            if (!st.ok) st = fsys::StatPath(found, false);
+            look = Look{st.ok, st.IsDir(), found};
+        }
+        PostToMainThread([weakSlot, weakSelf, look] {
+            const auto slot = weakSlot.lock();
+            if (!slot) return;
+            slot->reading = false;
+            const bool differs = !slot->look || !(*slot->look == look);
+            slot->look = look;
+            const auto self = std::static_pointer_cast<CIconButton>(weakSelf.lock());
+            if (!self || self->look_ != slot) return;
+            // Drawn meanwhile, the button wants a newer look; a changed one is drawn.
+            if (slot->drawn) self->ReadLook();
+            if (differs) self->Refresh(true);
+        });
+    });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/fw/controls/Canvas.h"
@@ -18,8 +20,10 @@ public:
     CIconButton();
 
     int32_t resID = 0;   // > 0: that picture of the application's artwork instead of the file; < 0: nothing
-    fw::Ref<pluginkit::MacAliasMBS> TheFile;   // resolved again at every render
-    bool selected = false;                     // the pressed look
+    // Looked for again by each render, on a worker: the button draws what the latest look
+    // found (nothing until one is in) and draws again when a look finds it changed.
+    fw::Ref<pluginkit::MacAliasMBS> TheFile;
+    bool selected = false;   // the pressed look
     std::string Caption;
 
     // Draws the button now.
@@ -29,6 +33,8 @@ public:
     virtual bool MouseNotMoved(int32_t x, int32_t y);
     // A click made by the program: the pressed look shows while the owner's Action runs.
     virtual void doAction();
+    // A look of TheFile is in and no newer one is being read (tests wait for it).
+    bool LookIn() const { return look_ && look_->look && !look_->reading; }
 
     fw::Event<void()> Action;
     fw::Event<void()> MouseDrag;
@@ -46,4 +52,23 @@ protected:
     int32_t state = 0;   // 1 while disabled (the disabled transform)
     int32_t DownX = 0;
     int32_t DownY = 0;
+
+private:
+    // What a worker found of TheFile for drawing it.
+    struct Look {
+        bool there = false;
+        bool folder = false;
+        std::string path;
+        bool operator==(const Look&) const = default;
+    };
+    // Shared with the worker reading a look of one record.
+    struct LookSlot {
+        fw::Ref<pluginkit::MacAliasMBS> of;   // the record looked at
+        std::optional<Look> look;             // the latest look in
+        bool reading = false;                 // a worker reads one
+        bool drawn = false;                   // drawn since that read began
+    };
+    // Asks a worker for a fresh look of TheFile, unless one is being read.
+    void ReadLook();
+    std::shared_ptr<LookSlot> look_;
 };
