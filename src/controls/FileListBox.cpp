@@ -2,6 +2,9 @@
 // look-up of a row's file.
 #include "controls/FileListBox.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/Appearance.h"
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
@@ -10,6 +13,9 @@
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
+#include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/PreferenceKeys.h"
 
@@ -78,18 +84,97 @@ bool ABetterListbox::Event_CellBackgroundPaint(const Ref<Graphics>& g, int32_t r
     // events it discards may paint), a row's entry is another row's: leave the row alone.
     if (FileCount() != ListCount()) return false;
 
-    Ref<FolderItem> file = GetFileRef(row);
-    // Only a change is written: every write asks the list to paint again.
-    if (FileCommands::FileIsOK(file)) {
-        const std::string name = file->DisplayName();
-        if (Cell(row, kColumnName) != name) SetCell(row, kColumnName, name);
-        // Icons are made for the rows that show: a large folder lists without making one each.
-        if (!RowPicture(row)) SetRowIcon(row, file);
-        return false;
-    }
+    // Painted from the row's latest look; a fresh one is read on a worker. Icons are made for
+    // the rows that show: a large folder lists without making one each.
+    WantLook(row);
+    const auto known = looks_.find(FileRecords[row]);
     // The file has gone: the row keeps its last name, without icon or highlight.
-    if (RowPicture(row)) SetRowPicture(row, nullptr);
-    return true;
+    return known != looks_.end() && known->second.look && !known->second.look->there;
+}
+
+void ABetterListbox::WantLook(int32_t row)
+{
+    LookState& state = looks_[FileRecords[row]];
+    if (state.reading) {
+        state.drawn = true;
+        return;
+    }
+    state.reading = true;
+    state.drawn = false;
+    const Ref<FolderItem>& kept = FolderItems[row];
+    wanted_.emplace_back(FileRecords[row], kept ? kept->NativePath() : std::string());
+    if (lookReadPosted_) return;
+    // The rows painted in this pass are read together.
+    lookReadPosted_ = true;
+    std::weak_ptr<RectControl> weak = weak_from_this();
+    PostToMainThread([weak] {
+        if (const auto self = std::static_pointer_cast<ABetterListbox>(weak.lock())) self->ReadWantedLooks();
+    });
+}
+
+void ABetterListbox::ReadWantedLooks()
+{
+    lookReadPosted_ = false;
+    if (wanted_.empty()) return;
+    std::weak_ptr<RectControl> weak = weak_from_this();
+    StartOnWorkerThread([weak, wanted = std::exchange(wanted_, {})] {
+        for (const auto& [record, kept] : wanted) {
+            RowLook look;
+            fsys::ItemRecord listed;
+            try {
+                const Ref<FolderItem> file = ParseSaveInfo(record, listed) ? FindListed(listed, kept) : nullptr;
+                if (FileCommands::FileIsOK(file)) {
+                    look.there = true;
+                    look.name = file->DisplayName();
+                    look.path = file->NativePath();
+                    // An alias shows its target's icon; a link to nothing, its own.
+                    fsys::Stat st = fsys::StatPath(look.path, true);
+                    if (!st.ok) st = fsys::StatPath(look.path, false);
+                    look.folder = st.IsDir();
+                    look.label = std::max(0, pluginkit::FinderLabelMBS(file));
+                }
+            } catch (RuntimeException&) {
+                // Nothing was learnt: the row counts its file as gone.
+            }
+            PostToMainThread([weak, record, look] {
+                if (const auto self = std::static_pointer_cast<ABetterListbox>(weak.lock()))
+                    self->TakeLook(record, look);
+            });
+        }
+    });
+}
+
+void ABetterListbox::TakeLook(const std::string& record, const RowLook& look)
+{
+    const auto known = looks_.find(record);
+    if (known == looks_.end()) return;   // its rows went
+    LookState& state = known->second;
+    state.reading = false;
+    const bool differs = !state.look || !(*state.look == look);
+    state.look = look;
+    // Only a change is written: every write asks the list to paint again.
+    for (int64_t row = 0; row <= FileRecords.Ubound() && row < ListCount(); ++row) {
+        if (FileRecords[row] != record) continue;
+        const int32_t r = static_cast<int32_t>(row);
+        if (!look.there) {
+            if (RowPicture(r)) SetRowPicture(r, nullptr);
+            if (differs) RefreshRow(r);
+            continue;
+        }
+        if (Cell(r, kColumnName) != look.name) SetCell(r, kColumnName, look.name);
+        if (differs || !RowPicture(r)) SetRowIcon(r, look.path, look.folder, look.label);
+        if (look.path != (FolderItems[r] ? FolderItems[r]->NativePath() : std::string()))
+            FolderItems[r] = FolderItem::FromPath(look.path);
+    }
+    if (state.drawn) {
+        // Painted while it was read: that painting wants a newer look.
+        state.drawn = false;
+        for (int64_t row = 0; row <= FileRecords.Ubound() && row < ListCount(); ++row)
+            if (FileRecords[row] == record) {
+                WantLook(static_cast<int32_t>(row));
+                break;
+            }
+    }
 }
 
 bool ABetterListbox::Event_CellTextPaint(const Ref<Graphics>& g, int32_t row, int32_t column, int32_t x, int32_t y)

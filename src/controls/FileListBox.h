@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,8 +183,8 @@ protected:
     // The type-ahead step of KeyDown: selects the first row whose file name starts with the
     // prefix typed so far.
     void TypeAhead(const std::string& key);
-    // The row's 16 x 16 icon with the file's label; painting makes it when the row first shows.
-    void SetRowIcon(int32_t row, const fw::Ref<fw::FolderItem>& file);
+    // The row's 16 x 16 icon with the file's label, from what a worker read of the file.
+    void SetRowIcon(int32_t row, const std::string& path, bool folder, int32_t label);
     // Columns 1 to 4 of a row, each when visible.
     void WriteInfoColumns(int32_t row, const fw::Ref<fw::FolderItem>& file);
     void WriteInfoColumns(int32_t row, const RowFacts& facts);
@@ -212,6 +214,30 @@ private:
 
     // Sorts rows first..last by keys made once per row and moves them in one step.
     void SortRange(int32_t first, int32_t last, int32_t direction, int32_t kind);
+
+    // What a worker read of a row's file for painting the row: whether it is still there (where
+    // it stands now, renamed in its folder too), its name, kind and label. Each painting of a
+    // row wants a fresh one; the row is painted from its cells until one is in, and a look that
+    // differs from the row's last one is written into the row, which paints it again.
+    struct RowLook {
+        bool there = false, folder = false;
+        std::string name, path;
+        int32_t label = 0;
+        bool operator==(const RowLook&) const = default;
+    };
+    // Looks by the row's saved record, which stays with the row whatever moves it.
+    struct LookState {
+        std::optional<RowLook> look;
+        bool reading = false;   // a worker reads one
+        bool drawn = false;     // painted since that read began
+    };
+    // The row was painted: its look is read afresh, with those of the other rows painted now.
+    void WantLook(int32_t row);
+    void ReadWantedLooks();
+    void TakeLook(const std::string& record, const RowLook& look);
+    std::map<std::string, LookState> looks_;
+    std::vector<std::pair<std::string, std::string>> wanted_;   // (record, the path the row kept)
+    bool lookReadPosted_ = false;
     // Clears DroppedIndex and redraws the row it marked.
     void ClearDropTarget();
 };

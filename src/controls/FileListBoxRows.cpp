@@ -28,13 +28,13 @@ std::string DateText(const Ref<Date>& date) { return date ? date->AbbreviatedDat
 
 }   // namespace
 
-void ABetterListbox::SetRowIcon(int32_t row, const Ref<FolderItem>& file)
+void ABetterListbox::SetRowIcon(int32_t row, const std::string& path, bool folder, int32_t label)
 {
     Ref<Picture> icon = NewPicture(16, 16, 32);
     icon->Transparent = 1;
-    const int32_t label = pluginkit::FinderLabelMBS(file);
-    pluginkit::IconMBS(file).DrawIcon(icon->Graphics(), 0, 0, 16, 16, carbon::kAlignNone,
-                                      label > 0 ? label * carbon::kTransformLabel1 : carbon::kTransformNone);
+    pluginkit::IconMBS(path, folder)
+        .DrawIcon(icon->Graphics(), 0, 0, 16, 16, carbon::kAlignNone,
+                  label > 0 ? label * carbon::kTransformLabel1 : carbon::kTransformNone);
     SetRowPicture(row, icon);
 }
 
@@ -161,6 +161,7 @@ void ABetterListbox::DeleteAllFiles()
     DeleteAllRows();
     FileRecords.Clear();
     FolderItems.Clear();
+    looks_.clear();
 }
 
 int32_t ABetterListbox::FindFileInList(int32_t start, const Ref<FolderItem>& file)

@@ -18,6 +18,7 @@
 #include "fs/CopyWND.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/StatWatch.h"
 #include "support/TestHarness.h"
@@ -394,6 +395,31 @@ TEST_F(DeleteWindow, AddingAndCheckingAnItemWaitOnNoDisk)
         EXPECT_TRUE(testfs::Exists(TrashFiles() + "/" + n)) << n;
     }
     EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
+}
+
+// The shown window paints its rows from what workers read: while the status read of a listed
+// item hangs, painting reads nothing of it on the window's thread and the window's timers run;
+// once it is read, the row shows its icon. A row whose item went meanwhile loses its icon.
+TEST_F(DeleteWindow, ItsRowsPaintFromWorkerReads)
+{
+    w->AddItems(ItemsOf({"f1", "f2"}));
+    ASSERT_EQ(Rows(), (Names{"f1", "f2"}));
+    w->Show();
+    auto list = w->ListBox1();
+    {
+        testsupport::StatWatch watch(src + "/f1");
+        EXPECT_TRUE(watch.ActWhileHeld([&] {
+            fw::test::Render(*w);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return list->RowPicture(0) && list->RowPicture(1); }));
+        })) << "not read on a worker";
+    }
+    EXPECT_EQ(list->Cell(0, 0), "f1");
+    ASSERT_EQ(::unlink((src + "/f2").c_str()), 0);
+    fw::test::Render(*w);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !list->RowPicture(1); }));
+    EXPECT_TRUE(list->RowPicture(0));
+    EXPECT_EQ(list->Cell(1, 0), "f2");
+    w->Close();
 }
 
 // A deletion follows no link out of the listed folder and leaves a file system mounted inside
