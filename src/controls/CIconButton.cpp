@@ -10,8 +10,6 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/fsys/Stat.h"
-#include "platform/fw/runtime/EventLoop.h"
-#include "platform/fw/runtime/PostToMainThread.h"
 
 using namespace fw;
 
@@ -96,10 +94,11 @@ void CIconButton::Render()
         return;
     }
     if (resID < 0) return;
-    if (!look_ || look_->of != TheFile) {
+    if (!look_ || lookOf_ != TheFile) {
         look_ = std::make_shared<LookSlot>();
-        look_->of = TheFile;
+        lookOf_ = TheFile;
     }
+    look_->drawn = true;
     ReadLook();
     if (!look_->look || !look_->look->there) return;
     {
@@ -117,43 +116,35 @@ void CIconButton::Render()
     g->DrawString(text, side + 4, (side - g->TextHeight()) / 2 + g->TextAscent());
 }
 
+CIconButton::Look CIconButton::ReadItemLook(const std::string& record)
+{
+    // Where the record's item is now, as ResolveAlias finds it; an alias shows its target's
+    // icon, a link to nothing its own.
+    Look look;
+    std::string found;
+    bool changed = false;
+    if (carbon::AliasRecordResolve(record, std::string(), found, changed) != carbon::noErr) return look;
+    fsys::Stat st = fsys::StatPath(found, true);
+    if (!st.ok) st = fsys::StatPath(found, false);
+    return Look{st.ok, st.IsDir(), found};
+}
+
 void CIconButton::ReadLook()
 {
-    LookSlot& slot = *look_;
-    if (slot.reading) {
-        slot.drawn = true;
-        return;
-    }
     if (!TheFile) {
-        slot.look = Look{};
+        look_->look = Look{};
         return;
     }
-    slot.reading = true;
-    slot.drawn = false;
-    std::weak_ptr<LookSlot> weakSlot = look_;
-    std::weak_ptr<RectControl> weakSelf = weak_from_this();
-    StartOnWorkerThread([weakSlot, weakSelf, bytes = TheFile->GetRecord()] {
-        // Where the record's item is now, as ResolveAlias finds it; an alias shows its
-        // target's icon, a link to nothing its own.
-        Look look;
-        std::string found;
-        bool changed = false;
-        if (carbon::AliasRecordResolve(bytes, std::string(), found, changed) == carbon::noErr) {
-            fsys::Stat st = fsys::StatPath(found, true);
-            if (!st.ok) st = fsys::StatPath(found, false);
-            look = Look{st.ok, st.IsDir(), found};
-        }
-        PostToMainThread([weakSlot, weakSelf, look] {
-            const auto slot = weakSlot.lock();
-            if (!slot) return;
-            slot->reading = false;
-            const bool differs = !slot->look || !(*slot->look == look);
-            slot->look = look;
-            const auto self = std::static_pointer_cast<CIconButton>(weakSelf.lock());
-            if (!self || self->look_ != slot) return;
-            // Drawn meanwhile, the button wants a newer look; a changed one is drawn.
-            if (slot->drawn) self->ReadLook();
-            if (differs) self->Refresh(true);
-        });
-    });
+    std::weak_ptr<RectControl> weak = weak_from_this();
+    fw::ReadLooks<Look, std::string>({{look_, TheFile->GetRecord()}}, ReadItemLook,
+                                     [weak](LookSlot& slot, std::optional<Look> in, const std::string&) {
+                                         if (!in) in.emplace();
+                                         const bool differs = !slot.look || !(*slot.look == *in);
+                                         slot.look = std::move(in);
+                                         const auto self = std::static_pointer_cast<CIconButton>(weak.lock());
+                                         if (!self || self->look_.get() != &slot) return;
+                                         // Drawn while it was read, the button wants a newer look.
+                                         if (slot.Wanted()) self->ReadLook();
+                                         if (differs) self->Refresh(true);
+                                     });
 }

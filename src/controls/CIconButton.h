@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fw/controls/Canvas.h"
+#include "platform/fw/runtime/LookSlots.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
 #include "platform/pluginkit/MacAliasMBS.h"
@@ -33,8 +34,8 @@ public:
     virtual bool MouseNotMoved(int32_t x, int32_t y);
     // A click made by the program: the pressed look shows while the owner's Action runs.
     virtual void doAction();
-    // A look of TheFile is in and no newer one is being read (tests wait for it).
-    bool LookIn() const { return look_ && look_->look && !look_->reading; }
+    // A look of TheFile that a drawing asked for is still to come in (tests wait for it).
+    bool LooksPending() const { return look_ && (look_->reading || !look_->look); }
 
     fw::Event<void()> Action;
     fw::Event<void()> MouseDrag;
@@ -61,14 +62,11 @@ private:
         std::string path;
         bool operator==(const Look&) const = default;
     };
-    // Shared with the worker reading a look of one record.
-    struct LookSlot {
-        fw::Ref<pluginkit::MacAliasMBS> of;   // the record looked at
-        std::optional<Look> look;             // the latest look in
-        bool reading = false;                 // a worker reads one
-        bool drawn = false;                   // drawn since that read began
-    };
+    using LookSlot = fw::LookSlot<Look>;
+    // The look of the item an alias record's bytes name now. Reads no program state.
+    static Look ReadItemLook(const std::string& record);
     // Asks a worker for a fresh look of TheFile, unless one is being read.
     void ReadLook();
+    fw::Ref<pluginkit::MacAliasMBS> lookOf_;   // the record looked at
     std::shared_ptr<LookSlot> look_;
 };

@@ -20,6 +20,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/LooksIn.h"
 #include "support/StatWatch.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"
@@ -407,16 +408,19 @@ TEST_F(DeleteWindow, ItsRowsPaintFromWorkerReads)
     w->Show();
     auto list = w->ListBox1();
     {
-        testsupport::StatWatch watch(src + "/f1");
-        EXPECT_TRUE(watch.ActWhileHeld([&] {
-            fw::test::Render(*w);
-            ASSERT_TRUE(testsupport::WaitUntil([&] { return list->RowPicture(0) && list->RowPicture(1); }));
-        })) << "not read on a worker";
+        const std::string held = src + "/f1";
+        testsupport::StatWatch watch(held);
+        EXPECT_TRUE(watch.ActWhileHeld([&] { ASSERT_TRUE(testsupport::PaintedWithLooks(*w, *list)); }))
+            << "not read on a worker";
+        for (const std::string& path : watch.OnWindowThread())
+            EXPECT_NE(path.rfind(held, 0), 0u) << "the window's thread read " << path;
     }
+    EXPECT_TRUE(list->RowPicture(0));
+    EXPECT_TRUE(list->RowPicture(1));
     EXPECT_EQ(list->Cell(0, 0), "f1");
     ASSERT_EQ(::unlink((src + "/f2").c_str()), 0);
-    fw::test::Render(*w);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !list->RowPicture(1); }));
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*w, *list));
+    EXPECT_FALSE(list->RowPicture(1));
     EXPECT_TRUE(list->RowPicture(0));
     EXPECT_EQ(list->Cell(1, 0), "f2");
     w->Close();
@@ -487,6 +491,7 @@ TEST_F(DeleteWindow, TheOpenerShowsTheWindowOverItsBrowserWindow)
         DeleteWND::OpenFor(ItemsOf({"f2", "f3"}), *browser);
         EXPECT_EQ(d->ListBox1()->ListCount(), 3);
         // A picture of the window with its rows, for a person to look at.
+        ASSERT_TRUE(testsupport::PaintedWithLooks(*d, *d->ListBox1()));
         fw::test::SavePNG(*d, fw::test::BuildFolderPNG("DeleteWND"));
         d->p2()->Push();
     });

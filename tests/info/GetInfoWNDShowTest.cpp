@@ -21,6 +21,7 @@
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/ForkBytes.h"
+#include "support/LooksIn.h"
 #include "support/StatWatch.h"
 
 namespace {
@@ -230,8 +231,7 @@ TEST_F(GetInfoTest, TheShownWindowDrawsItsItemFromWorkerReads)
         EXPECT_TRUE(watch.ActWhileHeld([&] { w->GetFileInfo(fw::FolderItem::FromPath(held)); }))
             << "the item was not read on a worker";
         // Each drawing looks for the icon's item afresh; the picture shows it once that is in.
-        fw::test::Render(*w);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return w->ficon()->LookIn(); }));
+        ASSERT_TRUE(testsupport::PaintedWithLooks(*w, *w->ficon()));
         ASSERT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("getinfo-held")));
         for (const std::string& path : watch.OnWindowThread())
             EXPECT_NE(path.rfind(held, 0), 0u) << "the window's thread read " << path;
@@ -399,8 +399,7 @@ TEST_F(GetInfoTest, PictureOfAFileWithItsVersionAndOfAFolderBeingSized)
     file->fcomment()->Text = std::string("A comment");
     file->Show();
     // The icon shows once a worker has looked at its item.
-    fw::test::Render(*file);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return file->ficon()->LookIn(); }));
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*file, *file->ficon()));
     const std::string filePng = fw::test::BuildFolderPNG("getinfo-file");
     ASSERT_TRUE(fw::test::SavePNG(*file, filePng));
     QImage shot(QString::fromStdString(filePng));
@@ -409,8 +408,7 @@ TEST_F(GetInfoTest, PictureOfAFileWithItsVersionAndOfAFolderBeingSized)
     testfs::MakeDir(dir / "Projects");
     auto folder = Show(dir / "Projects");
     folder->Show();
-    fw::test::Render(*folder);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return folder->ficon()->LookIn(); }));
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*folder, *folder->ficon()));
     ASSERT_TRUE(fw::test::SavePNG(*folder, fw::test::BuildFolderPNG("getinfo-folder")));
 }
 
