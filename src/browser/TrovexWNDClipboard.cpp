@@ -89,6 +89,9 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
 
     const int32_t selected = source->SelCount();
     std::unordered_set<const FastFolderItem*> taken;
+    // The taken records are held until their rows go: the view may relist while the worker
+    // reads, and a record freed meanwhile could give its address to another row's.
+    std::vector<fw::Ref<FastFolderItem>> held;
     {
         DragCanvas::NoUpdateRaised quiet(*source);
         // The rows' items are looked for where they are now on a worker, as the listing reads
@@ -103,7 +106,10 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
                 i = std::min(i, source->ListCount());
                 if (i >= 0 && source->IsSelected(i)) {
                     const fw::Ref<FastFolderItem> record = source->Item(i)->GetNativeFileRecord();
-                    if (removeFromView) taken.insert(record.get());
+                    if (removeFromView) {
+                        taken.insert(record.get());
+                        held.push_back(record);
+                    }
                     rows.push_back(record ? std::optional(DragPic::WhereaboutsOf(*record)) : std::nullopt);
                     ++seen;
                 }

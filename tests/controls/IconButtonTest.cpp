@@ -38,7 +38,10 @@ protected:
     QImage Drawn()
     {
         DrawNow();
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return !button->LooksPending(); }));
+        // Once in, a look stays: a drawing meanwhile may ask for the next one.
+        bool in = false;
+        testsupport::WaitUntil([&] { return in = in || !button->LooksPending(); });
+        EXPECT_TRUE(in);
         DrawNow();
         return button->BackingImage().copy();
     }

@@ -15,7 +15,10 @@ template <class Control>
 bool PaintedWithLooks(fw::Window& window, const Control& control)
 {
     fw::test::Render(window);
-    if (!WaitUntil([&] { return !control.LooksPending(); })) return false;
+    // Once in, a look stays: a painting meanwhile may ask for the next one.
+    bool in = false;
+    WaitUntil([&] { return in = in || !control.LooksPending(); });
+    if (!in) return false;
     fw::test::Render(window);
     return true;
 }
