@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "strings/Localization.h"
@@ -47,12 +49,16 @@ void RemoveRows(DragCanvas& view, const std::unordered_set<const FastFolderItem*
     }
 }
 
-// The row of `view` that shows this very item, or -1. The last-selected row is tried first.
-int32_t RowOf(DragCanvas& view, const fw::Ref<fw::FolderItem>& item)
+// The row of `view` that shows the item of this identity, or -1. The last-selected row is
+// tried first.
+int32_t RowOf(DragCanvas& view, const DragCanvas::Identity& identity)
 {
+    const auto shows = [&](int32_t i) { return view.Item(i) && DragCanvas::IdentityOf(*view.Item(i)) == identity; };
     const int32_t last = view.ListIndex();
-    if (last >= 0 && FileCommands::EqualMBS(item, view.GetFileRef(last))) return last;
-    return view.FindFileInList(0, item);
+    if (last >= 0 && last <= view.ListCount() && shows(last)) return last;
+    for (int32_t i = 0; i <= view.ListCount(); ++i)
+        if (shows(i)) return i;
+    return -1;
 }
 
 }   // namespace
@@ -83,22 +89,43 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
 
     const int32_t selected = source->SelCount();
     std::unordered_set<const FastFolderItem*> taken;
+    // The taken records are held until their rows go: the view may relist while the worker
+    // reads, and a record freed meanwhile could give its address to another row's.
+    std::vector<fw::Ref<FastFolderItem>> held;
     {
         DragCanvas::NoUpdateRaised quiet(*source);
-        WalkYield yield;
-        int32_t seen = 0;
-        // The walk stops at the last selected item, so a selection near the end costs little.
-        for (int32_t i = source->ListCount(); i >= 0 && seen < selected; --i) {
-            // A yield may have let the view shrink.
-            i = std::min(i, source->ListCount());
-            if (i >= 0 && source->IsSelected(i)) {
-                fw::Ref<fw::FolderItem> file = source->GetFileRef(i);
-                if (removeFromView) taken.insert(source->Item(i)->GetNativeFileRecord().get());
-                if (FileCommands::FileIsOK(file)) SelectedFiles.Append(FileCommands::CreateAliasRecord(file));
-                else ++selectedGone_;
-                ++seen;
+        // The rows' items are looked for where they are now on a worker, as the listing reads
+        // them: a disk that does not answer holds up the command, not the window.
+        std::vector<std::optional<DragPic::Whereabouts>> rows;
+        {
+            WalkYield yield;
+            int32_t seen = 0;
+            // The walk stops at the last selected item, so a selection near the end costs little.
+            for (int32_t i = source->ListCount(); i >= 0 && seen < selected; --i) {
+                // A yield may have let the view shrink.
+                i = std::min(i, source->ListCount());
+                if (i >= 0 && source->IsSelected(i)) {
+                    const fw::Ref<FastFolderItem> record = source->Item(i)->GetNativeFileRecord();
+                    if (removeFromView) {
+                        taken.insert(record.get());
+                        held.push_back(record);
+                    }
+                    rows.push_back(record ? std::optional(DragPic::WhereaboutsOf(*record)) : std::nullopt);
+                    ++seen;
+                }
+                yield.Step();
             }
-            yield.Step();
+        }
+        std::vector<fw::Ref<pluginkit::MacAliasMBS>> found(rows.size());
+        fw::RunOnWorkerThread([&rows, &found] {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const fw::Ref<fw::FolderItem> file = rows[i] ? DragPic::Locate(*rows[i]) : nullptr;
+                if (FileCommands::FileIsOK(file)) found[i] = FileCommands::CreateAliasRecord(file);
+            }
+        });
+        for (const auto& record : found) {
+            if (record) SelectedFiles.Append(record);
+            else ++selectedGone_;
         }
         if (!taken.empty()) RemoveRows(*source, taken);
     }
@@ -154,35 +181,62 @@ void TrovexWND::DeleteSelectedFiles()
     GetSelectedFiles();
     if (SelectedFiles.Empty()) return;
 
+    // What the commands check of the items is read on a worker.
+    struct Facts {
+        fw::Ref<fw::FolderItem> item;
+        bool there = false, volume = false;
+        DragCanvas::Identity identity{0, 0};   // as the item's row records it
+    };
+    const auto readFacts = [](const fw::Array<fw::Ref<pluginkit::MacAliasMBS>>& records, bool identity) {
+        std::vector<Facts> facts(static_cast<size_t>(records.Count()));
+        fw::RunOnWorkerThread([&] {
+            for (size_t i = 0; i < facts.size(); ++i) {
+                Facts& f = facts[i];
+                f.item = FileCommands::ResolveAlias(records[static_cast<int64_t>(i)]);
+                f.there = FileCommands::FileIsOK(f.item);
+                f.volume = f.there && FileCommands::IsVolume(f.item);
+                if (identity && f.there) {
+                    const auto key = FastFolderItem(f.item).NodeKey();
+                    f.identity = {key.dev, key.ino};
+                }
+            }
+        });
+        return facts;
+    };
+
     if (SelectedFiles.Count() > 1) {
         fw::Array<fw::Ref<fw::FolderItem>> items;
-        WalkYield yield;
-        for (int64_t i = 0; i <= SelectedFiles.Ubound(); ++i) {
-            fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[i]);
+        for (const Facts& f : readFacts(SelectedFiles, false)) {
             // A volume is named in a message and left out.
-            if (FileCommands::FileIsOK(item) && !FileCommands::RefuseVolume(item)) items.Append(item);
-            yield.Step();
+            if (f.there && f.volume) FileCommands::SayVolumeIsKept(f.item);
+            else if (f.there) items.Append(f.item);
         }
         if (items.Empty()) return;
         BrowserHost::Call(BrowserHost::Installed().deleteWindow, items, *this);
         return;
     }
 
-    fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[0]);
-    if (!FileCommands::FileIsOK(item)) return;
-    if (FileCommands::RefuseVolume(item)) return;
+    const fw::Array<fw::Ref<pluginkit::MacAliasMBS>> asked{SelectedFiles[0]};
+    const Facts f = readFacts(asked, true).front();
+    fw::Ref<fw::FolderItem> item = f.item;
+    if (!f.there) return;
+    if (f.volume) {
+        FileCommands::SayVolumeIsKept(item);
+        return;
+    }
     const std::string question = fw::ReplaceAll(Localization::kConfirmDelete(), "^0", item->DisplayName());
     fw::Beep();
     if (StdAlert::STDAsk(question, 0, 0) != StdAlert::kDefaultButton) return;
     // Only the object that was asked about is deleted, not one put under its name meanwhile.
-    if (!FileCommands::EqualMBS(item, FileCommands::ResolveAlias(SelectedFiles[0]))) return;
+    const Facts now = readFacts(asked, true).front();
+    if (!now.there || now.identity != f.identity) return;
 
-    // The row is remembered by its record before the item goes: afterwards the item can no
-    // longer be compared, and the view may have been relisted while the question was open.
+    // The row is remembered by the item's identity before the item goes: afterwards the item
+    // can no longer be compared, and the view may have been relisted while the question was open.
     fw::Ref<DragCanvas> view = selectionSource_;
     fw::Ref<FastFolderItem> record;
     if (view) {
-        const int32_t index = RowOf(*view, item);
+        const int32_t index = RowOf(*view, f.identity);
         if (index >= 0) record = view->Item(index)->GetNativeFileRecord();
     }
     if (!FileCommands::DeleteItem(item) || !view || !record) return;

@@ -4,10 +4,12 @@
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
 #include "fs/IconServicesFile.h"
+#include "platform/carbon/AliasManager.h"
 #include "platform/carbon/QuickDraw.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/fsys/Stat.h"
 
 using namespace fw;
 
@@ -92,14 +94,19 @@ void CIconButton::Render()
         return;
     }
     if (resID < 0) return;
-    Ref<FolderItem> item = FileCommands::ResolveAlias(TheFile);
-    if (!FileCommands::FileIsOK(item)) return;
+    if (!look_ || lookOf_ != TheFile) {
+        look_ = std::make_shared<LookSlot>();
+        lookOf_ = TheFile;
+    }
+    look_->drawn = true;
+    ReadLook();
+    if (!look_->look || !look_->look->there) return;
     {
         // The square is placed in the control's own drawing surface, which stands in for the
         // window's port here: 2 pixels right of and 1 below the control's corner.
         carbon::PortScope port(g);
         IconServices::TBPlotIconRef(MGlobals::MakeRect(2, 1, side, side), 0, transform,
-                                    IconServices::GetIconRefFromFile(item));
+                                    IconServices::IconRefOfItem(look_->look->path, look_->look->folder));
     }
     if (Caption.empty()) return;
     g->TextSize = 10;
@@ -107,4 +114,37 @@ void CIconButton::Render()
     if (text.empty()) return;
     g->ForeColor = Color();
     g->DrawString(text, side + 4, (side - g->TextHeight()) / 2 + g->TextAscent());
+}
+
+CIconButton::Look CIconButton::ReadItemLook(const std::string& record)
+{
+    // Where the record's item is now, as ResolveAlias finds it; an alias shows its target's
+    // icon, a link to nothing its own.
+    Look look;
+    std::string found;
+    bool changed = false;
+    if (carbon::AliasRecordResolve(record, std::string(), found, changed) != carbon::noErr) return look;
+    fsys::Stat st = fsys::StatPath(found, true);
+    if (!st.ok) st = fsys::StatPath(found, false);
+    return Look{st.ok, st.IsDir(), found};
+}
+
+void CIconButton::ReadLook()
+{
+    if (!TheFile) {
+        look_->look = Look{};
+        return;
+    }
+    std::weak_ptr<RectControl> weak = weak_from_this();
+    fw::ReadLooks<Look, std::string>({{look_, TheFile->GetRecord()}}, ReadItemLook,
+                                     [weak](LookSlot& slot, std::optional<Look> in, const std::string&) {
+                                         if (!in) in.emplace();
+                                         const bool differs = !slot.look || !(*slot.look == *in);
+                                         slot.look = std::move(in);
+                                         const auto self = std::static_pointer_cast<CIconButton>(weak.lock());
+                                         if (!self || self->look_.get() != &slot) return;
+                                         // Drawn while it was read, the button wants a newer look.
+                                         if (slot.Wanted()) self->ReadLook();
+                                         if (differs) self->Refresh(true);
+                                     });
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/fw/controls/Canvas.h"
+#include "platform/fw/runtime/LookSlots.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
 #include "platform/pluginkit/MacAliasMBS.h"
@@ -18,8 +21,10 @@ public:
     CIconButton();
 
     int32_t resID = 0;   // > 0: that picture of the application's artwork instead of the file; < 0: nothing
-    fw::Ref<pluginkit::MacAliasMBS> TheFile;   // resolved again at every render
-    bool selected = false;                     // the pressed look
+    // Looked for again by each render, on a worker: the button draws what the latest look
+    // found (nothing until one is in) and draws again when a look finds it changed.
+    fw::Ref<pluginkit::MacAliasMBS> TheFile;
+    bool selected = false;   // the pressed look
     std::string Caption;
 
     // Draws the button now.
@@ -29,6 +34,8 @@ public:
     virtual bool MouseNotMoved(int32_t x, int32_t y);
     // A click made by the program: the pressed look shows while the owner's Action runs.
     virtual void doAction();
+    // A look of TheFile that a drawing asked for is still to come in (tests wait for it).
+    bool LooksPending() const { return look_ && (look_->reading || !look_->look); }
 
     fw::Event<void()> Action;
     fw::Event<void()> MouseDrag;
@@ -46,4 +53,20 @@ protected:
     int32_t state = 0;   // 1 while disabled (the disabled transform)
     int32_t DownX = 0;
     int32_t DownY = 0;
+
+private:
+    // What a worker found of TheFile for drawing it.
+    struct Look {
+        bool there = false;
+        bool folder = false;
+        std::string path;
+        bool operator==(const Look&) const = default;
+    };
+    using LookSlot = fw::LookSlot<Look>;
+    // The look of the item an alias record's bytes name now. Reads no program state.
+    static Look ReadItemLook(const std::string& record);
+    // Asks a worker for a fresh look of TheFile, unless one is being read.
+    void ReadLook();
+    fw::Ref<pluginkit::MacAliasMBS> lookOf_;   // the record looked at
+    std::shared_ptr<LookSlot> look_;
 };

@@ -2,6 +2,10 @@
 // look-up of a row's file.
 #include "controls/FileListBox.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include "core/Appearance.h"
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
@@ -10,6 +14,9 @@
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/LookSlots.h"
+#include "platform/fw/runtime/PostToMainThread.h"
+#include "platform/pluginkit/FolderItemMBS.h"
 #include "platform/fw/values/Text.h"
 #include "prefs/PreferenceKeys.h"
 
@@ -78,18 +85,117 @@ bool ABetterListbox::Event_CellBackgroundPaint(const Ref<Graphics>& g, int32_t r
     // events it discards may paint), a row's entry is another row's: leave the row alone.
     if (FileCount() != ListCount()) return false;
 
-    Ref<FolderItem> file = GetFileRef(row);
+    // Painted from the row's latest look, which a worker reads afresh for each painting. Icons
+    // are made for the rows that show: a large folder lists without making one each.
+    const LookSlot& slot = WantLook(row);
+    if (!slot.look) return false;
+    const RowLook& look = *slot.look;
     // Only a change is written: every write asks the list to paint again.
-    if (FileCommands::FileIsOK(file)) {
-        const std::string name = file->DisplayName();
-        if (Cell(row, kColumnName) != name) SetCell(row, kColumnName, name);
-        // Icons are made for the rows that show: a large folder lists without making one each.
-        if (!RowPicture(row)) SetRowIcon(row, file);
-        return false;
+    if (!look.there) {
+        // The file has gone: the row keeps its last name, without icon or highlight.
+        if (RowPicture(row)) SetRowPicture(row, nullptr);
+        return true;
     }
-    // The file has gone: the row keeps its last name, without icon or highlight.
-    if (RowPicture(row)) SetRowPicture(row, nullptr);
-    return true;
+    if (Cell(row, kColumnName) != look.name) SetCell(row, kColumnName, look.name);
+    if (RowPicture(row) != look.icon) SetRowPicture(row, look.icon);
+    // Renamed in its folder: the row keeps the item where it stands now.
+    if (Ref<FolderItem>& kept = FolderItems[row]; !kept || kept->NativePath() != look.path)
+        kept = FolderItem::FromPath(look.path);
+    return false;
+}
+
+const ABetterListbox::LookSlot& ABetterListbox::WantLook(int32_t row)
+{
+    std::shared_ptr<LookSlot>& slot = looks_[FileRecords[row]];
+    if (!slot) slot = std::make_shared<LookSlot>();
+    slot->drawn = true;
+    if (!slot->Wanted()) return *slot;
+    const Ref<FolderItem>& kept = FolderItems[row];
+    wanted_.emplace_back(slot, LookPlace{FileRecords[row], kept ? kept->NativePath() : std::string()});
+    if (!lookReadPosted_) {
+        // The rows painted in this pass are read together.
+        lookReadPosted_ = true;
+        std::weak_ptr<RectControl> weak = weak_from_this();
+        PostToMainThread([weak] {
+            if (const auto self = std::static_pointer_cast<ABetterListbox>(weak.lock())) self->ReadWantedLooks();
+        });
+    }
+    return *slot;
+}
+
+bool ABetterListbox::LooksPending() const
+{
+    if (lookReadPosted_) return true;
+    for (const auto& [record, slot] : looks_)
+        if (slot->reading) return true;
+    return false;
+}
+
+ABetterListbox::RowLook ABetterListbox::ReadRowLook(const LookPlace& place)
+{
+    RowLook look;
+    fsys::ItemRecord listed;
+    const Ref<FolderItem> file = ParseSaveInfo(place.record, listed) ? FindListed(listed, place.kept) : nullptr;
+    if (!FileCommands::FileIsOK(file)) return look;
+    look.there = true;
+    look.name = file->DisplayName();
+    look.path = file->NativePath();
+    // An alias shows its target's icon; a link to nothing, its own.
+    fsys::Stat st = fsys::StatPath(look.path, true);
+    if (!st.ok) st = fsys::StatPath(look.path, false);
+    look.folder = st.IsDir();
+    look.label = std::max(0, pluginkit::FinderLabelMBS(file));
+    return look;
+}
+
+void ABetterListbox::ReadWantedLooks()
+{
+    lookReadPosted_ = false;
+    // Records no row holds any more let their looks go.
+    if (looks_.size() > 2 * static_cast<size_t>(FileCount()) + 64) {
+        std::set<std::string> held(FileRecords.begin(), FileRecords.end());
+        std::erase_if(looks_, [&held](const auto& entry) { return held.count(entry.first) == 0; });
+    }
+    ReadLooks(std::exchange(wanted_, {}));
+}
+
+void ABetterListbox::ReadLooks(std::vector<std::pair<std::shared_ptr<LookSlot>, LookPlace>> jobs)
+{
+    std::weak_ptr<RectControl> weak = weak_from_this();
+    fw::ReadLooks<RowLook, LookPlace>(
+        std::move(jobs), ReadRowLook, [weak](LookSlot& slot, std::optional<RowLook> in, const LookPlace& place) {
+            // A read that failed learnt that the file cannot be had: it counts as gone.
+            if (!in) in.emplace();
+            const bool differs = !slot.look || !slot.look->Same(*in);
+            if (differs) {
+                if (in->there) in->icon = RowIcon(in->path, in->folder, in->label);
+                slot.look = std::move(in);
+            }
+            const auto self = std::static_pointer_cast<ABetterListbox>(weak.lock());
+            if (!self) return;
+            const auto held = self->looks_.find(place.record);
+            if (slot.Wanted() && held != self->looks_.end() && held->second.get() == &slot) {
+                // Painted while it was read: that painting wants a newer look, looked for where
+                // this one found the file.
+                const std::string kept = slot.look && slot.look->there ? slot.look->path : place.kept;
+                self->ReadLooks({{held->second, LookPlace{place.record, kept}}});
+            }
+            if (differs) self->RefreshRowsOf(slot);
+        });
+}
+
+void ABetterListbox::RefreshRowsOf(const LookSlot& slot)
+{
+    const int32_t h = RowHeight();
+    const int32_t first = std::max(ScrollPosition(), 0);
+    const int32_t last = std::min(ListCount() - 1, first + (h > 0 ? static_cast<int32_t>(Height) / h : 0) + 1);
+    // Out of step while a collapse is half done, the rows cannot tell whose they are: all of
+    // those that show are painted again.
+    const bool inStep = FileCount() == ListCount();
+    for (int32_t row = first; row <= last; ++row) {
+        const auto known = inStep ? looks_.find(FileRecords[row]) : looks_.end();
+        if (!inStep || (known != looks_.end() && known->second.get() == &slot)) RefreshRow(row);
+    }
 }
 
 bool ABetterListbox::Event_CellTextPaint(const Ref<Graphics>& g, int32_t row, int32_t column, int32_t x, int32_t y)

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
+#include "platform/fw/runtime/LookSlots.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
@@ -128,6 +133,8 @@ public:
     int32_t DropTarget() const { return DroppedIndex; }
     // The number of rows the arrays hold (the same as ListCount while the rows are in step).
     int32_t FileCount() const { return static_cast<int32_t>(FolderItems.Count()); }
+    // A look of a painted row's file is still to come in (tests wait for it, then paint again).
+    bool LooksPending() const;
 
     // Type-ahead clock in ticks (tests replace it); nil restores fw::Ticks.
     static void SetTicksSource(std::function<int32_t()> ticks);
@@ -181,8 +188,6 @@ protected:
     // The type-ahead step of KeyDown: selects the first row whose file name starts with the
     // prefix typed so far.
     void TypeAhead(const std::string& key);
-    // The row's 16 x 16 icon with the file's label; painting makes it when the row first shows.
-    void SetRowIcon(int32_t row, const fw::Ref<fw::FolderItem>& file);
     // Columns 1 to 4 of a row, each when visible.
     void WriteInfoColumns(int32_t row, const fw::Ref<fw::FolderItem>& file);
     void WriteInfoColumns(int32_t row, const RowFacts& facts);
@@ -212,6 +217,38 @@ private:
 
     // Sorts rows first..last by keys made once per row and moves them in one step.
     void SortRange(int32_t first, int32_t last, int32_t direction, int32_t kind);
+
+    // What a worker read of a row's file for painting the row: whether it is still there (where
+    // it stands now, renamed in its folder too), its name, kind and label, and the icon made of
+    // them. Each painting of a row wants a fresh one; the row is painted from its cells until
+    // one is in, and a look that differs from the row's last one paints the row again.
+    struct RowLook {
+        bool there = false, folder = false;
+        std::string name, path;
+        int32_t label = 0;
+        fw::Ref<fw::Picture> icon;
+        bool Same(const RowLook& o) const
+        {
+            return there == o.there && folder == o.folder && name == o.name && path == o.path && label == o.label;
+        }
+    };
+    using LookSlot = fw::LookSlot<RowLook>;
+    // What the worker looks for a row's file by: its saved record and where the row kept it.
+    struct LookPlace {
+        std::string record, kept;
+    };
+    static RowLook ReadRowLook(const LookPlace& place);
+    // The 16 x 16 icon with the file's label.
+    static fw::Ref<fw::Picture> RowIcon(const std::string& path, bool folder, int32_t label);
+    // The row was painted: its look is read afresh, with those of the other rows painted now.
+    const LookSlot& WantLook(int32_t row);
+    void ReadWantedLooks();
+    void ReadLooks(std::vector<std::pair<std::shared_ptr<LookSlot>, LookPlace>> jobs);
+    void RefreshRowsOf(const LookSlot& slot);
+    // By the row's saved record, which stays with the row whatever moves it.
+    std::map<std::string, std::shared_ptr<LookSlot>> looks_;
+    std::vector<std::pair<std::shared_ptr<LookSlot>, LookPlace>> wanted_;
+    bool lookReadPosted_ = false;
     // Clears DroppedIndex and redraws the row it marked.
     void ClearDropTarget();
 };

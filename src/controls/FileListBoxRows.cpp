@@ -28,14 +28,14 @@ std::string DateText(const Ref<Date>& date) { return date ? date->AbbreviatedDat
 
 }   // namespace
 
-void ABetterListbox::SetRowIcon(int32_t row, const Ref<FolderItem>& file)
+Ref<Picture> ABetterListbox::RowIcon(const std::string& path, bool folder, int32_t label)
 {
     Ref<Picture> icon = NewPicture(16, 16, 32);
     icon->Transparent = 1;
-    const int32_t label = pluginkit::FinderLabelMBS(file);
-    pluginkit::IconMBS(file).DrawIcon(icon->Graphics(), 0, 0, 16, 16, carbon::kAlignNone,
-                                      label > 0 ? label * carbon::kTransformLabel1 : carbon::kTransformNone);
-    SetRowPicture(row, icon);
+    pluginkit::IconMBS(path, folder)
+        .DrawIcon(icon->Graphics(), 0, 0, 16, 16, carbon::kAlignNone,
+                  label > 0 ? label * carbon::kTransformLabel1 : carbon::kTransformNone);
+    return icon;
 }
 
 ABetterListbox::RowFacts ABetterListbox::ColumnsToRead()
@@ -161,6 +161,7 @@ void ABetterListbox::DeleteAllFiles()
     DeleteAllRows();
     FileRecords.Clear();
     FolderItems.Clear();
+    looks_.clear();
 }
 
 int32_t ABetterListbox::FindFileInList(int32_t start, const Ref<FolderItem>& file)

@@ -26,6 +26,13 @@ fw::Ref<fw::MemoryBlock> IconRefFromSpec(const fw::Ref<fw::MemoryBlock>& spec)
 }
 }   // namespace detail
 
+fw::Ref<fw::MemoryBlock> IconRefOfItem(const std::string& path, bool folder)
+{
+    carbon::IconRef icon = nullptr;
+    if (carbon::GetIconRefForItem(path, folder, &icon) != carbon::noErr) return nullptr;
+    return fw::MemoryBlock::External(icon, 0);
+}
+
 void TBPlotIconRef(const fw::Ref<fw::MemoryBlock>& rect, int32_t alignment, int32_t transform,
                    const fw::Ref<fw::MemoryBlock>& icon)
 {

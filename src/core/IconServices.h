@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/fw/values/MemoryBlock.h"
 #include "platform/fw/values/Ref.h"
@@ -15,6 +16,10 @@ namespace detail {
 // The icon reference for a Carbon file specification block; nil when none can be had.
 fw::Ref<fw::MemoryBlock> IconRefFromSpec(const fw::Ref<fw::MemoryBlock>& spec);
 }   // namespace detail
+
+// The icon of the item at `path`, known to be a folder or not from a read made elsewhere (a
+// worker): reads nothing from the disk. Nil when none can be had.
+fw::Ref<fw::MemoryBlock> IconRefOfItem(const std::string& path, bool folder);
 
 // Draws the icon into the Carbon rectangle (beeps when that fails), then releases it.
 // Nothing at all for a nil icon.

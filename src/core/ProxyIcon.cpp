@@ -24,9 +24,22 @@ namespace detail {
 void ProxyFromSpec(fw::Window& window, const std::function<fw::Ref<fw::MemoryBlock>()>& makeSpec)
 {
     if (!WindowManagerAnswers()) return;
-    fw::Ref<fw::MemoryBlock> spec = makeSpec();
-    if (spec && spec->Size() >= static_cast<int64_t>(sizeof(carbon::FSSpec)))
-        carbon::SetWindowProxyFSSpec(window.Handle(), reinterpret_cast<const carbon::FSSpec*>(spec->Data()));
+    ProxyFromPath(window, ProxyPathOfSpec(makeSpec()));
+}
+
+std::string ProxyPathOfSpec(const fw::Ref<fw::MemoryBlock>& spec)
+{
+    std::string path;
+    if (!spec || spec->Size() < static_cast<int64_t>(sizeof(carbon::FSSpec)) ||
+        carbon::FSSpecProxyPath(reinterpret_cast<const carbon::FSSpec*>(spec->Data()), path) != carbon::noErr)
+        return {};
+    return path;
+}
+
+void ProxyFromPath(fw::Window& window, const std::string& path)
+{
+    if (!WindowManagerAnswers()) return;
+    if (!path.empty()) carbon::SetWindowProxyPath(window.Handle(), path);
     SetProxyState(window, true);
 }
 }   // namespace detail

@@ -8,6 +8,7 @@
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 
@@ -42,13 +43,24 @@ bool Delete(const fw::Ref<fw::FolderItem>& item, const finder::ExpectedItem* exp
 {
     using Result = finder::TreeDeleter::Result;
     NoAutoWaitCursor cursor;
-    if (!FileIsOK(item)) {
+    // The item is looked at on a worker: a disk that does not answer holds up the delete, not
+    // the window.
+    bool there = false, volume = false;
+    fw::Ref<fw::FolderItem> parent;
+    fw::RunOnWorkerThread([&] {
+        there = FileIsOK(item);
+        volume = there && IsVolume(item);
+        if (there && !volume) parent = item->Parent();
+    });
+    if (!there) {
         fw::Beep();
         fw::MsgBox("File does not exist");
         return false;
     }
-    if (RefuseVolume(item)) return false;
-    fw::Ref<fw::FolderItem> parent = item->Parent();
+    if (volume) {
+        SayVolumeIsKept(item);
+        return false;
+    }
     finder::TreeDeleter deleter(item->NativePath(),
                                 expected ? std::optional<finder::ExpectedItem>(*expected) : std::nullopt);
     Result r;

@@ -69,7 +69,7 @@ void GetInfoWND::ShowRowsFor(bool directory)
 struct GetInfoWND::Shown {
     bool ok = false;
     fw::Ref<pluginkit::MacAliasMBS> record;
-    fw::Ref<fw::MemoryBlock> spec;   // for the proxy icon
+    std::string proxyPath;   // for the proxy icon
     std::string location, name, kind, comment, volumeSpace, type, creator, version;
     bool directory = false, volume = false, visible = true, locked = false, extensionVisible = true;
     fw::Ref<fw::Date> created, modified;
@@ -83,7 +83,7 @@ GetInfoWND::Shown GetInfoWND::ReadShown(const std::string& path)
     if (!FileCommands::FileIsOK(item)) return s;
     s.ok = true;
     s.record = FileCommands::CreateAliasRecord(item);
-    s.spec = FileCommands::CreateFSSpec(item);
+    s.proxyPath = ProxyIcon::detail::ProxyPathOfSpec(FileCommands::CreateFSSpec(item));
     s.location = Location(item);
     s.name = fw::fsys::DisplayText(item->Name());
     s.kind = FileCommands::GetFileKind(item);
@@ -138,7 +138,7 @@ void GetInfoWND::GetFileInfo(const fw::Ref<fw::FolderItem>& item)
     ficon()->Refresh();
 
     fwhere()->Text = s.location;
-    ProxyIcon::detail::ProxyFromSpec(*this, [&s] { return s.spec; });
+    ProxyIcon::detail::ProxyFromPath(*this, s.proxyPath);
 
     FName()->Text = s.name;
     OldName = FName()->Text();

@@ -18,6 +18,7 @@
 #include "platform/fw/runtime/PostToMainThread.h"
 #include "support/EventWait.h"
 #include "support/NoticesHeld.h"
+#include "support/StatWatch.h"
 
 namespace {
 
@@ -412,6 +413,48 @@ TEST_F(Clipboard, SeveralItemsAreHandedOn)
     win->DeleteSelectedFiles();
     EXPECT_EQ(asked, std::vector<std::string>{refusal});
     EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"deleteWindow", {"f1"}, 0, win.get()}}));
+}
+
+// Deleting items whose disk does not answer: while the status read of one hangs (a server
+// that went away), the window reads nothing of it on its own thread and its timers run; once
+// the read is done, one item is asked about and deleted with its row gone, several go to the
+// delete window.
+TEST_F(Clipboard, DeleteReadsTheSelectedItemsOnWorkers)
+{
+    using testsupport::OpenerCall;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
+    struct Case {
+        Names selected;
+        bool deleted;
+        std::vector<OpenerCall> handedOn;
+    };
+    const Case cases[] = {
+        {{"f3"}, true, {}},
+        {{"f3", "f5"}, false, {{"deleteWindow", {"f5", "f3"}, 0, win.get()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.size());
+        testfs::WriteFile(src + "/f3", "3");
+        Show(src);
+        Select(c.selected);
+        answer = 1;
+        asked.clear();
+        host.calls.clear();
+        Names expected = Rows();
+        if (c.deleted) expected.erase(std::find(expected.begin(), expected.end(), "f3"));
+        const std::string held = src + "/f3";
+        {
+            testsupport::StatWatch watch(held);
+            EXPECT_TRUE(watch.ActWhileHeld([&] { win->RunMenuHandler("ToolsPermanentlyDelete", 0); }))
+                << "not read on a worker";
+            for (const std::string& path : watch.OnWindowThread())
+                EXPECT_NE(path.rfind(held, 0), 0u) << "the window's thread read " << path;
+        }
+        EXPECT_EQ(asked.size(), c.deleted ? 1u : 0u);
+        EXPECT_EQ(testfs::Exists(held), !c.deleted);
+        EXPECT_EQ(Rows(), expected);
+        EXPECT_EQ(host.calls, c.handedOn);
+    }
 }
 
 // A selected row whose item is gone from the disk still goes to Get Info, as nil, so that Get

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "controls/SearchFieldCanvas.h"
 #include "fileview/listers/cFileLister.h"
 #include "platform/fw/controls/ProgressWheel.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "fs/FileCommands.h"
@@ -195,12 +197,19 @@ TEST_F(BrowserSearchFieldTest, SelectionScopeHandsTheSelectedFoldersInOrder)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 3; }));   // the last index
     for (const char* name : {"gamma", "gone", "alpha"}) pane->Selected(pane->FindFileInList(0, dir.Item(name)), true);
     ASSERT_EQ(rmdir((dir / "gone").c_str()), 0);
-    // The first yield after gamma's record lets this run: alpha goes before its record is resolved.
-    fw::SetYieldInterval(0);
-    QTimer::singleShot(0, [&] { rmdir((dir / "alpha").c_str()); });
-
+    // The selection is read on a worker; alpha goes once that is done, when the window's
+    // thread first looks at it to resolve its record for the search.
+    const std::string alpha = dir / "alpha";
+    const auto window = std::this_thread::get_id();
+    bool removed = false;
+    fw::fsys::SetStatHook([&](const std::string& path) {
+        if (std::this_thread::get_id() != window || removed || path != alpha) return;
+        removed = true;
+        rmdir(alpha.c_str());
+    });
     Search("report", SearchTask::kSelection, "\r");
-    fw::SetYieldInterval(10);
+    fw::fsys::SetStatHook(nullptr);
+    EXPECT_TRUE(removed);
     ASSERT_EQ(engine.made.size(), 1u);
     const auto& folders = engine.made[0]->searchFolders;
     ASSERT_EQ(folders.Count(), 2);

@@ -22,6 +22,7 @@
 #include "platform/fw/controls/StaticText.h"
 #include "platform/fw/files/Bundle.h"
 #include "support/FileFixture.h"
+#include "support/LooksIn.h"
 #include "support/TestHarness.h"
 
 using namespace fw;
@@ -38,6 +39,7 @@ public:
     explicit DemoWindow(std::string folder) : folder_(std::move(folder)) { Construct(); }
     Ref<SearchFieldCanvas> box[3];
     Ref<NotifyingEditField> field[3];
+    Ref<CIconButton> icon[3];
     Ref<AddRemoveButtons> addRemove;
     Ref<PrefButton> prefs[3];
 
@@ -93,12 +95,12 @@ protected:
             auto well = Put<SelectColorBevel>(*this, 100 + 46 * i, 196, 40, 28);
             well->Open = [wl = well.get(), c = colours[i]] { wl->SetColor(Color::FromValue(c)); };
         }
-        auto folderIcon = Put<CIconButton>(*this, 300, 192, 32, 32);
+        auto folderIcon = icon[0] = Put<CIconButton>(*this, 300, 192, 32, 32);
         folderIcon->TheFile = FileCommands::CreateAliasRecord(OpenFolder(folder_));
-        auto link = Put<CIconButton>(*this, 340, 196, 170, 20);
+        auto link = icon[1] = Put<CIconButton>(*this, 340, 196, 170, 20);
         link->TheFile = FileCommands::CreateAliasRecord(OpenFolder(folder_ + "/Quarterly Reports"));
         link->Caption = "Quarterly Reports";
-        auto longLink = Put<CIconButton>(*this, 340, 220, 110, 20);
+        auto longLink = icon[2] = Put<CIconButton>(*this, 340, 220, 110, 20);
         longLink->TheFile = link->TheFile;
         longLink->Caption = "A shelf link whose name is far too long";
 
@@ -129,6 +131,8 @@ TEST_F(ControlsPngTest, DemoWindowOfTheSharedControls)
     w->field[2]->Text = "budget 2026";
     w->field[1]->SetFocus();
     for (auto& b : w->box) b->UpdateNow();
+    // The icon buttons draw their folders once a worker has looked at them.
+    for (auto& i : w->icon) ASSERT_TRUE(testsupport::PaintedWithLooks(*w, *i));
 
     const std::string path = test::BuildFolderPNG("controls-demo");
     ASSERT_TRUE(test::SavePNG(*w, path)) << path;

@@ -16,6 +16,7 @@
 #include "platform/fw/values/Date.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
 #include "strings/Localization.h"
+#include "support/LooksIn.h"
 #include "support/TestHarness.h"
 
 using namespace listtest;
@@ -87,7 +88,7 @@ TEST_F(FileListBoxTest, RowsShowTheirFilesColumnsAndFolderRows)
     EXPECT_TRUE(list->CellItalic(3, 0));   // the alias
     EXPECT_FALSE(list->CellItalic(2, 0));
     EXPECT_EQ(RowNames(*list), (Names{"doc.txt", "folder", "folder", "link"}));   // the link, not its target
-    fw::test::Render(*window);                                                    // icons are made as the rows show
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*window, *list));                   // icons are made as the rows show
     for (int32_t row = 0; row < 4; ++row) EXPECT_TRUE(list->RowPicture(row)) << row;
 }
 

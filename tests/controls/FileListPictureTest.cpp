@@ -13,6 +13,7 @@
 #include "core/Appearance.h"
 #include "core/CarbonModule.h"
 #include "platform/fw/gui/Graphics.h"
+#include "support/LooksIn.h"
 #include "support/TestHarness.h"
 
 using namespace listtest;
@@ -55,10 +56,13 @@ TEST_F(FileListPictureTest, DeleteStyleListOverOddNames)
                           "<b>x<b> not bold", "tab\there and\nnew line", "Projects alias", "deleted later.txt"})
         list->AddFile(dir.Item(n));
     list->AddFile(dir.Item(std::string(120, 'L') + ".txt"));
-    fw::test::Render(*window);   // painting writes the names
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*window, *list));   // painting writes the names
     ASSERT_EQ(::unlink((dir / "deleted later.txt").c_str()), 0);
     list->SetSelected(1, true);
     list->SetSelected(8, true);   // the gone file: no highlight in its name cell
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*window, *list));
+    for (int32_t row = 0; row < list->ListCount(); ++row)
+        EXPECT_EQ(static_cast<bool>(list->RowPicture(row)), row != 8) << row;
     ASSERT_TRUE(fw::test::SavePNG(*window, PicturePath("FileListDelete")));
     // Painting wrote each file's display name; the row still finds the file by its bytes.
     EXPECT_EQ(list->Cell(4, 0), "caf\xEF\xBF\xBD (Latin-1).txt");
@@ -78,6 +82,7 @@ TEST_F(FileListPictureTest, FolderTreeOpenedThreeLevels)
     tree->SetExpanded(0, true);
     for (int32_t row = 0; row < tree->ListCount(); ++row)
         if (tree->GetFileRef(row)->Name() == "Documents") tree->SetExpanded(row, true);
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*window, *tree));
     ASSERT_TRUE(fw::test::SavePNG(*window, PicturePath("FolderTree")));
 }
 

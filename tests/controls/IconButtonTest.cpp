@@ -8,6 +8,7 @@
 #include "ControlsFixture.h"
 #include "controls/CIconButton.h"
 #include "fs/FileCommands.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 
@@ -32,12 +33,22 @@ protected:
         };
         button->Action = [this] { log.push_back("action"); };
     }
-    // The button's picture as drawn now.
+    // The button's picture as drawn now: a drawing asks a worker for a look of its item and
+    // draws without it, the one after the look is in draws it.
     QImage Drawn()
+    {
+        DrawNow();
+        // Once in, a look stays: a drawing meanwhile may ask for the next one.
+        bool in = false;
+        testsupport::WaitUntil([&] { return in = in || !button->LooksPending(); });
+        EXPECT_TRUE(in);
+        DrawNow();
+        return button->BackingImage().copy();
+    }
+    void DrawNow()
     {
         button->Refresh(true);
         button->UpdateNow();
-        return button->BackingImage().copy();
     }
     static bool AnyInk(const QImage& img, int x0, int y0, int x1, int y1)
     {
@@ -168,9 +179,9 @@ TEST_F(IconButtonTest, MissingItemOrInvisibleButtonDrawsNothingButStillClicks)
 
     int paints = 0;
     button->Paint = [&](Ref<fw::Graphics>) { ++paints; };
-    Drawn();
+    DrawNow();
     EXPECT_EQ(paints, 1);
     button->Visible = false;
-    Drawn();
+    DrawNow();
     EXPECT_EQ(paints, 1) << "an invisible button raises no Paint";
 }

@@ -18,7 +18,9 @@
 #include "fs/CopyWND.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/LooksIn.h"
 #include "support/StatWatch.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"
@@ -396,6 +398,34 @@ TEST_F(DeleteWindow, AddingAndCheckingAnItemWaitOnNoDisk)
     EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
 }
 
+// The shown window paints its rows from what workers read: while the status read of a listed
+// item hangs, painting reads nothing of it on the window's thread and the window's timers run;
+// once it is read, the row shows its icon. A row whose item went meanwhile loses its icon.
+TEST_F(DeleteWindow, ItsRowsPaintFromWorkerReads)
+{
+    w->AddItems(ItemsOf({"f1", "f2"}));
+    ASSERT_EQ(Rows(), (Names{"f1", "f2"}));
+    w->Show();
+    auto list = w->ListBox1();
+    {
+        const std::string held = src + "/f1";
+        testsupport::StatWatch watch(held);
+        EXPECT_TRUE(watch.ActWhileHeld([&] { ASSERT_TRUE(testsupport::PaintedWithLooks(*w, *list)); }))
+            << "not read on a worker";
+        for (const std::string& path : watch.OnWindowThread())
+            EXPECT_NE(path.rfind(held, 0), 0u) << "the window's thread read " << path;
+    }
+    EXPECT_TRUE(list->RowPicture(0));
+    EXPECT_TRUE(list->RowPicture(1));
+    EXPECT_EQ(list->Cell(0, 0), "f1");
+    ASSERT_EQ(::unlink((src + "/f2").c_str()), 0);
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*w, *list));
+    EXPECT_FALSE(list->RowPicture(1));
+    EXPECT_TRUE(list->RowPicture(0));
+    EXPECT_EQ(list->Cell(1, 0), "f2");
+    w->Close();
+}
+
 // A deletion follows no link out of the listed folder and leaves a file system mounted inside
 // it alone; that mount point itself, handed over or dropped, is refused with a message.
 TEST_F(DeleteWindow, LinksAndMountsInsideKeepTheirFiles)
@@ -461,6 +491,7 @@ TEST_F(DeleteWindow, TheOpenerShowsTheWindowOverItsBrowserWindow)
         DeleteWND::OpenFor(ItemsOf({"f2", "f3"}), *browser);
         EXPECT_EQ(d->ListBox1()->ListCount(), 3);
         // A picture of the window with its rows, for a person to look at.
+        ASSERT_TRUE(testsupport::PaintedWithLooks(*d, *d->ListBox1()));
         fw::test::SavePNG(*d, fw::test::BuildFolderPNG("DeleteWND"));
         d->p2()->Push();
     });

@@ -21,6 +21,7 @@
 #include "strings/Localization.h"
 #include "support/EventWait.h"
 #include "support/ForkBytes.h"
+#include "support/LooksIn.h"
 #include "support/StatWatch.h"
 
 namespace {
@@ -216,6 +217,29 @@ TEST_F(GetInfoTest, ShowingAnItemWaitsOnNoDisk)
     }
 }
 
+// The shown window draws its item from what workers read: while the status read of the item
+// hangs, the window's own thread reads nothing of it, for the icon or the proxy either, and its
+// timers run; once the read is done, the window shows the item with its icon.
+TEST_F(GetInfoTest, TheShownWindowDrawsItsItemFromWorkerReads)
+{
+    const std::string held = dir / "file.txt";
+    testfs::WriteFile(held, "abc");
+    auto w = fw::New<GetInfoWND>();
+    w->Show();
+    {
+        testsupport::StatWatch watch(held);
+        EXPECT_TRUE(watch.ActWhileHeld([&] { w->GetFileInfo(fw::FolderItem::FromPath(held)); }))
+            << "the item was not read on a worker";
+        // Each drawing looks for the icon's item afresh; the picture shows it once that is in.
+        ASSERT_TRUE(testsupport::PaintedWithLooks(*w, *w->ficon()));
+        ASSERT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("getinfo-held")));
+        for (const std::string& path : watch.OnWindowThread())
+            EXPECT_NE(path.rfind(held, 0), 0u) << "the window's thread read " << path;
+    }
+    EXPECT_EQ(w->FName()->Text(), "file.txt");
+    w->Close();
+}
+
 // Root reads every folder, so the unreadable one is made by an ordinary user.
 TEST_F(GetInfoTest, AnUnreadableFolderShowsTheUnknownSize)
 {
@@ -374,6 +398,8 @@ TEST_F(GetInfoTest, PictureOfAFileWithItsVersionAndOfAFolderBeingSized)
     auto file = Show(dir / "Report.txt");
     file->fcomment()->Text = std::string("A comment");
     file->Show();
+    // The icon shows once a worker has looked at its item.
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*file, *file->ficon()));
     const std::string filePng = fw::test::BuildFolderPNG("getinfo-file");
     ASSERT_TRUE(fw::test::SavePNG(*file, filePng));
     QImage shot(QString::fromStdString(filePng));
@@ -382,6 +408,7 @@ TEST_F(GetInfoTest, PictureOfAFileWithItsVersionAndOfAFolderBeingSized)
     testfs::MakeDir(dir / "Projects");
     auto folder = Show(dir / "Projects");
     folder->Show();
+    ASSERT_TRUE(testsupport::PaintedWithLooks(*folder, *folder->ficon()));
     ASSERT_TRUE(fw::test::SavePNG(*folder, fw::test::BuildFolderPNG("getinfo-folder")));
 }
 

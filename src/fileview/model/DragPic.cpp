@@ -11,8 +11,6 @@
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Graphics.h"
-#include "platform/fw/runtime/EventLoop.h"
-#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 
@@ -85,7 +83,7 @@ Ref<FolderItem> DragPic::Locate(const Whereabouts& where)
     return found ? New<FastFolderItem>(found)->myFile() : nullptr;
 }
 
-bool DragPic::LookWanted() const { return look_ && look_->drawn && !look_->reading; }
+bool DragPic::LookWanted() const { return look_ && look_->Wanted(); }
 
 DragPic::Look DragPic::ReadLook(const Whereabouts& where)
 {
@@ -117,43 +115,21 @@ DragPic::Look DragPic::ReadLook(const Whereabouts& where)
 
 void DragPic::ReadLooks(const std::vector<DragPic*>& items, std::function<void()> changed)
 {
-    struct Job {
-        std::weak_ptr<LookSlot> slot;
-        Whereabouts where;
-    };
-    std::vector<Job> jobs;
-    for (DragPic* item : items) {
-        if (!item || !item->fFileRecord || !item->LookWanted()) continue;
-        item->look_->reading = true;
-        item->look_->drawn = false;
-        jobs.push_back({item->look_, WhereaboutsOf(*item->fFileRecord)});
-    }
-    if (jobs.empty()) return;
-    auto done = std::make_shared<const std::function<void()>>(std::move(changed));
-    StartOnWorkerThread([jobs = std::move(jobs), done] {
-        for (const Job& job : jobs) {
-            auto look = std::make_shared<std::optional<Look>>();
-            if (!job.slot.expired()) {
-                try {
-                    look->emplace(ReadLook(job.where));
-                } catch (RuntimeException&) {
-                    // Nothing was learnt: the item keeps the look it has.
-                }
-            }
-            PostToMainThread([slot = job.slot, look, done] {
-                const auto s = slot.lock();
-                if (!s) return;
-                s->reading = false;
-                if (!*look) return;
-                const Look& in = **look;
-                const bool differs = !s->look || in.where != Look::Where::Here || s->look->where != in.where ||
-                                     s->look->label != in.label || s->look->icon.has_value() != in.icon.has_value() ||
-                                     (in.icon && s->look->icon->IconName() != in.icon->IconName());
-                s->look = std::move(**look);
-                if (differs && *done) (*done)();
-            });
-        }
-    });
+    std::vector<std::pair<std::shared_ptr<LookSlot>, Whereabouts>> jobs;
+    for (DragPic* item : items)
+        if (item && item->fFileRecord && item->LookWanted())
+            jobs.emplace_back(item->look_, WhereaboutsOf(*item->fFileRecord));
+    fw::ReadLooks<Look, Whereabouts>(
+        std::move(jobs), ReadLook,
+        [changed = std::move(changed)](LookSlot& s, std::optional<Look> in, const Whereabouts&) {
+            // Nothing learnt: the item keeps the look it has.
+            if (!in) return;
+            const bool differs = !s.look || in->where != Look::Where::Here || s.look->where != in->where ||
+                                 s.look->label != in->label || s.look->icon.has_value() != in->icon.has_value() ||
+                                 (in->icon && s.look->icon->IconName() != in->icon->IconName());
+            s.look = std::move(in);
+            if (differs && changed) changed();
+        });
 }
 
 DragPic::DragPic(const Ref<FastFolderItem>& record)

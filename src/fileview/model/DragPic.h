@@ -12,6 +12,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/MacIcon.h"
 #include "platform/fw/gui/Picture.h"
+#include "platform/fw/runtime/LookSlots.h"
 #include "platform/fw/values/Ref.h"
 
 namespace fw {
@@ -151,10 +152,6 @@ private:
 
     fw::Ref<fw::Picture> ThumbnailPic;
     // Shared with the worker reading a look: it goes with the record when records move.
-    struct LookSlot {
-        std::optional<Look> look;   // the latest look in; the window's thread only
-        bool reading = false;       // a worker reads a look for the slot
-        bool drawn = false;         // drawn since the latest look was asked for
-    };
+    using LookSlot = fw::LookSlot<Look>;
     std::shared_ptr<LookSlot> look_;
 };

@@ -114,7 +114,14 @@ OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
     fw::fsys::Stat st = fw::fsys::StatPath(pathBytes, true);
     if (!st.ok) st = fw::fsys::StatPath(pathBytes, false);
     if (!st.ok) return fnfErr;
-    return NewIconRef(IconFor(pathBytes, st.IsDir()), outIconRef);
+    return GetIconRefForItem(pathBytes, st.IsDir(), outIconRef);
+}
+
+OSErr GetIconRefForItem(const std::string& pathBytes, bool folder, IconRef* outIconRef)
+{
+    if (!outIconRef) return paramErr;
+    *outIconRef = nullptr;
+    return NewIconRef(IconFor(pathBytes, folder), outIconRef);
 }
 
 OSErr GetIconRef(int16_t, OSType creator, OSType iconType, IconRef* outIconRef)

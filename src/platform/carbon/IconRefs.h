@@ -53,6 +53,9 @@ QColor LabelTint(int label);
 OSErr GetIconRefFromFile(const FSSpec* file, int16_t* outLabel, IconRef* outIconRef);
 // The same for a raw-byte path (what GetIconRefFromFile resolves the FSSpec to).
 OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef);
+// The icon GetIconRefFromPath gives an item at that path known to be a folder or not, from
+// what was read of it elsewhere (a worker): reads nothing from the disk.
+OSErr GetIconRefForItem(const std::string& pathBytes, bool folder, IconRef* outIconRef);
 // The icon of a file type and creator (four-character codes) on a volume (kOnSystemDisk for
 // the system's icons), from the framework's table (fw::SystemIcon): folders, open folders and
 // volumes, the Trash empty and full, the Desktop, the file manager, applications, text and the

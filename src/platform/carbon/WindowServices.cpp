@@ -85,12 +85,24 @@ OSStatus SetWindowProxyFSSpec(WindowRef window, const FSSpec* spec)
     fw::Window* w = fw::Window::FromHandle(window);
     if (!w || !w->host()) return errInvalidWindowRef;
     if (!spec) return kParamErr;
-    FSRef ref;
-    OSErr err = FSpMakeFSRef(spec, &ref);
-    if (err != noErr) return err;
     std::string path;
-    err = FSRefMakePath(&ref, path);
+    if (const OSErr err = FSSpecProxyPath(spec, path); err != noErr) return err;
+    return SetWindowProxyPath(window, path);
+}
+
+OSErr FSSpecProxyPath(const FSSpec* spec, std::string& path)
+{
+    if (!spec) return kParamErr;
+    FSRef ref;
+    const OSErr err = FSpMakeFSRef(spec, &ref);
     if (err != noErr) return err;
+    return FSRefMakePath(&ref, path);
+}
+
+OSStatus SetWindowProxyPath(WindowRef window, const std::string& path)
+{
+    fw::Window* w = fw::Window::FromHandle(window);
+    if (!w || !w->host()) return errInvalidWindowRef;
     w->host()->setProperty(kProxyPathProperty, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
     // Decoded for the title bar only; the path itself stays as bytes.
     w->host()->setWindowFilePath(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));

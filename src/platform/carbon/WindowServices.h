@@ -59,6 +59,10 @@ bool IsWindowModified(WindowRef window);
 // window's file path). An FSSpec that names no existing item answers its status
 // and leaves the window as it was.
 OSStatus SetWindowProxyFSSpec(WindowRef window, const FSSpec* spec);
+// The two steps of SetWindowProxyFSSpec: the path of the item the FSSpec names, read from the
+// disk on any thread; and that path made the window's proxy file, reading nothing.
+OSErr FSSpecProxyPath(const FSSpec* spec, std::string& path);
+OSStatus SetWindowProxyPath(WindowRef window, const std::string& path);
 // The raw path bytes of the window's proxy file, "" when it has none.
 std::string GetWindowProxyPath(WindowRef window);
 

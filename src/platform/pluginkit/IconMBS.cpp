@@ -22,6 +22,11 @@ IconMBS::IconMBS(const fw::Ref<fw::FolderItem>& item)
     if (carbon::GetIconRefFromPath(item->NativePath(), &icon_) != carbon::noErr) icon_ = nullptr;
 }
 
+IconMBS::IconMBS(const std::string& path, bool folder)
+{
+    if (carbon::GetIconRefForItem(path, folder, &icon_) != carbon::noErr) icon_ = nullptr;
+}
+
 IconMBS::~IconMBS()
 {
     if (icon_) carbon::ReleaseIconRef(icon_);

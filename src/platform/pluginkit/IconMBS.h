@@ -5,6 +5,7 @@
 // platform's icon cache (carbon/IconRefs.h), so many icons of one type share one picture.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/carbon/IconRefs.h"
 #include "platform/fw/files/FolderItem.h"
@@ -18,6 +19,9 @@ public:
     // The item's icon; a nil item raises NilObjectException. A missing item gives an icon
     // that draws nothing.
     explicit IconMBS(const fw::Ref<fw::FolderItem>& item);
+    // The icon of the item at `path`, known to be a folder or not from a read made elsewhere (a
+    // worker): reads nothing from the disk.
+    IconMBS(const std::string& path, bool folder);
     virtual ~IconMBS();
     IconMBS(const IconMBS&) = delete;
     IconMBS& operator=(const IconMBS&) = delete;
