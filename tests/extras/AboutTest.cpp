@@ -20,8 +20,14 @@ protected:
     void TearDown() override
     {
         ProjectPictures::SetSource(nullptr);
+        // The later tests of this program draw as they would without it (rows of the theme's
+        // colours, which no browser window has set here, only under the Aqua interface).
+        CarbonModule::IsOSX = wasOSX_;
         GuiTest::TearDown();
     }
+
+private:
+    const bool wasOSX_ = CarbonModule::IsOSX;
 };
 
 std::string OwnName()
@@ -65,7 +71,6 @@ TEST_F(AboutTest, WithoutAquaTheBackgroundIsWhite)
     EXPECT_TRUE(w->HasBackColor());
     EXPECT_EQ(w->BackColor(), fw::Color::FromValue(0xFFFFFF));
     w->Close();
-    CarbonModule::IsOSX = true;
 }
 
 TEST_F(AboutTest, WithoutItsPictureItShowsNone)
