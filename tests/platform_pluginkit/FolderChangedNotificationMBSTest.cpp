@@ -106,6 +106,24 @@ TEST(FolderChangedNotificationMBS, NotifyReachesEverySubscriberOfThatFolderOnly)
     announcer.Notify(nullptr);   // nothing happens
 }
 
+// An announcement reads its folder's identity on a worker: while the folder's disk does not
+// answer the window goes on, and the folder's watchers hear the change once the read is in.
+TEST(FolderChangedNotificationMBS, AnAnnouncementReadsItsFolderOnAWorker)
+{
+    TempDir t;
+    FolderChangedNotificationMBS watcher;
+    Counter c;
+    c.Bind(watcher);
+    ASSERT_TRUE(watcher.Subscribe(t.Item()));
+    const auto folder = t.Item();
+    testsupport::StatWatch held(t.path());
+    FolderChangedNotificationMBS::NotifyFolder(folder);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return held.Holding(); }));
+    EXPECT_EQ(c.calls, 0);
+    held.LetGo();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return c.calls == 1; }));
+}
+
 TEST(FolderChangedNotificationMBS, UnsubscribedOrDestroyedWatcherHearsNothing)
 {
     TempDir t;

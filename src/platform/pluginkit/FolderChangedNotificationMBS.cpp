@@ -18,6 +18,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fw/fsys/Stat.h"
@@ -499,8 +501,6 @@ private:
     uint64_t overflows_ = 0;
 };
 
-bool KeyOf(const fw::Ref<fw::FolderItem>& folder, Key& key) { return folder && KeyOfPath(folder->NativePath(), key); }
-
 // Tells the owner that the watch it waited for is in, unless it was dropped.
 void RaiseSubscribed(const std::shared_ptr<FolderChangedNotificationMBS::Impl>& s, const SetUp& setUp)
 {
@@ -601,11 +601,30 @@ bool FolderChangedNotificationMBS::IsPolled() const { return impl_->subscribed &
 
 void FolderChangedNotificationMBS::Notify(const fw::Ref<fw::FolderItem>& folder) { NotifyFolder(folder); }
 
+namespace {
+// Folders announced since the batch was last taken; the window's thread's.
+std::vector<std::string> gAnnounced;
+}   // namespace
+
 void FolderChangedNotificationMBS::NotifyFolder(const fw::Ref<fw::FolderItem>& folder)
 {
-    Key key;
-    if (!KeyOf(folder, key)) return;
-    Hub::Instance().Touch(key, false);
+    if (!folder) return;
+    // A folder is known to its watchers by its identity, read on a worker: an announcement
+    // never waits on the disk here. What one turn of the event loop announces goes as one
+    // batch, so its watchers still hear it together.
+    gAnnounced.push_back(folder->NativePath());
+    if (gAnnounced.size() > 1) return;
+    fw::PostToMainThread([] {
+        fw::StartOnWorkerThread([paths = std::exchange(gAnnounced, {})] {
+            std::vector<Key> keys;
+            for (const std::string& path : paths)
+                if (Key key; KeyOfPath(path, key)) keys.push_back(key);
+            if (keys.empty()) return;
+            fw::PostToMainThread([keys = std::move(keys)] {
+                for (const Key& key : keys) Hub::Instance().Touch(key, false);
+            });
+        });
+    });
 }
 
 void FolderChangedNotificationMBS::Forget()
