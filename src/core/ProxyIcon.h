@@ -22,7 +22,7 @@ namespace detail {
 // ProxyFromFile with the file's specification made by `makeSpec`, which runs only when
 // the Window Manager answers.
 void ProxyFromSpec(fw::Window& window, const std::function<fw::Ref<fw::MemoryBlock>()>& makeSpec);
-// The path of the item the specification names, as ProxyFromSpec finds it: read from the disk,
+// The path of the item the FSSpec names, as ProxyFromSpec finds it: read from the disk,
 // on any thread (a worker); "" when it names none.
 std::string ProxyPathOfSpec(const fw::Ref<fw::MemoryBlock>& spec);
 // ProxyFromSpec with that path, read beforehand: reads nothing from the disk.
