@@ -124,8 +124,7 @@ CIconButton::Look CIconButton::ReadItemLook(const std::string& record)
     std::string found;
     bool changed = false;
     if (carbon::AliasRecordResolve(record, std::string(), found, changed) != carbon::noErr) return look;
-    fsys::Stat st = fsys::StatPath(found, true);
-    if (!st.ok) st = fsys::StatPath(found, false);
+    const fsys::Stat st = fsys::StatShown(found);
     return Look{st.ok, st.IsDir(), found};
 }
 

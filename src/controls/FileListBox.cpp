@@ -141,9 +141,7 @@ ABetterListbox::RowLook ABetterListbox::ReadRowLook(const LookPlace& place)
     look.name = file->DisplayName();
     look.path = file->NativePath();
     // An alias shows its target's icon; a link to nothing, its own.
-    fsys::Stat st = fsys::StatPath(look.path, true);
-    if (!st.ok) st = fsys::StatPath(look.path, false);
-    look.folder = st.IsDir();
+    look.folder = fsys::StatShown(look.path).IsDir();
     look.label = std::max(0, pluginkit::FinderLabelMBS(file));
     return look;
 }

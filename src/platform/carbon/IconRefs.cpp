@@ -111,8 +111,7 @@ OSErr GetIconRefFromPath(const std::string& pathBytes, IconRef* outIconRef)
     *outIconRef = nullptr;
     if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return paramErr;
     // An alias shows its target's icon; a link to nothing, its own.
-    fw::fsys::Stat st = fw::fsys::StatPath(pathBytes, true);
-    if (!st.ok) st = fw::fsys::StatPath(pathBytes, false);
+    const fw::fsys::Stat st = fw::fsys::StatShown(pathBytes);
     if (!st.ok) return fnfErr;
     return GetIconRefForItem(pathBytes, st.IsDir(), outIconRef);
 }

@@ -91,6 +91,12 @@ Stat StatPathCached(const std::string& path, bool follow, int dirfd)
     return StatAt(dirfd, path, (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT);
 }
 
+Stat StatShown(const std::string& path)
+{
+    const Stat target = StatPath(path, true);
+    return target.ok ? target : StatPath(path, false);
+}
+
 long NameMax(const std::string& folder)
 {
     CallHook(folder);

@@ -33,6 +33,8 @@ Stat StatPath(const std::string& path, bool follow, int dirfd = -100);
 // not mounted. For looking at mount points, one of which may be a server's that went away.
 Stat StatPathCached(const std::string& path, bool follow, int dirfd = -100);
 Stat StatFd(int fd);
+// The status an item is shown by: its target's, or a link's own when it leads nowhere.
+Stat StatShown(const std::string& path);
 
 // Test seam: `hook` is called, on the calling thread, before every status read of StatPath
 // and StatPathCached (with its path, relative to its folder where one is given) and StatFd
