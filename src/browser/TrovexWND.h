@@ -141,7 +141,7 @@ public:
     void DeleteSelectedFiles();
     void ToPasteFiles(bool cut) override;
     void PasteFiles(fw::Ref<fw::FolderItem> destination) override;
-    fw::Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const override { return CurrFolder; }
+    void PasteIntoCurrentFolder() override;
     void InitWindow();
     void StopSearch();
     void SetTheme(int32_t theme, bool allWindows);
@@ -427,6 +427,9 @@ protected:
     fw::Ref<MyCarbonAppevents> aevents;
 
 private:
+    // Pastes into `destination`, or into the folder `recorded` resolves to when it is given.
+    void PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<pluginkit::MacAliasMBS>& recorded);
+
     // ---- Construction and saved state (TrovexWNDConstruction.cpp, TrovexWNDSavedState.cpp) ----
     // The body both constructors share (the Boolean constructor's own work).
     // `start`, when given, is shown first in place of the start-up rule's folder. The pane

@@ -141,10 +141,22 @@ void TrovexWND::ToPasteFiles(bool cut)
     for (int64_t i = SelectedFiles.Ubound(); i >= 0; --i) MGlobals::ToPaste.Append(SelectedFiles[i]);
 }
 
-void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem> destination)
+void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem> destination) { PasteInto(std::move(destination), nullptr); }
+
+void TrovexWND::PasteIntoCurrentFolder() { PasteInto(nullptr, CurrFolder); }
+
+void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<pluginkit::MacAliasMBS>& recorded)
 {
     fw::AutoWaitCursorOff cursor;
-    if (MGlobals::ToPaste.Empty() || !FileCommands::FileIsOK(destination) || !destination->Directory()) {
+    bool into = false;
+    if (!MGlobals::ToPaste.Empty())
+        // The destination, and each item below, is looked at on a worker: a disk that does not
+        // answer holds up the paste, not the window.
+        fw::RunOnWorkerThread([&destination, &recorded, &into] {
+            if (recorded) destination = FileCommands::ResolveAlias(recorded);
+            into = FileCommands::FileIsOK(destination) && destination->Directory();
+        });
+    if (!into) {
         fw::Beep();
         return;
     }
@@ -152,25 +164,30 @@ void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem> destination)
     {
         std::unique_ptr<DragCanvas::NoUpdateRaised> quiet;
         if (pane) quiet = std::make_unique<DragCanvas::NoUpdateRaised>(*pane);
-        WalkYield yield;
-        // A copy of the list: a yield may let another window replace the clipboard.
+        // A copy of the list: a wait may let another window replace the clipboard.
         const auto entries = MGlobals::ToPaste;
         const bool cut = MGlobals::FilesCut;
         for (int64_t i = entries.Ubound(); i >= 0; --i) {
             // The record resolves only to the object it was made of: a file put in its place
-            // under the same name is left alone.
-            fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(entries[i]);
-            if (!FileCommands::FileIsOK(item)) continue;
+            // under the same name is left alone. Each is resolved just before it goes, so an
+            // item an earlier one took along is found where it went.
+            fw::Ref<fw::FolderItem> item;
+            bool volume = false;
+            fw::RunOnWorkerThread([&entry = entries[i], cut, &item, &volume] {
+                item = FileCommands::ResolveAlias(entry);
+                if (!FileCommands::FileIsOK(item)) item = nullptr;
+                else volume = cut && FileCommands::IsVolume(item);
+            });
+            if (!item) continue;
             fw::Ref<fw::FolderItem> result;
             if (!cut) {
                 FileCommands::CopyFolder(item, destination, result);
-            } else if (FileCommands::IsVolume(item)) {
+            } else if (volume) {
                 fw::Beep();
             } else if (FileCommands::FSCatMove(item, destination, result) && result) {
                 // A second paste moves the item on from where this one put it.
                 entries[i]->Update(nullptr, result);
             }
-            yield.Step();
         }
     }
     if (pane) pane->Update();
@@ -250,13 +267,17 @@ void TrovexWND::DeleteSelectedFiles()
 fw::Array<fw::Ref<fw::FolderItem>> TrovexWND::SelectedItems(bool keepGone)
 {
     GetSelectedFiles();
+    // The records are resolved on a worker, as they were taken: a disk that does not answer
+    // holds up the command, not the window.
+    const fw::Array<fw::Ref<pluginkit::MacAliasMBS>> records = SelectedFiles;
+    std::vector<fw::Ref<fw::FolderItem>> resolved(static_cast<size_t>(records.Count()));
+    fw::RunOnWorkerThread([&records, &resolved] {
+        for (size_t i = 0; i < resolved.size(); ++i)
+            resolved[i] = FileCommands::ResolveAlias(records[static_cast<int64_t>(i)]);
+    });
     fw::Array<fw::Ref<fw::FolderItem>> items;
-    WalkYield yield;
-    for (int64_t i = 0; i <= SelectedFiles.Ubound(); ++i) {
-        fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(SelectedFiles[i]);
+    for (const auto& item : resolved)
         if (item || keepGone) items.Append(item);
-        yield.Step();
-    }
     if (keepGone)
         for (int32_t i = 0; i < selectedGone_; ++i) items.Append(nullptr);
     return items;

@@ -152,7 +152,7 @@ void TrovexWND::DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::Fold
     } else if (tag == kRevealTag) {
         MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(folder));
     } else if (tag == kPasteTag) {
-        PasteFiles(FileCommands::ResolveAlias(CurrFolder));
+        PasteIntoCurrentFolder();
     } else if (const auto ancestor = FolderOfTag(tag); FileCommands::FileIsOK(ancestor)) {
         CanvFileList()->mFileDoubleClicked(ancestor);
     }

@@ -177,7 +177,7 @@ void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)
     else if (is("mainbar.reload")) Reload();
     else if (is("mainbar.cut")) ToPasteFiles(true);
     else if (is("mainbar.copy")) ToPasteFiles(false);
-    else if (is("mainbar.paste")) PasteFiles(FileCommands::ResolveAlias(CurrFolder));
+    else if (is("mainbar.paste")) PasteIntoCurrentFolder();
     else if (is("mainbar.info")) GetSelectedInfo();
     else if (is("mainbar.prefs")) ShowPreferences(BrowserHost::kKeepPage);
     else if (is("mainbar.views")) ShowViewsMenu();

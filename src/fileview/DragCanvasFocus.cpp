@@ -5,7 +5,6 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/input/FileViewOwner.h"
 #include "fileview/input/WalkYield.h"
-#include "fs/FileCommands.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 
@@ -108,9 +107,6 @@ bool DragCanvas::_EditPaste_Action()
     if (!HasFocus) return false;
     FileViewOwner* owner = EditOwner(Window());
     if (!owner) return false;
-    // Into the window's current folder: not the listed one, not a selected folder.
-    auto alias = owner->CurrFolderAlias();
-    auto folder = alias ? FileCommands::ResolveAlias(alias) : nullptr;
-    if (FileCommands::FileIsOK(folder)) owner->PasteFiles(folder);
+    owner->PasteIntoCurrentFolder();
     return true;
 }

@@ -477,4 +477,52 @@ TEST_F(Clipboard, GetInfoIsGivenASelectedItemThatIsGone)
     EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"getInfo", {"f3", "<nil>"}, perItem}}));
 }
 
+// Get Info and Paste look at the items they are given on workers, as the delete does: a disk
+// that does not answer holds up the command, not the window. A paste into a shown folder that
+// is gone pastes nothing.
+TEST_F(Clipboard, GetInfoAndPasteLookAtTheirItemsOnWorkers)
+{
+    using testsupport::OpenerCall;
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
+    const int32_t perItem = static_cast<int32_t>(BrowserHost::GetInfoMode::NewWindowPerItem);
+    const auto paste = [this] { EXPECT_TRUE(pane->RunMenuHandler("EditPaste", 0)); };
+    struct Case {
+        const char* name;
+        std::string held;    // the path whose read waits; "" none
+        std::string shown;   // the window's current folder
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"Get Info on a selected file", src + "/f3", src, [&] { TrovexWNDClipboardTestAccess::Info(*win); },
+         [&] {
+             EXPECT_EQ(host.calls, (std::vector<OpenerCall>{{"getInfo", {"f3"}, perItem}}));
+         }},
+        {"a copied file pasted into a folder", src + "/f3", src, [&] { win->PasteFiles(Item(temp / "one")); },
+         [&] { EXPECT_EQ(Listing(temp / "one"), Names{"f3"}); }},
+        {"a paste into the shown folder", temp / "two", temp / "two", paste,
+         [&] { EXPECT_EQ(Listing(temp / "two"), Names{"f3"}); }},
+        {"a paste into a shown folder that is gone", "", temp / "gone", paste,
+         [&] { EXPECT_FALSE(testfs::Exists(temp / "gone")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({"f3"});
+        win->ToPasteFiles(false);
+        host.calls.clear();
+        testfs::MakeDir(temp / "gone");
+        win->SetCurrFolder(Item(c.shown));
+        ASSERT_EQ(::rmdir((temp / "gone").c_str()), 0);
+        const int32_t beeps = fw::BeepCount();
+        {
+            testsupport::StatWatch watch(c.held);
+            if (c.held.empty()) c.act();
+            else EXPECT_TRUE(watch.ActWhileHeld(c.act)) << "not read on a worker";
+        }
+        c.check();
+        EXPECT_EQ(fw::BeepCount() - beeps, c.held.empty() ? 1 : 0);
+        pane->RemoveAllSelections();
+    }
+}
+
 }   // namespace

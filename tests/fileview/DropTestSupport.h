@@ -37,12 +37,12 @@ public:
     {}
 
     std::vector<std::string> calls;
-    fw::Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const override { return nullptr; }
     void ToPasteFiles(bool cut) override { calls.push_back(cut ? "cut" : "copy"); }
     void PasteFiles(fw::Ref<fw::FolderItem> destination) override
     {
         calls.push_back("paste " + (destination ? destination->Name() : std::string("nil")));
     }
+    void PasteIntoCurrentFolder() override { calls.push_back("paste here"); }
     void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index) override
     {
         calls.push_back("link " + (item ? item->Name() : std::string("nil")) + (allWindows ? " all " : " one ") +

@@ -44,15 +44,9 @@ public:
     Names calls;
     Ref<fw::FolderItem> current;
 
-    Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const override
-    {
-        if (!current) return nullptr;
-        auto alias = New<pluginkit::MacAliasMBS>();
-        alias->Create(nullptr, current);
-        return alias;
-    }
     void ToPasteFiles(bool cut) override { calls.push_back(cut ? "cut" : "copy"); }
     void PasteFiles(Ref<fw::FolderItem> destination) override { calls.push_back("paste:" + destination->NativePath()); }
+    void PasteIntoCurrentFolder() override { calls.push_back("paste:" + (current ? current->NativePath() : "none")); }
     void AddLink(Ref<fw::FolderItem>, bool, int32_t) override { calls.push_back("link"); }
 
 protected:
@@ -241,13 +235,6 @@ TEST_F(InputFocusTest, EditItemsFollowTheFocus)
     for (const char* item : {"EditSelectAll", "EditCopy", "EditCut", "EditPaste"})
         EXPECT_FALSE(w->Right->RunMenuHandler(item, 0)) << item;
     EXPECT_EQ(w->Right->SelCount(), 0);
-    EXPECT_EQ(w->calls, Names{});
-
-    // Paste into a current folder that is gone pastes nothing and is still handled.
-    TempDir gone;
-    w->current = gone.Item();
-    ASSERT_EQ(::rmdir(gone.path().c_str()), 0);
-    EXPECT_TRUE(w->Left->RunMenuHandler("EditPaste", 0));
     EXPECT_EQ(w->calls, Names{});
 }
 

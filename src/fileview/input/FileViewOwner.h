@@ -12,20 +12,18 @@
 namespace fw {
 class FolderItem;
 }
-namespace pluginkit {
-class MacAliasMBS;
-}
 
 class FileViewOwner {
 public:
     virtual ~FileViewOwner() = default;
 
-    // The folder the window shows, as its alias record; nil when it shows none.
-    virtual fw::Ref<pluginkit::MacAliasMBS> CurrFolderAlias() const = 0;
     // Puts the window's selection on the program's file clipboard; True marks it as cut.
     virtual void ToPasteFiles(bool cut) = 0;
     // Copies the clipboard's items into the folder, or moves them when they were cut.
     virtual void PasteFiles(fw::Ref<fw::FolderItem> destination) = 0;
+    // The same into the folder the window shows (not the listed one, not a selected folder);
+    // nothing, with a beep, when it shows none or it is gone.
+    virtual void PasteIntoCurrentFolder() = 0;
     // A shelf button for the item, at the index (-1: at the end), in every window when True.
     virtual void AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index) = 0;
 
