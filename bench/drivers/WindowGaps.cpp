@@ -69,6 +69,15 @@ Window Find(Display* d, Window w, long pid, Atom pidAtom, Atom ping)
     return found;
 }
 
+// The window pinged went (the program closed it or quit): the pings end there, and what was
+// measured until then is printed.
+bool gWindowGone = false;
+int NoteError(Display*, XErrorEvent* e)
+{
+    if (e->error_code == BadWindow) gWindowGone = true;
+    return 0;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -100,6 +109,7 @@ int main(int argc, char** argv)
     }
     // The answer goes to the root window for its structure listeners.
     XSelectInput(d, root, StructureNotifyMask);
+    XSetErrorHandler(NoteError);
 
     std::map<long, Clock::time_point> sent;
     double longest = 0;
@@ -108,7 +118,7 @@ int main(int argc, char** argv)
     const Clock::time_point end =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     Clock::time_point nextPing = start;
-    while (Clock::now() < end) {
+    while (Clock::now() < end && !gWindowGone) {
         const Clock::time_point now = Clock::now();
         if (now >= nextPing) {
             XEvent e{};
@@ -141,8 +151,8 @@ int main(int argc, char** argv)
     }
     double oldest = 0;
     if (!sent.empty()) oldest = Ms(Clock::now() - sent.begin()->second);
-    std::printf("pings %ld answered %ld longest-wait-ms %.0f unanswered %zu oldest-unanswered-ms %.0f\n", next - 1,
-                answered, longest, sent.size(), oldest);
+    std::printf("pings %ld answered %ld longest-wait-ms %.0f unanswered %zu oldest-unanswered-ms %.0f%s\n", next - 1,
+                answered, longest, sent.size(), oldest, gWindowGone ? " (the window went before the end)" : "");
     XCloseDisplay(d);
     return 0;
 }
