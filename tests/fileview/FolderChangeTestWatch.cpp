@@ -160,6 +160,12 @@ TEST_F(FolderWatchTest, WatchLimitsLeaveEveryPaneUpToDate)
         d.Dir(name);
         panes.push_back(Pane(d.Item(name)));
     }
+    // Each watch is set up on a worker: a pane's is in once it is live, or polled where the
+    // limit left it none.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return std::all_of(panes.begin(), panes.end(),
+                           [](const auto& p) { return p->DirChanged->IsLive() || p->DirChanged->IsPolled(); });
+    }));
     int live = 0;
     for (auto& p : panes) live += p->DirChanged->IsLive() ? 1 : 0;
     EXPECT_EQ(live, 10);
