@@ -8,7 +8,6 @@
 #include "bars/PathField.h"
 #include "core/MGlobals.h"
 #include "platform/fw/gui/Window.h"
-#include "fs/FileCommands.h"
 #include "platform/fw/values/Text.h"
 
 using namespace fw;
@@ -30,21 +29,22 @@ void cAutoCompleteList::ListNewFolder(const Ref<FolderItem>& folder)
     ++request_;   // whatever is still being read belongs to an older request
     reader_ = nullptr;
     listed_ = nullptr;
-    if (!FileCommands::FileIsOK(folder)) return;
+    // A missing folder is found missing by the reader, off the window's thread.
+    if (!folder) return;
     listed_ = folder;
     reader_ = New<CompletionReader>(std::static_pointer_cast<cAutoCompleteList>(shared_from_this()), request_,
                                     folder->NativePath(), MGlobals::ShowInvisibles);
     reader_->Run();
 }
 
-void cAutoCompleteList::ListingArrived(int64_t request, std::vector<std::string> names)
+void cAutoCompleteList::ListingArrived(int64_t request, std::vector<std::string> names, bool there)
 {
     if (request != request_) return;
     reader_ = nullptr;
     // A closed window's list tells nobody: its field may have a newer one open.
     if (!Window() || !Window()->IsOpen()) return;
     // A folder gone meanwhile lists nothing, and the window stays as a missing folder leaves it.
-    if (!FileCommands::FileIsOK(listed_)) return;
+    if (!there) return;
     FileNames = std::move(names);
     std::shared_ptr<cPathField> field = myField.lock();
     if (!field) {

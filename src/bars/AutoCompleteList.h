@@ -39,7 +39,8 @@ public:
     bool Reading() const { return reader_ != nullptr; }
     // The reader's answer to request `request`; an answer to an older request is dropped.
     // What was typed meanwhile narrows the names; no names close the window for the field.
-    void ListingArrived(int64_t request, std::vector<std::string> names);
+    // `there`: the folder was still there once read.
+    void ListingArrived(int64_t request, std::vector<std::string> names, bool there);
 
 protected:
     virtual void Event_GotFocus();

@@ -1,10 +1,13 @@
 #include "bars/CompletionReader.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "bars/AutoCompleteList.h"
 #include "bars/Completion.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/files/FolderItem.h"
 #include "platform/fw/runtime/EventLoop.h"
 
 CompletionReader::CompletionReader(std::weak_ptr<cAutoCompleteList> list, int64_t request, std::string folderPath,
@@ -15,12 +18,17 @@ CompletionReader::CompletionReader(std::weak_ptr<cAutoCompleteList> list, int64_
 void CompletionReader::Event_Run()
 {
     // Shared with the worker, which may outlive a thread that is killed while it waits.
-    auto names = std::make_shared<std::vector<std::string>>();
+    struct Answer {
+        std::vector<std::string> names;
+        bool there = false;
+    };
+    auto answer = std::make_shared<Answer>();
     fw::RunOnWorkerThread(
-        [names, path = folderPath_, show = showInvisibles_] {
+        [answer, path = folderPath_, show = showInvisibles_] {
             fw::WorkerCheckpoint();
-            *names = Completion::ListSubfolders(path, show);
+            answer->names = Completion::ListSubfolders(path, show);
+            answer->there = FileCommands::FileIsOK(fw::New<fw::FolderItem>(path));
         },
         fw::WorkerWait::TakeInput);
-    if (auto list = list_.lock()) list->ListingArrived(request_, std::move(*names));
+    if (auto list = list_.lock()) list->ListingArrived(request_, std::move(answer->names), answer->there);
 }

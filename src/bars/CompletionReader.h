@@ -2,7 +2,8 @@
 
 // The cooperative thread that reads a folder's subfolders for the completion list: the read
 // runs on a worker while the window goes on taking keys and painting, and the names go to
-// the list that asked, when it still exists and has asked for nothing newer.
+// the list that asked, when it still exists and has asked for nothing newer, with whether the
+// folder was still there once read.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,9 @@
 #include "bars/PathField.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "bars/AutoCompleteList.h"
 #include "bars/AutoCompleteWindow.h"
 #include "bars/Completion.h"
@@ -10,6 +14,8 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/values/Text.h"
 
 using namespace fw;
@@ -65,6 +71,26 @@ WebAddress ReadWebAddress(const std::string& text, std::string& url)
         url = "http://" + text;
     }
     return WebAddress::Open;
+}
+
+// What the disk says of an item: read on a worker while the window's events run and the user's
+// input waits, so a disk that does not answer holds up the keys, never the window.
+struct Status {
+    bool there = false;
+    bool folder = false;
+};
+Status ReadStatus(const Ref<FolderItem>& item)
+{
+    if (!item) return {};
+    // Shared with the worker, which may outlive a caller's thread that is killed while it waits.
+    auto status = std::make_shared<Status>();
+    RunOnWorkerThread([status, path = item->NativePath()] {
+        // A folder object of its own: the caller's may be in use on the window's thread.
+        const Ref<FolderItem> own = New<FolderItem>(path);
+        status->there = FileCommands::FileIsOK(own);
+        status->folder = status->there && own->Directory();
+    });
+    return *status;
 }
 
 // The part after the last "/" (the whole text without one).
@@ -132,6 +158,7 @@ bool cPathField::Event_KeyDown(const std::string& key)
     const std::string text = Text();
 
     if (k == kReturn || k == kEnter) {
+        const Ref<cPathField> self = std::static_pointer_cast<cPathField>(shared_from_this());
         if (pAutoCompleteVisible) {
             const Ref<cAutoCompleteList> list = OpenList();
             if (list && list->SelCount() == 1) SetAutoCompleteFolder(list->Cell(list->ListIndex(), 0));
@@ -148,7 +175,14 @@ bool cPathField::Event_KeyDown(const std::string& key)
     }
     if (key == "/" || (k == kBackspace && !text.empty() && text.back() == '/')) {
         const Ref<FolderItem> item = TypedItem(text);
-        if (FileCommands::FileIsOK(item)) OpenCompletion(item, key == "/" ? text : text.substr(0, text.size() - 1));
+        const int32_t selStart = SelStart(), selLength = SelLength();
+        const Ref<cPathField> self = std::static_pointer_cast<cPathField>(shared_from_this());
+        const bool there = ReadStatus(item).there;
+        // Names that came meanwhile may have changed the text (an offer, a name taken): the key
+        // then meets the field as it is now.
+        if (Text() != text || SelStart() != selStart || SelLength() != selLength) return Event_KeyDown(key);
+        if (there && Window() && Window()->IsOpen())
+            OpenCompletion(item, key == "/" ? text : text.substr(0, text.size() - 1));
         return false;
     }
     if (k == kTab || k == kRight) {
@@ -204,7 +238,9 @@ std::string cPathField::ChildPath(const Ref<FolderItem>& folder, const std::stri
 
 bool cPathField::OfferCompletion(const std::string& typed, const std::string& name)
 {
-    if (!FileCommands::FileIsOK(pcurrFolder)) return false;
+    // The folder is not looked at again: one gone since it was read leaves a path that names
+    // nothing, and Return says so.
+    if (!pcurrFolder) return false;
     const std::string full = ChildPath(pcurrFolder, name);
     const std::string rest = Completion::Rest(name, LastSegment(typed));
     Offer offer{typed + rest, full, typed, static_cast<int32_t>(Len(typed)), static_cast<int32_t>(Len(rest))};
@@ -250,8 +286,8 @@ void cPathField::ListingArrived(const Ref<FolderItem>& folder)
     }
     const std::string path = ChildPath(folder, matches[0]);
     ShowTyped(path + after.substr(slash));
-    const Ref<FolderItem> next = TypedItem(path);
-    if (FileCommands::FileIsOK(next)) OpenCompletion(next, path);
+    // The name was just read as a subfolder; one gone since lists nothing.
+    if (const Ref<FolderItem> next = TypedItem(path)) OpenCompletion(next, path);
     else CloseCompletion();
 }
 
@@ -281,7 +317,7 @@ void cPathField::GoToTyped(const std::string& text)
     const Ref<FolderItem> item = TypedItem(text);
     GoToFolder(item);
     // The window only beeps at a path that names nothing; the user is also told which.
-    if (!text.empty() && !FileCommands::FileIsOK(item)) MsgBox("There is no file or folder at \"" + text + "\".");
+    if (!text.empty() && !ReadStatus(item).there) MsgBox("There is no file or folder at \"" + text + "\".");
 }
 
 void cPathField::OpenCompletion(const Ref<FolderItem>& folder, const std::string& typed)
@@ -314,7 +350,7 @@ Ref<cAutoCompleteList> cPathField::OpenList() const
 
 void cPathField::SetAutoCompleteFolder(const std::string& name)
 {
-    if (!FileCommands::FileIsOK(pcurrFolder)) return;
+    if (!pcurrFolder) return;
     Text = ChildPath(pcurrFolder, name);
     CloseCompletion();
     SetFocus();
@@ -324,15 +360,81 @@ void cPathField::SetAutoCompleteFolder(const std::string& name)
 
 void cPathField::mGoToFolder(const Ref<FolderItem>& item) { GoToFolder(item); }
 
+struct cPathField::SnapBackAsk {
+    std::mutex m;
+    std::condition_variable answered;
+    bool done = false;
+    Ref<pluginkit::MacAliasMBS> record;   // nil when the folder was not there
+};
+
 void cPathField::SetSnapBack(const Ref<FolderItem>& folder)
 {
-    if (FileCommands::FileIsOK(folder)) SnapBackTo = FileCommands::CreateAliasRecord(folder);
+    if (!folder) return;
+    auto ask = std::make_shared<SnapBackAsk>();
+    snapBackAsks_.push_back(ask);
+    const std::weak_ptr<cPathField> field = std::static_pointer_cast<cPathField>(shared_from_this());
+    StartOnWorkerThread([ask, field, path = folder->NativePath()] {
+        Ref<pluginkit::MacAliasMBS> record;
+        try {
+            // A folder object of its own: the caller's may be in use on the window's thread.
+            const Ref<FolderItem> item = New<FolderItem>(path);
+            if (FileCommands::FileIsOK(item)) record = FileCommands::CreateAliasRecord(item);
+        } catch (...) {
+            record = nullptr;
+        }
+        {
+            std::lock_guard<std::mutex> lock(ask->m);
+            ask->record = record;
+            ask->done = true;
+        }
+        ask->answered.notify_all();
+        PostToMainThread([field] {
+            if (const auto f = field.lock()) f->SettleSnapBack();
+        });
+    });
+}
+
+void cPathField::SettleSnapBack()
+{
+    for (size_t i = snapBackAsks_.size(); i-- > 0;) {
+        SnapBackAsk& ask = *snapBackAsks_[i];
+        std::lock_guard<std::mutex> lock(ask.m);
+        if (!ask.done || !ask.record) continue;
+        SnapBackTo = ask.record;
+        snapBackAsks_.erase(snapBackAsks_.begin(), snapBackAsks_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        break;
+    }
+    std::erase_if(snapBackAsks_, [](const std::shared_ptr<SnapBackAsk>& ask) {
+        std::lock_guard<std::mutex> lock(ask->m);
+        return ask->done;
+    });
 }
 
 Ref<FolderItem> cPathField::GetSnapBack()
 {
+    const Ref<cPathField> self = std::static_pointer_cast<cPathField>(shared_from_this());
+    if (!snapBackAsks_.empty()) {
+        RunOnWorkerThread([asks = snapBackAsks_] {
+            for (const auto& ask : asks) {
+                std::unique_lock<std::mutex> lock(ask->m);
+                ask->answered.wait(lock, [&] { return ask->done; });
+            }
+        });
+        SettleSnapBack();
+    }
     if (!SnapBackTo) return nullptr;
-    return FileCommands::ResolveAlias(SnapBackTo);
+    // Resolved on a copy: the record in use here is not changed under the window's thread.
+    const Ref<pluginkit::MacAliasMBS> record = SnapBackTo;
+    struct Resolved {
+        Ref<pluginkit::MacAliasMBS> record;
+        Ref<FolderItem> item;
+    };
+    auto resolved = std::make_shared<Resolved>();
+    resolved->record = std::make_shared<pluginkit::MacAliasMBS>(*record);
+    RunOnWorkerThread([resolved] { resolved->item = FileCommands::ResolveAlias(resolved->record); });
+    // A record that followed its folder is kept, unless another folder was kept meanwhile.
+    if (SnapBackTo == record) SnapBackTo = resolved->record;
+    return resolved->item;
 }
 
 void cPathField::Event_GotFocus() { HasFocus = true; }
@@ -341,9 +443,10 @@ void cPathField::Event_LostFocus() { HasFocus = false; }
 
 void cPathField::Event_DropObject(Ref<DragItem> drag, int32_t)
 {
+    const Ref<cPathField> self = std::static_pointer_cast<cPathField>(shared_from_this());
     if (drag) {
         const Ref<FolderItem> item = drag->FolderItem();
-        if (item && item->Directory()) Text = FileCommands::GetRealSafePath(item);
+        if (item && ReadStatus(item).folder) Text = FileCommands::GetRealSafePath(item);
     }
     if (!pAutoCompleteVisible) return;
     const Ref<cAutoCompleteList> list = OpenList();

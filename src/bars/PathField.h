@@ -32,8 +32,10 @@ public:
     fw::Event<void(fw::Ref<fw::FolderItem> item)> GoToFolder;
 
     // Keeps the folder as the snap-back folder when it exists; otherwise keeps the old one.
+    // The folder is looked at on a worker; GetSnapBack waits for the answer.
     virtual void SetSnapBack(const fw::Ref<fw::FolderItem>& folder);
-    // The snap-back folder as its record resolves now; nil when none was ever set.
+    // The snap-back folder as its record resolves now; nil when none was ever set. Read on a
+    // worker while the window's events run and the user's input waits.
     virtual fw::Ref<fw::FolderItem> GetSnapBack();
     // Completes the text with a subfolder name of pcurrFolder and closes the completion window.
     virtual void SetAutoCompleteFolder(const std::string& name);
@@ -79,7 +81,14 @@ private:
     // Whether the field still shows the offer, its selection untouched.
     bool OfferStands() const;
 
+    // A folder given to SetSnapBack, its record made on a worker.
+    struct SnapBackAsk;
+    // Takes the newest answered folder that exists as the snap-back folder, and drops the asks
+    // that it answers.
+    void SettleSnapBack();
+
     fw::Ref<pluginkit::MacAliasMBS> SnapBackTo;
+    std::vector<std::shared_ptr<SnapBackAsk>> snapBackAsks_;   // oldest first, not yet settled
     struct Offer {
         std::string shown;   // what was typed, then the offered rest
         std::string full;    // the completed path, spelt as the folder is

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "support/FileFixture.h"
 #include "support/NullBrowserHost.h"
 #include "support/ScopedEnv.h"
+#include "support/StatWatch.h"
 #include "support/TestHarness.h"
 
 using fw::Ref;
@@ -151,6 +153,17 @@ protected:
         if (auto l = List())
             for (int32_t r = 0; r < l->ListCount(); ++r) rows.push_back(l->Cell(r, 0));
         return rows;
+    }
+    // The field went to `path` alone; "" nowhere.
+    void ExpectWentTo(const std::string& path) const
+    {
+        if (path.empty()) {
+            EXPECT_TRUE(win->gone.empty());
+            return;
+        }
+        ASSERT_EQ(win->gone.size(), 1u);
+        ASSERT_TRUE(win->gone[0]);
+        EXPECT_EQ(win->gone[0]->NativePath(), path);
     }
     static Names Sorted(Names n)
     {
@@ -352,13 +365,7 @@ TEST_F(PathFieldTest, CompletionNeverChangesWhatIsTyped)
             if (k == "/") WaitListed();
         }
         EXPECT_EQ(field().Text(), c.text);
-        if (c.goesTo.empty()) {
-            EXPECT_TRUE(win->gone.empty());
-        } else {
-            ASSERT_EQ(win->gone.size(), 1u);
-            ASSERT_TRUE(win->gone[0]);
-            EXPECT_EQ(win->gone[0]->NativePath(), c.goesTo);
-        }
+        ExpectWentTo(c.goesTo);
     }
 }
 
@@ -683,6 +690,125 @@ TEST_F(PathFieldTest, AFolderGoneWhileReadLeavesTheListEmptyAndOpen)
     ASSERT_TRUE(List());
     EXPECT_EQ(Rows(), Names{});
     EXPECT_TRUE(field().pAutoCompleteVisible);
+}
+
+// A typed path on a disk that does not answer holds up the keys, never the window: each key that
+// looks at what was typed reads its status on a worker, and what follows (the names, the offer,
+// Tab, Return, a drop) reads nothing of it on the window's thread.
+TEST_F(PathFieldTest, TheKeysReadTheTypedPathOnAWorker)
+{
+    testfs::ScopedEnv home("HOME", t.path());
+    struct Case {
+        std::string text;   // the field's text before the keys
+        std::string keys;   // typed one by one; the names are awaited after each "/" and Backspace
+        std::string held;   // the path whose status read waits until the window sees it held
+        std::string after;
+        Names rows;           // the completion list's rows after ({} closed)
+        std::string goesTo;   // what Return went to ("" none)
+        bool told = false;    // the user is told the path names nothing
+    } cases[] = {
+        {t / "alpha", "/", t / "alpha", t / "alpha/inner", {"inner"}, ""},   // its one name offered
+        {t / "beta/", "\b", t / "beta", t / "beta", {"only"}, ""},
+        {"~", "/", t.path(), "~/", {"Amber", "alpha", "alps", "beta", "hiddenness", "www.x", kOdd}, ""},
+        {t.path(), "/be\t", t.path(), t / "beta", {}, ""},
+        {t.path(), "/be/", t / "beta", t / "beta/only", {"only"}, ""},
+        {t / "alpha", "\r", t / "alpha", t / "alpha", {}, t / "alpha"},
+        {t / "nothing", "\r", t / "nothing", t / "nothing", {}, t / "nothing", true},
+        {t.path(), "/al\r", t / "al", t / "al", {}, t / "al", true},   // the list open, nothing chosen
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " then " + c.keys);
+        if (auto w = WNDAutoComplete::OpenInstance()) w->Close();
+        field().pAutoCompleteVisible = false;
+        win->gone.clear();
+        testfs::DialogRecorder dialogs;
+        field().Text = c.text;
+        field().SelStart = static_cast<int32_t>(fw::Len(c.text));
+        testsupport::StatWatch watch(c.held);
+        EXPECT_TRUE(watch.ActWhileHeld([&] {
+            for (const char ch : c.keys) {
+                Key(std::string(1, ch));
+                if (ch == '/' || ch == Keys::Backspace) WaitListed();
+            }
+        })) << "no worker read the status of "
+            << c.held;
+        for (const std::string& path : watch.OnWindowThread())
+            EXPECT_NE(path.compare(0, c.held.size(), c.held), 0) << "the window's thread read " << path;
+        EXPECT_EQ(field().Text(), c.after);
+        EXPECT_EQ(Sorted(Rows()), Sorted(c.rows));
+        EXPECT_EQ(field().pAutoCompleteVisible, !c.rows.empty());
+        ExpectWentTo(c.goesTo);
+        EXPECT_EQ(dialogs.texts.size(), c.told ? 1u : 0u) << dialogs.All();
+    }
+}
+
+// Names that come while a "/" waits for the typed path's status change the text: the "/" then
+// meets the text as the names left it, as if it had come after them.
+TEST_F(PathFieldTest, ASlashWaitingForItsPathMeetsTheNamesThatCameMeanwhile)
+{
+    testsupport::StatWatch watch(t / "be");
+    fw::HoldWorkerAt(1);
+    field().Text = t.path();
+    Key("/");
+    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
+    // Once the "/" after "be" waits, the names come and offer "beta"; then its status answers.
+    bool offered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!watch.Holding()) return;
+        fw::ReleaseWorker();
+        const auto l = List();
+        if (!l || l->Reading()) return;
+        offered = field().Text() == t / "beta" && field().SelLength() == 2;
+        poll.stop();
+        watch.LetGo();
+    });
+    poll.start(1);
+    for (const char* k : {"b", "e", "/"}) fw::test::PostKey(*win, k);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        auto l = List();
+        return l && !l->Reading() && field().pcurrFolder && field().pcurrFolder->NativePath() == t / "beta";
+    }));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(field().Text(), t / "beta/only");
+    EXPECT_EQ(Rows(), Names{"only"});
+}
+
+TEST_F(PathFieldTest, ADroppedItemIsLookedAtOnAWorker)
+{
+    struct Case {
+        std::string name;
+        std::string after;
+    } cases[] = {{"beta", t / "beta"}, {"file.txt", "kept"}};
+    for (const auto& c : cases) {
+        field().Text = "kept";
+        auto drag = fw::New<fw::DragItem>(0, 0, 16, 16);
+        drag->FolderItem = t.Item(c.name);
+        testsupport::StatWatch watch(t / c.name);
+        EXPECT_TRUE(watch.ActWhileHeld([&] { fw::test::DropAt(*win, 50, 15, drag); })) << c.name;
+        EXPECT_EQ(field().Text(), c.after);
+    }
+}
+
+// The snap-back folder is looked at on a worker; asking for it waits for that answer, and of two
+// folders marked the newer one that exists is kept whichever answered first.
+TEST_F(PathFieldTest, SnapBackLooksAtItsFolderOnAWorker)
+{
+    testsupport::StatWatch watch(t / "alpha");
+    field().SetSnapBack(t.Item("alpha"));
+    Ref<fw::FolderItem> kept;
+    EXPECT_TRUE(watch.ActWhileHeld([&] { kept = field().GetSnapBack(); }));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->NativePath(), t / "alpha");
+
+    testsupport::StatWatch again(t / "alpha");
+    field().SetSnapBack(t.Item("beta"));
+    field().SetSnapBack(t.Item("alpha"));   // held until the window asks
+    field().SetSnapBack(t.Item("nothing"));
+    EXPECT_TRUE(again.ActWhileHeld([&] { kept = field().GetSnapBack(); }));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->NativePath(), t / "alpha");
+    for (const std::string& path : again.OnWindowThread()) EXPECT_EQ(path.find(t.path()), std::string::npos) << path;
 }
 
 TEST(PathFieldDemo, CompletionListUnderTheFieldAndShelfLinks)
