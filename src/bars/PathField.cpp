@@ -73,23 +73,25 @@ WebAddress ReadWebAddress(const std::string& text, std::string& url)
     return WebAddress::Open;
 }
 
-// What the disk says of an item: read on a worker while the window's events run and the user's
-// input waits, so a disk that does not answer holds up the keys, never the window.
+// What the disk says of an item: read on a worker while the window's events run, so a disk that
+// does not answer never holds up the window. The user's input waits, unless `wait` says otherwise.
 struct Status {
     bool there = false;
     bool folder = false;
 };
-Status ReadStatus(const Ref<FolderItem>& item)
+Status ReadStatus(const Ref<FolderItem>& item, WorkerWait wait = WorkerWait::HoldInput)
 {
     if (!item) return {};
     // Shared with the worker, which may outlive a caller's thread that is killed while it waits.
     auto status = std::make_shared<Status>();
-    RunOnWorkerThread([status, path = item->NativePath()] {
-        // A folder object of its own: the caller's may be in use on the window's thread.
-        const Ref<FolderItem> own = New<FolderItem>(path);
-        status->there = FileCommands::FileIsOK(own);
-        status->folder = status->there && own->Directory();
-    });
+    RunOnWorkerThread(
+        [status, path = item->NativePath()] {
+            // A folder object of its own: the caller's may be in use on the window's thread.
+            const Ref<FolderItem> own = New<FolderItem>(path);
+            status->there = FileCommands::FileIsOK(own);
+            status->folder = status->there && own->Directory();
+        },
+        wait);
     return *status;
 }
 
@@ -316,8 +318,10 @@ void cPathField::GoToTyped(const std::string& text)
 {
     const Ref<FolderItem> item = TypedItem(text);
     GoToFolder(item);
-    // The window only beeps at a path that names nothing; the user is also told which.
-    if (!text.empty() && !ReadStatus(item).there) MsgBox("There is no file or folder at \"" + text + "\".");
+    // The window only beeps at a path that names nothing; the user is also told which. Nothing
+    // is left to do with the keys, so they go on meanwhile.
+    if (!text.empty() && !ReadStatus(item, WorkerWait::TakeInput).there)
+        MsgBox("There is no file or folder at \"" + text + "\".");
 }
 
 void cPathField::OpenCompletion(const Ref<FolderItem>& folder, const std::string& typed)

@@ -9,6 +9,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/files/ResourceFork.h"
 #include "platform/fw/gui/Application.h"
@@ -23,9 +24,24 @@ constexpr int32_t kSnapBackMask = 177;
 void TrovexWND::PathField_GoToFolder(fw::Ref<fw::FolderItem> folder)
 {
     try {
+        // The item is looked at on a worker (the disk may not answer): a file stands for the
+        // folder it is in. A navigation begun meanwhile leaves this one.
+        struct Target {
+            bool there = false;
+            FolderLook look;
+        };
+        const uint64_t before = navigationStep_;
+        const Target target = ReadOnWorker<Target>([folder] {
+            Target t;
+            if (!FileCommands::FileIsOK(folder)) return t;
+            t.there = true;
+            t.look = FolderLook::Read(folder->Directory() ? folder : folder->Parent());
+            return t;
+        });
+        if (Destroying() || Superseded(before)) return;
         // A path that names nothing beeps and leaves the typed text selected for the user to
         // correct or type over.
-        if (!FileCommands::FileIsOK(folder)) {
+        if (!target.there || !target.look.exists) {
             fw::Beep();
             if (const auto field = PathField()) {
                 field->SetFocus();
@@ -34,9 +50,9 @@ void TrovexWND::PathField_GoToFolder(fw::Ref<fw::FolderItem> folder)
             }
             return;
         }
-        if (!folder->Directory()) folder = folder->Parent();
+        folder = target.look.folder;
         const uint64_t step = BeginNavigation();
-        SetCurrFolder(folder, true, true);
+        SetCurrFolder(target.look, true, true);
         List1()->ExpandParents(folder);
         if (!ListInPane(step, folder)) return;
         PathField()->SetSnapBack(folder);
@@ -66,8 +82,8 @@ void TrovexWND::btnSnapBAck_Open()
 
 void TrovexWND::btnSnapBAck_Action()
 {
-    auto folder = PathField()->GetSnapBack();
-    if (FileCommands::FileIsOK(folder)) PathField()->mGoToFolder(folder);
+    // The record was resolved on a worker: nil when its folder is gone.
+    if (auto folder = PathField()->GetSnapBack()) PathField()->mGoToFolder(folder);
     // A snap-back is used once; the folder stays stored for the Go menu.
     btnSnapBAck()->enable(false);
 }

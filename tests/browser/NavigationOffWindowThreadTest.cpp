@@ -1,6 +1,7 @@
 // Going to a folder looks at it only on workers: with every status read of one folder held on
 // the disk (a network mount that stopped answering), a click on its tree row, a key on its pane
-// row, going up to it and going home to it keep the window painting and taking keys, and once
+// row, its path in the path field, going up to it and going home to it keep the window painting
+// and taking keys, and once
 // the disk answers the window shows that folder.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "BrowserWorld.h"
 #include "PaintCount.h"
 #include "ViewRows.h"
+#include "bars/PathField.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
@@ -130,6 +132,18 @@ TEST_F(NavigationOffWindowThreadTest, ASlowFolderIsLookedAtOnlyOnWorkers)
          "",
          {"b", "slow"},
          "slow"},
+        {"Return on its path in the path field",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) {
+             const auto field = w.PathField();
+             field->SetFocus();
+             field->Text = world.slow;
+             fw::test::KeyPress(w, Qt::Key_Return);
+         },
+         "slow",
+         {"x"},
+         ""},
         {"Command-Down on its pane row",
          "",
          false,
