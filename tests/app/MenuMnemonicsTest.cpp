@@ -154,6 +154,10 @@ TEST_F(MenuMnemonicsTest, AltAndALetterOpensTheMenuOfTheFocusedWindow)
     ASSERT_EQ(fw::WindowCount(), 2);
     fw::Ref<TrovexWND> second = fw::FrontWindow().As<TrovexWND>();
     ASSERT_TRUE(second && second != w);
+    // The window system makes the new window active, as it would for a user, before the test
+    // goes back to the first: activation is told later than a show, and one still on its way
+    // would leave the first window active while the new one stands first.
+    Activate(*second);
     Show(*second, dir / "home/projects");
 
     FocusPane(*w);
