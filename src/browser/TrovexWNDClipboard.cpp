@@ -18,6 +18,7 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
@@ -143,7 +144,8 @@ void TrovexWND::ToPasteFiles(bool cut)
 
 void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem> destination) { PasteInto(std::move(destination), nullptr); }
 
-void TrovexWND::PasteIntoCurrentFolder() { PasteInto(nullptr, CurrFolder); }
+// A copy of the record is resolved: the window keeps using its own meanwhile.
+void TrovexWND::PasteIntoCurrentFolder() { PasteInto(nullptr, RecordCopy(CurrFolder)); }
 
 void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<pluginkit::MacAliasMBS>& recorded)
 {
@@ -173,7 +175,7 @@ void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<plu
             // item an earlier one took along is found where it went.
             fw::Ref<fw::FolderItem> item;
             bool volume = false;
-            fw::RunOnWorkerThread([&entry = entries[i], cut, &item, &volume] {
+            fw::RunOnWorkerThread([entry = RecordCopy(entries[i]), cut, &item, &volume] {
                 item = FileCommands::ResolveAlias(entry);
                 if (!FileCommands::FileIsOK(item)) item = nullptr;
                 else volume = cut && FileCommands::IsVolume(item);
@@ -269,11 +271,12 @@ fw::Array<fw::Ref<fw::FolderItem>> TrovexWND::SelectedItems(bool keepGone)
     GetSelectedFiles();
     // The records are resolved on a worker, as they were taken: a disk that does not answer
     // holds up the command, not the window.
-    const fw::Array<fw::Ref<pluginkit::MacAliasMBS>> records = SelectedFiles;
-    std::vector<fw::Ref<fw::FolderItem>> resolved(static_cast<size_t>(records.Count()));
+    // Copies are resolved: the window keeps using its own records meanwhile.
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> records;
+    for (int64_t i = 0; i <= SelectedFiles.Ubound(); ++i) records.push_back(RecordCopy(SelectedFiles[i]));
+    std::vector<fw::Ref<fw::FolderItem>> resolved(records.size());
     fw::RunOnWorkerThread([&records, &resolved] {
-        for (size_t i = 0; i < resolved.size(); ++i)
-            resolved[i] = FileCommands::ResolveAlias(records[static_cast<int64_t>(i)]);
+        for (size_t i = 0; i < resolved.size(); ++i) resolved[i] = FileCommands::ResolveAlias(records[i]);
     });
     fw::Array<fw::Ref<fw::FolderItem>> items;
     for (const auto& item : resolved)
