@@ -17,6 +17,7 @@
 #include "platform/fw/runtime/PostToMainThread.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/ReadsDone.h"
 
 using fw::New;
 using fw::Ref;
@@ -84,8 +85,9 @@ TEST_F(SpringLoadingTest, AFolderOpensInThePaneAndLeavingBringsThePaneBack)
     RestOn(drag, "Folder", kSpring / 2);
     EXPECT_EQ(Shown(), own);   // not yet
     EXPECT_TRUE(Pane().MyTimer->IsArmed());
-    testsupport::RunEventsFor(kSpring);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"inside.txt"});
+    // The timer fires, and the folder's listing comes in from a worker.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown() == std::vector<std::string>{"inside.txt"}; }))
+        << testing::PrintToString(Shown());
     EXPECT_TRUE(Pane().SpringLoaded);
     EXPECT_TRUE(listingtest::ListsFolder(Pane(), t.Item("pane")));
     fw::test::DragLeave();
@@ -199,8 +201,8 @@ TEST_F(SpringLoadingTest, RestingNearTheBottomEdgeScrollsDown)
     const int32_t bottom = Pane().Height() - Pane().RowHeight / 2;
     ASSERT_TRUE(fw::test::DragOverAt(*win, 30, bottom, drag));
     const int32_t first = win->ScrollV->Value();
-    testsupport::RunEventsFor(500);
-    EXPECT_GE(win->ScrollV->Value(), first + 2);
+    // The scroll goes on step by step while the drag rests there.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return win->ScrollV->Value() >= first + 2; }));
     const int32_t down = win->ScrollV->Value();
     ASSERT_TRUE(fw::test::DragOverAt(*win, 30, Pane().Height() / 2, drag));
     testsupport::RunEventsFor(300);
@@ -224,8 +226,9 @@ TEST_F(SpringLoadingTest, AFolderTreeRowExpands)
     auto drag = FileDrag({t / "out/a.txt"});
     auto [x, y] = RowPoint(*tree, 0);
     ASSERT_TRUE(fw::test::DragOverAt(*w, x, y, drag));
-    testsupport::RunEventsFor(kSpring + 600);
-    EXPECT_TRUE(tree->Expanded(0));
+    // The row opens once the timer fires, and its folders come in from a worker.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return tree->Expanded(0); }));
+    ASSERT_TRUE(testsupport::ReadsDone(*tree));
     EXPECT_EQ(tree->ListCount(), 2);
     EXPECT_FALSE(tree->SpringLoaded);
     fw::test::DragLeave();
