@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+
 #include "BrowserWorld.h"
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
@@ -12,9 +16,11 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/FileFixture.h"
+#include "support/ModalKeys.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -96,6 +102,36 @@ TEST_F(BrowserPathFieldTest, APathThatNamesNothingBeepsAndSelectsTheText)
     EXPECT_FALSE(win->btnSnapBAck()->Enabled());
     EXPECT_FALSE(win->PathField()->GetSnapBack());
     EXPECT_EQ(fw::BeepCount() - beeps, 1);
+}
+
+// The real box that tells of a path naming nothing comes after the worker's looks and is
+// answered with Return: the key closes the box alone, goes nowhere else, and the typed text
+// stays selected to be typed over.
+TEST_F(BrowserPathFieldTest, TheRealMissingPathBoxTakesItsReturnAndLeavesTheTextSelected)
+{
+    ShowWithoutPathField(dir / "elsewhere");
+    const fw::DialogAnswerer recorder = fw::SetDialogAnswererForTesting(nullptr);
+    std::string boxText;
+    int32_t boxes = 0;
+    testsupport::ModalWatch user(
+        [&](QWidget& modal) {
+            ++boxes;
+            for (QLabel* l : modal.findChildren<QLabel*>()) boxText += l->text().toStdString();
+            testsupport::KeyToWindow(*modal.windowHandle(), Qt::Key_Return);
+        },
+        [](const QWidget& modal) { return qobject_cast<const QMessageBox*>(&modal) != nullptr; });
+    TypePath(dir / "missing");
+    fw::SetDialogAnswererForTesting(recorder);
+
+    ASSERT_TRUE(user.Acted());
+    EXPECT_FALSE(user.GaveUp());
+    EXPECT_EQ(boxes, 1);
+    EXPECT_NE(boxText.find(dir / "missing"), std::string::npos) << boxText;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(PaneFolder(), dir / "elsewhere");
+    EXPECT_EQ(win->PathField()->Text(), dir / "missing");
+    EXPECT_EQ(win->PathField()->SelStart(), 0);
+    EXPECT_EQ(win->PathField()->SelLength(), static_cast<int32_t>(fw::Len(dir / "missing")));
 }
 
 TEST_F(BrowserPathFieldTest, SnapBackReturnsOnceAndKeepsTheFolder)
