@@ -74,7 +74,8 @@ void TrovexWND::CurrFolderGone()
             pane->Update();
         }
     }
-    NameCurrFolder(said(fw::FolderItem::FromPath(shownPath_)->DisplayName()), said(shownPath_), nullptr);
+    // The path field keeps the folder's path, so that it holds a path the user can edit.
+    NameCurrFolder(said(fw::FolderItem::FromPath(shownPath_)->DisplayName()), shownPath_, nullptr);
 }
 
 void TrovexWND::NameCurrFolder(const std::string& name, const std::string& path, const fw::Ref<fw::FolderItem>& folder)

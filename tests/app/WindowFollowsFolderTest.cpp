@@ -1,7 +1,8 @@
 // A browser window follows the folder it shows. Renamed by another program or by this one, or
 // with the folder holding it renamed, the window's title, its active tab, its path field and its
 // Window menu entry name the folder by its new name and path, and the pane goes on following the
-// folder's changes; gone, they say so and the pane is empty.
+// folder's changes; gone, the title, tab and Window menu say so, the path field keeps the folder's
+// path for the user to edit, and the pane is empty.
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,8 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
             expected = {name, name, path, name};
         } else {
             const std::string gone = "notes (no longer found)";
-            expected = {gone, gone, root + "/projects/notes (no longer found)", gone};
+            // The path field keeps a path the user can edit.
+            expected = {gone, gone, root + "/projects/notes", gone};
         }
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Named() == expected; })) << Named();
         if (c.now) {
