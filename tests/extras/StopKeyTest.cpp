@@ -14,13 +14,13 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "extras/delete/DeleteWND.h"
 #include "fs/CopyWND.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "support/BlockWatch.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 #include "support/ToolWorld.h"
@@ -51,26 +51,6 @@ const StopCase kCases[] = {
     {"TrashEscape", Button::MoveToTrash, Stop::Escape, Typed::InDeleteWindow},
     {"TrashHeldEscape", Button::MoveToTrash, Stop::HeldEscape, Typed::InDeleteWindow},
     {"TrashCommandPeriod", Button::MoveToTrash, Stop::CommandPeriod, Typed::InDeleteWindow},
-};
-
-// Notes which windows Qt holds blocked by a modal one: the window system's close box and keys
-// never reach those.
-class BlockWatch : public QObject {
-public:
-    BlockWatch() { QCoreApplication::instance()->installEventFilter(this); }
-    ~BlockWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool Blocked(const QWindow* w) const { return blocked_.count(w) > 0; }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (auto* w = qobject_cast<QWindow*>(watched)) {
-            if (event->type() == QEvent::WindowBlocked) blocked_.insert(w);
-            if (event->type() == QEvent::WindowUnblocked) blocked_.erase(w);
-        }
-        return false;
-    }
-
-private:
-    std::set<const QWindow*> blocked_;
 };
 
 void PostKey(QWindow& window, int key, Qt::KeyboardModifiers modifiers, const QString& text, bool autoRepeat = false)
@@ -150,7 +130,7 @@ TEST_P(StopKeyTest, TheRunEndsAndTheRowsNotBegunStay)
         fw::test::PostClick(*shown, button->Left() + button->Width() / 2, button->Top() + button->Height() / 2);
     });
 
-    BlockWatch blocks;
+    testsupport::BlockWatch blocks;
     QElapsedTimer sinceHeld;
     bool pressed = false, delivered = false, released = false, targetBlocked = false;
     QWindow* target = nullptr;
