@@ -89,10 +89,6 @@ protected:
     {
         ToolWorld::SetUp();
         src = *home / "src";
-        testfs::MakeDir(src);
-        testfs::MakeDir(src + "/big");
-        for (int i = 0; i < kBigFiles; ++i) testfs::WriteFile(src + "/big/f" + std::to_string(i), "x");
-        for (const char* n : {"f2", "f3"}) testfs::WriteFile(src + "/" + n, n);
         browser = host.AddWindow();
         DeleteWND::SetConfirmForTesting([](const std::string&) { return 1; });
     }
@@ -104,7 +100,15 @@ protected:
         ToolWorld::TearDown();
     }
 
-    static constexpr int kBigFiles = 20000;
+    // A folder `big` of many files, and the files f2 and f3 beside it.
+    void MakeRows()
+    {
+        testfs::MakeDir(src);
+        testfs::MakeDir(src + "/big");
+        for (int i = 0; i < 1000; ++i) testfs::WriteFile(src + "/big/f" + std::to_string(i), "x");
+        for (const char* n : {"f2", "f3"}) testfs::WriteFile(src + "/" + n, n);
+    }
+
     std::string src;
     fw::Ref<fw::Window> browser;
 };
@@ -117,6 +121,12 @@ TEST_P(StopKeyTest, TheRunEndsAndTheRowsNotBegunStay)
 {
     const StopCase& c = GetParam();
     const bool trash = c.button == Button::MoveToTrash;
+    // Each unlink takes 2 ms at least: a step of the deletion (some 50 ms, or one run of its
+    // helpers) gets nowhere near the end of `big` before the stop comes.
+    if (!trash && !testfs::InChild())
+        return testfs::RunInChild(
+            {"strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat", "-e", "inject=unlinkat:delay_exit=2000"});
+    MakeRows();
     const Names rows = trash ? Names{"big", "f2", "f3"} : Names{"f2", "f3", "big"};
     fw::Array<fw::Ref<fw::FolderItem>> items;
     for (const std::string& n : rows) items.Append(fw::FolderItem::FromPath(src + "/" + n));
@@ -173,6 +183,10 @@ TEST_P(StopKeyTest, TheRunEndsAndTheRowsNotBegunStay)
     EXPECT_FALSE(targetBlocked) << "Qt keeps the user's stop from a window blocked by a modal one";
     for (const char* n : {"f2", "f3"}) EXPECT_EQ(testfs::ReadFile(src + "/" + n), n) << n << " was not begun";
     EXPECT_FALSE(testfs::Exists(TrashFiles() + "/f2"));
+    // The row under way when the stop came: a deletion stops part way, a move to the Trash
+    // (one rename) is done.
+    if (trash) EXPECT_TRUE(testfs::Exists(TrashFiles() + "/big/f999"));
+    else EXPECT_TRUE(testfs::Exists(src + "/big")) << "the deletion went on to its end";
     EXPECT_FALSE(shown->IsOpen());
     EXPECT_FALSE(CopyWND::InstanceOpen());
     EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();

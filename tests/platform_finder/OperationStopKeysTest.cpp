@@ -23,23 +23,25 @@ namespace {
 enum class Starter { WindowModal, ApplicationModal };
 enum class Act { StopKeyInStarter, ReturnAnswersABox, EscapeAnswersABox };
 
-struct StopCase {
-    const char* name;
+// The modal window the operation is started from, what the user does while it runs, and
+// whether that stops it.
+struct KeyCase {
     Starter starter;
     Act act;
     bool stops;
+    const char* name;
 };
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
-const StopCase kCases[] = {
-    {"EscapeInAWindowModalStarter", Starter::WindowModal, Act::StopKeyInStarter, true},
-    {"EscapeInAnApplicationModalStarter", Starter::ApplicationModal, Act::StopKeyInStarter, true},
-    {"ReturnAnswersABoxOverAWindowModalStarter", Starter::WindowModal, Act::ReturnAnswersABox, false},
-    {"EscapeAnswersABoxOverAWindowModalStarter", Starter::WindowModal, Act::EscapeAnswersABox, false},
-    {"EscapeAnswersABoxOverAnApplicationModalStarter", Starter::ApplicationModal, Act::EscapeAnswersABox, false},
+const KeyCase kCases[] = {
+    {Starter::WindowModal, Act::StopKeyInStarter, true, "EscapeInAWindowModalStarter"},
+    {Starter::ApplicationModal, Act::StopKeyInStarter, true, "EscapeInAnApplicationModalStarter"},
+    {Starter::WindowModal, Act::ReturnAnswersABox, false, "ReturnAnswersABoxOverAWindowModalStarter"},
+    {Starter::WindowModal, Act::EscapeAnswersABox, false, "EscapeAnswersABoxOverAWindowModalStarter"},
+    {Starter::ApplicationModal, Act::EscapeAnswersABox, false, "EscapeAnswersABoxOverAnApplicationModalStarter"},
 };
 
-class OperationStopKeysTest : public GuiTest, public ::testing::WithParamInterface<StopCase> {
+class OperationStopKeysTest : public GuiTest, public ::testing::WithParamInterface<KeyCase> {
 protected:
     void TearDown() override
     {
@@ -51,7 +53,7 @@ protected:
 // The worker is held at its start while the user acts, and goes on only once the act is done.
 TEST_P(OperationStopKeysTest, TheStarterTakesNoKeysAndTheBoxTakesItsOwn)
 {
-    const StopCase& c = GetParam();
+    const KeyCase& c = GetParam();
     auto browser = fw::New<EmptyWindow>(400, 300);
     auto tool = fw::New<EmptyWindow>(300, 200);
     tool->ShowModalReturning(c.starter == Starter::WindowModal ? browser.get() : nullptr);
