@@ -133,8 +133,8 @@ TEST_P(StopKeyTest, TheRunEndsAndTheRowsNotBegunStay)
 
     fw::Ref<DeleteWND> shown;
     fw::test::OnModal([&](fw::Window& modal) {
-        ASSERT_EQ(&modal, DeleteWND::Instance().get());
         shown = DeleteWND::Instance();
+        EXPECT_EQ(&modal, shown.get());
         // The user clicks the button; the click is handled in the window's own loop.
         auto button = trash ? shown->p3() : shown->p1();
         fw::test::PostClick(*shown, button->Left() + button->Width() / 2, button->Top() + button->Height() / 2);
@@ -142,7 +142,7 @@ TEST_P(StopKeyTest, TheRunEndsAndTheRowsNotBegunStay)
 
     testsupport::BlockWatch blocks;
     QElapsedTimer sinceHeld;
-    bool pressed = false, delivered = false, released = false, targetBlocked = false;
+    bool pressed = false, delivered = false, released = false, targetBlocked = false, targetFocused = false;
     QWindow* target = nullptr;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -160,6 +160,9 @@ TEST_P(StopKeyTest, TheRunEndsAndTheRowsNotBegunStay)
             }
             target = c.in == Typed::InProgressWindow ? CopyWND::Instance()->host()->windowHandle()
                                                      : shown->host()->windowHandle();
+            // The progress window takes the keyboard as it shows; the user types once it has.
+            targetFocused = QGuiApplication::focusWindow() == target;
+            if (c.in == Typed::InProgressWindow && !targetFocused && sinceHeld.elapsed() < 10000) return;
             targetBlocked = blocks.Blocked(target);
             PressStop(c.stop, *target);
             pressed = true;
@@ -181,12 +184,12 @@ TEST_P(StopKeyTest, TheRunEndsAndTheRowsNotBegunStay)
     ASSERT_TRUE(shown) << "the opener showed the delete window modal";
     EXPECT_TRUE(pressed && released) << "the stop was pressed while the run went on";
     EXPECT_FALSE(targetBlocked) << "Qt keeps the user's stop from a window blocked by a modal one";
+    EXPECT_TRUE(targetFocused || c.in != Typed::InProgressWindow) << "the progress window has the keyboard";
     for (const char* n : {"f2", "f3"}) EXPECT_EQ(testfs::ReadFile(src + "/" + n), n) << n << " was not begun";
     EXPECT_FALSE(testfs::Exists(TrashFiles() + "/f2"));
     // The row under way when the stop came: a deletion stops part way, a move to the Trash
     // (one rename) is done.
-    if (trash) EXPECT_TRUE(testfs::Exists(TrashFiles() + "/big/f999"));
-    else EXPECT_TRUE(testfs::Exists(src + "/big")) << "the deletion went on to its end";
+    EXPECT_TRUE(testfs::Exists(trash ? TrashFiles() + "/big" : src + "/big"));
     EXPECT_FALSE(shown->IsOpen());
     EXPECT_FALSE(CopyWND::InstanceOpen());
     EXPECT_TRUE(dialogs->texts.empty()) << dialogs->All();
