@@ -231,6 +231,10 @@ void CopyWND::Event_Open()
 {
     if (fw::AppExists()) fw::App().MouseCursor = fw::Cursors::Wait();
     SetWindowText();
+    // The modal window a run was started from (the delete window, say) stays modal while the
+    // run goes on; the run's progress window is that window's own, or its close box would do
+    // nothing.
+    JoinFrontModal();
 }
 
 void CopyWND::Event_Activate()

@@ -5,14 +5,20 @@
 #include <string>
 #include <thread>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QMainWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include "fs/CopyWND.h"
 #include "fs/DeletionRun.h"
 #include "platform/finder/Operation.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/gui/Cursor.h"
+#include "support/BlockWatch.h"
+#include "support/GuiFixture.h"
 
 namespace {
 std::unique_ptr<fw::Application> gApp;
@@ -212,4 +218,32 @@ TEST(CopyWNDTest, ADeletionRunCountsOnAndItsBarKnowsItsTotalLast)
         EXPECT_EQ(first->bar()->Value(), r.value);
     }
     EXPECT_FALSE(run.Stopped());
+}
+
+// The progress window of an operation started from a modal window (a tool window's run) is not
+// held blocked by that window, whatever its modality: its close box reaches it and stops the
+// operation.
+TEST(CopyWNDTest, TheModalWindowARunStartedFromLeavesItsProgressWindowFree)
+{
+    EnsureApp();
+    using Phase = finder::OperationProgress::Phase;
+    for (const bool applicationModal : {false, true}) {
+        SCOPED_TRACE(applicationModal ? "application modal" : "window modal");
+        auto browser = fw::New<EmptyWindow>(400, 300);
+        auto tool = fw::New<EmptyWindow>(300, 200);
+        tool->ShowModalReturning(applicationModal ? nullptr : browser.get());
+        testsupport::BlockWatch blocks;
+        finder::Operation op;
+        CopyWND::Follow(op, CopyWND::Purpose::Copy, "Source", "Target");
+        op.Report(Phase::Preparing, 0, 0);
+        ASSERT_TRUE(CopyWND::InstanceOpen());
+        QWindow* progress = CopyWND::Instance()->host()->windowHandle();
+        ASSERT_TRUE(progress);
+        EXPECT_FALSE(blocks.Blocked(progress)) << "Qt drops the close box of a blocked window";
+        QCoreApplication::postEvent(progress, new QCloseEvent);
+        EXPECT_TRUE(op.Stopped());
+        EXPECT_FALSE(CopyWND::InstanceOpen());
+        tool->Close();
+        browser->Close();
+    }
 }

@@ -10,6 +10,7 @@
 #include "fs/DeletionRun.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
+#include "platform/finder/Operation.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -245,25 +246,30 @@ void DeleteWND::ActOnRows(
     auto list = ListBox1();
     const int32_t count = list->ListCount();
     std::string names;
-    for (int32_t i = 0; i < count && !(stopped && stopped()); ++i) {
-        const int32_t row = lastFirst ? count - 1 - i : i;
-        fw::fsys::ItemRecord listed;
-        if (!list->GetFileRecord(row, listed)) continue;
-        // Nil when the listed item is gone or another stands in its place; only the first
-        // reaches the file layer, which says that it does not exist. Read on a worker: the
-        // window is drawn meanwhile, but takes no input until the row is done.
-        fw::Ref<fw::FolderItem> item;
-        bool notListed = false, volume = false;
-        fw::RunOnWorkerThread([&listed, &item, &notListed, &volume] {
-            item = ABetterListbox::FindListed(listed);
-            notListed = !item && IsTakenByAnother(listed);
-            volume = item && FileCommands::IsVolume(item);
-        });
-        // A volume mounted on a listed folder since is never taken.
-        if (volume) FileCommands::SayVolumeIsKept(item);
-        else if (!notListed) act(item, listed, notListed);
-        if (notListed) names += "\r" + fw::fsys::DisplayText(listed.path);
-        fw::YieldToEventLoop();
+    // The rows are one operation, each row's own inside it: a stop key during a row or between
+    // two ends the run, in whichever window it is pressed (this modal one included).
+    {
+        finder::Operation run;
+        for (int32_t i = 0; i < count && !run.Stopped() && !(stopped && stopped()); ++i) {
+            const int32_t row = lastFirst ? count - 1 - i : i;
+            fw::fsys::ItemRecord listed;
+            if (!list->GetFileRecord(row, listed)) continue;
+            // Nil when the listed item is gone or another stands in its place; only the first
+            // reaches the file layer, which says that it does not exist. Read on a worker: the
+            // window is drawn meanwhile, but takes no input until the row is done.
+            fw::Ref<fw::FolderItem> item;
+            bool notListed = false, volume = false;
+            fw::RunOnWorkerThread([&listed, &item, &notListed, &volume] {
+                item = ABetterListbox::FindListed(listed);
+                notListed = !item && IsTakenByAnother(listed);
+                volume = item && FileCommands::IsVolume(item);
+            });
+            // A volume mounted on a listed folder since is never taken.
+            if (volume) FileCommands::SayVolumeIsKept(item);
+            else if (!notListed) act(item, listed, notListed);
+            if (notListed) names += "\r" + fw::fsys::DisplayText(listed.path);
+            fw::YieldToEventLoop();
+        }
     }
     if (!names.empty()) fw::MsgBox(notListedText + names);
 }

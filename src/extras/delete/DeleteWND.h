@@ -73,7 +73,8 @@ private:
     // Hands each row's item to `act` (Delete or Trash), rows in the given order, with the
     // record it was listed with; rows whose place now holds another item are left alone and
     // named in one message at the end, and a volume (mounted there since) is refused with its
-    // message. Once `stopped` answers True no further row is acted on.
+    // message. The rows run as one operation: once a stop key was pressed (in any window, this
+    // one included) or `stopped` answers True, no further row is acted on.
     void ActOnRows(bool lastFirst, const std::string& notListedText,
                    const std::function<bool(const fw::Ref<fw::FolderItem>&, const fw::fsys::ItemRecord&, bool&)>& act,
                    const std::function<bool()>& stopped = {});

@@ -1,9 +1,10 @@
 #include "platform/finder/Operation.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -39,9 +40,10 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (!gCurrent || !IsInput(event->type())) return false;
-        // A dialog asked during the operation (an error, a question) gets its input; Qt's
-        // modality keeps it away from the other windows.
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+        // A box asked during the operation (an error, a question) gets its input; Qt's
+        // modality keeps it away from the other windows. The modal window the operation was
+        // started from is no such box: the keys typed there stop the operation.
+        if (gCurrent->AsksInFront()) return false;
         if (event->type() == QEvent::KeyPress) {
             if (fw::IsStopKey(*static_cast<QKeyEvent*>(event))) {
                 // The key is taken here, before the framework's own watch sees it.
@@ -63,6 +65,9 @@ StopKeyFilter* Filter()
 
 Operation::Operation() : outer_(gCurrent)
 {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->modality() != Qt::NonModal) modalBefore_.emplace_back(w);
     if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(Filter());
     gCurrent = this;
 }
@@ -75,10 +80,22 @@ Operation::~Operation()
     } catch (...) {}
     gCurrent = outer_;
     if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(Filter());
-    // A stop key of this operation must not also stop the one around it.
 }
 
 Operation* Operation::Current() { return gCurrent; }
+
+void Operation::RequestStop()
+{
+    for (Operation* op = this; op; op = op->outer_) op->stop_ = true;
+}
+
+bool Operation::AsksInFront() const
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const QObject* modal = QGuiApplication::modalWindow();
+    return modal && std::none_of(modalBefore_.begin(), modalBefore_.end(),
+                                 [modal](const QPointer<QObject>& before) { return before == modal; });
+}
 
 void Operation::Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName)
 {
@@ -192,7 +209,10 @@ int Operation::CopyScannedFile(TreeCopier& copier)
 void Operation::RunOnWorker(const std::function<void()>& work, const std::function<void()>& waiting)
 {
     if (fw::Thread::Current() || !QCoreApplication::instance()) {
-        fw::RunOnWorkerThread(work);
+        fw::RunOnWorkerThread([&work] {
+            fw::WorkerCheckpoint();
+            work();
+        });
         return;
     }
     struct Job {
@@ -202,6 +222,7 @@ void Operation::RunOnWorker(const std::function<void()>& work, const std::functi
     auto job = std::make_shared<Job>();
     std::thread worker([job, work] {
         try {
+            fw::WorkerCheckpoint();
             work();
         } catch (...) {
             job->error = std::current_exception();

@@ -1,15 +1,20 @@
 #pragma once
 
 // A long file operation on the main thread: while one is active the stop keys (Esc, and
-// Ctrl+. which stands for Command-period) are watched, other user input is held back so no
+// Ctrl+. which stands for Command-period) are watched in every window, the one it was
+// started from included (a modal tool window, say), other user input is held back so no
 // handler re-enters half-done work, and blocking steps run on a worker OS thread while the
-// windows keep repainting.
+// windows keep repainting. Only a modal box shown since it began (an error, a question the
+// operation asks) takes input meanwhile.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <QPointer>
 
 #include "platform/finder/FileOps.h"
 #include "platform/fw/values/Event.h"
@@ -38,7 +43,9 @@ public:
     // Set by a stop key (or by RequestStop); the flag is handed to the worker steps.
     const std::atomic<bool>* StopFlag() const { return &stop_; }
     bool Stopped();   // pumps events first, then answers the flag
-    void RequestStop() { stop_ = true; }
+    // Stops this operation and the ones around it: an operation made inside another is a part
+    // of it (a row of a run over several), and the user who stops a part stops the whole.
+    void RequestStop();
     // Processes pending events (at most every ~10 ms), stop keys included.
     void Pump(bool force = false);
     // Runs work on a worker OS thread and waits, pumping events; an exception is raised again.
@@ -67,8 +74,14 @@ public:
     // The innermost active operation, nil when none.
     static Operation* Current();
 
+    // Whether the modal window in front was shown since this operation began: a box it asks,
+    // which takes the user's input, stop keys included.
+    bool AsksInFront() const;
+
 private:
     std::atomic<bool> stop_{false};
+    // The modal windows up when it began: the window it was started from among them.
+    std::vector<QPointer<QObject>> modalBefore_;
     Operation* outer_ = nullptr;
     long long lastPump_ = 0;
     bool finished_ = false;

@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -619,6 +621,20 @@ void Window::ShowModalWithinOnMain(Window& parent)
     TakeModality(Qt::WindowModal);
     ShowInternal();
     RunModalLoop();
+}
+
+void Window::JoinFrontModal()
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!open_ || dock_ || !modal) return;
+    host_->winId();
+    QWindow* own = host_->windowHandle();
+    if (!own || own == modal || own->transientParent() == modal) return;
+    // Qt weighs whether a window is blocked as it shows.
+    const bool shown = host_->isVisible();
+    if (shown) host_->hide();
+    own->setTransientParent(modal);
+    if (shown) host_->show();
 }
 
 void Window::Hide()

@@ -144,6 +144,10 @@ public:
     // goes on (to turn a page of it, say).
     void ShowModalReturning(Window* parent = nullptr);
     void ShowWithin(Window& parent, int32_t facing = kFacingDefault);   // drawers
+    // Makes the window one of the modal window in front, if any (the progress window of a run
+    // that a modal tool window started): Qt leaves it free of that window's modality, as it
+    // does that window's own dialogs, so its keys and close box reach it.
+    void JoinFrontModal();
     void Hide();
     // CancelClose, then Close; answers False when the close was cancelled.
     // The last window showing the menu bar quits instead when the application says so
