@@ -8,8 +8,12 @@ bool FolderHistory::Same(const Entries& entries, int32_t index, const fw::Ref<fw
     const auto& entry = entries[index];
     if (index < static_cast<int32_t>(identities_.size())) {
         const Identity& known = identities_[static_cast<size_t>(index)];
-        if (auto record = known.record.lock(); record && record.get() == entry.get())
+        if (auto record = known.record.lock(); record && record.get() == entry.get()) {
             if (known.device != device || known.inode != inode) return false;
+            // Still where it was recorded, it is what resolving the entry would find: the visit
+            // has just read the folder, and the entry's disk may not answer now.
+            if (entry->RecordedPath() == folder->NativePath()) return true;
+        }
     }
     return FileCommands::EqualMBS(FileCommands::ResolveAlias(entry), folder);
 }

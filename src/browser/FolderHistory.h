@@ -15,7 +15,8 @@
 // the position): the identity (device, inode) each entry's folder had when it was recorded, so
 // a visit finds an earlier entry of the same folder without resolving every record. A folder
 // that merely has a recorded inode is not taken for the entry's folder: Linux gives a freed
-// inode to the next new item, so an entry is resolved before it is dropped.
+// inode to the next new item, so an entry is resolved before it is dropped, unless it was
+// recorded at the folder's path.
 class FolderHistory {
 public:
     using Entries = fw::Array<fw::Ref<pluginkit::MacAliasMBS>>;

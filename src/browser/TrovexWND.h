@@ -18,6 +18,7 @@
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Ref.h"
 #include "browser/FolderHistory.h"
+#include "browser/RecordLooks.h"
 #include "fileview/input/FileViewOwner.h"
 #include "host/BrowserHost.h"
 #include "prefs/TransportableItem.h"
@@ -611,4 +612,13 @@ private:
     fw::Ref<NavLink> FavouriteButton(int32_t member) const;
     // Shows a standard place through ShowFolder; nothing for a missing one.
     void ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder);
+
+    // ---- What the menus know of folders, read on workers (TrovexWNDMenus.cpp) ----
+    // The shown folder is a volume's root, as its look found when it was shown: there is no
+    // enclosing folder to go up to.
+    bool shownVolume_ = false;
+    // What workers last found of the history entries' and the shelf links' folders.
+    RecordLooks recordLooks_;
+    // The history entries the Go menu lists (the newest ten), newest first.
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> RecentEntries() const;
 };

@@ -20,15 +20,16 @@ namespace {
 
 constexpr int32_t kSystemDomain = -32768;
 
-// Whether the history or shelf record is the one the member was tagged with, or leads to the
-// same folder (a record made afresh from a renamed folder differs in its bytes).
-bool SameTarget(const fw::Ref<pluginkit::MacAliasMBS>& record, const pluginkit::MacAliasMBS& tagged,
-                const fw::Ref<fw::FolderItem>& taggedFolder)
+// Whether the history or shelf record is the one the member was tagged with, or one of the same
+// item (a record made afresh from a renamed folder differs in its bytes). Reads nothing: the
+// folder is looked for when it is shown.
+bool SameTarget(const fw::Ref<pluginkit::MacAliasMBS>& record, const pluginkit::MacAliasMBS& tagged)
 {
     if (!record) return false;
     if (record->GetRecord() == tagged.GetRecord()) return true;
-    return FileCommands::FileIsOK(taggedFolder) &&
-           FileCommands::EqualMBS(FileCommands::ResolveAlias(record), taggedFolder);
+    uint64_t device = 0, inode = 0, taggedDevice = 0, taggedInode = 0;
+    return record->RecordedIdentity(device, inode) && tagged.RecordedIdentity(taggedDevice, taggedInode) &&
+           device == taggedDevice && inode == taggedInode;
 }
 
 }   // namespace
@@ -73,15 +74,15 @@ int32_t TrovexWND::RecentFolderPosition(int32_t member) const
     // member's target.
     const fw::Ref<pluginkit::MacAliasMBS> tagged = MenuTagRecord(item->Tag());
     if (!tagged) return 0;
-    const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(tagged);
     for (int32_t i = HistoryList.Ubound(); i >= 0; --i)
-        if (SameTarget(HistoryList[i], *tagged, folder)) return i + 1;
+        if (SameTarget(HistoryList[i], *tagged)) return i + 1;
     return 0;
 }
 
 bool TrovexWND::_subRecentFiles_Action(int32_t index)
 {
-    // A folder gone since the menu was made beeps and leaves the history where it was.
+    // A folder gone since the menu was made beeps and leaves the history where it was; the
+    // entry is looked at on a worker.
     const int32_t position = RecentFolderPosition(index);
     if (position < 1) fw::Beep();
     else ShowHistoryFolder(position);
@@ -155,9 +156,8 @@ fw::Ref<NavLink> TrovexWND::FavouriteButton(int32_t member) const
     // The button holding the tagged item, wherever the shelf has it now.
     const fw::Ref<pluginkit::MacAliasMBS> tagged = MenuTagRecord(item->Tag());
     if (!tagged) return nullptr;
-    const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(tagged);
     for (int32_t i = 1; const fw::Ref<NavLink> link = FileLink(i); ++i)
-        if (SameTarget(link->TheFile, *tagged, folder)) return link;
+        if (SameTarget(link->TheFile, *tagged)) return link;
     return nullptr;
 }
 

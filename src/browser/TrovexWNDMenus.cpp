@@ -1,10 +1,12 @@
 // The menu bar as a browser window in front shows it: items enabled, checked and named from the
-// window's state, and the recent folders, favourites and themes made afresh on every pass.
+// window's state, and the recent folders, favourites and themes made afresh on every pass. A
+// pass reads nothing from the disk: the folders are named by what workers last found of them.
 
 #include "browser/TrovexWND.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -16,7 +18,6 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fileview/model/FileColumns.h"
-#include "fs/FileCommands.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/values/Base64.h"
 #include "prefs/PreferenceKeys.h"
@@ -84,8 +85,8 @@ void TrovexWND::Event_EnableMenuItems()
         Enable("EditPaste", !viewFocused || MGlobals::ToPaste.Count() > 0);
         Enable("MGoForward", CanGoForward());
         Enable("MGoBack", CanGoBack());
-        const fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
-        Enable("GoParentDirectory", FileCommands::FileIsOK(current) && FileCommands::FileIsOK(current->Parent()));
+        // From what the window knows of the folder it shows: the disk may not answer.
+        Enable("GoParentDirectory", CurrFolder && !shownGone_ && !shownVolume_);
 
         MakeRecentFolderItems();
 
@@ -96,6 +97,10 @@ void TrovexWND::Event_EnableMenuItems()
         Enable("ToolsSaveFileList", static_cast<bool>(openers.saveFileList));
 
         MakeFavoriteItems();
+        // The lists were made from what workers last found; the next pass shows what they find now.
+        std::vector<fw::Ref<pluginkit::MacAliasMBS>> looked = RecentEntries();
+        for (int32_t i = 1; const fw::Ref<NavLink> link = FileLink(i); ++i) looked.push_back(link->TheFile);
+        recordLooks_.Refresh(looked);
 
         const std::pair<const char*, int32_t> modes[] = {{"ViewAsList", FileColumns::kListView},
                                                          {"ViewAsicons", FileColumns::kIconView},
@@ -153,18 +158,28 @@ void TrovexWND::Event_EnableMenuItems()
     }
 }
 
+std::vector<fw::Ref<pluginkit::MacAliasMBS>> TrovexWND::RecentEntries() const
+{
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> entries;
+    const int32_t last = HistoryList.Ubound();
+    for (int32_t i = last; i >= std::max(0, last - 9); --i) entries.push_back(HistoryList[i]);
+    return entries;
+}
+
 void TrovexWND::MakeRecentFolderItems()
 {
     if (!subRecentFiles(0)) return;
     CloseListElements(subRecentFiles);
-    const int32_t last = HistoryList.Ubound();
-    for (int32_t i = last; i >= std::max(0, last - 9); --i) {
-        const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(HistoryList[i]);
-        if (!FileCommands::FileIsOK(folder)) continue;
+    int32_t position = HistoryList.Count();
+    for (const auto& entry : RecentEntries()) {
+        const int32_t at = position--;
+        // An entry that no worker has looked at again since it was recorded is where it was.
+        const RecordLooks::Look* look = recordLooks_.Of(entry);
+        if (look && !look->found) continue;
         fw::Ref<fw::MenuItem> item = fw::New<class subRecentFiles>();
-        item->Text = FileCommands::GetSafePath(folder);
-        item->Tag = MenuTag(HistoryList[i]);
-        item->Checked = i + 1 == HistoryListPos;
+        item->Text = look ? look->path : entry->RecordedPath();
+        item->Tag = MenuTag(entry);
+        item->Checked = at == HistoryListPos;
         item->Enabled = true;
     }
 }
@@ -184,10 +199,12 @@ void TrovexWND::MakeFavoriteItems()
     // but no longer names it.
     first->Tag = "";
     for (int32_t i = 1; fw::Ref<NavLink> link = FileLink(i); ++i) {
-        const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(link->TheFile);
-        if (!FileCommands::FileIsOK(folder)) continue;
+        // Until a worker has looked at it, a link is named as its button names it, which is
+        // nothing for an item that was gone when it was shelved.
+        const RecordLooks::Look* look = recordLooks_.Of(link->TheFile);
+        if (look ? !look->found : link->Caption.empty()) continue;
         fw::Ref<fw::MenuItem> item = i == 1 ? first : fw::Ref<fw::MenuItem>(fw::New<class links>());
-        item->Text = folder->DisplayName();
+        item->Text = look ? look->name : link->Caption;
         item->Tag = MenuTag(link->TheFile);
         item->CommandKey = i < 9 ? std::to_string(i) : std::string();
         item->Enabled = true;

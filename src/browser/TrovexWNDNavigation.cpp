@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,7 @@ void TrovexWND::SetCurrFolder(const FolderLook& look, bool updateWindow, bool ad
     if (!look.exists) return;
     const fw::Ref<fw::FolderItem>& folder = look.folder;
     TakeCurrFolder(look.record, look.name);
+    shownVolume_ = look.volume;
     if (updateWindow) {
         if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
         auto bar = TabBar();
@@ -100,7 +102,10 @@ void TrovexWND::AddFileToHistory(const FolderLook& look)
 {
     if (look.volume) return;
     // The entry is a record of its own: resolving the current folder's updates only that one.
-    history_.Visit(HistoryList, HistoryListPos, look.folder, RecordCopy(look.record), look.device, look.inode);
+    auto entry = RecordCopy(look.record);
+    history_.Visit(HistoryList, HistoryListPos, look.folder, entry, look.device, look.inode);
+    // The Go menu names the entry by what the look found.
+    if (entry) recordLooks_.Note(entry, {true, FileCommands::GetSafePath(look.folder), look.name});
     SyncHistoryItems();
 }
 
@@ -120,22 +125,29 @@ bool TrovexWND::ListInPane(uint64_t step, const fw::Ref<fw::FolderItem>& folder)
 
 void TrovexWND::ShowHistoryFolder(int32_t position)
 {
+    const uint64_t step = BeginNavigation();
+    // Moved at once, so that a second Back pressed during the reads goes one step further.
+    const int32_t from = HistoryListPos;
+    HistoryListPos = position;
+    SyncHistoryItems();
+    // The entry's folder is looked for on a worker: its disk may not answer. A navigation begun
+    // meanwhile is the newer one and stays.
+    const FolderLook look = FolderLook::OfRecord(HistoryList[position - 1]);
+    if (Destroying() || Superseded(step)) return;
     // An entry whose folder is gone is not shown: the pane, the tree, the current folder
     // and the position stay together on the folder shown now.
-    auto folder = FileCommands::ResolveAlias(HistoryList[position - 1]);
-    if (!IsShowableFolder(folder)) {
+    if (!look.Showable()) {
+        HistoryListPos = from;
+        SyncHistoryItems();
         fw::Beep();
         return;
     }
-    const uint64_t step = BeginNavigation();
+    const auto& folder = look.folder;
     ProgramChange change;
-    // Moved at once, so that a second Back pressed during the read goes one step further.
-    HistoryListPos = position;
-    SyncHistoryItems();
     if (!ListInPane(step, folder)) return;
     if (auto tree = List1()) tree->ExpandParents(folder);
     if (Superseded(step)) return;
-    SetCurrFolder(folder, true, false);
+    SetCurrFolder(look, true, false);
 }
 
 void TrovexWND::GoBack(int32_t steps)
@@ -284,29 +296,42 @@ void TrovexWND::Reload()
 
 void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
 {
+    // A folder opened from the pane is shown there, wherever the focus goes during the reads.
+    const auto shownPane = CanvFileList();
+    const bool fromPane = shownPane && shownPane->HasFocus;
     GetSelectedFiles();
-    // A snapshot: a yield below may run another command that refills the selection.
-    auto selection = SelectedFiles;
-    for (int32_t i = 0; i < selection.Count(); ++i) {
-        auto item = FileCommands::ResolveAlias(selection[i]);
-        if (!FileCommands::FileIsOK(item)) continue;
-        const bool folder = item->Directory() || FileCommands::IsAliasDir(item);
-        if (!folder || FileCommands::IsPackage(item)) {
-            FileCommands::LaunchApp(item, application, unused);
-        } else {
-            // A link to a folder is shown as the folder it leads to.
-            if (item->Alias()) {
-                auto parent = item->Parent();
-                item = parent ? parent->Child(item->Name()) : nullptr;
-                if (!FileCommands::FileIsOK(item)) continue;
-            }
+    // What each selected item is, looked at on a worker: its disk may not answer. Copies of the
+    // records: a handler run meanwhile may refill the selection.
+    struct Opening {
+        fw::Ref<fw::FolderItem> launch;   // a file or package, opened
+        FolderLook folder;                // else the folder shown (a link to one followed)
+    };
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> records;
+    for (int32_t i = 0; i < SelectedFiles.Count(); ++i) records.push_back(RecordCopy(SelectedFiles[i]));
+    const uint64_t before = navigationStep_;
+    const auto openings = ReadOnWorker<std::vector<Opening>>([records] {
+        std::vector<Opening> answer(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const auto item = FileCommands::ResolveAlias(records[i]);
+            if (!FileCommands::FileIsOK(item)) continue;
+            const bool folder = item->Directory() || FileCommands::IsAliasDir(item);
+            if (!folder || FileCommands::IsPackage(item)) answer[i].launch = item;
+            else answer[i].folder = FolderLook::Read(item, /*followLink=*/true);
+        }
+        return answer;
+    });
+    if (Destroying() || navigationStep_ != before) return;
+    for (const Opening& opening : openings) {
+        if (opening.launch) {
+            FileCommands::LaunchApp(opening.launch, application, unused);
+        } else if (opening.folder.exists) {
+            const auto& folder = opening.folder.folder;
             const uint64_t step = BeginNavigation();
-            if (auto tree = List1()) tree->ExpandParents(item);
-            auto pane = CanvFileList();
-            if (pane && pane->HasFocus) {
-                SetCurrFolder(item, true, true);
+            if (auto tree = List1()) tree->ExpandParents(folder);
+            if (fromPane) {
+                SetCurrFolder(opening.folder, true, true);
                 // Another navigation begun during the read ends this opening.
-                if (!ListInPane(step, item)) return;
+                if (!ListInPane(step, folder)) return;
             }
         }
         fw::YieldToEventLoop();

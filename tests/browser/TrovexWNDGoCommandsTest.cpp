@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Application.h"
+#include "support/EventWait.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ protected:
         OneWindowTest::SetUp();
         for (const char* name : {"A", "B", "C", "D", "E", "caf\xE9"}) testfs::MakeDir(temp / name);
         app->MenuBar = fw::New<fw::MenuBar>();
-        Menu("Go", "subRecentFiles", "-");
+        go = Menu("Go", "subRecentFiles", "-");
         favourites = Menu("Favorites", "links", "");
     }
 
@@ -66,6 +68,17 @@ protected:
         return shown && shown->Parent() ? shown->Parent()->NativePath() : std::string("<empty>");
     }
 
+    // Runs menu passes until the menu holds `members` of its list: a folder deleted is left
+    // out once a worker has found it gone.
+    static bool PassesUntil(const Ref<fw::MenuItem>& menu, int32_t members)
+    {
+        return testsupport::WaitUntil([&] {
+            fw::RunMenuEnabling();
+            return menu->Count() - 1 == members;
+        });
+    }
+
+    Ref<fw::MenuItem> go;
     Ref<fw::MenuItem> favourites;
 };
 
@@ -132,7 +145,8 @@ TEST_F(GoCommands, RecentFoldersTable)
         for (const char* name : {"A", "B", "C", "D", "E"}) Visit(temp / name);
         ASSERT_EQ(Position(), base + 5);
         for (const auto& name : c.deletedBefore) ASSERT_EQ(::rmdir((temp / name).c_str()), 0);
-        fw::RunMenuEnabling();
+        const int64_t listed = std::min<int64_t>(10, TrovexWNDTestAccess::Entries(*win));
+        ASSERT_TRUE(PassesUntil(go, static_cast<int32_t>(listed - static_cast<int64_t>(c.deletedBefore.size()))));
         for (const auto& name : c.deletedAfter) ASSERT_EQ(::rmdir((temp / name).c_str()), 0);
 
         EXPECT_EQ(Choose("subRecentFiles", c.member), c.beeps);
@@ -279,8 +293,7 @@ TEST_F(GoCommands, FavouritesActOnTheirOwnButton)
     for (const char* name : {"A", "B", "C"}) win->ShelveItem(Item(temp / name), -1);
     win->RunMenuHandler("ShelfSizeMedium", -1);
     ASSERT_EQ(::rmdir((temp / "B").c_str()), 0);
-    fw::RunMenuEnabling();
-    ASSERT_EQ(favourites->Count(), 2);
+    ASSERT_TRUE(PassesUntil(favourites, 1));
 
     // The shelf's button action opens its item.
     const auto acted = [&](int32_t, const std::string& path) { return Shown(*win) == path; };

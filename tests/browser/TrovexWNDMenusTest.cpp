@@ -14,6 +14,7 @@
 #include "browser/BrowserHostImpl.h"
 #include "support/RecordingHost.h"
 #include "Access.h"
+#include "BrowserMenuBar.h"
 #include "BrowserWorld.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
@@ -43,68 +44,6 @@ using fw::MenuItem;
 using fw::Ref;
 using Access = TrovexWNDTestAccess;
 using MenusAccess = TrovexWNDMenusTestAccess;
-
-// The menus a browser window meets, by item name as the application's bar has them: "*" marks
-// an auto-enabled item, "[Name" opens a submenu (its items follow up to "]"); links,
-// subRecentFiles, MenuThemes and WinList are the templates (index 0) of the item lists.
-const char* const kMenus[][2] = {
-    {"FileMenu",
-     "FileNewBrowser FileNewTab* FileNewFolder FileOpen FileOpenIn FileCloseTab FileCloseWindow "
-     "FileGetInfo FileDuplicate FileMakeAlias FileShowOriginal* FileAddToShelf* FileRevealInFinder "
-     "FileMoveToTrash SpecialEmptyTrash FileFind"},
-    {"EditMenu",
-     "EditUndo EditCut EditCopy EditPaste EditClear EditSelectAll [EditFind FindFindFile* ] "
-     "EditPreferences"},
-    {"ViewMenu",
-     "ViewAsicons* ViewDetails* ViewAsList* ViewAsCompactList* ViewAsThumbnails* "
-     "ViewShowInvisibleFiles* [ViewFolderListIconsSize FolderIconSize16* FolderIconSize24* "
-     "FolderIconSize32* FolderIconSize48* FolderIconSize64* FolderIconSize128* ] [ViewIconSize* "
-     "iconsize16* iconsize24* iconsize32* iconsize48* iconsize64* iconsize128* ] [ViewArrangeBy* "
-     "ArrangeByName ArrangeByDateModified ArrangeByDateCreated ArrangeBySize ArrangeByKind* "
-     "ArrangeByReverse ] [ViewIcon* IconViewColumns2* IconViewColumns3* IconViewColumns4* "
-     "IconViewColumns5* IconViewColumns10* IconViewColumnsBestFit* ] [ViewShelfSize* ShelfSizeHide* "
-     "ShelfSizeSmall* ShelfSizeMedium* ShelfSizeLarge* ] ViewShowTabBar* ViewShowFolderBanks* "
-     "ViewShowFilterColumn* [ViewThemes* ThemesDefault* MenuThemes FlavorsAddTheme* ]"},
-    {"MGoMenu",
-     "MGoBack GoParentDirectory MGoForward GoRefreshList* GoComputer* GoHome* GoApplications* "
-     "GoDocuments* GoMarkFolderAsSnapBack* GoGoToSnapBack* subRecentFiles*"},
-    {"FavoritesMenu", "links"},
-    {"ToolsMenu", "ToolsPreviewFile ToolsPermanentlyDelete ToolsBatchInfoChanger ToolsSaveFileList"},
-    {"WindowMenu",
-     "WindowShowNext WindowCollapseWindow WindowBringAlltoFront WindowNextTab* WindowPreviousTab* "
-     "WinList"},
-};
-
-Ref<fw::MenuBar> BrowserMenuBar()
-{
-    auto bar = fw::New<fw::MenuBar>();
-    for (const auto& [title, items] : kMenus) {
-        auto menu = fw::New<MenuItem>(title);
-        menu->Name = title;
-        bar->Append(menu);
-        Ref<MenuItem> parent = menu;
-        std::istringstream words(items);
-        for (std::string word; words >> word;) {
-            if (word == "]") {
-                parent = menu;
-                continue;
-            }
-            const bool opens = word.front() == '[';
-            const bool autoEnable = word.back() == '*';
-            const std::string name = word.substr(opens ? 1 : 0, word.size() - (opens ? 1 : 0) - (autoEnable ? 1 : 0));
-            auto item = fw::New<MenuItem>(name);
-            item->Name = name;
-            item->AutoEnable = autoEnable;
-            if (name == "links" || name == "subRecentFiles" || name == "MenuThemes" || name == "WinList") {
-                item->Index = 0;
-                item->Text = name == "links" || name == "WinList" ? "" : "-";
-            }
-            parent->Append(item);
-            if (opens) parent = item;
-        }
-    }
-    return bar;
-}
 
 // Every item of the bar but the titles and the lists' made members, by name.
 void Collect(const MenuItem& menu, std::vector<Ref<MenuItem>>& out)
@@ -412,7 +351,10 @@ TEST_F(MenusTest, EveryItemFollowsTheWindowsState)
         Fresh("row" + std::to_string(++n));
         host.InstallAll();
         row.set();
-        EXPECT_EQ(Differences(Pass(), Expected(row.changes)), "");
+        // What the window learns of its folders on workers (a folder gone) shows at a later pass.
+        const auto want = Expected(row.changes);
+        testsupport::WaitUntil([&] { return Differences(Pass(), want).empty(); });
+        EXPECT_EQ(Differences(Pass(), want), "");
     }
 }
 
@@ -442,10 +384,13 @@ TEST_F(MenusTest, RecentFoldersAreTheTenNewestEachWithItsOwnFolder)
     EXPECT_FALSE(subRecentFiles(1)->Checked());
     EXPECT_TRUE(subRecentFiles(2)->Checked());
 
+    // Left out once a worker has found it gone.
     std::filesystem::remove_all(Folder(10));
-    Pass();
     want.erase(want.begin() + 2);
-    EXPECT_EQ(Texts(subRecentFiles), want);
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        Pass();
+        return Texts(subRecentFiles) == want;
+    })) << Texts(subRecentFiles).size();
     for (int32_t k = 1; auto item = subRecentFiles(k); ++k) {
         SCOPED_TRACE(item->Text());
         EXPECT_TRUE(item->Enabled());
@@ -488,11 +433,15 @@ TEST_F(MenusTest, FavouritesFollowTheShelfButtons)
 
     std::filesystem::remove_all(Folder(1));
     std::filesystem::remove_all(Folder(3));
-    Pass();
+    const std::vector<std::string> left{"f2", "f4", "f5", "f6", "f7", "f8", "f9", "f10"};
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        Pass();
+        return Texts(links) == left;
+    }));
     EXPECT_EQ(links(0)->Text(), "f1");
     EXPECT_FALSE(links(0)->Enabled());
     EXPECT_EQ(links(0)->Tag(), "");
-    EXPECT_EQ(Texts(links), (std::vector<std::string>{"f2", "f4", "f5", "f6", "f7", "f8", "f9", "f10"}));
+    EXPECT_EQ(Texts(links), left);
     for (int32_t k = 1; auto item = links(k); ++k) {
         SCOPED_TRACE(item->Text());
         auto folder = FileCommands::ResolveAlias(TrovexWND::MenuTagRecord(item->Tag()));

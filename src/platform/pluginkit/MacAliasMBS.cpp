@@ -30,22 +30,26 @@ int32_t MacAliasMBS::Update(const fw::Ref<fw::FolderItem>& relativeTo, const fw:
     return MacAliasMBS::Create(relativeTo, target);
 }
 
+namespace {
+// Records made without a starting point carry this tag, those made from one the other (see the
+// Alias Manager).
+constexpr char kMagic[4] = {'T', 'V', 'A', 'M'};
+constexpr char kRelativeMagic[4] = {'T', 'V', 'A', 'R'};
+}   // namespace
+
 bool MacAliasMBS::SetRecord(const std::string& bytes)
 {
-    std::string path;
-    bool changed = false;
-    // A record that does not parse answers paramErr; one whose target is merely gone
-    // parses fine and is kept.
-    if (carbon::AliasRecordResolve(bytes, std::string(), path, changed) == carbon::paramErr) return false;
+    // The bytes are only parsed: one whose target is merely gone is kept, and the target's disk,
+    // which may not answer, is not asked.
+    fw::fsys::ItemRecord r;
+    size_t used = 0;
+    if (!fw::fsys::ParseItemRecord(bytes, kMagic, r) &&
+        !fw::fsys::ParseItemRecordPrefix(bytes, kRelativeMagic, r, used))
+        return false;
     record_ = bytes;
     needsUpdate = false;
     return true;
 }
-
-namespace {
-// Records made without a starting point carry this tag (see the Alias Manager).
-constexpr char kMagic[4] = {'T', 'V', 'A', 'M'};
-}   // namespace
 
 std::string MacAliasMBS::RecordedPath() const
 {

@@ -1,0 +1,407 @@
+// The menus and the commands that take a folder the window knows read nothing of it on the
+// window's thread: with every status read of one folder held on the disk (a network mount that
+// stopped answering) while it is shown, among the recent folders or on the shelf, opening the
+// menu bar, the menu shortcuts, opening the folder from the pane, choosing it in the tree and
+// choosing it among the Go menu's recent folders keep the window painting and taking keys, and
+// once the disk answers the menus name the folders as before and the command has done its work.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Access.h"
+#include "BrowserMenuBar.h"
+#include "BrowserWorld.h"
+#include "PaintCount.h"
+#include "ViewRows.h"
+#include "bars/ShelfLink.h"
+#include "browser/BrowserHostImpl.h"
+#include "core/MGlobals.h"
+#include "core/MenuAccessors.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fileview/model/FileColumns.h"
+#include "fs/FastFolderItem.h"
+#include "fs/FileCommands.h"
+#include "platform/fw/gui/CommandKeys.h"
+#include "platform/fw/gui/Menu.h"
+#include "platform/fw/runtime/Time.h"
+#include "prefs/mPreferences.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+#include "support/RecordingHost.h"
+#include "support/StatWatch.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+namespace ft = fw::test;
+
+class SlowFolderMenusTest : public BrowserWorld {
+protected:
+    void SetUp() override
+    {
+        BrowserWorld::SetUp();
+        mPreferences::SelectExpanded = false;
+        mPreferences::SingleClickBrowsing = false;
+        app->MenuBar = BrowserMenuBar(
+            {{"EditCopy", "Cmd+C"}, {"EditPaste", "Cmd+V"}, {"FileGetInfo", "Cmd+I"}, {"FileOpen", "Cmd+O"}});
+        // The desktop's keys for going up and home, as the application sets them.
+        fw::SetCommandKeys({{QKeyCombination(Qt::AltModifier, Qt::Key_Up), {"GoParentDirectory"}},
+                            {QKeyCombination(Qt::AltModifier, Qt::Key_Home), {"GoHome"}}});
+        // Two presses in a row are a double click, however long the machine takes between them.
+        dblTime_ = MGlobals::DblTime;
+        MGlobals::DblTime = 30;
+        fw::SetTicksForTesting([] { return 1000; });
+    }
+    void TearDown() override
+    {
+        fw::SetTicksForTesting(nullptr);
+        MGlobals::DblTime = dblTime_;
+        MGlobals::ToPaste.Clear();
+        fw::SetCommandKeys({});
+        BrowserWorld::TearDown();
+    }
+
+    testsupport::RecordingOpeners<BrowserHostImpl> host;   // Get Info's window recorded
+
+private:
+    int32_t dblTime_ = 0;
+};
+
+// Folders of a case: P holds b and slow, slow holds x and f.txt; src.txt lies beside P.
+struct World {
+    std::string root, p, slow, home;
+    // A path as the cases name it: "P", "P/slow", ..., "~" for home.
+    std::string Name(const std::string& path) const
+    {
+        if (path == home) return "~";
+        if (path.compare(0, root.size() + 1, root + "/") == 0) return path.substr(root.size() + 1);
+        return path;
+    }
+};
+
+// The folder the window shows, by its current folder's record (read nothing), and what its pane
+// lists: "P/slow: f.txt x".
+std::string ShownNow(const TrovexWND& w, const World& world)
+{
+    std::string out = w.CurrFolder ? world.Name(w.CurrFolder->RecordedPath()) : "<none>";
+    out += ":";
+    for (const std::string& row : PaneRows(*w.CanvFileList())) out += " " + row;
+    return out;
+}
+
+// The menus' state as the last pass made it: Go Up's enabling, the recent folders (the checked
+// one starred) and the favourites (each with "+" when enabled).
+std::string MenuState(const World& world)
+{
+    std::string out = std::string("up") + (fw::FindMenuItem("GoParentDirectory")->Enabled() ? "+" : "-");
+    out += " recent";
+    for (int32_t k = 1; auto item = subRecentFiles(k); ++k)
+        out += " " + world.Name(item->Text()) + (item->Checked() ? "*" : "") + (item->Enabled() ? "" : "-");
+    out += " links";
+    for (int32_t k = 0; auto item = links(k); ++k)
+        if (!item->Text().empty()) out += " " + item->Text() + (item->Enabled() ? "+" : "");
+    return out;
+}
+
+int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
+{
+    for (int32_t i = 0; i <= tree.ListCount(); ++i)
+        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
+    return -1;
+}
+
+void SelectPaneRow(TrovexWND& w, const std::string& name)
+{
+    const auto pane = w.CanvFileList();
+    pane->SetFocus();
+    const auto item = pane->Item(PaneIndexOf(*pane, name));
+    ASSERT_TRUE(item);
+    pane->RemoveAllSelections();
+    pane->SelectFile(item, true);
+    pane->ListIndex(item->SortOrder);
+}
+
+// Two presses on the icon of the pane's item.
+void DoubleClickPaneItem(TrovexWND& w, const std::string& name)
+{
+    const auto pane = w.CanvFileList();
+    const auto item = pane->Item(PaneIndexOf(*pane, name));
+    ASSERT_TRUE(item);
+    const int32_t x = pane->Left + item->x + item->Width / 2 - pane->ScrollPositionX;
+    const int32_t y = pane->Top + item->y + pane->IconSize / 2 + 2 - pane->ScrollPositionY;
+    ft::Click(w, x, y);
+    ft::Click(w, x, y);
+}
+
+// When the window takes a key typed while slow is held.
+enum class Keys {
+    Meanwhile,    // at once, while a worker waits on slow
+    Afterwards,   // once the command's own read of slow is done, which holds input back (the
+                  // selection's snapshot): kept, then taken in order
+    Done,         // the command waits on nothing of slow, so it is done first; then at once
+};
+
+struct Case {
+    const char* what;
+    std::vector<std::string> visits;   // shown in turn below P before the case ("" is P)
+    bool shelved;                      // slow is on the shelf
+    Keys keys;
+    // Before slow is held: the selection, the focus, the clipboard.
+    std::function<void(TrovexWND&, const World&)> prepare;
+    std::function<void(TrovexWND&, const World&)> act;
+    // The result, once the disk answers.
+    std::function<std::string(TrovexWND&, const World&)> result;
+    std::string want;
+};
+
+}   // namespace
+
+TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
+{
+    const auto none = [](TrovexWND&, const World&) {};
+    const auto openMenus = [](TrovexWND&, const World&) { fw::RunMenuEnabling(); };
+    const auto menus = [](TrovexWND&, const World& world) { return MenuState(world); };
+    const auto shown = [](TrovexWND& w, const World& world) { return ShownNow(w, world); };
+    const auto select = [](const char* name) { return [name](TrovexWND& w, const World&) { SelectPaneRow(w, name); }; };
+    const auto press = [](Qt::Key k, Qt::KeyboardModifiers mods) {
+        return [k, mods](TrovexWND& w, const World&) { ft::KeyPress(w, k, mods); };
+    };
+    const Case cases[] = {
+        {"the menu bar opened, slow shown",
+         {"", "slow"},
+         false,
+         Keys::Meanwhile,
+         none,
+         openMenus,
+         menus,
+         "up+ recent P/slow* P ~ links No Favorites"},
+        {"the menu bar opened, slow among the recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Meanwhile,
+         none,
+         openMenus,
+         menus,
+         "up+ recent P* P/slow ~ links No Favorites"},
+        {"the menu bar opened, slow on the shelf",
+         {""},
+         true,
+         Keys::Meanwhile,
+         none,
+         openMenus,
+         menus,
+         "up+ recent P* ~ links slow+"},
+        {"Alt-Up from slow",
+         {"", "slow"},
+         false,
+         Keys::Meanwhile,
+         none,
+         press(Qt::Key_Up, Qt::AltModifier),
+         shown,
+         "P: b slow"},
+        {"Alt-Up into slow, among the recent folders",
+         {"", "slow", "slow/x"},
+         false,
+         Keys::Meanwhile,
+         none,
+         press(Qt::Key_Up, Qt::AltModifier),
+         shown,
+         "P/slow: f.txt x"},
+        {"Alt-Home from slow",
+         {"", "slow"},
+         false,
+         Keys::Meanwhile,
+         none,
+         press(Qt::Key_Home, Qt::AltModifier),
+         shown,
+         "~: fixture"},
+        {"Ctrl-C on a file in slow",
+         {"", "slow"},
+         false,
+         Keys::Afterwards,
+         select("f.txt"),
+         press(Qt::Key_C, Qt::ControlModifier),
+         [](TrovexWND&, const World& world) {
+             return MGlobals::ToPaste.Count() == 1 ? world.Name(MGlobals::ToPaste[0]->RecordedPath()) : "";
+         },
+         "P/slow/f.txt"},
+        {"Ctrl-I on a file in slow",
+         {"", "slow"},
+         false,
+         Keys::Afterwards,
+         select("f.txt"),
+         press(Qt::Key_I, Qt::ControlModifier),
+         [this](TrovexWND&, const World&) {
+             std::string out;
+             for (const auto& call : host.calls)
+                 for (const auto& item : call.items) out += call.opener + " " + item;
+             return out;
+         },
+         "getInfo f.txt"},
+        {"Ctrl-V into P, slow among the recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Done,
+         [](TrovexWND& w, const World& world) {
+             w.CanvFileList()->SetFocus();
+             MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item(world.root + "/src.txt")));
+         },
+         press(Qt::Key_V, Qt::ControlModifier),
+         [](TrovexWND& w, const World& world) {
+             return testfs::Exists(world.p + "/src.txt") && PaneIndexOf(*w.CanvFileList(), "src.txt") >= 0 ? "pasted"
+                                                                                                           : "";
+         },
+         "pasted"},
+        {"a double-click on slow, among the recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Meanwhile,
+         [](TrovexWND& w, const World&) { w.CanvFileList()->SetFocus(); },
+         [](TrovexWND& w, const World&) { DoubleClickPaneItem(w, "slow"); },
+         shown,
+         "P/slow: f.txt x"},
+        {"Ctrl-Down on slow, among the recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Meanwhile,
+         select("slow"),
+         press(Qt::Key_Down, Qt::ControlModifier),
+         shown,
+         "P/slow: f.txt x"},
+        {"Ctrl-O on slow, among the recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Afterwards,
+         select("slow"),
+         press(Qt::Key_O, Qt::ControlModifier),
+         shown,
+         "P/slow: f.txt x"},
+        {"a click on slow's tree row, among the recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Meanwhile,
+         none,
+         [](TrovexWND& w, const World& world) {
+             const auto tree = w.List1();
+             const auto item = tree->Item(TreeRowOf(*tree, world.slow));
+             ft::Click(w, tree->Left + item->x + 30, tree->Top + item->y - tree->ScrollPositionY + item->Height / 2);
+         },
+         shown,
+         "P/slow: f.txt x"},
+        {"Down onto slow's tree row, among the recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Meanwhile,
+         [](TrovexWND& w, const World& world) {
+             const auto tree = w.List1();
+             tree->SetFocus();
+             tree->ListIndex(TreeRowOf(*tree, world.p + "/b"));
+         },
+         [](TrovexWND& w, const World&) { ft::KeyPress(w, Qt::Key_Down); },
+         shown,
+         "P/slow: f.txt x"},
+        {"slow chosen among the Go menu's recent folders",
+         {"", "slow", ""},
+         false,
+         Keys::Meanwhile,
+         [](TrovexWND&, const World&) { fw::RunMenuEnabling(); },
+         [](TrovexWND&, const World& world) {
+             for (int32_t k = 1; auto item = subRecentFiles(k); ++k)
+                 if (item->Text() == world.slow) ft::ChooseMenu("subRecentFiles", k);
+         },
+         shown,
+         "P/slow: f.txt x"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.root = temp / ("case" + std::to_string(n++));
+        world.p = world.root + "/P";
+        world.slow = world.p + "/slow";
+        world.home = HomePath();
+        testfs::MakeDir(world.root);
+        for (const char* d : {"", "/b", "/slow", "/slow/x"}) testfs::MakeDir(world.p + d);
+        testfs::WriteFile(world.slow + "/f.txt", "f");
+        testfs::WriteFile(world.root + "/src.txt", "src");
+        host.calls.clear();
+        MGlobals::ToPaste.Clear();
+
+        auto w = NewWindow();
+        w->Show();
+        const auto tree = w->List1();
+        const auto pane = w->CanvFileList();
+        // Icons: the list modes' kind column is drawn from what the window's thread reads.
+        pane->SetView(FileColumns::kIconView);
+        tree->DeleteAllFiles();
+        tree->AddFile(fw::New<FastFolderItem>(Item(world.p)), 1);
+        tree->Expanded(0, true);
+        ASSERT_TRUE(TreeSettled(*w));
+        for (const std::string& visit : c.visits) {
+            TrovexWNDTestAccess::ShowFolder(*w, Item(world.p + (visit.empty() ? "" : "/" + visit)));
+            ASSERT_TRUE(TreeSettled(*w));
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel(); }));
+        }
+        if (c.shelved) w->ShelveItem(Item(world.slow), -1);
+        c.prepare(*w, world);
+
+        bool seen = false, painted = false, keyTaken = false, letGo = false;
+        std::string result;
+        std::vector<std::string> slowReads;
+        {
+            PaintCount paints(pane->widget());
+            testsupport::StatWatch watch(world.slow);
+            QElapsedTimer held;
+            QTimer poll;
+            // While a worker waits on the disk the window paints and takes keys. The checks do not
+            // wait inside the command's own wait, which may hold input back.
+            bool acted = false;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!seen) {
+                    if (!watch.Holding() || (c.keys == Keys::Done && !acted)) return;
+                    seen = true;
+                    held.start();
+                    paints.painted = 0;
+                    pane->widget()->update();
+                    tree->KeyPressed = false;
+                    tree->SetFocus();
+                    ft::PostKey(*w, " ");
+                    return;
+                }
+                painted = painted || paints.painted > 0;
+                keyTaken = keyTaken || tree->KeyPressed;
+                if ((painted && (keyTaken || c.keys == Keys::Afterwards)) || held.elapsed() > 10000) {
+                    poll.stop();
+                    letGo = true;
+                    watch.LetGo();
+                }
+            });
+            poll.start(1);
+            c.act(*w, world);
+            acted = true;
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return seen; })) << "slow was not looked at on a worker";
+            testsupport::WaitUntil([&] { return letGo; }, 15000);
+            watch.LetGo();
+            if (c.keys == Keys::Afterwards) {
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return tree->KeyPressed; })) << "the key was lost";
+                keyTaken = true;
+            }
+            testsupport::WaitUntil([&] { return (result = c.result(*w, world)) == c.want; });
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel(); }));
+            // Nor once the disk answered: the window would have waited on it all the same.
+            for (const std::string& path : watch.OnWindowThread())
+                if (path.compare(0, world.slow.size(), world.slow) == 0) slowReads.push_back(path);
+        }
+        EXPECT_TRUE(painted) << "the window did not paint";
+        EXPECT_TRUE(keyTaken) << "a key was not taken";
+        EXPECT_EQ(result, c.want);
+        EXPECT_EQ(slowReads, std::vector<std::string>{}) << "read on the window's thread";
+        w->Close();
+    }
+}
