@@ -47,6 +47,7 @@ class DragCanvas;
 class dragRect;
 class DragPic;
 class EditableCell;
+class FastFolderItem;
 class HIToolbar;
 class HIToolbarItem;
 class LinksMenuTimer;
@@ -541,6 +542,8 @@ private:
     // Gives the folder a row among the children of the open tree row `parentRow`, in name order
     // after any open child's rows; a closed row gets none.
     void InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow);
+    // The same for the folder's record, read already (on a worker): the tree reads nothing.
+    void InsertTreeChild(const fw::Ref<FastFolderItem>& record, int32_t parentRow);
     // The tree row InsertTreeChild made last, known again by its folder's identity.
     struct InsertedChild {
         int32_t row = -1;

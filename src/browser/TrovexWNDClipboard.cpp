@@ -150,15 +150,19 @@ void TrovexWND::PasteIntoCurrentFolder() { PasteInto(nullptr, RecordCopy(CurrFol
 void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<pluginkit::MacAliasMBS>& recorded)
 {
     fw::AutoWaitCursorOff cursor;
-    bool into = false;
-    if (!MGlobals::ToPaste.Empty())
-        // The destination, and each item below, is looked at on a worker: a disk that does not
-        // answer holds up the paste, not the window.
-        fw::RunOnWorkerThread([&destination, &recorded, &into] {
-            if (recorded) destination = FileCommands::ResolveAlias(recorded);
-            into = FileCommands::FileIsOK(destination) && destination->Directory();
+    if (MGlobals::ToPaste.Empty()) {
+        fw::Beep();
+        return;
+    }
+    // The destination is looked at on a worker, a copy of it: a disk that does not answer holds
+    // up the paste, not the window, which takes input meanwhile as nothing has changed yet.
+    const auto into = ReadOnWorker<fw::Ref<fw::FolderItem>>(
+        [given = destination ? fw::FolderItem::FromPath(destination->NativePath()) : nullptr, recorded] {
+            const fw::Ref<fw::FolderItem> folder = recorded ? FileCommands::ResolveAlias(recorded) : given;
+            return FileCommands::FileIsOK(folder) && folder->Directory() ? folder : nullptr;
         });
-    if (!into) {
+    if (Destroying()) return;
+    if (!into || MGlobals::ToPaste.Empty()) {
         fw::Beep();
         return;
     }
@@ -171,8 +175,8 @@ void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<plu
         const bool cut = MGlobals::FilesCut;
         for (int64_t i = entries.Ubound(); i >= 0; --i) {
             // The record resolves only to the object it was made of: a file put in its place
-            // under the same name is left alone. Each is resolved just before it goes, so an
-            // item an earlier one took along is found where it went.
+            // under the same name is left alone. Each is resolved just before it goes, on a
+            // worker, so an item an earlier one took along is found where it went.
             fw::Ref<fw::FolderItem> item;
             bool volume = false;
             fw::RunOnWorkerThread([entry = RecordCopy(entries[i]), cut, &item, &volume] {
@@ -183,12 +187,15 @@ void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<plu
             if (!item) continue;
             fw::Ref<fw::FolderItem> result;
             if (!cut) {
-                FileCommands::CopyFolder(item, destination, result);
+                FileCommands::CopyFolder(item, into, result);
             } else if (volume) {
                 fw::Beep();
-            } else if (FileCommands::FSCatMove(item, destination, result) && result) {
-                // A second paste moves the item on from where this one put it.
-                entries[i]->Update(nullptr, result);
+            } else if (FileCommands::FSCatMove(item, into, result) && result) {
+                // A second paste moves the item on from where this one put it: its record is
+                // made on a worker and taken over here.
+                fw::Ref<pluginkit::MacAliasMBS> moved;
+                fw::RunOnWorkerThread([&moved, result] { moved = FileCommands::CreateAliasRecord(result); });
+                if (moved) *entries[i] = *moved;
             }
         }
     }

@@ -3,6 +3,10 @@
 
 #include "browser/TrovexWND.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
 #include "core/MGlobals.h"
@@ -124,7 +128,23 @@ void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem> folder)
 
 void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem> folder)
 {
-    if (!FileCommands::FileIsOK(folder)) return;
+    // The folder and those above it are looked at on a worker, a copy of it: the folder shown
+    // may be on a disk that does not answer.
+    struct Above {
+        std::string name, tag;
+    };
+    struct Look {
+        bool there = false;
+        std::vector<Above> above;
+    };
+    auto look = std::make_shared<Look>();
+    fw::RunOnWorkerThread([look, folder = folder ? fw::FolderItem::FromPath(folder->NativePath()) : nullptr] {
+        if (!FileCommands::FileIsOK(folder)) return;
+        look->there = true;
+        for (auto ancestor = folder->Parent(); ancestor; ancestor = ancestor->Parent())
+            look->above.push_back({ancestor->DisplayName(), FolderTag(ancestor)});
+    });
+    if (Destroying() || !look->there) return;
     auto menu = fw::New<fw::MenuItem>();
     menu->Append(MenuEntry(Localization::kFileNewFolder(), kNewFolderTag, "Cmd+Shift+N"));
     menu->Append(MenuEntry(Localization::kNewTextFile(), kNewTextFileTag));
@@ -136,8 +156,7 @@ void TrovexWND::CanvFileList_NoFileCMMClick(fw::Ref<fw::FolderItem> folder)
     paste->Enabled = MGlobals::ToPaste.Count() > 0;
     menu->Append(paste);
     menu->Append(fw::New<fw::MenuItem>("-"));
-    for (auto ancestor = folder->Parent(); ancestor; ancestor = ancestor->Parent())
-        menu->Append(MenuEntry(ancestor->DisplayName(), FolderTag(ancestor)));
+    for (const Above& ancestor : look->above) menu->Append(MenuEntry(ancestor.name, ancestor.tag));
     if (const auto chosen = menu->PopUp()) DoEmptyAreaChoice(chosen->Tag(), folder);
 }
 
@@ -160,19 +179,33 @@ void TrovexWND::DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::Fold
 
 void TrovexWND::CanvFileList_NewDirectoryAdded(fw::Ref<fw::FolderItem>, fw::Ref<fw::FolderItem> added)
 {
+    // The new folder's record and its parent's identity are read on a worker, of a copy: the
+    // pane tells of folders in the folder it shows, which may be on a disk that does not answer.
+    struct Look {
+        fw::Ref<FastFolderItem> record;
+        uint64_t device = 0, inode = 0;   // of its parent
+    };
+    const Look look = ReadOnWorker<Look>([added = added ? fw::FolderItem::FromPath(added->NativePath()) : nullptr] {
+        Look l;
+        const auto parent = FileCommands::FileIsOK(added) ? added->Parent() : nullptr;
+        if (!parent) return l;
+        l.device = parent->DeviceNumber();
+        l.inode = parent->InodeNumber();
+        l.record = fw::New<FastFolderItem>(added);
+        return l;
+    });
+    if (Destroying()) return;
     const fw::Ref<cFolderLister> tree = List1();
-    const auto parent = FileCommands::FileIsOK(added) ? added->Parent() : nullptr;
-    if (parent) {
+    if (!tree) return;
+    if (look.record) {
         // Inode numbers repeat across volumes: the parent's row is known by both numbers.
-        const uint64_t device = parent->DeviceNumber();
-        const uint64_t inode = parent->InodeNumber();
         for (int32_t row = 0; row <= tree->ListCount(); ++row) {
             const auto item = tree->Item(row);
             const auto record = item ? item->GetNativeFileRecord() : nullptr;
             if (!record) continue;
             const auto key = record->NodeKey();
-            if (key.dev != device || key.ino != inode) continue;
-            InsertTreeChild(added, row);
+            if (key.dev != look.device || key.ino != look.inode) continue;
+            InsertTreeChild(look.record, row);
             break;
         }
     }
@@ -183,10 +216,15 @@ void TrovexWND::CanvFileList_DirectoryRemoved(fw::Ref<fw::FolderItem>) { List1()
 
 void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow)
 {
+    if (FileCommands::FileIsOK(folder)) InsertTreeChild(fw::New<FastFolderItem>(folder), parentRow);
+}
+
+void TrovexWND::InsertTreeChild(const fw::Ref<FastFolderItem>& folder, int32_t parentRow)
+{
     const fw::Ref<cFolderLister> tree = List1();
     if (!tree->Expanded(parentRow)) return;
     const int32_t depth = tree->GetItemDepth(parentRow) + 1;
-    const std::string name = folder->Name();
+    const std::string& name = folder->Name;
     // A pane reports a folder's new subfolders in name order: the walk starts after the row
     // inserted last when that row is still a child here and sorts before this one, so
     // reporting many of them does not walk the block again each time.
@@ -199,8 +237,8 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
             from = last.row + 1;
     }
     int32_t at = tree->ListCount() + 1;
-    const uint64_t device = folder->DeviceNumber();
-    const uint64_t inode = folder->InodeNumber();
+    const uint64_t device = folder->NodeKey().dev;
+    const uint64_t inode = folder->NodeKey().ino;
     for (int32_t i = from; i <= tree->ListCount(); ++i) {
         const int32_t d = tree->GetItemDepth(i);
         if (d > depth) continue;
@@ -213,8 +251,8 @@ void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t p
             break;
         }
     }
-    // InsertFile places rows only before an existing one.
-    if (at > tree->ListCount()) tree->AddFile(fw::New<FastFolderItem>(folder), depth);
-    else tree->InsertFile(folder, at, depth);
+    // InsertRecord places rows only before an existing one.
+    if (at > tree->ListCount()) tree->AddFile(folder, depth);
+    else tree->InsertRecord(folder, at, depth);
     lastInsertedChild_ = {at, device, inode};
 }

@@ -80,6 +80,14 @@ void DragCanvas::InsertFile(const Ref<FolderItem>& file, int32_t index, int32_t 
     Update();
 }
 
+void DragCanvas::InsertRecord(const Ref<FastFolderItem>& record, int32_t index, int32_t depth)
+{
+    SyncLayout();
+    mItems.InsertRecord(record, index, depth,
+                        [this](const Ref<DragPic>& a, const Ref<DragPic>& b) { return CompareItems(a, b); });
+    Update();
+}
+
 void DragCanvas::RemoveFile(int32_t index)
 {
     SyncLayout();

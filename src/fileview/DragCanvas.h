@@ -104,6 +104,8 @@ public:
     void AddItems(const ItemList::Items& made, int32_t depth);
     // index 0..ListCount inserts there, -2 at the file's place in the view's order.
     void InsertFile(const fw::Ref<fw::FolderItem>& file, int32_t index, int32_t depth);
+    // The same for a record read already (on a worker): the view reads nothing.
+    void InsertRecord(const fw::Ref<FastFolderItem>& record, int32_t index, int32_t depth);
     void RemoveFile(int32_t index);
     void RemoveFiles(int32_t first, int32_t stop);
     void DeleteAllFiles();
@@ -219,10 +221,12 @@ public:
     // the next number as it starts, so a caller that finds more than its own one after the
     // call knows a newer listing owns the view.
     uint64_t ListingNumber() const { return listingNumber_; }
-    // A watched folder changed. For the view's own folder the view then shows exactly the
-    // folder's shown entries: new ones at their sorted places (NewDirectoryAdded for each
-    // folder; a renamed one is no new folder), gone ones removed, the others kept with their
-    // selection. Another folder beeps. A failure changes nothing more and is logged.
+    // A watched folder changed (nil: the view's own). For the view's own folder the view then
+    // shows exactly the folder's shown entries: new ones at their sorted places
+    // (NewDirectoryAdded for each folder; a renamed one is no new folder), gone ones removed,
+    // the others kept with their selection. Another folder beeps. A failure changes nothing
+    // more and is logged. The folder is read on workers while the window takes input; the
+    // view changes only once the read is in, and a change told meanwhile is merged after.
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
     // The same, the entries the view shows read again too when `rereadShown`: a row whose
     // file's dates, size or flags changed shows them, at its place in the view's order.
@@ -254,7 +258,12 @@ private:
     // Brings the items in line with the folder in one step: one names-and-inodes read, a
     // status read only for entries the view does not show (for all with `rereadShown`), then
     // the absent items dropped and the new ones merged in, all with drawing off.
-    void MergeFolder(const fw::Ref<fw::FolderItem>& folder, bool rereadShown);
+    // Answers False when the view changed during a read, for the caller to merge again.
+    bool MergeFolder(const fw::Ref<fw::FolderItem>& told, bool rereadShown);
+    // A merge waits for its reads; a change told meanwhile is merged after it.
+    struct MergeState {
+        bool running = false, again = false, reread = false;
+    } merge_;
     // Cell `to` takes what stands in cell `from`: record, size, thumbnail, depth, selection.
     void MoveCell(int32_t to, int32_t from);
     // Removes the items not marked present; the others close up in their order.
@@ -443,6 +452,10 @@ public:
     static bool IsDropTarget(const fw::Ref<DragPic>& item);
     // The folder the view shows: the spring-loaded one while SpringLoaded, else its own.
     fw::Ref<fw::FolderItem> ShownFolder() const;
+    // A drop taken by the view has not ended yet: it runs after the drag's event, looking at
+    // its files on workers.
+    bool DropUnderWay() const { return dropsUnderWay_ > 0; }
+    struct Drop;
     // Lists the view's own folder again after a spring-loaded opening; nothing otherwise.
     void ReturnFromSpringLoading();
     // The timer opened a folder of the pane in place of the view's own.
@@ -455,11 +468,13 @@ private:
     };
     void DragOutItems(int32_t x, int32_t y);
     void DropHighlight(const fw::Ref<DragPic>& item, bool on);
-    void DropFiles(const fw::Ref<fw::DragItem>& obj);
-    // One dropped file: answers whether it was moved, copied or aliased into a folder, which
-    // it leaves in `folder`; a drop on a plain file makes `dest` the folder holding it.
-    bool DropOne(const fw::Ref<fw::FolderItem>& src, fw::Ref<fw::FolderItem>& dest, int32_t row,
-                 fw::Ref<fw::FolderItem>& folder);
+    // What a drop needs, taken as it arrives without reading the disk (the target row's or
+    // the shown folder's whereabouts, the selection, the dragged files, the keys' action).
+    std::shared_ptr<Drop> TakeDrop(const fw::Ref<fw::DragItem>& obj);
+    // Moves, copies or aliases the dropped files into the target, or opens them with it: the
+    // target and each file are looked at on workers first.
+    void DropFiles(const Drop& drop);
+    int32_t dropsUnderWay_ = 0;
     // The contextual command on one file; answers False when it ends the walk.
     bool ContextualCommand(const std::string& command, const fw::Ref<fw::FolderItem>& file, bool& changed);
     fw::Ref<fw::FolderItem> springFolder_;
@@ -478,7 +493,13 @@ protected:
     void BringToFront();
 
     void Opened() override { Event_Open(); }
-    void Closing() override { Event_Close(); }
+    void Closing() override
+    {
+        closed_ = true;
+        Event_Close();
+    }
+    // The view's window closed: work that waited on a worker meanwhile leaves the view alone.
+    bool closed_ = false;
 
     // The file a click or a key acts on: the item's file where it is now; with `checked`, nil
     // when it is not there (the item then goes), looked at on a worker while the window's

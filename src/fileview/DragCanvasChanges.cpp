@@ -11,6 +11,7 @@
 #include "fileview/DragCanvas.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
@@ -64,30 +65,82 @@ void DragCanvas::FolderChanged(const Ref<FolderItem>& folder) { FolderChanged(fo
 
 void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, bool rereadShown)
 {
+    if (merge_.running) {
+        merge_.again = true;
+        merge_.reread = merge_.reread || rereadShown;
+        return;
+    }
+    // A handler run during a read may close the window and let go of the view.
+    const std::shared_ptr<RectControl> keep = weak_from_this().lock();
+    struct Running {
+        MergeState& m;
+        ~Running() { m.running = false; }
+    } running{merge_};
+    merge_.running = true;
     // Another program's change must not interrupt the user: a failure is only logged.
     try {
-        if (!FileCommands::FileIsOK(folder)) return;
-        const Ref<FolderItem> own = FileCommands::ResolveAlias(Folder);
-        if (!FileCommands::FileIsOK(own)) return;
-        if (!FileCommands::EqualMBS(folder, own)) {
-            Beep();
-            return;
+        Ref<FolderItem> told = folder;
+        bool reread = rereadShown;
+        for (;;) {
+            merge_.again = false;
+            merge_.reread = false;
+            if (!MergeFolder(told, reread)) merge_.again = true;
+            if (!merge_.again || closed_) break;
+            // What was told meanwhile is the view's own folder.
+            told = nullptr;
+            reread = merge_.reread;
         }
-        MergeFolder(own, rereadShown);
     } catch (const std::exception& e) {
         SystemLog(LogLevel::Warning, std::string("DragCanvas.FolderChanged: ") + e.what());
     }
 }
 
-void DragCanvas::MergeFolder(const Ref<FolderItem>& folder, bool rereadShown)
+bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
 {
-    // Names and inodes only: the entries the view already shows need no status read.
+    // The folder is looked at and read on workers while the window takes input; nothing of
+    // the view changes until the reads are in. A newer listing or a closed window makes them
+    // add nothing.
+    const uint64_t listing = ListingNumber();
+    const auto stale = [this, listing] { return closed_ || ListingNumber() != listing; };
+    struct Head {
+        bool ours = false, other = false;
+        Ref<FolderItem> folder;
+        std::vector<fsys::DirEntry> entries;
+        fsys::Stat self;
+        int err = 0;
+    };
+    const Head head = ReadOnWorker<Head>(
+        [told = told ? FolderItem::FromPath(told->NativePath()) : nullptr, own = RecordCopy(Folder)] {
+            Head h;
+            const Ref<FolderItem> folder = FileCommands::ResolveAlias(own);
+            if (!FileCommands::FileIsOK(folder) || (told && !FileCommands::FileIsOK(told))) return h;
+            if (told && !FileCommands::EqualMBS(told, folder)) {
+                h.other = true;
+                return h;
+            }
+            h.ours = true;
+            h.folder = folder;
+            // Names and inodes only: the entries the view already shows need no status read.
+            if (!fsys::ReadDirectory(folder->NativePath(), h.entries)) {
+                h.err = errno;
+                return h;
+            }
+            h.self = fsys::StatPath(folder->NativePath(), true);
+            if (!h.self.ok) h.err = h.self.err;
+            return h;
+        });
+    if (stale()) return true;
+    if (head.other) Beep();
+    if (!head.ours) return true;
+    const Ref<FolderItem>& folder = head.folder;
     const std::string path = folder->NativePath();
-    std::vector<fsys::DirEntry> entries;
-    if (!fsys::ReadDirectory(path, entries))
-        throw RuntimeException("cannot read " + path + ": " + std::to_string(errno), errno);
-    const fsys::Stat self = fsys::StatPath(path, true);
-    if (!self.ok) throw RuntimeException("cannot read " + path, self.err);
+    if (head.err != 0) throw RuntimeException("cannot read " + path + ": " + std::to_string(head.err), head.err);
+    const std::vector<fsys::DirEntry>& entries = head.entries;
+    const fsys::Stat& self = head.self;
+    // The rows as the reads began: a view changed meanwhile is merged again.
+    std::vector<Ref<FastFolderItem>> rowsRead;
+    rowsRead.reserve(static_cast<size_t>(ListCount() + 1));
+    for (int32_t i = 0; i <= ListCount(); ++i) rowsRead.push_back(mPics[i]->GetNativeFileRecord());
 
     // The items by identity; the names of one file (hard links) chain through nextSame.
     const int32_t count = ListCount() + 1;
@@ -138,14 +191,28 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder, bool rereadShown)
     std::vector<std::string> restNames;
     restNames.reserve(rest.size());
     for (const fsys::DirEntry* e : rest) restNames.push_back(e->name);
-    std::vector<Ref<FastFolderItem>> records;
-    if (const int32_t err = rest.empty() ? 0 : FileList::ReadEntries(folder, restNames, records); err != 0)
-        throw RuntimeException("cannot read " + path + ": " + std::to_string(err), err);
+    struct Body {
+        std::vector<Ref<FastFolderItem>> records;
+        int32_t err = 0;
+        std::string hiddenNames;
+    };
+    const Body body = ReadOnWorker<Body>([folder, restNames = std::move(restNames)] {
+        Body b;
+        if (!restNames.empty()) b.err = FileList::ReadEntries(folder, restNames, b.records);
+        if (b.err == 0) b.hiddenNames = ListingHiddenNames(folder);
+        return b;
+    });
+    if (stale()) return true;
+    if (body.err != 0) throw RuntimeException("cannot read " + path + ": " + std::to_string(body.err), body.err);
+    if (ListCount() + 1 != static_cast<int32_t>(rowsRead.size())) return false;
+    for (int32_t i = 0; i <= ListCount(); ++i)
+        if (mPics[i]->GetNativeFileRecord() != rowsRead[static_cast<size_t>(i)]) return false;
+    const std::vector<Ref<FastFolderItem>>& records = body.records;
     std::unordered_map<std::string_view, uint64_t> listedIno;
     listedIno.reserve(rest.size());
     for (const fsys::DirEntry* e : rest) listedIno.emplace(e->name, e->ino);
 
-    const std::string hiddenNames = ListingHiddenNames(folder);
+    const std::string& hiddenNames = body.hiddenNames;
     std::vector<Ref<DragPic>> added;
     std::vector<char> newFolder;   // per added item: a folder the view did not show before
     std::vector<int32_t> outdated;
@@ -199,7 +266,9 @@ void DragCanvas::MergeFolder(const Ref<FolderItem>& folder, bool rereadShown)
     Update();
     // The view is whole again before its owner hears of the new folders.
     for (size_t k = 0; k < added.size(); ++k)
-        if (newFolder[k]) NewDirectoryAdded(folder, added[k]->GetNativeFileRecord()->myFile());
+        if (newFolder[k])
+            NewDirectoryAdded(folder, FolderItem::FromPath(added[k]->GetNativeFileRecord()->RecordedPath()));
+    return true;
 }
 
 void DragCanvas::MoveCell(int32_t to, int32_t from)

@@ -307,9 +307,9 @@ std::string FastFolderItem::FileKind()
     } else if (Directory && !Package) {
         kind = "Folder";
     } else {
-        fw::Ref<fw::FolderItem> f = TransientFile();
-        if (!f) return {};   // a record made from nil has no kind
-        kind = pluginkit::KindMBS(f);
+        if (!pmyFile) return {};   // a record made from nil has no kind
+        // From the record, as a row is drawn: the item is read no more.
+        kind = pluginkit::KindOfName(Name, Directory);
         if (kind.empty()) return kind;
     }
     return extras().Kind = std::move(kind);

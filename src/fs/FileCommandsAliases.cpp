@@ -7,6 +7,7 @@
 #include "fs/FileCommandsSounds.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/values/Text.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/Thread.h"
 
 namespace FileCommands {
@@ -43,8 +44,12 @@ std::string FreeAliasName(const fw::Ref<fw::FolderItem>& folder, const std::stri
     return name;
 }
 
-int32_t MakeAlias(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderItem>& destinationFolder,
-                  fw::Ref<fw::FolderItem>& newItem)
+namespace {
+
+// The link itself: everything MakeAlias does on the disk. Reads no program state, so a worker
+// may make it.
+int32_t MakeAliasFile(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderItem>& destinationFolder,
+                      fw::Ref<fw::FolderItem>& newItem)
 {
     auto record = fw::New<pluginkit::MacAliasMBS>();
     const int32_t status = record->Create(nullptr, source);
@@ -72,7 +77,6 @@ int32_t MakeAlias(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::Folde
         name.clear();
     }
     if (name.empty()) return -1;
-    PlayThemeSound("frel");
     fw::Ref<fw::FolderItem> candidate = destinationFolder->TrueChild(name);
     if (!candidate) return -1;
     // The bare name when it is free here; when it is taken the alias keeps its " Alias" name.
@@ -81,6 +85,27 @@ int32_t MakeAlias(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::Folde
         if (candidate->LastErrorCode() != 0) candidate = destinationFolder->TrueChild(name);
     }
     newItem = candidate;
+    return 0;
+}
+
+}   // namespace
+
+int32_t MakeAlias(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderItem>& destinationFolder,
+                  fw::Ref<fw::FolderItem>& newItem)
+{
+    // Made on a worker, of copies of the items: a disk that does not answer holds up the
+    // command, not the window.
+    const auto copy = [](const fw::Ref<fw::FolderItem>& item) {
+        return item ? fw::FolderItem::FromPath(item->NativePath()) : nullptr;
+    };
+    int32_t status = 0;
+    fw::Ref<fw::FolderItem> made;
+    fw::RunOnWorkerThread([&status, &made, source = copy(source), folder = copy(destinationFolder)] {
+        status = MakeAliasFile(source, folder, made);
+    });
+    if (status != 0) return status;
+    PlayThemeSound("frel");
+    newItem = made;
     NotifyFolderChange(destinationFolder);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "fs/CopyWND.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
+#include "fs/FolderLook.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
 #include "platform/fw/gui/Application.h"
@@ -90,18 +91,15 @@ std::string CopyName(const std::string& name, const std::string& extension, int3
     return CutText(base, 246, 255 - tail.size()) + tail;
 }
 
-std::string FreeCopyName(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderItem>& destination)
+std::string FreeCopyName(const std::string& name, const std::string& ext, const std::string& folder,
+                         const std::atomic<bool>* stop)
 {
-    const std::string name = source->Name();
-    const std::string folder = destination->NativePath();
     if (!finder::PathExistsNoFollow(fw::fsys::JoinPath(folder, name))) return name;
-    const std::string ext = ExtractExtension(source);
-    finder::Operation* op = finder::Operation::Current();
     for (int32_t n = 1; n <= 1000; ++n) {
         std::string candidate = CopyName(name, ext, n);
         if (candidate.empty()) return {};
         if (!finder::PathExistsNoFollow(fw::fsys::JoinPath(folder, candidate))) return candidate;
-        if (op && op->Stopped()) return {};
+        if (stop && stop->load()) return {};
     }
     return {};
 }
@@ -111,30 +109,54 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
 {
     using Phase = finder::OperationProgress::Phase;
     try {
-        if (!FileIsOK(source)) {
+        if (!source || !destination) {
+            DisplayFSError(!source ? fw::FileError::kFileNotFound : fw::FileError::kDestDoesNotExist);
+            return false;
+        }
+        // What the copy checks before it begins is looked at on a worker, from the paths alone:
+        // a disk that does not answer holds up the copy, not the window. Input waits, so that a
+        // stop key pressed meanwhile stops the copy.
+        const std::string src = source->NativePath();
+        const std::string dstFolder = destination->NativePath();
+        struct Look {
+            bool sourceThere = false, destinationFolder = false, isFolder = false, inside = false;
+        };
+        const Look look = ReadOnWorker<Look>(
+            [src, dstFolder] {
+                Look l;
+                const fw::fsys::Stat from = fw::fsys::StatPath(src, false);
+                l.sourceThere = from.ok;
+                l.isFolder = from.IsDir();
+                l.destinationFolder = l.sourceThere && fw::fsys::StatPath(dstFolder, false).IsDir();
+                l.inside = l.destinationFolder && l.isFolder && finder::IsSameOrInside(src, dstFolder);
+                return l;
+            },
+            fw::WorkerWait::HoldInput);
+        if (!look.sourceThere) {
             DisplayFSError(fw::FileError::kFileNotFound);
             return false;
         }
-        if (!FileIsOK(destination) || !destination->Directory()) {
+        if (!look.destinationFolder) {
             DisplayFSError(fw::FileError::kDestDoesNotExist);
             return false;
         }
-        const std::string src = source->NativePath();
-        const std::string dstFolder = destination->NativePath();
-        if (source->Directory() && finder::IsSameOrInside(src, dstFolder)) {
+        if (look.inside) {
             DisplayFSError(fw::FileError::kBadMove);
             return false;
         }
 
         finder::Operation op;
-        const std::string name = FreeCopyName(source, destination);
+        std::string name;
+        op.RunOnWorker([&, base = source->Name(), ext = ExtractExtension(source)] {
+            name = FreeCopyName(base, ext, dstFolder, op.StopFlag());
+        });
         if (name.empty()) {
             if (!op.Stopped()) DisplayFSError(fw::FileError::kDuplicateName);
             return false;
         }
         const std::string target = fw::fsys::JoinPath(dstFolder, name);
         finder::TreeCopier copier(src, target);
-        const bool isFolder = source->Directory();
+        const bool isFolder = look.isFolder;
         // The progress window follows the operation until it reports Finished (at the latest
         // when the operation ends).
         CopyWND::Follow(op, CopyWND::Purpose::Copy, source->DisplayName(), destination->DisplayName());
@@ -168,7 +190,9 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
             return true;
         }
 
-        if (int err = copier.MakeFolder(0)) {
+        int made = 0;
+        op.RunOnWorker([&] { made = copier.MakeFolder(0); });
+        if (int err = made) {
             finish();
             DisplayFSError(Code(err));
             return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/fw/files/FolderItem.h"
@@ -19,9 +20,11 @@ bool CopyFolder(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderI
 
 // The name a copy of `name` (extension `extension`, "" for none) gets for counter n >= 1.
 std::string CopyName(const std::string& name, const std::string& extension, int32_t n);
-// The first name not taken in destination for a copy of source: its own name, then
-// CopyName for 1..1000; "" when all are taken.
-std::string FreeCopyName(const fw::Ref<fw::FolderItem>& source, const fw::Ref<fw::FolderItem>& destination);
+// The first name not taken in the folder at `folder` for a copy of an item named `name`
+// (extension `extension`): its own name, then CopyName for 1..1000; "" when all are taken or
+// `stop` is set. Reads no program state, so a worker may look for it.
+std::string FreeCopyName(const std::string& name, const std::string& extension, const std::string& folder,
+                         const std::atomic<bool>* stop);
 
 // The status shown for a system error of the copy, move, Trash and delete operations: the
 // one of the error table that says what happened (disk full, no access, ...).

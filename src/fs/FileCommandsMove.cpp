@@ -9,6 +9,7 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
+#include "fs/FolderLook.h"
 #include "platform/finder/FileOps.h"
 #include "platform/finder/Operation.h"
 #include "platform/finder/Trash.h"
@@ -55,14 +56,17 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
     const std::string src = item->NativePath();
     const std::string tmp = finder::TemporarySibling(target, "replace");
     bool copied = false;
-    int err = fw::fsys::RenameNoReplace(src, tmp);
+    int err = 0;
+    fw::RunOnWorkerThread([&err, &src, &tmp] { err = fw::fsys::RenameNoReplace(src, tmp); });
     if (err == EXDEV) {
         finder::Operation op;
         finder::TreeCopier copier(src, tmp);
         bool ok = false;
-        op.RunOnWorker([&] { ok = copier.Run(op.StopFlag()); });
+        op.RunOnWorker([&] {
+            ok = copier.Run(op.StopFlag());
+            if (!ok) finder::DeleteTree(tmp, nullptr, nullptr);
+        });
         if (!ok) {
-            finder::DeleteTree(tmp, nullptr, nullptr);
             if (op.Stopped()) return false;
             err = copier.failures.empty() ? EIO : copier.failures.front().error;
         } else {
@@ -76,21 +80,26 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
         return false;
     }
     auto putBack = [&] {
-        if (copied) finder::DeleteTree(tmp, nullptr, nullptr);
-        else fw::fsys::RenameNoReplace(tmp, src);
+        fw::RunOnWorkerThread([copied, &src, &tmp] {
+            if (copied) finder::DeleteTree(tmp, nullptr, nullptr);
+            else fw::fsys::RenameNoReplace(tmp, src);
+        });
     };
     if (!DeleteItem(existing)) {
         putBack();
         return false;
     }
-    if ((err = fw::fsys::RenameNoReplace(tmp, target)) != 0) {
+    fw::RunOnWorkerThread([&err, &tmp, &target] { err = fw::fsys::RenameNoReplace(tmp, target); });
+    if (err != 0) {
         putBack();
         CantMove(err);
         return false;
     }
     if (copied) {
         finder::OpFailure f;
-        if (!finder::DeleteTree(src, nullptr, &f)) {
+        bool deleted = false;
+        fw::RunOnWorkerThread([&deleted, &f, &src] { deleted = finder::DeleteTree(src, nullptr, &f); });
+        if (!deleted) {
             CantMove(f.error);
             return false;
         }
@@ -103,24 +112,46 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
 bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& destination,
                fw::Ref<fw::FolderItem>& result)
 {
-    if (!FileIsOK(item) || !FileIsOK(destination)) return false;
+    if (!item || !destination) return false;
     const std::string src = item->NativePath();
     const std::string dst = destination->NativePath();
-    fw::Ref<fw::FolderItem> oldParent = item->Parent();
+    // What the move checks before it begins is looked at on a worker, from the paths alone: a
+    // disk that does not answer holds up the move, not the window. Input waits, so that a stop
+    // key pressed meanwhile stops the move.
+    struct Look {
+        bool there = false, alreadyThere = false, inside = false, intoTrash = false;
+        fw::Ref<fw::FolderItem> oldParent;
+    };
+    const Look look = ReadOnWorker<Look>(
+        [src, dst] {
+            Look l;
+            const auto from = fw::FolderItem::FromPath(src), into = fw::FolderItem::FromPath(dst);
+            l.there = FileIsOK(from) && FileIsOK(into);
+            if (!l.there) return l;
+            l.oldParent = from->Parent();
+            l.alreadyThere = l.oldParent && EqualMBS(into, l.oldParent);
+            l.inside = !l.alreadyThere && finder::IsSameOrInside(src, dst);
+            const auto trash = l.alreadyThere || l.inside ? nullptr : fw::SpecialFolder::Trash();
+            l.intoTrash = trash && trash->Exists() && EqualMBS(into, trash);
+            return l;
+        },
+        fw::WorkerWait::HoldInput);
+    if (!look.there) return false;
+    const fw::Ref<fw::FolderItem>& oldParent = look.oldParent;
 
     // Already there: nothing to do.
-    if (oldParent && EqualMBS(destination, oldParent)) {
+    if (look.alreadyThere) {
         result = nullptr;
         return false;
     }
     // Never into itself or one of its own folders.
-    if (finder::IsSameOrInside(src, dst)) {
+    if (look.inside) {
         DisplayFSError(Localization::kCantMoveFile(), fw::FileError::kBadMove);
         result = nullptr;
         return false;
     }
     // Into the Trash folder: a real trashing, with its information file.
-    if (auto trash = fw::SpecialFolder::Trash(); trash && trash->Exists() && EqualMBS(destination, trash)) {
+    if (look.intoTrash) {
         fw::Ref<fw::FolderItem> moved;
         if (!TrashInto(item, &moved)) return false;
         result = moved;
@@ -134,7 +165,8 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
     std::vector<finder::OpFailure> warnings;   // attributes a move between file systems could not keep
     for (;;) {
         int err = 0;
-        if (!finder::PathExistsNoFollow(target)) {
+        {
+            // A name taken at the destination gives EEXIST, whether the move renames or copies.
             finder::Operation op;
             std::vector<finder::OpFailure> failures;
             op.RunOnWorker([&] { err = finder::MoveItem(src, target, op.StopFlag(), &failures, &warnings); });
@@ -152,7 +184,9 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
         }
         // The name is taken at the destination. By the item itself (a hard link of it, a link to
         // it): there is nothing to replace, and no question to ask.
-        if (IsSameFile(target, src)) {
+        bool itself = false;
+        fw::RunOnWorkerThread([&itself, &target, &src] { itself = IsSameFile(target, src); });
+        if (itself) {
             DisplayFSError(Localization::kCantMoveFile(), fw::FileError::kDuplicateName);
             result = nullptr;
             return false;
@@ -166,11 +200,16 @@ bool FSCatMove(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem
             result = nullptr;
             return false;
         }
-        fw::Ref<fw::FolderItem> existing = destination->TrueChild(name);
         // The existing item must be neither the item itself nor one of its folders: deleting
         // it would delete what is being moved.
-        if (!existing || !existing->Exists() || SameObject(existing->NativePath(), src) ||
-            finder::IsSameOrInside(existing->NativePath(), fw::fsys::ParentPath(src))) {
+        fw::Ref<fw::FolderItem> existing;
+        fw::RunOnWorkerThread([&existing, &dst, &name, &src] {
+            existing = fw::FolderItem::FromPath(dst)->TrueChild(name);
+            if (!existing || !existing->Exists() || SameObject(existing->NativePath(), src) ||
+                finder::IsSameOrInside(existing->NativePath(), fw::fsys::ParentPath(src)))
+                existing = nullptr;
+        });
+        if (!existing) {
             DisplayFSError(Localization::kCantMoveFile(), fw::FileError::kBadMove);
             result = nullptr;
             return false;

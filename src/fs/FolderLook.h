@@ -36,13 +36,14 @@ struct FolderLook {
 
 // Runs `read` on a worker and answers what it gave, waiting while the window's events, user
 // input included, go on: the caller must expect any handler, even one that closes its window,
-// to run meanwhile.
+// to run meanwhile. With WorkerWait::HoldInput the input waits instead, for a command that has
+// begun (a stop key among it then reaches the command's operation).
 template <class T>
-T ReadOnWorker(std::function<T()> read)
+T ReadOnWorker(std::function<T()> read, fw::WorkerWait wait = fw::WorkerWait::TakeInput)
 {
     // Shared with the worker: a waiting cooperative thread can be killed before it ends.
     auto answer = std::make_shared<T>();
-    fw::RunOnWorkerThread([answer, read = std::move(read)] { *answer = read(); }, fw::WorkerWait::TakeInput);
+    fw::RunOnWorkerThread([answer, read = std::move(read)] { *answer = read(); }, wait);
     return *answer;
 }
 

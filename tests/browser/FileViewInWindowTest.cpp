@@ -334,6 +334,8 @@ TEST_F(FileViewInWindowTest, AFileDroppedOnAFolderRowMovesThere)
 {
     const Point p = OffName("beta");
     ft::DropAt(*w, p.x, p.y, FileDrag(HomePath() + "/elsewhere/moved.txt"), fw::kDragActionDefault);
+    // The drop goes on after the drag's events.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Pane()->DropUnderWay(); }));
     EXPECT_EQ(testfs::ReadFile(FixturePath() + "/beta/moved.txt"), "moved");
     EXPECT_FALSE(testfs::Exists(HomePath() + "/elsewhere/moved.txt"));
     EXPECT_EQ(Rows(), own);

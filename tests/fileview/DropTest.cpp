@@ -46,7 +46,9 @@ struct Pane {
     int32_t DropOn(const std::string& target, const std::vector<std::string>& files)
     {
         auto [x, y] = target.empty() ? std::pair<int32_t, int32_t>{30, 280} : RowPoint(*win->Pane, Row(target));
-        return fw::test::DropAt(*win, x, y, FileDrag(files), fw::kDragActionDefault);
+        const int32_t action = fw::test::DropAt(*win, x, y, FileDrag(files), fw::kDragActionDefault);
+        EXPECT_TRUE(DropEnded(*win->Pane));
+        return action;
     }
     int32_t Row(const std::string& name) const { return IndexOf(*win->Pane, name); }
 
@@ -189,6 +191,7 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
         }
         const testfs::Snapshot before = testfs::Snap(t.path());
         fw::test::DropAt(*p.win, x, y, drag);
+        EXPECT_TRUE(DropEnded(*p.win->Pane));
         fw::SetLaunchHandler(nullptr);
 
         if (*c.arrives) {
@@ -237,6 +240,7 @@ TEST_F(DropTest, ADropFromAnotherProgramTakesExactlyItsLocalFiles)
     Pane p(t / "pane");
     KeysHeld copy(Qt::ControlModifier);
     EXPECT_EQ(fw::test::DropAt(*p.win, 30, 280, drag, fw::kDragActionDefault), fw::kDragActionCopy);
+    ASSERT_TRUE(DropEnded(*p.win->Pane));
     EXPECT_EQ(t.Read("pane/" + odd), "odd");
     EXPECT_EQ(t.Read("pane/plain.txt"), "plain");
     EXPECT_EQ(p.dropped.size(), 2u);

@@ -23,6 +23,7 @@
 #include "platform/fw/gui/Application.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/FileViewHarness.h"
+#include "support/EventWait.h"
 #include "support/GuiFixture.h"
 #include "support/TestHarness.h"
 
@@ -63,6 +64,12 @@ inline std::pair<int32_t, int32_t> RowPoint(DragCanvas& view, int32_t index)
 {
     auto item = view.Item(index);
     return {item->x - view.ScrollPositionX + 30, item->y - view.ScrollPositionY + item->Height / 2};
+}
+
+// The drop the view took has ended: it goes on after the drag's events.
+inline bool DropEnded(const DragCanvas& view)
+{
+    return testsupport::WaitUntil([&] { return !view.DropUnderWay(); });
 }
 
 // A drag carrying these files, as another view or program would send them.

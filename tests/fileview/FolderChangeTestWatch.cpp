@@ -231,10 +231,18 @@ TEST_F(FolderWatchTest, AHeldPaneMergesOnceAfterwards)
         pane.Update();
         EXPECT_EQ(Rows(pane), after);
         EXPECT_EQ(pane.merged, 1);
-        // Nothing is left to deliver to it, so no second merge follows.
-        EXPECT_TRUE(pane.DirChanged->Quiet());
         EXPECT_EQ(SelectedNames(pane), Names{"d2"});
         EXPECT_TRUE(pane.IsConsistent());
+        // Nothing the watch gathered is left to deliver to it, so no second merge follows. The
+        // merge reads on workers while events run: the view's own notice may reach its watch
+        // meanwhile, and merges nothing new.
+        if (!c.notify) {
+            EXPECT_TRUE(pane.DirChanged->Quiet());
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return pane.DirChanged->Quiet(); }));
+        testsupport::RunEventsFor(300);
+        EXPECT_EQ(Rows(pane), after);
+        EXPECT_EQ(SelectedNames(pane), Names{"d2"});
     }
 }
 

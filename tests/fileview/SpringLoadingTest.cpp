@@ -119,6 +119,7 @@ TEST_F(SpringLoadingTest, ADropGoesIntoTheShownFolderAndThePaneReturns)
             ASSERT_EQ(testfs::RunProgram({"rm", "-r", t / "pane/Folder"}), 0);
         }
         fw::test::DropAt(*win, 30, 250, drag, fw::kDragActionDefault);
+        ASSERT_TRUE(DropEnded(Pane()));
         if (*c.arrives) {
             EXPECT_EQ(t.Read(c.arrives), "a");
         } else {

@@ -1,5 +1,7 @@
 // The file view's contextual menu: built from the selection at the click, it acts on the
 // files selected then. Commands of a browser window go to the front one (AppShell::MainWin).
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
@@ -42,11 +45,12 @@ Ref<Window> MainWin()
 
 FileViewOwner* MainOwner() { return FileViewOwner::Of(MainWin().get()); }
 
-// The copy item's text: what it will put on the file clipboard.
+// The copy item's text: what it will put on the file clipboard (`file`: the last-selected
+// row's, nil when it is gone).
 std::string CopyText(int32_t selected, const Ref<FolderItem>& file)
 {
     if (selected > 1) return Localization::kEditCopy() + " " + std::to_string(selected) + " " + Localization::kItems();
-    if (FileCommands::FileIsOK(file)) return Localization::kEditCopy() + " \"" + file->DisplayName() + "\"";
+    if (file) return Localization::kEditCopy() + " \"" + file->DisplayName() + "\"";
     return Localization::kEditCopy();
 }
 
@@ -69,18 +73,44 @@ bool DragCanvas::Event_ConstructContextualMenu(const Ref<MenuItem>& base, int32_
     // Ctrl+click is a Command-click here, never a contextual one.
     if (IsContextualClick() && !IsRightButtonPress()) return false;
     const int32_t n = SelCount();
-    Ref<FolderItem> file;
-    if (auto last = Item(ListIndex()))
-        if (auto record = last->FileRecord()) file = record->myFile();
+    // The files are found where they are now, and what the items' states need is looked at,
+    // on a worker: the click's folder may be on a disk that does not answer.
+    struct Look {
+        std::vector<Ref<FolderItem>> files;   // the selected rows', highest index first
+        Ref<FolderItem> last, folder;         // the last-selected row's; the view's own
+        bool directory = false, package = false, aliasDir = false;
+    };
+    std::vector<std::optional<DragPic::Whereabouts>> rows;
+    for (int32_t i = ListCount(); i >= 0 && n > 0; --i)
+        if (IsSelected(i)) {
+            const auto record = Item(i)->GetNativeFileRecord();
+            rows.push_back(record ? std::optional(DragPic::WhereaboutsOf(*record)) : std::nullopt);
+        }
+    std::optional<DragPic::Whereabouts> lastRow;
+    if (auto item = Item(ListIndex()))
+        if (auto record = item->GetNativeFileRecord()) lastRow = DragPic::WhereaboutsOf(*record);
+    auto look = std::make_shared<Look>();
+    RunOnWorkerThread([look, rows, lastRow, own = n == 0 ? RecordCopy(Folder) : nullptr] {
+        for (const auto& row : rows)
+            if (auto f = row ? DragPic::Locate(*row) : nullptr) look->files.push_back(f);
+        if (own) look->folder = FileCommands::ResolveAlias(own);
+        look->last = lastRow ? DragPic::Locate(*lastRow) : nullptr;
+        if (!FileCommands::FileIsOK(look->last)) {
+            look->last = nullptr;
+            return;
+        }
+        look->directory = look->last->Directory();
+        look->package = FileCommands::IsPackage(look->last);
+        look->aliasDir = FileCommands::IsAliasDir(look->last);
+    });
+    const Ref<FolderItem>& file = look->last;
     menuFiles_.clear();
     menuLastSelected_ = file;
     if (n == 0) {
-        if (NoFileCMMClick.IsBound()) NoFileCMMClick(FileCommands::ResolveAlias(Folder));
+        if (NoFileCMMClick.IsBound()) NoFileCMMClick(look->folder);
         return true;
     }
-    for (int32_t i = ListCount(); i >= 0; --i)
-        if (IsSelected(i))
-            if (auto f = GetFileRef(i)) menuFiles_.push_back(f);
+    menuFiles_ = look->files;
 
     const struct {
         std::string text;
@@ -109,16 +139,15 @@ bool DragCanvas::Event_ConstructContextualMenu(const Ref<MenuItem>& base, int32_
     }
     const auto enable = [&base](int32_t position, bool on) { base->Item(position)->Enabled = on; };
     if (n == 1) {
-        enable(kPackageContents, FileCommands::IsPackage(file));
+        enable(kPackageContents, look->package);
         enable(kReveal, true);
     } else {
         enable(kReveal, false);
         enable(kPackageContents, false);
     }
-    if (MGlobals::ToPaste.Ubound() < 0 || !file || !file->Directory()) enable(kPasteInto, false);
+    if (MGlobals::ToPaste.Ubound() < 0 || !look->directory) enable(kPasteInto, false);
     if (!BrowserHost::Installed().getInfo) enable(kGetInfo, false);
-    const bool folderLike =
-        file && (file->Directory() || FileCommands::IsAliasDir(file)) && !FileCommands::IsPackage(file);
+    const bool folderLike = (look->directory || look->aliasDir) && !look->package;
     enable(folderLike ? kOpenWith : kOpenInNewTab, false);
     return true;
 }

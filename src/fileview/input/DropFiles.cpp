@@ -15,11 +15,27 @@
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
 #include "fs/FileCommandsSounds.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/FileTypes.h"
 #include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/values/Exceptions.h"
 
 using namespace fw;
+
+// What a drop needs, taken as it arrives without reading the disk: the drop itself runs once
+// the drag's event is over.
+struct DragCanvas::Drop {
+    bool onRow = false;
+    DragPic::Whereabouts row;                     // onRow: the row's file as listed
+    int32_t index = -1;                           // onRow: its index
+    Ref<FolderItem> shown;                        // else: the spring-loaded folder shown
+    Ref<pluginkit::MacAliasMBS> own;              // else: a copy of the view's own folder
+    std::vector<DragCanvas::Identity> selected;   // the selected rows' files as listed
+    std::vector<Ref<FolderItem>> sources;         // the dragged files
+    int32_t action = kDragActionMove;             // as the keys said at the drop
+};
 
 namespace {
 const char* const kDestinationNotFound =
@@ -37,6 +53,62 @@ Ref<FolderItem> FollowAlias(const Ref<FolderItem>& dest)
     return target;
 }
 
+// Where the dropped files go, looked at on a worker.
+struct Target {
+    bool found = false;       // the item dropped on is there
+    bool selected = false;    // it is one of the view's selected items
+    Ref<FolderItem> item;     // it, an alias followed; nil when the alias leads nowhere
+    Ref<FolderItem> folder;   // the folder the files go into; nil for an application
+};
+
+Target LookAtTarget(const DragCanvas::Drop& drop)
+{
+    Target t;
+    Ref<FolderItem> dest = drop.onRow   ? DragPic::Locate(drop.row)
+                           : drop.shown ? drop.shown
+                                        : FileCommands::ResolveAlias(drop.own);
+    t.found = FileCommands::FileIsOK(dest);
+    if (!t.found) return t;
+    // A selected item takes no drop, an alias among them too: the test is on the item
+    // itself, before an alias is followed to its target.
+    const fw::fsys::Stat self = fw::fsys::StatPath(dest->NativePath(), false);
+    for (const auto& identity : drop.selected)
+        if (self.ok && identity == DragCanvas::Identity{self.dev, self.ino}) t.selected = true;
+    if (t.selected) return t;
+    t.item = FollowAlias(dest);
+    if (!FileCommands::FileIsOK(t.item)) {
+        t.item = nullptr;
+        return t;
+    }
+    if ((t.item->Directory() || FileCommands::IsAliasDir(t.item)) && !FileCommands::IsPackage(t.item))
+        t.folder = t.item;
+    else if (!FileTypes::IsApplication(t.item->NativePath()))
+        // A plain file or a document package takes the drop into the folder holding it.
+        t.folder = t.item->Parent();
+    return t;
+}
+
+// What one dragged file does, looked at on a worker: no folder goes into itself or below
+// itself, checked before anything is written.
+struct Step {
+    bool go = false;
+    bool sourceFolderIsTarget = false;   // the file comes from the folder it goes into
+    Ref<FolderItem> sourceFolder;
+};
+
+Step LookAtSource(const Ref<FolderItem>& src, const Target& target)
+{
+    Step s;
+    if (!FileCommands::FileIsOK(src)) return s;
+    for (const auto& dest : {target.item, target.folder})
+        if (dest && (FileCommands::EqualMBS(src, dest) || FileCommands::IsChildFolder(src, dest))) return s;
+    if (target.folder && !FileCommands::FileIsOK(target.folder)) return s;
+    s.go = true;
+    s.sourceFolder = src->Parent();
+    s.sourceFolderIsTarget = target.folder && FileCommands::EqualMBS(s.sourceFolder, target.folder);
+    return s;
+}
+
 // The folders to tell after a drop: each source folder once, in the order first met.
 class ChangedFolders {
 public:
@@ -47,8 +119,7 @@ public:
     }
     void Notify(const Ref<FolderItem>& destination) const
     {
-        for (const auto& f : folders_)
-            if (!FileCommands::EqualMBS(f, destination)) FileCommands::NotifyFolderChange(f);
+        for (const auto& f : folders_) FileCommands::NotifyFolderChange(f);
         if (destination) FileCommands::NotifyFolderChange(destination);
     }
 
@@ -70,7 +141,31 @@ void DragCanvas::Event_DropObject(const Ref<DragItem>& obj, int32_t)
         ReturnFromSpringLoading();
     };
     try {
-        DropFiles(obj);
+        // The drag's source is done with the drop once this returns: the files go afterwards,
+        // looked at on workers, so a disk that does not answer holds up the drop alone.
+        auto drop = TakeDrop(obj);
+        ++dropsUnderWay_;
+        std::weak_ptr<fw::Window> window;
+        if (fw::Window* w = Window()) window = w->weak_from_this();
+        PostToMainThread([view = weak_from_this(), window, drop] {
+            // The window is kept while the drop runs: it may be closed meanwhile, not freed.
+            const auto keepWindow = window.lock();
+            const auto keepView = view.lock();
+            auto* self = dynamic_cast<DragCanvas*>(keepView.get());
+            if (!self) return;
+            struct Done {
+                int32_t& underWay;
+                ~Done() { --underWay; }
+            } done{self->dropsUnderWay_};
+            if (!keepWindow || !keepWindow->IsOpen() || keepWindow->Destroying()) return;
+            self->Raise([&] {
+                try {
+                    self->DropFiles(*drop);
+                } catch (RuntimeException& e) {
+                    RuntimeExceptionPlus::Cascade(e, "DragCanvas.DropObject");
+                }
+            });
+        });
     } catch (RuntimeException& e) {
         finish();
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.DropObject");
@@ -78,59 +173,84 @@ void DragCanvas::Event_DropObject(const Ref<DragItem>& obj, int32_t)
     finish();
 }
 
-void DragCanvas::DropFiles(const Ref<DragItem>& obj)
+std::shared_ptr<DragCanvas::Drop> DragCanvas::TakeDrop(const Ref<DragItem>& obj)
 {
     lastClickTicks = 0;
     mLastX = 0;
     JustDropped = true;
 
-    Ref<FolderItem> dest;
-    int32_t row = -1;
+    auto drop = std::make_shared<Drop>();
     if (LastDraggedOverDp) {
-        auto record = LastDraggedOverDp->FileRecord();
-        dest = record ? record->myFile() : nullptr;
-        row = LastDraggedOverDp->SortOrder;
+        if (auto record = LastDraggedOverDp->GetNativeFileRecord()) drop->row = DragPic::WhereaboutsOf(*record);
+        drop->onRow = true;
+        drop->index = LastDraggedOverDp->SortOrder;
         DropHighlight(LastDraggedOverDp, false);
+    } else if (SpringLoaded && springFolder_) {
+        drop->shown = FolderItem::FromPath(springFolder_->NativePath());
     } else {
-        dest = ShownFolder();
-    }
-    if (!FileCommands::FileIsOK(dest)) {
-        StdAlert::STDMsg(kDestinationNotFound);
-        return;
+        drop->own = RecordCopy(Folder);
     }
     MyTimer->dp = nullptr;
     MyTimer->Mode = 0;
-    // A selected item takes no drop, an alias among them too: the test is on the item
-    // itself, before an alias is followed to its target.
-    for (const auto& item : SelectedItems()) {
-        auto record = item->FileRecord();
-        if (record && FileCommands::EqualMBS(record->myFile(), dest)) {
-            mLastX = -10;
-            mLastY = -10;
-            lastClickTicks = 0;
-            return;
+    for (const auto& item : SelectedItems())
+        if (item) drop->selected.push_back(IdentityOf(*item));
+    if (obj) {
+        obj->Reset();
+        for (bool more = true; more;) {
+            // Copies: workers look at them while the drag's own objects stay the window's.
+            if (auto src = obj->FolderItem()) drop->sources.push_back(FolderItem::FromPath(src->NativePath()));
+            more = obj->NextItem();
         }
     }
-    dest = FollowAlias(dest);
-    if (!FileCommands::FileIsOK(dest)) {
+    drop->action = DropActionOfKeys();
+    return drop;
+}
+
+void DragCanvas::DropFiles(const Drop& drop)
+{
+    // The target is looked at while the window takes input: nothing has changed yet.
+    const Target target = ReadOnWorker<Target>([&drop] { return LookAtTarget(drop); });
+    if (!Window()->IsOpen()) return;
+    if (target.selected) {
+        mLastX = -10;
+        mLastY = -10;
+        lastClickTicks = 0;
+        return;
+    }
+    if (!target.found || !target.item) {
         StdAlert::STDMsg(kDestinationNotFound);
         return;
     }
 
     ChangedFolders sources;
-    Ref<FolderItem> folder;
     {
         NoUpdateRaised frozen(*this);
-        if (obj) obj->Reset();
-        bool more = obj != nullptr;
-        while (more) {
-            const Ref<FolderItem> src = obj->FolderItem();
-            more = obj->NextItem();
-            if (!DropOne(src, dest, row, folder)) continue;
-            sources.Add(src->Parent());
+        for (const auto& src : drop.sources) {
+            Step step;
+            RunOnWorkerThread([&step, &src, &target] { step = LookAtSource(src, target); });
+            if (!step.go) continue;
+            if (!target.folder) {
+                FileCommands::LaunchApp(src, target.item, false);
+                continue;
+            }
+            FileCommands::PlayThemeSound("dtdr");
+            Ref<FolderItem> newItem;
+            switch (drop.action) {
+            case kDragActionCopy:
+                FileCommands::CopyFolder(src, target.folder, newItem);
+                break;
+            case kDragActionLink:
+                FileCommands::MakeAlias(src, target.folder, newItem);
+                break;
+            default:
+                FileCommands::FSCatMove(src, target.folder, newItem);
+                break;
+            }
+            if (newItem) DropFile(newItem, drop.index, target.folder, 0);
+            if (!step.sourceFolderIsTarget) sources.Add(step.sourceFolder);
         }
     }
-    sources.Notify(folder);   // the sources first, then the destination
+    sources.Notify(target.folder);   // the sources first, then the destination
     RowsRemoved = 0;
     if (AppShell* shell = TheAppShell()) shell->Dragged.clear();
     LastDraggedOverDp = nullptr;
@@ -139,39 +259,4 @@ void DragCanvas::DropFiles(const Ref<DragItem>& obj)
     mLastX = 0;
     mLastY = 0;
     FileDroppingDone();
-}
-
-bool DragCanvas::DropOne(const Ref<FolderItem>& src, Ref<FolderItem>& dest, int32_t row, Ref<FolderItem>& folder)
-{
-    // No folder goes into itself or below itself, checked before anything is written.
-    if (!FileCommands::FileIsOK(src) || FileCommands::EqualMBS(src, dest) || FileCommands::IsChildFolder(src, dest))
-        return false;
-    if ((dest->Directory() || FileCommands::IsAliasDir(dest)) && !FileCommands::IsPackage(dest)) {
-        folder = dest;
-    } else if (FileTypes::IsApplication(dest->NativePath())) {
-        FileCommands::LaunchApp(src, dest, false);
-        return false;
-    } else {
-        // A plain file or a document package takes the drop into the folder holding it.
-        dest = dest->Parent();
-        folder = dest;
-        if (!FileCommands::FileIsOK(folder) || FileCommands::EqualMBS(src, folder) ||
-            FileCommands::IsChildFolder(src, folder))
-            return false;
-    }
-    FileCommands::PlayThemeSound("dtdr");
-    Ref<FolderItem> newItem;
-    switch (DropActionOfKeys()) {
-    case kDragActionCopy:
-        FileCommands::CopyFolder(src, folder, newItem);
-        break;
-    case kDragActionLink:
-        FileCommands::MakeAlias(src, folder, newItem);
-        break;
-    default:
-        FileCommands::FSCatMove(src, folder, newItem);
-        break;
-    }
-    if (newItem) DropFile(newItem, row, folder, 0);
-    return true;
 }

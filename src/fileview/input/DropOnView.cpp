@@ -7,9 +7,10 @@
 #include "fileview/DragCanvas.h"
 #include "fileview/input/SpringLoadingTimer.h"
 #include "fs/FileCommands.h"
-#include "platform/fw/files/FileTypes.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/DragItem.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/DelayMBS.h"
 
@@ -23,12 +24,12 @@ constexpr int32_t kCursorCopy = 302;
 
 bool DragCanvas::IsDropTarget(const Ref<DragPic>& item)
 {
+    // Asked at every move of a drag: judged from the row's record as it was listed, and from
+    // its latest look for what the record cannot tell, never from the disk.
     if (!item) return false;
-    auto record = item->FileRecord();
-    if (!record) return false;
-    if (record->Directory || record->Package || FileCommands::IsAliasDir(record)) return true;
-    auto file = record->myFile();
-    return file && FileTypes::IsApplication(file->NativePath());
+    auto record = item->GetNativeFileRecord();
+    if (!record || item->LookedGone()) return false;
+    return record->Directory || record->Package || item->LookTakesDrops();
 }
 
 void DragCanvas::DropHighlight(const Ref<DragPic>& item, bool on)
@@ -64,8 +65,8 @@ bool DragCanvas::Event_DragOver(int32_t x, int32_t y, const Ref<DragItem>& obj, 
                 MyTimer->dp = dp;
             } else {
                 ++SameIndex;
-                auto record = dp->FileRecord();
-                const bool folder = record && record->Directory && !FileCommands::IsPackage(record->myFile());
+                auto record = dp->GetNativeFileRecord();
+                const bool folder = record && record->IsRealDirectory();
                 if (SameIndex == MGlobals::HowLongTillSpring - 2 && folder) {
                     for (bool on : {false, true, false, true}) {
                         dp->DropTarget = on;
@@ -74,7 +75,7 @@ bool DragCanvas::Event_DragOver(int32_t x, int32_t y, const Ref<DragItem>& obj, 
                     }
                 } else if (SameIndex >= MGlobals::HowLongTillSpring) {
                     if (dp->Depth != 0) Expanded(dp->SortOrder, true);
-                    else if (record && record->Directory && !record->Package) SpringLoadedInto(record->myFile());
+                    else if (folder) SpringLoadedInto(FolderItem::FromPath(record->RecordedPath()));
                     dp = nullptr;
                     SameIndex = 0;
                 }
@@ -124,7 +125,11 @@ void DragCanvas::ReturnFromSpringLoading()
     SpringLoaded = false;
     springFolder_ = nullptr;
     LastDraggedOverDp = nullptr;
-    if (auto own = FileCommands::ResolveAlias(Folder)) {
+    // The view's own folder is found on a worker, a copy of its record: it may be on a disk
+    // that does not answer.
+    Ref<FolderItem> own;
+    RunOnWorkerThread([&own, record = RecordCopy(Folder)] { own = FileCommands::ResolveAlias(record); });
+    if (own) {
         ListFolderContents(own);
     } else {
         // The view's own folder is gone: show nothing rather than the folder it passed.

@@ -13,10 +13,10 @@ void SpringLoadingTimer::Event_Action()
     if (!d || !v) return;
     // The pause below lets the rows move, and with them the files from cell to cell: the
     // folder's row is looked up afterwards by the record the cell shows now.
+    // The record as listed, not looked at again: the folder's listing looks at it on a worker.
     const auto shown = d->GetNativeFileRecord();
-    auto record = d->FileRecord();
-    if (!record) return;
-    const bool folder = record->Directory && !record->Package;
+    if (!shown || d->LookedGone()) return;
+    const bool folder = shown->IsRealDirectory();
     if (folder) {
         // The blink shows the drop highlight only: the selection is not the user's to lose.
         for (bool on : {false, true, false}) {
@@ -35,7 +35,7 @@ void SpringLoadingTimer::Event_Action()
         d->DropTarget = false;
         v->RefreshPic(d);
     } else if (folder) {
-        v->SpringLoadedInto(record->myFile());
+        v->SpringLoadedInto(FolderItem::FromPath(shown->RecordedPath()));
     }
     v->ResetLAstDRaggedOverdp();
 }

@@ -139,7 +139,7 @@ void cFileLister::MergeNow(bool rereadShown)
     DirChanged->Forget();
     // FolderChanged takes it up.
     rereadHeld_ = rereadHeld_ || rereadShown;
-    FolderChanged(FileCommands::ResolveAlias(Folder));
+    FolderChanged(nullptr);
 }
 
 void cFileLister::StartThreads(bool sizes)

@@ -9,9 +9,11 @@
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
+#include "platform/fw/files/FileTypes.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/values/Exceptions.h"
+#include "platform/fw/values/Text.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 
 using namespace fw;
@@ -110,6 +112,7 @@ DragPic::Look DragPic::ReadLook(const Whereabouts& where)
     }
     look.label = label;
     look.icon.emplace(f);
+    look.takesDrops = f->Alias() ? fw::EqualsCI(f->MacType(), "fold") : FileTypes::IsApplication(f->NativePath());
     return look;
 }
 

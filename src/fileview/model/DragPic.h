@@ -97,6 +97,9 @@ public:
         int32_t label = 0;
         std::optional<MacIcon> icon;
         fw::Ref<FastFolderItem> renamed;   // Renamed: the record of the file under its new name
+        // A link to a folder, or an application: a drag may rest on it, though its record
+        // tells neither.
+        bool takesDrops = false;
     };
     // The item was drawn since its latest look was asked for, and no look is being read.
     bool LookWanted() const;
@@ -104,6 +107,8 @@ public:
     bool LookedGone() const { return look_ && look_->look && look_->look->where == Look::Where::Gone; }
     // The item was drawn and no look of its file is in yet: one coming in draws it again.
     bool LookPending() const { return look_ && !look_->look; }
+    // The item's latest look found a link to a folder or an application.
+    bool LookTakesDrops() const { return look_ && look_->look && look_->look->takesDrops; }
     // Reads the look of each of `items` that wants one, in turn on one worker; each is taken
     // in on the window's thread as it comes, and `changed` is called there when it differs
     // from the look the item had.

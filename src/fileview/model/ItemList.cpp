@@ -102,9 +102,19 @@ int32_t ItemList::BinarySearch(const Ref<FastFolderItem>& record, const ItemOrde
 
 void ItemList::InsertFile(const Ref<FolderItem>& file, int32_t index, int32_t depth, const ItemOrder& order)
 {
+    Ref<FastFolderItem> record;
     try {
         if (!FileCommands::FileIsOK(file)) return;
-        auto record = New<FastFolderItem>(file);
+        record = New<FastFolderItem>(file);
+    } catch (RuntimeException& e) {
+        RuntimeExceptionPlus::Cascade(e, "DragCanvas.InsertFile");
+    }
+    InsertRecord(record, index, depth, order);
+}
+
+void ItemList::InsertRecord(const Ref<FastFolderItem>& record, int32_t index, int32_t depth, const ItemOrder& order)
+{
+    try {
         const int32_t last = ListCount();
         int32_t p = last + 1;
         if (index == -2) p = BinarySearch(record, order) + 1;

@@ -51,6 +51,8 @@ public:
     // at its place in `order` (appended without one). The files from there on move one cell
     // down with their selection; the new row is not selected. A missing file adds nothing.
     void InsertFile(const fw::Ref<fw::FolderItem>& file, int32_t index, int32_t depth, const ItemOrder& order = {});
+    // The same for a record read already (on a worker), reading nothing more.
+    void InsertRecord(const fw::Ref<FastFolderItem>& record, int32_t index, int32_t depth, const ItemOrder& order = {});
     // The index after which the record belongs in `order`: after the first of equal items,
     // before the first greater one; -1 for an empty view.
     int32_t BinarySearch(const fw::Ref<FastFolderItem>& record, const ItemOrder& order);

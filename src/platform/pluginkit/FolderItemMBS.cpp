@@ -35,13 +35,17 @@ std::string KindMBS(const fw::Ref<fw::FolderItem>& item)
     RequireItem(item);
     fw::fsys::Stat st = fw::fsys::StatPath(item->NativePath(), false);
     if (st.ok && st.IsLink()) return "Alias";
-    const std::string name = item->Name();
     if (st.ok && st.IsDir() && !carbon::LSIsPackagePath(item->NativePath())) return "Folder";
+    return KindOfName(item->Name(), st.ok && st.IsDir());
+}
+
+std::string KindOfName(const std::string& name, bool folder)
+{
     // By the name alone: reading contents to sniff a type would make a listing slow.
     static const QMimeDatabase db;
     QMimeType mime =
         db.mimeTypeForFile(QString::fromUtf8(fw::fsys::DisplayText(name).c_str()), QMimeDatabase::MatchExtension);
-    if (st.ok && st.IsDir() && mime.isDefault()) {
+    if (folder && mime.isDefault()) {
         // A package whose extension names no type: an application, or loadable code.
         const bool app = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".app") == 0;
         mime = db.mimeTypeForName(app ? "application/x-executable" : "application/x-sharedlib");

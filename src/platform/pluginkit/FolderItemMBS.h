@@ -18,6 +18,9 @@ std::string UnixpathMBS(const fw::Ref<fw::FolderItem>& item);
 // the MIME type that the name's extension gives (no content is read), e.g. "PNG image";
 // "Document" when the extension names no type. Raises NilObjectException for nil.
 std::string KindMBS(const fw::Ref<fw::FolderItem>& item);
+// The kind text KindMBS gives an item named `name` that is neither a link nor a plain folder,
+// by the name alone; `folder` for a package. Reads nothing from the disk.
+std::string KindOfName(const std::string& name, bool folder);
 
 // Finder flags of the FinderInfo attribute (big-endian word at byte 8). The getters give
 // 0 for an item without flags and -1 when the item is missing; the setters answer 0 or an

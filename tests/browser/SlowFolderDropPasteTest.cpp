@@ -1,0 +1,235 @@
+// Pasting into a folder and dragging files over and onto it read it only on workers: with every
+// status read of the folder held on the disk (a network mount that stopped answering), Ctrl+V
+// into it (shown in the pane, or selected in the tree), a drag moving over its row and a drop on
+// the row keep the window painting and taking keys, the window's thread never reads it, and
+// once the disk answers the files are where the command put them.
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Access.h"
+#include "BrowserWorld.h"
+#include "PaintCount.h"
+#include "ViewRows.h"
+#include "core/MGlobals.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
+#include "fs/FastFolderItem.h"
+#include "platform/fw/gui/DragItem.h"
+#include "platform/fw/gui/Keyboard.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+#include "support/StatWatch.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+class SlowFolderDropPasteTest : public BrowserWorld {
+protected:
+    void TearDown() override
+    {
+        fw::SetModifiersForTesting(std::nullopt);
+        MGlobals::ToPaste.Clear();
+        BrowserWorld::TearDown();
+    }
+};
+
+// P holds the folder `slow` and the folder `src` with the file moved or copied, f.txt.
+struct World {
+    std::string p, slow, file;
+};
+
+struct Case {
+    const char* what;
+    std::string shown;   // below P: the folder the window shows
+    bool cut;            // the clipboard holds f.txt cut, else copied
+    std::function<void(TrovexWND&, const World&)> act;
+    bool readsOnWorker;      // the act reads `slow` (on a worker)
+    bool copied, moved;      // f.txt ends up in slow, and is gone from src
+    std::vector<std::string> paneAfter;   // "" any
+};
+
+int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
+{
+    for (int32_t i = 0; i <= tree.ListCount(); ++i)
+        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
+    return -1;
+}
+
+// A point on the pane's row of `name`, `dx` along it.
+std::pair<int32_t, int32_t> RowPoint(TrovexWND& w, const std::string& name, int32_t dx = 0)
+{
+    const auto pane = w.CanvFileList();
+    const auto item = pane->Item(PaneIndexOf(*pane, name));
+    return {pane->Left + item->x - pane->ScrollPositionX + 30 + dx,
+            pane->Top + item->y - pane->ScrollPositionY + item->Height / 2};
+}
+
+fw::Ref<fw::DragItem> FileDrag(const std::string& path)
+{
+    auto drag = fw::New<fw::DragItem>(0, 0, 10, 10);
+    drag->FolderItem = fw::FolderItem::FromPath(path);
+    return drag;
+}
+
+// Moves a drag over the row of `slow` in several steps, and drops it there when `drop`.
+void DragOverSlow(TrovexWND& w, const World& world, bool drop)
+{
+    fw::test::DragSession drag(w, FileDrag(world.file), fw::kDragActionDefault);
+    for (int32_t dx : {0, 4, 8, 12, 16}) {
+        const auto [x, y] = RowPoint(w, "slow", dx);
+        EXPECT_TRUE(drag.MoveTo(x, y));
+    }
+    EXPECT_TRUE(w.CanvFileList()->Item(PaneIndexOf(*w.CanvFileList(), "slow"))->DropTarget);
+    if (drop) EXPECT_NE(drag.Drop(), fw::kDragActionDefault);
+    else drag.Leave();
+}
+
+bool Below(const std::string& path, const std::string& folder)
+{
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}   // namespace
+
+TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers)
+{
+    // Ctrl+V reaches the focused view's Paste; the menu pass before it is the menus' own to test.
+    const auto ctrlV = [](DragCanvas& view) { EXPECT_TRUE(view.RunMenuHandler("EditPaste", 0)); };
+    const Case cases[] = {
+        {"Ctrl+V with the folder shown",
+         "slow",
+         false,
+         [&](TrovexWND& w, const World&) {
+             w.CanvFileList()->SetFocus();
+             ctrlV(*w.CanvFileList());
+         },
+         true,
+         true,
+         false,
+         {"f.txt"}},
+        {"Ctrl+V of a cut file with the folder selected in the tree",
+         "slow",
+         true,
+         [&](TrovexWND& w, const World& world) {
+             const auto tree = w.List1();
+             tree->SetFocus();
+             ASSERT_EQ(tree->ListIndex(), TreeRowOf(*tree, world.slow));
+             ctrlV(*tree);
+         },
+         true,
+         true,
+         true,
+         {"f.txt"}},
+        {"a drag moving over its row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) { DragOverSlow(w, world, false); },
+         false,
+         false,
+         false,
+         {"slow", "src"}},
+        {"a copy dropped on its row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) {
+             fw::SetModifiersForTesting(Qt::ControlModifier);
+             DragOverSlow(w, world, true);
+         },
+         true,
+         true,
+         false,
+         {"slow", "src"}},
+        {"a move dropped on its row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) {
+             fw::SetModifiersForTesting(Qt::NoModifier);
+             DragOverSlow(w, world, true);
+         },
+         true,
+         true,
+         true,
+         {"slow", "src"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::SetModifiersForTesting(std::nullopt);
+        World world;
+        const std::string base = temp / ("case" + std::to_string(n++));
+        world.p = base + "/P";
+        world.slow = world.p + "/slow";
+        world.file = world.p + "/src/f.txt";
+        for (const std::string& d : {base, world.p, world.slow, world.p + "/src"}) testfs::MakeDir(d);
+        testfs::WriteFile(world.file, "payload");
+        MGlobals::ToPaste.Clear();
+        MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item(world.file)));
+        MGlobals::FilesCut = c.cut;
+
+        auto w = NewWindow();
+        w->Show();
+        const auto tree = w->List1();
+        const auto pane = w->CanvFileList();
+        tree->DeleteAllFiles();
+        tree->AddFile(fw::New<FastFolderItem>(Item(world.p)), 1);
+        tree->Expanded(0, true);
+        ASSERT_TRUE(TreeSettled(*w));
+        const std::string shown = world.p + (c.shown.empty() ? "" : "/" + c.shown);
+        TrovexWNDTestAccess::ShowFolder(*w, Item(shown));
+        ASSERT_TRUE(TreeSettled(*w));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel() && Shown(*w) == shown; }));
+        pane->Update();
+
+        bool seen = false, painted = false, keyTaken = false;
+        std::vector<std::string> read;
+        {
+            PaintCount paints(pane->widget());
+            testsupport::StatWatch watch(world.slow);
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (seen || !watch.Holding()) return;
+                seen = true;
+                poll.stop();
+                // While a worker waits on the disk the window paints and takes keys.
+                paints.painted = 0;
+                pane->widget()->update();
+                painted = testsupport::WaitUntil([&] { return paints.painted > 0; });
+                tree->KeyPressed = false;
+                tree->SetFocus();
+                fw::test::PostKey(*w, " ");
+                keyTaken = testsupport::WaitUntil([&] { return tree->KeyPressed; });
+                watch.LetGo();
+            });
+            poll.start(1);
+            c.act(*w, world);
+            // A drop goes on after the drag's events, and the pane takes in what changed.
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !pane->DropUnderWay(); }));
+            if (c.readsOnWorker) {
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return seen; })) << "the folder was not read on a worker";
+                EXPECT_TRUE(painted) << "the window did not paint";
+                EXPECT_TRUE(keyTaken) << "a key was not taken";
+            }
+            watch.LetGo();
+            if (!c.paneAfter.empty()) {
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows(*pane) == c.paneAfter; }))
+                    << testing::PrintToString(PaneRows(*pane));
+            }
+            read = watch.OnWindowThread();
+        }
+        for (const std::string& path : read) EXPECT_FALSE(Below(path, world.slow)) << "read on the window's thread: " << path;
+        EXPECT_EQ(testfs::Exists(world.slow + "/f.txt"), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(testfs::ReadFile(world.slow + "/f.txt"), "payload");
+        }
+        EXPECT_EQ(testfs::Exists(world.file), !c.moved);
+        w->Close();
+    }
+}
