@@ -213,12 +213,15 @@ void TrovexWND::DeleteSelectedFiles()
         bool there = false, volume = false;
         DragCanvas::Identity identity{0, 0};   // as the item's row records it
     };
-    const auto readFacts = [](const fw::Array<fw::Ref<pluginkit::MacAliasMBS>>& records, bool identity) {
-        std::vector<Facts> facts(static_cast<size_t>(records.Count()));
+    // Copies of the records are resolved: the window keeps using its own meanwhile.
+    const auto readFacts = [](const fw::Array<fw::Ref<pluginkit::MacAliasMBS>>& selected, bool identity) {
+        std::vector<fw::Ref<pluginkit::MacAliasMBS>> records;
+        for (int64_t i = 0; i <= selected.Ubound(); ++i) records.push_back(RecordCopy(selected[i]));
+        std::vector<Facts> facts(records.size());
         fw::RunOnWorkerThread([&] {
             for (size_t i = 0; i < facts.size(); ++i) {
                 Facts& f = facts[i];
-                f.item = FileCommands::ResolveAlias(records[static_cast<int64_t>(i)]);
+                f.item = FileCommands::ResolveAlias(records[i]);
                 f.there = FileCommands::FileIsOK(f.item);
                 f.volume = f.there && FileCommands::IsVolume(f.item);
                 if (identity && f.there) {

@@ -16,11 +16,13 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
+#include "fs/FolderLook.h"
 #include "fs/QuickLookPreview.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/files/Localization.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "strings/Localization.h"
@@ -68,7 +70,11 @@ bool TrovexWND::_FileGetInfo_Action()
 
 bool TrovexWND::TrashSelectedItem(const fw::Ref<fw::FolderItem>& item)
 {
-    if (FileCommands::IsVolume(item)) {
+    // Looked at on a worker, as the move is: a disk that does not answer holds up the command,
+    // not the window.
+    bool volume = false;
+    fw::RunOnWorkerThread([&item, &volume] { volume = FileCommands::IsVolume(item); });
+    if (volume) {
         // Trashing a volume's root would mean moving every file of it.
         fw::Beep();
         StdAlert::STDMsg(fw::ReplaceAll(Localization::kCantTrashVolume(), "^0", item->DisplayName()));
@@ -96,8 +102,14 @@ bool TrovexWND::_FileMoveToTrash_Action()
         if (pane) quiet.emplace(*pane);
         WalkYield yield;
         for (int64_t i = selection.Ubound(); i >= 0; --i) {
-            const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(selection[i]);
-            if (FileCommands::FileIsOK(item) && TrashSelectedItem(item)) trashed = true;
+            // A copy of the record is resolved on a worker: the window keeps using its own.
+            fw::Ref<fw::FolderItem> item;
+            bool there = false;
+            fw::RunOnWorkerThread([record = RecordCopy(selection[i]), &item, &there] {
+                item = FileCommands::ResolveAlias(record);
+                there = FileCommands::FileIsOK(item);
+            });
+            if (there && TrashSelectedItem(item)) trashed = true;
             yield.Step();
         }
     }

@@ -12,11 +12,13 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 
 #include <QTimer>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -103,12 +105,29 @@ void TrovexWND::EditableCell1_LostFocus()
 {
     const fw::Ref<EditableCell> cell = EditableCell1();
     std::string text = cell->Text();
+    // The item, its name and the longest name its folder takes are read on a worker: a disk
+    // that does not answer holds up the rename, not the window, and keys typed meanwhile are
+    // applied afterwards, in order.
+    struct Facts {
+        fw::Ref<fw::FolderItem> file;
+        bool there = false;
+        std::string name;
+        long limit = 0;
+    };
+    const auto facts = std::make_shared<Facts>();
+    if (const auto loaded = cell->Loaded(); loaded && !text.empty()) {
+        fw::RunOnWorkerThread([facts, loaded] {
+            facts->file = loaded->File();
+            facts->there = FileCommands::FileIsOK(facts->file);
+            if (facts->there) facts->name = facts->file->Name();
+            facts->limit = loaded->NameLimit();
+        });
+    }
     // A name longer than the file system takes is refused before the rename; the field stays
     // open with the typed name, so the user can shorten it. Told once, a user who leaves the
     // field with the same name ends the edit: the item keeps its name.
-    if (const fw::Ref<fw::FolderItem> file = cell->GetFile(); !text.empty() && FileCommands::FileIsOK(file)) {
-        // Read on a worker when the item was loaded.
-        const long limit = cell->NameLimit();
+    if (facts->there) {
+        const long limit = facts->limit;
         if (static_cast<long>(text.size()) > limit && cell->WasRefused(text)) {
             text.clear();
         } else if (static_cast<long>(text.size()) > limit) {
@@ -129,9 +148,8 @@ void TrovexWND::EditableCell1_LostFocus()
     cell->Visible = false;
     cell->Top = -50;
     cell->Left = -50;
-    if (text.empty()) return;
-    const fw::Ref<fw::FolderItem> file = cell->GetFile();
     // Bytes compared, case apart: a change of case alone renames.
-    if (!FileCommands::FileIsOK(file) || text == file->Name()) return;
-    if (const int32_t code = FileCommands::FSRenameLong(file, text); code != 0) FileCommands::DisplayFSError(code);
+    if (text.empty() || !facts->there || text == facts->name) return;
+    if (const int32_t code = FileCommands::FSRenameLong(facts->file, text); code != 0)
+        FileCommands::DisplayFSError(code);
 }

@@ -147,7 +147,8 @@ void ABetterListbox::Event_CellLostFocus(int32_t row, int32_t column)
     Ref<FolderItem> file = GetFileRef(row);
     if (!FileCommands::FileIsOK(file)) return;
     if (text == file->Name()) return;
-    const int32_t status = FileCommands::FSRename(file, text);
+    // The row's own object is drawn meanwhile: a copy follows the rename.
+    const int32_t status = FileCommands::FSRename(fw::New<FolderItem>(*file), text);
     if (status != 0) FileCommands::DisplayFSError(status);
 }
 

@@ -4,12 +4,68 @@
 
 #include "core/MGlobals.h"
 #include "platform/fw/fsys/NameMax.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/runtime/EventLoop.h"
-#include "platform/fw/runtime/PostToMainThread.h"
 
 using namespace fw;
+
+RenamedItem::RenamedItem(const std::string& path, const fsys::ItemIdentity& identity)
+{
+    record_.path = path;
+    record_.dev = identity.dev;
+    record_.ino = identity.ino;
+    record_.kind = identity.kind;
+    record_.birth = identity.birth;
+    record_.modified = identity.modified;
+}
+
+void RenamedItem::ReadFolder()
+{
+    const std::string folder = fsys::ParentPath(record_.path);
+    const fsys::Stat st = fsys::StatPath(folder, false);
+    const long limit = fsys::NameMax(folder);
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        record_.parentDev = st.ok ? st.dev : 0;
+        record_.parentIno = st.ok ? st.ino : 0;
+        nameLimit_ = limit;
+        read_ = true;
+    }
+    cv_.notify_all();
+}
+
+Ref<FolderItem> RenamedItem::File() const
+{
+    Wait();
+    if (record_.path.empty()) return nullptr;
+    // A record without an identity finds whatever has its name.
+    if (record_.dev == 0 && record_.ino == 0) return FolderItem::FromPath(record_.path);
+    // The item itself: a link being renamed stays the link.
+    std::string path;
+    bool moved = false;
+    return fsys::ResolveItemRecord(record_, path, moved) ? FolderItem::FromPath(path) : nullptr;
+}
+
+long RenamedItem::NameLimit() const
+{
+    Wait();
+    return nameLimit_ > 0 ? nameLimit_ : 255;
+}
+
+bool RenamedItem::Read() const
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return read_;
+}
+
+void RenamedItem::Wait() const
+{
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [this] { return read_; });
+}
 
 // A long name wraps in the field, which grows in height with it.
 EditableCell::EditableCell() : SelectAllField(TextField::Wrapping::AtWidth)
@@ -23,9 +79,7 @@ EditableCell::~EditableCell() = default;
 
 void EditableCell::SetFileRecord(const Ref<FastFolderItem>& record)
 {
-    Ref<FolderItem> file = record->myFile();
     refused_.reset();
-    sFile = file ? file->GetSaveInfo(nullptr, 0) : std::string();
     Text = record->Name;
     TextFont = MGlobals::ListTextFont;
     TextSize = MGlobals::ListTextSize;
@@ -34,22 +88,11 @@ void EditableCell::SetFileRecord(const Ref<FastFolderItem>& record)
     g->TextFont = MGlobals::ListTextFont;
     g->TextSize = MGlobals::ListTextSize;
     DefaultWidth = static_cast<int32_t>(g->StringWidthF(record->Name));
-    // A new slot for each item: a read for an earlier one lands in its own.
-    nameLimit_ = std::make_shared<long>(-1);
-    std::weak_ptr<long> slot = nameLimit_;
-    StartOnWorkerThread([slot, folder = fsys::ParentPath(record->RecordedPath())] {
-        const long limit = fsys::NameMax(folder);
-        PostToMainThread([slot, limit] {
-            if (const auto s = slot.lock()) *s = limit;
-        });
-    });
+    loaded_ = std::make_shared<RenamedItem>(record->RecordedPath(), record->Identity());
+    StartOnWorkerThread([loaded = loaded_] { loaded->ReadFolder(); });
 }
 
-Ref<FolderItem> EditableCell::GetFile()
-{
-    // The reference names the item itself: a link being renamed stays the link.
-    return sFile.empty() ? nullptr : GetTrueFolderItem(sFile, PathTypeAbsolute);
-}
+Ref<FolderItem> EditableCell::GetFile() { return loaded_ ? loaded_->File() : nullptr; }
 
 void EditableCell::Event_LostFocus() { LostFocus(); }
 

@@ -4,11 +4,13 @@
 // view. The owner loads an item (SetFile), places and shows the field, and renames the file
 // when the field loses the focus. The field keeps the item's file and grows with its text up
 // to the room the view's name column leaves for text. The view and its item are any types with
-// the file view's members (cWidths and IconSize; FileRecord), so this layer needs no view.
+// the file view's members (cWidths and IconSize; GetNativeFileRecord), so this layer needs no view.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,9 +18,37 @@
 #include "controls/cColumnWidths.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
+
+// The item loaded into the rename field: what its record says of it, and what a worker reads
+// of its folder (the folder's identity, which finds the item again after a rename in place, and
+// the longest name the folder's file system takes). Any thread may wait for that read.
+class RenamedItem {
+public:
+    // `path` and `identity` as the item's record has them: no disk is read.
+    RenamedItem(const std::string& path, const fw::fsys::ItemIdentity& identity);
+    // Reads the folder; once, on a worker.
+    void ReadFolder();
+    // Waits for the read. The item where it is now (moved or renamed in its folder), nil when
+    // gone or another item has its name.
+    fw::Ref<fw::FolderItem> File() const;
+    // Waits for the read. The longest name, in bytes; 255 where the file system does not say.
+    long NameLimit() const;
+    // The read is in (no wait).
+    bool Read() const;
+
+private:
+    void Wait() const;
+
+    mutable std::mutex m_;
+    mutable std::condition_variable cv_;
+    bool read_ = false;
+    fw::fsys::ItemRecord record_;
+    long nameLimit_ = 0;
+};
 
 class EditableCell : public SelectAllField {
 public:
@@ -44,33 +74,32 @@ public:
     }
     bool HasListParent() const { return listParent_ != nullptr; }
 
-    // Loads a view's item (anything with FileRecord()).
+    // Loads a view's item (anything with GetNativeFileRecord()) as it was listed.
     template <class Item>
     void SetFile(const fw::Ref<Item>& item)
     {
-        SetFileRecord(item->FileRecord());
+        SetFileRecord(item->GetNativeFileRecord());
     }
-    // Keeps the file's reference, shows its name and measures it in the list's font.
+    // Shows the record's name, measured in the list's font, at once: the item's folder is read
+    // on a worker (see Loaded), so a disk that does not answer never holds up the field.
     virtual void SetFileRecord(const fw::Ref<FastFolderItem>& record);
-    // The file the reference finds again (moved or renamed), nil when none.
+    // The file the reference finds again (moved or renamed), nil when none. Waits for the
+    // worker's read of the loaded item: the window's thread leaves that to a worker.
     virtual fw::Ref<fw::FolderItem> GetFile();
+    // The worker's read of the item loaded last, nil before the first; a worker may wait for it.
+    std::shared_ptr<const RenamedItem> Loaded() const { return loaded_; }
 
     // A name the owner refused in this edit (too long), so that the user is told once per
     // attempt: whether `text` is the name last refused, and the refusal of one.
     bool WasRefused(const std::string& text) const { return refused_ && *refused_ == text; }
     void Refuse(const std::string& text) { refused_ = text; }
-    // The longest name, in bytes, the file system holding the loaded item accepts: read on a
-    // worker when the item is loaded; 255 while unknown and where the file system does not say.
-    long NameLimit() const { return *nameLimit_ > 0 ? *nameLimit_ : 255; }
-    // The limit of the item loaded last has been read (tests wait for it).
-    bool NameLimitRead() const { return *nameLimit_ >= 0; }
+    // The item loaded last has been read, its name limit too (tests wait for it).
+    bool NameLimitRead() const { return loaded_ && loaded_->Read(); }
 
 protected:
     virtual void Event_LostFocus();
     virtual void Event_GotFocus() {}
     virtual void Event_TextChange();
-
-    std::string sFile;
 
 private:
     // Handled here: the window never sees them.
@@ -78,8 +107,8 @@ private:
     using SelectAllField::TextChange;
 
     std::optional<std::string> refused_;   // cleared by each item loaded
-    // Written on the GUI thread once the worker's read is in: -1 until then, 0 when not said.
-    std::shared_ptr<long> nameLimit_ = std::make_shared<long>(-1);
+    // A new one for each item loaded: a read for an earlier one lands in its own.
+    std::shared_ptr<RenamedItem> loaded_;
     std::shared_ptr<void> listParent_;
     std::function<fw::Ref<cColumnWidths>()> parentWidths_;
     std::function<int32_t()> parentIconSize_;

@@ -113,9 +113,9 @@ void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
 void DragCanvas::MakeEditbaleCell(const Ref<DragPic>& item, bool atOnce)
 {
     try {
-        if (!item || !item->GetNativeFileRecord()) return;
-        auto record = item->FileRecord();
-        if (!record || !record->Exists()) return;
+        // From the record and its latest look, read on a worker: the field opens at once, even
+        // over an item whose disk does not answer.
+        if (!item || !InputFileOf(*item, false)) return;
         const cRect r = item->GetTextRect();
 
         int32_t cap = kIconCellWidth;

@@ -76,7 +76,9 @@ fw::Ref<fw::MemoryBlock> FSMakeFSRef(const fw::Ref<fw::FolderItem>& item);    //
 fw::Ref<fw::MemoryBlock> CreateFSSpec(const fw::Ref<fw::FolderItem>& item);   // sizeof(carbon::FSSpec)
 int32_t FSGetFolderitemID(const fw::Ref<fw::FolderItem>& item, bool flag);
 // Renames in place; a name that is not one path component gives -37, a taken name an
-// error code; nothing is ever overwritten.
+// error code; nothing is ever overwritten. The rename runs on a worker while the window's
+// events go on, and `item` follows it there: the caller's own object, not one the window
+// reads meanwhile.
 int32_t FSRenameLong(const fw::Ref<fw::FolderItem>& item, const std::string& newName);
 // The same rename without telling anyone: for runs over many items, which announce each
 // changed folder once at their end.

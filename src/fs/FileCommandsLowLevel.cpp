@@ -4,6 +4,7 @@
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/fsys/Fsys.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 namespace FileCommands {
@@ -55,8 +56,14 @@ int32_t FSRenameWithoutNotice(const fw::Ref<fw::FolderItem>& item, const std::st
 int32_t FSRenameLong(const fw::Ref<fw::FolderItem>& item, const std::string& newName)
 {
     if (!item) throw fw::NilObjectException();
-    fw::Ref<fw::FolderItem> parent = item->Parent();
-    const int32_t code = FSRenameWithoutNotice(item, newName);
+    // The item and its folder are looked at and the item renamed on a worker: a disk that does
+    // not answer holds up the rename, not the window. Keys typed meanwhile wait, in order.
+    fw::Ref<fw::FolderItem> parent;
+    int32_t code = 0;
+    fw::RunOnWorkerThread([&] {
+        parent = item->Parent();
+        code = FSRenameWithoutNotice(item, newName);
+    });
     if (parent && code == 0) NotifyFolderChange(parent);
     return code;
 }

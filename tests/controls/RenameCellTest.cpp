@@ -27,7 +27,7 @@ struct FakeView {
 };
 struct FakeItem {
     Ref<FastFolderItem> record;
-    Ref<FastFolderItem> FileRecord() const { return record; }
+    Ref<FastFolderItem> GetNativeFileRecord() const { return record; }
 };
 
 class RenameCellTest : public ListFixture {
