@@ -49,7 +49,8 @@ public:
     // Processes pending events (at most every ~10 ms), stop keys included.
     void Pump(bool force = false);
     // Runs work on a worker OS thread and waits, pumping events; an exception is raised again.
-    // `waiting`, when given, runs on this thread after each pass of the wait.
+    // `waiting`, when given, runs on this thread after each pass of the wait. The worker passes
+    // a fw::WorkerCheckpoint before the work, where a test may hold it.
     void RunOnWorker(const std::function<void()>& work, const std::function<void()>& waiting = {});
 
     // Raised by the copy, move and delete algorithms as they go; a progress window binds it.
