@@ -63,24 +63,6 @@ struct Case {
     std::string selectedAfter;   // the pane's selected row afterwards, "" any
 };
 
-int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
-{
-    for (int32_t i = 0; i <= tree.ListCount(); ++i)
-        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
-    return -1;
-}
-
-void SelectPaneRow(TrovexWND& w, const std::string& name)
-{
-    const auto pane = w.CanvFileList();
-    pane->SetFocus();
-    const auto item = pane->Item(PaneIndexOf(*pane, name));
-    ASSERT_TRUE(item);
-    pane->RemoveAllSelections();
-    pane->SelectFile(item, true);
-    pane->ListIndex(item->SortOrder);
-}
-
 std::string SelectedPaneRow(const cFileLister& pane)
 {
     for (int32_t i = 0; i <= pane.ListCount(); ++i)
@@ -126,7 +108,7 @@ TEST_F(NavigationOffWindowThreadTest, ASlowFolderIsLookedAtOnlyOnWorkers)
          "",
          false,
          [](TrovexWND& w, const World&) {
-             SelectPaneRow(w, "b");
+             ASSERT_TRUE(SelectPaneRow(w, "b"));
              fw::test::KeyPress(w, Qt::Key_Down);
          },
          "",
@@ -148,7 +130,7 @@ TEST_F(NavigationOffWindowThreadTest, ASlowFolderIsLookedAtOnlyOnWorkers)
          "",
          false,
          [](TrovexWND& w, const World&) {
-             SelectPaneRow(w, "slow");
+             ASSERT_TRUE(SelectPaneRow(w, "slow"));
              fw::test::KeyPress(w, Qt::Key_Down, Qt::ControlModifier);
          },
          "slow",

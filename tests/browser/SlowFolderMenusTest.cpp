@@ -109,24 +109,6 @@ std::string MenuState(const World& world)
     return out;
 }
 
-int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
-{
-    for (int32_t i = 0; i <= tree.ListCount(); ++i)
-        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
-    return -1;
-}
-
-void SelectPaneRow(TrovexWND& w, const std::string& name)
-{
-    const auto pane = w.CanvFileList();
-    pane->SetFocus();
-    const auto item = pane->Item(PaneIndexOf(*pane, name));
-    ASSERT_TRUE(item);
-    pane->RemoveAllSelections();
-    pane->SelectFile(item, true);
-    pane->ListIndex(item->SortOrder);
-}
-
 // Two presses on the icon of the pane's item.
 void DoubleClickPaneItem(TrovexWND& w, const std::string& name)
 {
@@ -168,7 +150,9 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
     const auto openMenus = [](TrovexWND&, const World&) { fw::RunMenuEnabling(); };
     const auto menus = [](TrovexWND&, const World& world) { return MenuState(world); };
     const auto shown = [](TrovexWND& w, const World& world) { return ShownNow(w, world); };
-    const auto select = [](const char* name) { return [name](TrovexWND& w, const World&) { SelectPaneRow(w, name); }; };
+    const auto select = [](const char* name) {
+        return [name](TrovexWND& w, const World&) { ASSERT_TRUE(SelectPaneRow(w, name)); };
+    };
     const auto press = [](Qt::Key k, Qt::KeyboardModifiers mods) {
         return [k, mods](TrovexWND& w, const World&) { ft::KeyPress(w, k, mods); };
     };

@@ -8,6 +8,7 @@
 #include "browser/TrovexWND.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 
 // The tree's rows: each name indented by one "." per level below the first ("a .b ..c .d").
@@ -42,4 +43,26 @@ inline std::string CurrentFolderPath(const TrovexWND& w)
 {
     const auto folder = FileCommands::ResolveAlias(w.CurrFolder);
     return folder ? folder->NativePath() : std::string("<none>");
+}
+
+// The tree's row showing the folder at `path`, by the row's record; -1 when none does.
+inline int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
+{
+    for (int32_t i = 0; i <= tree.ListCount(); ++i)
+        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
+    return -1;
+}
+
+// Selects the pane's row of that name alone, with the focus in the pane; False when no row has it.
+inline bool SelectPaneRow(TrovexWND& w, const std::string& name)
+{
+    const auto pane = w.CanvFileList();
+    pane->SetFocus();
+    const int32_t row = PaneIndexOf(*pane, name);
+    if (row < 0) return false;
+    const auto item = pane->Item(row);
+    pane->RemoveAllSelections();
+    pane->SelectFile(item, true);
+    pane->ListIndex(item->SortOrder);
+    return true;
 }
