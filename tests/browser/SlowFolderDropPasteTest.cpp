@@ -50,15 +50,6 @@ struct Case {
     std::vector<std::string> paneAfter;   // "" any
 };
 
-// A point on the pane's row of `name`, `dx` along it.
-std::pair<int32_t, int32_t> RowPoint(TrovexWND& w, const std::string& name, int32_t dx = 0)
-{
-    const auto pane = w.CanvFileList();
-    const auto item = pane->Item(PaneIndexOf(*pane, name));
-    return {pane->Left + item->x - pane->ScrollPositionX + 30 + dx,
-            pane->Top + item->y - pane->ScrollPositionY + item->Height / 2};
-}
-
 fw::Ref<fw::DragItem> FileDrag(const std::string& path)
 {
     auto drag = fw::New<fw::DragItem>(0, 0, 10, 10);
@@ -66,15 +57,18 @@ fw::Ref<fw::DragItem> FileDrag(const std::string& path)
     return drag;
 }
 
-// Moves a drag over the row of `slow` in several steps, and drops it there when `drop`.
-void DragOverSlow(TrovexWND& w, const World& world, bool drop)
+// Moves a drag over the row of `slow` in the pane or, `inTree`, in the folder tree, in several
+// steps along it, and drops it there when `drop`.
+void DragOverSlow(TrovexWND& w, const World& world, bool inTree, bool drop)
 {
+    DragCanvas& view = inTree ? static_cast<DragCanvas&>(*w.List1()) : *w.CanvFileList();
+    const auto row = view.Item(inTree ? TreeRowOf(*w.List1(), world.slow) : PaneIndexOf(*w.CanvFileList(), "slow"));
+    ASSERT_TRUE(row);
     fw::test::DragSession drag(w, FileDrag(world.file), fw::kDragActionDefault);
-    for (int32_t dx : {0, 4, 8, 12, 16}) {
-        const auto [x, y] = RowPoint(w, "slow", dx);
-        EXPECT_TRUE(drag.MoveTo(x, y));
-    }
-    EXPECT_TRUE(w.CanvFileList()->Item(PaneIndexOf(*w.CanvFileList(), "slow"))->DropTarget);
+    for (int32_t dx : {0, 4, 8, 12, 16})
+        EXPECT_TRUE(drag.MoveTo(view.Left + row->x - view.ScrollPositionX + 30 + dx,
+                                view.Top + row->y - view.ScrollPositionY + row->Height / 2));
+    EXPECT_TRUE(row->DropTarget);
     if (drop) EXPECT_NE(drag.Drop(), fw::kDragActionDefault);
     else drag.Leave();
 }
@@ -118,7 +112,15 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
         {"a drag moving over its row",
          "",
          false,
-         [](TrovexWND& w, const World& world) { DragOverSlow(w, world, false); },
+         [](TrovexWND& w, const World& world) { DragOverSlow(w, world, false, false); },
+         false,
+         false,
+         false,
+         {"slow", "src"}},
+        {"a drag moving over its tree row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) { DragOverSlow(w, world, true, false); },
          false,
          false,
          false,
@@ -128,7 +130,7 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
          false,
          [](TrovexWND& w, const World& world) {
              fw::SetModifiersForTesting(Qt::ControlModifier);
-             DragOverSlow(w, world, true);
+             DragOverSlow(w, world, false, true);
          },
          true,
          true,
@@ -139,7 +141,7 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
          false,
          [](TrovexWND& w, const World& world) {
              fw::SetModifiersForTesting(Qt::NoModifier);
-             DragOverSlow(w, world, true);
+             DragOverSlow(w, world, false, true);
          },
          true,
          true,
