@@ -474,6 +474,8 @@ private:
     // Moves, copies or aliases the dropped files into the target, or opens them with it: the
     // target and each file are looked at on workers first.
     void DropFiles(const Drop& drop);
+    // Every end of a drop, a refused one too: the timer stopped, the pane showing its own folder.
+    void EndDrop();
     int32_t dropsUnderWay_ = 0;
     // The contextual command on one file; answers False when it ends the walk.
     bool ContextualCommand(const std::string& command, const fw::Ref<fw::FolderItem>& file, bool& changed);

@@ -81,11 +81,13 @@ void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, bool rereadShown)
     try {
         Ref<FolderItem> told = folder;
         bool reread = rereadShown;
+        const uint64_t listing = ListingNumber();
         for (;;) {
             merge_.again = false;
             merge_.reread = false;
             if (!MergeFolder(told, reread)) merge_.again = true;
-            if (!merge_.again || closed_) break;
+            // A listing begun meanwhile reads the folder whole, and takes up its changes itself.
+            if (!merge_.again || closed_ || ListingNumber() != listing) break;
             // What was told meanwhile is the view's own folder.
             told = nullptr;
             reread = merge_.reread;

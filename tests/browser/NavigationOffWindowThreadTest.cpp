@@ -5,23 +5,16 @@
 // the disk answers the window shows that folder.
 #include <gtest/gtest.h>
 
-#include <QEvent>
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "Access.h"
 #include "BrowserWorld.h"
-#include "PaintCount.h"
 #include "ViewRows.h"
+#include "SlowFolderWindow.h"
 #include "bars/PathField.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
-#include "fs/FastFolderItem.h"
 #include "platform/fw/gui/CommandKeys.h"
 #include "prefs/mPreferences.h"
 #include "support/EventWait.h"
@@ -146,43 +139,23 @@ TEST_F(NavigationOffWindowThreadTest, ASlowFolderIsLookedAtOnlyOnWorkers)
         world.home = HomePath();
         testfs::MakeDir(world.p.substr(0, world.p.size() - 2));
         for (const char* d : {"", "/b", "/slow", "/slow/x"}) testfs::MakeDir(world.p + d);
-        auto w = NewWindow();
-        w->Show();
+        const std::string before = world.p + (c.shownBefore.empty() ? "" : "/" + c.shownBefore);
+        auto w = WindowShowing(world.p, before);
         const auto tree = w->List1();
         const auto pane = w->CanvFileList();
-        tree->DeleteAllFiles();
-        tree->AddFile(fw::New<FastFolderItem>(Item(world.p)), 1);
-        tree->Expanded(0, true);
-        ASSERT_TRUE(TreeSettled(*w));
-        const std::string before = world.p + (c.shownBefore.empty() ? "" : "/" + c.shownBefore);
-        TrovexWNDTestAccess::ShowFolder(*w, Item(before));
-        ASSERT_TRUE(TreeSettled(*w));
         ASSERT_EQ(Shown(*w), before);
         const std::string held = c.holdHome ? world.home : world.slow;
 
-        bool seen = false, painted = false, keyTaken = false;
+        bool painted = false, keyTaken = false;
         {
-            PaintCount paints(pane->widget());
             testsupport::StatWatch watch(held);
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (seen || !watch.Holding()) return;
-                seen = true;
-                poll.stop();
-                // While a worker waits on the disk the window paints and takes keys.
-                paints.painted = 0;
-                pane->widget()->update();
-                painted = testsupport::WaitUntil([&] { return paints.painted > 0; });
-                tree->KeyPressed = false;
-                tree->SetFocus();
-                fw::test::PostKey(*w, " ");
-                keyTaken = testsupport::WaitUntil([&] { return tree->KeyPressed; });
-                watch.LetGo();
-            });
-            poll.start(1);
+            WindowWhileHeld window(watch, *w);
             c.act(*w, world);
-            EXPECT_TRUE(testsupport::WaitUntil([&] { return seen; })) << "the folder was not looked at on a worker";
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return window.seen; }))
+                << "the folder was not looked at on a worker";
             watch.LetGo();
+            painted = window.painted;
+            keyTaken = window.keyTaken;
         }
         EXPECT_TRUE(painted) << "the window did not paint";
         EXPECT_TRUE(keyTaken) << "a key was not taken";

@@ -5,23 +5,17 @@
 // once the disk answers the files are where the command put them.
 #include <gtest/gtest.h>
 
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "Access.h"
 #include "BrowserWorld.h"
-#include "PaintCount.h"
 #include "ViewRows.h"
+#include "SlowFolderWindow.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
-#include "fs/FastFolderItem.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "support/EventWait.h"
@@ -51,26 +45,10 @@ struct Case {
     std::string shown;   // below P: the folder the window shows
     bool cut;            // the clipboard holds f.txt cut, else copied
     std::function<void(TrovexWND&, const World&)> act;
-    bool readsOnWorker;      // the act reads `slow` (on a worker)
-    bool copied, moved;      // f.txt ends up in slow, and is gone from src
+    bool readsOnWorker;                   // the act reads `slow` (on a worker)
+    bool copied, moved;                   // f.txt ends up in slow, and is gone from src
     std::vector<std::string> paneAfter;   // "" any
 };
-
-int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
-{
-    for (int32_t i = 0; i <= tree.ListCount(); ++i)
-        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
-    return -1;
-}
-
-// A point on the pane's row of `name`, `dx` along it.
-std::pair<int32_t, int32_t> RowPoint(TrovexWND& w, const std::string& name, int32_t dx = 0)
-{
-    const auto pane = w.CanvFileList();
-    const auto item = pane->Item(PaneIndexOf(*pane, name));
-    return {pane->Left + item->x - pane->ScrollPositionX + 30 + dx,
-            pane->Top + item->y - pane->ScrollPositionY + item->Height / 2};
-}
 
 fw::Ref<fw::DragItem> FileDrag(const std::string& path)
 {
@@ -79,15 +57,18 @@ fw::Ref<fw::DragItem> FileDrag(const std::string& path)
     return drag;
 }
 
-// Moves a drag over the row of `slow` in several steps, and drops it there when `drop`.
-void DragOverSlow(TrovexWND& w, const World& world, bool drop)
+// Moves a drag over the row of `slow` in the pane or, `inTree`, in the folder tree, in several
+// steps along it, and drops it there when `drop`.
+void DragOverSlow(TrovexWND& w, const World& world, bool inTree, bool drop)
 {
+    DragCanvas& view = inTree ? static_cast<DragCanvas&>(*w.List1()) : *w.CanvFileList();
+    const auto row = view.Item(inTree ? TreeRowOf(*w.List1(), world.slow) : PaneIndexOf(*w.CanvFileList(), "slow"));
+    ASSERT_TRUE(row);
     fw::test::DragSession drag(w, FileDrag(world.file), fw::kDragActionDefault);
-    for (int32_t dx : {0, 4, 8, 12, 16}) {
-        const auto [x, y] = RowPoint(w, "slow", dx);
-        EXPECT_TRUE(drag.MoveTo(x, y));
-    }
-    EXPECT_TRUE(w.CanvFileList()->Item(PaneIndexOf(*w.CanvFileList(), "slow"))->DropTarget);
+    for (int32_t dx : {0, 4, 8, 12, 16})
+        EXPECT_TRUE(drag.MoveTo(view.Left + row->x - view.ScrollPositionX + 30 + dx,
+                                view.Top + row->y - view.ScrollPositionY + row->Height / 2));
+    EXPECT_TRUE(row->DropTarget);
     if (drop) EXPECT_NE(drag.Drop(), fw::kDragActionDefault);
     else drag.Leave();
 }
@@ -131,7 +112,15 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
         {"a drag moving over its row",
          "",
          false,
-         [](TrovexWND& w, const World& world) { DragOverSlow(w, world, false); },
+         [](TrovexWND& w, const World& world) { DragOverSlow(w, world, false, false); },
+         false,
+         false,
+         false,
+         {"slow", "src"}},
+        {"a drag moving over its tree row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) { DragOverSlow(w, world, true, false); },
          false,
          false,
          false,
@@ -141,7 +130,7 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
          false,
          [](TrovexWND& w, const World& world) {
              fw::SetModifiersForTesting(Qt::ControlModifier);
-             DragOverSlow(w, world, true);
+             DragOverSlow(w, world, false, true);
          },
          true,
          true,
@@ -152,7 +141,7 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
          false,
          [](TrovexWND& w, const World& world) {
              fw::SetModifiersForTesting(Qt::NoModifier);
-             DragOverSlow(w, world, true);
+             DragOverSlow(w, world, false, true);
          },
          true,
          true,
@@ -174,48 +163,24 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
         MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item(world.file)));
         MGlobals::FilesCut = c.cut;
 
-        auto w = NewWindow();
-        w->Show();
-        const auto tree = w->List1();
-        const auto pane = w->CanvFileList();
-        tree->DeleteAllFiles();
-        tree->AddFile(fw::New<FastFolderItem>(Item(world.p)), 1);
-        tree->Expanded(0, true);
-        ASSERT_TRUE(TreeSettled(*w));
         const std::string shown = world.p + (c.shown.empty() ? "" : "/" + c.shown);
-        TrovexWNDTestAccess::ShowFolder(*w, Item(shown));
-        ASSERT_TRUE(TreeSettled(*w));
+        auto w = WindowShowing(world.p, shown);
+        const auto pane = w->CanvFileList();
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel() && Shown(*w) == shown; }));
         pane->Update();
 
-        bool seen = false, painted = false, keyTaken = false;
         std::vector<std::string> read;
         {
-            PaintCount paints(pane->widget());
             testsupport::StatWatch watch(world.slow);
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (seen || !watch.Holding()) return;
-                seen = true;
-                poll.stop();
-                // While a worker waits on the disk the window paints and takes keys.
-                paints.painted = 0;
-                pane->widget()->update();
-                painted = testsupport::WaitUntil([&] { return paints.painted > 0; });
-                tree->KeyPressed = false;
-                tree->SetFocus();
-                fw::test::PostKey(*w, " ");
-                keyTaken = testsupport::WaitUntil([&] { return tree->KeyPressed; });
-                watch.LetGo();
-            });
-            poll.start(1);
+            WindowWhileHeld window(watch, *w);
             c.act(*w, world);
             // A drop goes on after the drag's events, and the pane takes in what changed.
             EXPECT_TRUE(testsupport::WaitUntil([&] { return !pane->DropUnderWay(); }));
             if (c.readsOnWorker) {
-                EXPECT_TRUE(testsupport::WaitUntil([&] { return seen; })) << "the folder was not read on a worker";
-                EXPECT_TRUE(painted) << "the window did not paint";
-                EXPECT_TRUE(keyTaken) << "a key was not taken";
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return window.seen; }))
+                    << "the folder was not read on a worker";
+                EXPECT_TRUE(window.painted) << "the window did not paint";
+                EXPECT_TRUE(window.keyTaken) << "a key was not taken";
             }
             watch.LetGo();
             if (!c.paneAfter.empty()) {
@@ -224,7 +189,8 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
             }
             read = watch.OnWindowThread();
         }
-        for (const std::string& path : read) EXPECT_FALSE(Below(path, world.slow)) << "read on the window's thread: " << path;
+        for (const std::string& path : read)
+            EXPECT_FALSE(Below(path, world.slow)) << "read on the window's thread: " << path;
         EXPECT_EQ(testfs::Exists(world.slow + "/f.txt"), c.copied);
         if (c.copied) {
             EXPECT_EQ(testfs::ReadFile(world.slow + "/f.txt"), "payload");

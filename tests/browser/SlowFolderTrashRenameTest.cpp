@@ -84,13 +84,6 @@ struct Case {
     After after;
 };
 
-int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
-{
-    for (int32_t i = 0; i <= tree.ListCount(); ++i)
-        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
-    return -1;
-}
-
 void Select(TrovexWND& w, Row row, const World& world)
 {
     if (row == Row::Tree) {

@@ -132,18 +132,11 @@ private:
 void DragCanvas::Event_DropObject(const Ref<DragItem>& obj, int32_t)
 {
     WaitCursorOff noWait;
-    // Every end of a drop, a refused one too, leaves the timer stopped and the pane showing
-    // its own folder.
-    const auto finish = [this] {
-        MyTimer->dp = nullptr;
-        MyTimer->Mode = 0;
-        LastDraggedOverDp = nullptr;
-        ReturnFromSpringLoading();
-    };
     try {
         // The drag's source is done with the drop once this returns: the files go afterwards,
         // looked at on workers, so a disk that does not answer holds up the drop alone.
         auto drop = TakeDrop(obj);
+        LastDraggedOverDp = nullptr;
         ++dropsUnderWay_;
         std::weak_ptr<fw::Window> window;
         if (fw::Window* w = Window()) window = w->weak_from_this();
@@ -162,15 +155,26 @@ void DragCanvas::Event_DropObject(const Ref<DragItem>& obj, int32_t)
                 try {
                     self->DropFiles(*drop);
                 } catch (RuntimeException& e) {
+                    self->EndDrop();
                     RuntimeExceptionPlus::Cascade(e, "DragCanvas.DropObject");
                 }
+                self->EndDrop();
             });
         });
     } catch (RuntimeException& e) {
-        finish();
+        EndDrop();
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.DropObject");
     }
-    finish();
+}
+
+// Every end of a drop, a refused one too, leaves the timer stopped and the pane showing its own
+// folder, once the files went into the folder it showed.
+void DragCanvas::EndDrop()
+{
+    MyTimer->dp = nullptr;
+    MyTimer->Mode = 0;
+    LastDraggedOverDp = nullptr;
+    ReturnFromSpringLoading();
 }
 
 std::shared_ptr<DragCanvas::Drop> DragCanvas::TakeDrop(const Ref<DragItem>& obj)
