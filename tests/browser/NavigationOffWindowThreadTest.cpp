@@ -12,16 +12,16 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Access.h"
 #include "BrowserWorld.h"
 #include "PaintCount.h"
+#include "SlowFolderPlace.h"
 #include "ViewRows.h"
 #include "bars/PathField.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
-#include "fs/FastFolderItem.h"
 #include "platform/fw/gui/CommandKeys.h"
 #include "prefs/mPreferences.h"
 #include "support/EventWait.h"
@@ -49,8 +49,9 @@ protected:
     }
 };
 
-struct World {
-    std::string p, slow, home;
+struct World : SlowFolderPlace {
+    World(const std::string& caseFolder, std::string home) : SlowFolderPlace(caseFolder), home(std::move(home)) {}
+    std::string home;
 };
 
 struct Case {
@@ -62,13 +63,6 @@ struct Case {
     std::vector<std::string> paneAfter;
     std::string selectedAfter;   // the pane's selected row afterwards, "" any
 };
-
-int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
-{
-    for (int32_t i = 0; i <= tree.ListCount(); ++i)
-        if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
-    return -1;
-}
 
 void SelectPaneRow(TrovexWND& w, const std::string& name)
 {
@@ -158,23 +152,13 @@ TEST_F(NavigationOffWindowThreadTest, ASlowFolderIsLookedAtOnlyOnWorkers)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        World world;
-        world.p = temp / ("case" + std::to_string(n++)) + "/P";
-        world.slow = world.p + "/slow";
-        world.home = HomePath();
-        testfs::MakeDir(world.p.substr(0, world.p.size() - 2));
-        for (const char* d : {"", "/b", "/slow", "/slow/x"}) testfs::MakeDir(world.p + d);
+        World world(temp / ("case" + std::to_string(n++)), HomePath());
         auto w = NewWindow();
         w->Show();
         const auto tree = w->List1();
         const auto pane = w->CanvFileList();
-        tree->DeleteAllFiles();
-        tree->AddFile(fw::New<FastFolderItem>(Item(world.p)), 1);
-        tree->Expanded(0, true);
-        ASSERT_TRUE(TreeSettled(*w));
         const std::string before = world.p + (c.shownBefore.empty() ? "" : "/" + c.shownBefore);
-        TrovexWNDTestAccess::ShowFolder(*w, Item(before));
-        ASSERT_TRUE(TreeSettled(*w));
+        ASSERT_TRUE(ShowPlace(*w, world, before));
         ASSERT_EQ(Shown(*w), before);
         const std::string held = c.holdHome ? world.home : world.slow;
 
