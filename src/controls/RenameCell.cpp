@@ -12,15 +12,10 @@
 
 using namespace fw;
 
+// The folder's identity is not known yet.
 RenamedItem::RenamedItem(const std::string& path, const fsys::ItemIdentity& identity)
-{
-    record_.path = path;
-    record_.dev = identity.dev;
-    record_.ino = identity.ino;
-    record_.kind = identity.kind;
-    record_.birth = identity.birth;
-    record_.modified = identity.modified;
-}
+    : record_{path, identity.dev, identity.ino, 0, 0, identity.kind, identity.birth, identity.modified}
+{}
 
 void RenamedItem::ReadFolder()
 {

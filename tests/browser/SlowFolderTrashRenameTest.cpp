@@ -17,15 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "Access.h"
 #include "BrowserWorld.h"
 #include "PaintCount.h"
+#include "SlowFolderPlace.h"
 #include "ViewRows.h"
 #include "browser/BrowserHostImpl.h"
 #include "controls/RenameCell.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
-#include "fs/FastFolderItem.h"
 #include "platform/finder/Trash.h"
 #include "platform/fw/gui/CommandKeys.h"
 #include "platform/fw/gui/Dialogs.h"
@@ -47,8 +46,8 @@ protected:
         mPreferences::SelectExpanded = false;
         mPreferences::SingleClickBrowsing = false;
         // The desktop's keys for the Trash and for renaming, as the application sets them.
-        fw::SetCommandKeys({{QKeyCombination(Qt::Key_Delete), {"FileMoveToTrash"}},
-                            {QKeyCombination(Qt::Key_F2), {"RenameInPlace"}}});
+        fw::SetCommandKeys(
+            {{QKeyCombination(Qt::Key_Delete), {"FileMoveToTrash"}}, {QKeyCombination(Qt::Key_F2), {"RenameInPlace"}}});
         previous_ = fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
             asked.push_back(r.text);
             return fw::DialogAnswer{};   // the default button
@@ -67,10 +66,6 @@ private:
     fw::DialogAnswerer previous_;
 };
 
-struct World {
-    std::string p, slow;
-};
-
 enum class Row { Pane, Tree, PaneWithB };
 enum class After { Trashed, Deleted, HandedOn, Renamed };
 
@@ -84,7 +79,7 @@ struct Case {
     After after;
 };
 
-void Select(TrovexWND& w, Row row, const World& world)
+void Select(TrovexWND& w, Row row, const SlowFolderPlace& world)
 {
     if (row == Row::Tree) {
         const auto tree = w.List1();
@@ -171,28 +166,19 @@ TEST_F(SlowFolderTrashRenameTest, AFolderWhoseDiskDoesNotAnswerIsTrashedDeletedA
          After::Renamed},
         {"Return on its tree row", Row::Tree, [](TrovexWND& w) { fw::test::KeyPress(w, Qt::Key_Return); }, commit,
          After::Renamed},
-        {"a slow click on its selected pane row's name", Row::Pane, [](TrovexWND& w) { ClickName(w, "slow"); },
-         commit, After::Renamed},
+        {"a slow click on its selected pane row's name", Row::Pane, [](TrovexWND& w) { ClickName(w, "slow"); }, commit,
+         After::Renamed},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        World world;
-        world.p = temp / ("case" + std::to_string(n++)) + "/P";
-        world.slow = world.p + "/slow";
-        testfs::MakeDir(world.p.substr(0, world.p.size() - 2));
-        for (const char* d : {"", "/b", "/slow", "/slow/x"}) testfs::MakeDir(world.p + d);
+        const SlowFolderPlace world(temp / ("case" + std::to_string(n++)));
         auto w = NewWindow();
         w->Show();
         const auto tree = w->List1();
         const auto pane = w->CanvFileList();
         const auto cell = w->EditableCell1();
-        tree->DeleteAllFiles();
-        tree->AddFile(fw::New<FastFolderItem>(Item(world.p)), 1);
-        tree->Expanded(0, true);
-        ASSERT_TRUE(TreeSettled(*w));
-        TrovexWNDTestAccess::ShowFolder(*w, Item(world.p));
-        ASSERT_TRUE(TreeSettled(*w));
+        ASSERT_TRUE(ShowPlace(*w, world, world.p));
         ASSERT_EQ(PaneRows(*pane), (std::vector<std::string>{"b", "slow"}));
         Select(*w, c.selected, world);
         asked.clear();
@@ -263,10 +249,9 @@ TEST_F(SlowFolderTrashRenameTest, AFolderWhoseDiskDoesNotAnswerIsTrashedDeletedA
             EXPECT_TRUE(asked.empty()) << asked.front();
             break;
         }
-        const std::vector<std::string> rows =
-            c.after == After::Renamed    ? std::vector<std::string>{"b", typed}
-            : c.after == After::HandedOn ? std::vector<std::string>{"b", "slow"}
-                                         : std::vector<std::string>{"b"};
+        const std::vector<std::string> rows = c.after == After::Renamed    ? std::vector<std::string>{"b", typed}
+                                              : c.after == After::HandedOn ? std::vector<std::string>{"b", "slow"}
+                                                                           : std::vector<std::string>{"b"};
         EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows(*pane) == rows; }));
         w->Close();
     }
