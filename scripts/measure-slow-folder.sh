@@ -84,12 +84,22 @@ x windowmove "$win" 0 0 windowsize "$win" 1000 700
 sleep 3   # the first listing and the tree settle
 
 # The window at (0, 0), 1000 x 700: the menu titles' centres along the top, the file pane's
-# rows 20 pixels apart from y = 178 (sorted by name: file1.txt, file2.txt, file3.txt, other,
-# slow until the drag moves file2.txt into slow).
+# rows 20 pixels apart from y = 178, sorted by name (file1.txt, file2.txt, file3.txt, other, slow
+# at first).
 declare -A menu_x=([File]=19 [Edit]=56 [View]=96 [Go]=133 [Favorites]=184 [Tools]=240 [Window]=293 [Help]=345)
 menus=(File Edit View Go Favorites Tools Window Help)
 row_y() { echo $((178 + 20 * $1)); }
 row_x=300
+# The row of a name of the home folder as the pane sorts it, from what the disk holds now: an
+# action that did not do what it should (a paste that landed at home) moves the later rows.
+row_of() {
+    local i=0 name
+    while IFS= read -r name; do
+        [[ $name == "$1" ]] && { echo "$i"; return; }
+        i=$((i + 1))
+    done < <(find "$home" -mindepth 1 -maxdepth 1 ! -name '.*' -printf '%f\n' | LC_ALL=C sort -f)
+    echo 99
+}
 
 strace_log=/dev/null
 strace_k=()
@@ -165,6 +175,13 @@ row_shown() {
         -format '%[fx:minima]' info: 2>/dev/null || echo 1)
     awk -v m="$min" 'BEGIN { exit !(m < 0.4) }'
 }
+# The shelf holds a link: its hint, drawn across the middle while it is empty, has gone.
+shelf_has_link() {
+    local min
+    min=$(timeout 5 import -window root -crop 200x10+400+132 -colorspace gray -format '%[fx:minima]' info: \
+        2>/dev/null || echo 0)
+    awk -v m="$min" 'BEGIN { exit !(m > 0.6) }'
+}
 # Waits (bounded) until the condition holds; says so when it never does.
 wait_for() {
     local i
@@ -225,6 +242,18 @@ open_menus() {
         settle || unfreeze
     done
 }
+# File > Add To Shelf, its item clicked once the menu shows.
+add_to_shelf() {
+    current="Add To Shelf (File menu)"
+    tell "begin $current"
+    x mousemove "${menu_x[File]}" 8 click 1
+    wait_for "windows_over 1" || true
+    x mousemove 70 275 click 1
+    wait_for shelf_has_link || true
+    sleep 0.5
+    settle || unfreeze
+    shot
+}
 get_info() {
     effect="windows_are 2" act "Get Info (Ctrl+I), $1" key ctrl+i
     if windows_are 2; then
@@ -244,41 +273,70 @@ drag_over() {
     effect="row_marked $to" act "drag file2.txt over the slow row (held)" "${args[@]}"
 }
 
+# The steps that bring the pane where an action needs it; each is measured too.
+select_slow() {
+    local row
+    row=$(row_of slow)
+    row_marked "$row" && return
+    effect="row_marked $row" act "select slow (click${1:+, $1})" mousemove "$row_x" "$(row_y "$row")" click 1
+}
+open_slow() {
+    local row
+    row=$(row_of slow)
+    effect="title_is slow" act "$1" mousemove "$row_x" "$(row_y "$row")" click --repeat 2 --delay 80 1
+    title_is slow || effect="title_is slow" act "$1, tried again" mousemove "$row_x" "$(row_y "$row")" \
+        click --repeat 2 --delay 80 1
+}
+go_up() {
+    if title_is slow; then
+        effect="title_is home" act "$1" key alt+Up
+    else
+        skip "$1" "slow is not shown"
+    fi
+}
+
 settle || true   # the pinger has found the window
 
 # The file pane's rows: the first clicked, the selection walked down onto "slow" and back.
 effect="row_marked 4" act "select rows (click, Down x5, Up, Down)" mousemove "$row_x" "$(row_y 0)" click 1 \
     -- sleep 0.3 -- key Down -- sleep 0.3 -- key Down -- sleep 0.3 -- key Down -- sleep 0.3 -- key Down \
     -- sleep 0.3 -- key Down -- sleep 0.3 -- key Up -- sleep 0.3 -- key Down
-row_marked 4 || effect="row_marked 4" act "select slow (click, the keys missed it)" mousemove "$row_x" "$(row_y 4)" click 1
+select_slow "the keys missed it"
 # A repaint of every row: the window made narrower and wider again.
 act "repaint every row (resize)" windowsize "$win" 900 700 -- windowsize "$win" 1000 700
 get_info "slow never opened"
-effect="title_is slow" act "open slow (double-click)" mousemove "$row_x" "$(row_y 4)" click --repeat 2 --delay 80 1
+open_slow "open slow (double-click)"
 open_menus "slow shown, recent"
-effect="title_is home" act "Go Up (Alt+Up)" key alt+Up
-effect="row_marked 4" act "select slow (click)" mousemove "$row_x" "$(row_y 4)" click 1
+go_up "Go Up (Alt+Up)"
+select_slow ""
 open_menus "slow selected, recent"
 act "Ctrl+C on slow" key ctrl+c
 get_info "slow recent"
-effect="windows_are 1" act "Add To Shelf (File menu)" mousemove "${menu_x[File]}" 8 click 1 -- sleep 1 \
-    -- mousemove 70 275 click 1
+add_to_shelf
 act "repaint with slow on the shelf (resize)" windowsize "$win" 900 700 -- windowsize "$win" 1000 700
 effect="row_marked 0" act "select file1.txt (click)" mousemove "$row_x" "$(row_y 0)" click 1
 act "Ctrl+C on file1.txt" key ctrl+c
-drag_over 1 4
+drag_over "$(row_of file2.txt)" "$(row_of slow)"
 effect="[[ -e $slow/file2.txt ]]" act "drop file2.txt onto slow (release)" mouseup 1
-# Rows now: file1.txt, file3.txt, other, slow.
-effect="title_is slow" act "open slow again (double-click)" mousemove "$row_x" "$(row_y 3)" \
-    click --repeat 2 --delay 80 1
-effect="[[ -e $slow/file1.txt ]]" act "Ctrl+V into slow" key ctrl+v
-effect="title_is home" act "Go Up again (Alt+Up)" key alt+Up
-effect="row_marked 3" act "select slow again (click)" mousemove "$row_x" "$(row_y 3)" click 1
-effect="[[ ! -e $slow ]]" act "Trash key (Delete) on slow" key Delete
-mkdir -p "$slow"
-echo 4 >"$slow/file4"
-effect="row_shown 3" act "slow made again by another program" sleep 0.1
-effect="row_marked 3" act "select the new slow (click)" mousemove "$row_x" "$(row_y 3)" click 1
+open_slow "open slow again (double-click)"
+if title_is slow; then
+    effect="[[ -e $slow/file1.txt ]]" act "Ctrl+V into slow" key ctrl+v
+    go_up "Go Up again (Alt+Up)"
+else
+    skip "Ctrl+V into slow" "slow is not shown"
+fi
+select_slow "again"
+if row_marked "$(row_of slow)"; then
+    effect="[[ ! -e $slow ]]" act "Trash key (Delete) on slow" key Delete
+else
+    skip "Trash key (Delete) on slow" "slow is not selected"
+fi
+if [[ ! -e $slow ]]; then
+    mkdir -p "$slow"
+    echo 4 >"$slow/file4"
+    effect="row_shown $(row_of slow)" act "slow made again by another program" sleep 0.1
+fi
+select_slow "to rename it"
 act "rename slow: open the field (F2)" key F2
 act "rename slow: type the new name" type --delay 60 renamed
 effect="[[ -e $home/renamed ]]" act "rename slow: commit (Return)" key Return
@@ -313,8 +371,12 @@ echo "whole run: ${whole:-the pinger printed nothing: $(cat "$work/gaps.err" 2>/
 
 # What the actions did, as the disk shows it.
 trashed=$XDG_DATA_HOME/Trash/files/slow
-yes_no() { if [[ -e $1 ]]; then echo yes; else echo NO; fi; }
-echo "effects: file2.txt dropped into slow: $(yes_no "$trashed/file2.txt");" \
-    "file1.txt pasted into slow: $(yes_no "$trashed/file1.txt"); slow in the Trash: $(yes_no "$trashed");" \
-    "the new slow renamed 'renamed': $(yes_no "$home/renamed/file4")"
+where() {
+    local p
+    for p in "$@"; do [[ -e $p ]] && { echo "yes (${p#"$work"/})"; return; }; done
+    echo NO
+}
+echo "effects: file2.txt dropped into slow: $(where "$trashed/file2.txt" "$slow/file2.txt" "$home/renamed/file2.txt");" \
+    "file1.txt pasted into slow: $(where "$trashed/file1.txt" "$slow/file1.txt" "$home/renamed/file1.txt");" \
+    "slow in the Trash: $(where "$trashed"); slow renamed: $(where "$home/renamed")"
 echo "load at end: $(uptime)"
