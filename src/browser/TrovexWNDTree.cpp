@@ -104,6 +104,7 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
             fw::fsys::Stat st;
             fw::Ref<pluginkit::MacAliasMBS> record;
             std::string name;
+            bool volume = false;
         };
         auto look = std::make_shared<Look>();
         tree->LookThen(
@@ -112,6 +113,7 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
                 if (!look->st.ok) return;
                 look->record = FileCommands::CreateAliasRecord(folder);
                 look->name = folder->DisplayName();
+                look->volume = FileCommands::IsVolume(folder);
             },
             [this, look, choice, step, period] {
                 if (choice != treeChoice_ || Superseded(step) || !look->record) return;
@@ -119,6 +121,7 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
                 // The pane follows on the timer; a read in progress now belongs to an older choice.
                 timerStep_ = BeginNavigation();
                 TakeCurrFolder(look->record, look->name);
+                shownVolume_ = look->volume;
                 // The delay counts from the latest choice: while the keys go on, the pane waits.
                 timer1_->Period = period;
                 timer1_->Mode = fw::Timer::ModeSingle;
