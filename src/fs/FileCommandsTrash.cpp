@@ -25,6 +25,7 @@ bool Trash(const fw::Ref<fw::FolderItem>& item, fw::Ref<fw::FolderItem>* movedTo
     // command, not the window, and trashing a big folder also counts its size for the Trash's
     // cache. Keys typed meanwhile are applied afterwards, in order.
     fw::RunOnWorkerThread([&] {
+        fw::WorkerCheckpoint();
         if (parent) {
             there = FileIsOK(item);
             if (!there) return;
