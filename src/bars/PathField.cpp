@@ -401,10 +401,11 @@ void cPathField::SetSnapBack(const Ref<FolderItem>& folder)
 void cPathField::SettleSnapBack()
 {
     for (size_t i = snapBackAsks_.size(); i-- > 0;) {
-        SnapBackAsk& ask = *snapBackAsks_[i];
-        std::lock_guard<std::mutex> lock(ask.m);
-        if (!ask.done || !ask.record) continue;
-        SnapBackTo = ask.record;
+        // Held here too: the erase below may drop the last other reference while it is locked.
+        const std::shared_ptr<SnapBackAsk> ask = snapBackAsks_[i];
+        std::lock_guard<std::mutex> lock(ask->m);
+        if (!ask->done || !ask->record) continue;
+        SnapBackTo = ask->record;
         snapBackAsks_.erase(snapBackAsks_.begin(), snapBackAsks_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         break;
     }

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bars/AutoCompleteList.h"
@@ -882,4 +884,21 @@ TEST(PathFieldDemo, CompletionListUnderTheFieldAndShelfLinks)
     ASSERT_TRUE(WNDAutoComplete::OpenInstance()) << "the list stays on the offered name";
     WNDAutoComplete::OpenInstance()->Close();
     win->Close();
+}
+
+// The worker that reads a snap-back folder lets go of its ask before the answer it posted is
+// taken in: the field then holds the last reference to the ask it settles.
+TEST_F(PathFieldTest, SnapBackIsSettledAfterItsWorkerLetGo)
+{
+    // Workers that earlier work left waiting go first: the one waiting next is the reader.
+    fw::AwaitWorkerThreads(std::chrono::seconds(5));
+    field().SetSnapBack(t.Item("alpha"));
+    // No events meanwhile, so the answer stays queued until the worker has let go.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fw::WorkersWaitingForWork() == 0 && std::chrono::steady_clock::now() < guard) std::this_thread::yield();
+    ASSERT_GT(fw::WorkersWaitingForWork(), 0);
+    QCoreApplication::sendPostedEvents();
+    const Ref<fw::FolderItem> back = field().GetSnapBack();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->NativePath(), t / "alpha");
 }
