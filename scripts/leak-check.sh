@@ -2,8 +2,9 @@
 # The leak check: the program and every test suite run with the LeakSanitizer runtime
 # preloaded (no sanitizer build is needed). The program starts offscreen and is quit by
 # SIGTERM; where Xvfb and xdotool are installed it is also started on a virtual X display and
-# quit by Ctrl+Q. Fails on any leak report from our own executables, on a suite that fails and
-# on a program that does not quit cleanly. Leaks inside libraries we do not own are listed in
+# quit by Ctrl+Q. Fails on any leak report from our own executables, on a suite that fails or
+# stops before its end, on a program that does not quit cleanly, and on the sanitizer crashing
+# in any process. Leaks inside libraries we do not own are listed in
 # scripts/lsan.supp; the tools the tests start (strace, coreutils) are not ours and their
 # reports are only counted. A test child run under strace cannot be checked (the sanitizer
 # needs ptrace itself) and is counted as such.
@@ -44,7 +45,13 @@ suite() {
     mkdir -p "$dir"
     if (cd "$build" && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=$(lsan_options "$dir") \
         timeout 1800 env LD_PRELOAD="$runtime" "bin/$name" >"$dir/output.txt" 2>&1); then
-        echo ok >"$dir/status"
+        # The sanitizer ends a process it crashed in with the exit status it was given (0):
+        # only the test summary at the end tells a suite that ran to its end.
+        if grep -q '^\[==========\] .* ran\.' "$dir/output.txt"; then
+            echo ok >"$dir/status"
+        else
+            echo "ended before its tests did" >"$dir/status"
+        fi
     else
         echo "failed ($?)" >"$dir/status"
     fi
@@ -143,20 +150,32 @@ else
 fi
 
 # --- the verdict ------------------------------------------------------------------------------
+# A report of the sanitizer's own crash (a fatal signal, a failed check in its runtime), not of
+# leaks. It fails the run whichever process it came from: the crashed process ended with status
+# 0 (exitcode=0 above), so the test that ran it may have passed on a result it never had.
+crash_report() {
+    grep -E 'ERROR: LeakSanitizer: |LeakSanitizer:DEADLYSIGNAL|CHECK failed' "$1" |
+        grep -qv 'ERROR: LeakSanitizer: detected memory leaks'
+}
 others=0
 traced=0
 for dir in "$out"/*/; do
     name=$(basename "$dir")
     leaks=0
+    crashes=0
     for log in "$dir"lsan.*; do
         [[ -e $log ]] || continue
         exe=$(basename "$log")
         exe=${exe#lsan.}
         exe=${exe%.*}
-        if [[ $exe != trovex && $exe != tests_* ]]; then
-            others=$((others + 1))
-        elif grep -q 'does not work under ptrace' "$log"; then
+        if grep -q 'does not work under ptrace' "$log"; then
             traced=$((traced + 1))
+        elif crash_report "$log"; then
+            crashes=$((crashes + 1))
+            echo "=== $name: the leak sanitizer crashed in $exe"
+            cat "$log"
+        elif [[ $exe != trovex && $exe != tests_* ]]; then
+            others=$((others + 1))
         else
             leaks=$((leaks + 1))
             echo "=== $name: report from $exe"
@@ -168,7 +187,7 @@ for dir in "$out"/*/; do
         echo "=== $name: $status"
         tail -n 40 "$dir/output.txt" 2>/dev/null || true
     fi
-    if ((leaks)) || [[ $status != ok ]]; then
+    if ((leaks || crashes)) || [[ $status != ok ]]; then
         failed=$((failed + 1))
         echo "LEAK-CHECK $name: FAIL"
     else
