@@ -79,7 +79,8 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     fw::ReleaseClosedWindows();
-    // As the program's end does: no worker runs on, or ends, while the statics go.
+    // No worker runs on, or ends, while the statics go: the work left ends, and the workers
+    // that the tests' application objects left waiting end now.
     fw::AwaitWorkerThreads(std::chrono::seconds(5));
     if (!runtimeDir.empty()) {
         std::error_code ignored;

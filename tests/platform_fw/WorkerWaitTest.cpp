@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/fw/runtime/EventLoop.h"
@@ -136,9 +137,10 @@ TEST(WorkerWait, TheApplicationsEndWaitsForAWorkerStillRunning)
     EXPECT_TRUE(heldByWork.expired());
 }
 
-// Work that comes after other work has ended runs on the worker left from it; the
-// application's end ends the workers left waiting, so none outlives it.
-TEST(WorkerWait, WorkAfterWorkTakesTheWorkerLeftAndTheEndEndsIt)
+// Work that comes after other work has ended runs on the worker left from it, also after an
+// application object's end: a process starts a thread per burst of work at most once. The
+// process's end (AwaitWorkerThreads) ends the workers left waiting.
+TEST(WorkerWait, LaterWorkTakesTheWorkerLeftAndTheProcessEndEndsIt)
 {
     // Workers that earlier tests left waiting go first.
     fw::AwaitWorkerThreads(std::chrono::seconds(5));
@@ -150,23 +152,52 @@ TEST(WorkerWait, WorkAfterWorkTakesTheWorkerLeftAndTheEndEndsIt)
     static std::atomic<bool> ended{false};
     ended = false;
     std::vector<pid_t> ran;
-    {
-        TestApp app;
-        // The caller goes on as soon as the work is done; the worker waits for more a moment later.
-        for (int i = 0; i < 3; ++i) {
-            fw::RunOnWorkerThread([&ran] {
-                thread_local Ending ending{&ended};
-                ran.push_back(::gettid());
-            });
-            ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkersWaitingForWork() == 1; }));
-        }
-        ASSERT_EQ(ran.size(), 3u);
-        EXPECT_EQ(ran[1], ran[0]);
-        EXPECT_EQ(ran[2], ran[0]);
-        EXPECT_FALSE(ended.load());
+    // The caller goes on as soon as the work is done; the worker waits for more a moment later.
+    const auto runOnce = [&ran] {
+        fw::RunOnWorkerThread([&ran] {
+            thread_local Ending ending{&ended};
+            ran.push_back(::gettid());
+        });
+        ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkersWaitingForWork() == 1; }));
+    };
+    for (int app = 0; app < 2; ++app) {
+        TestApp testApp;
+        for (int i = 0; i < 2; ++i) runOnce();
     }
+    ASSERT_EQ(ran.size(), 4u);
+    for (const pid_t tid : ran) EXPECT_EQ(tid, ran[0]);
+    EXPECT_FALSE(ended.load());
+    EXPECT_EQ(fw::WorkersWaitingForWork(), 1);
+    EXPECT_TRUE(fw::AwaitWorkerThreads(std::chrono::seconds(5)));
     EXPECT_TRUE(ended.load());
     EXPECT_EQ(fw::WorkersWaitingForWork(), 0);
+}
+
+// A burst of more work at once than workers are kept leaves only as many waiting; the others end.
+TEST(WorkerWait, ABurstLeavesAtMostTheWorkersKept)
+{
+    fw::AwaitWorkerThreads(std::chrono::seconds(5));
+    struct Ending {
+        std::atomic<int>* ended;
+        ~Ending() { ++*ended; }
+    };
+    static std::atomic<int> ended{0};
+    ended = 0;
+    // Each piece waits until all have started, so each has a thread of its own.
+    constexpr int kBurst = fw::kWorkersKept + 3;
+    auto started = std::make_shared<std::atomic<int>>(0);
+    TestApp app;
+    for (int i = 0; i < kBurst; ++i) {
+        fw::StartOnWorkerThread([started] {
+            thread_local Ending ending{&ended};
+            ++*started;
+            while (started->load() < kBurst) std::this_thread::yield();
+        });
+    }
+    ASSERT_TRUE(
+        testsupport::WaitUntil([] { return ended.load() == 3 && fw::WorkersWaitingForWork() == fw::kWorkersKept; }));
+    EXPECT_TRUE(fw::AwaitWorkerThreads(std::chrono::seconds(5)));
+    EXPECT_EQ(ended.load(), kBurst);
 }
 
 }   // namespace

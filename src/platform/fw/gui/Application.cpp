@@ -191,7 +191,7 @@ Application::~Application()
 {
     // The windows that gave the workers their jobs are gone: what is left of those jobs ends
     // soon, and must end before the program's end takes what it still uses.
-    AwaitWorkerThreads(kWorkerPatience);
+    AwaitWorkerWork(kWorkerPatience);
     if (g_app == this) {
         g_app = nullptr;
         SetUnhandledExceptionHandler(nullptr);

@@ -66,10 +66,20 @@ uint64_t WorkerWorkNumber();
 // How many worker OS threads have ended their work and wait for more (tests).
 int WorkersWaitingForWork();
 
-// Waits until every worker OS thread started by the two above has ended, at most `patience`:
-// True when they all did. The application object's end calls it, so that no worker runs on
-// while the program's and the libraries' statics go; one held by a disk that does not answer
-// keeps the quit only that long.
+// The most worker OS threads kept waiting for work: one that ends its work with as many waiting
+// ends too, so a burst of work that hung on a dead disk does not keep its threads for good.
+constexpr int kWorkersKept = 16;
+
+// Waits until the work handed to RunOnWorkerThread and StartOnWorkerThread has ended, at most
+// `patience`: True when it all did. The application object's end calls it, so that no work
+// runs on while the program's and the libraries' statics go; work held by a disk that does not
+// answer keeps the quit only that long. The workers waiting for more stay: they touch nothing,
+// and the work of a later application object (in the tests) runs on them.
+bool AwaitWorkerWork(std::chrono::milliseconds patience);
+
+// Waits as AwaitWorkerWork, then ends the workers waiting for more and joins them; True when
+// all the work ended in time. The tests' main calls it before the process ends, so that no
+// worker ends while the statics go; a test, to start with no worker waiting.
 bool AwaitWorkerThreads(std::chrono::milliseconds patience);
 
 // What a worker OS thread tells the GUI thread: "something is ready". The worker posts it

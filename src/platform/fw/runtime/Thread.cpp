@@ -455,12 +455,16 @@ void KillAllThreads() { Scheduler::Instance().KillAll(); }
 
 namespace {
 // The worker OS threads. What their work uses (the libraries' statics, ours, the application's
-// state) goes as the program ends, so the application's end waits for them and joins them.
-// A worker that ends its work waits a while for more before it ends: work comes in bursts (a
-// window's reads and looks), and starting a thread costs more than most of it.
+// state) goes as the program ends, so the application's end waits for the work to end.
+// A worker that ends its work waits for more, until the process ends or AwaitWorkerThreads
+// sends it away: work comes in bursts (a window's reads and looks), and starting a thread costs
+// more than most of it. A worker waiting touches nothing, so it may stay while the program
+// ends. Threads started by the thousand in one process also crash the leak checker's runtime
+// (GCC 12's): it keeps a record of every thread ever started, and grows its table of them
+// while the other threads' allocations read it without its lock.
 struct Workers {
     std::mutex mu;
-    std::condition_variable ended;                    // no work running, or an idle worker left
+    std::condition_variable ended;                    // no work running, or a worker left
     std::condition_variable queued;                   // work for the idle workers, or they are sent away
     int running = 0;                                  // handed out, not yet done
     int idle = 0;                                     // workers waiting for work
@@ -469,8 +473,6 @@ struct Workers {
     std::map<std::thread::id, std::thread> started;   // not yet ended, not given up on
     std::vector<std::thread> done;                    // ended, to be joined
 };
-
-constexpr std::chrono::seconds kIdleWorkerKept{2};
 
 std::atomic<uint64_t> gWorkNumbers{0};
 thread_local uint64_t tWorkNumber = 0;
@@ -492,15 +494,16 @@ void WorkerLoop(Workers& workers, std::function<void()> run)
         run = nullptr;
         std::unique_lock<std::mutex> lock(workers.mu);
         if (--workers.running == 0) workers.ended.notify_all();
-        const uint64_t sending = workers.sendings;
-        ++workers.idle;
-        workers.queued.wait_for(lock, kIdleWorkerKept,
-                                [&] { return !workers.waiting.empty() || workers.sendings != sending; });
-        --workers.idle;
-        if (!workers.waiting.empty()) {
-            run = std::move(workers.waiting.front());
-            workers.waiting.pop_front();
-            continue;
+        if (workers.idle < kWorkersKept) {
+            const uint64_t sending = workers.sendings;
+            ++workers.idle;
+            workers.queued.wait(lock, [&] { return !workers.waiting.empty() || workers.sendings != sending; });
+            --workers.idle;
+            if (!workers.waiting.empty()) {
+                run = std::move(workers.waiting.front());
+                workers.waiting.pop_front();
+                continue;
+            }
         }
         // The worker finds itself among the started ones: it was entered there before its
         // first work could end.
@@ -545,14 +548,20 @@ int WorkersWaitingForWork()
     return workers.idle;
 }
 
-bool AwaitWorkerThreads(std::chrono::milliseconds patience)
+bool AwaitWorkerWork(std::chrono::milliseconds patience)
 {
     Workers& workers = TheWorkers();
+    std::unique_lock<std::mutex> lock(workers.mu);
+    return workers.ended.wait_for(lock, patience, [&workers] { return workers.running == 0; });
+}
+
+bool AwaitWorkerThreads(std::chrono::milliseconds patience)
+{
+    const bool all = AwaitWorkerWork(patience);
+    Workers& workers = TheWorkers();
     std::vector<std::thread> join;
-    bool all;
     {
         std::unique_lock<std::mutex> lock(workers.mu);
-        all = workers.ended.wait_for(lock, patience, [&workers] { return workers.running == 0; });
         // The idle ones end at once.
         ++workers.sendings;
         workers.queued.notify_all();
