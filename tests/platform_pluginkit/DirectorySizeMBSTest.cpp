@@ -5,7 +5,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdlib>
@@ -22,13 +21,14 @@ using testfs::WriteFile;
 
 namespace {
 
-// du -sB1 of the folder, or -1 when du cannot be run.
+// du -sB1 of the folder, or -1 when du cannot be run. Started with posix_spawn, as the
+// program starts its children: QProcess starts its child with a clone the thread sanitizer
+// does not follow, and the child's calls in the shared memory make it report false races.
 double DuBytes(const std::string& path)
 {
-    QProcess du;
-    du.start("du", {"-s", "-B1", QString::fromStdString(path)});
-    if (!du.waitForFinished(30000) || du.exitCode() != 0) return -1;
-    return QString::fromUtf8(du.readAllStandardOutput()).section('\t', 0, 0).toDouble();
+    std::string output;
+    if (testfs::RunProgram({"du", "-s", "-B1", path}, &output) != 0) return -1;
+    return std::strtod(output.c_str(), nullptr);
 }
 
 void MakeFixture(const TempDir& t)

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -73,9 +72,8 @@ TEST(FolderChangedNotificationMBS, ChildProcessChangeArrives)
     Counter c;
     c.Bind(watcher);
     ASSERT_TRUE(watcher.Subscribe(t.Item()));
-    QProcess touch;
-    touch.start("touch", {QString::fromStdString(t / "made-by-child")});
-    ASSERT_TRUE(touch.waitForFinished(10000));
+    // Started with posix_spawn, not QProcess, whose child the thread sanitizer does not follow.
+    ASSERT_EQ(testfs::RunProgram({"touch", t / "made-by-child"}), 0);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
     testsupport::RunEventsFor(300);
     EXPECT_EQ(c.calls, 1);

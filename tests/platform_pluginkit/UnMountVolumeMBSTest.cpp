@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -11,13 +17,13 @@
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QVariantMap>
 
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/pluginkit/UnMountVolumeMBS.h"
+#include "support/FileFixture.h"
 #include "support/ScopedEnv.h"
 
 using pluginkit::SetUDisksBus;
@@ -122,29 +128,46 @@ public:
     }
 };
 
-// A private bus daemon, ended when the test ends.
+// A private bus daemon, ended when the test ends. Started with posix_spawn, as the program
+// starts its children: QProcess starts its child with a clone the thread sanitizer does not
+// follow, and the child's calls in the shared memory make it report false races.
 class PrivateBus {
 public:
     PrivateBus()
     {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
-                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000)) return;
-        while (address_.isEmpty() && daemon_.waitForReadyRead(5000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        // The daemon prints its address on the pipe's end it inherits.
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        pid_ = testfs::StartProgram({"dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork",
+                                     "--print-address=" + std::to_string(fds[1])});
+        ::close(fds[1]);
+        std::string line;
+        char c = 0;
+        while (pid_ > 0 && c != '\n') {
+            pollfd in{fds[0], POLLIN, 0};
+            if (::poll(&in, 1, 30000) <= 0 || ::read(fds[0], &c, 1) != 1) break;
+            line += c;
+        }
+        ::close(fds[0]);
+        if (c != '\n') return;
+        address_ = QString::fromStdString(line).trimmed();
         busAddress_.emplace("DBUS_SYSTEM_BUS_ADDRESS", address_.toStdString());
     }
     ~PrivateBus()
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-udisks"));
         busAddress_.reset();
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
     }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
     const QString& Address() const { return address_; }
 
 private:
-    QProcess daemon_;
+    pid_t pid_ = -1;
     QString address_;
     std::optional<testfs::ScopedEnv> busAddress_;
 };
