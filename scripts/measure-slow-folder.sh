@@ -317,7 +317,9 @@ act "repaint with slow on the shelf (resize)" windowsize "$win" 900 700 -- windo
 effect="row_marked 0" act "select file1.txt (click)" mousemove "$row_x" "$(row_y 0)" click 1
 act "Ctrl+C on file1.txt" key ctrl+c
 drag_over "$(row_of file2.txt)" "$(row_of slow)"
-effect="[[ -e $slow/file2.txt ]]" act "drop file2.txt onto slow (release)" mouseup 1
+# The move looks at the file and at slow on workers, some twenty slowed reads: its effect may
+# take a minute while the window answers; the pane shows slow (opened by the held drag) until then.
+limit_ms=90000 effect="[[ -e $slow/file2.txt ]]" act "drop file2.txt onto slow (release)" mouseup 1
 open_slow "open slow again (double-click)"
 if title_is slow; then
     effect="[[ -e $slow/file1.txt ]]" act "Ctrl+V into slow" key ctrl+v
