@@ -53,8 +53,12 @@ bool IsListedInHiddenNames(const std::string& hiddenNames, const std::string& na
 bool EqualMBS(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& other)
 {
     try {
-        if (!FileIsOK(item) || !FileIsOK(other)) return false;
-        return item->DeviceNumber() == other->DeviceNumber() && item->InodeNumber() == other->InodeNumber();
+        if (!item || !other) return false;
+        // One status read each: on a disk that answers slowly every read counts.
+        const fw::fsys::Stat a = fw::fsys::StatPath(item->NativePath(), false);
+        if (!a.ok) return false;
+        const fw::fsys::Stat b = fw::fsys::StatPath(other->NativePath(), false);
+        return b.ok && a.dev == b.dev && a.ino == b.ino;
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "FileCommands.EqualMBS ");
     }
