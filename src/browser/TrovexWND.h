@@ -539,11 +539,19 @@ private:
     int32_t selectedGone_ = 0;
 
     // ---- Pane (TrovexWNDPane.cpp) ----
-    // Gives the folder a row among the children of the open tree row `parentRow`, in name order
-    // after any open child's rows; a closed row gets none.
-    void InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow);
-    // The same for the folder's record, read already (on a worker): the tree reads nothing.
+    // Gives the folder, its record read already (on a worker), a row among the children of the
+    // open tree row `parentRow`, in name order after any open child's rows; a closed row gets
+    // none. The tree reads nothing.
     void InsertTreeChild(const fw::Ref<FastFolderItem>& record, int32_t parentRow);
+    // What the tree needs of a folder new to it, read on a worker, of a copy of `added` (it may be
+    // on a disk that does not answer), while the window takes input.
+    struct NewChildLook {
+        fw::Ref<FastFolderItem> record;   // nil when it is not there
+        bool realDirectory = false;       // a folder to walk into: no package, no alias
+        uint64_t device = 0, inode = 0;   // of its parent
+        bool intoListed = false;          // `into` is the folder the pane lists
+    };
+    NewChildLook LookAtNewChild(const fw::Ref<fw::FolderItem>& added, const fw::Ref<fw::FolderItem>& into = nullptr);
     // The tree row InsertTreeChild made last, known again by its folder's identity.
     struct InsertedChild {
         int32_t row = -1;

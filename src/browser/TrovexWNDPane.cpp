@@ -179,21 +179,8 @@ void TrovexWND::DoEmptyAreaChoice(const std::string& tag, const fw::Ref<fw::Fold
 
 void TrovexWND::CanvFileList_NewDirectoryAdded(fw::Ref<fw::FolderItem>, fw::Ref<fw::FolderItem> added)
 {
-    // The new folder's record and its parent's identity are read on a worker, of a copy: the
-    // pane tells of folders in the folder it shows, which may be on a disk that does not answer.
-    struct Look {
-        fw::Ref<FastFolderItem> record;
-        uint64_t device = 0, inode = 0;   // of its parent
-    };
-    const Look look = ReadOnWorker<Look>([added = added ? fw::FolderItem::FromPath(added->NativePath()) : nullptr] {
-        Look l;
-        const auto parent = FileCommands::FileIsOK(added) ? added->Parent() : nullptr;
-        if (!parent) return l;
-        l.device = parent->DeviceNumber();
-        l.inode = parent->InodeNumber();
-        l.record = fw::New<FastFolderItem>(added);
-        return l;
-    });
+    // The pane tells of folders in the folder it shows, which may be on a disk that does not answer.
+    const NewChildLook look = LookAtNewChild(added);
     if (Destroying()) return;
     const fw::Ref<cFolderLister> tree = List1();
     if (!tree) return;
@@ -214,9 +201,28 @@ void TrovexWND::CanvFileList_NewDirectoryAdded(fw::Ref<fw::FolderItem>, fw::Ref<
 
 void TrovexWND::CanvFileList_DirectoryRemoved(fw::Ref<fw::FolderItem>) { List1()->Update(); }
 
-void TrovexWND::InsertTreeChild(const fw::Ref<fw::FolderItem>& folder, int32_t parentRow)
+TrovexWND::NewChildLook TrovexWND::LookAtNewChild(const fw::Ref<fw::FolderItem>& added,
+                                                  const fw::Ref<fw::FolderItem>& into)
 {
-    if (FileCommands::FileIsOK(folder)) InsertTreeChild(fw::New<FastFolderItem>(folder), parentRow);
+    const auto pane = CanvFileList();
+    const auto copy = [](const fw::Ref<fw::FolderItem>& f) {
+        return f ? fw::FolderItem::FromPath(f->NativePath()) : f;
+    };
+    return ReadOnWorker<NewChildLook>(
+        [added = copy(added), into = copy(into), listed = into && pane ? RecordCopy(pane->Folder) : nullptr] {
+            NewChildLook l;
+            if (into) {
+                const auto folder = FileCommands::ResolveAlias(listed);
+                l.intoListed = folder && FileCommands::EqualMBS(into, folder);
+            }
+            const auto parent = FileCommands::FileIsOK(added) ? added->Parent() : nullptr;
+            if (!parent) return l;
+            l.device = parent->DeviceNumber();
+            l.inode = parent->InodeNumber();
+            l.record = fw::New<FastFolderItem>(added);
+            l.realDirectory = FileCommands::IsRealDirectory(added);
+            return l;
+        });
 }
 
 void TrovexWND::InsertTreeChild(const fw::Ref<FastFolderItem>& folder, int32_t parentRow)

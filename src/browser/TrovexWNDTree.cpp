@@ -36,11 +36,6 @@ constexpr int32_t kKeyboardDelayMs = 300;
 constexpr int32_t kIndent = 15;
 constexpr int32_t kTriangleHeight = 12;
 
-bool IsCurrent(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<fw::FolderItem>& current)
-{
-    return current && FileCommands::EqualMBS(folder, current);
-}
-
 // Rows 0 and 1 (the start volume and the home) are never ejected. The row's own record says
 // whether it is a volume: drawing looks at no volume, which may not answer.
 bool IsVolumeRow(int32_t index, const fw::Ref<DragPic>& item)
@@ -256,11 +251,19 @@ void TrovexWND::List1_DropFile(fw::Ref<fw::FolderItem> item, int32_t rowIndex, f
 {
     try {
         auto tree = List1();
-        auto pane = CanvFileList();
+        if (!tree || rowIndex < 0) return;
+        // The row dropped on is known again by its record once the look is in: the rows may
+        // move meanwhile.
+        const auto row = tree->Item(rowIndex);
+        const auto parent = row ? row->GetNativeFileRecord() : nullptr;
+        if (!parent) return;
+        const NewChildLook look = LookAtNewChild(item, destination);
+        if (Destroying()) return;
         // The pane's own folder reaches the tree through the pane's change events.
-        if (pane && IsCurrent(destination, FileCommands::ResolveAlias(pane->Folder))) return;
-        if (!tree || !FileCommands::IsRealDirectory(item) || rowIndex < 0 || !tree->Expanded(rowIndex)) return;
-        InsertTreeChild(item, rowIndex);
+        if (look.intoListed || !look.record || !look.realDirectory) return;
+        const int32_t at = tree->RowOf(parent, rowIndex);
+        if (at < 0 || !tree->Expanded(at)) return;
+        InsertTreeChild(look.record, at);
         tree->Update();
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "List1.DropFile");

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/values/Array.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
@@ -325,6 +327,8 @@ public:
 private:
     // Adds the Shift range from the anchor to `target` with drawing off, then repaints once.
     void AddShiftRange(const fw::Ref<DragPic>& target);
+    // A key the view takes itself (Event_KeyDown takes it in order with those waiting).
+    bool TakeKey(const std::string& key);
     // The common ending of a navigation key: select T (or drop it when its file is gone).
     bool SelectKeyTarget(int32_t target, char key);
     void ScrollToKeyTarget(const DragPic& target, char key);
@@ -511,6 +515,14 @@ protected:
     // The keys that chose a target, counted: a key whose target's look ends after a newer key's
     // leaves the selection to that one.
     uint64_t keyTargets_ = 0;
+    // A key's target is being looked at: the view's keys typed meanwhile wait for it, in order,
+    // with the modifiers they were typed with, and then walk on from the row it chose.
+    bool keyLookPending_ = false;
+    struct WaitingKey {
+        std::string key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::deque<WaitingKey> keysWaiting_;
 
     fw::Ref<DragPic> LastDraggedOverDp;
     fw::Ref<DragPic> LastClickedDp;

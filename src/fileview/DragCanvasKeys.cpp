@@ -17,7 +17,43 @@
 using namespace fw;
 using FileColumns::IsListMode;
 
+namespace {
+
+// The modifiers of the key being handled, as the framework tells them.
+Qt::KeyboardModifiers ModifiersNow()
+{
+    Qt::KeyboardModifiers m;
+    if (Keyboard::ShiftKey()) m |= Qt::ShiftModifier;
+    if (Keyboard::CommandKey()) m |= Qt::ControlModifier;
+    if (Keyboard::OptionKey()) m |= Qt::AltModifier;
+    if (Keyboard::ControlKey()) m |= Qt::MetaModifier;
+    return m;
+}
+
+}   // namespace
+
 bool DragCanvas::Event_KeyDown(const std::string& key)
+{
+    if (keyLookPending_) {
+        keysWaiting_.push_back({key, ModifiersNow()});
+        return true;
+    }
+    // A key handler may close the window and let go of the view.
+    const std::shared_ptr<RectControl> keep = weak_from_this().lock();
+    const bool used = TakeKey(key);
+    if (keysWaiting_.empty() || keyLookPending_) return used;
+    const Qt::KeyboardModifiers own = ModifiersNow();
+    while (!keyLookPending_ && !keysWaiting_.empty() && !closed_) {
+        const WaitingKey next = std::move(keysWaiting_.front());
+        keysWaiting_.pop_front();
+        SetEventModifiers(next.modifiers);
+        TakeKey(next.key);
+    }
+    SetEventModifiers(own);
+    return used;
+}
+
+bool DragCanvas::TakeKey(const std::string& key)
 {
     try {
         HideEditableCell();
@@ -105,9 +141,15 @@ bool DragCanvas::SelectKeyTarget(int32_t index, char key)
     if (!target) return false;
     const uint64_t chosen = ++keyTargets_;
     const auto record = target->GetNativeFileRecord();
+    struct Pending {
+        bool& pending;
+        ~Pending() { pending = false; }
+    } pending{keyLookPending_};
+    keyLookPending_ = true;
     auto file = InputFileOf(*target, true);
-    // Keys and clicks went on during the look: a newer key's target, or a view that no longer
-    // shows this one, leaves the selection as it is now. Rows that came or went above it moved
+    keyLookPending_ = false;
+    // Clicks went on during the look (the view's keys waited): a newer key's target, or a view
+    // that no longer shows this one, leaves the selection as it is now. Rows that came or went above it moved
     // its file to another cell, its record with it.
     if (chosen != keyTargets_) return true;
     if (record) target = Item(RowOf(record, target->SortOrder));

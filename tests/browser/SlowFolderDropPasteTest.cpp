@@ -20,6 +20,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/ReadsDone.h"
 #include "support/StatWatch.h"
 #include "support/TestHarness.h"
 
@@ -35,7 +36,8 @@ protected:
     }
 };
 
-// P holds the folder `slow` and the folder `src` with the file moved or copied, f.txt.
+// P holds the folder `slow` and the folder `src` with the file and the folder moved or copied,
+// f.txt and sub (holding f.txt too).
 struct World {
     std::string p, slow, file;
 };
@@ -46,8 +48,11 @@ struct Case {
     bool cut;            // the clipboard holds f.txt cut, else copied
     std::function<void(TrovexWND&, const World&)> act;
     bool readsOnWorker;                   // the act reads `slow` (on a worker)
-    bool copied, moved;                   // f.txt ends up in slow, and is gone from src
+    bool copied, moved;                   // f.txt (sub when `folder`) ends up in slow, and is gone from src
     std::vector<std::string> paneAfter;   // "" any
+    bool folder = false;                  // a drag takes sub, else f.txt
+    bool openInTree = false;              // slow's tree row is open before the act
+    std::string treeAfter = {};           // the tree's rows after, as TreeRows tells them; "" any
 };
 
 fw::Ref<fw::DragItem> FileDrag(const std::string& path)
@@ -57,14 +62,14 @@ fw::Ref<fw::DragItem> FileDrag(const std::string& path)
     return drag;
 }
 
-// Moves a drag over the row of `slow` in the pane or, `inTree`, in the folder tree, in several
-// steps along it, and drops it there when `drop`.
-void DragOverSlow(TrovexWND& w, const World& world, bool inTree, bool drop)
+// Moves a drag of `dragged` over the row of `slow` in the pane or, `inTree`, in the folder tree,
+// in several steps along it, and drops it there when `drop`.
+void DragOverSlow(TrovexWND& w, const World& world, bool inTree, bool drop, const std::string& dragged = {})
 {
     DragCanvas& view = inTree ? static_cast<DragCanvas&>(*w.List1()) : *w.CanvFileList();
     const auto row = view.Item(inTree ? TreeRowOf(*w.List1(), world.slow) : PaneIndexOf(*w.CanvFileList(), "slow"));
     ASSERT_TRUE(row);
-    fw::test::DragSession drag(w, FileDrag(world.file), fw::kDragActionDefault);
+    fw::test::DragSession drag(w, FileDrag(dragged.empty() ? world.file : dragged), fw::kDragActionDefault);
     for (int32_t dx : {0, 4, 8, 12, 16})
         EXPECT_TRUE(drag.MoveTo(view.Left + row->x - view.ScrollPositionX + 30 + dx,
                                 view.Top + row->y - view.ScrollPositionY + row->Height / 2));
@@ -147,6 +152,34 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
          true,
          true,
          {"slow", "src"}},
+        {"a copy dropped on its tree row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) {
+             fw::SetModifiersForTesting(Qt::ControlModifier);
+             DragOverSlow(w, world, true, true);
+         },
+         true,
+         true,
+         false,
+         {"slow", "src"},
+         false,
+         false,
+         "P .slow .src"},
+        {"a folder moved onto its open tree row",
+         "",
+         false,
+         [](TrovexWND& w, const World& world) {
+             fw::SetModifiersForTesting(Qt::NoModifier);
+             DragOverSlow(w, world, true, true, world.p + "/src/sub");
+         },
+         true,
+         true,
+         true,
+         {"slow", "src"},
+         true,
+         true,
+         "P .slow ..sub .src"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -159,6 +192,8 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
         world.file = world.p + "/src/f.txt";
         for (const std::string& d : {base, world.p, world.slow, world.p + "/src"}) testfs::MakeDir(d);
         testfs::WriteFile(world.file, "payload");
+        testfs::MakeDir(world.p + "/src/sub");
+        testfs::WriteFile(world.p + "/src/sub/f.txt", "payload");
         MGlobals::ToPaste.Clear();
         MGlobals::ToPaste.Append(FileCommands::CreateAliasRecord(Item(world.file)));
         MGlobals::FilesCut = c.cut;
@@ -168,6 +203,11 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
         const auto pane = w->CanvFileList();
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel() && Shown(*w) == shown; }));
         pane->Update();
+        const auto tree = w->List1();
+        if (c.openInTree) {
+            tree->Expanded(TreeRowOf(*tree, world.slow), true);
+            ASSERT_TRUE(testsupport::ReadsDone(*tree));
+        }
 
         std::vector<std::string> read;
         {
@@ -191,11 +231,16 @@ TEST_F(SlowFolderDropPasteTest, ASlowFolderIsPastedAndDroppedIntoOnlyFromWorkers
         }
         for (const std::string& path : read)
             EXPECT_FALSE(Below(path, world.slow)) << "read on the window's thread: " << path;
-        EXPECT_EQ(testfs::Exists(world.slow + "/f.txt"), c.copied);
-        if (c.copied) {
-            EXPECT_EQ(testfs::ReadFile(world.slow + "/f.txt"), "payload");
+        // Naming the tree's rows looks at their folders.
+        if (!c.treeAfter.empty()) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return TreeRows(*tree) == c.treeAfter; })) << TreeRows(*tree);
         }
-        EXPECT_EQ(testfs::Exists(world.file), !c.moved);
+        const std::string dragged = c.folder ? "sub" : "f.txt";
+        EXPECT_EQ(testfs::Exists(world.slow + "/" + dragged), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(testfs::ReadFile(world.slow + "/" + dragged + (c.folder ? "/f.txt" : "")), "payload");
+        }
+        EXPECT_EQ(testfs::Exists(world.p + "/src/" + dragged), !c.moved);
         w->Close();
     }
 }

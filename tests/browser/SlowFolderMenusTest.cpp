@@ -28,6 +28,7 @@
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/CommandKeys.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Time.h"
 #include "prefs/mPreferences.h"
@@ -290,6 +291,24 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
          [](TrovexWND& w, const World&) { ft::KeyPress(w, Qt::Key_Down); },
          shown,
          "P/slow: f.txt x"},
+        {"Right from b onto slow, then Left back",
+         {""},
+         false,
+         Keys::Afterwards,
+         select("b"),
+         [](TrovexWND& w, const World&) {
+             // Typed together: Left comes while Right's target is looked at, and walks from there.
+             ft::PostKey(w, std::string(1, fw::Keys::Right));
+             ft::PostKey(w, std::string(1, fw::Keys::Left));
+         },
+         [](TrovexWND& w, const World&) {
+             const auto pane = w.CanvFileList();
+             std::string out;
+             for (int32_t i = 0; i <= pane->ListCount(); ++i)
+                 if (pane->IsSelected(i)) out += (out.empty() ? "" : " ") + pane->List(i);
+             return out;
+         },
+         "b"},
         {"slow chosen among the Go menu's recent folders",
          {"", "slow", ""},
          false,
