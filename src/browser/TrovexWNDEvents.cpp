@@ -87,8 +87,11 @@ void TrovexWND::Event_Close()
 void TrovexWND::StoreClosingSettings()
 {
     if (PreferenceKeys::StartAtLoc() == 0) {
-        fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
-        if (!FileCommands::FileIsOK(current)) current = fw::SpecialFolder::Desktop();
+        // The folder as the window last found it, read nothing: its disk may not answer, and the
+        // window closes at once.
+        fw::Ref<fw::FolderItem> current = CurrFolder && !shownGone_ && !shownPath_.empty()
+                                              ? fw::FolderItem::FromPath(shownPath_)
+                                              : fw::SpecialFolder::Desktop();
         if (current) PreferenceKeys::DefaultFolder.Set(current);
     }
     if (const fw::Ref<windowSplitter> divider = RBar()) PreferenceKeys::FolderListWidth.Set(divider->Left());

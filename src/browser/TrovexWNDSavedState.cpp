@@ -4,7 +4,10 @@
 #include "browser/TrovexWND.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "bars/ShelfLink.h"
@@ -15,9 +18,11 @@
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Xml.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 #include "prefs/TransportManager.h"
 
 namespace {
@@ -32,23 +37,24 @@ void AppendNumber(const fw::Ref<fw::XmlElement>& parent, const std::string& name
     parent->AppendChild(e);
 }
 
-// A list of references ("Tabs", "Links"): one child per item that can still be recorded,
-// named by the prefix and the item's place.
-template <class ItemAt>
-fw::Ref<fw::XmlElement> ReferenceList(const std::string& name, const std::string& prefix, int32_t count, ItemAt itemAt)
+// A list of references ("Tabs", "Links"): one child per text that is not empty, named by the
+// prefix and the item's place.
+fw::Ref<fw::XmlElement> ReferenceList(const std::string& name, const std::string& prefix,
+                                      const std::vector<std::string>& texts)
 {
     auto list = TransportManager::NewXMLElement(name);
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string text = SavedReferenceText(itemAt(i));
-        if (!text.empty()) {
-            auto child = TransportManager::NewXMLElement(prefix + std::to_string(i));
-            child->AppendChild(TransportManager::NewXMLText(text));
-            list->AppendChild(child);
-        }
-        fw::YieldToEventLoop();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty()) continue;
+        auto child = TransportManager::NewXMLElement(prefix + std::to_string(i));
+        child->AppendChild(TransportManager::NewXMLText(texts[i]));
+        list->AppendChild(child);
     }
     return list;
 }
+
+// How long the save waits for the disk before it keeps what the window knows instead: a disk
+// that does not answer holds the window's closing only that long.
+constexpr int32_t kReferencesPatienceMs = 1000;
 
 // The size code of a shelf height in pixels, as the shelf-size menu reads it.
 int32_t ShelfSizeCode(int32_t pixels)
@@ -76,17 +82,61 @@ fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
 
     auto bar = TabBar();
     if (bar && bar->ActiveTab()) AppendNumber(e, "ActiveTab", bar->Visible ? bar->ActiveTabIndex() : -1);
-    e->AppendChild(ReferenceList("Tabs", "tab", bar ? bar->TabCount() : 0,
-                                 [&bar](int32_t i) { return bar->TData[i]->GetFile(); }));
+    const ReferenceTexts references = SavedReferences();
+    e->AppendChild(ReferenceList("Tabs", "tab", references.tabs));
     AppendNumber(e, "Selected_Flavor", cFlavor);
     // The links the user put on the shelf; last, so the children before keep their places.
-    int32_t links = 0;
-    while (FileLink(links + 1)) ++links;
-    e->AppendChild(ReferenceList("Links", "link", links, [this](int32_t i) {
-        auto link = FileLink(i + 1);
-        return link ? FileCommands::ResolveAlias(link->TheFile) : nullptr;
-    }));
+    e->AppendChild(ReferenceList("Links", "link", references.links));
     return e;
+}
+
+TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
+{
+    // Copies for the worker: paths and records.
+    std::vector<std::string> tabPaths;
+    const auto bar = TabBar();
+    for (int32_t i = 0; bar && i < bar->TabCount(); ++i) {
+        const fw::Ref<fw::FolderItem> folder = bar->TData[i]->GetFile();
+        tabPaths.push_back(folder ? folder->NativePath() : std::string());
+    }
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> linkRecords;
+    for (int32_t i = 1; const auto link = FileLink(i); ++i) linkRecords.push_back(RecordCopy(link->TheFile));
+
+    // Read on a worker, as they are on the disk now: "" for an item that is gone.
+    struct Answer {
+        std::atomic<bool> in{false};
+        ReferenceTexts references;
+        fw::WorkerNotice notice;
+    };
+    const auto answer = std::make_shared<Answer>();
+    fw::StartOnWorkerThread([answer, tabPaths, linkRecords] {
+        try {
+            for (const std::string& path : tabPaths)
+                answer->references.tabs.push_back(path.empty() ? std::string()
+                                                               : SavedReferenceText(fw::FolderItem::FromPath(path)));
+            for (const auto& record : linkRecords)
+                answer->references.links.push_back(SavedReferenceText(FileCommands::ResolveAlias(record)));
+            answer->in.store(true, std::memory_order_release);
+        } catch (...) {
+            // Nothing was learnt: what the window knows is saved.
+        }
+        answer->notice.Post();
+    });
+    if (answer->notice.Wait(kReferencesPatienceMs) && answer->in.load(std::memory_order_acquire))
+        return answer->references;
+
+    // The disk did not answer: what the window knows. The shown folder's tab by the window's
+    // record of it; the shelf's items by their buttons' records, but for one a worker found gone.
+    ReferenceTexts known;
+    for (int32_t i = 0; i < static_cast<int32_t>(tabPaths.size()); ++i) {
+        const bool shown = bar->TData[i]->Selected && CurrFolder && !shownGone_ && tabPaths[i] == shownPath_;
+        known.tabs.push_back(shown ? SavedReferenceText(CurrFolder) : std::string());
+    }
+    for (int32_t i = 1; const auto link = FileLink(i); ++i) {
+        const RecordLooks::Look* look = recordLooks_.Of(link->TheFile);
+        known.links.push_back(look && !look->found ? std::string() : SavedReferenceText(link->TheFile));
+    }
+    return known;
 }
 
 void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)
