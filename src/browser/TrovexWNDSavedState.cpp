@@ -4,9 +4,10 @@
 #include "browser/TrovexWND.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,41 +103,58 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
     std::vector<fw::Ref<pluginkit::MacAliasMBS>> linkRecords;
     for (int32_t i = 1; const auto link = FileLink(i); ++i) linkRecords.push_back(RecordCopy(link->TheFile));
 
-    // Read on a worker, as they are on the disk now: "" for an item that is gone.
-    struct Answer {
-        std::atomic<bool> in{false};
-        ReferenceTexts references;
+    // Each read on a worker of its own, as it is on the disk now ("" for an item that is gone):
+    // one whose disk does not answer holds up no other.
+    struct Answers {
+        std::mutex m;
+        std::vector<std::optional<std::string>> texts;   // the tabs', then the links'
+        size_t left = 0;
         fw::WorkerNotice notice;
     };
-    const auto answer = std::make_shared<Answer>();
-    fw::StartOnWorkerThread([answer, tabPaths, linkRecords] {
-        try {
-            for (const std::string& path : tabPaths)
-                answer->references.tabs.push_back(path.empty() ? std::string()
-                                                               : SavedReferenceText(fw::FolderItem::FromPath(path)));
-            for (const auto& record : linkRecords)
-                answer->references.links.push_back(SavedReferenceText(FileCommands::ResolveAlias(record)));
-            answer->in.store(true, std::memory_order_release);
-        } catch (...) {
-            // Nothing was learnt: what the window knows is saved.
-        }
-        answer->notice.Post();
-    });
-    if (answer->notice.Wait(kReferencesPatienceMs) && answer->in.load(std::memory_order_acquire))
-        return answer->references;
+    const auto answers = std::make_shared<Answers>();
+    answers->texts.resize(tabPaths.size() + linkRecords.size());
+    answers->left = answers->texts.size();
+    for (size_t i = 0; i < answers->texts.size(); ++i) {
+        const bool tab = i < tabPaths.size();
+        fw::StartOnWorkerThread([answers, i, path = tab ? tabPaths[i] : std::string(),
+                                 record = tab ? nullptr : linkRecords[i - tabPaths.size()]] {
+            std::optional<std::string> text;
+            try {
+                if (record) text = SavedReferenceText(FileCommands::ResolveAlias(record));
+                else text = path.empty() ? std::string() : SavedReferenceText(fw::FolderItem::FromPath(path));
+            } catch (...) {
+                // Nothing was learnt: what the window knows is saved.
+            }
+            std::lock_guard<std::mutex> lock(answers->m);
+            answers->texts[i] = std::move(text);
+            if (--answers->left == 0) answers->notice.Post();
+        });
+    }
+    if (!answers->texts.empty()) answers->notice.Wait(kReferencesPatienceMs);
+    std::vector<std::optional<std::string>> texts;
+    {
+        std::lock_guard<std::mutex> lock(answers->m);
+        texts = answers->texts;
+    }
 
-    // The disk did not answer: what the window knows. The shown folder's tab by the window's
-    // record of it; the shelf's items by their buttons' records, but for one a worker found gone.
-    ReferenceTexts known;
-    for (int32_t i = 0; i < static_cast<int32_t>(tabPaths.size()); ++i) {
-        const bool shown = bar->TData[i]->Selected && CurrFolder && !shownGone_ && tabPaths[i] == shownPath_;
-        known.tabs.push_back(shown ? SavedReferenceText(CurrFolder) : std::string());
+    // What the disk did not tell is what the window knows: the shown folder's tab by the
+    // window's record of it, the shelf's items by their buttons' records but for one a worker
+    // found gone; another tab is left out.
+    ReferenceTexts references;
+    for (size_t i = 0; i < tabPaths.size(); ++i) {
+        const bool shown =
+            bar->TData[static_cast<int32_t>(i)]->Selected && CurrFolder && !shownGone_ && tabPaths[i] == shownPath_;
+        references.tabs.push_back(texts[i] ? *texts[i] : shown ? SavedReferenceText(CurrFolder) : std::string());
     }
-    for (int32_t i = 1; const auto link = FileLink(i); ++i) {
-        const RecordLooks::Look* look = recordLooks_.Of(link->TheFile);
-        known.links.push_back(look && !look->found ? std::string() : SavedReferenceText(link->TheFile));
+    for (size_t i = 0; i < linkRecords.size(); ++i) {
+        const auto& text = texts[tabPaths.size() + i];
+        const RecordLooks::Look* look = recordLooks_.Of(FileLink(static_cast<int32_t>(i) + 1)->TheFile);
+        references.links.push_back(text ? *text
+                                   : look && !look->found
+                                       ? std::string()
+                                       : SavedReferenceText(FileLink(static_cast<int32_t>(i) + 1)->TheFile));
     }
-    return known;
+    return references;
 }
 
 void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)
