@@ -517,6 +517,9 @@ private:
     bool shownGone_ = false;                       // the current folder was found gone
 
     // ---- Saved state (TrovexWNDSavedState.cpp) ----
+    // How long closing and saving wait for the disk before they keep what the window knows
+    // instead: a disk that does not answer holds the window's closing only that long.
+    static constexpr int32_t kClosingPatienceMs = 1000;
     // The saved references of the tabs' folders and of the shelf's items, "" for one left out.
     struct ReferenceTexts {
         std::vector<std::string> tabs, links;

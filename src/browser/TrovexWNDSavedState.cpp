@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +52,6 @@ fw::Ref<fw::XmlElement> ReferenceList(const std::string& name, const std::string
     }
     return list;
 }
-
-// How long the save waits for the disk before it keeps what the window knows instead: a disk
-// that does not answer holds the window's closing only that long.
-constexpr int32_t kReferencesPatienceMs = 1000;
 
 // The size code of a shelf height in pixels, as the shelf-size menu reads it.
 int32_t ShelfSizeCode(int32_t pixels)
@@ -105,37 +101,13 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
 
     // Each read on a worker of its own, as it is on the disk now ("" for an item that is gone):
     // one whose disk does not answer holds up no other.
-    struct Answers {
-        std::mutex m;
-        std::vector<std::optional<std::string>> texts;   // the tabs', then the links'
-        size_t left = 0;
-        fw::WorkerNotice notice;
-    };
-    const auto answers = std::make_shared<Answers>();
-    answers->texts.resize(tabPaths.size() + linkRecords.size());
-    answers->left = answers->texts.size();
-    for (size_t i = 0; i < answers->texts.size(); ++i) {
-        const bool tab = i < tabPaths.size();
-        fw::StartOnWorkerThread([answers, i, path = tab ? tabPaths[i] : std::string(),
-                                 record = tab ? nullptr : linkRecords[i - tabPaths.size()]] {
-            std::optional<std::string> text;
-            try {
-                if (record) text = SavedReferenceText(FileCommands::ResolveAlias(record));
-                else text = path.empty() ? std::string() : SavedReferenceText(fw::FolderItem::FromPath(path));
-            } catch (...) {
-                // Nothing was learnt: what the window knows is saved.
-            }
-            std::lock_guard<std::mutex> lock(answers->m);
-            answers->texts[i] = std::move(text);
-            if (--answers->left == 0) answers->notice.Post();
-        });
-    }
-    if (!answers->texts.empty()) answers->notice.Wait(kReferencesPatienceMs);
-    std::vector<std::optional<std::string>> texts;
-    {
-        std::lock_guard<std::mutex> lock(answers->m);
-        texts = answers->texts;
-    }
+    std::vector<std::function<std::string()>> reads;
+    for (const std::string& path : tabPaths)
+        reads.emplace_back(
+            [path] { return path.empty() ? std::string() : SavedReferenceText(fw::FolderItem::FromPath(path)); });
+    for (const auto& record : linkRecords)
+        reads.emplace_back([record] { return SavedReferenceText(FileCommands::ResolveAlias(record)); });
+    const std::vector<std::optional<std::string>> texts = ReadOnWorkersFor(std::move(reads), kClosingPatienceMs);
 
     // What the disk did not tell is what the window knows: the shown folder's tab by the
     // window's record of it, the shelf's items by their buttons' records but for one a worker

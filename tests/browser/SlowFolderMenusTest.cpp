@@ -1,9 +1,11 @@
 // The menus and the commands that take a folder the window knows read nothing of it on the
 // window's thread: with every status read of one folder held on the disk (a network mount that
 // stopped answering) while it is shown, among the recent folders or on the shelf, opening the
-// menu bar, the menu shortcuts, opening the folder from the pane, choosing it in the tree and
-// choosing it among the Go menu's recent folders keep the window painting and taking keys, and
-// once the disk answers the menus name the folders as before and the command has done its work.
+// menu bar, the menu shortcuts, opening the folder from the pane, choosing it in the tree,
+// choosing it among the Go menu's recent folders and adding it to the shelf keep the window
+// painting and taking keys, and once the disk answers the menus name the folders as before and
+// the command has done its work. Closing the window, saving its state and going into the folder
+// renamed since it was in the history wait on nothing of it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
