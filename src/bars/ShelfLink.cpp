@@ -12,10 +12,14 @@ using namespace fw;
 void NavLink::Setup()
 {
     const Ref<FolderItem> item = FileCommands::ResolveAlias(TheFile);
-    if (FileCommands::FileIsOK(item)) {
-        Caption = item->DisplayName();
-        HelpTag = FileCommands::GetSafePath(item);
-    }
+    if (FileCommands::FileIsOK(item)) Setup(item->DisplayName(), FileCommands::GetSafePath(item));
+    else Visible = true;
+}
+
+void NavLink::Setup(const std::string& name, const std::string& path)
+{
+    Caption = name;
+    HelpTag = path;
     Visible = true;
 }
 

@@ -2,20 +2,25 @@
 
 #include "fs/FileCommands.h"
 
-bool FolderHistory::Same(const Entries& entries, int32_t index, const fw::Ref<fw::FolderItem>& folder, uint64_t device,
+bool FolderHistory::Same(const Entries& entries, int32_t index, const pluginkit::MacAliasMBS& now, uint64_t device,
                          uint64_t inode) const
 {
     const auto& entry = entries[index];
-    if (index < static_cast<int32_t>(identities_.size())) {
-        const Identity& known = identities_[static_cast<size_t>(index)];
-        if (auto record = known.record.lock(); record && record.get() == entry.get()) {
-            if (known.device != device || known.inode != inode) return false;
-            // Still where it was recorded, it is what resolving the entry would find: the visit
-            // has just read the folder, and the entry's disk may not answer now.
-            if (entry->RecordedPath() == folder->NativePath()) return true;
-        }
+    if (!entry) return false;
+    uint64_t entryDevice = 0, entryInode = 0;
+    const Identity* known =
+        index < static_cast<int32_t>(identities_.size()) ? &identities_[static_cast<size_t>(index)] : nullptr;
+    if (known && known->record.lock().get() == entry.get()) {
+        entryDevice = known->device;
+        entryInode = known->inode;
+    } else if (!entry->RecordedIdentity(entryDevice, entryInode)) {
+        return false;
     }
-    return FileCommands::EqualMBS(FileCommands::ResolveAlias(entry), folder);
+    if (entryDevice != device || entryInode != inode) return false;
+    // Told from the records alone, as resolving the entry would find it: the visit has just
+    // read the folder, and the entry's disk may not answer now. Still where it was recorded, it
+    // is that folder; renamed since, it is when it was renamed in its own folder.
+    return entry->RecordedPath() == now.RecordedPath() || entry->FindsRenamedInPlace(now);
 }
 
 void FolderHistory::Forget(const Identity& known)
@@ -38,11 +43,11 @@ void FolderHistory::Visit(Entries& entries, int32_t& position, const fw::Ref<fw:
     auto record = FileCommands::CreateAliasRecord(folder);
     const uint64_t device = record ? folder->DeviceNumber() : 0;
     const uint64_t inode = record ? folder->InodeNumber() : 0;
-    Visit(entries, position, folder, std::move(record), device, inode);
+    Visit(entries, position, std::move(record), device, inode);
 }
 
-void FolderHistory::Visit(Entries& entries, int32_t& position, const fw::Ref<fw::FolderItem>& folder,
-                          fw::Ref<pluginkit::MacAliasMBS> record, uint64_t device, uint64_t inode)
+void FolderHistory::Visit(Entries& entries, int32_t& position, fw::Ref<pluginkit::MacAliasMBS> record, uint64_t device,
+                          uint64_t inode)
 {
     while (entries.Count() > position) Drop(entries, entries.Ubound());
     if (!record) return;
@@ -50,7 +55,7 @@ void FolderHistory::Visit(Entries& entries, int32_t& position, const fw::Ref<fw:
     const bool allKnown = identities_.size() == static_cast<size_t>(entries.Count());
     if (!allKnown || counts_.count({device, inode})) {
         for (int32_t i = entries.Ubound(); i >= 0; --i) {
-            if (Same(entries, i, folder, device, inode)) {
+            if (Same(entries, i, *record, device, inode)) {
                 Drop(entries, i);
                 --position;
                 break;

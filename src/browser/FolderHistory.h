@@ -15,8 +15,8 @@
 // the position): the identity (device, inode) each entry's folder had when it was recorded, so
 // a visit finds an earlier entry of the same folder without resolving every record. A folder
 // that merely has a recorded inode is not taken for the entry's folder: Linux gives a freed
-// inode to the next new item, so an entry is resolved before it is dropped, unless it was
-// recorded at the folder's path.
+// inode to the next new item, so an entry recorded elsewhere is dropped only when resolving it
+// would find the folder (renamed in place), which the two records tell without the disk.
 class FolderHistory {
 public:
     using Entries = fw::Array<fw::Ref<pluginkit::MacAliasMBS>>;
@@ -24,11 +24,12 @@ public:
     // Records a visit of `folder`: the entries after `position` go, an earlier entry of the same
     // folder is dropped, the folder is appended and `position` is its place (from 1).
     void Visit(Entries& entries, int32_t& position, const fw::Ref<fw::FolderItem>& folder);
-    // The same with the folder's record and identity already read.
-    void Visit(Entries& entries, int32_t& position, const fw::Ref<fw::FolderItem>& folder,
-               fw::Ref<pluginkit::MacAliasMBS> record, uint64_t device, uint64_t inode);
-    // Whether entries[index] leads to `folder`, whose identity is (device, inode).
-    bool Same(const Entries& entries, int32_t index, const fw::Ref<fw::FolderItem>& folder, uint64_t device,
+    // The same with the folder's record and identity already read (on a worker): reads nothing.
+    void Visit(Entries& entries, int32_t& position, fw::Ref<pluginkit::MacAliasMBS> record, uint64_t device,
+               uint64_t inode);
+    // Whether entries[index] leads to the folder that `now` has just recorded, whose identity is
+    // (device, inode). Reads nothing.
+    bool Same(const Entries& entries, int32_t index, const pluginkit::MacAliasMBS& now, uint64_t device,
               uint64_t inode) const;
     // Forgets every identity (the window's entries were emptied).
     void Clear();

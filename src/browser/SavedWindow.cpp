@@ -109,8 +109,12 @@ int32_t LeadingNumber(const std::string& text)
 std::string SavedReferenceText(const fw::Ref<fw::FolderItem>& item)
 {
     if (!FileCommands::FileIsOK(item)) return {};
-    auto record = FileCommands::CreateAliasRecord(item);
-    return record ? fw::EncodeBase64(record->GetRecord(), 76) : std::string();
+    return SavedReferenceText(FileCommands::CreateAliasRecord(item));
+}
+
+std::string SavedReferenceText(const fw::Ref<pluginkit::MacAliasMBS>& record)
+{
+    return record && !record->IsEmpty() ? fw::EncodeBase64(record->GetRecord(), 76) : std::string();
 }
 
 SavedWindow SavedWindow::Read(const fw::Ref<fw::XmlNode>& node)

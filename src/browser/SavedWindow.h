@@ -13,6 +13,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Ref.h"
 #include "platform/fw/values/Xml.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 
 struct SavedTab {
     fw::Ref<fw::FolderItem> folder;
@@ -51,3 +52,5 @@ int32_t LeadingNumber(const std::string& text);
 // An item's reference as the saved element keeps it (the alias record in Base64); empty when
 // the item cannot be recorded.
 std::string SavedReferenceText(const fw::Ref<fw::FolderItem>& item);
+// The same for a record made already: reads nothing.
+std::string SavedReferenceText(const fw::Ref<pluginkit::MacAliasMBS>& record);

@@ -516,6 +516,18 @@ private:
     std::string shownPath_;                        // the current folder's path as last found
     bool shownGone_ = false;                       // the current folder was found gone
 
+    // ---- Saved state (TrovexWNDSavedState.cpp) ----
+    // How long closing and saving wait for the disk before they keep what the window knows
+    // instead: a disk that does not answer holds the window's closing only that long.
+    static constexpr int32_t kClosingPatienceMs = 1000;
+    // The saved references of the tabs' folders and of the shelf's items, "" for one left out.
+    struct ReferenceTexts {
+        std::vector<std::string> tabs, links;
+    };
+    // As the disk has them now, read on a worker; when the disk does not answer soon, what the
+    // window knows of them.
+    ReferenceTexts SavedReferences() const;
+
     // ---- Tabs and the path row (TrovexWNDTabs.cpp) ----
     void ShowHideTabBar(bool show);
     void GoToPreviousTab();
@@ -566,13 +578,34 @@ private:
     // Lays the tree, the pane, their bars and the divider out below the path row and the shelf,
     // down to the window's bottom.
     void PlacePanes();
-    // Whether a shelf button's item no longer resolves.
-    static bool ShelfItemVanished(const NavLink& link);
+    // What adding an item to the shelf needs to know of it, read in one go (on a worker: the
+    // disk may not answer), a plain value afterwards.
+    struct ShelfCandidate {
+        fw::Ref<fw::FolderItem> item;
+        bool there = false;
+        bool visible = true;
+        uint64_t device = 0, inode = 0;
+        fw::Ref<pluginkit::MacAliasMBS> record;
+        std::string name, path;   // shown by the button and the Favorites menu
+    };
+    // Reads the candidate on the calling thread; reads no program state.
+    static ShelfCandidate ReadShelfCandidate(const fw::Ref<fw::FolderItem>& item);
+    // Where one button's item is now: found, and by which identity.
+    struct ShelfFind {
+        const NavLink* link = nullptr;
+        bool found = false;
+        uint64_t device = 0, inode = 0;
+    };
+    // Where this window's buttons lead now, copies of their records resolved on a worker (keys
+    // typed meanwhile wait), or with `onWorker` False on the calling thread.
+    std::vector<ShelfFind> FindShelfItems(bool onWorker) const;
+    // The item read already goes on the shelf of this window (or, `allWindows`, of every one).
+    void AddLink(ShelfCandidate candidate, bool allWindows, int32_t index);
+    // ShelveItem with the item and the buttons' items read already: reads nothing.
+    fw::Ref<NavLink> ShelveItem(const ShelfCandidate& candidate, int32_t index, const std::vector<ShelfFind>& finds);
     // This window's button linking the item that `record` names (by the identity it was
     // recorded with, so a gone item is found too); -1 when none does.
     int32_t ShelfIndexOf(const fw::Ref<pluginkit::MacAliasMBS>& record) const;
-    // Whether a button of this window already links the item.
-    bool ShelfHolds(const fw::Ref<fw::FolderItem>& item) const;
     // Removes the link of the button at `index`: the later links move one button left, and
     // the last button is closed.
     void RemoveShelfLink(int32_t index);

@@ -14,6 +14,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/carbon/WindowServices.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/DragItem.h"
@@ -87,8 +88,18 @@ void TrovexWND::Event_Close()
 void TrovexWND::StoreClosingSettings()
 {
     if (PreferenceKeys::StartAtLoc() == 0) {
-        fw::Ref<fw::FolderItem> current = FileCommands::ResolveAlias(CurrFolder);
-        if (!FileCommands::FileIsOK(current)) current = fw::SpecialFolder::Desktop();
+        // Looked for on a worker, a copy; when its disk does not answer soon, the folder as the
+        // window last found it: the window closes all the same.
+        const auto found = ReadOnWorkersFor<fw::Ref<fw::FolderItem>>(
+            {[record = RecordCopy(CurrFolder)] {
+                const fw::Ref<fw::FolderItem> folder = FileCommands::ResolveAlias(record);
+                return FileCommands::FileIsOK(folder) ? folder : nullptr;
+            }},
+            kClosingPatienceMs);
+        fw::Ref<fw::FolderItem> current;
+        if (found[0]) current = *found[0];
+        else if (CurrFolder && !shownGone_ && !shownPath_.empty()) current = fw::FolderItem::FromPath(shownPath_);
+        if (!current) current = fw::SpecialFolder::Desktop();
         if (current) PreferenceKeys::DefaultFolder.Set(current);
     }
     if (const fw::Ref<windowSplitter> divider = RBar()) PreferenceKeys::FolderListWidth.Set(divider->Left());

@@ -183,8 +183,16 @@ bool TrovexWND::_FileAddToShelf_Action()
     const auto selection = SelectedFiles;
     WalkYield yield;
     for (int64_t i = 0; i <= selection.Ubound(); ++i) {
-        const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(selection[i]);
-        if (FileCommands::FileIsOK(item)) AddLink(item, true, -1);
+        // A copy of the record is resolved on a worker, as AddLink looks at the item: a disk that
+        // does not answer holds up the command, not the window; keys typed meanwhile wait.
+        const fw::Ref<fw::FolderItem> item = ReadOnWorker<fw::Ref<fw::FolderItem>>(
+            [record = RecordCopy(selection[i])] {
+                const fw::Ref<fw::FolderItem> found = FileCommands::ResolveAlias(record);
+                return FileCommands::FileIsOK(found) ? found : nullptr;
+            },
+            fw::WorkerWait::HoldInput);
+        if (Destroying()) return false;
+        if (item) AddLink(item, true, -1);
         yield.Step();
     }
     return false;

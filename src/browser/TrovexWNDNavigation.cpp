@@ -103,7 +103,7 @@ void TrovexWND::AddFileToHistory(const FolderLook& look)
     if (look.volume) return;
     // The entry is a record of its own: resolving the current folder's updates only that one.
     auto entry = RecordCopy(look.record);
-    history_.Visit(HistoryList, HistoryListPos, look.folder, entry, look.device, look.inode);
+    history_.Visit(HistoryList, HistoryListPos, entry, look.device, look.inode);
     // The Go menu names the entry by what the look found.
     if (entry) recordLooks_.Note(entry, {true, FileCommands::GetSafePath(look.folder), look.name});
     SyncHistoryItems();

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bars/ShelfLink.h"
@@ -15,9 +19,11 @@
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Xml.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 #include "prefs/TransportManager.h"
 
 namespace {
@@ -32,20 +38,17 @@ void AppendNumber(const fw::Ref<fw::XmlElement>& parent, const std::string& name
     parent->AppendChild(e);
 }
 
-// A list of references ("Tabs", "Links"): one child per item that can still be recorded,
-// named by the prefix and the item's place.
-template <class ItemAt>
-fw::Ref<fw::XmlElement> ReferenceList(const std::string& name, const std::string& prefix, int32_t count, ItemAt itemAt)
+// A list of references ("Tabs", "Links"): one child per text that is not empty, named by the
+// prefix and the item's place.
+fw::Ref<fw::XmlElement> ReferenceList(const std::string& name, const std::string& prefix,
+                                      const std::vector<std::string>& texts)
 {
     auto list = TransportManager::NewXMLElement(name);
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string text = SavedReferenceText(itemAt(i));
-        if (!text.empty()) {
-            auto child = TransportManager::NewXMLElement(prefix + std::to_string(i));
-            child->AppendChild(TransportManager::NewXMLText(text));
-            list->AppendChild(child);
-        }
-        fw::YieldToEventLoop();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty()) continue;
+        auto child = TransportManager::NewXMLElement(prefix + std::to_string(i));
+        child->AppendChild(TransportManager::NewXMLText(texts[i]));
+        list->AppendChild(child);
     }
     return list;
 }
@@ -76,17 +79,54 @@ fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
 
     auto bar = TabBar();
     if (bar && bar->ActiveTab()) AppendNumber(e, "ActiveTab", bar->Visible ? bar->ActiveTabIndex() : -1);
-    e->AppendChild(ReferenceList("Tabs", "tab", bar ? bar->TabCount() : 0,
-                                 [&bar](int32_t i) { return bar->TData[i]->GetFile(); }));
+    const ReferenceTexts references = SavedReferences();
+    e->AppendChild(ReferenceList("Tabs", "tab", references.tabs));
     AppendNumber(e, "Selected_Flavor", cFlavor);
     // The links the user put on the shelf; last, so the children before keep their places.
-    int32_t links = 0;
-    while (FileLink(links + 1)) ++links;
-    e->AppendChild(ReferenceList("Links", "link", links, [this](int32_t i) {
-        auto link = FileLink(i + 1);
-        return link ? FileCommands::ResolveAlias(link->TheFile) : nullptr;
-    }));
+    e->AppendChild(ReferenceList("Links", "link", references.links));
     return e;
+}
+
+TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
+{
+    // Copies for the worker: paths and records.
+    std::vector<std::string> tabPaths;
+    const auto bar = TabBar();
+    for (int32_t i = 0; bar && i < bar->TabCount(); ++i) {
+        const fw::Ref<fw::FolderItem> folder = bar->TData[i]->GetFile();
+        tabPaths.push_back(folder ? folder->NativePath() : std::string());
+    }
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> linkRecords;
+    for (int32_t i = 1; const auto link = FileLink(i); ++i) linkRecords.push_back(RecordCopy(link->TheFile));
+
+    // Each read on a worker of its own, as it is on the disk now ("" for an item that is gone):
+    // one whose disk does not answer holds up no other.
+    std::vector<std::function<std::string()>> reads;
+    for (const std::string& path : tabPaths)
+        reads.emplace_back(
+            [path] { return path.empty() ? std::string() : SavedReferenceText(fw::FolderItem::FromPath(path)); });
+    for (const auto& record : linkRecords)
+        reads.emplace_back([record] { return SavedReferenceText(FileCommands::ResolveAlias(record)); });
+    const std::vector<std::optional<std::string>> texts = ReadOnWorkersFor(std::move(reads), kClosingPatienceMs);
+
+    // What the disk did not tell is what the window knows: the shown folder's tab by the
+    // window's record of it, the shelf's items by their buttons' records but for one a worker
+    // found gone; another tab is left out.
+    ReferenceTexts references;
+    for (size_t i = 0; i < tabPaths.size(); ++i) {
+        const bool shown =
+            bar->TData[static_cast<int32_t>(i)]->Selected && CurrFolder && !shownGone_ && tabPaths[i] == shownPath_;
+        references.tabs.push_back(texts[i] ? *texts[i] : shown ? SavedReferenceText(CurrFolder) : std::string());
+    }
+    for (size_t i = 0; i < linkRecords.size(); ++i) {
+        const auto& text = texts[tabPaths.size() + i];
+        const RecordLooks::Look* look = recordLooks_.Of(FileLink(static_cast<int32_t>(i) + 1)->TheFile);
+        references.links.push_back(text ? *text
+                                   : look && !look->found
+                                       ? std::string()
+                                       : SavedReferenceText(FileLink(static_cast<int32_t>(i) + 1)->TheFile));
+    }
+    return references;
 }
 
 void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)

@@ -14,6 +14,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/controls/PagePanel.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/gui/Application.h"
@@ -42,9 +43,9 @@ bool SameRecordedItem(const pluginkit::MacAliasMBS& a, const pluginkit::MacAlias
 }
 
 // A shelf message naming the item in single quotes.
-std::string NamingItem(const std::string& text, const fw::Ref<fw::FolderItem>& item)
+std::string NamingItem(const std::string& text, const std::string& name)
 {
-    return fw::Replace(text, "^0", "'" + item->DisplayName() + "'");
+    return fw::Replace(text, "^0", "'" + name + "'");
 }
 
 }   // namespace
@@ -101,15 +102,53 @@ void TrovexWND::PlacePanes()
     }
 }
 
-bool TrovexWND::ShelfItemVanished(const NavLink& link)
+TrovexWND::ShelfCandidate TrovexWND::ReadShelfCandidate(const fw::Ref<fw::FolderItem>& item)
 {
-    return !link.TheFile || !FileCommands::FileIsOK(FileCommands::ResolveAlias(link.TheFile));
+    ShelfCandidate c;
+    c.item = item;
+    c.there = FileCommands::FileIsOK(item);
+    if (!c.there) return c;
+    c.visible = item->Visible();
+    c.device = item->DeviceNumber();
+    c.inode = item->InodeNumber();
+    c.record = FileCommands::CreateAliasRecord(item);
+    c.name = item->DisplayName();
+    c.path = FileCommands::GetSafePath(item);
+    return c;
+}
+
+std::vector<TrovexWND::ShelfFind> TrovexWND::FindShelfItems(bool onWorker) const
+{
+    std::vector<ShelfFind> finds;
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> records;
+    for (int32_t i = 1; auto link = FileLink(i); ++i) {
+        finds.push_back({link.get()});
+        records.push_back(RecordCopy(link->TheFile));
+    }
+    const auto find = [&finds, &records] {
+        for (size_t i = 0; i < finds.size(); ++i) {
+            const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(records[i]);
+            if (!FileCommands::FileIsOK(item)) continue;
+            finds[i].found = true;
+            finds[i].device = item->DeviceNumber();
+            finds[i].inode = item->InodeNumber();
+        }
+    };
+    if (onWorker) fw::RunOnWorkerThread(find, fw::WorkerWait::HoldInput);
+    else find();
+    return finds;
 }
 
 fw::Ref<NavLink> TrovexWND::ShelveItem(const fw::Ref<fw::FolderItem>& item, int32_t index)
 {
+    return ShelveItem(ReadShelfCandidate(item), index, FindShelfItems(false));
+}
+
+fw::Ref<NavLink> TrovexWND::ShelveItem(const ShelfCandidate& candidate, int32_t index,
+                                       const std::vector<ShelfFind>& finds)
+{
     auto field = PathField();
-    if (!field || !FileCommands::FileIsOK(item)) return nullptr;
+    if (!field || !candidate.there) return nullptr;
     // Element 0 is the template and never holds an item.
     if (index < 1) index = -1;
     int32_t last = 0;
@@ -118,7 +157,12 @@ fw::Ref<NavLink> TrovexWND::ShelveItem(const fw::Ref<fw::FolderItem>& item, int3
     // A hidden last button normally lost its item; on a hidden shelf every button is hidden,
     // so there only a button whose item is gone may take the new one.
     fw::Ref<NavLink> link = last > 0 ? FileLink(last) : nullptr;
-    if (!link || link->Visible() || (LinksSize == 0 && !ShelfItemVanished(*link))) link = nullptr;
+    const auto vanished = [&finds](const NavLink& button) {
+        for (const ShelfFind& find : finds)
+            if (find.link == &button) return !find.found;
+        return !button.TheFile;
+    };
+    if (!link || link->Visible() || (LinksSize == 0 && !vanished(*link))) link = nullptr;
     if (!link && index != -1) link = FileLink(index);
     if (!link) {
         link = NewFileLink(last + 1);
@@ -129,8 +173,10 @@ fw::Ref<NavLink> TrovexWND::ShelveItem(const fw::Ref<fw::FolderItem>& item, int3
     link->Width = LinksSize * 3 + 60;
     link->Height = std::max<int32_t>(0, LinksSize - 4);
     link->Enabled = true;
-    link->TheFile = FileCommands::CreateAliasRecord(item);
-    link->Setup();
+    // A record of the button's own; it and the Favorites menu name the item by what was read.
+    link->TheFile = RecordCopy(candidate.record);
+    link->Setup(candidate.name, candidate.path);
+    recordLooks_.Note(link->TheFile, {true, candidate.path, candidate.name});
     // Setup shows the button; on a hidden shelf it waits for the shelf to be shown.
     link->Visible = LinksSize > 0;
 
@@ -150,30 +196,41 @@ int32_t TrovexWND::ShelfIndexOf(const fw::Ref<pluginkit::MacAliasMBS>& record) c
     return -1;
 }
 
-bool TrovexWND::ShelfHolds(const fw::Ref<fw::FolderItem>& item) const
-{
-    for (int32_t i = 0; auto link = FileLink(i); ++i)
-        if (link->TheFile && FileCommands::EqualMBS(FileCommands::ResolveAlias(link->TheFile), item)) return true;
-    return false;
-}
-
 void TrovexWND::AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t index)
 {
     fw::AutoWaitCursorOff busy;
-    if (!FileCommands::FileIsOK(item)) return;
+    // Looked at on a worker, a copy: a disk that does not answer holds up the command, not the
+    // window, and keys typed meanwhile are applied afterwards, in order.
+    const ShelfCandidate candidate = ReadOnWorker<ShelfCandidate>(
+        [copy = item ? fw::FolderItem::FromPath(item->NativePath()) : nullptr] { return ReadShelfCandidate(copy); },
+        fw::WorkerWait::HoldInput);
+    if (Destroying()) return;
+    AddLink(candidate, allWindows, index);
+}
+
+void TrovexWND::AddLink(ShelfCandidate candidate, bool allWindows, int32_t index)
+{
+    fw::AutoWaitCursorOff busy;
+    if (!candidate.there) return;
     // Asked once, by the window the user acted in; the others only follow.
-    if (allWindows && !item->Visible()) {
-        const int32_t answer = StdAlert::StdAlert(1, NamingItem(Localization::kCantAddToShelfInvisible(), item), "",
-                                                  kCommonStrings::kOK(), kCommonStrings::kCancel(), "", false);
+    if (allWindows && !candidate.visible) {
+        const int32_t answer =
+            StdAlert::StdAlert(1, NamingItem(Localization::kCantAddToShelfInvisible(), candidate.name), "",
+                               kCommonStrings::kOK(), kCommonStrings::kCancel(), "", false);
         if (answer != StdAlert::kDefaultButton) return;
-        item->Visible(true);
+        fw::RunOnWorkerThread([item = candidate.item] { item->Visible(true); }, fw::WorkerWait::HoldInput);
+        candidate.visible = true;
     }
-    if (ShelfHolds(item)) {
-        StdAlert::STDMsg(NamingItem(Localization::kCantAddToShelf(), item));
-        return;
+    const std::vector<ShelfFind> finds = FindShelfItems(true);
+    if (Destroying()) return;
+    for (const ShelfFind& find : finds) {
+        if (find.found && find.device == candidate.device && find.inode == candidate.inode) {
+            StdAlert::STDMsg(NamingItem(Localization::kCantAddToShelf(), candidate.name));
+            return;
+        }
     }
     if (!allWindows) {
-        ShelveItem(item, index);
+        ShelveItem(candidate, index, finds);
         return;
     }
     // The other windows find the link to replace by its item, not by its place: their shelves
@@ -183,7 +240,7 @@ void TrovexWND::AddLink(fw::Ref<fw::FolderItem> item, bool allWindows, int32_t i
     for (const auto& w : BrowserWindows()) {
         if (!w->IsOpen()) continue;
         const int32_t at = w.get() == this ? (replaced ? index : -1) : w->ShelfIndexOf(record);
-        w->AddLink(item, false, at);
+        w->AddLink(candidate, false, at);
     }
 }
 

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -45,6 +48,40 @@ T ReadOnWorker(std::function<T()> read, fw::WorkerWait wait = fw::WorkerWait::Ta
     auto answer = std::make_shared<T>();
     fw::RunOnWorkerThread([answer, read = std::move(read)] { *answer = read(); }, wait);
     return *answer;
+}
+
+// Runs each of `reads` on a worker of its own and answers what they gave, waiting at most
+// `patienceMs` for all of them while the window's events but not user input go on: a read that
+// has not answered by then (its disk does not answer) gives nothing and goes on alone. Each read
+// must keep alive what it uses and touch no program state.
+template <class T>
+std::vector<std::optional<T>> ReadOnWorkersFor(std::vector<std::function<T()>> reads, int32_t patienceMs)
+{
+    struct Answers {
+        std::mutex m;
+        std::vector<std::optional<T>> given;
+        size_t left = 0;
+        fw::WorkerNotice notice;
+    };
+    const auto answers = std::make_shared<Answers>();
+    answers->given.resize(reads.size());
+    answers->left = reads.size();
+    for (size_t i = 0; i < reads.size(); ++i) {
+        fw::StartOnWorkerThread([answers, i, read = std::move(reads[i])] {
+            std::optional<T> answer;
+            try {
+                answer = read();
+            } catch (...) {
+                // Nothing was learnt.
+            }
+            std::lock_guard<std::mutex> lock(answers->m);
+            answers->given[i] = std::move(answer);
+            if (--answers->left == 0) answers->notice.Post();
+        });
+    }
+    if (!answers->given.empty()) answers->notice.Wait(patienceMs);
+    std::lock_guard<std::mutex> lock(answers->m);
+    return answers->given;
 }
 
 // A copy of the record that a worker may resolve (and so update) while the window keeps using

@@ -1,12 +1,20 @@
 // The menus and the commands that take a folder the window knows read nothing of it on the
 // window's thread: with every status read of one folder held on the disk (a network mount that
 // stopped answering) while it is shown, among the recent folders or on the shelf, opening the
-// menu bar, the menu shortcuts, opening the folder from the pane, choosing it in the tree and
-// choosing it among the Go menu's recent folders keep the window painting and taking keys, and
-// once the disk answers the menus name the folders as before and the command has done its work.
+// menu bar, the menu shortcuts, opening the folder from the pane, choosing it in the tree,
+// choosing it among the Go menu's recent folders and adding it to the shelf keep the window
+// painting and taking keys, and once the disk answers the menus name the folders as before and
+// the command has done its work. Closing the window, saving its state and going into the folder
+// renamed since it was in the history wait on nothing of it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QWindow>
 #include <QTimer>
 
 #include <functional>
@@ -31,6 +39,10 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/runtime/Time.h"
+#include "platform/fw/values/Base64.h"
+#include "platform/fw/values/Xml.h"
+#include "platform/pluginkit/MacAliasMBS.h"
+#include "prefs/PreferenceKeys.h"
 #include "prefs/mPreferences.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
@@ -69,6 +81,7 @@ protected:
     }
 
     testsupport::RecordingOpeners<BrowserHostImpl> host;   // Get Info's window recorded
+    fw::Ref<fw::XmlElement> saved_;                        // a window's saved state
 
 private:
     int32_t dblTime_ = 0;
@@ -110,6 +123,34 @@ std::string MenuState(const World& world)
     return out;
 }
 
+// The shelf's buttons, each by its caption and its help (the item's path): "slow@P/slow".
+std::string ShelfNow(const TrovexWND& w, const World& world)
+{
+    std::string out;
+    for (int32_t i = 1; const auto link = w.FileLink(i); ++i)
+        out += (out.empty() ? "" : " ") + link->Caption + "@" + world.Name(link->HelpTag());
+    return out;
+}
+
+// The paths that a saved window's references were recorded at, by list: "tabs P/slow links
+// P/slow" (read nothing).
+std::string SavedPaths(const fw::Ref<fw::XmlElement>& saved, const World& world)
+{
+    std::string out;
+    for (int32_t i = 0; saved && i < saved->ChildCount(); ++i) {
+        const auto list = saved->Child(i);
+        if (list->Name() != "Tabs" && list->Name() != "Links") continue;
+        out += (out.empty() ? "" : " ") + (list->Name() == "Tabs" ? std::string("tabs") : std::string("links"));
+        for (int32_t k = 0; k < list->ChildCount(); ++k) {
+            pluginkit::MacAliasMBS record;
+            const auto text = list->Child(k)->FirstChild();
+            out += " " + (text && record.SetRecord(fw::DecodeBase64(text->Value())) ? world.Name(record.RecordedPath())
+                                                                                    : std::string("?"));
+        }
+    }
+    return out;
+}
+
 // Two presses on the icon of the pane's item.
 void DoubleClickPaneItem(TrovexWND& w, const std::string& name)
 {
@@ -128,6 +169,7 @@ enum class Keys {
     Afterwards,   // once the command's own read of slow is done, which holds input back (the
                   // selection's snapshot): kept, then taken in order
     Done,         // the command waits on nothing of slow, so it is done first; then at once
+    Never,        // nothing waits on slow: the command is done while it stays held
 };
 
 struct Case {
@@ -320,6 +362,64 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
          },
          shown,
          "P/slow: f.txt x"},
+        {"Add To Shelf from the File menu, slow shown",
+         {"", "slow"},
+         false,
+         Keys::Afterwards,
+         [](TrovexWND& w, const World&) { w.List1()->SetFocus(); },
+         [](TrovexWND&, const World&) { ft::ChooseMenu("FileAddToShelf"); },
+         ShelfNow,
+         "slow@P/slow"},
+        {"Add To Shelf on b and slow selected in the pane",
+         {""},
+         false,
+         Keys::Afterwards,
+         [](TrovexWND& w, const World&) {
+             w.CanvFileList()->SetFocus();
+             ASSERT_TRUE(SelectPaneRow(w, "b"));
+             const auto pane = w.CanvFileList();
+             pane->Selected(PaneIndexOf(*pane, "slow"), true);
+         },
+         [](TrovexWND&, const World&) { ft::ChooseMenu("FileAddToShelf"); },
+         ShelfNow,
+         "slow@P/slow b@P/b"},
+        {"the close box, slow shown, in the tabs and on the shelf",
+         {"", "slow"},
+         true,
+         Keys::Never,
+         [](TrovexWND&, const World&) { PreferenceKeys::StartAtLoc.Set(0); },
+         [](TrovexWND& w, const World&) { QCoreApplication::postEvent(w.host()->windowHandle(), new QCloseEvent); },
+         [](TrovexWND& w, const World& world) {
+             const auto folder = PreferenceKeys::DefaultFolder();
+             return std::string(w.IsOpen() ? "open" : "closed") + " at " +
+                    (folder ? world.Name(folder->NativePath()) : std::string("-"));
+         },
+         "closed at P/slow"},
+        {"the saved state, slow shown, in the tabs and on the shelf",
+         {"", "slow"},
+         true,
+         Keys::Never,
+         [](TrovexWND& w, const World& world) {
+             w.CreateNewTab(Item(world.p + "/b"), false);
+             w.CreateNewTab(Item(world.slow), true);
+         },
+         [this](TrovexWND& w, const World&) { saved_ = w.AsXMLElement(); },
+         [this](TrovexWND&, const World& world) { return SavedPaths(saved_, world); },
+         "tabs P/b P/slow links P/slow"},
+        {"a double-click on slow's folder renamed since it was in the history",
+         {"slow", ""},
+         false,
+         Keys::Never,
+         [](TrovexWND& w, const World& world) {
+             ASSERT_EQ(::rename(world.slow.c_str(), (world.p + "/renamed").c_str()), 0);
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*w.CanvFileList(), "renamed") >= 0; }));
+             w.CanvFileList()->SetFocus();
+         },
+         [](TrovexWND& w, const World&) { DoubleClickPaneItem(w, "renamed"); },
+         [](TrovexWND& w, const World& world) {
+             return ShownNow(w, world) + ", " + std::to_string(TrovexWNDTestAccess::Entries(w)) + " entries";
+         },
+         "P/renamed: f.txt x, 3 entries"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -335,6 +435,7 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
         testfs::WriteFile(world.root + "/src.txt", "src");
         host.calls.clear();
         MGlobals::ToPaste.Clear();
+        PreferenceKeys::StartAtLoc.Set(1);
 
         auto w = NewWindow();
         w->Show();
@@ -385,11 +486,19 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
                     watch.LetGo();
                 }
             });
-            poll.start(1);
-            c.act(*w, world);
-            acted = true;
-            EXPECT_TRUE(testsupport::WaitUntil([&] { return seen; })) << "slow was not looked at on a worker";
-            testsupport::WaitUntil([&] { return letGo; }, 15000);
+            if (c.keys == Keys::Never) {
+                // Done without slow: what it shows, or takes a key meanwhile, is the command's own.
+                c.act(*w, world);
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return (result = c.result(*w, world)) == c.want; }))
+                    << "not done while slow was held";
+                painted = keyTaken = true;
+            } else {
+                poll.start(1);
+                c.act(*w, world);
+                acted = true;
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return seen; })) << "slow was not looked at on a worker";
+            }
+            testsupport::WaitUntil([&] { return letGo || c.keys == Keys::Never; }, 15000);
             watch.LetGo();
             if (c.keys == Keys::Afterwards) {
                 EXPECT_TRUE(testsupport::WaitUntil([&] { return tree->KeyPressed; })) << "the key was lost";

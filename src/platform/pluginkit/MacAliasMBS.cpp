@@ -67,4 +67,11 @@ bool MacAliasMBS::RecordedIdentity(uint64_t& device, uint64_t& inode) const
     return true;
 }
 
+bool MacAliasMBS::FindsRenamedInPlace(const MacAliasMBS& now) const
+{
+    fw::fsys::ItemRecord before, after;
+    return fw::fsys::ParseItemRecord(record_, kMagic, before) &&
+           fw::fsys::ParseItemRecord(now.record_, kMagic, after) && fw::fsys::FindsRenamedInPlace(before, after);
+}
+
 }   // namespace pluginkit

@@ -38,6 +38,9 @@ public:
     // The (st_dev, st_ino) the target had when recorded; False for an empty or broken record.
     // Tells two records of one item apart from records of others even once the item is gone.
     bool RecordedIdentity(uint64_t& device, uint64_t& inode) const;
+    // Whether resolving this record would find the item that `now`, a record made since at
+    // another path, names: the item renamed in the folder it was recorded in. Reads nothing.
+    bool FindsRenamedInPlace(const MacAliasMBS& now) const;
 
 private:
     std::string record_;

@@ -134,9 +134,13 @@ ItemIdentity IdentityOf(const Stat& st)
 
 bool IsSameItem(const ItemIdentity& id, const Stat& st, bool foundElsewhere)
 {
-    if (!st.ok || st.dev != id.dev || st.ino != id.ino) return false;
+    return st.ok && IsSameItem(id, IdentityOf(st), foundElsewhere);
+}
+
+bool IsSameItem(const ItemIdentity& id, const ItemIdentity& now, bool foundElsewhere)
+{
+    if (now.dev != id.dev || now.ino != id.ino) return false;
     if (id.kind == ItemKind::Unknown) return true;
-    const ItemIdentity now = IdentityOf(st);
     if (now.kind != id.kind) return false;
     if (id.birth != 0 || now.birth != 0) return id.birth == now.birth;
     return !foundElsewhere || (id.modified != 0 && id.modified == now.modified);
@@ -255,6 +259,15 @@ bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed)
         }
     }
     return false;
+}
+
+bool FindsRenamedInPlace(const ItemRecord& r, const ItemRecord& now)
+{
+    // Resolving `r` looks in its recorded folder, at the path it had, for the inode: `now`
+    // was made there if its folder is that folder at that path.
+    return r.path != "/" && now.path != r.path && ParentPath(now.path) == ParentPath(r.path) &&
+           now.parentDev == r.parentDev && now.parentIno == r.parentIno &&
+           IsSameItem(r.Identity(), now.Identity(), true);
 }
 
 }   // namespace fw::fsys

@@ -42,6 +42,8 @@ ItemIdentity IdentityOf(const Stat& st);
 // when there is no birth time (at the recorded place that would lose a file being written).
 // Records without a kind (made by earlier versions) compare device and inode alone.
 bool IsSameItem(const ItemIdentity& id, const Stat& st, bool foundElsewhere);
+// The same for the identity `now` of an item read already.
+bool IsSameItem(const ItemIdentity& id, const ItemIdentity& now, bool foundElsewhere);
 
 // What save information and alias records hold: the path and the identities of the item
 // and of its folder, so a rename in place can be found again.
@@ -60,5 +62,8 @@ bool ParseItemRecordPrefix(const std::string& bytes, const char magic[4], ItemRe
 // The path by the recorded path when the same item is there, else by the inode inside the
 // recorded folder (renamed in place); False when neither finds it (see IsSameItem).
 bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed);
+// Whether resolving `r` would find, renamed in its recorded folder, the item of the record `now`
+// made of it since at another path: told from the two records alone, reading nothing.
+bool FindsRenamedInPlace(const ItemRecord& r, const ItemRecord& now);
 
 }   // namespace fw::fsys
