@@ -17,6 +17,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/HeapPages.h"
 #include "platform/fw/values/Xml.h"
 #include "prefs/TransportManager.h"
 
@@ -91,6 +92,8 @@ fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
 
 void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)
 {
+    // A start makes many windows in a row: the heap they grew is put on huge pages as it grows.
+    fw::HeapPages::FollowGrowth();
     try {
         const SavedWindow saved = SavedWindow::Read(node);
         RestoreBounds(saved);

@@ -1,0 +1,62 @@
+#include "platform/fw/runtime/HeapPages.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace fw::HeapPages {
+
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+// The heap grows by this much beyond each request, so that most of what it grows into is
+// advised (FollowGrowth) before anything is written there.
+constexpr int kGrowthStep = 32 << 20;
+// Memory freed at the heap's top stays until this much is free there.
+constexpr int kKeptAtTop = 64 << 20;
+
+std::mutex g_mutex;
+uintptr_t g_from = 0, g_to = 0;   // advised: whole huge pages of the heap
+
+void AdviseLocked()
+{
+    const uintptr_t end = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(kHugePage - 1);
+    if (end <= g_to) return;
+    // Pages already written keep their size; the rest of each range is backed by huge pages.
+    (void)::madvise(reinterpret_cast<void*>(g_to), end - g_to, MADV_HUGEPAGE);
+    g_to = end;
+}
+
+}   // namespace
+
+void UseHugePages()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_from != 0) return;
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestFromHeap));
+    ::mallopt(M_TOP_PAD, kGrowthStep);
+    ::mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
+    g_from = g_to = (reinterpret_cast<uintptr_t>(::sbrk(0)) + kHugePage - 1) & ~(kHugePage - 1);
+    // The heap takes its first step now, before anything is written in it.
+    void* volatile first = std::malloc(kHugePage);
+    std::free(first);
+    AdviseLocked();
+}
+
+void FollowGrowth()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_from != 0) AdviseLocked();
+}
+
+Advised AdvisedForTesting()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return {reinterpret_cast<const void*>(g_from), reinterpret_cast<const void*>(g_to)};
+}
+
+}   // namespace fw::HeapPages

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fw/runtime/HeapPages.h"
+
+namespace {
+
+struct Block {
+    void operator()(void* p) const { std::free(p); }
+};
+using Held = std::unique_ptr<char, Block>;
+
+// The mapping that holds `p` as /proc/self/smaps tells it: its first line and its flags.
+struct Mapping {
+    std::string line, flags;
+};
+Mapping MappingHolding(const void* p)
+{
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    Mapping found;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        // A mapping's first line: "from-to perms offset dev inode path"; its fields follow.
+        const size_t dash = line.find('-'), space = line.find(' ');
+        unsigned long from = 0, to = 0;
+        if (dash != std::string::npos && dash < space && std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2) {
+            inside = at >= from && at < to;
+            if (inside) found.line = line;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) found.flags = line;
+    }
+    return found;
+}
+
+bool InHeap(const Mapping& m) { return m.line.find("[heap]") != std::string::npos; }
+
+}   // namespace
+
+// Blocks up to a few megabytes (a window's pictures) come from the heap, and the heap they
+// lie in is marked for huge pages, including what it grows into later.
+TEST(HeapPagesTest, PicturesComeFromTheHeapOnHugePagesAsItGrows)
+{
+    fw::HeapPages::UseHugePages();
+    const fw::HeapPages::Advised first = fw::HeapPages::AdvisedForTesting();
+    ASSERT_LT(first.from, first.to);
+
+    Held picture(static_cast<char*>(std::malloc(size_t{3} << 20)));
+    ASSERT_TRUE(picture);
+    picture.get()[0] = 1;
+    EXPECT_TRUE(InHeap(MappingHolding(picture.get())));
+
+    // The heap grows past its first step; what it grew into is advised once followed.
+    std::vector<Held> more;
+    while (static_cast<const void*>(::sbrk(0)) <= first.to || more.size() < 40) {
+        more.emplace_back(static_cast<char*>(std::malloc(size_t{1} << 20)));
+        ASSERT_TRUE(more.back());
+        ASSERT_LT(more.size(), 1000u);
+    }
+    fw::HeapPages::FollowGrowth();
+    const fw::HeapPages::Advised grown = fw::HeapPages::AdvisedForTesting();
+    EXPECT_EQ(grown.from, first.from);
+    EXPECT_GT(grown.to, first.to);
+    const Mapping last = MappingHolding(more.back().get());
+    EXPECT_TRUE(InHeap(last)) << last.line;
+    EXPECT_NE(last.flags.find(" hg"), std::string::npos) << last.flags;
+}
