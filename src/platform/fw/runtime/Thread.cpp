@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/context/fiber.hpp>
 #if !defined(BOOST_USE_UCONTEXT)
@@ -56,6 +57,47 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr std::size_t kStackSize = 512 * 1024;
+
+// A finished fiber's stack is kept for the next fiber, a few of them: a start makes a
+// cooperative thread for each read of many windows, and each new stack cost a mapping, the
+// first write of each of its pages and, at its end, an unmapping that interrupts every
+// processor running one of the program's threads.
+class KeptStack {
+public:
+    ctx::stack_context allocate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Kept().m);
+            if (Kept().count > 0) return Kept().stacks[--Kept().count];
+        }
+        return ctx::protected_fixedsize_stack(kStackSize).allocate();
+    }
+    void deallocate(ctx::stack_context& stack) noexcept
+    {
+        {
+            std::lock_guard<std::mutex> lock(Kept().m);
+            if (Kept().count < kKeptStacks) {
+                Kept().stacks[Kept().count++] = stack;
+                return;
+            }
+        }
+        ctx::protected_fixedsize_stack(kStackSize).deallocate(stack);
+    }
+
+private:
+    static constexpr std::size_t kKeptStacks = 8;
+    struct Stacks {
+        std::mutex m;
+        std::array<ctx::stack_context, kKeptStacks> stacks{};
+        std::size_t count = 0;
+    };
+    // Never destroyed: a fiber may end during the program's exit.
+    static Stacks& Kept()
+    {
+        static auto* kept = new Stacks();
+        return *kept;
+    }
+};
 
 std::function<Clock::time_point()> gSliceClock;
 
@@ -291,7 +333,7 @@ private:
         if (!c->started) {
             c->started = true;
             ThreadCore* raw = c.get();
-            c->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+            c->fiber = ctx::fiber(std::allocator_arg, KeptStack(),
                                   [raw](ctx::fiber&& caller) { return Entry(raw, std::move(caller)); });
         }
         ThreadCore* previous = current_;
