@@ -195,6 +195,8 @@ void DragCanvas::Update()
     }
     AdjustBars();
     Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+    // A frame asked for meanwhile would draw the same again.
+    if (frameTimer_) frameTimer_->Mode = Timer::ModeOff;
 }
 
 namespace {

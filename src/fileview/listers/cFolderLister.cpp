@@ -119,7 +119,8 @@ void cFolderLister::ReadRoots(std::function<Items()> read, bool sort, std::funct
             for (const auto& row : rows)
                 if (const auto record = row->GetNativeFileRecord()) AddFile(record, 1);
         }
-        // A path being opened into the roots draws the tree once it took its step.
+        // A path being opened into the roots draws the tree once it takes its step (its levels
+        // may still be on their way).
         if (!OpeningDrawsNext()) Update();
         if (listed) listed();
         GoOnOpeningPath();
@@ -128,7 +129,7 @@ void cFolderLister::ReadRoots(std::function<Items()> read, bool sort, std::funct
 
 bool cFolderLister::OpeningDrawsNext() const
 {
-    return opening_ && !openingStep_ && opening_->expandFolder && !opening_->resolving && roots_.number == 0;
+    return opening_ && !openingStep_ && opening_->expandFolder && roots_.number == 0;
 }
 
 void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32_t insert, std::function<void()> listed)
@@ -546,7 +547,10 @@ void cFolderLister::OpenPathLevels(uint64_t number, std::vector<Level> levels)
     if (closed_ || !opening_ || opening_->number != number) return;
     // The selection changed while the levels were looked at: the user moved on.
     if (SelectedFolder() != opening_->selected) {
+        const bool drawsNext = OpeningDrawsNext();
         opening_.reset();
+        // The rows that came meanwhile were left for this step to draw.
+        if (drawsNext) Update();
         return;
     }
     opening_->resolving = false;
