@@ -63,7 +63,8 @@ TEST(HeapPagesTest, PicturesComeFromTheHeapOnHugePagesAsItGrows)
 
     // The heap grows past its first step; what it grew into is advised once followed.
     std::vector<Held> more;
-    while (static_cast<const void*>(::sbrk(0)) <= first.to || more.size() < 40) {
+    const uintptr_t past = reinterpret_cast<uintptr_t>(first.to) + (uintptr_t{4} << 20);
+    while (reinterpret_cast<uintptr_t>(::sbrk(0)) < past) {
         more.emplace_back(static_cast<char*>(std::malloc(size_t{1} << 20)));
         ASSERT_TRUE(more.back());
         ASSERT_LT(more.size(), 1000u);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace fw::HeapPages {
 
@@ -18,6 +19,8 @@ constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 constexpr int kGrowthStep = 32 << 20;
 // Memory freed at the heap's top stays until this much is free there.
 constexpr int kKeptAtTop = 64 << 20;
+// The blocks the first step may take, at most (twice the room kept at the top).
+constexpr size_t kLongestFirstStep = 64;
 
 std::mutex g_mutex;
 uintptr_t g_from = 0, g_to = 0;   // advised: whole huge pages of the heap
@@ -41,9 +44,15 @@ void UseHugePages()
     ::mallopt(M_TOP_PAD, kGrowthStep);
     ::mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
     g_from = g_to = (reinterpret_cast<uintptr_t>(::sbrk(0)) + kHugePage - 1) & ~(kHugePage - 1);
-    // The heap takes its first step now, before anything is written in it.
-    void* volatile first = std::malloc(kHugePage);
-    std::free(first);
+    // The heap takes its first step now, before anything is written in what it steps into:
+    // blocks are taken until it grew (its top may hold free room from earlier), then given back.
+    std::vector<void*> taken;
+    while (reinterpret_cast<uintptr_t>(::sbrk(0)) <= g_from + kHugePage && taken.size() < kLongestFirstStep) {
+        void* const block = std::malloc(kHugePage);
+        if (!block) break;
+        taken.push_back(block);
+    }
+    for (void* block : taken) std::free(block);
     AdviseLocked();
 }
 
