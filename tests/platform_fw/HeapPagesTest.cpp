@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -76,4 +77,52 @@ TEST(HeapPagesTest, PicturesComeFromTheHeapOnHugePagesAsItGrows)
     const Mapping last = MappingHolding(more.back().get());
     EXPECT_TRUE(InHeap(last)) << last.line;
     EXPECT_NE(last.flags.find(" hg"), std::string::npos) << last.flags;
+}
+
+namespace {
+
+// The resident bytes of the heap's mappings, as /proc/self/smaps tells them.
+size_t HeapResident()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inHeap = false;
+    size_t kib = 0;
+    while (std::getline(smaps, line)) {
+        const size_t dash = line.find('-'), space = line.find(' ');
+        if (dash != std::string::npos && dash < space) {
+            unsigned long from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2) {
+                inHeap = line.find("[heap]") != std::string::npos;
+                continue;
+            }
+        }
+        size_t n = 0;
+        if (inHeap && std::sscanf(line.c_str(), "Rss: %zu kB", &n) == 1) kib += n;
+    }
+    return kib << 10;
+}
+
+}   // namespace
+
+// What a start wrote and freed in the heap stays for the next window while windows are being
+// made; once the start is over it goes back to the system.
+TEST(HeapPagesTest, WhatTheStartFreedGoesBackOnceItIsOver)
+{
+    fw::HeapPages::UseHugePages();
+    constexpr size_t kBlock = size_t{1} << 20, kBlocks = 48;
+    {
+        std::vector<Held> listing;
+        for (size_t i = 0; i < kBlocks; ++i) {
+            listing.emplace_back(static_cast<char*>(std::malloc(kBlock)));
+            ASSERT_TRUE(listing.back());
+            std::memset(listing.back().get(), 1, kBlock);
+        }
+    }
+    // Part of it stays at the heap's top as room for the next window.
+    const size_t kept = HeapResident();
+    ASSERT_GE(kept, kBlocks * kBlock / 3);
+
+    fw::HeapPages::EndOfStart();
+    EXPECT_LT(HeapResident() + kBlocks * kBlock / 3, kept);
 }

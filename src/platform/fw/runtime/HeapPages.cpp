@@ -21,9 +21,12 @@ constexpr int kGrowthStep = 32 << 20;
 constexpr int kKeptAtTop = 64 << 20;
 // The blocks the first step may take, at most (twice the room kept at the top).
 constexpr size_t kLongestFirstStep = 64;
+// The C library's own growth step and room kept at the top, once the start is over.
+constexpr int kLibraryStep = 128 << 10;
 
 std::mutex g_mutex;
 uintptr_t g_from = 0, g_to = 0;   // advised: whole huge pages of the heap
+bool g_started = false;           // the start is over: the heap grows as the C library's does
 
 void AdviseLocked()
 {
@@ -59,7 +62,19 @@ void UseHugePages()
 void FollowGrowth()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_from != 0) AdviseLocked();
+    if (g_from != 0 && !g_started) AdviseLocked();
+}
+
+void EndOfStart()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_from == 0 || g_started) return;
+    g_started = true;
+    // A running program keeps no more than the C library would: what the start freed goes back
+    // (a start that listed a large folder freed much of what the listing used meanwhile).
+    ::mallopt(M_TOP_PAD, kLibraryStep);
+    ::mallopt(M_TRIM_THRESHOLD, kLibraryStep);
+    (void)::malloc_trim(0);
 }
 
 Advised AdvisedForTesting()

@@ -5,7 +5,8 @@
 // many windows writes some hundred megabytes of fresh heap (their widgets, pictures and rows):
 // the heap is asked to grow in large steps whose memory the system backs with huge pages,
 // and pictures of up to a few megabytes come from it instead of a mapping of their own each
-// (made and unmapped page by page). Used at the program's start and while it opens windows.
+// (made and unmapped page by page). Used at the program's start and while it opens windows;
+// once the start is over, the heap gives back what it does not hold.
 
 #include <cstddef>
 
@@ -16,6 +17,10 @@ void UseHugePages();
 
 // Advises what the heap grew into since: cheap, called while many windows are being made.
 void FollowGrowth();
+
+// The start is over: the heap keeps and grows by as little as the C library's defaults, and what
+// is free in it goes back to the system. Growth is no longer advised.
+void EndOfStart();
 
 // The heap's extent advised so far, from its first huge-page boundary (zero before UseHugePages).
 struct Advised {
