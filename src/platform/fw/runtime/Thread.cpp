@@ -36,6 +36,10 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #if defined(BOOST_USE_UCONTEXT)
 // The distribution's Boost.Context library is built for its assembly fibers; the ucontext ones
 // (which the AddressSanitizer build uses) need this per-thread record of the running context.
@@ -77,6 +81,10 @@ public:
         {
             std::lock_guard<std::mutex> lock(Kept().m);
             if (Kept().count < kKeptStacks) {
+#if defined(__SANITIZE_ADDRESS__)
+                // The ended fiber's frames that never returned leave their poison behind.
+                ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(stack.sp) - stack.size, stack.size);
+#endif
                 Kept().stacks[Kept().count++] = stack;
                 return;
             }
