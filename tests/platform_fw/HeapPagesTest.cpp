@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,7 @@ bool InHeap(const Mapping& m) { return m.line.find("[heap]") != std::string::npo
 TEST(HeapPagesTest, PicturesComeFromTheHeapOnHugePagesAsItGrows)
 {
     fw::HeapPages::UseHugePages();
+    fw::HeapPages::RestartForTesting();
     const fw::HeapPages::Advised first = fw::HeapPages::AdvisedForTesting();
     ASSERT_LT(first.from, first.to);
 
@@ -74,7 +76,11 @@ TEST(HeapPagesTest, PicturesComeFromTheHeapOnHugePagesAsItGrows)
     const fw::HeapPages::Advised grown = fw::HeapPages::AdvisedForTesting();
     EXPECT_EQ(grown.from, first.from);
     EXPECT_GT(grown.to, first.to);
-    const Mapping last = MappingHolding(more.back().get());
+    // The highest block lies in what the heap grew into (lower ones may fill room freed before).
+    const auto highest = std::max_element(more.begin(), more.end(), [](const Held& a, const Held& b) {
+        return reinterpret_cast<uintptr_t>(a.get()) < reinterpret_cast<uintptr_t>(b.get());
+    });
+    const Mapping last = MappingHolding(highest->get());
     EXPECT_TRUE(InHeap(last)) << last.line;
     EXPECT_NE(last.flags.find(" hg"), std::string::npos) << last.flags;
 }
@@ -110,6 +116,7 @@ size_t HeapResident()
 TEST(HeapPagesTest, WhatTheStartFreedGoesBackOnceItIsOver)
 {
     fw::HeapPages::UseHugePages();
+    fw::HeapPages::RestartForTesting();
     constexpr size_t kBlock = size_t{1} << 20, kBlocks = 48;
     {
         std::vector<Held> listing;

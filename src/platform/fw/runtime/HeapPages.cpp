@@ -37,18 +37,14 @@ void AdviseLocked()
     g_to = end;
 }
 
-}   // namespace
-
-void UseHugePages()
+// Sets the start's growth and what it keeps, and takes the heap's first step now, before
+// anything is written in what it steps into: blocks are taken until it grew (its top may hold
+// free room from earlier), then given back.
+void StartLocked()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_from != 0) return;
-    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestFromHeap));
     ::mallopt(M_TOP_PAD, kGrowthStep);
     ::mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
     g_from = g_to = (reinterpret_cast<uintptr_t>(::sbrk(0)) + kHugePage - 1) & ~(kHugePage - 1);
-    // The heap takes its first step now, before anything is written in what it steps into:
-    // blocks are taken until it grew (its top may hold free room from earlier), then given back.
     std::vector<void*> taken;
     while (reinterpret_cast<uintptr_t>(::sbrk(0)) <= g_from + kHugePage && taken.size() < kLongestFirstStep) {
         void* const block = std::malloc(kHugePage);
@@ -57,6 +53,16 @@ void UseHugePages()
     }
     for (void* block : taken) std::free(block);
     AdviseLocked();
+}
+
+}   // namespace
+
+void UseHugePages()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_from != 0) return;
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestFromHeap));
+    StartLocked();
 }
 
 void FollowGrowth()
@@ -75,6 +81,17 @@ void EndOfStart()
     ::mallopt(M_TOP_PAD, kLibraryStep);
     ::mallopt(M_TRIM_THRESHOLD, kLibraryStep);
     (void)::malloc_trim(0);
+}
+
+void RestartForTesting()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_from == 0) return;
+    g_started = false;
+    // From a heap that holds no free room at its top, as at the program's start.
+    ::mallopt(M_TOP_PAD, kLibraryStep);
+    (void)::malloc_trim(0);
+    StartLocked();
 }
 
 Advised AdvisedForTesting()

@@ -22,6 +22,10 @@ void FollowGrowth();
 // is free in it goes back to the system. Growth is no longer advised.
 void EndOfStart();
 
+// Starts again from where the heap is now, as if the program were starting: a test process goes
+// through several starts.
+void RestartForTesting();
+
 // The heap's extent advised so far, from its first huge-page boundary (zero before UseHugePages).
 struct Advised {
     const void* from = nullptr;
