@@ -2,9 +2,11 @@
 
 #include "app/Startup.h"
 #include "platform/fw/gui/QuitSignals.h"
+#include "platform/fw/runtime/HeapPages.h"
 
 int main(int argc, char** argv)
 {
+    fw::HeapPages::UseHugePages();
     fw::BlockQuitSignals();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trovex"));

@@ -25,6 +25,7 @@
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/HeapPages.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/pluginkit/TimeZoneMBS.h"
 #include "prefs/PreferenceKeys.h"
@@ -202,6 +203,7 @@ void App::EndStartReadsOnceTreesRead()
         if (reading) return;
         startReadsTimer_.Mode = fw::Timer::ModeOff;
         startReads_.reset();
+        fw::HeapPages::EndOfStart();
     };
     startReadsTimer_.Mode = fw::Timer::ModeMultiple;
 }

@@ -22,6 +22,7 @@
 #include "fs/FolderLook.h"
 #include "platform/fw/gui/Screen.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/HeapPages.h"
 #include "platform/fw/values/Xml.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "prefs/TransportManager.h"
@@ -131,6 +132,8 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
 
 void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)
 {
+    // A start makes many windows in a row: the heap they grew is put on huge pages as it grows.
+    fw::HeapPages::FollowGrowth();
     try {
         const SavedWindow saved = SavedWindow::Read(node);
         RestoreBounds(saved);

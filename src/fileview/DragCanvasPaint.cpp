@@ -77,6 +77,9 @@ void DragCanvas::DrawItem(const Ref<fw::Graphics>& g, const Ref<DragPic>& item, 
 void DragCanvas::DrawView(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     WaitCursorOff noWait;
+    // The whole view drawn now covers what its Paint still owed (a new image's first drawing).
+    if (x == ScrollPositionX && y == ScrollPositionY && w >= Width && h >= Height)
+        DrawingOver(QRect(0, 0, Width, Height));
     auto g = Graphics();
     SyncLayout();
     const int32_t sx = ScrollPositionX, sy = ScrollPositionY;
@@ -192,6 +195,8 @@ void DragCanvas::Update()
     }
     AdjustBars();
     Redraw(ScrollPositionX, ScrollPositionY, Width, Height);
+    // A frame asked for meanwhile would draw the same again.
+    if (frameTimer_) frameTimer_->Mode = Timer::ModeOff;
 }
 
 namespace {

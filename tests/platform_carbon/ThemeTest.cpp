@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/carbon/FileManager.h"
 #include "platform/carbon/IconRefs.h"
@@ -61,6 +62,51 @@ TEST(ThemeTest, EachButtonKindDrawsInsideItsRectangleOnly)
             EXPECT_EQ(c.outside, 0) << "kind " << kind;
         }
     }
+}
+
+// A button looks as its kind, size, state and the palette say, whichever buttons were drawn
+// before it (the views draw their headers' buttons again and again).
+TEST(ThemeTest, AButtonDrawnAgainLooksAsItsOwnStateSays)
+{
+    struct Case {
+        uint16_t kind;
+        Rect r;
+        uint32_t state;
+        uint16_t value, adornment;
+    };
+    const Case cases[] = {
+        {kThemeListHeaderButton, {10, 20, 30, 140}, kThemeStateActive, kThemeButtonOff, kThemeAdornmentNone},
+        {kThemeListHeaderButton, {10, 20, 30, 140}, kThemeStateActive, kThemeButtonOn, kThemeAdornmentNone},
+        {kThemeListHeaderButton,
+         {10, 20, 30, 140},
+         kThemeStateActive,
+         kThemeButtonOn,
+         kThemeAdornmentHeaderButtonSortUp},
+        {kThemeListHeaderButton, {10, 20, 30, 100}, kThemeStateActive, kThemeButtonOff, kThemeAdornmentNone},
+        {kThemeSmallBevelButton, {10, 20, 30, 140}, kThemeStateActive, kThemeButtonOff, kThemeAdornmentNone},
+    };
+    auto draw = [](const Case& c) {
+        auto pic = WhitePicture();
+        PortScope port(pic->Graphics());
+        const ThemeButtonDrawInfo info{c.state, c.value, c.adornment};
+        EXPECT_EQ(DrawThemeButton(&c.r, c.kind, &info), kNoErr);
+        return pic->Image().copy();
+    };
+    std::vector<QImage> first;
+    for (const Case& c : cases) first.push_back(draw(c));
+    for (size_t i = 0; i < first.size(); ++i)
+        for (size_t j = i + 1; j < first.size(); ++j) EXPECT_NE(first[i], first[j]) << i << " and " << j;
+    for (size_t i = first.size(); i-- > 0;) EXPECT_EQ(draw(cases[i]), first[i]) << i;
+
+    // Other colours, another look; the old colours again, the old look.
+    const QPalette before = QApplication::palette();
+    QPalette other = before;
+    other.setColor(QPalette::Button, QColor(200, 40, 40));
+    QApplication::setPalette(other);
+    const QImage recoloured = draw(cases[0]);
+    QApplication::setPalette(before);
+    EXPECT_NE(recoloured, first[0]);
+    EXPECT_EQ(draw(cases[0]), first[0]);
 }
 
 TEST(ThemeTest, ButtonsNeedAPortAKnownKindAndInfo)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -585,3 +587,43 @@ TEST(EventLoopTest, YieldInsideAThreadLetsTheOtherThreadsRun)
 }
 
 }   // namespace
+
+namespace {
+// Whether /proc/self/maps has a mapping that holds `p`.
+bool Mapped(const void* p)
+{
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    std::ifstream maps("/proc/self/maps");
+    unsigned long from = 0, to = 0;
+    std::string rest;
+    char dash = 0;
+    while (maps >> std::hex >> from >> dash >> to && std::getline(maps, rest))
+        if (at >= from && at < to) return true;
+    return false;
+}
+}   // namespace
+
+// A thread that ended leaves its stack to the next thread, which runs on it: no stack is
+// mapped and unmapped for each of the many short threads a start makes.
+TEST(ThreadTest, AnEndedThreadsStackServesTheNextThread)
+{
+    const void* firstFrame = nullptr;
+    const void* secondFrame = nullptr;
+    auto first = fw::New<LambdaThread>([&] {
+        int local = 0;
+        firstFrame = &local;
+    });
+    first->Run();
+    ASSERT_TRUE(WaitUntil([&] { return first->State() == fw::Thread::NotRunning; }));
+    first = nullptr;
+    ASSERT_NE(firstFrame, nullptr);
+    EXPECT_TRUE(Mapped(firstFrame));
+
+    auto second = fw::New<LambdaThread>([&] {
+        int local = 0;
+        secondFrame = &local;
+    });
+    second->Run();
+    ASSERT_TRUE(WaitUntil([&] { return second->State() == fw::Thread::NotRunning; }));
+    EXPECT_EQ(secondFrame, firstFrame);
+}

@@ -119,10 +119,17 @@ void cFolderLister::ReadRoots(std::function<Items()> read, bool sort, std::funct
             for (const auto& row : rows)
                 if (const auto record = row->GetNativeFileRecord()) AddFile(record, 1);
         }
-        Update();
+        // A path being opened into the roots draws the tree once it takes its step (its levels
+        // may still be on their way).
+        if (!OpeningDrawsNext()) Update();
         if (listed) listed();
         GoOnOpeningPath();
     });
+}
+
+bool cFolderLister::OpeningDrawsNext() const
+{
+    return opening_ && !openingStep_ && opening_->expandFolder && roots_.number == 0;
 }
 
 void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32_t insert, std::function<void()> listed)
@@ -540,7 +547,10 @@ void cFolderLister::OpenPathLevels(uint64_t number, std::vector<Level> levels)
     if (closed_ || !opening_ || opening_->number != number) return;
     // The selection changed while the levels were looked at: the user moved on.
     if (SelectedFolder() != opening_->selected) {
+        const bool drawsNext = OpeningDrawsNext();
         opening_.reset();
+        // The rows that came meanwhile were left for this step to draw.
+        if (drawsNext) Update();
         return;
     }
     opening_->resolving = false;
@@ -553,6 +563,8 @@ int32_t cFolderLister::GoOnOpeningPath()
 {
     // Not again from a read that comes in while a step expands a row: that step goes on itself.
     if (!opening_ || openingStep_) return -1;
+    // The levels, or the roots they are looked for in, are still to come: nothing to step or draw.
+    if (opening_->resolving || roots_.number != 0) return -1;
     openingStep_ = true;
     const bool redraw = opening_->expandFolder;
     int32_t found = -1;

@@ -163,6 +163,8 @@ private:
     // Takes the path opening on as far as the rows read allow; answers the folder's row when
     // it ended there, else -1.
     int32_t GoOnOpeningPath();
+    // Whether GoOnOpeningPath, called now, takes a step and draws the tree.
+    bool OpeningDrawsNext() const;
     int32_t StepOpeningPath();
     int32_t EndOpeningPath(int32_t row);
     // The folder of the selected row, none when no row is: by identity, since a row's file

@@ -9,6 +9,11 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 
+#include <algorithm>
+#include <memory>
+#include <tuple>
+#include <vector>
+
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/gui/Picture.h"
 
@@ -34,6 +39,61 @@ QStyle::State StateFor(const ThemeButtonDrawInfo& info)
     if (info.adornment & kThemeAdornmentFocus) s |= QStyle::State_HasFocus;
     return s;
 }
+
+// What a button's picture depends on: its kind, size and state, the style and its colours.
+using ButtonKey = std::tuple<uint16_t, int32_t, int32_t, uint32_t, uint16_t, uint16_t, const QStyle*, QString, qint64>;
+
+// Every view draws its header's buttons again whenever it draws, and the windows' headers look
+// alike: each picture is drawn by the style once and kept, the latest few. Window's thread only.
+std::vector<std::pair<ButtonKey, std::shared_ptr<const fw::Picture>>>& KeptButtons()
+{
+    static auto* kept = new std::vector<std::pair<ButtonKey, std::shared_ptr<const fw::Picture>>>();
+    return *kept;
+}
+constexpr size_t kKeptButtons = 64;
+
+std::shared_ptr<const fw::Picture> ButtonPicture(QStyle& style, bool header, int32_t width, int32_t height,
+                                                 const ThemeButtonDrawInfo& info)
+{
+    const QPalette palette = QApplication::palette();
+    const ButtonKey key{header ? 1 : 0, width,  height,       info.state,        info.value,
+                        info.adornment, &style, style.name(), palette.cacheKey()};
+    auto& kept = KeptButtons();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == key; });
+    if (found != kept.end()) return found->second;
+
+    // The style draws into an image of its own, which then goes into the port with the
+    // port's clipping and change tracking.
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        const QRect r(0, 0, width, height);
+        if (header) {
+            QStyleOptionHeader opt;
+            opt.rect = r;
+            opt.palette = palette;
+            opt.state = StateFor(info) | QStyle::State_Horizontal;
+            opt.orientation = Qt::Horizontal;
+            opt.position = QStyleOptionHeader::Middle;
+            if (info.value == kThemeButtonOn)
+                opt.sortIndicator = (info.adornment & kThemeAdornmentHeaderButtonSortUp) ? QStyleOptionHeader::SortUp
+                                                                                         : QStyleOptionHeader::SortDown;
+            style.drawControl(QStyle::CE_Header, &opt, &painter, nullptr);
+        } else {
+            QStyleOptionButton opt;
+            opt.rect = r;
+            opt.palette = palette;
+            opt.state = StateFor(info);
+            if (info.adornment & kThemeAdornmentDefault) opt.features |= QStyleOptionButton::DefaultButton;
+            style.drawControl(QStyle::CE_PushButtonBevel, &opt, &painter, nullptr);
+        }
+    }
+    auto picture = std::make_shared<const fw::Picture>(image);
+    if (kept.size() >= kKeptButtons) kept.erase(kept.begin());
+    kept.emplace_back(key, picture);
+    return picture;
+}
 }   // namespace
 
 OSStatus DrawThemeButton(const Rect* bounds, uint16_t kind, const ThemeButtonDrawInfo* newInfo,
@@ -50,36 +110,7 @@ OSStatus DrawThemeButton(const Rect* bounds, uint16_t kind, const ThemeButtonDra
     const int32_t height = bounds->bottom - bounds->top;
     if (width <= 0 || height <= 0) return kNoErr;
 
-    // The style draws into an image of its own, which then goes into the port with the
-    // port's clipping and change tracking.
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        const QRect r(0, 0, width, height);
-        if (header) {
-            QStyleOptionHeader opt;
-            opt.rect = r;
-            opt.palette = QApplication::palette();
-            opt.state = StateFor(*newInfo) | QStyle::State_Horizontal;
-            opt.orientation = Qt::Horizontal;
-            opt.position = QStyleOptionHeader::Middle;
-            if (newInfo->value == kThemeButtonOn)
-                opt.sortIndicator = (newInfo->adornment & kThemeAdornmentHeaderButtonSortUp)
-                                        ? QStyleOptionHeader::SortUp
-                                        : QStyleOptionHeader::SortDown;
-            style->drawControl(QStyle::CE_Header, &opt, &painter, nullptr);
-        } else {
-            QStyleOptionButton opt;
-            opt.rect = r;
-            opt.palette = QApplication::palette();
-            opt.state = StateFor(*newInfo);
-            if (newInfo->adornment & kThemeAdornmentDefault) opt.features |= QStyleOptionButton::DefaultButton;
-            style->drawControl(QStyle::CE_PushButtonBevel, &opt, &painter, nullptr);
-        }
-    }
-    fw::Picture picture(image);
-    port->DrawPicture(picture, bounds->left, bounds->top);
+    port->DrawPicture(*ButtonPicture(*style, header, width, height, *newInfo), bounds->left, bounds->top);
     return kNoErr;
 }
 

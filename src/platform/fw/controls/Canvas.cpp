@@ -130,6 +130,15 @@ const QImage& Canvas::BackingImage() const
     return backing_->image;
 }
 
+void Canvas::DrawingOver(const QRect& area)
+{
+    if (backing_->painting) return;
+    EnsureBacking();
+    if (!area.contains(backing_->dirty)) return;
+    backing_->dirty = QRect();
+    backing_->erase = false;
+}
+
 bool Canvas::OnScreen() const { return canvas_ && canvas_->isVisible(); }
 
 bool Canvas::PaintingWhole() const { return backing_->painting && backing_->whole; }

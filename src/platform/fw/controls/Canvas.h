@@ -45,6 +45,10 @@ public:
 
     Event<void(Ref<fw::Graphics> g)> Paint;
 
+    // Forgets what Paint still owes inside `area` (outside Paint): the caller is about to draw
+    // all of it itself, and Paint would only be drawn over.
+    void DrawingOver(const QRect& area);
+
     // Runs Paint for the whole canvas (or a rectangle) into the backing image now.
     void PaintNow();
     void PaintNow(int32_t x, int32_t y, int32_t width, int32_t height);

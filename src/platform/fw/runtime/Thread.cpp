@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/context/fiber.hpp>
 #if !defined(BOOST_USE_UCONTEXT)
@@ -35,6 +36,10 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #if defined(BOOST_USE_UCONTEXT)
 // The distribution's Boost.Context library is built for its assembly fibers; the ucontext ones
 // (which the AddressSanitizer build uses) need this per-thread record of the running context.
@@ -56,6 +61,51 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr std::size_t kStackSize = 512 * 1024;
+
+// A finished fiber's stack is kept for the next fiber, a few of them: a start makes a
+// cooperative thread for each read of many windows, and each new stack cost a mapping, the
+// first write of each of its pages and, at its end, an unmapping that interrupts every
+// processor running one of the program's threads.
+class KeptStack {
+public:
+    ctx::stack_context allocate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Kept().m);
+            if (Kept().count > 0) return Kept().stacks[--Kept().count];
+        }
+        return ctx::protected_fixedsize_stack(kStackSize).allocate();
+    }
+    void deallocate(ctx::stack_context& stack) noexcept
+    {
+        {
+            std::lock_guard<std::mutex> lock(Kept().m);
+            if (Kept().count < kKeptStacks) {
+#if defined(__SANITIZE_ADDRESS__)
+                // The ended fiber's frames that never returned leave their poison behind.
+                ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(stack.sp) - stack.size, stack.size);
+#endif
+                Kept().stacks[Kept().count++] = stack;
+                return;
+            }
+        }
+        ctx::protected_fixedsize_stack(kStackSize).deallocate(stack);
+    }
+
+private:
+    static constexpr std::size_t kKeptStacks = 8;
+    struct Stacks {
+        std::mutex m;
+        std::array<ctx::stack_context, kKeptStacks> stacks{};
+        std::size_t count = 0;
+    };
+    // Never destroyed: a fiber may end during the program's exit.
+    static Stacks& Kept()
+    {
+        static auto* kept = new Stacks();
+        return *kept;
+    }
+};
 
 std::function<Clock::time_point()> gSliceClock;
 
@@ -291,7 +341,7 @@ private:
         if (!c->started) {
             c->started = true;
             ThreadCore* raw = c.get();
-            c->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+            c->fiber = ctx::fiber(std::allocator_arg, KeptStack(),
                                   [raw](ctx::fiber&& caller) { return Entry(raw, std::move(caller)); });
         }
         ThreadCore* previous = current_;
