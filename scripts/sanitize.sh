@@ -34,7 +34,7 @@ thread)
     build=$root/build-tsan
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     # The suites whose code starts worker threads; the others run on the GUI thread alone.
-    filter=${2:-'^(platform_fw|platform_pluginkit|platform_finder|platform_carbon|fs|fileview|tools|info|extras|browser)$'}
+    filter=${2:-'^(platform_fw|platform_pluginkit|platform_finder|platform_carbon|fs|fileview|bars|tools|info|extras|browser)$'}
     export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
     ;;
 *)
