@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@
 #include "fs/FileList.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/runtime/EventLoop.h"
-#include "support/EventWait.h"
 #include "support/FileFixture.h"
 
 using fw::New;
@@ -163,35 +161,6 @@ TEST_F(ListingTest, DescendingOrderIsKeptForTheNextFolder)
 // A large folder's rows take the items the read made, in the read's order, and the view's
 // array of rows is made once to their count: growing it row by row would leave it up to
 // twice the size, and write a spare array ahead as well.
-// A listed folder's rows are drawn with the looks of their files from the first: a link to a
-// folder takes drops at once, and no row is drawn again when the looks it asks for come in.
-TEST_F(ListingTest, ListedRowsAreDrawnOnceWithTheirLooks)
-{
-    TempDir d;
-    for (const char* name : {"a", "b", "c"}) d.File(name);
-    d.Dir("folder");
-    d.Link(d / "folder", "to folder");
-    auto window = New<listingtest::PaneWindow>();
-    window->Show();
-    auto& pane = *window->Pane;
-    std::map<std::string, int> drawn;
-    pane.RowBackGroundPaint = [&drawn](Ref<fw::Graphics>, Ref<DragPic> item, int32_t, int32_t) {
-        ++drawn[item->GetNativeFileRecord()->Name];
-    };
-    pane.ListFolderContents(d.Item());
-    ASSERT_EQ(Rows(pane), (Names{"a", "b", "c", "folder", "to folder"}));
-    EXPECT_TRUE(pane.Item(4)->LookTakesDrops());
-
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        if (pane.UpdatePending()) return false;
-        for (int32_t i = 0; i <= pane.ListCount(); ++i)
-            if (pane.Item(i)->LookPending()) return false;
-        return true;
-    }));
-    for (const auto& name : Rows(pane)) EXPECT_EQ(drawn[name], 1) << name;
-    window->Close();
-}
-
 TEST_F(ListingTest, ALargeFolderHoldsJustItsRows)
 {
     constexpr int kEntries = 20000;

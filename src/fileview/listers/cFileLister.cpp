@@ -263,7 +263,6 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
                     sorter->IntroSort(read->shown);
                     if (descending) sorter->Reverse(read->shown);
                 }
-                DragPic::ReadFirstLooks(read->shown.vec());
             },
             WorkerWait::TakeInput);
         if (listing_ != mine) {

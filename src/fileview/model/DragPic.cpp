@@ -1,6 +1,5 @@
 #include "fileview/model/DragPic.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "core/MGlobals.h"
@@ -115,25 +114,6 @@ DragPic::Look DragPic::ReadLook(const Whereabouts& where)
     look.icon.emplace(f);
     look.takesDrops = f->Alias() ? fw::EqualsCI(f->MacType(), "fold") : FileTypes::IsApplication(f->NativePath());
     return look;
-}
-
-void DragPic::ReadFirstLooks(const std::vector<Ref<DragPic>>& items)
-{
-    // A view shows a few dozen rows; a slow disk gets its rows first and the looks after.
-    constexpr size_t kMost = 64;
-    constexpr auto kLongest = std::chrono::milliseconds(20);
-    const auto until = std::chrono::steady_clock::now() + kLongest;
-    for (size_t i = 0; i < items.size() && i < kMost && std::chrono::steady_clock::now() < until; ++i) {
-        DragPic& item = *items[i];
-        if (!item.fFileRecord || item.fFileRecord->IsVolume) continue;
-        auto slot = std::make_shared<LookSlot>();
-        try {
-            slot->look = ReadLook(WhereaboutsOf(*item.fFileRecord));
-        } catch (RuntimeException&) {
-            continue;   // nothing was learnt: the drawing asks again
-        }
-        item.look_ = std::move(slot);
-    }
 }
 
 void DragPic::ReadLooks(const std::vector<DragPic*>& items, std::function<void()> changed)

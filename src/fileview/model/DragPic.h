@@ -115,11 +115,6 @@ public:
     static void ReadLooks(const std::vector<DragPic*>& items, std::function<void()> changed);
     // The look of the file `where` names, as ReadLooks reads it. Reads no program state.
     static Look ReadLook(const Whereabouts& where);
-    // Reads the looks of the first of `items`, on the worker that made them and before the window's
-    // thread sees them, while that takes little time: their first drawing then shows them, and
-    // is not drawn again when the looks it asks for come in the same. A volume's root is left
-    // to its drawing, which does not wait on its mount point.
-    static void ReadFirstLooks(const std::vector<fw::Ref<DragPic>>& items);
     virtual void FileRecord(const fw::Ref<FastFolderItem>& record);
     virtual void ResetProps();
     virtual bool InEjectVolume(int32_t px, int32_t py);
