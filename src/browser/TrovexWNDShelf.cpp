@@ -17,6 +17,7 @@
 #include "fs/FolderLook.h"
 #include "platform/fw/controls/PagePanel.h"
 #include "platform/fw/controls/ScrollBar.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
@@ -106,11 +107,13 @@ TrovexWND::ShelfCandidate TrovexWND::ReadShelfCandidate(const fw::Ref<fw::Folder
 {
     ShelfCandidate c;
     c.item = item;
-    c.there = FileCommands::FileIsOK(item);
+    // One status read tells whether it is there and which item it is.
+    const fw::fsys::Stat st = item ? fw::fsys::StatPath(item->NativePath(), false) : fw::fsys::Stat{};
+    c.there = st.ok;
     if (!c.there) return c;
     c.visible = item->Visible();
-    c.device = item->DeviceNumber();
-    c.inode = item->InodeNumber();
+    c.device = st.dev;
+    c.inode = st.ino;
     c.record = FileCommands::CreateAliasRecord(item);
     c.name = item->DisplayName();
     c.path = FileCommands::GetSafePath(item);
