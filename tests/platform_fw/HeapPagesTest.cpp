@@ -14,6 +14,13 @@
 
 #include "platform/fw/runtime/HeapPages.h"
 
+// A sanitizer replaces the C library's allocator with its own, which takes no heap policy.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "the sanitizer's allocator takes no heap policy"
+#else
+#define SKIP_UNDER_SANITIZER() (void)0
+#endif
+
 namespace {
 
 struct Block {
@@ -54,6 +61,7 @@ bool InHeap(const Mapping& m) { return m.line.find("[heap]") != std::string::npo
 // lie in is marked for huge pages, including what it grows into later.
 TEST(HeapPagesTest, PicturesComeFromTheHeapOnHugePagesAsItGrows)
 {
+    SKIP_UNDER_SANITIZER();
     fw::HeapPages::UseHugePages();
     fw::HeapPages::RestartForTesting();
     const fw::HeapPages::Advised first = fw::HeapPages::AdvisedForTesting();
@@ -115,6 +123,7 @@ size_t HeapResident()
 // made; once the start is over it goes back to the system.
 TEST(HeapPagesTest, WhatTheStartFreedGoesBackOnceItIsOver)
 {
+    SKIP_UNDER_SANITIZER();
     fw::HeapPages::UseHugePages();
     fw::HeapPages::RestartForTesting();
     constexpr size_t kBlock = size_t{1} << 20, kBlocks = 48;
