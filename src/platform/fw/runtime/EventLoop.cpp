@@ -85,8 +85,14 @@ public:
                 return true;
             }
         }
-        frame.held.push_back(
-            {QPointer<QObject>(HeldFor(frame, watched, type)), std::unique_ptr<QEvent>(event->clone())});
+        Held h;
+        h.target = watched;
+        h.event.reset(event->clone());
+        if (frame.stop && IsKeyInput(type)) {
+            h.shownInside = ShownInside(frame, watched);
+            h.typedInShown = !h.shownInside.isNull();
+        }
+        frame.held.push_back(std::move(h));
         return true;
     }
 
@@ -114,11 +120,19 @@ public:
         // What this stretch held goes back into the queue: an outer stretch holds it again,
         // or the modal loop around this one takes its own.
         auto held = std::move(it->held);
+        const QPointer<QWindow> keyboard = it->keyboard;
         if (it->stop) --operations_;
         frames_.erase(it);
         if (frames_.empty()) QCoreApplication::instance()->removeEventFilter(this);
-        for (auto& h : held)
-            if (h.target) QCoreApplication::postEvent(h.target, h.event.release());
+        for (auto& h : held) {
+            // Keys typed into a window that an operation showed and has closed again (its
+            // progress window, which takes the keyboard as it shows) were meant for the window
+            // the user was typing in when it began.
+            QObject* to = h.target;
+            const bool closed = h.typedInShown && (!h.shownInside || !h.shownInside->isVisible());
+            if (closed && keyboard && keyboard->isVisible()) to = keyboard;
+            if (to) QCoreApplication::postEvent(to, h.event.release());
+        }
     }
     // Input is being held back now.
     bool Holding() const { return !frames_.empty() && (fullDepth_ == 0 || operations_ > 0); }
@@ -132,6 +146,9 @@ private:
     struct Held {
         QPointer<QObject> target;
         std::unique_ptr<QEvent> event;
+        // Keys typed into a window an operation showed: that window.
+        QPointer<QWindow> shownInside;
+        bool typedInShown = false;
     };
     struct Frame {
         uint64_t number = 0;
@@ -163,16 +180,13 @@ private:
         return window;
     }
 
-    // Where held input goes when its stretch ends. Keys typed into a window that an operation
-    // showed since it began (its progress window, which takes the keyboard as it shows and
-    // closes as it ends) were meant for the window the user was typing in when it began.
-    static QObject* HeldFor(const Frame& frame, QObject* watched, QEvent::Type type)
+    // The window `target` belongs to when the operation of `frame` showed it, else nil.
+    static QWindow* ShownInside(const Frame& frame, QObject* target)
     {
-        if (!frame.stop || !frame.keyboard || !IsKeyInput(type)) return watched;
-        QWindow* window = TopLevelOf(watched);
-        if (!window || window == frame.keyboard) return watched;
+        QWindow* window = TopLevelOf(target);
+        if (!window || window == frame.keyboard) return nullptr;
         const auto& before = frame.shownBefore;
-        return std::find(before.begin(), before.end(), window) == before.end() ? frame.keyboard.data() : watched;
+        return std::find(before.begin(), before.end(), window) == before.end() ? window : nullptr;
     }
 
     bool OpenedInside(const QWindow* w) const

@@ -39,8 +39,8 @@ bool UserCancelled();
 // goes to its targets in order when it ends, where an outer hold or operation takes it again;
 // a modal box shown meanwhile (an error, a question the operation asks) takes its own at once.
 // A stop key typed anywhere else calls `stop` instead. Drags, which cannot wait, are refused.
-// Keys typed into a window shown since it began (its progress window) go to the window that had
-// the keyboard when it began.
+// Keys typed into a window shown since it began and closed by its end (its progress window) go to
+// the window that had the keyboard when it began.
 class OperationInputHold {
 public:
     explicit OperationInputHold(std::function<void()> stop);
