@@ -1,16 +1,19 @@
 // Keys typed while an operation runs wait for it and then reach the widget they were typed
 // into, in order; an operation that ends inside another one, or inside a stretch of the main
-// thread that holds input, leaves them to that one, which lets them go when it ends. Drags,
-// which cannot wait, are refused meanwhile.
+// thread that holds input, leaves them to that one, which lets them go when it ends. Keys typed
+// into a window shown meanwhile and closed by the end go to the window that had the keyboard
+// when it began. Drags, which cannot wait, are refused meanwhile.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <memory>
@@ -37,17 +40,23 @@ protected:
 };
 
 enum class Around { Nothing, AnOperation, AHeldStretch };
+// The keys are typed into the window that has the keyboard as the operation begins, or into a
+// window shown while it runs, which stays open or closes before it ends.
+enum class Into { TheWindow, AWindowShownThatStays, AWindowShownThatCloses };
 
 struct HoldCase {
     Around around;
+    Into into;
     const char* name;
 };
 void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.name; }
 
 const HoldCase kCases[] = {
-    {Around::Nothing, "AloneTheKeysComeAtItsEnd"},
-    {Around::AnOperation, "InsideAnOperationTheKeysComeAtTheOuterEnd"},
-    {Around::AHeldStretch, "InsideAHeldStretchTheKeysComeAtTheStretchEnd"},
+    {Around::Nothing, Into::TheWindow, "AloneTheKeysComeAtItsEnd"},
+    {Around::AnOperation, Into::TheWindow, "InsideAnOperationTheKeysComeAtTheOuterEnd"},
+    {Around::AHeldStretch, Into::TheWindow, "InsideAHeldStretchTheKeysComeAtTheStretchEnd"},
+    {Around::Nothing, Into::AWindowShownThatStays, "AWindowShownMeanwhileKeepsItsKeys"},
+    {Around::Nothing, Into::AWindowShownThatCloses, "KeysForAWindowClosedMeanwhileGoToTheWindowBefore"},
 };
 
 class OperationHeldInputTest : public GuiTest, public ::testing::WithParamInterface<HoldCase> {
@@ -58,9 +67,9 @@ protected:
         GuiTest::TearDown();
     }
 
-    // An operation whose worker step waits until "a", "b" and a drag have been posted to the
+    // An operation whose worker step waits until "a", "b" and a drag have been posted to a
     // widget and Qt has delivered them.
-    void TypeDuringAnOperation()
+    void TypeDuringAnOperation(Into into)
     {
         QMimeData mime;
         finder::Operation op;
@@ -68,28 +77,34 @@ protected:
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (typedDuring || !fw::WorkerHeld()) return;
             typedDuring = true;
+            KeyLog* target = &log;
+            if (into != Into::TheWindow) {
+                shown.show();
+                target = &shown;
+            }
             for (const char* text : {"a", "b"})
-                QCoreApplication::postEvent(&log, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (text[0] - 'a'),
-                                                                Qt::NoModifier, QString::fromLatin1(text)));
+                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (text[0] - 'a'),
+                                                                  Qt::NoModifier, QString::fromLatin1(text)));
             QCoreApplication::postEvent(
-                &log, new QDragEnterEvent(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier));
+                target, new QDragEnterEvent(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier));
             QMetaObject::invokeMethod(
                 qApp, [] { fw::ReleaseWorker(); }, Qt::QueuedConnection);
         });
         user.start(1);
         fw::HoldWorkerAt(1);
         op.RunOnWorker([] {});
+        if (into == Into::AWindowShownThatCloses) shown.hide();
     }
 
     // The operation, then what its end handed on, delivered at once: an outer hold takes it again.
-    void RunOperationTyping()
+    void RunOperationTyping(Into into)
     {
-        TypeDuringAnOperation();
+        TypeDuringAnOperation(into);
         QCoreApplication::sendPostedEvents();
-        typedAfterEnd = log.typed;
+        typedAfterEnd = log.typed + shown.typed;
     }
 
-    KeyLog log;
+    KeyLog log, shown;
     bool typedDuring = false;
     std::string typedAfterEnd;   // what the widget took as the operation ended
 };
@@ -98,14 +113,16 @@ TEST_P(OperationHeldInputTest, TheKeysWaitForTheOutermostHold)
 {
     const HoldCase& c = GetParam();
     log.show();
+    log.activateWindow();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QGuiApplication::focusWindow() == log.windowHandle(); }));
     std::string typedInside = "<none>";   // what the widget took before the outer hold ended
     switch (c.around) {
     case Around::Nothing:
-        RunOperationTyping();
+        RunOperationTyping(c.into);
         break;
     case Around::AnOperation: {
         finder::Operation outer;
-        RunOperationTyping();
+        RunOperationTyping(c.into);
         outer.Pump(true);
         typedInside = log.typed;
         break;
@@ -115,7 +132,7 @@ TEST_P(OperationHeldInputTest, TheKeysWaitForTheOutermostHold)
         // operation; the worker goes on once the operation is over.
         std::atomic<bool> over{false};
         QTimer::singleShot(0, [&] {
-            RunOperationTyping();
+            RunOperationTyping(c.into);
             typedInside = log.typed;
             over = true;
         });
@@ -132,8 +149,12 @@ TEST_P(OperationHeldInputTest, TheKeysWaitForTheOutermostHold)
     if (c.around != Around::Nothing) {
         EXPECT_EQ(typedInside, "") << "the outer hold let the keys through";
     }
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return log.typed == "ab"; })) << log.typed;
-    EXPECT_EQ(log.drags, 0) << "a drag reached the widget";
+    // The widget that takes the keys, and the other one.
+    KeyLog& taker = c.into == Into::AWindowShownThatStays ? shown : log;
+    KeyLog& other = &taker == &log ? shown : log;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return taker.typed == "ab"; })) << taker.typed;
+    EXPECT_EQ(other.typed, "");
+    EXPECT_EQ(log.drags + shown.drags, 0) << "a drag reached a widget";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, OperationHeldInputTest, ::testing::ValuesIn(kCases),
