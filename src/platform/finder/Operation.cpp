@@ -1,17 +1,12 @@
 #include "platform/finder/Operation.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
 
-#include "platform/fw/runtime/InputWatch.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/PostToMainThread.h"
 #include "platform/fw/runtime/Thread.h"
@@ -28,49 +23,11 @@ long long NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool IsInput(QEvent::Type t)
-{
-    return fw::IsUserInputEvent(t) || t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop;
-}
-
-// Watches the stop keys while an operation runs and swallows other input, as a modal
-// progress window would.
-class StopKeyFilter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (!gCurrent || !IsInput(event->type())) return false;
-        // A box asked during the operation (an error, a question) gets its input; Qt's
-        // modality keeps it away from the other windows. The modal window the operation was
-        // started from is no such box: the keys typed there stop the operation.
-        if (gCurrent->AsksInFront()) return false;
-        if (event->type() == QEvent::KeyPress) {
-            if (fw::IsStopKey(*static_cast<QKeyEvent*>(event))) {
-                // The key is taken here, before the framework's own watch sees it.
-                fw::NoteStopKey();
-                gCurrent->RequestStop();
-            }
-        }
-        return true;
-    }
-};
-
-StopKeyFilter* Filter()
-{
-    static StopKeyFilter* f = new StopKeyFilter;
-    return f;
-}
-
 }   // namespace
 
-Operation::Operation() : outer_(gCurrent)
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->isVisible() && w->modality() != Qt::NonModal) modalBefore_.emplace_back(w);
-    if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(Filter());
-    gCurrent = this;
-}
+// The input typed meanwhile waits for the end, the stop keys excepted: they stop it, typed
+// in whichever window, the modal one it was started from included.
+Operation::Operation() : outer_(gCurrent), hold_([this] { RequestStop(); }) { gCurrent = this; }
 
 Operation::~Operation()
 {
@@ -79,7 +36,6 @@ Operation::~Operation()
         if (!finished_) Report(OperationProgress::Phase::Finished, 0, 0);
     } catch (...) {}
     gCurrent = outer_;
-    if (!outer_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(Filter());
 }
 
 Operation* Operation::Current() { return gCurrent; }
@@ -87,14 +43,6 @@ Operation* Operation::Current() { return gCurrent; }
 void Operation::RequestStop()
 {
     for (Operation* op = this; op; op = op->outer_) op->stop_ = true;
-}
-
-bool Operation::AsksInFront() const
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    const QObject* modal = QGuiApplication::modalWindow();
-    return modal && std::none_of(modalBefore_.begin(), modalBefore_.end(),
-                                 [modal](const QPointer<QObject>& before) { return before == modal; });
 }
 
 void Operation::Report(OperationProgress::Phase phase, size_t done, size_t total, const std::string& currentName)

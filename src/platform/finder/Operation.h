@@ -2,10 +2,10 @@
 
 // A long file operation on the main thread: while one is active the stop keys (Esc, and
 // Ctrl+. which stands for Command-period) are watched in every window, the one it was
-// started from included (a modal tool window, say), other user input is held back so no
-// handler re-enters half-done work, and blocking steps run on a worker OS thread while the
-// windows keep repainting. Only a modal box shown since it began (an error, a question the
-// operation asks) takes input meanwhile.
+// started from included (a modal tool window, say), other user input waits until it ends
+// (fw::OperationInputHold) so no handler re-enters half-done work, and blocking steps run on
+// a worker OS thread while the windows keep repainting. Only a modal box shown since it began
+// (an error, a question the operation asks) takes input meanwhile.
 
 #include <atomic>
 #include <cstddef>
@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-
 #include "platform/finder/FileOps.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Event.h"
 
 namespace finder {
@@ -75,15 +74,10 @@ public:
     // The innermost active operation, nil when none.
     static Operation* Current();
 
-    // Whether the modal window in front was shown since this operation began: a box it asks,
-    // which takes the user's input, stop keys included.
-    bool AsksInFront() const;
-
 private:
     std::atomic<bool> stop_{false};
-    // The modal windows up when it began: the window it was started from among them.
-    std::vector<QPointer<QObject>> modalBefore_;
     Operation* outer_ = nullptr;
+    fw::OperationInputHold hold_;
     long long lastPump_ = 0;
     bool finished_ = false;
 };

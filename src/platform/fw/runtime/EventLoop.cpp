@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -52,40 +53,89 @@ int32_t gYieldHolds = 0;
 // passes, since it cannot reach the half-changed windows the hold protects, and Qt's
 // modality keeps it from the windows it blocks. Every other input stays held. A hold entered
 // again from inside that loop holds the box's input too, until it ends.
+//
+// A long operation holds input the same way for as long as it runs, with a few rules of its
+// own: its stop keys stop it, drags (which cannot wait) are refused, and DoEvents lets no
+// input through to a half-done operation.
+//
+// A stretch may end out of order: an operation on a cooperative thread begins and ends
+// between the main thread's own stretches. Each stretch leaves by its own number.
 class InputHold : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (frames_.empty() || fullDepth_ > 0 || !IsUserInputEvent(event->type())) return false;
+        if (frames_.empty()) return false;
+        const QEvent::Type type = event->type();
+        const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+        if (!drag && !IsUserInputEvent(type)) return false;
         if (ForModalOpenedInside(watched)) return false;
-        if (takeStopKeys_ && event->type() == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event))) {
-            NoteStopKey();
-            return true;
+        if (drag) return operations_ > 0;
+        if (fullDepth_ > 0 && operations_ == 0) return false;
+        Frame& frame = frames_.back();
+        if (type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event))) {
+            if (takeStopKeys_) {
+                NoteStopKey();
+                return true;
+            }
+            if (frame.stop) {
+                // The key is taken here, before the framework's own watch sees it.
+                NoteStopKey();
+                std::function<void()> stop = frame.stop;
+                stop();
+                return true;
+            }
         }
-        frames_.back().held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+        Held h;
+        h.target = watched;
+        h.event.reset(event->clone());
+        if (frame.stop && IsKeyInput(type)) {
+            h.shownInside = ShownInside(frame, watched);
+            h.typedInShown = !h.shownInside.isNull();
+        }
+        frame.held.push_back(std::move(h));
         return true;
     }
 
-    void Enter()
+    uint64_t Enter(std::function<void()> stop = {})
     {
         Frame frame;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
+        frame.number = ++lastNumber_;
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
             if (IsModal(w)) frame.modalBefore.push_back(w);
+            if (stop && w->isVisible()) frame.shownBefore.push_back(w);
+        }
+        if (stop) {
+            frame.keyboard = QGuiApplication::focusWindow();
+            ++operations_;
+        }
+        frame.stop = std::move(stop);
         frames_.push_back(std::move(frame));
         if (frames_.size() == 1) QCoreApplication::instance()->installEventFilter(this);
+        return frames_.back().number;
     }
-    void Leave()
+    void Leave(uint64_t number)
     {
+        auto it = std::find_if(frames_.begin(), frames_.end(), [number](const Frame& f) { return f.number == number; });
+        if (it == frames_.end()) return;
         // What this stretch held goes back into the queue: an outer stretch holds it again,
         // or the modal loop around this one takes its own.
-        auto held = std::move(frames_.back().held);
-        frames_.pop_back();
+        auto held = std::move(it->held);
+        const QPointer<QWindow> keyboard = it->keyboard;
+        if (it->stop) --operations_;
+        frames_.erase(it);
         if (frames_.empty()) QCoreApplication::instance()->removeEventFilter(this);
-        for (auto& h : held)
-            if (h.target) QCoreApplication::postEvent(h.target, h.event.release());
+        for (auto& h : held) {
+            // Keys typed into a window that an operation showed and has closed again (its
+            // progress window, which takes the keyboard as it shows) were meant for the window
+            // the user was typing in when it began.
+            QObject* to = h.target;
+            const bool closed = h.typedInShown && (!h.shownInside || !h.shownInside->isVisible());
+            if (closed && keyboard && keyboard->isVisible()) to = keyboard;
+            if (to) QCoreApplication::postEvent(to, h.event.release());
+        }
     }
     // Input is being held back now.
-    bool Holding() const { return !frames_.empty() && fullDepth_ == 0; }
+    bool Holding() const { return !frames_.empty() && (fullDepth_ == 0 || operations_ > 0); }
     // DoEvents inside a held stretch lets input through, as asked.
     void EnterFull() { ++fullDepth_; }
     void LeaveFull() { --fullDepth_; }
@@ -96,13 +146,48 @@ private:
     struct Held {
         QPointer<QObject> target;
         std::unique_ptr<QEvent> event;
+        // Keys typed into a window an operation showed: that window.
+        QPointer<QWindow> shownInside;
+        bool typedInShown = false;
     };
     struct Frame {
+        uint64_t number = 0;
         std::vector<QPointer<QWindow>> modalBefore;   // modal windows up when the stretch began
         std::vector<Held> held;
+        // An operation's: what its stop keys do, the windows up when it began and the one
+        // that had the keyboard then.
+        std::function<void()> stop;
+        std::vector<QPointer<QWindow>> shownBefore;
+        QPointer<QWindow> keyboard;
     };
 
     static bool IsModal(const QWindow* w) { return w && w->isVisible() && w->modality() != Qt::NonModal; }
+
+    static bool IsKeyInput(QEvent::Type t)
+    {
+        return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride ||
+               t == QEvent::InputMethod;
+    }
+
+    static QWindow* TopLevelOf(QObject* target)
+    {
+        QWindow* window = nullptr;
+        for (QObject* o = target; o && !window; o = o->parent()) {
+            if (auto* widget = qobject_cast<QWidget*>(o)) window = widget->window()->windowHandle();
+            else window = qobject_cast<QWindow*>(o);
+        }
+        while (window && window->parent()) window = window->parent();
+        return window;
+    }
+
+    // The window `target` belongs to when the operation of `frame` showed it, else nil.
+    static QWindow* ShownInside(const Frame& frame, QObject* target)
+    {
+        QWindow* window = TopLevelOf(target);
+        if (!window || window == frame.keyboard) return nullptr;
+        const auto& before = frame.shownBefore;
+        return std::find(before.begin(), before.end(), window) == before.end() ? window : nullptr;
+    }
 
     bool OpenedInside(const QWindow* w) const
     {
@@ -128,6 +213,8 @@ private:
     }
 
     std::vector<Frame> frames_;
+    uint64_t lastNumber_ = 0;
+    int operations_ = 0;
     int fullDepth_ = 0;
 };
 
@@ -138,8 +225,11 @@ InputHold& Hold()
 }
 
 struct HoldScope {
-    HoldScope() { Hold().Enter(); }
-    ~HoldScope() { Hold().Leave(); }
+    HoldScope() : number(Hold().Enter()) {}
+    ~HoldScope() { Hold().Leave(number); }
+    HoldScope(const HoldScope&) = delete;
+    HoldScope& operator=(const HoldScope&) = delete;
+    const uint64_t number;
 };
 struct FullScope {
     FullScope() { Hold().EnterFull(); }
@@ -310,6 +400,16 @@ void DoEvents(int32_t milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+OperationInputHold::OperationInputHold(std::function<void()> stop)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) number_ = Hold().Enter(std::move(stop));
+}
+
+OperationInputHold::~OperationInputHold()
+{
+    if (number_ != 0 && QCoreApplication::instance()) Hold().Leave(number_);
 }
 
 void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler) { Handler() = std::move(handler); }

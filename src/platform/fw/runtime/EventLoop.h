@@ -35,6 +35,23 @@ void DoEvents(int32_t milliseconds = -1);
 // A check that follows no other within a second counts only keys pressed from then on.
 bool UserCancelled();
 
+// While one lives, a long operation runs: the user's input waits (as in a held stretch) and
+// goes to its targets in order when it ends, where an outer hold or operation takes it again;
+// a modal box shown meanwhile (an error, a question the operation asks) takes its own at once.
+// A stop key typed anywhere else calls `stop` instead. Drags, which cannot wait, are refused.
+// Keys typed into a window shown since it began and closed by its end (its progress window) go to
+// the window that had the keyboard when it began.
+class OperationInputHold {
+public:
+    explicit OperationInputHold(std::function<void()> stop);
+    ~OperationInputHold();
+    OperationInputHold(const OperationInputHold&) = delete;
+    OperationInputHold& operator=(const OperationInputHold&) = delete;
+
+private:
+    uint64_t number_ = 0;
+};
+
 // The cooperative thread running now, nil on the main thread.
 Thread* CurrentThread();
 
