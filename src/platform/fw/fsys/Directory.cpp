@@ -5,8 +5,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace fw::fsys {
 
@@ -28,6 +33,73 @@ void PrepareForWriting(void* p, size_t bytes)
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(page - 1);
     if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+namespace {
+
+// A few threads ready the pages handed to them and wait for more until the process ends: a
+// window's surface is not held up behind a large region readied before it.
+class PagesAhead {
+public:
+    std::shared_future<void> Add(void* p, size_t bytes)
+    {
+        std::packaged_task<void()> task([p, bytes] { Ready(p, bytes); });
+        std::shared_future<void> ready = task.get_future().share();
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            tasks_.push_back(std::move(task));
+            if (idle_ < tasks_.size() && threads_ < kMostThreads) {
+                ++threads_;
+                std::thread([this] { Serve(); }).detach();
+            }
+        }
+        more_.notify_one();
+        return ready;
+    }
+
+private:
+    static constexpr size_t kMostThreads = 3;
+
+    // The system's part, then a touch of each page from this process: on the virtual machines
+    // we run on, a process's first access to each page it was given costs about 10 us
+    // whoever made the page. The touch adds nothing, so the bytes stay as they were.
+    static void Ready(void* p, size_t bytes)
+    {
+        PrepareForWriting(p, bytes);
+        static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto from = reinterpret_cast<uintptr_t>(p), to = from + bytes;
+        for (uintptr_t at = from; at < to; at = (at & ~(page - 1)) + page)
+            std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(at)).fetch_add(0);
+    }
+
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            ++idle_;
+            more_.wait(lock, [this] { return !tasks_.empty(); });
+            --idle_;
+            std::packaged_task<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable more_;
+    std::deque<std::packaged_task<void()>> tasks_;
+    size_t threads_ = 0, idle_ = 0;
+};
+
+}   // namespace
+
+std::shared_future<void> PrepareForWritingAhead(void* p, size_t bytes)
+{
+    // Its threads may outlive every other static object: it lives on.
+    static PagesAhead* const ahead = new PagesAhead;
+    return ahead->Add(p, bytes);
 }
 
 int OpenDirectory(const std::string& path)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,13 @@ int ForEachEntry(int dirfd, Each&& each)
 // listing fills is not faulted in page by page. Only whole pages inside the range are
 // touched; where the system cannot, nothing happens and the pages come as they are written.
 void PrepareForWriting(void* p, size_t bytes);
+
+// The same on another thread, returning at once, and each page touched there too: the caller
+// goes on with other work while the system clears fresh memory and maps it into this process
+// (on the virtual machines we run on, about 10 us a page, 1.5 ms a fresh huge page). The wait
+// ends when the pages are ready. Nothing may use the range, or unmap it, until then; its
+// contents are kept.
+std::shared_future<void> PrepareForWritingAhead(void* p, size_t bytes);
 
 struct DirEntry {
     std::string name;
