@@ -256,7 +256,7 @@ TEST(PrepareForWritingAhead, ReadiesEveryPageAndKeepsTheContents)
         ASSERT_NE(block, MAP_FAILED);
         if (c.written)
             for (size_t i = 0; i < length; ++i) block[i] = static_cast<unsigned char>(i * 7 + 3);
-        PrepareForWritingAhead(block + c.offset, c.bytes).wait();
+        PrepareForWritingAhead(block + c.offset, c.bytes).Finish();
         std::vector<unsigned char> in(length / page);
         ASSERT_EQ(::mincore(block, length, in.data()), 0);
         const size_t first = c.offset / page, last = (c.offset + c.bytes - 1) / page;

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -48,10 +47,7 @@ public:
             p = in->Take(bytes);
         }
         // Pages readied ahead are written by the caller next.
-        if (in->ready.valid()) {
-            in->ready.wait();
-            in->ready = {};
-        }
+        in->ready.Finish();
         ReadyTheNextRegion();
         return Handed(p, *in, bytes);
     }
@@ -95,8 +91,8 @@ private:
     struct Region {
         std::byte* base = nullptr;
         size_t size = 0;
-        std::map<size_t, size_t> free;    // offset -> length, neighbours merged
-        std::shared_future<void> ready;   // its pages, when they are being readied ahead
+        std::map<size_t, size_t> free;   // offset -> length, neighbours merged
+        fsys::PagesReadied ready;        // its pages, when they are being readied ahead
 
         static std::unique_ptr<Region> Map(size_t size)
         {
@@ -117,7 +113,7 @@ private:
         }
         ~Region()
         {
-            if (ready.valid()) ready.wait();
+            ready.Finish();
             if (base) ::munmap(base, size);
         }
 

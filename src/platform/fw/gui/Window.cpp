@@ -3,7 +3,6 @@
 
 #include "platform/fw/gui/Window.h"
 
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -69,12 +68,7 @@ public:
         window->installEventFilter(this);
         surfaceReady_ = fsys::PrepareForWritingAhead(image.bits(), static_cast<size_t>(image.sizeInBytes()));
     }
-    void AwaitSurface()
-    {
-        if (!surfaceReady_.valid()) return;
-        surfaceReady_.wait();
-        surfaceReady_ = {};
-    }
+    void AwaitSurface() { surfaceReady_.Finish(); }
 
 protected:
     bool event(QEvent* e) override
@@ -131,7 +125,7 @@ protected:
     }
 
 private:
-    std::shared_future<void> surfaceReady_;
+    fsys::PagesReadied surfaceReady_;
 };
 
 // The content area: the window's background, its Paint event and its own mouse, key
