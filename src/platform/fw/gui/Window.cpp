@@ -59,7 +59,7 @@ public:
 
     // The pages of the surface just made, readied on another thread while this one goes on.
     // Qt paints into a surface, resizes or drops it only on an event to this widget or to its
-    // window: the first such event waits for them.
+    // window, of the kinds TouchesSurface names: the first such event waits for them.
     void ReadySurface(QImage& image)
     {
         AwaitSurface();
@@ -73,12 +73,12 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        AwaitSurface();
+        if (TouchesSurface(e->type())) AwaitSurface();
         return QMainWindow::event(e);
     }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        AwaitSurface();
+        if (TouchesSurface(e->type())) AwaitSurface();
         return QMainWindow::eventFilter(watched, e);
     }
     void closeEvent(QCloseEvent* e) override
@@ -125,6 +125,28 @@ protected:
     }
 
 private:
+    // Paints (an expose, an update, a repaint's update sent at once), a new size, a hide or
+    // close, and the window's surface or parent going: the events after which Qt may use the
+    // surface. The others a new window gets at once (its title, layout, activation) do not wait.
+    static bool TouchesSurface(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Close:
+        case QEvent::PlatformSurface:
+        case QEvent::ParentAboutToChange:
+        case QEvent::WinIdChange:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     fsys::PagesReadied surfaceReady_;
 };
 
