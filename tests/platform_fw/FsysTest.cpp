@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -234,6 +235,37 @@ TEST(PrepareForWriting, KeepsTheContentsOfEveryByte)
         const std::vector<unsigned char> before = block;
         PrepareForWriting(block.data() + c.offset, c.bytes);
         EXPECT_EQ(block, before) << "offset " << c.offset << ", " << c.bytes << " bytes";
+    }
+}
+
+// Readied ahead, on another thread: once the wait ends every page of a fresh mapping is in
+// memory, and what the range held before is kept, for ranges that are and are not page-aligned.
+TEST(PrepareForWritingAhead, ReadiesEveryPageAndKeepsTheContents)
+{
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    struct Case {
+        size_t offset, bytes;
+        bool written;   // filled with a pattern before
+    };
+    const Case cases[] = {{0, 64 * page, false}, {0, 64 * page, true}, {1, 40 * page - 2, true}, {page - 1, 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.bytes << " bytes");
+        const size_t length = 64 * page;
+        auto* const block = static_cast<unsigned char*>(
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(block, MAP_FAILED);
+        if (c.written)
+            for (size_t i = 0; i < length; ++i) block[i] = static_cast<unsigned char>(i * 7 + 3);
+        PrepareForWritingAhead(block + c.offset, c.bytes).Finish();
+        std::vector<unsigned char> in(length / page);
+        ASSERT_EQ(::mincore(block, length, in.data()), 0);
+        const size_t first = c.offset / page, last = (c.offset + c.bytes - 1) / page;
+        for (size_t i = first; i <= last; ++i) EXPECT_TRUE(in[i] & 1) << "page " << i;
+        if (c.written) {
+            for (size_t i = 0; i < length; ++i)
+                ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7 + 3)) << "byte " << i;
+        }
+        ::munmap(block, length);
     }
 }
 

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QImage>
 
+#include <vector>
+
 #include "platform/fw/gui/PixelMemory.h"
+#include "platform/fw/runtime/HeapPages.h"
 
 using namespace fw;
 
@@ -53,4 +59,35 @@ TEST(PixelMemoryTest, GivenBackMemoryJoinsItsNeighboursForTheNextImage)
     const QImage both = PixelMemory::MakeImage(QSize(512, 1024), kFormat);
     EXPECT_EQ(both.constBits(), at);
     EXPECT_EQ(PixelMemory::CurrentUsage().mapped, three.mapped);
+}
+
+// While the program starts, the image that takes the last empty region has the next region
+// mapped with its pages already in memory, for the next window's images; once the start is
+// over, memory is mapped only as images need it. Each image here fills a region of its own.
+TEST(PixelMemoryTest, WhileTheProgramStartsTheNextRegionIsReadiedAhead)
+{
+    const QSize whole(2048, 2048);   // 16 MiB
+    const auto resident = [](const QImage& img) {
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in(static_cast<size_t>(img.sizeInBytes()) / page);
+        if (::mincore(const_cast<uchar*>(img.constBits()), static_cast<size_t>(img.sizeInBytes()), in.data()) != 0)
+            return false;
+        for (unsigned char p : in)
+            if (!(p & 1)) return false;
+        return true;
+    };
+    for (const bool starting : {true, false}) {
+        SCOPED_TRACE(starting ? "during the start" : "after the start");
+        fw::HeapPages::UseHugePages();
+        fw::HeapPages::RestartForTesting();
+        if (!starting) fw::HeapPages::EndOfStart();
+        std::vector<QImage> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(PixelMemory::MakeImage(whole, kFormat));
+            ASSERT_TRUE(PixelMemory::Holds(held.back().constBits()));
+        }
+        // Nothing was written to the last one: its pages are in memory only when readied.
+        EXPECT_EQ(resident(held.back()), starting);
+    }
+    fw::HeapPages::EndOfStart();
 }

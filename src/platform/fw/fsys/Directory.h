@@ -83,6 +83,25 @@ int ForEachEntry(int dirfd, Each&& each)
 // touched; where the system cannot, nothing happens and the pages come as they are written.
 void PrepareForWriting(void* p, size_t bytes);
 
+// Pages being readied by PrepareForWritingAhead.
+class PagesReadied {
+public:
+    // Returns once every page is ready, readying here what the other thread has not begun.
+    void Finish();
+
+    struct Job;
+
+private:
+    friend PagesReadied PrepareForWritingAhead(void* p, size_t bytes);
+    std::shared_ptr<Job> job_;
+};
+
+// The same on another thread, returning at once, and each page touched there too: the caller
+// goes on with other work while the system clears fresh memory and maps it into this process
+// (on the virtual machines we run on, about 10 us a page, 1.5 ms a fresh huge page). Nothing
+// may use the range, or unmap it, until Finish returned; its contents are kept.
+PagesReadied PrepareForWritingAhead(void* p, size_t bytes);
+
 struct DirEntry {
     std::string name;
     uint64_t ino = 0;

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/fw/fsys/Directory.h"
+#include "platform/fw/runtime/HeapPages.h"
+
 namespace fw::PixelMemory {
 
 namespace {
@@ -29,13 +32,24 @@ public:
     {
         bytes = RoundUp(bytes, kGrain);
         std::lock_guard<std::mutex> lock(m_);
+        std::byte* p = nullptr;
+        Region* in = nullptr;
         for (auto& r : regions_)
-            if (std::byte* p = r->Take(bytes)) return Handed(p, *r, bytes);
-        auto region = Region::Map(std::max(kRegion, RoundUp(bytes, kHugePage)));
-        if (!region) return nullptr;
-        regions_.push_back(std::move(region));
-        Region& r = *regions_.back();
-        return Handed(r.Take(bytes), r, bytes);
+            if ((p = r->Take(bytes))) {
+                in = r.get();
+                break;
+            }
+        if (!p) {
+            auto region = Region::Map(std::max(kRegion, RoundUp(bytes, kHugePage)));
+            if (!region) return nullptr;
+            regions_.push_back(std::move(region));
+            in = regions_.back().get();
+            p = in->Take(bytes);
+        }
+        // Pages readied ahead are written by the caller next.
+        in->ready.Finish();
+        ReadyTheNextRegion();
+        return Handed(p, *in, bytes);
     }
 
     void Give(std::byte* p)
@@ -78,6 +92,7 @@ private:
         std::byte* base = nullptr;
         size_t size = 0;
         std::map<size_t, size_t> free;   // offset -> length, neighbours merged
+        fsys::PagesReadied ready;        // its pages, when they are being readied ahead
 
         static std::unique_ptr<Region> Map(size_t size)
         {
@@ -98,6 +113,7 @@ private:
         }
         ~Region()
         {
+            ready.Finish();
             if (base) ::munmap(base, size);
         }
 
@@ -136,6 +152,21 @@ private:
         Region* region;
         size_t bytes;
     };
+
+    // While the program starts and makes window after window, the region the next windows'
+    // images will take is mapped once the last empty one is taken, and its pages are cleared
+    // by the system on another thread meanwhile: the window's thread, which writes each image
+    // whole at once, no longer waits for fresh memory. Past the start, regions come as needed.
+    void ReadyTheNextRegion()
+    {
+        if (!HeapPages::StartGoesOn()) return;
+        for (const auto& r : regions_)
+            if (r->Empty()) return;
+        auto region = Region::Map(kRegion);
+        if (!region) return;
+        region->ready = fsys::PrepareForWritingAhead(region->base, region->size);
+        regions_.push_back(std::move(region));
+    }
 
     std::byte* Handed(std::byte* p, Region& r, size_t bytes)
     {

@@ -51,12 +51,36 @@ using detail::RemoveFromList;
 class WindowHost : public QMainWindow {
 public:
     explicit WindowHost(Window* w) : win_(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
+    ~WindowHost() override { AwaitSurface(); }
     Window* win_;
     // A window system that activates every window it shows (some do, whatever the window
     // asks) hands the activation straight back to this window for a short while.
     QPointer<QWidget> giveBack_;
 
+    // The pages of the surface just made, readied on another thread while this one goes on.
+    // Qt paints into a surface, resizes or drops it only on an event to this widget or to its
+    // window, of the kinds TouchesSurface names: the first such event waits for them.
+    void ReadySurface(QImage& image)
+    {
+        AwaitSurface();
+        QWindow* const window = windowHandle();
+        if (!window) return;
+        window->installEventFilter(this);
+        surfaceReady_ = fsys::PrepareForWritingAhead(image.bits(), static_cast<size_t>(image.sizeInBytes()));
+    }
+    void AwaitSurface() { surfaceReady_.Finish(); }
+
 protected:
+    bool event(QEvent* e) override
+    {
+        if (TouchesSurface(e->type())) AwaitSurface();
+        return QMainWindow::event(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (TouchesSurface(e->type())) AwaitSurface();
+        return QMainWindow::eventFilter(watched, e);
+    }
     void closeEvent(QCloseEvent* e) override
     {
         if (!win_ || win_->closing_ || !win_->open_) {
@@ -99,6 +123,31 @@ protected:
         QMainWindow::moveEvent(e);
         if (win_ && isVisible()) Guarded([this] { win_->RaiseMoved(); });
     }
+
+private:
+    // Paints (an expose, an update, a repaint's update sent at once), a new size, a hide or
+    // close, and the window's surface or parent going: the events after which Qt may use the
+    // surface. The others a new window gets at once (its title, layout, activation) do not wait.
+    static bool TouchesSurface(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Close:
+        case QEvent::PlatformSurface:
+        case QEvent::ParentAboutToChange:
+        case QEvent::WinIdChange:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    fsys::PagesReadied surfaceReady_;
 };
 
 // The content area: the window's background, its Paint event and its own mouse, key
@@ -541,15 +590,18 @@ void Window::ShowInternal()
 
 void Window::PrepareSurface()
 {
-    // The first paint writes every pixel of the window's surface: its pages are asked for in
-    // one call rather than faulted in one at a time by the paint (a start making many windows
-    // spends more on those faults than on the painting). A surface that is not an image in
-    // this process (or none yet) is left as it is.
+    // The first paint writes every pixel of the window's surface: its pages are readied on
+    // another thread while this one builds the window's contents, rather than faulted in one
+    // at a time by the paint (a start making many windows spends more on those faults than on
+    // the painting). A surface that is not an image in this process (or none yet) is left as
+    // it is.
+    auto* host = static_cast<WindowHost*>(host_);
+    host->AwaitSurface();
     QBackingStore* store = host_->backingStore();
     if (!store || !host_->isVisible()) return;
     if (store->size() != host_->size()) store->resize(host_->size());
     if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
-        if (!image->isNull()) fsys::PrepareForWriting(image->bits(), static_cast<size_t>(image->sizeInBytes()));
+        if (!image->isNull()) host->ReadySurface(*image);
 }
 
 void Window::Show()

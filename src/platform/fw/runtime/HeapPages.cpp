@@ -83,6 +83,12 @@ void EndOfStart()
     (void)::malloc_trim(0);
 }
 
+bool StartGoesOn()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_from != 0 && !g_started;
+}
+
 void RestartForTesting()
 {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -22,6 +22,9 @@ void FollowGrowth();
 // is free in it goes back to the system. Growth is no longer advised.
 void EndOfStart();
 
+// Whether the start's policy holds: set up and not yet ended.
+bool StartGoesOn();
+
 // Starts again from where the heap is now, as if the program were starting: a test process goes
 // through several starts.
 void RestartForTesting();
