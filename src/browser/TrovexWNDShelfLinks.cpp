@@ -134,8 +134,9 @@ void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item
     const fw::Ref<fw::MenuItem> chosen = menu->PopUp();
     if (!chosen) return;
 
-    // Whether the item is still there is asked on a worker, as the press looked at it.
-    const auto there = [&item] { return ReadHoldingInput<bool>([item] { return FileCommands::FileIsOK(item); }); };
+    // What a command reads of the item is read on a worker, of a copy, as the press read it.
+    const fw::Ref<fw::FolderItem> copy = fw::FolderItem::FromPath(item->NativePath());
+    const auto there = [&copy] { return ReadHoldingInput<bool>([copy] { return FileCommands::FileIsOK(copy); }); };
     switch (static_cast<int32_t>(fw::Val(chosen->Tag()))) {
     case kOpen:
         if (folderLike) MGlobals::CheckAESent(AppleEventMaster::AE_DoOpenFolder(item, there()));
@@ -145,8 +146,8 @@ void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item
         MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(item, there()));
         break;
     case kDisplayInList: {
-        const ShowLook show = ReadHoldingInput<ShowLook>([item] {
-            fw::Ref<fw::FolderItem> folder = OriginalOf(item);
+        const ShowLook show = ReadHoldingInput<ShowLook>([copy] {
+            fw::Ref<fw::FolderItem> folder = OriginalOf(copy);
             if (folder && !folder->Directory()) folder = folder->Parent();
             return ReadShowLook(folder);
         });
