@@ -39,9 +39,9 @@ std::optional<int32_t> SavedNumber(const Children& children, const std::string& 
     return LeadingNumber(text->Value());
 }
 
-// The item a saved reference names, or nil: a text too long to be a reference, bytes that are
-// no reference, and an item that is gone give nil.
-fw::Ref<fw::FolderItem> SavedItem(const fw::Ref<fw::XmlNode>& element)
+// The record a saved reference holds, or nil: a text too long to be a reference and bytes that
+// are no reference give nil. Reads nothing.
+fw::Ref<pluginkit::MacAliasMBS> SavedRecord(const fw::Ref<fw::XmlNode>& element)
 {
     auto text = element->FirstChild();
     if (!text) return nullptr;
@@ -49,10 +49,15 @@ fw::Ref<fw::FolderItem> SavedItem(const fw::Ref<fw::XmlNode>& element)
     if (encoded.size() > kMaxReferenceText) return nullptr;
     const std::string bytes = fw::DecodeBase64(encoded);
     if (bytes.empty() || bytes.size() > kMaxReferenceBytes) return nullptr;
-    pluginkit::MacAliasMBS record;
-    if (!record.SetRecord(bytes)) return nullptr;
-    auto item = record.Resolve();
-    return FileCommands::FileIsOK(item) ? item : nullptr;
+    auto record = fw::New<pluginkit::MacAliasMBS>();
+    return record->SetRecord(bytes) ? record : nullptr;
+}
+
+// The item a saved reference names, or nil: no record, and an item that is gone give nil.
+fw::Ref<fw::FolderItem> SavedItem(const fw::Ref<fw::XmlNode>& element)
+{
+    const fw::Ref<pluginkit::MacAliasMBS> record = SavedRecord(element);
+    return record ? SavedItemOf(*record) : nullptr;
 }
 
 // The element children whose names start with `prefix`, in document order.
@@ -106,6 +111,12 @@ int32_t LeadingNumber(const std::string& text)
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+fw::Ref<fw::FolderItem> SavedItemOf(pluginkit::MacAliasMBS& record)
+{
+    auto item = record.Resolve();
+    return FileCommands::FileIsOK(item) ? item : nullptr;
+}
+
 std::string SavedReferenceText(const fw::Ref<fw::FolderItem>& item)
 {
     if (!FileCommands::FileIsOK(item)) return {};
@@ -139,7 +150,7 @@ SavedWindow SavedWindow::Read(const fw::Ref<fw::XmlNode>& node)
             saved.tabs.push_back({folder, !selectedName.empty() && tab->Name() == selectedName});
     }
     for (const auto& link : Numbered(Child(children, "Links"), "link"))
-        if (auto item = SavedItem(link)) saved.links.push_back(item);
+        if (auto record = SavedRecord(link)) saved.links.push_back(record);
     return saved;
 }
 

@@ -3,7 +3,8 @@
 // One browser window's saved "TrovexWindow" element read into plain values, which the window's
 // restoring constructor applies (TrovexWNDSavedState.cpp). Children are taken by name, so an
 // element written before a child existed still reads; a child that is absent leaves its field
-// empty. Folder references that no longer lead to an item are dropped here.
+// empty. Tabs whose folders no longer exist are dropped here; the shelf's links are kept as
+// records, read nothing, for the window to look for on workers.
 
 #include <cstdint>
 #include <optional>
@@ -27,8 +28,8 @@ struct SavedWindow {
     std::optional<int32_t> flavor;        // the colour theme
     // The tabs whose folders still exist, in document order; at most one selected.
     std::vector<SavedTab> tabs;
-    // The shelf's links whose items still exist, in document order.
-    std::vector<fw::Ref<fw::FolderItem>> links;
+    // The records of the shelf's links, in document order (bytes that are no record left out).
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> links;
 
     // Reads the element; nil reads as an element without children.
     static SavedWindow Read(const fw::Ref<fw::XmlNode>& node);
@@ -48,6 +49,9 @@ struct SavedWindow {
 // The leading whole number of a saved text (an optional sign and digits after any blanks),
 // saturated to Int32; 0 when the text starts with no number.
 int32_t LeadingNumber(const std::string& text);
+
+// The item a saved record names now, nil when it is gone (resolving may update the record).
+fw::Ref<fw::FolderItem> SavedItemOf(pluginkit::MacAliasMBS& record);
 
 // An item's reference as the saved element keeps it (the alias record in Base64); empty when
 // the item cannot be recorded.

@@ -7,6 +7,7 @@
 // AppShell::MainWin; the preferences store writes each through TransportableItem.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -500,6 +501,9 @@ private:
     // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`
     // is False), the pane listing it, and it made current with the history updated.
     void ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
+    // The same for a folder looked at already (on a worker), listed in the pane when `listed`:
+    // reads nothing of it.
+    void ShowFolder(const FolderLook& look, bool listed, bool expandTree);
     int32_t HistoryListPos = 0;
     FolderHistory history_;   // the identities beside HistoryList
 
@@ -517,9 +521,6 @@ private:
     bool shownGone_ = false;                       // the current folder was found gone
 
     // ---- Saved state (TrovexWNDSavedState.cpp) ----
-    // How long closing and saving wait for the disk before they keep what the window knows
-    // instead: a disk that does not answer holds the window's closing only that long.
-    static constexpr int32_t kClosingPatienceMs = 1000;
     // The saved references of the tabs' folders and of the shelf's items, "" for one left out.
     struct ReferenceTexts {
         std::vector<std::string> tabs, links;
@@ -527,6 +528,15 @@ private:
     // As the disk has them now, read on a worker; when the disk does not answer soon, what the
     // window knows of them.
     ReferenceTexts SavedReferences() const;
+    // The saved links of a restored window that a worker is still looking at, in order: each
+    // goes on the shelf when its look comes in, and is saved as it was until then.
+    struct SavedLinksRead {
+        TrovexWND* window = nullptr;
+        std::deque<fw::Ref<pluginkit::MacAliasMBS>> left;
+    };
+    std::shared_ptr<SavedLinksRead> savedLinks_;
+    // Has a worker look at the saved links' items in turn, the window going on meanwhile.
+    void ShelveSavedLinks(const std::vector<fw::Ref<pluginkit::MacAliasMBS>>& records);
 
     // ---- Tabs and the path row (TrovexWNDTabs.cpp) ----
     void ShowHideTabBar(bool show);
@@ -610,7 +620,8 @@ private:
     // the last button is closed.
     void RemoveShelfLink(int32_t index);
     // The command menu of a link (Open, Reveal, Display In List, Get Info, Remove).
-    void ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item);
+    // `folderLike`: the item is a folder or an alias of one, as the press found it.
+    void ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item, bool folderLike);
     // A press that popped the command menu or removed its link is no click: its release
     // runs no action (the button under it may show another link by then).
     bool shelfPressSpent_ = false;

@@ -340,11 +340,16 @@ void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
 
 void TrovexWND::ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree)
 {
+    const bool listed = folder->Directory() || FileCommands::IsAliasDir(folder);
+    ShowFolder(FolderLook::Read(folder), listed, expandTree);
+}
+
+void TrovexWND::ShowFolder(const FolderLook& look, bool listed, bool expandTree)
+{
     const uint64_t step = BeginNavigation();
     if (expandTree)
-        if (const auto tree = List1()) tree->ExpandParents(folder);
-    if (folder->Directory() || FileCommands::IsAliasDir(folder))
-        if (!ListInPane(step, folder)) return;
+        if (const auto tree = List1()) tree->ExpandParents(look.folder);
+    if (listed && !ListInPane(step, look.folder)) return;
     if (Superseded(step)) return;
-    SetCurrFolder(folder, true, true);
+    SetCurrFolder(look, true, true);
 }

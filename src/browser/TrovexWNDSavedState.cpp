@@ -127,6 +127,9 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
                                        ? std::string()
                                        : SavedReferenceText(FileLink(static_cast<int32_t>(i) + 1)->TheFile));
     }
+    // Saved links still being looked at since the start stay as they were saved.
+    if (savedLinks_)
+        for (const auto& record : savedLinks_->left) references.links.push_back(SavedReferenceText(record));
     return references;
 }
 
@@ -138,7 +141,7 @@ void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)
         const SavedWindow saved = SavedWindow::Read(node);
         RestoreBounds(saved);
         if (saved.flavor) cFlavor = *saved.flavor;
-        for (const auto& item : saved.links) ShelveItem(item, -1);
+        ShelveSavedLinks(saved.links);
 
         auto bar = TabBar();
         if (MGlobals::pUseTabs) RestoreTabs(saved.tabs);
@@ -146,6 +149,35 @@ void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "TrovexWND.Constructor");
     }
+}
+
+void TrovexWND::ShelveSavedLinks(const std::vector<fw::Ref<pluginkit::MacAliasMBS>>& records)
+{
+    if (records.empty()) return;
+    savedLinks_ = std::make_shared<SavedLinksRead>();
+    savedLinks_->window = this;
+    savedLinks_->left.assign(records.begin(), records.end());
+    // One worker looks at them in their order, so the buttons come in that order; a disk that
+    // does not answer holds up its link and those after it, not the window or the start.
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> copies;
+    for (const auto& record : records) copies.push_back(RecordCopy(record));
+    fw::StartOnWorkerThread([weak = std::weak_ptr<SavedLinksRead>(savedLinks_), copies = std::move(copies)] {
+        for (const auto& record : copies) {
+            ShelfCandidate candidate;
+            try {
+                candidate = ReadShelfCandidate(SavedItemOf(*record));
+            } catch (...) {
+                // Nothing was learnt: the link is left out, as one whose item is gone.
+            }
+            fw::PostToMainThread([weak, candidate = std::move(candidate)] {
+                const auto read = weak.lock();
+                if (!read || read->left.empty()) return;
+                read->left.pop_front();
+                TrovexWND& w = *read->window;
+                if (!w.Destroying()) w.ShelveItem(candidate, -1, {});
+            });
+        }
+    });
 }
 
 void TrovexWND::RestoreBounds(const SavedWindow& saved)

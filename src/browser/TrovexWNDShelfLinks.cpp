@@ -4,6 +4,7 @@
 
 #include "browser/TrovexWND.h"
 
+#include <functional>
 #include <utility>
 
 #include "bars/LinksMenuTimer.h"
@@ -13,6 +14,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fs/AppleEventMaster.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/gui/Cursor.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/gui/Keyboard.h"
@@ -36,6 +38,36 @@ bool IsFolderLike(const fw::Ref<fw::FolderItem>& item) { return item->Directory(
 // The command menu's entries, told apart by tag.
 enum LinkCommand { kOpen = 1, kReveal, kDisplayInList, kGetInfo, kRemove };
 
+// What a press on a link needs to know of its item, read on a worker: nil when it is gone.
+struct PressLook {
+    fw::Ref<fw::FolderItem> item;
+    bool folderLike = false;
+};
+
+// A folder to show and whether the pane lists it, read on a worker; not there when nothing is
+// to be shown.
+struct ShowLook {
+    FolderLook look;
+    bool listed = false;
+};
+
+ShowLook ReadShowLook(const fw::Ref<fw::FolderItem>& folder)
+{
+    ShowLook show;
+    if (!FileCommands::FileIsOK(folder)) return show;
+    show.listed = folder->Directory() || FileCommands::IsAliasDir(folder);
+    show.look = FolderLook::Read(folder);
+    return show;
+}
+
+// Runs `read` on a worker while input waits: what the user does meanwhile comes after it, in
+// order.
+template <class T>
+T ReadHoldingInput(std::function<T()> read)
+{
+    return ReadOnWorker<T>(std::move(read), fw::WorkerWait::HoldInput);
+}
+
 }   // namespace
 
 void TrovexWND::FileLink_Open(int32_t index)
@@ -51,14 +83,29 @@ void TrovexWND::FileLink_MouseDown(int32_t index)
     shelfPressSpent_ = false;
     const fw::Ref<NavLink> link = FileLink(index);
     if (!link) return;
+    // Taken from the press itself, before the wait.
+    const bool contextual = fw::IsContextualClick();
+    // The item is looked at on a worker, a copy of its record: the release and whatever else
+    // the user does meanwhile wait for the press to be decided.
+    const PressLook press = ReadHoldingInput<PressLook>([record = RecordCopy(link->TheFile)] {
+        PressLook answer;
+        const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(record);
+        if (!FileCommands::FileIsOK(item)) return answer;
+        answer.item = item;
+        answer.folderLike = IsFolderLike(item);
+        return answer;
+    });
+    if (Destroying() || FileLink(index) != link) {
+        shelfPressSpent_ = true;
+        return;
+    }
     // A link whose item is gone leaves every shelf at the first press.
-    const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(link->TheFile);
-    if (!FileCommands::FileIsOK(item)) {
+    if (!press.item) {
         shelfPressSpent_ = true;
         DeleteMe(index, true);
         return;
     }
-    if (IsFolderLike(item) && !fw::IsContextualClick()) {
+    if (press.folderLike && !contextual) {
         stoppedMenuTimer_ = nullptr;
         MenuTimer = fw::New<LinksMenuTimer>();
         MenuTimer->Link = link;
@@ -67,10 +114,10 @@ void TrovexWND::FileLink_MouseDown(int32_t index)
         return;
     }
     shelfPressSpent_ = true;
-    ShelfLinkMenu(index, item);
+    ShelfLinkMenu(index, press.item, press.folderLike);
 }
 
-void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item)
+void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item, bool folderLike)
 {
     auto menu = fw::New<fw::MenuItem>();
     const auto add = [&menu](const std::string& text, LinkCommand command) {
@@ -87,18 +134,25 @@ void TrovexWND::ShelfLinkMenu(int32_t index, const fw::Ref<fw::FolderItem>& item
     const fw::Ref<fw::MenuItem> chosen = menu->PopUp();
     if (!chosen) return;
 
+    // What a command reads of the item is read on a worker, of a copy, as the press read it.
+    const fw::Ref<fw::FolderItem> copy = fw::FolderItem::FromPath(item->NativePath());
+    const auto there = [&copy] { return ReadHoldingInput<bool>([copy] { return FileCommands::FileIsOK(copy); }); };
     switch (static_cast<int32_t>(fw::Val(chosen->Tag()))) {
     case kOpen:
-        if (IsFolderLike(item)) MGlobals::CheckAESent(AppleEventMaster::AE_DoOpenFolder(item));
+        if (folderLike) MGlobals::CheckAESent(AppleEventMaster::AE_DoOpenFolder(item, there()));
         else FileCommands::LaunchApp(item);
         break;
     case kReveal:
-        MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(item));
+        MGlobals::CheckAESent(AppleEventMaster::AE_DoRevealFile(item, there()));
         break;
     case kDisplayInList: {
-        fw::Ref<fw::FolderItem> folder = OriginalOf(item);
-        if (folder && !folder->Directory()) folder = folder->Parent();
-        if (FileCommands::FileIsOK(folder)) ShowFolder(folder, true);
+        const ShowLook show = ReadHoldingInput<ShowLook>([copy] {
+            fw::Ref<fw::FolderItem> folder = OriginalOf(copy);
+            if (folder && !folder->Directory()) folder = folder->Parent();
+            return ReadShowLook(folder);
+        });
+        if (Destroying()) return;
+        if (show.look.exists) ShowFolder(show.look, show.listed, true);
         else fw::Beep();
         break;
     }
@@ -152,24 +206,45 @@ void TrovexWND::FileLink_Action(int32_t index)
     if (fw::Keyboard::ControlKey()) return;
     const fw::Ref<NavLink> link = FileLink(index);
     if (!link) return;
-    fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(link->TheFile);
-    if (!FileCommands::FileIsOK(item)) {
+    // Taken from the click itself, before the wait.
+    const bool expandTree = !fw::Keyboard::OptionKey();
+    // What the click leads to is looked at on a worker, a copy of the link's record: the disk
+    // may not answer, and what the user does meanwhile comes after the click.
+    struct Click {
+        bool there = false;      // the link's item is there
+        bool original = false;   // and, an alias, the item it leads to
+        fw::Ref<fw::FolderItem> launch;
+        ShowLook show;
+    };
+    const Click click = ReadHoldingInput<Click>([record = RecordCopy(link->TheFile)] {
+        Click answer;
+        fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(record);
+        if (!FileCommands::FileIsOK(item)) return answer;
+        answer.there = true;
+        item = OriginalOf(item);
+        if (!FileCommands::FileIsOK(item)) return answer;
+        answer.original = true;
+        if (!item->Directory() || FileCommands::IsPackage(item)) {
+            answer.launch = item;
+            // A file at the top of its volume is only opened.
+            const fw::Ref<fw::FolderItem> parent = item->Parent();
+            if (!parent || parent->IsVolume()) return answer;
+            item = parent;
+        }
+        answer.show = ReadShowLook(item);
+        return answer;
+    });
+    if (Destroying()) return;
+    if (!click.there) {
         link->Visible = false;
         return;
     }
-    item = OriginalOf(item);
-    if (!FileCommands::FileIsOK(item)) {
+    if (!click.original) {
         fw::Beep();
         return;
     }
-    if (!item->Directory() || FileCommands::IsPackage(item)) {
-        FileCommands::LaunchApp(item);
-        // A file at the top of its volume is only opened.
-        const fw::Ref<fw::FolderItem> parent = item->Parent();
-        if (!parent || parent->IsVolume()) return;
-        item = parent;
-    }
-    ShowFolder(item, !fw::Keyboard::OptionKey());
+    if (click.launch) FileCommands::LaunchApp(click.launch);
+    if (click.show.look.exists) ShowFolder(click.show.look, click.show.listed, expandTree);
 }
 
 void TrovexWND::FileLink_DropObject(int32_t index, fw::Ref<fw::DragItem> drag, int32_t)

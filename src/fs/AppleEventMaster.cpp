@@ -31,8 +31,13 @@ void ActivateFinder() { (void)Send(NewFinderEvent("misc", "actv")); }
 
 bool AE_DoOpenFolder(const fw::Ref<fw::FolderItem>& folder)
 {
+    return AE_DoOpenFolder(folder, FileCommands::FileIsOK(folder));
+}
+
+bool AE_DoOpenFolder(const fw::Ref<fw::FolderItem>& folder, bool there)
+{
     ActivateFinder();
-    if (!FileCommands::FileIsOK(folder)) return false;
+    if (!there) return false;
     fw::AppleEvent e = NewFinderEvent("aevt", "odoc");
     AppleEventLibrary::BuildAE_FolderItem(e, folder);
     return Send(e);
@@ -40,7 +45,12 @@ bool AE_DoOpenFolder(const fw::Ref<fw::FolderItem>& folder)
 
 bool AE_DoRevealFile(const fw::Ref<fw::FolderItem>& item)
 {
-    if (!FileCommands::FileIsOK(item)) return false;
+    return AE_DoRevealFile(item, FileCommands::FileIsOK(item));
+}
+
+bool AE_DoRevealFile(const fw::Ref<fw::FolderItem>& item, bool there)
+{
+    if (!there) return false;
     ActivateFinder();
     fw::AppleEvent e = NewFinderEvent("misc", "mvis");
     AppleEventLibrary::BuildAE_FolderItem(e, item);

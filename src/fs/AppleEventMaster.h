@@ -16,6 +16,9 @@ bool AE_DoSleepComputer();
 void ActivateFinder();
 bool AE_DoOpenFolder(const fw::Ref<fw::FolderItem>& folder);
 bool AE_DoRevealFile(const fw::Ref<fw::FolderItem>& item);
+// The same for an item whose presence was looked at already (on a worker): they read nothing.
+bool AE_DoOpenFolder(const fw::Ref<fw::FolderItem>& folder, bool there);
+bool AE_DoRevealFile(const fw::Ref<fw::FolderItem>& item, bool there);
 // Copy and move into destinationFolder under the item's own name; False when an argument is
 // missing, the name is taken there (nothing is replaced) or the operation failed.
 bool AE_DoCopyFolderItem(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& destinationFolder);

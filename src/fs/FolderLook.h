@@ -50,6 +50,10 @@ T ReadOnWorker(std::function<T()> read, fw::WorkerWait wait = fw::WorkerWait::Ta
     return *answer;
 }
 
+// How long closing and saving wait for the disk before they keep what the program knows
+// instead: a disk that does not answer holds them up only that long.
+inline constexpr int32_t kClosingPatienceMs = 1000;
+
 // Runs each of `reads` on a worker of its own and answers what they gave, waiting at most
 // `patienceMs` for all of them while the window's events but not user input go on: a read that
 // has not answered by then (its disk does not answer) gives nothing and goes on alone. Each read

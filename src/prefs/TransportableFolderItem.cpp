@@ -1,5 +1,10 @@
 #include "prefs/TransportableFolderItem.h"
 
+#include <string>
+#include <utility>
+
+#include "fs/FolderLook.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/values/Base64.h"
 #include "prefs/TransportManager.h"
 
@@ -12,12 +17,25 @@ TransportableFolderItem::TransportableFolderItem(const fw::Ref<fw::XmlNode>& nod
     std::string info = fw::DecodeBase64(text->Value());
     if (info.empty()) return;
     Value = fw::GetFolderItem(info, fw::PathTypeAbsolute);
+    read_ = std::move(info);
 }
 
 fw::Ref<fw::XmlElement> TransportableFolderItem::AsXMLElement()
 {
     if (!Value) return nullptr;
-    std::string text = fw::EncodeBase64(Value->GetSaveInfo(nullptr, 2), 76);
+    // Read on a worker, a copy: a save on the window's thread waits at most so long for a disk
+    // that does not answer.
+    const std::string path = Value->NativePath();
+    const auto read = ReadOnWorkersFor<std::string>(
+        {[copy = fw::FolderItem::FromPath(path)] { return copy->GetSaveInfo(nullptr, 2); }}, kClosingPatienceMs);
+    std::string info;
+    if (read[0]) {
+        info = *read[0];
+    } else {
+        fw::fsys::ItemRecord known;
+        info = fw::ParseSaveInfo(read_, known) && known.path == path ? read_ : fw::SaveInfoOfPath(path);
+    }
+    std::string text = fw::EncodeBase64(info, 76);
     fw::Ref<fw::XmlElement> e = TransportManager::NewXMLElement("file");
     e->AppendChild(TransportManager::NewXMLText(text));
     return e;

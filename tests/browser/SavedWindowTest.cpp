@@ -37,7 +37,7 @@ protected:
     static Paths LinkPaths(const SavedWindow& w)
     {
         Paths paths;
-        for (const auto& item : w.links) paths.push_back(item->NativePath());
+        for (const auto& record : w.links) paths.push_back(record->RecordedPath());
         return paths;
     }
 
@@ -105,7 +105,7 @@ TEST_F(SavedWindowRead, NumbersAreReadByNameFromTheirLeadingDigits)
     }
 }
 
-TEST_F(SavedWindowRead, TabsAndLinksKeepTheItemsThatStillExist)
+TEST_F(SavedWindowRead, TabsKeepTheFoldersThatStillExistAndLinksTheirRecords)
 {
     dir.Dir("A");
     dir.Dir("B");
@@ -146,7 +146,7 @@ TEST_F(SavedWindowRead, TabsAndLinksKeepTheItemsThatStillExist)
          "<Links><link0>" + refB + "</link0><link1>" + refFile + "</link1><link2>" + refGone + "</link2><link3>" +
              garbage + "</link3><tab4>" + refA + "</tab4></Links>",
          {},
-         {B, dir / "notes.txt"}},
+         {B, dir / "notes.txt", dir / "gone"}},
         {"links and tabs apart",
          "<Tabs><tab0>" + refA + "</tab0></Tabs><Links><link0>" + refB + "</link0></Links>",
          {A},

@@ -14,10 +14,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPoint>
 #include <QWindow>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "fileview/model/FileColumns.h"
 #include "fs/FastFolderItem.h"
 #include "fs/FileCommands.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/gui/CommandKeys.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
@@ -43,11 +46,14 @@
 #include "platform/fw/values/Xml.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "prefs/TransportableTrovexWindows.h"
 #include "prefs/mPreferences.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/RecordingHost.h"
 #include "support/StatWatch.h"
+#include "strings/Localization.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -73,6 +79,7 @@ protected:
     }
     void TearDown() override
     {
+        fw::SetPopUpAnswerForTesting(nullptr);
         fw::SetTicksForTesting(nullptr);
         MGlobals::DblTime = dblTime_;
         MGlobals::ToPaste.Clear();
@@ -80,8 +87,23 @@ protected:
         BrowserWorld::TearDown();
     }
 
+    // The pop-up menus answer with the entry of this text, and note what they offered.
+    void ChooseInPopUps(const std::string& text)
+    {
+        fw::SetPopUpAnswerForTesting([this, text](fw::MenuItem& menu) -> fw::Ref<fw::MenuItem> {
+            std::string entries;
+            for (int32_t i = 0; i < menu.Count(); ++i) entries += (i ? " " : "") + menu.Item(i)->Text();
+            offered.push_back(entries);
+            for (int32_t i = 0; i < menu.Count(); ++i)
+                if (menu.Item(i)->Text() == text) return menu.Item(i);
+            return nullptr;
+        });
+    }
+
     testsupport::RecordingOpeners<BrowserHostImpl> host;   // Get Info's window recorded
     fw::Ref<fw::XmlElement> saved_;                        // a window's saved state
+    fw::Ref<TrovexWND> restored_;                          // a window made from it
+    std::vector<std::string> offered;                      // the pop-up menus' entries
 
 private:
     int32_t dblTime_ = 0;
@@ -149,6 +171,41 @@ std::string SavedPaths(const fw::Ref<fw::XmlElement>& saved, const World& world)
         }
     }
     return out;
+}
+
+// What the settings document holds of folders, read nothing: "default P/slow" for the
+// default folder, then each saved window's references as SavedPaths gives them.
+std::string SettingsPaths(const std::string& document, const World& world)
+{
+    const auto doc = fw::XmlDocument::Create();
+    doc->LoadXml(testfs::ReadFile(document));
+    std::string out;
+    std::function<void(const fw::Ref<fw::XmlNode>&)> walk = [&](const fw::Ref<fw::XmlNode>& node) {
+        for (int32_t i = 0; node && i < node->ChildCount(); ++i) {
+            const auto child = node->Child(i);
+            if (child->Type() != fw::XmlNodeType::ELEMENT_NODE) continue;
+            if (child->Name() == "file") {
+                fw::fsys::ItemRecord record;
+                const auto text = child->FirstChild();
+                out += std::string(out.empty() ? "" : " ") + "default " +
+                       (text && fw::ParseSaveInfo(fw::DecodeBase64(text->Value()), record) ? world.Name(record.path)
+                                                                                           : std::string("?"));
+            } else if (child->Name() == "TrovexWindow") {
+                out += (out.empty() ? "" : " ") + SavedPaths(child.As<fw::XmlElement>(), world);
+            } else {
+                walk(child);
+            }
+        }
+    };
+    walk(doc->DocumentElement());
+    return out;
+}
+
+// A point on the icon of the shelf's button `index`, in the window's coordinates.
+QPoint ShelfButtonPoint(const TrovexWND& w, int32_t index)
+{
+    const auto link = w.FileLink(index);
+    return link ? QPoint(link->Left + 3, link->Top + 3) : QPoint(-1, -1);
 }
 
 // Two presses on the icon of the pane's item.
@@ -406,6 +463,69 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
          [this](TrovexWND& w, const World&) { saved_ = w.AsXMLElement(); },
          [this](TrovexWND&, const World& world) { return SavedPaths(saved_, world); },
          "tabs P/b P/slow links P/slow"},
+        {"the settings saved at quit, slow the default folder, shown, in the tabs and on the shelf",
+         {"", "slow"},
+         true,
+         Keys::Never,
+         [](TrovexWND&, const World& world) { PreferenceKeys::DefaultFolder.Set(Item(world.slow)); },
+         [](TrovexWND& w, const World&) {
+             auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
+             windows->Append(fw::Ref<fw::Window>(w.shared_from_this()).As<TrovexWND>());
+             PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
+             ASSERT_TRUE(Preferences::Save()) << Preferences::LastSaveError();
+         },
+         [this](TrovexWND&, const World& world) {
+             return SettingsPaths(ConfigPath() + "/" + Preferences::FileName(), world);
+         },
+         "default P/slow tabs links P/slow"},
+        {"a window restored with slow and b on its shelf",
+         {""},
+         true,
+         Keys::Meanwhile,
+         [this](TrovexWND& w, const World& world) {
+             w.ShelveItem(Item(world.p + "/b"), -1);
+             saved_ = w.AsXMLElement();
+         },
+         [this](TrovexWND&, const World&) { restored_ = fw::New<TrovexWND>(saved_); },
+         [this](TrovexWND&, const World& world) { return restored_ ? ShelfNow(*restored_, world) : ""; },
+         "slow@P/slow b@P/b"},
+        {"a click on slow's shelf button",
+         {""},
+         true,
+         Keys::Afterwards,
+         none,
+         [](TrovexWND& w, const World&) {
+             const QPoint at = ShelfButtonPoint(w, 1);
+             ft::PostClick(w, at.x(), at.y());
+         },
+         shown,
+         "P/slow: f.txt x"},
+        {"slow's shelf button held for its folder's menu, x chosen",
+         {""},
+         true,
+         Keys::Afterwards,
+         [this](TrovexWND&, const World&) { ChooseInPopUps("x"); },
+         [this](TrovexWND& w, const World&) {
+             const QPoint at = ShelfButtonPoint(w, 1);
+             // Held until the menu comes, which then takes the release.
+             ft::MouseDown(w, at.x(), at.y());
+             EXPECT_TRUE(testsupport::WaitUntil([&] { return !offered.empty(); }, 10000)) << "no menu";
+         },
+         [this](TrovexWND& w, const World& world) {
+             return (offered.empty() ? std::string("no menu") : offered[0]) + ", " + ShownNow(w, world);
+         },
+         "f.txt x, P/slow/x:"},
+        {"Display In List from slow's shelf button's menu",
+         {""},
+         true,
+         Keys::Afterwards,
+         [this](TrovexWND&, const World&) { ChooseInPopUps(Localization::kDisplayInList()); },
+         [](TrovexWND& w, const World&) {
+             const QPoint at = ShelfButtonPoint(w, 1);
+             ft::Click(w, at.x(), at.y(), Qt::RightButton);
+         },
+         shown,
+         "P/slow: f.txt x"},
         {"a double-click on slow's folder renamed since it was in the history",
          {"slow", ""},
          false,
@@ -452,7 +572,11 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
             ASSERT_TRUE(TreeSettled(*w));
             ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel(); }));
         }
-        if (c.shelved) w->ShelveItem(Item(world.slow), -1);
+        if (c.shelved) {
+            TrovexWNDTestAccess::ShowLinksBar(*w, 2);
+            w->ShelveItem(Item(world.slow), -1);
+        }
+        offered.clear();
         c.prepare(*w, world);
 
         bool seen = false, painted = false, keyTaken = false, letGo = false;
@@ -514,6 +638,9 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
         EXPECT_TRUE(keyTaken) << "a key was not taken";
         EXPECT_EQ(result, c.want);
         EXPECT_EQ(slowReads, std::vector<std::string>{}) << "read on the window's thread";
+        fw::SetPopUpAnswerForTesting(nullptr);
+        if (restored_) restored_->Close();
+        restored_ = nullptr;
         w->Close();
     }
 }

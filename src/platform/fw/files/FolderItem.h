@@ -153,6 +153,9 @@ private:
 // The record that save information holds (the item's path and identity, its folder's
 // identity); False for bytes that are no save information.
 bool ParseSaveInfo(const std::string& saveInfo, fsys::ItemRecord& out);
+// Save information naming the path alone, as a missing item's is: it finds whatever is at that
+// path. Reads nothing.
+std::string SaveInfoOfPath(const std::string& path);
 
 // Path, save information or URL to an item; symlinks in the last component resolved.
 Ref<FolderItem> GetFolderItem(const std::string& pathOrSaveInfo, int32_t pathMode = PathTypeAbsolute);

@@ -22,10 +22,15 @@ constexpr char kSaveInfoMagic[4] = {'T', 'V', 'S', 'I'};
 std::string FolderItem::GetSaveInfo(const Ref<FolderItem>&, int32_t) const
 {
     ItemRecord r;
-    if (!MakeItemRecord(path_, r)) {
-        r = ItemRecord{};
-        r.path = path_;   // a missing item is found again by its path alone
-    }
+    // A missing item is found again by its path alone.
+    if (!MakeItemRecord(path_, r)) return SaveInfoOfPath(path_);
+    return SerializeItemRecord(r, kSaveInfoMagic);
+}
+
+std::string SaveInfoOfPath(const std::string& path)
+{
+    ItemRecord r;
+    r.path = path;
     return SerializeItemRecord(r, kSaveInfoMagic);
 }
 
