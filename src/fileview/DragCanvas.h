@@ -250,6 +250,8 @@ protected:
     virtual void TakeUpHeldChange() {}
     // The hidden names a listing of the folder applies beyond its records' own flags.
     static std::string ListingHiddenNames(const fw::Ref<fw::FolderItem>& folder);
+    // The same for a folder whose status was read already: whether it is a volume's root.
+    static std::string ListingHiddenNames(const fw::Ref<fw::FolderItem>& folder, bool volume);
     // Whether a listing shows the entry, given those names and MGlobals::ShowInvisibles.
     static bool IsShown(const fw::Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles);
 

@@ -53,7 +53,12 @@ std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder)
 {
     // Entries named in a folder's ".hidden" already carry the invisible flag from the read;
     // the volume root's list is asked for as the listing always did.
-    return FileCommands::IsVolume(folder) ? FileCommands::GetInvisibleFileNames(folder) : std::string();
+    return ListingHiddenNames(folder, FileCommands::IsVolume(folder));
+}
+
+std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder, bool volume)
+{
+    return volume ? FileCommands::GetInvisibleFileNames(folder) : std::string();
 }
 
 bool DragCanvas::IsShown(const Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles)

@@ -55,21 +55,24 @@ void DragCanvas::mFileDoubleClicked(const Ref<FolderItem>& item)
         };
         const Open open = ReadOnWorker<Open>([item] {
             Open answer;
-            answer.exists = FileCommands::FileIsOK(item);
+            // One status read of the item answers whether it is there and what it is.
+            fsys::Stat st = item ? fsys::StatPath(item->NativePath(), false) : fsys::Stat{};
+            answer.exists = st.ok;
             if (!answer.exists) return answer;
             Ref<FolderItem> file = item;
-            if (file->Alias()) {
+            if (st.IsLink()) {
                 auto parent = file->Parent();
                 file = parent ? parent->Child(file->Name()) : nullptr;
+                st = file ? fsys::StatPath(file->NativePath(), false) : fsys::Stat{};
                 // A link that leads nowhere (dangling, or a loop) comes back as a link.
-                if (!FileCommands::FileIsOK(file) || file->Alias()) {
+                if (!st.ok || st.IsLink()) {
                     answer.dangling = true;
                     answer.loops = fsys::StatPath(item->NativePath(), true).err == ELOOP;
                     return answer;
                 }
             }
             answer.file = file;
-            answer.directory = file->Directory();
+            answer.directory = st.IsDir();
             answer.package = answer.directory && FileCommands::IsPackage(file);
             return answer;
         });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/values/MemoryBlock.h"
 #include "platform/fw/values/Ref.h"
 #include "platform/pluginkit/MacAliasMBS.h"
@@ -21,6 +22,8 @@ namespace FileCommands {
 // Same file-system object: both exist and have the same (device, inode).
 bool EqualMBS(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>& other);
 bool IsVolume(const fw::Ref<fw::FolderItem>& item);
+// The same from the item's own status (links not followed), read already.
+bool IsVolume(const fw::Ref<fw::FolderItem>& item, const fw::fsys::Stat& own);
 // candidate lies somewhere below folder (not folder itself), by (device, inode) up the ancestors.
 bool IsChildFolder(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<fw::FolderItem>& candidate);
 bool IsPackage(const fw::Ref<fw::FolderItem>& item);

@@ -64,6 +64,13 @@ bool EqualMBS(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderItem>
     }
 }
 
+bool IsVolume(const fw::Ref<fw::FolderItem>& item, const fw::fsys::Stat& own)
+{
+    if (!item || !own.ok) return false;
+    const std::string path = item->NativePath();
+    return path == "/" || fw::fsys::IsMountPoint(path, own);
+}
+
 bool IsVolume(const fw::Ref<fw::FolderItem>& item)
 {
     try {
@@ -96,6 +103,8 @@ bool IsChildFolder(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<fw::Fold
 
 bool IsPackage(const fw::Ref<fw::FolderItem>& item)
 {
+    // Only a name like a bundle's can be one: the rest is told without asking the disk.
+    if (!item || !fw::fsys::HasPackageExtension(fw::fsys::BaseName(item->NativePath()))) return false;
     if (!FileIsOK(item)) return false;
     fw::Ref<fw::MemoryBlock> ref = FSMakeFSRef(item);
     if (!ref) throw fw::NilObjectException();

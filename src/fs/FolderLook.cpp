@@ -23,7 +23,7 @@ FolderLook FolderLook::Read(const fw::Ref<fw::FolderItem>& item, bool followLink
     look.directory = st.IsDir();
     look.device = st.dev;
     look.inode = st.ino;
-    look.volume = FileCommands::IsVolume(target);
+    look.volume = FileCommands::IsVolume(target, st);
     look.record = FileCommands::CreateAliasRecord(target);
     look.name = target->DisplayName();
     return look;

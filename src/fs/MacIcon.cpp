@@ -121,15 +121,29 @@ void MacIcon::InitializeProperties()
 
 void MacIcon::FromPath(const std::string& path)
 {
-    fw::fsys::Stat st = fw::fsys::StatPath(path, true);   // an alias shows its target's icon
-    if (!st.ok) st = fw::fsys::StatPath(path, false);
-    if (!st.ok) return;
-    if (st.IsDir() && (path == "/" || fw::fsys::IsMountPoint(path))) {
+    const fw::fsys::Stat own = fw::fsys::StatPath(path, false);
+    // An alias shows its target's icon.
+    FromStatus(path, own, own.IsLink() ? fw::fsys::StatShown(path) : own);
+}
+
+MacIcon MacIcon::OfStatus(const std::string& path, const fw::fsys::Stat& own, const fw::fsys::Stat& shown)
+{
+    MacIcon icon(std::string("fold"));
+    icon.valid_ = false;
+    icon.iconName_.clear();
+    icon.FromStatus(path, own, shown);
+    return icon;
+}
+
+void MacIcon::FromStatus(const std::string& path, const fw::fsys::Stat& own, const fw::fsys::Stat& shown)
+{
+    if (!shown.ok) return;
+    if (shown.IsDir() && (path == "/" || fw::fsys::IsMountPoint(path, own))) {
         iconName_ = "drive-harddisk";
         valid_ = true;
         return;
     }
-    FromName(fw::fsys::BaseName(path), st.IsDir(), st.IsDir() && carbon::LSIsPackagePath(path));
+    FromName(fw::fsys::BaseName(path), shown.IsDir(), shown.IsDir() && fw::fsys::IsPackage(path, own));
 }
 
 MacIcon MacIcon::OfName(const std::string& name, bool folder, bool package)

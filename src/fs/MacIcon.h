@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/values/MemoryBlock.h"
 #include "platform/fw/gui/Picture.h"
@@ -35,6 +36,9 @@ public:
     // The icon of an item known by its name and kind alone, as an item that is neither a mount
     // point nor an alias has it; reads nothing from the disk.
     static MacIcon OfName(const std::string& name, bool folder, bool package);
+    // The icon of the item at `path` from its statuses read already: its own (`own`, links not
+    // followed) and the one it is shown by (`shown`, a link's target where it has one).
+    static MacIcon OfStatus(const std::string& path, const fw::fsys::Stat& own, const fw::fsys::Stat& shown);
     virtual ~MacIcon() = default;
 
     virtual void Draw(fw::Graphics& g, int32_t x, int32_t y);
@@ -63,6 +67,7 @@ public:
 private:
     void InitializeProperties();
     void FromPath(const std::string& path);
+    void FromStatus(const std::string& path, const fw::fsys::Stat& own, const fw::fsys::Stat& shown);
     void FromType(const std::string& type);
     void FromName(const std::string& name, bool folder, bool package);
 

@@ -16,6 +16,9 @@
 #include "fs/FileList.h"
 #include "fs/FolderLook.h"
 #include "platform/carbon/FileManager.h"
+#include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/Paths.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -207,13 +210,15 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     ShowReading();
     const Head head = ReadOnWorker<Head>([folder] {
         Head answer;
-        answer.usable = FileCommands::FileIsOK(folder);
+        // The folder's one status read answers whether it is there, its identity and whether
+        // it is a volume's root: a disk that answers slowly makes every read count.
+        const fsys::Stat st = folder ? fsys::StatPath(folder->NativePath(), false) : fsys::Stat{};
+        answer.usable = st.ok;
         if (!answer.usable) return answer;
-        const Ref<MemoryBlock> ref = FileCommands::FSMakeFSRef(folder);
-        answer.refMade = ref && ref->Size() >= static_cast<int64_t>(sizeof(carbon::FSRef));
-        if (answer.refMade) std::memcpy(&answer.ref, ref->Data(), sizeof answer.ref);
+        answer.refMade = carbon::FSMakeRefForEntry(fsys::CleanPath(folder->NativePath()), fsys::IdentityOf(st),
+                                                   &answer.ref) == carbon::noErr;
         answer.record = FileCommands::CreateAliasRecord(folder);
-        answer.hiddenNames = ListingHiddenNames(folder);
+        answer.hiddenNames = ListingHiddenNames(folder, FileCommands::IsVolume(folder, st));
         return answer;
     });
     if (listing_ != mine) {

@@ -1,11 +1,15 @@
 #include "fileview/model/DragPic.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/layout/NameLayout.h"
 #include "fileview/model/FileColumns.h"
+#include "platform/fw/fsys/Attributes.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
@@ -14,6 +18,7 @@
 #include "platform/fw/gui/Graphics.h"
 #include "platform/fw/values/Exceptions.h"
 #include "platform/fw/values/Text.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 #include "platform/pluginkit/FolderItemMBS.h"
 
 using namespace fw;
@@ -90,15 +95,21 @@ bool DragPic::LookWanted() const { return look_ && look_->Wanted(); }
 DragPic::Look DragPic::ReadLook(const Whereabouts& where)
 {
     Look look;
-    Ref<FolderItem> f = where.path.empty() ? nullptr : FolderItem::FromPath(where.path);
-    // A label that cannot be read means the file is no longer where the record says: a file
-    // renamed in its folder is taken over, anything else is gone.
-    if (f && !IsRecordedItem(where.identity, where.path, false)) f = nullptr;   // another item has the name
-    int32_t label = f ? pluginkit::FinderLabelMBS(f) : -1;
-    if (label < 0) {
+    // The item's own status tells whether it is still the recorded one and what it is: on a
+    // disk that answers slowly every read counts, so only a link gets a second, of its target.
+    Ref<FolderItem> f;
+    fsys::Stat own;
+    if (!where.path.empty()) {
+        own = fsys::StatPath(where.path, false);
+        const bool known = where.identity.dev != 0 || where.identity.ino != 0;
+        // Another item may have the name now.
+        if (own.ok && (!known || fsys::IsSameItem(where.identity, own, false))) f = FolderItem::FromPath(where.path);
+    }
+    if (!f) {
+        // A file renamed in its folder is taken over, anything else is gone.
         f = Refind(where);
-        label = f ? pluginkit::FinderLabelMBS(f) : -1;
-        if (label < 0) {
+        own = f ? fsys::StatPath(f->NativePath(), false) : fsys::Stat{};
+        if (!own.ok) {
             look.where = Look::Where::Gone;
             return look;
         }
@@ -110,29 +121,128 @@ DragPic::Look DragPic::ReadLook(const Whereabouts& where)
         look.where = Look::Where::Renamed;
         look.renamed = fresh;
     }
-    look.label = label;
-    look.icon.emplace(f);
-    look.takesDrops = f->Alias() ? fw::EqualsCI(f->MacType(), "fold") : FileTypes::IsApplication(f->NativePath());
+    const std::string path = f->NativePath();
+    look.label = (f->FinderFlags() >> 1) & 7;
+    const fsys::Stat shown = own.IsLink() ? fsys::StatShown(path) : own;
+    look.icon.emplace(MacIcon::OfStatus(path, own, shown));
+    // A link takes drops as a folder when it leads to one, or when its own Finder type says so.
+    look.takesDrops = own.IsLink() ? shown.IsDir() || fw::EqualsCI(fsys::ReadFinderInfo(path).substr(0, 4), "fold")
+                                   : FileTypes::IsApplication(path, shown);
     return look;
 }
 
+namespace {
+
+using LookSlot = fw::LookSlot<DragPic::Look>;
+using Changed = std::shared_ptr<const std::function<void()>>;
+
+// Takes `in` as the slot's look; `changed` when it differs from the one the slot had.
+void TakeLook(LookSlot& s, std::optional<DragPic::Look> in, const Changed& changed)
+{
+    // Nothing learnt: the item keeps the look it has.
+    if (!in) return;
+    const bool differs = !s.look || in->where != DragPic::Look::Where::Here || s.look->where != in->where ||
+                         s.look->label != in->label || s.look->icon.has_value() != in->icon.has_value() ||
+                         (in->icon && s.look->icon->IconName() != in->icon->IconName());
+    s.look = std::move(in);
+    if (differs && *changed) (*changed)();
+}
+
+// One read of a file's look, shared by the items of every view that draw the file meanwhile.
+struct SharedLook {
+    uint64_t mark = 0;     // the folder's watch mark when the read was asked for; 0 none
+    bool pending = true;   // its look is not in yet
+    std::shared_ptr<LookSlot> reader = std::make_shared<LookSlot>();
+    std::vector<std::pair<std::weak_ptr<LookSlot>, Changed>> waiting;
+};
+struct LookJob {
+    DragPic::Whereabouts where;
+    std::shared_ptr<SharedLook> shared;   // kept by the read until its look is taken in
+};
+using LookKey = std::tuple<std::string, uint64_t, uint64_t, int32_t, uint32_t, uint32_t>;
+
+// The latest look read of each file whose folder a live watch holds; the window's thread's.
+std::map<LookKey, std::shared_ptr<SharedLook>>& SharedLooks()
+{
+    static std::map<LookKey, std::shared_ptr<SharedLook>> looks;
+    return looks;
+}
+// Files drawn at once by the views, and then some: beyond it the kept looks are let go.
+constexpr size_t kSharedLooksKept = 4096;
+
+void Wait(SharedLook& shared, const std::shared_ptr<LookSlot>& slot, const Changed& changed)
+{
+    slot->reading = true;
+    slot->drawn = false;
+    shared.waiting.emplace_back(slot, changed);
+}
+
+// The read's look goes to every item that waits for it. A file found renamed or gone goes with
+// its look to the first of them; the others draw again and read for themselves.
+void Hand(SharedLook& shared, std::optional<DragPic::Look> in)
+{
+    shared.pending = false;
+    const bool keep = in && in->where == DragPic::Look::Where::Here;
+    bool handed = false;
+    for (auto& [weak, changed] : std::exchange(shared.waiting, {})) {
+        const auto slot = weak.lock();
+        if (!slot) continue;
+        slot->reading = false;
+        // Nothing learnt: the items keep the looks they have.
+        if (!in) continue;
+        if (keep || !handed) {
+            handed = true;
+            TakeLook(*slot, in, changed);
+        } else {
+            slot->drawn = true;
+            if (*changed) (*changed)();
+        }
+    }
+    if (keep) shared.reader->look = std::move(in);
+}
+
+}   // namespace
+
 void DragPic::ReadLooks(const std::vector<DragPic*>& items, std::function<void()> changed)
 {
-    std::vector<std::pair<std::shared_ptr<LookSlot>, Whereabouts>> jobs;
-    for (DragPic* item : items)
-        if (item && item->fFileRecord && item->LookWanted())
-            jobs.emplace_back(item->look_, WhereaboutsOf(*item->fFileRecord));
-    fw::ReadLooks<Look, Whereabouts>(
-        std::move(jobs), ReadLook,
-        [changed = std::move(changed)](LookSlot& s, std::optional<Look> in, const Whereabouts&) {
-            // Nothing learnt: the item keeps the look it has.
-            if (!in) return;
-            const bool differs = !s.look || in->where != Look::Where::Here || s.look->where != in->where ||
-                                 s.look->label != in->label || s.look->icon.has_value() != in->icon.has_value() ||
-                                 (in->icon && s.look->icon->IconName() != in->icon->IconName());
-            s.look = std::move(in);
-            if (differs && changed) changed();
-        });
+    const auto told = std::make_shared<const std::function<void()>>(std::move(changed));
+    auto& kept = SharedLooks();
+    std::vector<std::pair<std::shared_ptr<LookSlot>, LookJob>> jobs;
+    for (DragPic* item : items) {
+        if (!item || !item->fFileRecord || !item->LookWanted()) continue;
+        Whereabouts where = WhereaboutsOf(*item->fFileRecord);
+        const uint64_t mark =
+            where.path.empty() ? 0 : pluginkit::FolderChangedNotificationMBS::ChangeMark(fsys::ParentPath(where.path));
+        const LookKey key{where.path,     where.identity.dev, where.identity.ino,
+                          where.volumeID, where.fileID,       where.parentID};
+        if (mark != 0) {
+            const auto it = kept.find(key);
+            if (it != kept.end() && it->second->mark == mark) {
+                SharedLook& shared = *it->second;
+                if (shared.reader->look) {
+                    item->look_->drawn = false;
+                    TakeLook(*item->look_, shared.reader->look, told);
+                    continue;
+                }
+                if (shared.pending) {
+                    Wait(shared, item->look_, told);
+                    continue;
+                }
+            }
+        }
+        auto shared = std::make_shared<SharedLook>();
+        shared->mark = mark;
+        shared->reader->drawn = true;
+        Wait(*shared, item->look_, told);
+        if (mark != 0) {
+            if (kept.size() >= kSharedLooksKept) kept.clear();
+            kept[key] = shared;
+        }
+        jobs.emplace_back(shared->reader, LookJob{std::move(where), shared});
+    }
+    fw::ReadLooks<Look, LookJob>(
+        std::move(jobs), [](const LookJob& job) { return ReadLook(job.where); },
+        [](LookSlot&, std::optional<Look> in, const LookJob& job) { Hand(*job.shared, std::move(in)); });
 }
 
 DragPic::DragPic(const Ref<FastFolderItem>& record)

@@ -90,7 +90,9 @@ public:
     // record says, was renamed in its folder or is gone; its label; its icon. Until a look is
     // in, an item draws from its record alone (a folder, a package or a document by its name,
     // without label). Each drawing wants a fresh look, so a file that went or was renamed
-    // behind the view's back shows so at the drawing after the look that found it.
+    // behind the view's back shows so at the drawing after the look that found it. Where a live
+    // watch holds the file's folder, one look read serves every drawing of the file, in every
+    // view, until the watch hears of a change there.
     struct Look {
         enum class Where : uint8_t { Here, Renamed, Gone };
         Where where = Where::Here;
@@ -111,7 +113,8 @@ public:
     bool LookTakesDrops() const { return look_ && look_->look && look_->look->takesDrops; }
     // Reads the look of each of `items` that wants one, in turn on one worker; each is taken
     // in on the window's thread as it comes, and `changed` is called there when it differs
-    // from the look the item had.
+    // from the look the item had. A look read of the same file since its folder's watch last
+    // heard of a change there is taken instead, or waited for while it is being read.
     static void ReadLooks(const std::vector<DragPic*>& items, std::function<void()> changed);
     // The look of the file `where` names, as ReadLooks reads it. Reads no program state.
     static Look ReadLook(const Whereabouts& where);

@@ -205,6 +205,7 @@ public:
                 w.wd = f.wd;
                 byWd_[f.wd] = f.key;
             }
+            w.mark = ++marks_;
         } else if (f.err != 0 && !warned_) {
             warned_ = true;
             qWarning("A folder cannot be watched (%s); its view shows only this program's own changes.",
@@ -253,6 +254,7 @@ public:
     {
         auto it = watches_.find(key);
         if (it == watches_.end()) return;
+        it->second.mark = ++marks_;
         for (auto& w : it->second.subscribers) {
             if (auto s = w.lock()) Mark(*s, overflow);
         }
@@ -272,9 +274,22 @@ public:
         return s.live && s.pending == 0;
     }
 
+    uint64_t ChangeMark(const std::string& path)
+    {
+        if (fd_ < 0) return 0;
+        ReadEvents();
+        for (const auto& [key, w] : watches_) {
+            if (w.wd < 0) continue;
+            for (const auto& sw : w.subscribers)
+                if (auto s = sw.lock(); s && s->folder && s->folder->NativePath() == path) return w.mark;
+        }
+        return 0;
+    }
+
 private:
     struct Watch {
         int wd = -1;
+        uint64_t mark = 0;   // moved by every change heard of, and when the watch goes live
         bool polled = false;
         std::string path;
         Status last;
@@ -397,9 +412,11 @@ private:
                 if (ev->mask & IN_Q_OVERFLOW) {
                     ++overflows_;
                     // Events were lost: every watched folder may have changed.
-                    for (auto& [key, w] : watches_)
+                    for (auto& [key, w] : watches_) {
+                        w.mark = ++marks_;
                         for (auto& sw : w.subscribers)
                             if (auto s = sw.lock()) Mark(*s, true);
+                    }
                     continue;
                 }
                 auto it = byWd_.find(ev->wd);
@@ -429,6 +446,7 @@ private:
                 }
                 auto w = watches_.find(key);
                 if (w == watches_.end()) continue;
+                w->second.mark = ++marks_;
                 for (auto& sw : w->second.subscribers)
                     if (auto s = sw.lock()) Mark(*s, false);
             }
@@ -499,6 +517,7 @@ private:
     std::map<int, Early> early_;
     std::set<int> dropLater_;
     uint64_t overflows_ = 0;
+    uint64_t marks_ = 0;   // the latest watch mark handed out
 };
 
 // Tells the owner that the watch it waited for is in, unless it was dropped.
@@ -626,6 +645,8 @@ void FolderChangedNotificationMBS::NotifyFolder(const fw::Ref<fw::FolderItem>& f
         });
     });
 }
+
+uint64_t FolderChangedNotificationMBS::ChangeMark(const std::string& path) { return Hub::Instance().ChangeMark(path); }
 
 void FolderChangedNotificationMBS::Forget()
 {

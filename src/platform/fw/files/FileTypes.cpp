@@ -101,14 +101,15 @@ bool Matches(const std::string& name, const std::string& pathBytes)
     return false;
 }
 
-bool IsApplication(const std::string& pathBytes)
+bool IsApplication(const std::string& pathBytes) { return IsApplication(pathBytes, fsys::StatPath(pathBytes, true)); }
+
+bool IsApplication(const std::string& pathBytes, const fsys::Stat& shown)
 {
-    struct stat st {};
-    if (::stat(pathBytes.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!shown.IsReg()) return false;
     const std::string suffix = ".desktop";
     if (pathBytes.size() > suffix.size() && LowerAscii(pathBytes.substr(pathBytes.size() - suffix.size())) == suffix)
         return true;
-    return (st.st_mode & 0111) != 0 && ::access(pathBytes.c_str(), X_OK) == 0;
+    return (shown.mode & 0111) != 0 && ::access(pathBytes.c_str(), X_OK) == 0;
 }
 
 bool IsApplicationType(const std::string& name)

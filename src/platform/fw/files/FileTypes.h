@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fw/fsys/Stat.h"
+
 namespace fw {
 
 // One definition, as given: Extensions is one text of extensions separated by ";", each
@@ -35,6 +37,8 @@ bool Matches(const std::string& name, const std::string& pathBytes);
 // Whether the item is an application as this desktop has them, what a type of Mac type "APPL"
 // stands for: a desktop entry (a ".desktop" file) or a file the user may run (links followed).
 bool IsApplication(const std::string& pathBytes);
+// The same for the item's status (links followed), read already.
+bool IsApplication(const std::string& pathBytes, const fsys::Stat& shown);
 // Whether the type is one of applications (its Mac type is "APPL").
 bool IsApplicationType(const std::string& name);
 // Glob patterns for a file dialog ("*.txt"); empty for "any".

@@ -20,7 +20,12 @@ bool HasPackageExtension(std::string_view name)
 bool IsPackage(const std::string& path)
 {
     if (!HasPackageExtension(BaseName(path))) return false;
-    if (!StatPath(path, false).IsDir()) return false;
+    return IsPackage(path, StatPath(path, false));
+}
+
+bool IsPackage(const std::string& path, const Stat& own)
+{
+    if (!own.IsDir() || !HasPackageExtension(BaseName(path))) return false;
     return StatPath(JoinPath(path, "Contents"), false).IsDir();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fw/fsys/Stat.h"
+
 namespace fw::fsys {
 
 // The name ends in .app, .bundle, .framework, .plugin or .kext (any case) after at least
@@ -12,5 +14,7 @@ namespace fw::fsys {
 bool HasPackageExtension(std::string_view name);
 // A folder (not a link to one) with a package name that holds a folder Contents.
 bool IsPackage(const std::string& path);
+// The same for the item's own status (links not followed), read already.
+bool IsPackage(const std::string& path, const Stat& own);
 
 }   // namespace fw::fsys

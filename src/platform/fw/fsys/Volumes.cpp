@@ -244,7 +244,12 @@ std::optional<Stat> MountedVolumeAt(const std::string& path)
 bool IsMountPoint(const std::string& path)
 {
     if (path == "/") return true;
-    Stat self = StatPath(path, false);
+    return IsMountPoint(path, StatPath(path, false));
+}
+
+bool IsMountPoint(const std::string& path, const Stat& self)
+{
+    if (path == "/") return true;
     if (!self.IsDir()) return false;
     Stat parent = StatPath(ParentPath(path), false);
     if (parent.ok && parent.dev != self.dev) return true;

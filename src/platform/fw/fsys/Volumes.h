@@ -33,6 +33,8 @@ std::vector<VolumeRoot> MountedVolumes();
 // for each volume row); none when no volume of the list is mounted there.
 std::optional<Stat> MountedVolumeAt(const std::string& path);
 bool IsMountPoint(const std::string& path);
+// The same for the item's own status (links not followed), read already.
+bool IsMountPoint(const std::string& path, const Stat& self);
 // The volume reference number of a device: a 16-bit negative number, stable for the run.
 int16_t VRefNumForDevice(uint64_t dev);
 bool DeviceForVRefNum(int16_t vRefNum, uint64_t& dev);
