@@ -607,11 +607,11 @@ bool Mapped(const void* p)
 // mapped and unmapped for each of the many short threads a start makes.
 TEST(ThreadTest, AnEndedThreadsStackServesTheNextThread)
 {
+    // Frames, not a local's address: AddressSanitizer moves locals to a stack of its own.
     const void* firstFrame = nullptr;
     const void* secondFrame = nullptr;
     auto first = fw::New<LambdaThread>([&] {
-        int local = 0;
-        firstFrame = &local;
+        firstFrame = __builtin_frame_address(0);
     });
     first->Run();
     ASSERT_TRUE(WaitUntil([&] { return first->State() == fw::Thread::NotRunning; }));
@@ -620,8 +620,7 @@ TEST(ThreadTest, AnEndedThreadsStackServesTheNextThread)
     EXPECT_TRUE(Mapped(firstFrame));
 
     auto second = fw::New<LambdaThread>([&] {
-        int local = 0;
-        secondFrame = &local;
+        secondFrame = __builtin_frame_address(0);
     });
     second->Run();
     ASSERT_TRUE(WaitUntil([&] { return second->State() == fw::Thread::NotRunning; }));
