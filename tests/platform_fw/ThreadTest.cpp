@@ -610,18 +610,14 @@ TEST(ThreadTest, AnEndedThreadsStackServesTheNextThread)
     // Frames, not a local's address: AddressSanitizer moves locals to a stack of its own.
     const void* firstFrame = nullptr;
     const void* secondFrame = nullptr;
-    auto first = fw::New<LambdaThread>([&] {
-        firstFrame = __builtin_frame_address(0);
-    });
+    auto first = fw::New<LambdaThread>([&] { firstFrame = __builtin_frame_address(0); });
     first->Run();
     ASSERT_TRUE(WaitUntil([&] { return first->State() == fw::Thread::NotRunning; }));
     first = nullptr;
     ASSERT_NE(firstFrame, nullptr);
     EXPECT_TRUE(Mapped(firstFrame));
 
-    auto second = fw::New<LambdaThread>([&] {
-        secondFrame = __builtin_frame_address(0);
-    });
+    auto second = fw::New<LambdaThread>([&] { secondFrame = __builtin_frame_address(0); });
     second->Run();
     ASSERT_TRUE(WaitUntil([&] { return second->State() == fw::Thread::NotRunning; }));
     EXPECT_EQ(secondFrame, firstFrame);
