@@ -208,11 +208,21 @@ void DragPic::ReadLooks(const std::vector<DragPic*>& items, std::function<void()
     const auto told = std::make_shared<const std::function<void()>>(std::move(changed));
     auto& kept = SharedLooks();
     std::vector<std::pair<std::shared_ptr<LookSlot>, LookJob>> jobs;
+    // The rows drawn at once are mostly of one folder: its watch is asked once.
+    std::string markedFolder;
+    uint64_t folderMark = 0;
     for (DragPic* item : items) {
         if (!item || !item->fFileRecord || !item->LookWanted()) continue;
         Whereabouts where = WhereaboutsOf(*item->fFileRecord);
-        const uint64_t mark =
-            where.path.empty() ? 0 : pluginkit::FolderChangedNotificationMBS::ChangeMark(fsys::ParentPath(where.path));
+        uint64_t mark = 0;
+        if (!where.path.empty()) {
+            std::string folder = fsys::ParentPath(where.path);
+            if (folder != markedFolder) {
+                folderMark = pluginkit::FolderChangedNotificationMBS::ChangeMark(folder);
+                markedFolder = std::move(folder);
+            }
+            mark = folderMark;
+        }
         const LookKey key{where.path,     where.identity.dev, where.identity.ino,
                           where.volumeID, where.fileID,       where.parentID};
         if (mark != 0) {
