@@ -90,46 +90,58 @@ fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
 
 TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
 {
-    // Copies for the worker: paths and records.
-    std::vector<std::string> tabPaths;
+    // What the window knows is taken before the wait: its buttons and tabs may change while
+    // the window's events go on (a restored link that comes in, say). The workers get copies.
+    struct Tab {
+        std::string path;
+        bool shown = false;   // the selected tab, showing the folder the window found
+    };
+    std::vector<Tab> tabs;
     const auto bar = TabBar();
     for (int32_t i = 0; bar && i < bar->TabCount(); ++i) {
         const fw::Ref<fw::FolderItem> folder = bar->TData[i]->GetFile();
-        tabPaths.push_back(folder ? folder->NativePath() : std::string());
+        Tab tab;
+        tab.path = folder ? folder->NativePath() : std::string();
+        tab.shown = bar->TData[i]->Selected && CurrFolder && !shownGone_ && tab.path == shownPath_;
+        tabs.push_back(std::move(tab));
     }
-    std::vector<fw::Ref<pluginkit::MacAliasMBS>> linkRecords;
-    for (int32_t i = 1; const auto link = FileLink(i); ++i) linkRecords.push_back(RecordCopy(link->TheFile));
+    const std::string shownText = CurrFolder ? SavedReferenceText(CurrFolder) : std::string();
+    struct Link {
+        fw::Ref<pluginkit::MacAliasMBS> copy;
+        std::string known;   // the button's record as saved; "" for one a worker found gone
+    };
+    std::vector<Link> links;
+    for (int32_t i = 1; const auto link = FileLink(i); ++i) {
+        const RecordLooks::Look* look = recordLooks_.Of(link->TheFile);
+        links.push_back(
+            {RecordCopy(link->TheFile), look && !look->found ? std::string() : SavedReferenceText(link->TheFile)});
+    }
+    // Saved links still being looked at since the start stay as they were saved.
+    std::vector<std::string> stillRead;
+    if (savedLinks_)
+        for (const auto& record : savedLinks_->left) stillRead.push_back(SavedReferenceText(record));
 
     // Each read on a worker of its own, as it is on the disk now ("" for an item that is gone):
     // one whose disk does not answer holds up no other.
     std::vector<std::function<std::string()>> reads;
-    for (const std::string& path : tabPaths)
-        reads.emplace_back(
-            [path] { return path.empty() ? std::string() : SavedReferenceText(fw::FolderItem::FromPath(path)); });
-    for (const auto& record : linkRecords)
-        reads.emplace_back([record] { return SavedReferenceText(FileCommands::ResolveAlias(record)); });
+    for (const Tab& tab : tabs)
+        reads.emplace_back([path = tab.path] {
+            return path.empty() ? std::string() : SavedReferenceText(fw::FolderItem::FromPath(path));
+        });
+    for (const Link& link : links)
+        reads.emplace_back([record = link.copy] { return SavedReferenceText(FileCommands::ResolveAlias(record)); });
     const std::vector<std::optional<std::string>> texts = ReadOnWorkersFor(std::move(reads), kClosingPatienceMs);
 
     // What the disk did not tell is what the window knows: the shown folder's tab by the
-    // window's record of it, the shelf's items by their buttons' records but for one a worker
-    // found gone; another tab is left out.
+    // window's record of it, the shelf's items by their buttons' records; another tab is left out.
     ReferenceTexts references;
-    for (size_t i = 0; i < tabPaths.size(); ++i) {
-        const bool shown =
-            bar->TData[static_cast<int32_t>(i)]->Selected && CurrFolder && !shownGone_ && tabPaths[i] == shownPath_;
-        references.tabs.push_back(texts[i] ? *texts[i] : shown ? SavedReferenceText(CurrFolder) : std::string());
+    for (size_t i = 0; i < tabs.size(); ++i)
+        references.tabs.push_back(texts[i] ? *texts[i] : tabs[i].shown ? shownText : std::string());
+    for (size_t i = 0; i < links.size(); ++i) {
+        const auto& text = texts[tabs.size() + i];
+        references.links.push_back(text ? *text : links[i].known);
     }
-    for (size_t i = 0; i < linkRecords.size(); ++i) {
-        const auto& text = texts[tabPaths.size() + i];
-        const RecordLooks::Look* look = recordLooks_.Of(FileLink(static_cast<int32_t>(i) + 1)->TheFile);
-        references.links.push_back(text ? *text
-                                   : look && !look->found
-                                       ? std::string()
-                                       : SavedReferenceText(FileLink(static_cast<int32_t>(i) + 1)->TheFile));
-    }
-    // Saved links still being looked at since the start stay as they were saved.
-    if (savedLinks_)
-        for (const auto& record : savedLinks_->left) references.links.push_back(SavedReferenceText(record));
+    references.links.insert(references.links.end(), stillRead.begin(), stillRead.end());
     return references;
 }
 
