@@ -21,10 +21,9 @@
 #include "browser/FolderHistory.h"
 #include "browser/RecordLooks.h"
 #include "fileview/input/FileViewOwner.h"
+#include "fs/FolderLook.h"
 #include "host/BrowserHost.h"
 #include "prefs/TransportableItem.h"
-
-struct FolderLook;
 
 namespace fw {
 class Canvas;
@@ -499,8 +498,17 @@ private:
     // Shows the folder in both views and the tree as one navigation step.
     void ShowHistoryFolder(int32_t position);
     // Shows a folder as one navigation step: the tree opened down to it (unless `expandTree`
-    // is False), the pane listing it, and it made current with the history updated.
+    // is False), the pane listing it, and it made current with the history updated. The folder
+    // is looked at on a worker, input held; nothing is shown when it is not there.
     void ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree);
+    // A folder to show as looked at on a worker, and whether the pane lists it (a folder or an
+    // alias of one); not there when it is gone.
+    struct ShowLook {
+        FolderLook look;
+        bool listed = false;
+    };
+    // Reads it on the calling thread; reads no program state.
+    static ShowLook ReadShowLook(const fw::Ref<fw::FolderItem>& folder);
     // The same for a folder looked at already (on a worker), listed in the pane when `listed`:
     // reads nothing of it.
     void ShowFolder(const FolderLook& look, bool listed, bool expandTree);
@@ -665,8 +673,8 @@ private:
     int32_t RecentFolderPosition(int32_t member) const;
     // The shelf button a favourites menu member names, nil for none.
     fw::Ref<NavLink> FavouriteButton(int32_t member) const;
-    // Shows a standard place through ShowFolder; nothing for a missing one.
-    void ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder);
+    // Shows the standard place that `place` finds as ShowFolder does; nothing for a missing one.
+    void ShowStandardPlace(fw::Ref<fw::FolderItem> (*place)(int32_t));
 
     // ---- What the menus know of folders, read on workers (TrovexWNDMenus.cpp) ----
     // The shown folder is a volume's root, as its look found when it was shown: there is no

@@ -11,6 +11,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/StandardFolders.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/pluginkit/FolderItemMBS.h"
@@ -98,20 +99,25 @@ bool TrovexWND::_GoHome_Action()
     return false;
 }
 
-void TrovexWND::ShowStandardPlace(const fw::Ref<fw::FolderItem>& folder)
+void TrovexWND::ShowStandardPlace(fw::Ref<fw::FolderItem> (*place)(int32_t))
 {
-    if (FileCommands::FileIsOK(folder)) ShowFolder(folder, true);
+    // Found and looked at on a worker: a place in home may be on a disk that does not answer,
+    // and what the user does meanwhile comes after the step.
+    const ShowLook show =
+        ReadOnWorker<ShowLook>([place] { return ReadShowLook(place(kSystemDomain)); }, fw::WorkerWait::HoldInput);
+    if (Destroying()) return;
+    if (show.look.exists) ShowFolder(show.look, show.listed, true);
 }
 
 bool TrovexWND::_GoApplications_Action()
 {
-    ShowStandardPlace(pluginkit::ApplicationsFolderMBS(kSystemDomain));
+    ShowStandardPlace(pluginkit::ApplicationsFolderMBS);
     return false;
 }
 
 bool TrovexWND::_GoDocuments_Action()
 {
-    ShowStandardPlace(pluginkit::DocumentsFolderMBS(kSystemDomain));
+    ShowStandardPlace(pluginkit::DocumentsFolderMBS);
     return false;
 }
 

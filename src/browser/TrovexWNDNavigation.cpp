@@ -338,10 +338,24 @@ void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
     }
 }
 
+TrovexWND::ShowLook TrovexWND::ReadShowLook(const fw::Ref<fw::FolderItem>& folder)
+{
+    ShowLook show;
+    if (!FileCommands::FileIsOK(folder)) return show;
+    show.listed = folder->Directory() || FileCommands::IsAliasDir(folder);
+    show.look = FolderLook::Read(folder);
+    return show;
+}
+
 void TrovexWND::ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTree)
 {
-    const bool listed = folder->Directory() || FileCommands::IsAliasDir(folder);
-    ShowFolder(FolderLook::Read(folder), listed, expandTree);
+    // A copy is looked at: the folder may be on a disk that does not answer, and what the user
+    // does meanwhile comes after the step.
+    const ShowLook show = ReadOnWorker<ShowLook>(
+        [copy = folder ? fw::FolderItem::FromPath(folder->NativePath()) : nullptr] { return ReadShowLook(copy); },
+        fw::WorkerWait::HoldInput);
+    if (Destroying()) return;
+    if (show.look.exists) ShowFolder(show.look, show.listed, expandTree);
 }
 
 void TrovexWND::ShowFolder(const FolderLook& look, bool listed, bool expandTree)

@@ -44,22 +44,6 @@ struct PressLook {
     bool folderLike = false;
 };
 
-// A folder to show and whether the pane lists it, read on a worker; not there when nothing is
-// to be shown.
-struct ShowLook {
-    FolderLook look;
-    bool listed = false;
-};
-
-ShowLook ReadShowLook(const fw::Ref<fw::FolderItem>& folder)
-{
-    ShowLook show;
-    if (!FileCommands::FileIsOK(folder)) return show;
-    show.listed = folder->Directory() || FileCommands::IsAliasDir(folder);
-    show.look = FolderLook::Read(folder);
-    return show;
-}
-
 // Runs `read` on a worker while input waits: what the user does meanwhile comes after it, in
 // order.
 template <class T>

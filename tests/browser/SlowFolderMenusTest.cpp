@@ -52,6 +52,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/RecordingHost.h"
+#include "support/ScopedEnv.h"
 #include "support/StatWatch.h"
 #include "strings/Localization.h"
 #include "support/TestHarness.h"
@@ -416,6 +417,20 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
          [](TrovexWND&, const World& world) {
              for (int32_t k = 1; auto item = subRecentFiles(k); ++k)
                  if (item->Text() == world.slow) ft::ChooseMenu("subRecentFiles", k);
+         },
+         shown,
+         "P/slow: f.txt x"},
+        {"Go Documents, where the desktop's folders file puts slow",
+         {""},
+         false,
+         Keys::Afterwards,
+         none,
+         [](TrovexWND&, const World& world) {
+             const std::string config = world.root + "/config";
+             testfs::MakeDir(config);
+             testfs::WriteFile(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + world.slow + "\"\n");
+             const testfs::ScopedEnv env("XDG_CONFIG_HOME", config);
+             ft::ChooseMenu("GoDocuments");
          },
          shown,
          "P/slow: f.txt x"},
