@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 
 #include "platform/fw/runtime/HeapPages.h"
 
-// A sanitizer replaces the C library's allocator with its own, which takes no heap policy.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "the sanitizer's allocator takes no heap policy"
-#else
-#define SKIP_UNDER_SANITIZER() (void)0
-#endif
+// A sanitizer replaces the C library's allocator with its own, which takes no heap policy: built
+// in, or its runtime preloaded into a plain build (the leak check). Every sanitizer runtime
+// answers for its heap's size.
+#define SKIP_UNDER_SANITIZER() \
+    do { \
+        if (::dlsym(RTLD_DEFAULT, "__sanitizer_get_heap_size")) \
+            GTEST_SKIP() << "the sanitizer's allocator takes no heap policy"; \
+    } while (false)
 
 namespace {
 
