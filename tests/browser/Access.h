@@ -46,6 +46,11 @@ struct TrovexWNDShelfTestAccess {
     static void DeleteMe(TrovexWND& w, int32_t index, bool allWindows) { w.DeleteMe(index, allWindows); }
     static fw::Ref<LinksMenuTimer> MenuTimer(const TrovexWND& w) { return w.MenuTimer; }
     static int32_t OldLW(const TrovexWND& w) { return w.OldLW; }
+    // As a restored window has its saved links looked for.
+    static void ShelveSavedLinks(TrovexWND& w, const std::vector<fw::Ref<pluginkit::MacAliasMBS>>& records)
+    {
+        w.ShelveSavedLinks(records);
+    }
     static std::vector<std::string> FirstToolbarItems()
     {
         fw::Array<std::string> items = TrovexWND::FirstToolbarItems();

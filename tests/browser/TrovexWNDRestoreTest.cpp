@@ -10,16 +10,21 @@
 #include <QRect>
 #include <QWidget>
 
+#include "Access.h"
 #include "BrowserWorld.h"
 #include "browser/BrowserHostImpl.h"
 #include "support/RecordingHost.h"
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
+#include "fs/FileCommands.h"
 #include "platform/fw/gui/Screen.h"
+#include "platform/fw/values/Base64.h"
 #include "platform/fw/values/Xml.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableTrovexWindows.h"
 #include "support/FakeScreen.h"
+#include "support/StatWatch.h"
 #include "tools/stacks/StacksDRW.h"
 
 namespace {
@@ -176,4 +181,37 @@ TEST_F(Restore, QuitsWithTheBanksOpenKeepTheWindowsBounds)
         }
         w->Close();
     }
+}
+
+// A window saved while the shelf links it was restored with are still being looked for keeps
+// every link: one that comes in while the save waits for a button's disk, which does not answer,
+// is saved too, after the buttons it found.
+TEST_F(Restore, ALinkThatComesInWhileTheSaveWaitsIsKept)
+{
+    const std::string held = temp / "held", later = temp / "later";
+    testfs::MakeDir(held);
+    testfs::MakeDir(later);
+    auto w = fw::New<TrovexWND>(true);
+    // `held` is read here, before its disk stops answering; `later` is looked for on a worker and
+    // comes in at the next turn of the event loop, the save's wait.
+    w->ShelveItem(Item(held), -1);
+    TrovexWNDShelfTestAccess::ShelveSavedLinks(*w, {FileCommands::CreateAliasRecord(Item(later))});
+    fw::Ref<fw::XmlElement> saved;
+    {
+        testsupport::StatWatch watch(held);
+        saved = w->AsXMLElement();
+    }
+    std::string links;
+    for (int32_t i = 0; i < saved->ChildCount(); ++i) {
+        const auto list = saved->Child(i);
+        if (list->Name() != "Links") continue;
+        for (int32_t k = 0; k < list->ChildCount(); ++k) {
+            pluginkit::MacAliasMBS record;
+            const auto text = list->Child(k)->FirstChild();
+            links += std::string(links.empty() ? "" : " ") +
+                     (text && record.SetRecord(fw::DecodeBase64(text->Value())) ? record.RecordedPath() : "?");
+        }
+    }
+    EXPECT_EQ(links, held + " " + later);
+    w->Close();
 }
