@@ -82,14 +82,17 @@ std::vector<UDisksFilesystem> ParseManagedObjects(const QDBusArgument& objects)
 }
 
 // Each call has a connection of its own: it reads the bus address anew, so a restarted
-// bus is found again, and none is left behind when the bus has gone.
+// bus is found again, and none is left behind when the bus has gone. The address set in the
+// environment is read here: the bus library reads it once per process.
 template <class Use>
 void WithSystemBus(Use use)
 {
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("trovex-udisks-%1").arg(++serial);
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
+        const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+        QDBusConnection bus = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
+                                                : QDBusConnection::connectToBus(address, name);
         use(bus);
     }
     QDBusConnection::disconnectFromBus(name);
