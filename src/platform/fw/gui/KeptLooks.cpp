@@ -1,8 +1,11 @@
 #include "platform/fw/gui/KeptLooks.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmapCache>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionToolBar>
 #include <QToolBar>
@@ -71,5 +74,37 @@ private:
 }   // namespace
 
 QToolBar* NewToolBar(QWidget* parent) { return new KeptLookToolBar(parent); }
+
+namespace {
+
+class BarIconKeepingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const bool across = which == SP_ToolBarHorizontalExtensionButton;
+        if (!across && which != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        // The icon depends on the direction alone, taken as the style takes it.
+        const bool rightToLeft =
+            option ? option->direction == Qt::RightToLeft : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        QIcon& kept = kept_[across][rightToLeft];
+        if (kept.isNull()) kept = QProxyStyle::standardIcon(which, option, widget);
+        return kept;
+    }
+
+private:
+    mutable QIcon kept_[2][2];
+};
+
+}   // namespace
+
+void KeepBarIcons()
+{
+    // The proxy makes a style of its own of the same kind: the application's style goes with
+    // the one it is replaced by.
+    QApplication::setStyle(new BarIconKeepingStyle(QApplication::style()->name()));
+}
 
 }   // namespace fw::gui

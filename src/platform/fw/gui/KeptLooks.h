@@ -23,4 +23,9 @@ QPixmap KeptLook(const QWidget& widget, const QString& key, const std::function<
 // A window's tool bar whose background is such a kept look.
 QToolBar* NewToolBar(QWidget* parent);
 
+// Puts over the application's style one that makes the icon of a bar's overflow button once
+// and hands it to every bar after: each window's menu bar and tool bar asked the style for it
+// again, and the style read it from its image files each time. Called before any widget is made.
+void KeepBarIcons();
+
 }   // namespace fw::gui
