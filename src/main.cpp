@@ -14,6 +14,6 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));
     // The program decides when to quit (its Quit item, the last window is no reason).
     QApplication::setQuitOnLastWindowClosed(false);
-    fw::gui::KeepBarIcons();
+    fw::gui::InstallWindowsStyle();
     return RunTrovex();
 }

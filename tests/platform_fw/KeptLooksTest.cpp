@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPropertyAnimation>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -111,9 +114,10 @@ TEST_F(KeptLooksTest, AToolBarShowsWhatTheStyleDraws)
 // made once and shared by the bars after the first.
 TEST_F(KeptLooksTest, TheBarsOverflowButtonsShareOneIconTheStyleMade)
 {
-    const QString styleName = QApplication::style()->name();
-    gui::KeepBarIcons();
-    const std::unique_ptr<QStyle> plain(QStyleFactory::create(styleName));
+    gui::InstallWindowsStyle();
+    const auto* installed = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(installed, nullptr);
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(installed->baseStyle()->name()));
     ASSERT_TRUE(plain);
     struct Case {
         const char* name;
@@ -156,5 +160,33 @@ TEST_F(KeptLooksTest, TheBarsOverflowButtonsShareOneIconTheStyleMade)
     // The kinds keep icons of their own.
     EXPECT_NE(keys[1], keys[2]);
     EXPECT_NE(keys[1], keys[3]);
-    QApplication::setStyle(styleName);
+    gui::InstallWindowsStyle();
+}
+
+// A main window's bars and content take their places at once, with no animation made for the
+// placing; other widgets keep the style's animations.
+TEST_F(KeptLooksTest, AMainWindowPlacesItsBarsAndContentWithoutAnimations)
+{
+    {
+        QMainWindow window;
+        QToolBar* bar = gui::NewToolBar(&window);
+        bar->setMovable(false);
+        bar->addAction("Back");
+        window.addToolBar(bar);
+        auto* content = new QWidget;
+        window.setCentralWidget(content);
+        window.show();
+        for (const QSize size : {QSize(400, 300), QSize(600, 200), QSize(500, 250)}) {
+            SCOPED_TRACE(size.width());
+            window.resize(size);
+            window.layout()->setGeometry(QRect(QPoint(0, 0), size));
+            EXPECT_EQ(bar->width(), size.width());
+            EXPECT_EQ(content->width(), size.width());
+            EXPECT_EQ(content->y(), bar->height());
+            EXPECT_TRUE(bar->findChildren<QPropertyAnimation*>().isEmpty());
+            EXPECT_TRUE(content->findChildren<QPropertyAnimation*>().isEmpty());
+        }
+        QWidget alone;
+        EXPECT_GT(alone.style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr, &alone), 0);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmapCache>
@@ -77,9 +78,17 @@ QToolBar* NewToolBar(QWidget* parent) { return new KeptLookToolBar(parent); }
 
 namespace {
 
-class BarIconKeepingStyle : public QProxyStyle {
+class WindowsStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_Widget_Animation_Duration && widget && qobject_cast<QMainWindow*>(widget->parentWidget()))
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -100,11 +109,13 @@ private:
 
 }   // namespace
 
-void KeepBarIcons()
+void InstallWindowsStyle()
 {
     // The proxy makes a style of its own of the same kind: the application's style goes with
     // the one it is replaced by.
-    QApplication::setStyle(new BarIconKeepingStyle(QApplication::style()->name()));
+    const QStyle* current = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(current)) current = proxy->baseStyle();
+    QApplication::setStyle(new WindowsStyle(current->name()));
 }
 
 }   // namespace fw::gui
