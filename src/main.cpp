@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/Startup.h"
+#include "platform/fw/gui/KeptLooks.h"
 #include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/runtime/HeapPages.h"
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));
     // The program decides when to quit (its Quit item, the last window is no reason).
     QApplication::setQuitOnLastWindowClosed(false);
+    fw::gui::InstallWindowsStyle();
     return RunTrovex();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/MakerSite.h"
+#include "platform/fw/gui/KeptLooks.h"
 #include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/runtime/EventLoop.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trovex"));
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));
+    // The program's style over Qt's, as the program puts it.
+    fw::gui::InstallWindowsStyle();
     ::testing::InitGoogleTest(&argc, argv);
     auto* leftOpen = new WindowsLeftOpen;   // the listener list owns it
     ::testing::UnitTest::GetInstance()->listeners().Append(leftOpen);

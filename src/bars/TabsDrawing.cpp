@@ -136,9 +136,8 @@ void Tabs::RedrawTab(const Ref<TabData>& tab)
     // Only a drawn tab is redrawn: one that does not fit would land on the arrow.
     if (!Contains(tab) || tab->TabIndex >= VisibleTabCount()) return;
     if (!OnScreen()) {
-        tab->NeedsUpdate = true;
-        tab->Image();
-        tab->NeedsUpdate = false;
+        // Composed at the first paint, from the tab as it is then.
+        tab->P = nullptr;
         return Refresh(true);
     }
     Ref<fw::Graphics> g = Canvas::Graphics();

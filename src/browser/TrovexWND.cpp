@@ -30,15 +30,17 @@ TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
     // Shown once it is whole: painted at its saved size, not first at the default one.
     hiddenUntilWhole_ = true;
     Construct();
+    // Read once: reading resolves the saved tabs' folders.
+    const SavedWindow saved = SavedWindow::Read(node);
     // The selected tab's folder is shown from the start, so a restored window lists it once
     // instead of listing the start folder first.
     fw::Ref<fw::FolderItem> shown;
     if (MGlobals::pUseTabs)
-        for (const SavedTab& tab : SavedWindow::Read(node).tabs)
+        for (const SavedTab& tab : saved.tabs)
             if (tab.selected && FileCommands::FileIsOK(tab.folder) && tab.folder->Directory() && !tab.folder->Alias())
                 shown = tab.folder;
     ConstructNew(false, shown);
-    RestoreFrom(node);
+    RestoreFrom(saved);
     hiddenUntilWhole_ = false;
     Visible = true;
     ListStartFolder();

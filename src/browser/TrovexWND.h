@@ -442,7 +442,7 @@ private:
     uint64_t startStep_ = 0;
     fw::Ref<fw::FolderItem> startFolder_;
     // The saved state of a "TrovexWindow" element, applied after ConstructNew(false).
-    void RestoreFrom(const fw::Ref<fw::XmlNode>& node);
+    void RestoreFrom(const SavedWindow& saved);
     // Applies the saved bounds (fitted to the screens first), divider and shelf.
     void RestoreBounds(const SavedWindow& saved);
     void RestoreTabs(const std::vector<SavedTab>& tabs);

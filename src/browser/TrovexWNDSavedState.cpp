@@ -145,12 +145,11 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
     return references;
 }
 
-void TrovexWND::RestoreFrom(const fw::Ref<fw::XmlNode>& node)
+void TrovexWND::RestoreFrom(const SavedWindow& saved)
 {
     // A start makes many windows in a row: the heap they grew is put on huge pages as it grows.
     fw::HeapPages::FollowGrowth();
     try {
-        const SavedWindow saved = SavedWindow::Read(node);
         RestoreBounds(saved);
         if (saved.flavor) cFlavor = *saved.flavor;
         ShelveSavedLinks(saved.links);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
@@ -33,6 +34,16 @@ int32_t IntOption(const fw::Ref<TabData>& tab, const std::string& name)
     return v.IntegerValue();
 }
 
+// A picture of the tab bar's, read from the bundle once for every window's bar: a start that
+// restores many windows read each again for each window. A copy for the caller to keep.
+fw::Ref<fw::Picture> TabBarPicture(const std::string& name)
+{
+    static auto* kept = new std::unordered_map<std::string, fw::Ref<fw::Picture>>();   // never destroyed
+    auto it = kept->find(name);
+    if (it == kept->end()) it = kept->emplace(name, Resources::GetPNGPicture(name)).first;
+    return it->second ? it->second->Copy() : nullptr;
+}
+
 }   // namespace
 
 void TrovexWND::CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select)
@@ -59,7 +70,7 @@ void TrovexWND::CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select)
     }
     if (bar->TabCount() > 0) {
         auto badge = fw::New<TabPicture>();
-        badge->Image = Resources::GetPNGPicture("TabClose.png");
+        badge->Image = TabBarPicture("TabClose.png");
         badge->Data = Localization::kRemove();
         tab->CustomPictures.Append(badge);
     }
@@ -221,11 +232,11 @@ void TrovexWND::TabBar_Open()
     auto bar = TabBar();
     if (!bar) return;
     bar->TabWidth = 150;
-    bar->TabBack = Resources::GetPNGPicture("Tabback.png");
+    bar->TabBack = TabBarPicture("Tabback.png");
     // The slices are only read from: each is fetched once for the two kinds that use it.
     const auto slices = [](const std::string& look) {
-        return std::array{Resources::GetPNGPicture(look + "Left.png"), Resources::GetPNGPicture(look + "Mid.png"),
-                          Resources::GetPNGPicture(look + "Right.png")};
+        return std::array{TabBarPicture(look + "Left.png"), TabBarPicture(look + "Mid.png"),
+                          TabBarPicture(look + "Right.png")};
     };
     const auto active = slices("TabActive"), inactive = slices("TabInactive");
     bar->MakeTabPictures(0, active[0], active[1], active[2]);

@@ -443,6 +443,55 @@ TEST_F(TabBarTest, BothDrawingModesShowTheSameBar)
     for (int x = 0; x < shown[0].width(); x += 13) EXPECT_NE(shown[0].pixel(x, 20) & 0xFFFFFF, 0xFF0000u) << x;
 }
 
+namespace {
+
+// A tab that counts how often it is composed.
+class CountedTab : public TabData {
+public:
+    using TabData::TabData;
+    int composed = 0;
+
+protected:
+    void DrawTabButton(fw::Graphics& g, bool over, bool on) override
+    {
+        ++composed;
+        TabData::DrawTabButton(g, over, on);
+    }
+};
+
+}   // namespace
+
+// A restored window selects its tab as it makes it and again once its tabs are in, and a tab
+// may be renamed meanwhile: while the bar is hidden no tab is composed; shown, each is composed
+// once and shows what a bar that drew every change on screen shows.
+TEST_F(TabBarTest, TabsChangedWhileTheirBarIsHiddenAreComposedOnceWhenShown)
+{
+    auto hidden = fw::New<TabBarWindow>();
+    hidden->Hide();
+    std::vector<fw::Ref<CountedTab>> tabs;
+    for (TabBarWindow* w : {win.get(), hidden.get()})
+        for (int i = 0; i < 3; ++i) {
+            auto tab = fw::New<CountedTab>("T" + std::to_string(i));
+            w->TabBar->AppendTab(tab);
+            if (w == hidden.get()) tabs.push_back(tab);
+        }
+    for (TabBarWindow* w : {win.get(), hidden.get()}) {
+        Tabs& b = *w->TabBar;
+        b.SelectTab(b.GetTab(2), true, true);
+        b.GetTab(1)->Label = "Renamed";
+        b.RedrawTab(b.GetTab(1));
+        b.SelectTab(b.GetTab(2), false, true);
+    }
+    ASSERT_FALSE(hidden->TabBar->OnScreen());
+    for (const auto& tab : tabs) EXPECT_EQ(tab->composed, 0) << tab->Label;
+    hidden->Show();
+    hidden->TabBar->UpdateNow();
+    for (const auto& tab : tabs) EXPECT_EQ(tab->composed, 1) << tab->Label;
+    bar().PaintNow();
+    EXPECT_EQ(hidden->TabBar->BackingImage(), bar().BackingImage());
+    hidden->Close();
+}
+
 // A bar changed while its window is hidden draws nothing then; shown, it looks as a bar that
 // drew each change on screen looks once drawn whole again (drawing over itself, the shown bar
 // darkens its tabs' soft corners a little).

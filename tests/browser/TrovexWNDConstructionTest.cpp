@@ -17,6 +17,7 @@
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "bars/ToolbarButton.h"
+#include "cf/Resources.h"
 #include "controls/SearchFieldCanvas.h"
 #include "core/Appearance.h"
 #include "core/MenuAccessors.h"
@@ -367,4 +368,32 @@ TEST_F(Construction, LastPlaceAcrossAClose)
         EXPECT_EQ(Shown(*next), c.shown == "A" ? temp / "A" : HomePath());
         next->Close();
     }
+}
+
+// The windows after the first take their tab bar's pictures, the bar's strip, the slices of its
+// tabs and their close badge, without reading them from the bundle again, and show the same.
+TEST_F(Construction, LaterWindowsTakeTheTabBarsPicturesWithoutReadingThemAgain)
+{
+    auto first = fw::New<TrovexWND>(true);
+    first->CreateNewTab(Item(HomePath()), false);
+    std::vector<std::string> read;
+    Resources::SetAfterLookupForTesting([&read](const fw::Ref<fw::FolderItem>& item) {
+        if (item) read.push_back(item->Name());
+    });
+    auto second = fw::New<TrovexWND>(true);
+    second->CreateNewTab(Item(HomePath()), false);
+    Resources::SetAfterLookupForTesting(nullptr);
+    for (const std::string& name : read) EXPECT_NE(name.rfind("Tab", 0), 0u) << name;
+    const auto bar = second->TabBar();
+    ASSERT_EQ(bar->TabCount(), 2);
+    EXPECT_EQ(bar->TabBack->Composited(), Resources::GetPNGPicture("Tabback.png")->Composited());
+    ASSERT_EQ(bar->TData[1]->CustomPictures.Count(), 1);
+    EXPECT_EQ(bar->TData[1]->CustomPictures[0]->Image->Composited(),
+              Resources::GetPNGPicture("TabClose.png")->Composited());
+    for (const auto& w : {first, second}) {
+        ASSERT_TRUE(w->TabBar()->TData[0]->Image());
+        EXPECT_EQ(w->TabBar()->TData[0]->Image()->Composited(), first->TabBar()->TData[0]->Image()->Composited());
+    }
+    first->Close();
+    second->Close();
 }

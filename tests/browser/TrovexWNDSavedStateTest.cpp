@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "bars/PathField.h"
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
+#include "browser/SavedWindow.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Screen.h"
@@ -19,6 +22,7 @@
 #include "platform/fw/values/Xml.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableTrovexWindows.h"
+#include "support/StatWatch.h"
 
 namespace {
 
@@ -305,4 +309,33 @@ TEST_F(SavedState, TreeWidthAndShelfTable)
                   w->PathField()->Top() + w->PathField()->Height() + (c.linksSize ? c.linksSize + 2 : 5));
         w->Close();
     }
+}
+
+// A restored window reads its saved element once: a saved tab's folder is looked for as often as
+// reading the element and making the tab look for it, not once more.
+TEST_F(SavedState, ARestoreLooksForASavedTabsFolderAsOftenAsReadingItOnce)
+{
+    testfs::MakeDir(temp / "A");
+    testfs::MakeDir(temp / "B");
+    const std::string b = temp / "B";
+    const std::string xml = "<TrovexWindow><ActiveTab>0</ActiveTab><Tabs><tab0>" + Reference(temp / "A") +
+                            "</tab0><tab1>" + Reference(b) + "</tab1></Tabs></TrovexWindow>";
+    const auto readsOfB = [&b](const std::function<void()>& act) {
+        testsupport::StatWatch watch;
+        act();
+        const std::vector<std::string> paths = watch.OnWindowThread();
+        return std::count(paths.begin(), paths.end(), b);
+    };
+    std::vector<SavedTab> tabs;
+    const auto read = readsOfB([&] { tabs = SavedWindow::Read(Element(xml)).tabs; });
+    ASSERT_EQ(tabs.size(), 2u);
+    ASSERT_GT(read, 0);
+    auto other = fw::New<TrovexWND>(Element("<TrovexWindow></TrovexWindow>"));
+    const auto tab = readsOfB([&] { other->CreateNewTab(tabs[1].folder, false); });
+    fw::Ref<TrovexWND> w;
+    const auto restore = readsOfB([&] { w = fw::New<TrovexWND>(Element(xml)); });
+    EXPECT_EQ(TabPaths(*w), (std::vector<std::string>{temp / "A*", b}));
+    EXPECT_EQ(restore, read + tab);
+    other->Close();
+    w->Close();
 }

@@ -189,6 +189,30 @@ TEST(Graphics, DrawStringDrawsOnTheBaselineInsideItsWidth)
     EXPECT_GT(g->StringWidth("<b>x</b>"), g->StringWidth("x") * 4);
 }
 
+// The same paragraph wrapped again at another width or in another size takes the lines found
+// there, never those found before for another width or size, whichever came first.
+TEST(Graphics, WrappingATextAgainFollowsTheWidthAndTheSize)
+{
+    auto p = NewPicture(200, 200);
+    auto g = p->Graphics();
+    const std::string text = "one two three four five six seven eight nine ten";
+    const auto lines = [&](double size, int width) {
+        g->TextSize = size;
+        return g->StringHeight(text, width) / g->TextHeight();
+    };
+    for (const bool narrowFirst : {true, false}) {
+        SCOPED_TRACE(narrowFirst ? "narrow first" : "wide first");
+        const int narrow = narrowFirst ? lines(12, 60) : 0;
+        const int wide = lines(12, 400);
+        const int large = lines(24, 150);
+        const int small = lines(12, 150);
+        EXPECT_EQ(wide, 1);
+        if (narrowFirst) EXPECT_GE(narrow, 3);
+        else EXPECT_GE(lines(12, 60), 3);
+        EXPECT_GT(large, small);
+    }
+}
+
 TEST(Graphics, WrappedTextTakesMoreLinesAndCondensedTextStaysInside)
 {
     auto p = NewPicture(200, 200);

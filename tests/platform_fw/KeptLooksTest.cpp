@@ -1,12 +1,20 @@
 #include "support/GuiFixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPropertyAnimation>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/fw/controls/ScrollBar.h"
@@ -99,5 +107,86 @@ TEST_F(KeptLooksTest, AToolBarShowsWhatTheStyleDraws)
         }
         ASSERT_EQ(ours->size(), theirs->size());
         EXPECT_EQ(FirstDifference(Shown(*ours), Shown(*theirs)), "");
+    }
+}
+
+// Every bar's overflow button shows the icon the style makes for its direction and orientation,
+// made once and shared by the bars after the first.
+TEST_F(KeptLooksTest, TheBarsOverflowButtonsShareOneIconTheStyleMade)
+{
+    gui::InstallWindowsStyle();
+    const auto* installed = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(installed, nullptr);
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(installed->baseStyle()->name()));
+    ASSERT_TRUE(plain);
+    struct Case {
+        const char* name;
+        bool menuBar;
+        Qt::Orientation orientation;
+        Qt::LayoutDirection direction;
+        QStyle::StandardPixmap which;
+    } cases[] = {
+        {"menu bar", true, Qt::Horizontal, Qt::LeftToRight, QStyle::SP_ToolBarHorizontalExtensionButton},
+        {"tool bar", false, Qt::Horizontal, Qt::LeftToRight, QStyle::SP_ToolBarHorizontalExtensionButton},
+        {"tool bar right to left", false, Qt::Horizontal, Qt::RightToLeft, QStyle::SP_ToolBarHorizontalExtensionButton},
+        {"standing tool bar", false, Qt::Vertical, Qt::LeftToRight, QStyle::SP_ToolBarVerticalExtensionButton},
+    };
+    std::vector<qint64> keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow windows[2];
+        QIcon icons[2];
+        for (int i = 0; i < 2; ++i) {
+            windows[i].setLayoutDirection(c.direction);
+            QWidget* bar = nullptr;
+            if (c.menuBar) bar = windows[i].menuBar();
+            else {
+                QToolBar* tools = gui::NewToolBar(&windows[i]);
+                tools->setOrientation(c.orientation);
+                bar = tools;
+            }
+            const auto* button =
+                bar->findChild<QToolButton*>(c.menuBar ? "qt_menubar_ext_button" : "qt_toolbar_ext_button");
+            ASSERT_NE(button, nullptr);
+            icons[i] = button->icon();
+        }
+        EXPECT_EQ(icons[0].cacheKey(), icons[1].cacheKey());
+        QStyleOption option;
+        option.direction = c.direction;
+        const QIcon own = plain->standardIcon(c.which, &option);
+        EXPECT_EQ(icons[0].pixmap(16).toImage(), own.pixmap(16).toImage());
+        keys.push_back(icons[0].cacheKey());
+    }
+    // The kinds keep icons of their own.
+    EXPECT_NE(keys[1], keys[2]);
+    EXPECT_NE(keys[1], keys[3]);
+    gui::InstallWindowsStyle();
+}
+
+// A main window's bars and content take their places at once, with no animation made for the
+// placing; other widgets keep the style's animations.
+TEST_F(KeptLooksTest, AMainWindowPlacesItsBarsAndContentWithoutAnimations)
+{
+    {
+        QMainWindow window;
+        QToolBar* bar = gui::NewToolBar(&window);
+        bar->setMovable(false);
+        bar->addAction("Back");
+        window.addToolBar(bar);
+        auto* content = new QWidget;
+        window.setCentralWidget(content);
+        window.show();
+        for (const QSize size : {QSize(400, 300), QSize(600, 200), QSize(500, 250)}) {
+            SCOPED_TRACE(size.width());
+            window.resize(size);
+            window.layout()->setGeometry(QRect(QPoint(0, 0), size));
+            EXPECT_EQ(bar->width(), size.width());
+            EXPECT_EQ(content->width(), size.width());
+            EXPECT_EQ(content->y(), bar->height());
+            EXPECT_TRUE(bar->findChildren<QPropertyAnimation*>().isEmpty());
+            EXPECT_TRUE(content->findChildren<QPropertyAnimation*>().isEmpty());
+        }
+        QWidget alone;
+        EXPECT_GT(alone.style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr, &alone), 0);
     }
 }

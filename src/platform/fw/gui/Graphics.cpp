@@ -41,6 +41,16 @@ QStringList Paragraphs(const QString& text)
     return t.split(QLatin1Char('\n'));
 }
 
+// The lines of a paragraph wrapped at `wrapWidth` in `font`, empty until a layout found them: the
+// views draw the same names in every window and at every drawing, and a layout costs far more
+// than finding its lines again.
+QStringList& KnownLines(const QFont& font, int wrapWidth, const QString& para)
+{
+    thread_local std::unordered_map<QString, QStringList> known;
+    if (known.size() >= 4096) known.clear();
+    return known[font.key() + QLatin1Char('\x1f') + QString::number(wrapWidth) + QLatin1Char('\x1f') + para];
+}
+
 // The lines that a text takes on screen: wrapped at word boundaries (or inside a word
 // that is too long) when wrapWidth > 0.
 QStringList LayoutLines(const QString& text, const QFont& font, int wrapWidth)
@@ -51,18 +61,22 @@ QStringList LayoutLines(const QString& text, const QFont& font, int wrapWidth)
             lines << para;
             continue;
         }
-        QTextLayout layout(para, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(wrapWidth);
-            QString piece = para.mid(line.textStart(), line.textLength());
-            while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);
-            lines << piece;
+        QStringList& wrapped = KnownLines(font, wrapWidth, para);
+        if (wrapped.isEmpty()) {
+            QTextLayout layout(para, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(wrapWidth);
+                QString piece = para.mid(line.textStart(), line.textLength());
+                while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);
+                wrapped << piece;
+            }
+            layout.endLayout();
         }
-        layout.endLayout();
+        lines << wrapped;
     }
     return lines;
 }

@@ -1,8 +1,12 @@
 #include "platform/fw/gui/KeptLooks.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmapCache>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionToolBar>
 #include <QToolBar>
@@ -71,5 +75,47 @@ private:
 }   // namespace
 
 QToolBar* NewToolBar(QWidget* parent) { return new KeptLookToolBar(parent); }
+
+namespace {
+
+class WindowsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_Widget_Animation_Duration && widget && qobject_cast<QMainWindow*>(widget->parentWidget()))
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const bool across = which == SP_ToolBarHorizontalExtensionButton;
+        if (!across && which != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        // The icon depends on the direction alone, taken as the style takes it.
+        const bool rightToLeft =
+            option ? option->direction == Qt::RightToLeft : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        QIcon& kept = kept_[across][rightToLeft];
+        if (kept.isNull()) kept = QProxyStyle::standardIcon(which, option, widget);
+        return kept;
+    }
+
+private:
+    mutable QIcon kept_[2][2];
+};
+
+}   // namespace
+
+void InstallWindowsStyle()
+{
+    // The proxy makes a style of its own of the same kind: the application's style goes with
+    // the one it is replaced by.
+    const QStyle* current = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(current)) current = proxy->baseStyle();
+    QApplication::setStyle(new WindowsStyle(current->name()));
+}
 
 }   // namespace fw::gui

@@ -23,4 +23,11 @@ QPixmap KeptLook(const QWidget& widget, const QString& key, const std::function<
 // A window's tool bar whose background is such a kept look.
 QToolBar* NewToolBar(QWidget* parent);
 
+// Puts over the application's style one that suits windows made many at a time: the icon of a
+// bar's overflow button is made once and handed to every bar after (each window's menu bar and
+// tool bar asked the style for it, and the style read it from its image files each time), and a
+// main window places its bars, content and drawers at once instead of through an animation of
+// no length made for each placing (none of them can be dragged). Called before any widget is made.
+void InstallWindowsStyle();
+
 }   // namespace fw::gui
