@@ -71,11 +71,12 @@ fw::Ref<fw::XmlElement> CopyElement(const fw::Ref<fw::XmlNode>& node)
     return copy;
 }
 
-// A saved window that start-up did not make (a quit came first, or too many were saved),
-// written back as it was read.
-class UnmadeWindow : public TransportableItem {
+// A window's element as it was taken: read at start-up and not made (a quit came first, or too
+// many were saved), or taken from an open window when the quit began. The store never holds a
+// window itself, so nothing written later depends on a window that may be gone by then.
+class KeptWindow : public TransportableItem {
 public:
-    explicit UnmadeWindow(fw::Ref<fw::XmlNode> node) : node_(std::move(node)) {}
+    explicit KeptWindow(fw::Ref<fw::XmlNode> node) : node_(std::move(node)) {}
     int32_t Type() const override { return 0; }
     fw::Ref<fw::XmlElement> AsXMLElement() override { return CopyElement(node_); }
 
@@ -113,37 +114,34 @@ void App::Event_Open()
     Appearance::DisclosureClosed = Resources::GetPNGPicture("DirArrow.png");
 
     Preferences::Load();
+    // Until a saved window is made again, its saved element is what a quit keeps of it: a quit
+    // answered anywhere from here on keeps the windows not made yet.
+    {
+        const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
+        for (int64_t n = 0; n <= saved.Ubound(); ++n)
+            if (IsSavedWindow(saved[n])) unmade_.push_back(saved[n]);
+    }
     PreferenceKeys::LoadStartupSettings();
     MGlobals::TimeZoneOffset = pluginkit::TimeZoneMBS().GmtDeltaTotalseconds();
     CarbonModule::SetMenus();
     ToolBoxRoutines::TBGetDblTime();
     if (PreferenceKeys::CheckForUpdate()) OnOpenVersionCheck::Start(MakerSite::VersionDocumentURL(), LongVersion());
 
-    if (!Host()) return;
+    if (!Host() || IsQuitting()) return;
     // The set lists the windows front first: showing the last one first puts the window that
     // was in front at quit in front again. A quit asked meanwhile is answered before the next
-    // window is made; the windows not made yet stay saved for the next start.
-    const fw::Array<fw::Ref<fw::XmlNode>>& saved = TransportManager::TrovexWindowSets;
+    // window is made.
     // Only the front-most saved windows open: a settings file of a few kilobytes can name more
     // windows than memory holds. The others stay saved as they were, behind this run's windows.
-    int64_t front = -1, last = -1;
-    int64_t opened = 0;
-    for (int64_t n = 0; n <= saved.Ubound(); ++n) {
-        if (!IsSavedWindow(saved[n])) continue;
-        if (opened == kMostWindowsAtStart) {
-            notOpened_.push_back(saved[n]);
-        } else {
-            ++opened;
-            if (front < 0) front = n;
-            last = n;
-        }
-    }
-    if (!notOpened_.empty())
-        fw::SystemLog(fw::LogLevel::Warning, std::to_string(opened + static_cast<int64_t>(notOpened_.size())) +
-                                                 " browser windows were saved; the " + std::to_string(opened) +
+    if (unmade_.size() > static_cast<size_t>(kMostWindowsAtStart)) {
+        notOpened_.assign(unmade_.begin() + kMostWindowsAtStart, unmade_.end());
+        unmade_.resize(kMostWindowsAtStart);
+        fw::SystemLog(fw::LogLevel::Warning, std::to_string(unmade_.size() + notOpened_.size()) +
+                                                 " browser windows were saved; the " + std::to_string(unmade_.size()) +
                                                  " in front were opened, the other " +
                                                  std::to_string(notOpened_.size()) + " stay saved.");
-    windowsAtStart_ = std::max<int64_t>(opened, 1);
+    }
+    windowsAtStart_ = std::max<int64_t>(static_cast<int64_t>(unmade_.size()), 1);
     // The windows mostly list the same folders above their own, each folder once for all.
     startReads_.emplace();
     // Only the front window takes the keyboard: each one activated on its way would be drawn
@@ -151,19 +149,25 @@ void App::Event_Open()
     // come, the last one shown takes it.
     fw::Ref<fw::Window> shown;
     try {
-        for (int64_t n = last; n >= 0; --n) {
-            if (!IsSavedWindow(saved[n])) continue;
+        while (!unmade_.empty()) {
             if (QuitAsked()) {
-                for (int64_t k = 0; k <= n; ++k)
-                    if (IsSavedWindow(saved[k])) notRestored_.push_back(saved[k]);
                 AnswerAskedQuit();
                 return;
             }
+            // A quit answered at one of the yields kept the windows not made yet.
+            if (IsQuitting()) return;
+            const bool front = unmade_.size() == 1;
             std::optional<fw::Window::ShowingInactive> behind;
-            if (n != front) behind.emplace();
-            const fw::Ref<fw::Window> w = Host()->RestoreBrowserWindow(saved[n]);
+            if (!front) behind.emplace();
+            const fw::Ref<fw::Window> w = Host()->RestoreBrowserWindow(unmade_.back());
+            unmade_.pop_back();
+            // A quit while the window was being made kept its saved element and did not see it.
+            if (IsQuitting()) {
+                w->Close();
+                return;
+            }
             w->Show();
-            shown = n == front ? nullptr : w;
+            shown = front ? nullptr : w;
             fw::YieldToEventLoop();
         }
     } catch (...) {
@@ -175,6 +179,7 @@ void App::Event_Open()
         AnswerAskedQuit();
         return;
     }
+    if (IsQuitting()) return;
 
     fw::Ref<fw::Window> taken;
     for (int32_t i = 0; i < fw::WindowCount() && !taken; ++i) {
@@ -233,24 +238,27 @@ bool App::Event_CancelClose()
 {
     auto windows = std::make_shared<TransportableTrovexWindows::WindowArray>();
     // Saved windows that start-up had not made yet were in front of those it had.
-    for (const fw::Ref<fw::XmlNode>& node : notRestored_) windows->Append(fw::New<UnmadeWindow>(node));
-    if (Host()) {
-        for (int32_t i = 0; i < fw::WindowCount(); ++i) {
-            fw::Ref<fw::Window> w = fw::WindowAt(i);
-            if (w && Host()->IsBrowserWindow(*w)) {
+    for (const fw::Ref<fw::XmlNode>& node : unmade_) windows->Append(fw::New<KeptWindow>(node));
+    // A failure while a window is described is reported, and the quit goes on without writing:
+    // a program that cannot save its windows must still be able to end, and the document of
+    // the last run is better than one that lacks a window.
+    try {
+        if (Host()) {
+            // Taken one by one before anything is written: a window waits up to a moment for
+            // its disks, and events run meanwhile.
+            std::vector<fw::Ref<fw::Window>> open;
+            for (int32_t i = 0; i < fw::WindowCount(); ++i)
+                if (fw::Ref<fw::Window> w = fw::WindowAt(i); w && Host()->IsBrowserWindow(*w)) open.push_back(w);
+            for (const fw::Ref<fw::Window>& w : open) {
+                if (!w->IsOpen()) continue;
                 // What each window leaves behind when it closes is stored now, in the order the
                 // windows close (front first), so the save below writes it.
                 Host()->StoreClosingSettings(*w);
-                windows->Append(Host()->SavedState(w));
+                windows->Append(fw::New<KeptWindow>(Host()->SavedState(w)->AsXMLElement()));
             }
-            fw::YieldToEventLoop();
         }
-    }
-    for (const fw::Ref<fw::XmlNode>& node : notOpened_) windows->Append(fw::New<UnmadeWindow>(node));
-    PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
-    // A failure while the windows are written is reported, and the quit goes on: a program that
-    // cannot save its windows must still be able to end.
-    try {
+        for (const fw::Ref<fw::XmlNode>& node : notOpened_) windows->Append(fw::New<KeptWindow>(node));
+        PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>(windows));
         Preferences::Save();
     } catch (fw::RuntimeException& e) {
         Event_UnhandledException(e);

@@ -97,8 +97,8 @@ private:
     std::optional<FileList::SharedReads> startReads_;
     fw::Timer startReadsTimer_{fw::Timer::ModeOff, 50};
     void EndStartReadsOnceTreesRead();
-    // The saved windows a quit during start-up left unmade, front first.
-    std::vector<fw::Ref<fw::XmlNode>> notRestored_;
+    // The saved windows start-up has not made yet, front first: a quit meanwhile keeps them.
+    std::vector<fw::Ref<fw::XmlNode>> unmade_;
     // The saved windows past the most a start opens, front first; saved again behind the others.
     std::vector<fw::Ref<fw::XmlNode>> notOpened_;
     int64_t windowsAtStart_ = 0;

@@ -23,8 +23,6 @@
 #include "platform/fw/gui/Window.h"
 #include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/SingleInstance.h"
-#include "prefs/PreferenceKeys.h"
-#include "prefs/TransportableTrovexWindows.h"
 
 namespace {
 
@@ -131,9 +129,6 @@ int RunTrovex(BrowserHost* host)
             InstallToolWindowOpeners(browserWindows.openers());
             BrowserHost* const before = BrowserHost::Register(host ? host : &browserWindows);
             code = app->Run();
-            // The quit saved the browser windows themselves in the settings store; the store
-            // lets go of them now, while the application is whole, not at the process's end.
-            PreferenceKeys::AllTrovexSet.Set(fw::New<TransportableTrovexWindows>());
             BrowserHost::Register(before);
             fw::SingleInstance::Release();
         }

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QWidget>
@@ -253,14 +254,19 @@ int Application::Run()
 
 void Application::Quit()
 {
-    if (quitting_) return;
-    if (Event_CancelClose()) return;
-    // Every window may still refuse, front to back, before anything closes.
+    // A quit asked again while the first is being decided (a signal, say, while the windows
+    // wait for their disks to be saved) is that same quit.
+    if (quitting_ || deciding_) return;
     std::vector<Ref<Window>> windows;
-    for (int32_t i = 0; i < WindowCount(); ++i)
-        if (Ref<Window> w = WindowAt(i)) windows.push_back(w);
-    for (auto& w : windows)
-        if (w->IsOpen() && w->Event_CancelClose(true)) return;
+    {
+        QScopedValueRollback<bool> deciding(deciding_, true);
+        if (Event_CancelClose()) return;
+        // Every window may still refuse, front to back, before anything closes.
+        for (int32_t i = 0; i < WindowCount(); ++i)
+            if (Ref<Window> w = WindowAt(i)) windows.push_back(w);
+        for (auto& w : windows)
+            if (w->IsOpen() && w->Event_CancelClose(true)) return;
+    }
     quitting_ = true;
     KillAllThreads();
     for (auto& w : windows)

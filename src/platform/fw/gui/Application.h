@@ -109,6 +109,7 @@ private:
     friend struct ApplicationAccess;
     std::vector<std::pair<std::string, MenuHandler>> menuHandlers_;
     bool quitting_ = false;
+    bool deciding_ = false;   // a quit asks the application and the windows whether it may go on
     bool running_ = false;
 };
 
