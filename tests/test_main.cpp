@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/MakerSite.h"
+#include "core/MGlobals.h"
 #include "platform/fw/gui/KeptLooks.h"
 #include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/Window.h"
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
     // No test reaches the maker's real host: an update check left on the default address asks
     // a loopback port where nothing listens, and fails at once.
     MakerSite::SetDefaultVersionDocumentURLForTesting(testsupport::kUnreachableVersionDocumentURL);
+    // A window is made on its folder whatever the machine's load: the tests of a folder whose
+    // disk does not answer ask for the window that looks for it themselves.
+    MGlobals::StartPatienceMs = -1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trovex"));
     QApplication::setOrganizationDomain(QStringLiteral("quenbrook.com"));

@@ -103,6 +103,7 @@ void BrowserHostImpl::UpdatePane(fw::Window& window)
 bool BrowserHostImpl::TreeReading(const fw::Window& window) const
 {
     const TrovexWND* browser = Browser(window);
+    if (browser && browser->StartLookedFor()) return true;
     const auto tree = browser ? browser->List1() : nullptr;
     return tree && tree->Reading();
 }

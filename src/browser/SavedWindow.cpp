@@ -53,13 +53,6 @@ fw::Ref<pluginkit::MacAliasMBS> SavedRecord(const fw::Ref<fw::XmlNode>& element)
     return record->SetRecord(bytes) ? record : nullptr;
 }
 
-// The item a saved reference names, or nil: no record, and an item that is gone give nil.
-fw::Ref<fw::FolderItem> SavedItem(const fw::Ref<fw::XmlNode>& element)
-{
-    const fw::Ref<pluginkit::MacAliasMBS> record = SavedRecord(element);
-    return record ? SavedItemOf(*record) : nullptr;
-}
-
 // The element children whose names start with `prefix`, in document order.
 std::vector<fw::Ref<fw::XmlNode>> Numbered(const fw::Ref<fw::XmlNode>& list, const std::string& prefix)
 {
@@ -143,12 +136,10 @@ SavedWindow SavedWindow::Read(const fw::Ref<fw::XmlNode>& node)
     // The selected tab is named by its element, not by its place among those that still exist.
     const std::optional<int32_t> active = SavedNumber(children, "ActiveTab");
     const std::string selectedName = active ? "tab" + std::to_string(*active) : std::string();
-    for (const auto& tab : Numbered(Child(children, "Tabs"), "tab")) {
-        // A tab shows a readable real folder; a link is not followed.
-        auto folder = SavedItem(tab);
-        if (folder && folder->Directory() && folder->IsReadable())
-            saved.tabs.push_back({folder, !selectedName.empty() && tab->Name() == selectedName});
-    }
+    for (const auto& tab : Numbered(Child(children, "Tabs"), "tab"))
+        if (auto record = SavedRecord(tab))
+            saved.tabs.push_back(
+                {record, tab->FirstChild()->Value(), !selectedName.empty() && tab->Name() == selectedName});
     for (const auto& link : Numbered(Child(children, "Links"), "link"))
         if (auto record = SavedRecord(link)) saved.links.push_back(record);
     return saved;
@@ -186,4 +177,15 @@ SavedWindow::Bounds SavedWindow::FittedBounds(Bounds current, const std::vector<
     fitted.top =
         static_cast<int32_t>(std::clamp(t, nearest->top, std::max(nearest->top, nearest->top + nearest->height - h)));
     return fitted;
+}
+
+std::vector<FoundTab> SavedWindow::FindTabs(const std::vector<SavedTab>& tabs)
+{
+    std::vector<FoundTab> found;
+    for (const SavedTab& tab : tabs) {
+        // A tab shows a readable real folder; a link is not followed.
+        auto folder = tab.record ? SavedItemOf(*tab.record) : nullptr;
+        if (folder && folder->Directory() && folder->IsReadable()) found.push_back({folder, tab.selected});
+    }
+    return found;
 }

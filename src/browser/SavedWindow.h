@@ -3,8 +3,8 @@
 // One browser window's saved "TrovexWindow" element read into plain values, which the window's
 // restoring constructor applies (TrovexWNDSavedState.cpp). Children are taken by name, so an
 // element written before a child existed still reads; a child that is absent leaves its field
-// empty. Tabs whose folders no longer exist are dropped here; the shelf's links are kept as
-// records, read nothing, for the window to look for on workers.
+// empty. Reading reads nothing of the disk: the tabs and the shelf's links are kept as records,
+// for the window to look for on workers (FindTabs drops the tabs whose folders are gone).
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,13 @@
 #include "platform/pluginkit/MacAliasMBS.h"
 
 struct SavedTab {
+    fw::Ref<pluginkit::MacAliasMBS> record;
+    std::string text;   // the reference as saved: what a save writes back until the tab is found
+    bool selected = false;
+};
+
+// A saved tab whose folder was found: a readable real folder.
+struct FoundTab {
     fw::Ref<fw::FolderItem> folder;
     bool selected = false;
 };
@@ -26,13 +33,16 @@ struct SavedWindow {
     std::optional<int32_t> folderWidth;   // the divider between tree and pane
     std::optional<int32_t> linksSize;     // the shelf's height in pixels
     std::optional<int32_t> flavor;        // the colour theme
-    // The tabs whose folders still exist, in document order; at most one selected.
+    // The tabs that hold a record, in document order; at most one selected.
     std::vector<SavedTab> tabs;
     // The records of the shelf's links, in document order (bytes that are no record left out).
     std::vector<fw::Ref<pluginkit::MacAliasMBS>> links;
 
     // Reads the element; nil reads as an element without children.
     static SavedWindow Read(const fw::Ref<fw::XmlNode>& node);
+    // The tabs whose folders are still there, in order, looked for on the calling thread (a
+    // worker: resolving reads the disk). Each record is resolved as it is, so hand in copies.
+    static std::vector<FoundTab> FindTabs(const std::vector<SavedTab>& tabs);
 
     struct Bounds {
         int32_t left, top, width, height;

@@ -7,6 +7,7 @@
 #include "bars/LinksMenuTimer.h"
 #include "bars/MyCarbonAppevents.h"
 #include "browser/SavedWindow.h"
+#include "browser/WindowStart.h"
 #include "browser/ShownFolderWatch.h"
 #include "core/MGlobals.h"
 #include "fs/FileCommands.h"
@@ -20,9 +21,10 @@ TrovexWND::TrovexWND(bool newWindow)
     hiddenUntilWhole_ = true;
     Construct();
     ConstructNew(newWindow);
+    const bool opened = AwaitStart();
     hiddenUntilWhole_ = false;
     Visible = true;
-    ListStartFolder();
+    if (opened) ListStartFolder();
 }
 
 TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
@@ -30,20 +32,19 @@ TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
     // Shown once it is whole: painted at its saved size, not first at the default one.
     hiddenUntilWhole_ = true;
     Construct();
-    // Read once: reading resolves the saved tabs' folders.
+    // Read once, reading nothing of the disk: the selected tab's folder is looked for with the
+    // start's, so a restored window lists it once instead of listing the start folder first.
     const SavedWindow saved = SavedWindow::Read(node);
-    // The selected tab's folder is shown from the start, so a restored window lists it once
-    // instead of listing the start folder first.
-    fw::Ref<fw::FolderItem> shown;
-    if (MGlobals::pUseTabs)
-        for (const SavedTab& tab : saved.tabs)
-            if (tab.selected && FileCommands::FileIsOK(tab.folder) && tab.folder->Directory() && !tab.folder->Alias())
-                shown = tab.folder;
-    ConstructNew(false, shown);
+    ConstructNew(false, &saved);
     RestoreFrom(saved);
+    const bool opened = AwaitStart();
     hiddenUntilWhole_ = false;
     Visible = true;
-    ListStartFolder();
+    if (opened) ListStartFolder();
 }
 
-TrovexWND::~TrovexWND() = default;
+TrovexWND::~TrovexWND()
+{
+    // A start's look that comes in later finds no window.
+    if (start_) start_->window = nullptr;
+}

@@ -149,6 +149,10 @@ public:
     void SetTheme(int32_t theme, bool allWindows);
     void CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select);
     void CreateNewTextFile();
+    // Whether the window still looks for the folder it was made on (its saved tab's or its start
+    // folder), whose disk has not answered yet: meanwhile the window says so, and a save keeps
+    // its saved tabs as they were.
+    bool StartLookedFor() const { return start_ != nullptr; }
     // Lists a folder one level deep for the file view, which keeps the items it shows.
     virtual void ListFolder(int32_t index, fw::Ref<fw::FolderItem> folder, bool collectSubfolders);
     // The selection's items, highest view index first, refilled as GetSelectedFiles does; an
@@ -433,19 +437,43 @@ private:
     void PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<pluginkit::MacAliasMBS>& recorded);
 
     // ---- Construction and saved state (TrovexWNDConstruction.cpp, TrovexWNDSavedState.cpp) ----
-    // The body both constructors share (the Boolean constructor's own work).
-    // `start`, when given, is shown first in place of the start-up rule's folder. The pane
-    // is not listed yet: each constructor calls ListStartFolder once its window shows whole.
-    void ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start = nullptr);
+    // The body both constructors share (the Boolean constructor's own work); `saved`, when
+    // given, names the saved tabs whose selected one is shown in place of the start-up rule's
+    // folder. It begins the start's look (TrovexWNDStart.cpp); the pane is not listed yet.
+    void ConstructNew(bool newWindow, const SavedWindow* saved = nullptr);
     // Lists the start folder in the pane, unless another navigation came first.
     void ListStartFolder();
     uint64_t startStep_ = 0;
     fw::Ref<fw::FolderItem> startFolder_;
+
+    // ---- The start (TrovexWNDStart.cpp) ----
+    // What a window opens on, read on a worker: home's tree opened down to the start folder,
+    // the saved tabs whose folders are still there, and the folders their tabs show.
+    struct StartLook;
+    // The start's look shared with its worker, and what the window knows until it comes.
+    struct StartRead;
+    std::shared_ptr<StartRead> start_;
+    // Has a worker look for the start folder and the saved tabs (`saved` nil for a new window).
+    void BeginStart(bool newWindow, const SavedWindow* saved);
+    // Waits for the start's look at most MGlobals::StartPatienceMs, with no event handled meanwhile. When
+    // it came, opens the window on it and answers True; otherwise the window shows its folder as
+    // being looked for and opens on the look when it comes (TakeLateStart).
+    bool AwaitStart();
+    void TakeLateStart();
+    // The tree, the current folder and the tabs from the look; `late` once the window was shown.
+    void OpenStart(const StartLook& look, bool late);
+    void RestoreTabs(const StartLook& look, bool superseded);
+    void ShowStartLookedFor();
+    // The folder a tab on `folder` shows (an alias stands for the item it leads to, looked up
+    // again in its own folder; a folder that no longer resolves gives home), nil when neither is
+    // there. Reads the disk: any thread.
+    static fw::Ref<fw::FolderItem> TabFolder(fw::Ref<fw::FolderItem> folder);
+    // Adds a tab on a folder checked already; reads nothing.
+    void AddTab(const fw::Ref<fw::FolderItem>& folder, bool select);
     // The saved state of a "TrovexWindow" element, applied after ConstructNew(false).
     void RestoreFrom(const SavedWindow& saved);
     // Applies the saved bounds (fitted to the screens first), divider and shelf.
     void RestoreBounds(const SavedWindow& saved);
-    void RestoreTabs(const std::vector<SavedTab>& tabs);
 
     // ---- Layout, events and scroll bars (TrovexWNDLayout.cpp, TrovexWNDEvents.cpp,
     // TrovexWNDScroll.cpp, TrovexWNDSplitters.cpp) ----
@@ -473,7 +501,12 @@ private:
     // reads: answers the folder the pane is to list.
     fw::Ref<fw::FolderItem> OpenHome(fw::Ref<fw::FolderItem> show, fw::Ref<fw::FolderItem> root);
     // What going home reads of the disk (any thread), and the opening made from it.
-    struct HomeLook;
+    struct HomeLook {
+        bool desktopRoot = false;
+        bool headed = false;   // the tree's heading names `heading`
+        std::string heading;
+        FolderLook target;
+    };
     static HomeLook LookAtHome(const fw::Ref<fw::FolderItem>& show, const fw::Ref<fw::FolderItem>& root);
     fw::Ref<fw::FolderItem> OpenHome(const HomeLook& look, const fw::Ref<fw::FolderItem>& root);
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;

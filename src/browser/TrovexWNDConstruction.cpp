@@ -1,5 +1,5 @@
-// Building a browser window: toolbar, drop types, window list, list settings, start folder and,
-// for a new window, theme, shelf and first tab; the window's Open event and InitWindow.
+// Building a browser window: toolbar, drop types, window list, list settings, the start's look
+// begun and, for a new window, theme and shelf; the window's Open event and InitWindow.
 
 #include "browser/TrovexWND.h"
 
@@ -28,7 +28,7 @@ void TrovexWND::InitWindow()
     if (auto pane = CanvFileList()) pane->UpdateProperties();
 }
 
-void TrovexWND::ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start)
+void TrovexWND::ConstructNew(bool newWindow, const SavedWindow* saved)
 {
     updateFiles_ = fw::New<fw::Timer>();
     updateFiles_->Mode = fw::Timer::ModeOff;
@@ -61,33 +61,17 @@ void TrovexWND::ConstructNew(bool newWindow, fw::Ref<fw::FolderItem> start)
         WindowManager::AppendWindow(*this);
         InitWindow();
 
-        // The start folder; a rule outside 0 to 2 is taken as 1 (home), so the views
-        // never stay blank with drawing off.
-        if (!start) {
-            int32_t rule = PreferenceKeys::StartAtLoc();
-            if (rule < 0 || rule > 2) rule = 1;
-            start = fw::SpecialFolder::Desktop();
-            if (rule != 1) {
-                auto saved = PreferenceKeys::DefaultFolder();
-                if (FileCommands::FileIsOK(saved)) start = saved;
-            }
-        }
+        // The start folder and the saved tabs are looked for on a worker: their disk may not
+        // answer, and the window is made all the same.
         startStep_ = BeginNavigation();
-        startFolder_ = OpenHome(start, fw::SpecialFolder::Desktop());
+        BeginStart(newWindow, saved);
 
         if (newWindow) {
             const int32_t theme = PreferenceKeys::SelectedTheme();
             if (theme > -1) SetTheme(theme, false);
             else ApplyBuiltInTheme();
             ShowLinksBar(PreferenceKeys::LinksSize());
-            // The first tab is on the folder the window shows: selected, not listed again.
-            if (MGlobals::pUseTabs) {
-                CreateNewTab(startFolder_, false);
-                if (auto bar = TabBar(); bar && bar->TabCount() > 0)
-                    bar->SelectTab(bar->TData[bar->TabCount() - 1], false, true);
-            } else {
-                ShowHideTabBar(false);
-            }
+            if (!MGlobals::pUseTabs) ShowHideTabBar(false);
         }
         // A tab bar shown from the start never moved the search group onto the path row.
         AlignPathRow();

@@ -215,13 +215,6 @@ void TrovexWND::GoUp()
     }
 }
 
-struct TrovexWND::HomeLook {
-    bool desktopRoot = false;
-    bool headed = false;   // the tree's heading names `heading`
-    std::string heading;
-    FolderLook target;
-};
-
 TrovexWND::HomeLook TrovexWND::LookAtHome(const fw::Ref<fw::FolderItem>& show, const fw::Ref<fw::FolderItem>& root)
 {
     HomeLook look;

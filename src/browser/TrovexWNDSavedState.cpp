@@ -16,6 +16,7 @@
 #include "bars/Tabs.h"
 #include "bars/windowSplitter.h"
 #include "browser/SavedWindow.h"
+#include "browser/WindowStart.h"
 #include "core/MGlobals.h"
 #include "core/RuntimeExceptionPlus.h"
 #include "fs/FileCommands.h"
@@ -79,7 +80,12 @@ fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
     AppendNumber(e, "Links_Size", LinksSize);
 
     auto bar = TabBar();
-    if (bar && bar->ActiveTab()) AppendNumber(e, "ActiveTab", bar->Visible ? bar->ActiveTabIndex() : -1);
+    // Until the start's look comes in, the saved tabs stay as they were saved.
+    if (start_) {
+        if (start_->savedActive) AppendNumber(e, "ActiveTab", *start_->savedActive);
+    } else if (bar && bar->ActiveTab()) {
+        AppendNumber(e, "ActiveTab", bar->Visible ? bar->ActiveTabIndex() : -1);
+    }
     const ReferenceTexts references = SavedReferences();
     e->AppendChild(ReferenceList("Tabs", "tab", references.tabs));
     AppendNumber(e, "Selected_Flavor", cFlavor);
@@ -98,7 +104,7 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
     };
     std::vector<Tab> tabs;
     const auto bar = TabBar();
-    for (int32_t i = 0; bar && i < bar->TabCount(); ++i) {
+    for (int32_t i = 0; bar && !start_ && i < bar->TabCount(); ++i) {
         const fw::Ref<fw::FolderItem> folder = bar->TData[i]->GetFile();
         Tab tab;
         tab.path = folder ? folder->NativePath() : std::string();
@@ -135,6 +141,7 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
     // What the disk did not tell is what the window knows: the shown folder's tab by the
     // window's record of it, the shelf's items by their buttons' records; another tab is left out.
     ReferenceTexts references;
+    if (start_) references.tabs = start_->savedTabs;
     for (size_t i = 0; i < tabs.size(); ++i)
         references.tabs.push_back(texts[i] ? *texts[i] : tabs[i].shown ? shownText : std::string());
     for (size_t i = 0; i < links.size(); ++i) {
@@ -154,9 +161,9 @@ void TrovexWND::RestoreFrom(const SavedWindow& saved)
         if (saved.flavor) cFlavor = *saved.flavor;
         ShelveSavedLinks(saved.links);
 
+        // The tabs come with the start's look.
         auto bar = TabBar();
-        if (MGlobals::pUseTabs) RestoreTabs(saved.tabs);
-        else if (bar && bar->Visible) ShowHideTabBar(false);
+        if (!MGlobals::pUseTabs && bar && bar->Visible) ShowHideTabBar(false);
     } catch (fw::RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "TrovexWND.Constructor");
     }
@@ -212,25 +219,4 @@ void TrovexWND::RestoreBounds(const SavedWindow& saved)
         divider->Left = std::max(value, 1);
         RBar_windowSplit(0, 0, true);
     }
-}
-
-void TrovexWND::RestoreTabs(const std::vector<SavedTab>& tabs)
-{
-    auto bar = TabBar();
-    if (!bar) return;
-    // A tab on the folder the window already shows is selected without being listed again.
-    auto addTab = [&](const fw::Ref<fw::FolderItem>& folder, bool selected) {
-        const bool shown = selected && FileCommands::EqualMBS(folder, ResolvedCurrFolder());
-        CreateNewTab(folder, selected && !shown);
-        if (shown && bar->TabCount() > 0) bar->SelectTab(bar->TData[bar->TabCount() - 1], false, true);
-    };
-    for (const SavedTab& tab : tabs) {
-        addTab(tab.folder, tab.selected);
-        fw::YieldToEventLoop();
-    }
-    // A shown bar always has a tab and one selected: a window whose saved tabs are all
-    // gone gets one on the folder it shows, and one saved without a selection selects
-    // its first tab.
-    if (bar->TabCount() == 0) addTab(ResolvedCurrFolder(), true);
-    else if (!bar->ActiveTab()) bar->SelectTab(bar->TData[0], true, true);
 }

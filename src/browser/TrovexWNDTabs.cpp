@@ -46,22 +46,31 @@ fw::Ref<fw::Picture> TabBarPicture(const std::string& name)
 
 }   // namespace
 
-void TrovexWND::CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select)
+fw::Ref<fw::FolderItem> TrovexWND::TabFolder(fw::Ref<fw::FolderItem> folder)
 {
-    auto bar = TabBar();
-    if (!bar) return;
-    // An alias stands for the item it leads to, looked up again in its own folder.
     if (folder && folder->Alias()) {
         auto parent = folder->Parent();
         folder = parent ? parent->Child(folder->Name()) : nullptr;
     }
-    // A folder that no longer resolves gives a tab on the home folder, or no tab at all.
     if (!FileCommands::FileIsOK(folder)) folder = FileCommands::GetUserHomeDir();
-    if (!FileCommands::FileIsOK(folder)) {
+    return FileCommands::FileIsOK(folder) ? folder : nullptr;
+}
+
+void TrovexWND::CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select)
+{
+    if (!TabBar()) return;
+    folder = TabFolder(std::move(folder));
+    if (!folder) {
         fw::Beep();
         return;
     }
+    AddTab(folder, select);
+}
 
+void TrovexWND::AddTab(const fw::Ref<fw::FolderItem>& folder, bool select)
+{
+    auto bar = TabBar();
+    if (!bar) return;
     auto tab = fw::New<TabData>();
     tab->SetFile(folder);
     if (auto pane = CanvFileList()) {

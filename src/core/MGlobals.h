@@ -29,8 +29,14 @@ inline bool FilesCut = false;           // ToPaste was cut, so a paste moves it
 inline bool DontChange = false;         // True while the program itself changes a list's selection
 inline int32_t HowLongTillSpring = 0;   // drag-over notifications before an item springs open
 inline int32_t DblTime = 0;             // double-click interval in ticks
-inline int32_t TimeZoneOffset = 0;      // seconds from GMT
-inline std::string ListTextFont;        // font of the file view's items
+// How long making a browser window waits for the look of its start folder (milliseconds) before
+// it shows the folder as being looked for and opens on it when the look comes: a tenth of a
+// second holds for a local disk under load, and a window on a disk that does not answer still
+// comes at once. Negative waits until the look comes (the tests' main, so that a test window
+// opens on its folder whatever the load).
+inline int32_t StartPatienceMs = 100;
+inline int32_t TimeZoneOffset = 0;   // seconds from GMT
+inline std::string ListTextFont;     // font of the file view's items
 inline int32_t ListTextSize = 0;
 inline fw::Ref<QuickLookPreview> QL;        // nil when Quick Look is not available
 inline fw::Ref<fw::Picture> pEjectVolume;   // eject badge of volume rows

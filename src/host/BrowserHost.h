@@ -93,7 +93,8 @@ public:
     virtual void NotifyPaneOfChangedEntries(fw::Window& window) { NotifyPaneOfChange(window); }
     // Redraws the visible part of the pane unless it is held back.
     virtual void UpdatePane(fw::Window& window) = 0;
-    // Whether the window's folder tree still reads a folder it asked for.
+    // Whether the window's folder tree still reads a folder it asked for, or the window still
+    // looks for the folder it was made on.
     virtual bool TreeReading(const fw::Window&) const { return false; }
 
     // Holds a window's pane back (SetPaneNoUpdate) while it lives, so that a run of changes

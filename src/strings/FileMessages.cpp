@@ -65,6 +65,7 @@
       "The item can no longer be found. Trovex will now remove it from the list. You might want to refresh the " \
       "folder.") \
     X(Localization, kFolderGone, "^0 (no longer found)") \
+    X(Localization, kFolderLookedFor, "^0 (being looked for)") \
     X(Localization, kCantUnmountVolumes, \
       "Unable to unmount volume\r" \
       "\r" \

@@ -331,6 +331,7 @@ std::string kCantCreateFolder();
 std::string kCantCreateTextFileNoTargetFolder();
 std::string kItemNoLongerFoundRemove();
 std::string kFolderGone();
+std::string kFolderLookedFor();
 std::string kCantUnmountVolumes();
 std::string kAppleEventError();
 std::string kCantFindManual();

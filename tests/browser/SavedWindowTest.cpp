@@ -31,7 +31,8 @@ protected:
     static Paths TabPaths(const SavedWindow& w)
     {
         Paths paths;
-        for (const SavedTab& t : w.tabs) paths.push_back(t.folder->NativePath() + (t.selected ? "*" : ""));
+        for (const FoundTab& t : SavedWindow::FindTabs(w.tabs))
+            paths.push_back(t.folder->NativePath() + (t.selected ? "*" : ""));
         return paths;
     }
     static Paths LinkPaths(const SavedWindow& w)

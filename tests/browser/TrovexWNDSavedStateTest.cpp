@@ -311,31 +311,19 @@ TEST_F(SavedState, TreeWidthAndShelfTable)
     }
 }
 
-// A restored window reads its saved element once: a saved tab's folder is looked for as often as
-// reading the element and making the tab look for it, not once more.
-TEST_F(SavedState, ARestoreLooksForASavedTabsFolderAsOftenAsReadingItOnce)
+// A restored window looks for its saved tabs' folders on a worker: its own thread reads none of
+// them (a disk that does not answer would freeze it there), and it comes back with its tabs.
+TEST_F(SavedState, ARestoreReadsNoSavedTabsFolderOnTheWindowsThread)
 {
     testfs::MakeDir(temp / "A");
     testfs::MakeDir(temp / "B");
-    const std::string b = temp / "B";
-    const std::string xml = "<TrovexWindow><ActiveTab>0</ActiveTab><Tabs><tab0>" + Reference(temp / "A") +
-                            "</tab0><tab1>" + Reference(b) + "</tab1></Tabs></TrovexWindow>";
-    const auto readsOfB = [&b](const std::function<void()>& act) {
-        testsupport::StatWatch watch;
-        act();
-        const std::vector<std::string> paths = watch.OnWindowThread();
-        return std::count(paths.begin(), paths.end(), b);
-    };
-    std::vector<SavedTab> tabs;
-    const auto read = readsOfB([&] { tabs = SavedWindow::Read(Element(xml)).tabs; });
-    ASSERT_EQ(tabs.size(), 2u);
-    ASSERT_GT(read, 0);
-    auto other = fw::New<TrovexWND>(Element("<TrovexWindow></TrovexWindow>"));
-    const auto tab = readsOfB([&] { other->CreateNewTab(tabs[1].folder, false); });
-    fw::Ref<TrovexWND> w;
-    const auto restore = readsOfB([&] { w = fw::New<TrovexWND>(Element(xml)); });
+    const std::string a = temp / "A", b = temp / "B";
+    const std::string xml = "<TrovexWindow><ActiveTab>0</ActiveTab><Tabs><tab0>" + Reference(a) + "</tab0><tab1>" +
+                            Reference(b) + "</tab1></Tabs></TrovexWindow>";
+    testsupport::StatWatch watch;
+    const auto w = fw::New<TrovexWND>(Element(xml));
+    const std::vector<std::string> paths = watch.OnWindowThread();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), b), 0);
     EXPECT_EQ(TabPaths(*w), (std::vector<std::string>{temp / "A*", b}));
-    EXPECT_EQ(restore, read + tab);
-    other->Close();
     w->Close();
 }

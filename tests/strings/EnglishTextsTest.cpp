@@ -78,7 +78,7 @@ TEST(ReferenceCellDecoding, PiecesAndLineBreaks)
 TEST(EnglishTexts, RegistryMatchesReferenceTableBothWays)
 {
     const auto reference = ReferenceTexts();
-    ASSERT_EQ(reference.size(), 302u);
+    ASSERT_EQ(reference.size(), 303u);
 
     std::set<std::string> seen;
     for (const auto& e : LocalizedTexts::All()) {
@@ -103,7 +103,7 @@ TEST(EnglishTexts, ModulesHoldTheirCounts)
         else ADD_FAILURE() << "key outside both modules: " << e.key;
     }
     EXPECT_EQ(common, 22u);
-    EXPECT_EQ(localization, 280u);
+    EXPECT_EQ(localization, 281u);
 }
 
 TEST(EnglishTexts, EveryAccessorReturnsItsEnglishTextWithoutTranslations)

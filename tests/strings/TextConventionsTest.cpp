@@ -58,7 +58,8 @@ TEST_F(EnglishOnly, ExactlyTheseTextsHoldThePlaceholderOnce)
                                             "Localization.kEmptyTrashConfirm",
                                             "Localization.kUpdateCheckFailed",
                                             "Localization.kNameTooLong",
-                                            "Localization.kFolderGone"};
+                                            "Localization.kFolderGone",
+                                            "Localization.kFolderLookedFor"};
     std::set<std::string> found;
     for (const auto& e : LocalizedTexts::All()) {
         const std::string text = e.accessor();
