@@ -75,3 +75,14 @@ std::string FolderWhereabouts::Path() const
     for (size_t i = 1; i < levels_.size(); ++i) path = fsys::JoinPath(path, levels_[i].name);
     return path;
 }
+
+std::string FolderWhereabouts::NearestFolderAbove(const std::string& path)
+{
+    if (path.empty() || path[0] != '/') return {};
+    for (std::string at = fsys::CleanPath(path); at != "/";) {
+        at = fsys::ParentPath(at);
+        const fsys::Stat st = fsys::StatPath(at, true);
+        if (st.ok && st.IsDir()) return at;
+    }
+    return {};
+}

@@ -24,6 +24,11 @@ public:
     // A folder found elsewhere takes its new name.
     Found Locate();
 
+    // The nearest folder above `path` (an absolute path) that is there now, looked for from the
+    // folder holding it upwards (a link on the way stands for the folder it leads to): where
+    // going up from a folder that is gone goes. "" for "/" and for a path that is not absolute.
+    static std::string NearestFolderAbove(const std::string& path);
+
     bool Empty() const { return levels_.empty(); }
     std::string Path() const;
 

@@ -388,9 +388,13 @@ protected:
     // Forward and the toolbar's items of the same names follow these.
     bool CanGoBack() const;
     bool CanGoForward() const;
-    // The toolbar's Back and Forward items take up the history's state (TrovexWNDToolbar.cpp).
-    void SyncHistoryItems();
-    void EnableHistoryItem(HIToolbarItem& item);
+    // Whether going up goes somewhere, from what the window knows of the folder it shows (reads
+    // nothing): Go's Enclosing Folder and the toolbar's Parent item follow it.
+    bool CanGoUp() const;
+    // The toolbar's Back, Forward and Parent items take up the state Go's items are enabled
+    // from (TrovexWNDToolbar.cpp).
+    void SyncGoItems();
+    void EnableGoItem(HIToolbarItem& item);
 
     // The selection (TrovexWNDClipboard.cpp).
     void GetSelectedFiles(bool removeFromView);
@@ -522,8 +526,9 @@ private:
     // The latest folder chosen in the tree, counted: its look on a worker ends in nothing once
     // another is chosen.
     uint64_t treeChoice_ = 0;
-    // Makes the folder of that alias record, named so, the current folder; nothing else follows.
-    void TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name);
+    // Makes the folder of that alias record, named so, the current folder (`volume`: a volume's
+    // root); nothing else follows.
+    void TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name, bool volume);
     bool Superseded(uint64_t step) const { return step != navigationStep_; }
     // The pane lists the folder for navigation `step`; False when a newer navigation or
     // listing began during the read.

@@ -40,6 +40,7 @@ void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
     }
     shownPath_ = folder->NativePath();
     shownGone_ = false;
+    SyncGoItems();
     followed_->Follow(shownPath_, CurrFolder);
 }
 
@@ -52,6 +53,7 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     const bool wasGone = shownGone_;
     shownGone_ = false;
     shownPath_ = path;
+    SyncGoItems();
     auto pane = CanvFileList();
     if (!pane) return;
     // Back where it was found gone (moved back, say): listed again, as it was emptied then.
@@ -63,6 +65,7 @@ void TrovexWND::CurrFolderGone()
 {
     if (Destroying() || shownPath_.empty()) return;
     shownGone_ = true;
+    SyncGoItems();
     const auto said = [](const std::string& what) { return fw::Replace(Localization::kFolderGone(), "^0", what); };
     // The pane shows what listing a folder that is gone shows: nothing.
     if (auto pane = CanvFileList()) {

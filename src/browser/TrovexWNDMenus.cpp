@@ -85,8 +85,7 @@ void TrovexWND::Event_EnableMenuItems()
         Enable("EditPaste", !viewFocused || MGlobals::ToPaste.Count() > 0);
         Enable("MGoForward", CanGoForward());
         Enable("MGoBack", CanGoBack());
-        // From what the window knows of the folder it shows: the disk may not answer.
-        Enable("GoParentDirectory", CurrFolder && !shownGone_ && !shownVolume_);
+        Enable("GoParentDirectory", CanGoUp());
 
         MakeRecentFolderItems();
 

@@ -5,8 +5,9 @@
 #include "browser/TrovexWND.h"
 
 #include "bars/PathField.h"
-#include "browser/ShownFolderWatch.h"
 #include "bars/Tabs.h"
+#include "browser/FolderWhereabouts.h"
+#include "browser/ShownFolderWatch.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -72,8 +73,7 @@ void TrovexWND::SetCurrFolder(const FolderLook& look, bool updateWindow, bool ad
     fw::AutoWaitCursorOff cursor;
     if (!look.exists) return;
     const fw::Ref<fw::FolderItem>& folder = look.folder;
-    TakeCurrFolder(look.record, look.name);
-    shownVolume_ = look.volume;
+    TakeCurrFolder(look.record, look.name, look.volume);
     if (updateWindow) {
         if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
         auto bar = TabBar();
@@ -89,11 +89,13 @@ void TrovexWND::SetCurrFolder(const FolderLook& look, bool updateWindow, bool ad
     if (addToHistory) AddFileToHistory(look);
 }
 
-void TrovexWND::TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name)
+void TrovexWND::TakeCurrFolder(fw::Ref<pluginkit::MacAliasMBS> record, const std::string& name, bool volume)
 {
     CurrFolder = std::move(record);
+    shownVolume_ = volume;
     // The Window menu and the desktop's lists name the window by its folder.
     DesktopTitle = name;
+    SyncGoItems();
 }
 
 void TrovexWND::AddFileToHistory(fw::Ref<fw::FolderItem> folder) { AddFileToHistory(FolderLook::Read(folder)); }
@@ -106,12 +108,20 @@ void TrovexWND::AddFileToHistory(const FolderLook& look)
     history_.Visit(HistoryList, HistoryListPos, entry, look.device, look.inode);
     // The Go menu names the entry by what the look found.
     if (entry) recordLooks_.Note(entry, {true, FileCommands::GetSafePath(look.folder), look.name});
-    SyncHistoryItems();
+    SyncGoItems();
 }
 
 bool TrovexWND::CanGoBack() const { return HistoryList.Count() > 0 && HistoryListPos >= 2; }
 
 bool TrovexWND::CanGoForward() const { return HistoryListPos >= 1 && HistoryListPos <= HistoryList.Ubound(); }
+
+bool TrovexWND::CanGoUp() const
+{
+    if (!CurrFolder) return false;
+    // Gone, it has the folders above its last path, of which "/" at least is there.
+    if (shownGone_) return !shownPath_.empty() && shownPath_ != "/";
+    return !shownVolume_;
+}
 
 bool TrovexWND::ListInPane(uint64_t step, const fw::Ref<fw::FolderItem>& folder)
 {
@@ -129,7 +139,7 @@ void TrovexWND::ShowHistoryFolder(int32_t position)
     // Moved at once, so that a second Back pressed during the reads goes one step further.
     const int32_t from = HistoryListPos;
     HistoryListPos = position;
-    SyncHistoryItems();
+    SyncGoItems();
     // The entry's folder is looked for on a worker: its disk may not answer. A navigation begun
     // meanwhile is the newer one and stays.
     const FolderLook look = FolderLook::OfRecord(HistoryList[position - 1]);
@@ -138,7 +148,7 @@ void TrovexWND::ShowHistoryFolder(int32_t position)
     // and the position stay together on the folder shown now.
     if (!look.Showable()) {
         HistoryListPos = from;
-        SyncHistoryItems();
+        SyncGoItems();
         fw::Beep();
         return;
     }
@@ -175,33 +185,31 @@ void TrovexWND::GoForward(int32_t)
 void TrovexWND::GoUp()
 {
     fw::AutoWaitCursorOff cursor;
-    // The current folder and the one above it are looked at on a worker: the disk may not
-    // answer. A navigation begun meanwhile leaves this one.
-    struct Up {
-        bool current = false;
-        FolderLook parent;
-    };
+    // The folders are looked at on a worker: the disk may not answer. A navigation begun
+    // meanwhile leaves this one. A folder no longer found is left for the nearest folder above
+    // the path it was last found at. When the window knows it is gone, input waits meanwhile, as
+    // for a command begun: a second Alt+Up then goes on up from where this one went.
     const uint64_t before = navigationStep_;
-    const Up up = ReadOnWorker<Up>([record = RecordCopy(CurrFolder)] {
-        Up answer;
-        const auto current = FileCommands::ResolveAlias(record);
-        if (!FileCommands::FileIsOK(current)) return answer;
-        answer.current = true;
-        answer.parent = FolderLook::Read(current->Parent());
-        return answer;
-    });
-    if (Destroying() || navigationStep_ != before || !up.current) return;
-    if (!up.parent.exists) {
+    const FolderLook above = ReadOnWorker<FolderLook>(
+        [record = RecordCopy(CurrFolder), lastPath = shownPath_] {
+            const auto current = FileCommands::ResolveAlias(record);
+            if (FileCommands::FileIsOK(current)) return FolderLook::Read(current->Parent());
+            const std::string nearest = FolderWhereabouts::NearestFolderAbove(lastPath);
+            return nearest.empty() ? FolderLook{} : FolderLook::Read(fw::FolderItem::FromPath(nearest));
+        },
+        shownGone_ ? fw::WorkerWait::HoldInput : fw::WorkerWait::TakeInput);
+    if (Destroying() || navigationStep_ != before) return;
+    if (!above.exists) {
         fw::Beep();
         return;
     }
-    const auto& parent = up.parent.folder;
+    const auto& parent = above.folder;
     const uint64_t step = BeginNavigation();
-    SetCurrFolder(up.parent, true, true);
+    SetCurrFolder(above, true, true);
     if (!ListInPane(step, parent)) return;
     auto tree = List1();
     if (tree) {
-        const int32_t row = tree->FindRevItem(tree->ListIndex(), up.parent.device, up.parent.inode);
+        const int32_t row = tree->FindRevItem(tree->ListIndex(), above.device, above.inode);
         // A tree that no longer shows the folder above its selection (collapsed meanwhile)
         // is opened down to it, so that it shows the folder the pane lists.
         if (row < 0) {

@@ -142,7 +142,7 @@ bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
     for (const auto& look : kItemLooks) {
         if (!fw::EqualsCI(name, look.name)) continue;
         item->Enabled(true);
-        EnableHistoryItem(*item);
+        EnableGoItem(*item);
         item->Caption(look.label());
         if (const auto image = LookImage(look)) item->SetImage(*image);
         return true;
@@ -152,18 +152,19 @@ bool TrovexWND::HIToolbar1_ItemCreated(fw::Ref<HIToolbarItem> item)
     return false;
 }
 
-void TrovexWND::EnableHistoryItem(HIToolbarItem& item)
+void TrovexWND::EnableGoItem(HIToolbarItem& item)
 {
     const std::string name = ItemName(item.Identifier());
     if (fw::EqualsCI(name, "mainbar.goback")) item.Enabled(CanGoBack());
     else if (fw::EqualsCI(name, "mainbar.forward")) item.Enabled(CanGoForward());
+    else if (fw::EqualsCI(name, "mainbar.goup")) item.Enabled(CanGoUp());
 }
 
-void TrovexWND::SyncHistoryItems()
+void TrovexWND::SyncGoItems()
 {
     if (const fw::Ref<HIToolbar> bar = HIToolbar1())
         for (const auto& item : bar->Items())
-            if (item) EnableHistoryItem(*item);
+            if (item) EnableGoItem(*item);
 }
 
 void TrovexWND::HIToolbar1_ItemClicked(const std::string& identifier)

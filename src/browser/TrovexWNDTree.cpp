@@ -115,8 +115,7 @@ void TrovexWND::List1_Change(fw::Ref<fw::FolderItem> folder)
                 if (IsCurrentFolder(look->st.dev, look->st.ino)) return;
                 // The pane follows on the timer; a read in progress now belongs to an older choice.
                 timerStep_ = BeginNavigation();
-                TakeCurrFolder(look->record, look->name);
-                shownVolume_ = look->volume;
+                TakeCurrFolder(look->record, look->name, look->volume);
                 // The delay counts from the latest choice: while the keys go on, the pane waits.
                 timer1_->Period = period;
                 timer1_->Mode = fw::Timer::ModeSingle;

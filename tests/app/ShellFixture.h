@@ -14,12 +14,15 @@
 
 #include "FakeBrowserHost.h"
 #include "app/App.h"
+#include "bars/PathField.h"
 #include "browser/BrowserHostImpl.h"
 #include "browser/TrovexWND.h"
 #include "app/Menu.h"
 #include "core/CarbonModule.h"
 #include "core/WindowManager.h"
 #include "extras/report/WNDReportIssue.h"
+#include "fileview/listers/cFileLister.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Window.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
@@ -156,6 +159,23 @@ protected:
     {
         w = nullptr;
         ShellTest::TearDown();
+    }
+
+    // Types `path` into the path field and presses Return, as a user goes to a folder there.
+    void TypeIntoPathField(const std::string& path)
+    {
+        auto field = w->PathField();
+        field->SetFocus();
+        field->Text = path;
+        fw::test::KeyPress(*w, std::string(1, fw::Keys::Return));
+    }
+    // The pane's rows by name, in their order: "a.txt b.txt".
+    std::string PaneRows() const
+    {
+        std::string names;
+        auto pane = w->CanvFileList();
+        for (int32_t i = 0; i <= pane->ListCount(); ++i) names += (names.empty() ? "" : " ") + pane->List(i);
+        return names;
     }
 
     fw::Ref<TrovexWND> w;

@@ -56,20 +56,9 @@ protected:
     // Shows a folder as the path field does, and waits until the pane and the tree have it.
     void Go(const std::string& path)
     {
-        auto field = w->PathField();
-        field->SetFocus();
-        field->Text = path;
-        ft::KeyPress(*w, std::string(1, fw::Keys::Return));
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return Listed().find("inside.txt") != std::string::npos; }));
+        TypeIntoPathField(path);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneRows().find("inside.txt") != std::string::npos; }));
         ASSERT_TRUE(testsupport::ReadsDone(*w->List1()));
-    }
-    // The pane's rows, by name.
-    std::string Listed() const
-    {
-        std::string names;
-        auto pane = w->CanvFileList();
-        for (int32_t i = 0; i <= pane->ListCount(); ++i) names += (names.empty() ? "" : " ") + pane->List(i);
-        return names;
     }
     Naming Named() const
     {
@@ -176,9 +165,9 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
             // The pane still follows the folder under its new path.
             const std::string path = expected.path;
             ASSERT_EQ(std::rename((path + "/inside.txt").c_str(), (path + "/later.txt").c_str()), 0);
-            EXPECT_TRUE(testsupport::WaitUntil([&] { return Listed() == "later.txt"; })) << Listed();
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows() == "later.txt"; })) << PaneRows();
         } else {
-            EXPECT_EQ(Listed(), "");
+            EXPECT_EQ(PaneRows(), "");
         }
     }
 }

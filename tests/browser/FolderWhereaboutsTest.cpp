@@ -76,3 +76,28 @@ TEST(FolderWhereaboutsTest, NoWhereaboutsForAPathThatIsNoFolder)
         EXPECT_TRUE(FolderWhereabouts::Of(path).Empty()) << path;
     EXPECT_FALSE(FolderWhereabouts::Of("/").Empty());
 }
+
+// Going up from a folder that is gone: the nearest folder above its path that is there now.
+TEST(FolderWhereaboutsTest, TheNearestFolderAboveAPathIsTheFirstThereOnTheWayUp)
+{
+    testfs::TempDir dir;
+    for (const char* folder : {"a", "a/b"}) dir.Dir(folder);
+    dir.File("a/file");
+    testfs::MakeLink(dir / "a/b", dir / "link");
+    const struct {
+        std::string path;
+        std::string nearest;
+    } cases[] = {
+        {dir / "a/b/c", dir / "a/b"},              // the folder holding it is there
+        {dir / "a/gone/c", dir / "a"},             // it is not: the one above that
+        {dir / "gone1/gone2/gone3", dir.path()},   // several levels up
+        {dir / "a/file/c", dir / "a"},             // a file is no folder to go to
+        {dir / "link/c", dir / "link"},            // a link to a folder leads there
+        {dir / "a/b/", dir / "a"},                 // a trailing "/" names the same folder
+        {"/nowhere-like-this", "/"},
+        {"/", ""},
+        {"relative/path", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderWhereabouts::NearestFolderAbove(c.path), c.nearest) << c.path;
+}

@@ -8,6 +8,8 @@
 // renamed since it was in the history wait on nothing of it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <QCloseEvent>
@@ -298,6 +300,19 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
          press(Qt::Key_Up, Qt::AltModifier),
          shown,
          "P/slow: f.txt x"},
+        {"Alt-Up from slow/x once it is gone, into slow",
+         {"", "slow", "slow/x"},
+         false,
+         Keys::Afterwards,
+         [](TrovexWND& w, const World& world) {
+             ASSERT_EQ(::rmdir((world.slow + "/x").c_str()), 0);
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return w.DesktopTitle() == "x (no longer found)"; }));
+             // The key is the command's, not a move in a view.
+             w.CanvFileList()->SetFocus();
+         },
+         press(Qt::Key_Up, Qt::AltModifier),
+         shown,
+         "P/slow: f.txt"},
         {"Alt-Home from slow",
          {"", "slow"},
          false,

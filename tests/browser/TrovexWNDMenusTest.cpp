@@ -16,6 +16,8 @@
 #include "Access.h"
 #include "BrowserMenuBar.h"
 #include "BrowserWorld.h"
+#include "bars/HIToolbar.h"
+#include "bars/HIToolbarItem.h"
 #include "bars/ShelfLink.h"
 #include "bars/Tabs.h"
 #include "bars/ToolbarButton.h"
@@ -131,6 +133,13 @@ protected:
         for (int i = 0; i < count; ++i) win->CreateNewTab(Item(i == 0 ? dir : dir + "/sub"), true);
         tree->RemoveAllSelections();
         if (!barShown) Access::ShowHideTabBar(*win, false);
+    }
+    bool ParentButtonEnabled() const
+    {
+        for (const auto& item : win->HIToolbar1()->Items())
+            if (item && item->Identifier().ends_with(".mainbar.goup")) return item->Enabled();
+        ADD_FAILURE() << "no Parent button";
+        return false;
     }
     std::string Folder(int i) const { return temp / ("f" + std::to_string(i)); }
     // Twelve folders f1 .. f12 visited in order after a forgotten history.
@@ -248,12 +257,14 @@ TEST_F(MenusTest, EveryItemFollowsTheWindowsState)
              std::filesystem::remove_all(dir + "/a.txt");
          },
          "-FileAddToShelf +ToolsPreviewFile"},
+        // Going up goes to the folder that held it.
         {"the current folder vanished",
          [this] {
              Visit(dir + "/sub");
              std::filesystem::remove_all(dir + "/sub");
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return win->DesktopTitle() == "sub (no longer found)"; }));
          },
-         "-GoParentDirectory"},
+         ""},
         {"focus in a text field",
          [this] {
              tree->HasFocus = false;
@@ -354,7 +365,10 @@ TEST_F(MenusTest, EveryItemFollowsTheWindowsState)
         // What the window learns of its folders on workers (a folder gone) shows at a later pass.
         const auto want = Expected(row.changes);
         testsupport::WaitUntil([&] { return Differences(Pass(), want).empty(); });
-        EXPECT_EQ(Differences(Pass(), want), "");
+        const auto state = Pass();
+        EXPECT_EQ(Differences(state, want), "");
+        // The toolbar's Parent button goes with the item.
+        EXPECT_EQ(ParentButtonEnabled(), state.at("GoParentDirectory").find('+') != std::string::npos);
     }
 }
 
