@@ -9,6 +9,7 @@
 
 #include "Access.h"
 #include "BrowserWorld.h"
+#include "support/EventWait.h"
 #include "bars/ShelfLink.h"
 #include "platform/fw/controls/Canvas.h"
 #include "platform/fw/gui/Screen.h"
@@ -110,6 +111,8 @@ TEST_F(WindowLife, ShelfLinksComeBackWithTheWindow)
     w->Close();
 
     auto back = fw::New<TrovexWND>(node);
+    // The saved links are looked at on a worker and come in after the window is made.
+    testsupport::WaitUntil([&] { return Links(*back).size() == 3; });
     EXPECT_EQ(Links(*back), (std::vector<std::string>{temp / "A", temp / "notes.txt", temp / "B"}));
     back->Close();
 
