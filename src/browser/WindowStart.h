@@ -14,8 +14,8 @@
 #include "browser/TrovexWND.h"
 
 struct TrovexWND::StartLook {
-    bool newWindow = false;   // a new window: its first tab is on the folder it shows
-    bool restored = false;    // a restored window: its tabs are the saved ones still there
+    bool newWindow = false;         // a new window: its first tab is on the folder it shows
+    bool restored = false;          // a restored window: its tabs are the saved ones still there
     fw::Ref<fw::FolderItem> root;   // the Desktop: the tree's special top level
     HomeLook home;                  // the tree opened down to the folder the window shows
     std::vector<FoundTab> tabs;     // the saved tabs still there, in order
@@ -35,7 +35,7 @@ struct TrovexWND::StartRead {
     // The window's thread only.
     TrovexWND* window = nullptr;   // nil once the window is gone
     bool tabbed = false;           // the start gives the window its tabs (a new or a restored one)
-    std::string path;   // the folder shown while it is looked for, as the window last knew it
+    std::string path;              // the folder shown while it is looked for, as the window last knew it
     // A restored window's tabs as they were saved, and the selected one's place among them: a
     // save writes them back until they are found.
     std::vector<std::string> savedTabs;

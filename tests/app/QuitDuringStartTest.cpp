@@ -63,7 +63,6 @@ std::vector<std::string> WindowsIn(const std::string& document)
     return windows;
 }
 
-
 class QuitDuringStart : public ShellTest {
 protected:
     std::string Slow() const { return dir / "home/slow"; }
@@ -94,8 +93,8 @@ protected:
         front = nullptr;
         QuitAndRestart();
         saved_ = testfs::ReadFile(DocPath());
-        ASSERT_EQ(WindowsIn(saved_), (std::vector<std::string>{"30,220 tabs=2 active=1 links=1",
-                                                               "150,200 tabs=1 active=0 links=0"}));
+        ASSERT_EQ(WindowsIn(saved_),
+                  (std::vector<std::string>{"30,220 tabs=2 active=1 links=1", "150,200 tabs=1 active=0 links=0"}));
     }
 
     // The first run's document back in place, for a start of the program's.

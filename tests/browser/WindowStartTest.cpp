@@ -23,7 +23,6 @@
 
 namespace {
 
-
 std::vector<std::string> TabLabels(TrovexWND& w)
 {
     std::vector<std::string> labels;
@@ -56,8 +55,8 @@ protected:
         std::string text = "<TrovexWindow><left>40</left><top>60</top><width>700</width><height>500</height>";
         text += "<ActiveTab>" + std::to_string(selected) + "</ActiveTab><Tabs>";
         for (size_t i = 0; i < tabs.size(); ++i)
-            text += "<tab" + std::to_string(i) + ">" + SavedReferenceText(Item(tabs[i])) + "</tab" +
-                    std::to_string(i) + ">";
+            text += "<tab" + std::to_string(i) + ">" + SavedReferenceText(Item(tabs[i])) + "</tab" + std::to_string(i) +
+                    ">";
         text += "</Tabs></TrovexWindow>";
         doc_ = fw::XmlDocument::Create();
         doc_->LoadXml(text);
