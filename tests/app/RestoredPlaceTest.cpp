@@ -43,7 +43,8 @@ protected:
     {
         // CI installs what scripts/deps.sh names, so there a missing tool is a fault of the setup.
         if (const std::string missing = RealDisplay::MissingTools(); !missing.empty()) {
-            if (const char* ci = std::getenv("CI"); ci && *ci) FAIL() << "scripts/deps.sh installs " << missing;
+            if (const char* ci = std::getenv("CI"); ci && *ci)
+                FAIL() << "needs " << missing << ", which scripts/deps.sh installs";
             GTEST_SKIP() << "needs " << missing;
         }
         binary_ = QCoreApplication::applicationDirPath().toStdString() + "/trovex";

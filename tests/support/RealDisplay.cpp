@@ -54,8 +54,8 @@ pid_t StartServer(int width, int height, std::string* name, std::string* why)
     }
     constexpr int kDisplayFd = 3;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> argv = {
-        "Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(kDisplayFd)};
+    argv.insert(argv.end(), {"-screen", "0", screen, "-nolisten", "tcp"});
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
