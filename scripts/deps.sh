@@ -16,6 +16,9 @@ packages=(
   xvfb xauth
   # The leak check quits the program on a virtual display by Ctrl+Q (scripts/leak-check.sh).
   xdotool
+  # A window manager on that display, and the tools that read where it put a window: the tests
+  # of a restored window's place run the program under it (tests/support/RealDisplay.h).
+  openbox x11-utils
   # The unmount tests stand a private message bus in for the system one.
   dbus-daemon
   # Playback uses Qt Multimedia's FFmpeg backend (in libqt6multimedia6, needs no GStreamer

@@ -1,8 +1,11 @@
 #pragma once
 
-// One screen of a chosen size in place of the real ones, for as long as the object lives.
+// Screens of chosen sizes in place of the real ones, for as long as the object lives.
 
 #include <QRect>
+
+#include <utility>
+#include <vector>
 
 #include "platform/fw/gui/Screen.h"
 
@@ -10,10 +13,15 @@ namespace test {
 
 class FakeScreen {
 public:
-    FakeScreen(const QRect& whole, const QRect& available)
+    FakeScreen(const QRect& whole, const QRect& available) : FakeScreen({{whole, available}}) {}
+    // Each screen as its whole rectangle and its available area, the main screen first.
+    explicit FakeScreen(const std::vector<std::pair<QRect, QRect>>& screens)
     {
-        fw::SetScreensForTesting({fw::ScreenInfo(whole.x(), whole.y(), whole.width(), whole.height(), available.x(),
-                                                 available.y(), available.width(), available.height(), 32)});
+        std::vector<fw::ScreenInfo> infos;
+        for (const auto& [whole, available] : screens)
+            infos.emplace_back(whole.x(), whole.y(), whole.width(), whole.height(), available.x(), available.y(),
+                               available.width(), available.height(), 32);
+        fw::SetScreensForTesting(std::move(infos));
     }
     ~FakeScreen() { fw::SetScreensForTesting({}); }
     FakeScreen(const FakeScreen&) = delete;

@@ -351,10 +351,13 @@ void Window::InitProperties()
                [this, field](const int32_t& value) {
                    const bool isSize = field == &width_ || field == &height_;
                    const int32_t v = isSize ? gui::ClampWindowSize(value) : gui::ClampPlace(value);
+                   // A place given is kept even where the window already lies: a window saved at
+                   // the screen's left edge and the top of its area is given the place a window
+                   // not placed yet has, and would otherwise be placed anew when first shown.
+                   if (field == &left_ || field == &top_) positioned_ = true;
                    if (*field == v) return;
                    int32_t oldW = width_, oldH = height_;
                    *field = v;
-                   if (field == &left_ || field == &top_) positioned_ = true;
                    // A shown window moved by its content's top keeps its bars on the screen,
                    // as when it is first shown.
                    if (field == &top_ && !dock_ && host_->isVisible()) KeepBarsOnScreen();
