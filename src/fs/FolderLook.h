@@ -4,6 +4,8 @@
 // folder, its identity, its alias record and the name it is shown by. Read on a worker by
 // the window's navigations (the disk may not answer), a plain value afterwards.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +88,39 @@ std::vector<std::optional<T>> ReadOnWorkersFor(std::vector<std::function<T()>> r
     if (!answers->given.empty()) answers->notice.Wait(patienceMs);
     std::lock_guard<std::mutex> lock(answers->m);
     return answers->given;
+}
+
+// Runs `read` on a worker and waits for its answer at most `patienceMs` (negative: until it
+// comes), handling no event meanwhile: nothing when it has not answered by then (its disk does
+// not answer), and the read goes on alone; nothing too when it throws. `read` must keep alive
+// what it uses and touch no program state.
+template <class T>
+std::optional<T> ReadOnWorkerWithin(std::function<T()> read, int32_t patienceMs)
+{
+    struct Answer {
+        std::mutex m;
+        std::condition_variable came;
+        bool done = false;
+        std::optional<T> given;
+    };
+    const auto answer = std::make_shared<Answer>();
+    fw::StartOnWorkerThread([answer, read = std::move(read)] {
+        std::optional<T> given;
+        try {
+            given = read();
+        } catch (...) {
+            // Nothing was learnt.
+        }
+        std::lock_guard<std::mutex> lock(answer->m);
+        answer->given = std::move(given);
+        answer->done = true;
+        answer->came.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(answer->m);
+    const auto done = [&answer] { return answer->done; };
+    if (patienceMs < 0) answer->came.wait(lock, done);
+    else answer->came.wait_for(lock, std::chrono::milliseconds(patienceMs), done);
+    return answer->done ? std::move(answer->given) : std::nullopt;
 }
 
 // A copy of the record that a worker may resolve (and so update) while the window keeps using

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "core/MGlobals.h"
 #include "fs/FolderLook.h"
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/values/Base64.h"
@@ -16,7 +17,13 @@ TransportableFolderItem::TransportableFolderItem(const fw::Ref<fw::XmlNode>& nod
     if (!text) return;
     std::string info = fw::DecodeBase64(text->Value());
     if (info.empty()) return;
-    Value = fw::GetFolderItem(info, fw::PathTypeAbsolute);
+    // Found again on a worker, as the program starts: the folder may be on a disk that does
+    // not answer. Until it answers, the setting names the folder by the path it was saved at.
+    const auto found = ReadOnWorkerWithin<fw::Ref<fw::FolderItem>>(
+        [info] { return fw::GetFolderItem(info, fw::PathTypeAbsolute); }, MGlobals::StartPatienceMs);
+    fw::fsys::ItemRecord known;
+    if (found) Value = *found;
+    else if (fw::ParseSaveInfo(info, known) && !known.path.empty()) Value = fw::FolderItem::FromPath(known.path);
     read_ = std::move(info);
 }
 

@@ -17,6 +17,8 @@
 #include "prefs/TransportableInteger.h"
 #include "prefs/TransportableString.h"
 #include "support/FileFixture.h"
+#include "support/StartPatience.h"
+#include "support/StatWatch.h"
 
 using fw::Ref;
 
@@ -185,6 +187,23 @@ TEST(ScalarValuesTest, FileValues)
 
     // A nil file writes no element.
     EXPECT_FALSE(TransportableFolderItem(Ref<fw::FolderItem>()).AsXMLElement());
+}
+
+// A folder setting is found again on a worker as the settings are read: on a disk that does not
+// answer, it names the folder by the path it was saved at, and the reading does not wait for it
+// (the watch fails the test on a read of the folder on this thread).
+TEST(FolderSettingTest, AFolderOnADiskThatDoesNotAnswerIsReadByItsSavedPath)
+{
+    testfs::TempDir dir;
+    const std::string path = dir / "slow";
+    testfs::MakeDir(path);
+    const std::string doc = TransportManager::Save(fw::New<TransportableFolderItem>(fw::FolderItem::FromPath(path)));
+    testsupport::StatWatch watch(path);
+    testsupport::StartPatience none(0);
+    const auto back = TransportManager::DecodeTransportableItem(Parse(doc)).As<TransportableFolderItem>();
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->Value);
+    EXPECT_EQ(back->Value->NativePath(), path);
 }
 
 TEST(ContainerValuesTest, NestedArraysAndDictionariesRoundTrip)
