@@ -527,6 +527,10 @@ protected:
     std::deque<WaitingKey> keysWaiting_;
 
     fw::Ref<DragPic> LastDraggedOverDp;
+    // The file of the row a drag rests on, as the latest drag-over found it; nil off the rows.
+    // The drop lands there, whichever cell shows it by then: the spring-loading timer forgets
+    // LastDraggedOverDp once a row sprang open, and rows come and go while the drag rests.
+    fw::Ref<FastFolderItem> restingOn_;
     fw::Ref<DragPic> LastClickedDp;
     int32_t OldIconSize = 0;
 

@@ -29,7 +29,8 @@ using namespace fw;
 struct DragCanvas::Drop {
     bool onRow = false;
     DragPic::Whereabouts row;                     // onRow: the row's file as listed
-    int32_t index = -1;                           // onRow: its index
+    Ref<FastFolderItem> record;                   // onRow: the view's record of it
+    int32_t index = -1;                           // onRow: its row when dropped
     Ref<FolderItem> shown;                        // else: the spring-loaded folder shown
     Ref<pluginkit::MacAliasMBS> own;              // else: a copy of the view's own folder
     std::vector<DragCanvas::Identity> selected;   // the selected rows' files as listed
@@ -171,6 +172,7 @@ void DragCanvas::Event_DropObject(const Ref<DragItem>& obj, int32_t)
 // folder, once the files went into the folder it showed.
 void DragCanvas::EndDrop()
 {
+    restingOn_ = nullptr;
     MyTimer->dp = nullptr;
     MyTimer->Mode = 0;
     LastDraggedOverDp = nullptr;
@@ -184,16 +186,18 @@ std::shared_ptr<DragCanvas::Drop> DragCanvas::TakeDrop(const Ref<DragItem>& obj)
     JustDropped = true;
 
     auto drop = std::make_shared<Drop>();
-    if (LastDraggedOverDp) {
-        if (auto record = LastDraggedOverDp->GetNativeFileRecord()) drop->row = DragPic::WhereaboutsOf(*record);
+    if (restingOn_) {
+        drop->row = DragPic::WhereaboutsOf(*restingOn_);
+        drop->record = restingOn_;
         drop->onRow = true;
-        drop->index = LastDraggedOverDp->SortOrder;
-        DropHighlight(LastDraggedOverDp, false);
+        drop->index = RowOf(restingOn_, LastDraggedOverDp ? LastDraggedOverDp->SortOrder : -1);
     } else if (SpringLoaded && springFolder_) {
         drop->shown = FolderItem::FromPath(springFolder_->NativePath());
-    } else {
+    } else if (Folder) {
         drop->own = RecordCopy(Folder);
     }
+    if (LastDraggedOverDp) DropHighlight(LastDraggedOverDp, false);
+    restingOn_ = nullptr;
     MyTimer->dp = nullptr;
     MyTimer->Mode = 0;
     for (const auto& item : SelectedItems())
@@ -212,6 +216,8 @@ std::shared_ptr<DragCanvas::Drop> DragCanvas::TakeDrop(const Ref<DragItem>& obj)
 
 void DragCanvas::DropFiles(const Drop& drop)
 {
+    // Beside the folder tree's rows there is nothing to drop into.
+    if (!drop.onRow && !drop.shown && !drop.own) return;
     // The target is looked at while the window takes input: nothing has changed yet.
     const Target target = ReadOnWorker<Target>([&drop] { return LookAtTarget(drop); });
     if (!Window()->IsOpen()) return;
@@ -250,7 +256,8 @@ void DragCanvas::DropFiles(const Drop& drop)
                 FileCommands::FSCatMove(src, target.folder, newItem);
                 break;
             }
-            if (newItem) DropFile(newItem, drop.index, target.folder, 0);
+            // The rows may have moved while the files went: the row is the one showing the record now.
+            if (newItem) DropFile(newItem, drop.record ? RowOf(drop.record, drop.index) : drop.index, target.folder, 0);
             if (!step.sourceFolderIsTarget) sources.Add(step.sourceFolder);
         }
     }

@@ -56,10 +56,14 @@ bool DragCanvas::Event_DragOver(int32_t x, int32_t y, const Ref<DragItem>& obj, 
             MyTimer->Mode = 0;
             SameIndex = 0;
         };
+        // Whatever the item, the drop is on it: a document takes it into its folder.
+        restingOn_ = dp ? dp->GetNativeFileRecord() : nullptr;
         if (dp && IsDropTarget(dp)) {
             DropHighlight(dp, true);
             if (dp != LastDraggedOverDp) {
                 reset();
+            } else if (dp->Depth != 0 && dp->Expanded) {
+                // A tree row that is open already has nothing left to spring open.
             } else if (CarbonModule::IsAquaPresent()) {
                 MyTimer->Mode = 1;
                 MyTimer->dp = dp;
@@ -88,7 +92,8 @@ bool DragCanvas::Event_DragOver(int32_t x, int32_t y, const Ref<DragItem>& obj, 
             if (y > Height() - RowHeight) ScrollBarV->Value = ScrollBarV->Value() + 1;
             else if (y < RowHeight) ScrollBarV->Value = ScrollBarV->Value() - 1;
         }
-        return false;
+        // Refused where there is nothing to drop into: beside the folder tree's rows.
+        return !restingOn_ && !(SpringLoaded && springFolder_) && !Folder;
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.DragOver");
     }
@@ -97,6 +102,7 @@ bool DragCanvas::Event_DragOver(int32_t x, int32_t y, const Ref<DragItem>& obj, 
 void DragCanvas::Event_DragExit(const Ref<DragItem>&, int32_t)
 {
     SameIndex = 0;
+    restingOn_ = nullptr;
     if (MyTimer) {
         MyTimer->dp = nullptr;
         MyTimer->Mode = 0;
@@ -116,6 +122,8 @@ void DragCanvas::SpringLoadedInto(const Ref<FolderItem>& folder)
     if (!folder) return;
     SpringLoaded = true;
     springFolder_ = folder;
+    // The row the drag rested on is gone from view: the drop goes into the folder it opened.
+    restingOn_ = nullptr;
     ListFolderContents(folder);
 }
 

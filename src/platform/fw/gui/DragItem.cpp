@@ -9,13 +9,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QBitmap>
 #include <QPixmap>
 #include <QCursor>
 #include <QDropEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstring>
 
 #include "platform/fw/files/FolderItem.h"
@@ -298,6 +301,14 @@ int32_t DragItem::Drag()
             for (const auto& e : items_) p.drawRect(e.rect.translated(-all.topLeft()).adjusted(0, 0, -1, -1));
         }
         qd->setPixmap(pm);
+        // Qt shows the picture in a window of its own. On an X server without a compositing
+        // manager that window cannot be see-through: Qt fills it white and the shape it gives it
+        // does not hold, so the outlines would show as an empty white box over whatever the
+        // drag rests on. Once the drag's loop runs, the window is cut to the outlines' pixels.
+        QTimer::singleShot(0, qd, [mask = QRegion(pm.mask())] {
+            for (QWindow* shown : QGuiApplication::topLevelWindows())
+                if (shown->isVisible() && shown->inherits("QShapedPixmapWindow")) shown->setMask(mask);
+        });
         QPoint origin = src->mapTo(src->window(), QPoint(0, 0));
         if (sourceControl_ && sourceControl_->Window()) origin = QPoint(sourceControl_->Left(), sourceControl_->Top());
         qd->setHotSpot(QCursor::pos() - src->mapToGlobal(QPoint(0, 0)) + origin - all.topLeft());
