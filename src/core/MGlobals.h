@@ -30,11 +30,11 @@ inline bool DontChange = false;         // True while the program itself changes
 inline int32_t HowLongTillSpring = 0;   // drag-over notifications before an item springs open
 inline int32_t DblTime = 0;             // double-click interval in ticks
 // How long making a browser window waits for the look of its start folder (milliseconds) before
-// it shows the folder as being looked for and opens on it when the look comes: a tenth of a
-// second holds for a local disk under load, and a window on a disk that does not answer still
-// comes at once. Negative waits until the look comes (the tests' main, so that a test window
-// opens on its folder whatever the load).
-inline int32_t StartPatienceMs = 100;
+// it shows the folder as being looked for and opens on it when the look comes; the settings wait
+// as long for a saved folder as they are read. A local disk answers in far less, and a window on
+// a disk that does not answer still comes at once. Negative waits until the look comes (the
+// tests' main, so that a test window opens on its folder whatever the load).
+inline int32_t StartPatienceMs = 50;
 inline int32_t TimeZoneOffset = 0;   // seconds from GMT
 inline std::string ListTextFont;     // font of the file view's items
 inline int32_t ListTextSize = 0;

@@ -199,9 +199,9 @@ TEST_F(TreeRowDropTest, AFileHeldOnATreeRowUntilItSpringsOpenIsDroppedThereEvery
                 }
                 if (c.relisted) {
                     testfs::MakeDir(p + "/" + added);
-                    EXPECT_TRUE(testsupport::WaitUntil(
-                        [&] { return TreeRows(*tree).find(added) != std::string::npos; }))
-                        << TreeRows(*tree);
+                    EXPECT_TRUE(testsupport::WaitUntil([&] {
+                        return TreeRows(*tree).find(added) != std::string::npos;
+                    })) << TreeRows(*tree);
                 }
                 fieldShown = fieldShown || field->Visible();
                 QTest::mouseRelease(pane->widget(), Qt::LeftButton, {}, onRow);
