@@ -5,6 +5,7 @@
 
 #include "browser/WindowStart.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -164,7 +165,9 @@ void TrovexWND::OpenStart(const StartLook& look, bool late)
 void TrovexWND::RestoreTabs(const StartLook& look, bool superseded)
 {
     auto bar = TabBar();
-    for (size_t i = 0; i < look.tabs.size(); ++i) {
+    // A look cut short by a failure holds fewer folders than tabs.
+    const size_t looked = std::min({look.tabs.size(), look.tabFolders.size(), look.tabShown.size()});
+    for (size_t i = 0; i < looked; ++i) {
         const fw::Ref<fw::FolderItem>& folder = look.tabFolders[i];
         if (!folder) continue;
         if (superseded) {
