@@ -155,7 +155,7 @@ TEST_F(Construction, NewWindowShowsWholeWhileItsHomeIsRead)
     qApp->installEventFilter(&paints);
 
     struct Seen {
-        bool held = false, painted = false, visible = false, treeDrawn = false;
+        bool held = false, painted = false, visible = false, treeSettled = false, treeDrawn = false;
         int32_t rows = -1, treeRows = -1, tabs = 0;
         std::string tab, path, title, treeTop;
     } seen;
@@ -173,7 +173,10 @@ TEST_F(Construction, NewWindowShowsWholeWhileItsHomeIsRead)
         if (const auto tab = bar->ActiveTab()) seen.tab = tab->GetFile()->NativePath();
         seen.path = made->PathField()->Text();
         seen.title = made->host()->windowTitle().toStdString();
+        // The tree's top level is read on a worker of its own: it comes in while the home's
+        // read is still held, however late that worker runs.
         const auto tree = made->List1();
+        seen.treeSettled = TreeSettled(*made);
         seen.treeDrawn = !tree->NoUpdate;
         seen.treeRows = tree->ListCount() + 1;
         if (tree->ListCount() >= 0) seen.treeTop = tree->GetFileRef(0)->NativePath();
@@ -193,6 +196,7 @@ TEST_F(Construction, NewWindowShowsWholeWhileItsHomeIsRead)
     EXPECT_EQ(seen.tab, HomePath());
     EXPECT_EQ(seen.path, HomePath());
     EXPECT_EQ(seen.title, fw::FolderItem::FromPath(HomePath())->DisplayName());
+    EXPECT_TRUE(seen.treeSettled) << "the tree was not read while the home's read was held";
     EXPECT_TRUE(seen.treeDrawn);
     EXPECT_GE(seen.treeRows, 2);   // "/" and the Trash at least
     EXPECT_EQ(seen.treeTop, "/");

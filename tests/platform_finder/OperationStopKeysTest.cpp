@@ -1,5 +1,7 @@
 // While an operation waits on its worker, a stop key typed in the modal window it was started
-// from stops it, and a box that the operation asks meanwhile takes the keys meant for it.
+// from stops it, and a box that the operation asks meanwhile takes the keys meant for it. So it
+// is too while a step of the operation waits on a worker of its own, holding input (a row's move
+// to the Trash): the stop is in as that wait ends.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,6 +24,8 @@ namespace {
 
 enum class Starter { WindowModal, ApplicationModal };
 enum class Act { StopKeyInStarter, ReturnAnswersABox, EscapeAnswersABox };
+// The operation's own wait on its worker, or a wait of one of its steps that holds input.
+enum class Wait { Operation, HeldStep };
 
 // The modal window the operation is started from, what the user does while it runs, and
 // whether that stops it.
@@ -29,16 +33,22 @@ struct KeyCase {
     Starter starter;
     Act act;
     bool stops;
+    Wait wait;
     const char* name;
 };
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 const KeyCase kCases[] = {
-    {Starter::WindowModal, Act::StopKeyInStarter, true, "EscapeInAWindowModalStarter"},
-    {Starter::ApplicationModal, Act::StopKeyInStarter, true, "EscapeInAnApplicationModalStarter"},
-    {Starter::WindowModal, Act::ReturnAnswersABox, false, "ReturnAnswersABoxOverAWindowModalStarter"},
-    {Starter::WindowModal, Act::EscapeAnswersABox, false, "EscapeAnswersABoxOverAWindowModalStarter"},
-    {Starter::ApplicationModal, Act::EscapeAnswersABox, false, "EscapeAnswersABoxOverAnApplicationModalStarter"},
+    {Starter::WindowModal, Act::StopKeyInStarter, true, Wait::Operation, "EscapeInAWindowModalStarter"},
+    {Starter::ApplicationModal, Act::StopKeyInStarter, true, Wait::Operation, "EscapeInAnApplicationModalStarter"},
+    {Starter::WindowModal, Act::ReturnAnswersABox, false, Wait::Operation, "ReturnAnswersABoxOverAWindowModalStarter"},
+    {Starter::WindowModal, Act::EscapeAnswersABox, false, Wait::Operation, "EscapeAnswersABoxOverAWindowModalStarter"},
+    {Starter::ApplicationModal, Act::EscapeAnswersABox, false, Wait::Operation,
+     "EscapeAnswersABoxOverAnApplicationModalStarter"},
+    {Starter::WindowModal, Act::StopKeyInStarter, true, Wait::HeldStep, "EscapeInAWindowModalStarterDuringAStep"},
+    {Starter::ApplicationModal, Act::StopKeyInStarter, true, Wait::HeldStep,
+     "EscapeInAnApplicationModalStarterDuringAStep"},
+    {Starter::WindowModal, Act::EscapeAnswersABox, false, Wait::HeldStep, "EscapeAnswersABoxDuringAStep"},
 };
 
 class OperationStopKeysTest : public GuiTest, public ::testing::WithParamInterface<KeyCase> {
@@ -91,11 +101,14 @@ TEST_P(OperationStopKeysTest, TheStarterTakesNoKeysAndTheBoxTakesItsOwn)
     user.start(1);
     release.start(1);
     fw::HoldWorkerAt(1);
-    op.RunOnWorker([] {});
+    if (c.wait == Wait::Operation) op.RunOnWorker([] {});
+    else fw::RunOnWorkerThread([] { fw::WorkerCheckpoint(); });
     user.stop();
     release.stop();
 
     EXPECT_TRUE(done);
+    // Read before any more events run: the stop was taken as it came, not held for later.
+    EXPECT_EQ(op.StopFlag()->load(), c.stops);
     EXPECT_EQ(op.Stopped(), c.stops);
     tool->Close();
 }

@@ -340,6 +340,15 @@ TEST(FolderChangedNotificationMBS, NothingIsLostWhileTheWatchIsSetUp)
     WriteFile(t / "shown/b", "x");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
 
+    // Once that wait is over the watch is taken in at once, before its posted job comes, and
+    // that job raises nothing more.
+    subscribed.clear();
+    watcher.SubscribeLater(t.Item("shown"));
+    watcher.SetUpWaiter()();
+    watcher.TakeSetUp();
+    EXPECT_TRUE(watcher.IsLive());
+    EXPECT_EQ(subscribed, std::vector<bool>{true});
+
     subscribed.clear();
     watcher.SubscribeLater(t.Item("missing"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !subscribed.empty(); }));

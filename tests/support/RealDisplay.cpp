@@ -115,17 +115,28 @@ RealDisplay::RealDisplay(int width, int height)
 {
     server_ = StartServer(width, height, &name_, &why_);
     if (server_ < 0) return;
-    manager_ = testfs::StartProgram({"env", "DISPLAY=" + name_, "HOME=" + home_.path(),
-                                     "XDG_CONFIG_HOME=" + home_ / "config", "XDG_CACHE_HOME=" + home_ / "cache",
-                                     "XDG_DATA_HOME=" + home_ / "data", "openbox", "--sm-disable"});
+    // What the window manager says goes to a file, so that a failure can tell why.
+    const std::string said = home_ / "openbox.log";
+    manager_ =
+        testfs::StartProgram({"env", "DISPLAY=" + name_, "HOME=" + home_.path(), "XDG_CONFIG_HOME=" + home_ / "config",
+                              "XDG_CACHE_HOME=" + home_ / "cache", "XDG_DATA_HOME=" + home_ / "data", "sh", "-c",
+                              "exec openbox --sm-disable >\"$0\" 2>&1", said});
     // The window manager names its check window on the root once it manages the screen.
     const auto end = std::chrono::steady_clock::now() + kPatience;
+    std::string ended;
     while (std::chrono::steady_clock::now() < end) {
         if (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id #") != std::string::npos) return;
-        if (manager_ < 0 || ::waitpid(manager_, nullptr, WNOHANG) != 0) break;
+        int status = 0;
+        const pid_t gone = manager_ < 0 ? -1 : ::waitpid(manager_, &status, WNOHANG);
+        if (gone > 0) {
+            ended = WIFEXITED(status) ? "; it ended with status " + std::to_string(WEXITSTATUS(status))
+                                      : "; it ended by signal " + std::to_string(WTERMSIG(status));
+            manager_ = -1;
+        }
+        if (gone != 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    why_ = "openbox did not manage " + name_;
+    why_ = "openbox did not manage " + name_ + ended + (testfs::Exists(said) ? ":\n" + testfs::ReadFile(said) : "");
 }
 
 RealDisplay::~RealDisplay()

@@ -274,6 +274,9 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
             stale = true;
             return;
         }
+        // The read waited for the watch: it is live before the rows go in, so the rows' first
+        // looks are kept until the folder changes.
+        watch->TakeSetUp();
         reading_ = false;
 
         // Everything below runs without a yield: no handler sees the items half made.

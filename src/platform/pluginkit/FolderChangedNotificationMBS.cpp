@@ -528,6 +528,12 @@ void RaiseSubscribed(const std::shared_ptr<FolderChangedNotificationMBS::Impl>& 
     handler(setUp.outcome == SetUp::Outcome::In);
 }
 
+// Takes in the worker's answer now rather than when its posted job comes; once only.
+void TakeAnswer(const std::shared_ptr<FolderChangedNotificationMBS::Impl>& s, const std::shared_ptr<SetUp>& setUp)
+{
+    if (Hub::Instance().Take(s, setUp)) RaiseSubscribed(s, *setUp);
+}
+
 }   // namespace
 
 FolderChangedNotificationMBS::FolderChangedNotificationMBS() : impl_(std::make_shared<Impl>()) { impl_->owner = this; }
@@ -547,9 +553,20 @@ bool FolderChangedNotificationMBS::Subscribe(const fw::Ref<fw::FolderItem>& fold
     const std::shared_ptr<SetUp> setUp = impl->setUp;
     if (!setUp) return false;
     fw::RunOnWorkerThread([setUp] { setUp->Wait(); });
-    // The answer is taken in now rather than when its posted job comes.
-    if (Hub::Instance().Take(impl, setUp)) RaiseSubscribed(impl, *setUp);
+    TakeAnswer(impl, setUp);
     return setUp->outcome == SetUp::Outcome::In;
+}
+
+void FolderChangedNotificationMBS::TakeSetUp()
+{
+    const std::shared_ptr<Impl> impl = impl_;
+    const std::shared_ptr<SetUp> setUp = impl->setUp;
+    if (!setUp) return;
+    {
+        std::lock_guard<std::mutex> lock(setUp->m);
+        if (!setUp->done) return;
+    }
+    TakeAnswer(impl, setUp);
 }
 
 void FolderChangedNotificationMBS::SubscribeLater(const fw::Ref<fw::FolderItem>& folder)
@@ -578,10 +595,7 @@ void FolderChangedNotificationMBS::SubscribeLater(const fw::Ref<fw::FolderItem>&
             setUp->done = true;
         }
         setUp->cv.notify_all();
-        fw::PostToMainThread([setUp, weak] {
-            const auto s = weak.lock();
-            if (Hub::Instance().Take(s, setUp)) RaiseSubscribed(s, *setUp);
-        });
+        fw::PostToMainThread([setUp, weak] { TakeAnswer(weak.lock(), setUp); });
     });
 }
 

@@ -40,6 +40,10 @@ public:
     // the kernel (or found impossible), so every change after the read is delivered. Any thread
     // may call what this returns; it returns at once when no watch is being set up.
     std::function<void()> SetUpWaiter() const;
+    // Takes in the watch being set up now if its worker is done with it (a wait of what
+    // SetUpWaiter returns has come back) rather than when its posted job comes, so a reader
+    // that waited for the watch goes on with it live. Nothing while the worker is not done.
+    void TakeSetUp();
     // Raised on the GUI thread when a watch asked for is in: True when the
     // folder is there (watched live or polled, or only by this program's announcements).
     fw::Event<void(bool there)> Subscribed;

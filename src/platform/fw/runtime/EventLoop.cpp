@@ -77,10 +77,14 @@ public:
                 NoteStopKey();
                 return true;
             }
-            if (frame.stop) {
+            // A stretch held inside an operation (a wait on its worker) keeps no stop key from it:
+            // the key stops the innermost operation, unless it goes to a modal window shown since
+            // that operation began, which takes its keys once the stretch ends.
+            const Frame* operation = InnermostOperation();
+            if (operation && (operation == &frame || !ForModalOpenedInside(watched, *operation))) {
                 // The key is taken here, before the framework's own watch sees it.
                 NoteStopKey();
-                std::function<void()> stop = frame.stop;
+                std::function<void()> stop = operation->stop;
                 stop();
                 return true;
             }
@@ -189,27 +193,37 @@ private:
         return std::find(before.begin(), before.end(), window) == before.end() ? window : nullptr;
     }
 
-    bool OpenedInside(const QWindow* w) const
+    static bool OpenedInside(const QWindow* w, const Frame& frame)
     {
         if (!IsModal(w)) return false;
-        const auto& before = frames_.back().modalBefore;
+        const auto& before = frame.modalBefore;
         return std::find(before.begin(), before.end(), w) == before.end();
     }
 
-    // Whether `target` belongs to a modal window shown since the innermost stretch began:
-    // the window itself, its widgets, or a popup or dialog of its own (a menu, a sheet).
-    bool ForModalOpenedInside(QObject* target) const
+    // Whether `target` belongs to a modal window shown since the stretch `frame` began: the
+    // window itself, its widgets, or a popup or dialog of its own (a menu, a sheet).
+    static bool ForModalOpenedInside(QObject* target, const Frame& frame)
     {
         for (QObject* o = target; o; o = o->parent()) {
             if (auto* widget = qobject_cast<QWidget*>(o)) {
-                if (widget->isWindow() && OpenedInside(widget->windowHandle())) return true;
+                if (widget->isWindow() && OpenedInside(widget->windowHandle(), frame)) return true;
             } else if (auto* window = qobject_cast<QWindow*>(o)) {
                 for (QWindow* w = window; w; w = w->transientParent())
-                    if (OpenedInside(w)) return true;
+                    if (OpenedInside(w, frame)) return true;
                 return false;
             }
         }
         return false;
+    }
+    // The same since the innermost stretch began.
+    bool ForModalOpenedInside(QObject* target) const { return ForModalOpenedInside(target, frames_.back()); }
+
+    // The innermost operation's stretch, nil when no operation runs.
+    const Frame* InnermostOperation() const
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->stop) return &*it;
+        return nullptr;
     }
 
     std::vector<Frame> frames_;
