@@ -37,7 +37,9 @@ protected:
     // Shows a folder as the path field does, and waits until the pane has read it.
     void Go(const std::string& path)
     {
-        if (!w) ASSERT_NO_FATAL_FAILURE(StartWithOneWindow());
+        if (!w) {
+            ASSERT_NO_FATAL_FAILURE(StartWithOneWindow());
+        }
         TypeIntoPathField(path);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Where() == Named(path); })) << Where();
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !w->CanvFileList()->ShowsBusyWheel(); }));

@@ -181,7 +181,9 @@ TEST_F(TreeRowDropTest, AFileHeldOnATreeRowUntilItSpringsOpenIsDroppedThereEvery
             std::sort(inP.begin(), inP.end());
             std::sort(inDst.begin(), inDst.end());
 
-            if (c.onSelectedName) ASSERT_TRUE(SelectPaneRow(*w, name));
+            if (c.onSelectedName) {
+                ASSERT_TRUE(SelectPaneRow(*w, name));
+            }
             const QPoint press = RowPoint(*pane, *pane->Item(PaneIndexOf(*pane, name)), c.onSelectedName);
             const QPoint onRow = RowPoint(*tree, *tree->Item(row), false);
             bool fieldShown = false;
@@ -207,7 +209,9 @@ TEST_F(TreeRowDropTest, AFileHeldOnATreeRowUntilItSpringsOpenIsDroppedThereEvery
                 QTest::mouseRelease(pane->widget(), Qt::LeftButton, {}, onRow);
             });
             QTest::mousePress(pane->widget(), Qt::LeftButton, {}, press);
-            if (c.onSelectedName) EXPECT_NE(renameDelay->Mode(), fw::Timer::ModeOff) << "the press armed no rename";
+            if (c.onSelectedName) {
+                EXPECT_NE(renameDelay->Mode(), fw::Timer::ModeOff) << "the press armed no rename";
+            }
             QTest::mouseMove(pane->widget(), press + QPoint(0, 12));
             ASSERT_TRUE(system.started);
             EXPECT_EQ(system.dropped, fw::kDragActionMove);
