@@ -27,7 +27,7 @@ address)
     flags+=" -DBOOST_USE_UCONTEXT -DBOOST_USE_ASAN"
     filter=${2:-.}
     # Leaks have their own check (scripts/leak-check.sh), with the suppressions Qt needs.
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:suppressions=$root/scripts/asan.supp
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
 thread)
