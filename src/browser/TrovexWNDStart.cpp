@@ -196,14 +196,13 @@ void TrovexWND::RestoreTabs(const StartLook& look, bool superseded)
 
 void TrovexWND::ShowStartLookedFor()
 {
-    const fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromPath(start_->path);
-    const std::string said = fw::Replace(Localization::kFolderLookedFor(), "^0", folder->DisplayName());
-    DesktopTitle = said;
-    if (auto field = PathField()) field->Text = start_->path;
+    // Named as a folder found gone is named, by the path the window knows it at.
+    shownPath_ = start_->path;
+    const fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromPath(shownPath_);
     auto bar = TabBar();
-    if (!MGlobals::pUseTabs || !bar || !start_->tabbed) return;
-    AddTab(folder, false);
-    const fw::Ref<TabData> tab = bar->TData[bar->TabCount() - 1];
-    tab->Label = said;
-    bar->SelectTab(tab, false, true);
+    if (MGlobals::pUseTabs && bar && start_->tabbed) {
+        AddTab(folder, false);
+        bar->SelectTab(bar->TData[bar->TabCount() - 1], false, true);
+    }
+    NameCurrFolder(fw::Replace(Localization::kFolderLookedFor(), "^0", folder->DisplayName()), shownPath_, nullptr);
 }
