@@ -187,6 +187,7 @@ keep_run() {
 # did not) and by the pings sent meanwhile; `title_after` what the title then is.
 key_timed() {
     local name=$1 key=$2 t0
+    title_before=$(title_of "$win")
     tell "begin $name"
     t0=$(now_ms)
     x key "$key"
@@ -202,8 +203,13 @@ key_timed() {
     title_after=$(title_of "$win")
     settle_for 1000 15000 || true
 }
-# shellcheck disable=SC2053 # the title matched against a pattern
-title_like() { [[ $(title_of "$win") == $1 ]]; }
+# The title is no longer the one before the key, and matches the pattern $1.
+title_moved_to() {
+    local now
+    now=$(title_of "$win")
+    # shellcheck disable=SC2053 # the title matched against a pattern
+    [[ $now != "$title_before" && $now == $1 ]]
+}
 # The longest wait of a ping sent during the action $1, in ms (one never answered counts with its
 # age; none when no ping was sent).
 longest_ms() { waits_in "$1" | grep -o '[0-9]\+' | head -n 1; }
@@ -257,10 +263,11 @@ fi
 
 # --- tabs: the window being looked for, its tab keys, the document after Ctrl+Q ---------------
 declare -A answer_in=() title_in=() tabs_in=() load_in=()
-# Each key: its name, what xdotool sends, the title it must leave, the effect waited for.
-tab_keys=("Ctrl+Tab (to home)|ctrl+Tab|home|title_is home"
-    "Ctrl+Shift+Tab (back to slow)|ctrl+shift+Tab|slow*|title_like 'slow*'"
-    "Ctrl+W (on slow)|ctrl+w|home|windows_are 0 || title_is home")
+# Each key: its name, what xdotool sends, the title it must leave, the effect waited for (the
+# title changed to that, or no window left).
+tab_keys=("Ctrl+Tab (to home)|ctrl+Tab|home|title_moved_to home"
+    "Ctrl+Shift+Tab (back to slow)|ctrl+shift+Tab|slow*|title_moved_to 'slow*'"
+    "Ctrl+W (on slow)|ctrl+w|home|windows_are 0 || title_moved_to home")
 tabs_part() {
     local dir=$work/tabs title shown name waited windows_left
     current="tabs"
