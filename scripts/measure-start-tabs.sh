@@ -13,7 +13,8 @@
 #     the tabs the bar shows, then Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+W on the tab being looked
 #     for, each timed to the title's change and by the longest wait for a ping's answer
 #     (bench_window_gaps, every 50 ms); Ctrl+W must leave the window with one tab fewer. Then
-#     Ctrl+Q and the document written (xmllint): the window with its home tab alone.
+#     Ctrl+Q (SIGTERM when no window is left to take it) and the document written (xmllint):
+#     the window with its home tab alone.
 #   - move: the same start; while the window says "being looked for", home by the path field
 #     (typed, Return) in one run and by Go > Home (Alt+Home) in another, then Ctrl+Q: the
 #     document must hold the tabs as the user left them (home, home, the second selected) and
@@ -23,11 +24,11 @@
 #     once the first window shown is made the active one (as a click on it would). Per try the
 #     window that had the key (front: the one whose tab is on "slow", back, or one with no title
 #     yet), whether and when the windows went and the program ended, and whether the document
-#     kept both windows. Meanwhile a file in the folder above home gets a line a
-#     second, and strace counts the program's calls on "slow".
+#     kept both windows. Meanwhile a file in the folder above home gets a line a second, and
+#     strace counts the program's calls on "slow".
 #   - listing: the two windows restored slowed and left alone with that file being written; the
-#     calls on "slow" by ten seconds, against the goal that no listing of it starts in the second
-#     half of the run (it was read once and did not change).
+#     calls on "slow" by ten seconds, against the goal that no open or listing of it starts in
+#     the second half of the run (it was read once and did not change).
 # Prints one line per row with PASS or FAIL against its goal (an answer within 250 ms; Ctrl+W
 # leaves the window with one tab fewer; the document as the user left it; the windows gone
 # within 1 s of the quit; every quit at once with both windows written), and the load average.
@@ -44,7 +45,7 @@
 #                      (the time of each slowed call), the document written, and screenshots
 #
 # Needs xvfb-run, openbox, xdotool, strace, ImageMagick's import and xmllint. A timed
-# measurement: not a test. All parts take some ten minutes.
+# measurement: not a test. All parts take five to ten minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/measure-common.sh
@@ -331,7 +332,7 @@ move_by_path() {
 }
 move_by_key() { x key alt+Home; }
 move_part() {
-    local how=$1 steps=$2 dir=$work/move-${1//[^a-z]/} title t0 moved_ms written
+    local how=$1 steps=$2 dir=$work/move-${1//[^A-Za-z]/} title t0 moved_ms written
     current="move by $how"
     echo
     echo "move: the saved window started slowed, home by $how, Ctrl+Q"
@@ -354,7 +355,7 @@ move_part() {
         "$written (wanted: tabs (2): home,home; selected tab1); $before_quit (load $load)"
     row "$(verdict "[[ -n \$gone_ms && \$gone_ms -le $gone_goal_ms ]]")" "move by $how: windows gone after Ctrl+Q" \
         "$quit_text"
-    keep_run "move-${how//[^a-z]/}" "$dir"
+    keep_run "move-${how//[^A-Za-z]/}" "$dir"
 }
 
 # --- quit: Ctrl+Q the moment the first window shows ---------------------------------------------
