@@ -19,6 +19,9 @@ packages=(
   # A window manager on that display, and the tools that read where it put a window: the tests
   # of a restored window's place run the program under it (tests/support/RealDisplay.h).
   openbox x11-utils
+  # The measurements of the real program (scripts/measure-*.sh) read the screen with
+  # ImageMagick's import and the settings document with xmllint.
+  imagemagick libxml2-utils
   # The unmount tests stand a private message bus in for the system one.
   dbus-daemon
   # Playback uses Qt Multimedia's FFmpeg backend (in libqt6multimedia6, needs no GStreamer

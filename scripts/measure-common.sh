@@ -38,6 +38,8 @@ measure_begin() {
 measure_end() {
     local p
     exec 3>&- 4<&- 2>/dev/null || true
+    # A program still running (a step that failed) would keep strace, and so this wait, going.
+    [[ -z $pid ]] || kill -KILL "$pid" 2>/dev/null || true
     for p in $(jobs -p); do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -51,6 +53,21 @@ measure_binaries() {
     for tool in xvfb-run openbox xdotool strace import xmllint; do
         command -v "$tool" >/dev/null || { echo "$(basename "$0" .sh): $tool is needed" >&2; exit 1; }
     done
+}
+
+# The folder MEASURE_KEEP names, made (`keep` its full path, the screenshots kept there too),
+# and the script run again under a virtual X server of its own unless it already is.
+measure_keep_and_display() {
+    keep=${MEASURE_KEEP:-}
+    if [[ -n $keep ]]; then
+        mkdir -p "$keep"
+        keep=$(realpath "$keep")
+        shots=${shots:-$keep/shots}
+    fi
+    if [[ -n $shots ]]; then mkdir -p "$shots"; fi
+    if [[ -z "${MEASURE_IN_X:-}" ]]; then
+        MEASURE_IN_X=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$trovex" "$gaps"
+    fi
 }
 
 # A home holding "slow" (three files and a folder) beside three files and "other".
@@ -228,6 +245,11 @@ saved_by_run() {
     wait "$pid" 2>/dev/null || true
     [[ -s $(settings_doc) ]]
 }
+# The settings document that two runs, not slowed, leave: one that does what the function named
+# $1 does and is quit by Ctrl+Q, then one that starts and quits at once, so that each saved
+# place is the one the window manager gives a restored window.
+saved_by_runs() { saved_by_run "$1" "$2" && saved_by_run a_moment "$2"; }
+a_moment() { sleep 3; }
 # The program ends at once, without its quit (strace with it).
 kill_program() {
     kill -KILL "$pid" 2>/dev/null || true
@@ -270,6 +292,8 @@ saved_names() {
     local IFS=,
     echo "${names[*]:-none}"
 }
+# The windows as compared: place, tabs and shelf links.
+compared() { saved_windows "$1" | sed 's/; width .*//' | LC_ALL=C sort; }
 # The document's window set as written, shortened when long.
 saved_set_text() {
     local text
@@ -324,6 +348,26 @@ settle_for() {
     esac
     echo "  ($current: $reply)" >&2
     return 1
+}
+seconds() { awk -v ms="$1" 'BEGIN { printf "%.1f s", ms / 1000 }'; }
+# The longest wait the pinger told for the action $1, with the pings never answered.
+waits_in() {
+    local line name longest unanswered oldest lost
+    for line in "${pinged[@]}"; do
+        [[ $line == action$'\t'* ]] || continue
+        IFS=$'\t' read -r _ name longest _ unanswered oldest lost <<<"$line"
+        [[ $name == "$1" ]] || continue
+        if ((unanswered > 0)); then
+            echo ">= $((oldest > longest ? oldest : longest)) ms ($unanswered never answered)"
+        elif ((lost > 0)); then
+            # Pings the window never answered before it went: one sent every 50 ms.
+            echo "$longest ms, then $lost unanswered as it went (~$(seconds $((lost * 50))))"
+        else
+            echo "$longest ms"
+        fi
+        return
+    done
+    echo "none"
 }
 # Ends the pings; the pinger's lines (one an action, then the whole run's) are then in `pinged`.
 pinger_end() {

@@ -46,16 +46,7 @@ both) ways=(key term) ;;
 esac
 saved_count=${MEASURE_WINDOWS:-1}
 [[ $saved_count == [12] ]] || { echo "measure-quit-during-start: MEASURE_WINDOWS is 1 or 2" >&2; exit 2; }
-keep=${MEASURE_KEEP:-}
-if [[ -n $keep ]]; then
-    mkdir -p "$keep"
-    keep=$(realpath "$keep")
-    shots=${shots:-$keep/shots}
-fi
-[[ -n $shots ]] && mkdir -p "$shots"
-if [[ -z "${MEASURE_QUIT_IN_X:-}" ]]; then
-    MEASURE_QUIT_IN_X=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$trovex" "$gaps"
-fi
+measure_keep_and_display
 
 end_limit_s=120   # how long the program is given to end after the quit
 measure_begin
@@ -74,10 +65,9 @@ saved_steps() {
         sleep 1
     fi
 }
-a_moment() { sleep 3; }
 use_settings "$work/made"
 before_doc=$work/before.xml
-if ! saved_by_run saved_steps "$work/made.log" || ! saved_by_run a_moment "$work/made.log"; then
+if ! saved_by_runs saved_steps "$work/made.log"; then
     echo "measure-quit-during-start: the runs that make the saved windows failed" >&2
     exit 1
 fi
@@ -85,8 +75,6 @@ cp "$(settings_doc)" "$before_doc"
 [[ -z $keep ]] || cp "$before_doc" "$keep/before.xml"
 echo "saved windows before each start (front first):"
 saved_windows "$before_doc" | sed 's/^/  /'
-# The windows as compared: place, tabs and shelf links.
-compared() { saved_windows "$1" | sed 's/; width .*//' | LC_ALL=C sort; }
 compared "$before_doc" >"$work/before.compared"
 expected="tabs (2): home,slow; shelf links (2): other,slow"
 if ! grep -qF "$expected" "$work/before.compared" || (($(wc -l <"$work/before.compared") != saved_count)); then
@@ -111,26 +99,6 @@ watch_document() {
         fi
         sleep 0.05
     done
-}
-seconds() { awk -v ms="$1" 'BEGIN { printf "%.1f s", ms / 1000 }'; }
-# The longest wait the pinger told for the action $1, with the pings never answered.
-waits_in() {
-    local line name longest unanswered oldest lost
-    for line in "${pinged[@]}"; do
-        [[ $line == action$'\t'* ]] || continue
-        IFS=$'\t' read -r _ name longest _ unanswered oldest lost <<<"$line"
-        [[ $name == "$1" ]] || continue
-        if ((unanswered > 0)); then
-            echo ">= $((oldest > longest ? oldest : longest)) ms ($unanswered never answered)"
-        elif ((lost > 0)); then
-            # Pings the window never answered before it went: one sent every 50 ms.
-            echo "$longest ms, then $lost unanswered as it went (~$(seconds $((lost * 50))))"
-        else
-            echo "$longest ms"
-        fi
-        return
-    done
-    echo "none"
 }
 runs=0
 failed=0
