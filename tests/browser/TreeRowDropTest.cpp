@@ -1,100 +1,42 @@
 // A file dragged from the pane onto a folder tree row and held there until the row springs
 // open, with the mouse as the window system delivers it: the drag shows no rename field, no name
 // changes, and the drop lands in the row's folder every time, a row whose folder is listed again
-// meanwhile included. Beside the rows the tree takes no drop and tells of no missing folder.
+// meanwhile included, and a row that became selected as it sprang open too. Beside the rows the
+// tree takes no drop and tells of no missing folder; what was selected when the drag came takes
+// none either.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BrowserWorld.h"
 #include "SlowFolderWindow.h"
+#include "SystemDragLoop.h"
 #include "ViewRows.h"
 #include "controls/RenameCell.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/runtime/Timer.h"
+#include "prefs/mPreferences.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/ReadsDone.h"
 #include "support/TestHarness.h"
 
 namespace {
-
-// The window system's side of a drag the program starts, as a drag manager plays it: while the
-// drag runs, the pointer's moves and its release, as Qt delivers them, go to the drag and not to
-// the controls; a move takes the drag over the control under the pointer, the release drops it
-// there. Once the drag is over, the release goes on to the control pressed, as Qt hands it back
-// after its own drag loop. `user` moves the pointer, rests and lets go while the drag runs.
-class SystemDragLoop : public QObject {
-public:
-    SystemDragLoop(TrovexWND& w, std::function<void()> user) : w_(w), user_(std::move(user))
-    {
-        previous_ = fw::DragItem::SetDragRunnerForTesting([this](fw::DragItem& drag) { return Run(drag); });
-    }
-    ~SystemDragLoop() override { fw::DragItem::SetDragRunnerForTesting(previous_); }
-
-    bool started = false;   // the program started a drag
-    int32_t dropped = fw::kDragActionDefault;
-
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override
-    {
-        if (!session_) return false;
-        switch (e->type()) {
-        case QEvent::MouseMove: {
-            const QPoint at = w_.content()->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
-            session_->MoveTo(at.x(), at.y());
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            // Dropped where the last move left the drag, with no move of its own.
-            const auto* release = static_cast<QMouseEvent*>(e);
-            dropped = session_->Drop();
-            session_.reset();
-            releaseTo_ = qobject_cast<QWidget*>(target);
-            release_.reset(release->clone());
-            return true;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    int32_t Run(fw::DragItem& drag)
-    {
-        started = true;
-        session_ = std::make_unique<fw::test::DragSession>(w_, drag.shared_from_this(), fw::kDragActionDefault);
-        qApp->installEventFilter(this);
-        user_();
-        qApp->removeEventFilter(this);
-        session_.reset();
-        if (releaseTo_ && release_) QCoreApplication::postEvent(releaseTo_, release_.release());
-        return dropped;
-    }
-
-    TrovexWND& w_;
-    std::function<void()> user_;
-    fw::DragItem::DragRunner previous_;
-    std::unique_ptr<fw::test::DragSession> session_;
-    QPointer<QWidget> releaseTo_;
-    std::unique_ptr<QMouseEvent> release_;
-};
 
 class TreeRowDropTest : public BrowserWorld {
 protected:
@@ -135,6 +77,43 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The window as the window system sees it: input given to it goes through Qt's delivery,
+    // which hands a release to the control pressed and drops input a modal window blocks.
+    QWindow* Win() const { return pane->widget()->window()->windowHandle(); }
+    QPoint InWindow(QPoint inPane) const { return pane->widget()->mapTo(pane->widget()->window(), inPane); }
+    QPoint PaneRowInWindow(const std::string& name) const
+    {
+        return InWindow(RowPoint(*pane, *pane->Item(PaneIndexOf(*pane, name)), false));
+    }
+    QPoint TreeRowInWindow(const std::string& path) const
+    {
+        return InWindow(RowPoint(*tree, *tree->Item(TreeRowOf(*tree, path)), false));
+    }
+    // The names of the pane's selected rows, in row order.
+    std::vector<std::string> PaneSelection() const
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i <= pane->ListCount(); ++i)
+            if (pane->Selected(i)) out.push_back(pane->List(i));
+        return out;
+    }
+    // Rows that show a drag resting on them.
+    std::string DropHighlights() const
+    {
+        std::string out;
+        for (const DragCanvas* view :
+             {static_cast<const DragCanvas*>(pane.get()), static_cast<const DragCanvas*>(tree.get())})
+            for (int32_t i = 0; i <= view->ListCount(); ++i)
+                if (view->Item(i)->DropTarget) out += view->Item(i)->GetNativeFileRecord()->RecordedPath() + " ";
+        return out;
+    }
+    // No drop runs, the pane is not listing, every read of the tree asked for so far is in.
+    bool Settled() const
+    {
+        return !tree->DropUnderWay() && !pane->DropUnderWay() && !pane->ShowsBusyWheel() &&
+               !tree->ReadingUpTo(tree->ReadsAskedFor());
     }
 
     std::string p, dst;
@@ -249,4 +228,99 @@ TEST_F(TreeRowDropTest, BesideTheRowsTheTreeTakesNoDrop)
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !tree->DropUnderWay(); }));
     EXPECT_TRUE(testfs::Exists(p + "/f.txt"));
     EXPECT_EQ(alerts.All(), "");
+}
+
+namespace {
+// Preferences > "Select Expanded Folders" for one scope.
+class SelectExpandedOn {
+public:
+    SelectExpandedOn() : was_(mPreferences::SelectExpanded) { mPreferences::SelectExpanded = true; }
+    ~SelectExpandedOn() { mPreferences::SelectExpanded = was_; }
+
+private:
+    bool was_;
+};
+}   // namespace
+
+// With "Select Expanded Folders" on, the row the drag springs open becomes selected and the pane
+// shows its folder; the drop on it still lands there, the row having been selected only since
+// the drag came.
+TEST_F(TreeRowDropTest, WithSelectExpandedOnTheRowThatSprangOpenTakesTheDrop)
+{
+    SelectExpandedOn selectExpanded;
+    testfs::DialogRecorder alerts;
+    int n = 0;
+    for (const bool heldOn : {false, true, false, true}) {
+        const std::string name = "f" + std::to_string(n++) + ".txt";
+        SCOPED_TRACE(name);
+        // The window shows P, its row selected in the tree, and dst is closed.
+        TrovexWNDTestAccess::ShowFolder(*w, fw::FolderItem::FromPath(p));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled() && CurrentFolderPath(*w) == p; }));
+        testfs::WriteFile(p + "/" + name, "payload");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, name) >= 0; }));
+        if (tree->Expanded(TreeRowOf(*tree, dst))) tree->Expanded(TreeRowOf(*tree, dst), false);
+        ASSERT_TRUE(testsupport::ReadsDone(*tree));
+        ASSERT_FALSE(tree->Selected(TreeRowOf(*tree, dst)));
+        pane->Update();
+
+        const QPoint press = RowPoint(*pane, *pane->Item(PaneIndexOf(*pane, name)), false);
+        const QPoint onRow = RowPoint(*tree, *tree->Item(TreeRowOf(*tree, dst)), false);
+        bool selectedOpen = false;
+        SystemDragLoop system(*w, [&] {
+            QTest::mouseMove(pane->widget(), onRow);
+            EXPECT_TRUE(testsupport::WaitUntil([&] {
+                const int32_t row = TreeRowOf(*tree, dst);
+                return tree->Expanded(row) && tree->Selected(row) && CurrentFolderPath(*w) == dst;
+            }));
+            selectedOpen = tree->Selected(TreeRowOf(*tree, dst));
+            if (heldOn) {
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+                testsupport::RunEventsFor(500);
+            }
+            QTest::mouseRelease(pane->widget(), Qt::LeftButton, {}, onRow);
+        });
+        QTest::mousePress(pane->widget(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(pane->widget(), press + QPoint(0, 12));
+        ASSERT_TRUE(system.started);
+        EXPECT_TRUE(selectedOpen) << "the row that sprang open was not selected";
+        EXPECT_EQ(system.dropped, fw::kDragActionMove);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        EXPECT_TRUE(testfs::Exists(dst + "/" + name)) << "the drop did nothing";
+        EXPECT_FALSE(testfs::Exists(p + "/" + name));
+        EXPECT_EQ(alerts.All(), "");
+    }
+}
+
+// What was selected when the drag came takes no drop, "Select Expanded Folders" on or not:
+// two selected folders dragged onto one of them stay where they are.
+TEST_F(TreeRowDropTest, TheSelectionDraggedOntoItselfStaysWhereItIs)
+{
+    for (const bool selectExpanded : {false, true}) {
+        SCOPED_TRACE(selectExpanded ? "Select Expanded Folders on" : "off");
+        std::optional<SelectExpandedOn> on;
+        if (selectExpanded) on.emplace();
+        const std::string a = selectExpanded ? "a1" : "a0", b = selectExpanded ? "b1" : "b0";
+        testfs::MakeDir(p + "/" + a);
+        testfs::MakeDir(p + "/" + b);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, b) >= 0 && Settled(); }));
+        testfs::DialogRecorder alerts;
+        // Chosen with the mouse: a, then b with Ctrl.
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, PaneRowInWindow(a));
+        QTest::mouseClick(Win(), Qt::LeftButton, Qt::ControlModifier, PaneRowInWindow(b));
+        ASSERT_EQ(PaneSelection(), (std::vector<std::string>{a, b}));
+        const QPoint onB = PaneRowInWindow(b);
+        SystemDragLoop system(*w, [&] {
+            QTest::mouseMove(Win(), onB);
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, onB);
+        });
+        const QPoint press = PaneRowInWindow(a);
+        QTest::mousePress(Win(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(Win(), press + QPoint(0, 12));
+        ASSERT_TRUE(system.started);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        EXPECT_TRUE(testfs::Exists(p + "/" + a));
+        EXPECT_TRUE(testfs::Exists(p + "/" + b));
+        EXPECT_EQ(Names(p + "/" + b), std::vector<std::string>{});
+        EXPECT_EQ(alerts.All(), "");
+    }
 }

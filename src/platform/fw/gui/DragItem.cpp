@@ -204,6 +204,12 @@ bool DragItem::NextItem()
 
 void DragItem::Reset() { current_ = 0; }
 
+bool DragItem::SameDrag(const DragItem& other) const
+{
+    const auto mine = origin_.lock(), theirs = other.origin_.lock();
+    return (mine ? mine.get() : this) == (theirs ? theirs.get() : &other);
+}
+
 QRect DragItem::ItemRect() const { return Cur().rect; }
 
 QMimeData* DragItem::ToMimeData() const
@@ -246,6 +252,8 @@ Ref<DragItem> DragItem::FromMimeData(const QMimeData& data)
             d->items_ = src->items_;
             d->sourceControl_ = src->sourceControl_;
             d->sourceWindow_ = src->sourceWindow_;
+            d->origin_ = src->origin_;
+            if (d->origin_.expired()) d->origin_ = src;
             d->current_ = 0;
             return d;
         }
