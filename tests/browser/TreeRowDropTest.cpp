@@ -3,7 +3,7 @@
 // changes, and the drop lands in the row's folder every time, a row whose folder is listed again
 // meanwhile included, and a row that became selected as it sprang open too. Beside the rows the
 // tree takes no drop and tells of no missing folder; what was selected when the drag came takes
-// none either.
+// none either. However a drag ends, the window takes the user's clicks and keys again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -322,5 +322,151 @@ TEST_F(TreeRowDropTest, TheSelectionDraggedOntoItselfStaysWhereItIs)
         EXPECT_TRUE(testfs::Exists(p + "/" + b));
         EXPECT_EQ(Names(p + "/" + b), std::vector<std::string>{});
         EXPECT_EQ(alerts.All(), "");
+    }
+}
+
+namespace {
+// Answers each alert as a user who reads it: a modal box stands over the windows while what is
+// queued runs, then the user closes it.
+class AlertsRead {
+public:
+    AlertsRead()
+    {
+        previous_ = fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
+            texts += r.text + "\n";
+            QWidget box;
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            QCoreApplication::processEvents();
+            box.close();
+            return fw::DialogAnswer{};
+        });
+    }
+    ~AlertsRead() { fw::SetDialogAnswererForTesting(previous_); }
+    std::string texts;
+
+private:
+    fw::DialogAnswerer previous_;
+};
+}   // namespace
+
+// Every way a drag from the pane ends gives the window its input back: afterwards a click
+// chooses a file and a key moves the choice on, no row shows a drag resting on it, and no drag
+// began with no button down (the window system's would wait for a release that never comes,
+// keeping every click, wheel and key of the program). The mouse and keys go through Qt's
+// delivery to the window, as the window system gives them.
+TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
+{
+    enum class End { Dropped, Beside, Esc, OwnFolder, Relisted, Removed, Wheel, MoveBeforeRelease, AlertUp };
+    const struct Case {
+        const char* what;
+        End end;
+    } cases[] = {
+        {"dropped on a folder's row", End::Dropped},
+        {"refused beside the tree's rows", End::Beside},
+        {"cancelled with Esc, the button let go afterwards", End::Esc},
+        {"dropped on the row of the file's own folder", End::OwnFolder},
+        {"the pane listed again while the drag runs", End::Relisted},
+        {"the dragged file gone while the drag runs", End::Removed},
+        {"the wheel turned while the drag runs", End::Wheel},
+        {"a move comes before the release the drag hands back", End::MoveBeforeRelease},
+        {"an alert of the drop comes before the release the drag hands back", End::AlertUp},
+    };
+    testfs::WriteFile(p + "/k1.txt", "k");
+    testfs::WriteFile(p + "/k2.txt", "k");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "f" + std::to_string(n) + ".txt", added = "zz" + std::to_string(n++);
+        if (!testfs::Exists(dst)) testfs::MakeDir(dst);
+        testfs::WriteFile(p + "/" + name, "payload");
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return Settled() && PaneIndexOf(*pane, name) >= 0 && TreeRowOf(*tree, dst) >= 0; }));
+        AlertsRead alerts;
+
+        const QPoint press = PaneRowInWindow(name), onDst = TreeRowInWindow(dst), onOwn = TreeRowInWindow(p);
+        // Over the pane, far enough from where the drag began to begin another.
+        const QPoint away = PaneRowInWindow("k2.txt") + QPoint(60, 0);
+        const auto last = tree->Item(tree->ListCount());
+        const QPoint beside = InWindow(InPane(*tree, 30, last->y + last->Height * 3 - tree->ScrollPositionY));
+        const auto dropAt = [&](QPoint at) {
+            QTest::mouseMove(Win(), at);
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, at);
+        };
+        SystemDragLoop system(*w, [&] {
+            switch (c.end) {
+            case End::Dropped:
+                dropAt(onDst);
+                break;
+            case End::Beside:
+                dropAt(beside);
+                break;
+            case End::Esc:
+                QTest::mouseMove(Win(), onDst);
+                QTest::keyClick(Win(), Qt::Key_Escape);
+                break;
+            case End::OwnFolder:
+                dropAt(onOwn);
+                break;
+            case End::MoveBeforeRelease:
+                // The move comes with the release, before the drag's loop has handed it back.
+                dropAt(onOwn);
+                QTest::mouseMove(Win(), away);
+                break;
+            case End::Relisted:
+                QTest::mouseMove(Win(), onDst);
+                testfs::MakeDir(p + "/" + added);
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, added) >= 0; }));
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onDst);
+                break;
+            case End::Removed:
+                QTest::mouseMove(Win(), onDst);
+                std::filesystem::remove(p + "/" + name);
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, name) < 0; }));
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onDst);
+                break;
+            case End::Wheel: {
+                QTest::mouseMove(Win(), onOwn);
+                QWheelEvent wheel(QPointF(onOwn), QPointF(Win()->mapToGlobal(onOwn)), {}, QPoint(0, -120),
+                                  Qt::LeftButton, {}, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(Win(), &wheel);
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onOwn);
+                break;
+            }
+            case End::AlertUp:
+                // The folder goes as the button goes up: the drop finds it gone and says so.
+                QTest::mouseMove(Win(), onDst);
+                ASSERT_EQ(testfs::RunProgram({"rm", "-r", dst}), 0);
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onDst);
+                break;
+            }
+        });
+        QTest::mousePress(Win(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(Win(), press + QPoint(0, 12));
+        ASSERT_TRUE(system.started);
+        if (c.end == End::Esc) {
+            EXPECT_TRUE(system.cancelled);
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, press + QPoint(0, 12));
+        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        if (c.end == End::AlertUp) {
+            EXPECT_NE(alerts.texts.find("Destination folder not found"), std::string::npos) << alerts.texts;
+            QTest::mouseMove(Win(), away);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        } else {
+            EXPECT_EQ(alerts.texts, "");
+        }
+
+        EXPECT_EQ(system.withoutButton, 0) << "a drag began with no button down";
+        EXPECT_FALSE(system.Holding());
+        EXPECT_EQ(DropHighlights(), "");
+        EXPECT_EQ(fw::DragCursorShown(), nullptr);
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, PaneRowInWindow("k1.txt"));
+        EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k1.txt"}) << "the click did not reach the pane";
+        QTest::keyClick(Win(), Qt::Key_Down);
+        EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k2.txt"}) << "the key did not reach the pane";
+        // A drag begun without a button waits for Esc: the next case starts from a free window.
+        if (system.Holding()) QTest::keyClick(Win(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
     }
 }
