@@ -447,6 +447,7 @@ public:
 
     // The canvas's drag, drop and contextual-menu events.
     void Event_MouseDrag(int32_t x, int32_t y);
+    void Event_DragEnter(const fw::Ref<fw::DragItem>& obj);
     bool Event_DragOver(int32_t x, int32_t y, const fw::Ref<fw::DragItem>& obj, int32_t action);
     void Event_DragExit(const fw::Ref<fw::DragItem>& obj, int32_t action);
     void Event_DropObject(const fw::Ref<fw::DragItem>& obj, int32_t action);
@@ -531,6 +532,11 @@ protected:
     // The drop lands there, whichever cell shows it by then: the spring-loading timer forgets
     // LastDraggedOverDp once a row sprang open, and rows come and go while the drag rests.
     fw::Ref<FastFolderItem> restingOn_;
+    // The drag that came over the view last and the files selected when it first came: a drop
+    // on one of those does nothing, while a row selected since (a folder the drag sprang open)
+    // takes it.
+    fw::Ref<fw::DragItem> enteredWith_;
+    std::vector<Identity> selectedWhenEntered_;
     fw::Ref<DragPic> LastClickedDp;
     int32_t OldIconSize = 0;
 

@@ -1,100 +1,42 @@
 // A file dragged from the pane onto a folder tree row and held there until the row springs
 // open, with the mouse as the window system delivers it: the drag shows no rename field, no name
 // changes, and the drop lands in the row's folder every time, a row whose folder is listed again
-// meanwhile included. Beside the rows the tree takes no drop and tells of no missing folder.
+// meanwhile included, and a row that became selected as it sprang open too. Beside the rows the
+// tree takes no drop and tells of no missing folder; what was selected when the drag came takes
+// none either. However a drag ends, the window takes the user's clicks and keys again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BrowserWorld.h"
 #include "SlowFolderWindow.h"
+#include "SystemDragLoop.h"
 #include "ViewRows.h"
 #include "controls/RenameCell.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/DragItem.h"
 #include "platform/fw/runtime/Timer.h"
+#include "prefs/mPreferences.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/ReadsDone.h"
 #include "support/TestHarness.h"
 
 namespace {
-
-// The window system's side of a drag the program starts, as a drag manager plays it: while the
-// drag runs, the pointer's moves and its release, as Qt delivers them, go to the drag and not to
-// the controls; a move takes the drag over the control under the pointer, the release drops it
-// there. Once the drag is over, the release goes on to the control pressed, as Qt hands it back
-// after its own drag loop. `user` moves the pointer, rests and lets go while the drag runs.
-class SystemDragLoop : public QObject {
-public:
-    SystemDragLoop(TrovexWND& w, std::function<void()> user) : w_(w), user_(std::move(user))
-    {
-        previous_ = fw::DragItem::SetDragRunnerForTesting([this](fw::DragItem& drag) { return Run(drag); });
-    }
-    ~SystemDragLoop() override { fw::DragItem::SetDragRunnerForTesting(previous_); }
-
-    bool started = false;   // the program started a drag
-    int32_t dropped = fw::kDragActionDefault;
-
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override
-    {
-        if (!session_) return false;
-        switch (e->type()) {
-        case QEvent::MouseMove: {
-            const QPoint at = w_.content()->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
-            session_->MoveTo(at.x(), at.y());
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            // Dropped where the last move left the drag, with no move of its own.
-            const auto* release = static_cast<QMouseEvent*>(e);
-            dropped = session_->Drop();
-            session_.reset();
-            releaseTo_ = qobject_cast<QWidget*>(target);
-            release_.reset(release->clone());
-            return true;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    int32_t Run(fw::DragItem& drag)
-    {
-        started = true;
-        session_ = std::make_unique<fw::test::DragSession>(w_, drag.shared_from_this(), fw::kDragActionDefault);
-        qApp->installEventFilter(this);
-        user_();
-        qApp->removeEventFilter(this);
-        session_.reset();
-        if (releaseTo_ && release_) QCoreApplication::postEvent(releaseTo_, release_.release());
-        return dropped;
-    }
-
-    TrovexWND& w_;
-    std::function<void()> user_;
-    fw::DragItem::DragRunner previous_;
-    std::unique_ptr<fw::test::DragSession> session_;
-    QPointer<QWidget> releaseTo_;
-    std::unique_ptr<QMouseEvent> release_;
-};
 
 class TreeRowDropTest : public BrowserWorld {
 protected:
@@ -135,6 +77,43 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The window as the window system sees it: input given to it goes through Qt's delivery,
+    // which hands a release to the control pressed and drops input a modal window blocks.
+    QWindow* Win() const { return pane->widget()->window()->windowHandle(); }
+    QPoint InWindow(QPoint inPane) const { return pane->widget()->mapTo(pane->widget()->window(), inPane); }
+    QPoint PaneRowInWindow(const std::string& name) const
+    {
+        return InWindow(RowPoint(*pane, *pane->Item(PaneIndexOf(*pane, name)), false));
+    }
+    QPoint TreeRowInWindow(const std::string& path) const
+    {
+        return InWindow(RowPoint(*tree, *tree->Item(TreeRowOf(*tree, path)), false));
+    }
+    // The names of the pane's selected rows, in row order.
+    std::vector<std::string> PaneSelection() const
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i <= pane->ListCount(); ++i)
+            if (pane->Selected(i)) out.push_back(pane->List(i));
+        return out;
+    }
+    // Rows that show a drag resting on them.
+    std::string DropHighlights() const
+    {
+        std::string out;
+        for (const DragCanvas* view :
+             {static_cast<const DragCanvas*>(pane.get()), static_cast<const DragCanvas*>(tree.get())})
+            for (int32_t i = 0; i <= view->ListCount(); ++i)
+                if (view->Item(i)->DropTarget) out += view->Item(i)->GetNativeFileRecord()->RecordedPath() + " ";
+        return out;
+    }
+    // No drop runs, the pane is not listing, every read of the tree asked for so far is in.
+    bool Settled() const
+    {
+        return !tree->DropUnderWay() && !pane->DropUnderWay() && !pane->ShowsBusyWheel() &&
+               !tree->ReadingUpTo(tree->ReadsAskedFor());
     }
 
     std::string p, dst;
@@ -249,4 +228,245 @@ TEST_F(TreeRowDropTest, BesideTheRowsTheTreeTakesNoDrop)
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !tree->DropUnderWay(); }));
     EXPECT_TRUE(testfs::Exists(p + "/f.txt"));
     EXPECT_EQ(alerts.All(), "");
+}
+
+namespace {
+// Preferences > "Select Expanded Folders" for one scope.
+class SelectExpandedOn {
+public:
+    SelectExpandedOn() : was_(mPreferences::SelectExpanded) { mPreferences::SelectExpanded = true; }
+    ~SelectExpandedOn() { mPreferences::SelectExpanded = was_; }
+
+private:
+    bool was_;
+};
+}   // namespace
+
+// With "Select Expanded Folders" on, the row the drag springs open becomes selected and the pane
+// shows its folder; the drop on it still lands there, the row having been selected only since
+// the drag came.
+TEST_F(TreeRowDropTest, WithSelectExpandedOnTheRowThatSprangOpenTakesTheDrop)
+{
+    SelectExpandedOn selectExpanded;
+    testfs::DialogRecorder alerts;
+    int n = 0;
+    for (const bool heldOn : {false, true, false, true}) {
+        const std::string name = "f" + std::to_string(n++) + ".txt";
+        SCOPED_TRACE(name);
+        // The window shows P, its row selected in the tree, and dst is closed.
+        TrovexWNDTestAccess::ShowFolder(*w, fw::FolderItem::FromPath(p));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled() && CurrentFolderPath(*w) == p; }));
+        testfs::WriteFile(p + "/" + name, "payload");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, name) >= 0; }));
+        if (tree->Expanded(TreeRowOf(*tree, dst))) tree->Expanded(TreeRowOf(*tree, dst), false);
+        ASSERT_TRUE(testsupport::ReadsDone(*tree));
+        ASSERT_FALSE(tree->Selected(TreeRowOf(*tree, dst)));
+        pane->Update();
+
+        const QPoint press = RowPoint(*pane, *pane->Item(PaneIndexOf(*pane, name)), false);
+        const QPoint onRow = RowPoint(*tree, *tree->Item(TreeRowOf(*tree, dst)), false);
+        bool selectedOpen = false;
+        SystemDragLoop system(*w, [&] {
+            QTest::mouseMove(pane->widget(), onRow);
+            EXPECT_TRUE(testsupport::WaitUntil([&] {
+                const int32_t row = TreeRowOf(*tree, dst);
+                return tree->Expanded(row) && tree->Selected(row) && CurrentFolderPath(*w) == dst;
+            }));
+            selectedOpen = tree->Selected(TreeRowOf(*tree, dst));
+            if (heldOn) {
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+                testsupport::RunEventsFor(500);
+            }
+            QTest::mouseRelease(pane->widget(), Qt::LeftButton, {}, onRow);
+        });
+        QTest::mousePress(pane->widget(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(pane->widget(), press + QPoint(0, 12));
+        ASSERT_TRUE(system.started);
+        EXPECT_TRUE(selectedOpen) << "the row that sprang open was not selected";
+        EXPECT_EQ(system.dropped, fw::kDragActionMove);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        EXPECT_TRUE(testfs::Exists(dst + "/" + name)) << "the drop did nothing";
+        EXPECT_FALSE(testfs::Exists(p + "/" + name));
+        EXPECT_EQ(alerts.All(), "");
+    }
+}
+
+// What was selected when the drag came takes no drop, "Select Expanded Folders" on or not:
+// two selected folders dragged onto one of them stay where they are.
+TEST_F(TreeRowDropTest, TheSelectionDraggedOntoItselfStaysWhereItIs)
+{
+    for (const bool selectExpanded : {false, true}) {
+        SCOPED_TRACE(selectExpanded ? "Select Expanded Folders on" : "off");
+        std::optional<SelectExpandedOn> on;
+        if (selectExpanded) on.emplace();
+        const std::string a = selectExpanded ? "a1" : "a0", b = selectExpanded ? "b1" : "b0";
+        testfs::MakeDir(p + "/" + a);
+        testfs::MakeDir(p + "/" + b);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, b) >= 0 && Settled(); }));
+        testfs::DialogRecorder alerts;
+        // Chosen with the mouse: a, then b with Ctrl.
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, PaneRowInWindow(a));
+        QTest::mouseClick(Win(), Qt::LeftButton, Qt::ControlModifier, PaneRowInWindow(b));
+        ASSERT_EQ(PaneSelection(), (std::vector<std::string>{a, b}));
+        const QPoint onB = PaneRowInWindow(b);
+        SystemDragLoop system(*w, [&] {
+            QTest::mouseMove(Win(), onB);
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, onB);
+        });
+        const QPoint press = PaneRowInWindow(a);
+        QTest::mousePress(Win(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(Win(), press + QPoint(0, 12));
+        ASSERT_TRUE(system.started);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        EXPECT_TRUE(testfs::Exists(p + "/" + a));
+        EXPECT_TRUE(testfs::Exists(p + "/" + b));
+        EXPECT_EQ(Names(p + "/" + b), std::vector<std::string>{});
+        EXPECT_EQ(alerts.All(), "");
+    }
+}
+
+namespace {
+// Answers each alert as a user who reads it: a modal box stands over the windows while what is
+// queued runs, then the user closes it.
+class AlertsRead {
+public:
+    AlertsRead()
+    {
+        previous_ = fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
+            texts += r.text + "\n";
+            QWidget box;
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            QCoreApplication::processEvents();
+            box.close();
+            return fw::DialogAnswer{};
+        });
+    }
+    ~AlertsRead() { fw::SetDialogAnswererForTesting(previous_); }
+    std::string texts;
+
+private:
+    fw::DialogAnswerer previous_;
+};
+}   // namespace
+
+// Every way a drag from the pane ends gives the window its input back: afterwards a click
+// chooses a file and a key moves the choice on, no row shows a drag resting on it, and no drag
+// began with no button down (the window system's would wait for a release that never comes,
+// keeping every click, wheel and key of the program). The mouse and keys go through Qt's
+// delivery to the window, as the window system gives them.
+TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
+{
+    enum class End { Dropped, Beside, Esc, OwnFolder, Relisted, Removed, Wheel, MoveBeforeRelease, AlertUp };
+    const struct Case {
+        const char* what;
+        End end;
+    } cases[] = {
+        {"dropped on a folder's row", End::Dropped},
+        {"refused beside the tree's rows", End::Beside},
+        {"cancelled with Esc, the button let go afterwards", End::Esc},
+        {"dropped on the row of the file's own folder", End::OwnFolder},
+        {"the pane listed again while the drag runs", End::Relisted},
+        {"the dragged file gone while the drag runs", End::Removed},
+        {"the wheel turned while the drag runs", End::Wheel},
+        {"a move comes before the release the drag hands back", End::MoveBeforeRelease},
+        {"an alert of the drop comes before the release the drag hands back", End::AlertUp},
+    };
+    testfs::WriteFile(p + "/k1.txt", "k");
+    testfs::WriteFile(p + "/k2.txt", "k");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "f" + std::to_string(n) + ".txt", added = "zz" + std::to_string(n++);
+        if (!testfs::Exists(dst)) testfs::MakeDir(dst);
+        testfs::WriteFile(p + "/" + name, "payload");
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return Settled() && PaneIndexOf(*pane, name) >= 0 && TreeRowOf(*tree, dst) >= 0; }));
+        AlertsRead alerts;
+
+        const QPoint press = PaneRowInWindow(name), onDst = TreeRowInWindow(dst), onOwn = TreeRowInWindow(p);
+        // Over the pane, far enough from where the drag began to begin another.
+        const QPoint away = PaneRowInWindow("k2.txt") + QPoint(60, 0);
+        const auto last = tree->Item(tree->ListCount());
+        const QPoint beside = InWindow(InPane(*tree, 30, last->y + last->Height * 3 - tree->ScrollPositionY));
+        const auto dropAt = [&](QPoint at) {
+            QTest::mouseMove(Win(), at);
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, at);
+        };
+        SystemDragLoop system(*w, [&] {
+            switch (c.end) {
+            case End::Dropped:
+                dropAt(onDst);
+                break;
+            case End::Beside:
+                dropAt(beside);
+                break;
+            case End::Esc:
+                QTest::mouseMove(Win(), onDst);
+                QTest::keyClick(Win(), Qt::Key_Escape);
+                break;
+            case End::OwnFolder:
+                dropAt(onOwn);
+                break;
+            case End::MoveBeforeRelease:
+                // The move comes with the release, before the drag's loop has handed it back.
+                dropAt(onOwn);
+                QTest::mouseMove(Win(), away);
+                break;
+            case End::Relisted:
+                QTest::mouseMove(Win(), onDst);
+                testfs::MakeDir(p + "/" + added);
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, added) >= 0; }));
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onDst);
+                break;
+            case End::Removed:
+                QTest::mouseMove(Win(), onDst);
+                std::filesystem::remove(p + "/" + name);
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, name) < 0; }));
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onDst);
+                break;
+            case End::Wheel: {
+                QTest::mouseMove(Win(), onOwn);
+                QWheelEvent wheel(QPointF(onOwn), QPointF(Win()->mapToGlobal(onOwn)), {}, QPoint(0, -120),
+                                  Qt::LeftButton, {}, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(Win(), &wheel);
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onOwn);
+                break;
+            }
+            case End::AlertUp:
+                // The folder goes as the button goes up: the drop finds it gone and says so.
+                QTest::mouseMove(Win(), onDst);
+                ASSERT_EQ(testfs::RunProgram({"rm", "-r", dst}), 0);
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, onDst);
+                break;
+            }
+        });
+        QTest::mousePress(Win(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(Win(), press + QPoint(0, 12));
+        ASSERT_TRUE(system.started);
+        if (c.end == End::Esc) {
+            EXPECT_TRUE(system.cancelled);
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, press + QPoint(0, 12));
+        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        if (c.end == End::AlertUp) {
+            EXPECT_NE(alerts.texts.find("Destination folder not found"), std::string::npos) << alerts.texts;
+            QTest::mouseMove(Win(), away);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        } else {
+            EXPECT_EQ(alerts.texts, "");
+        }
+
+        EXPECT_EQ(system.withoutButton, 0) << "a drag began with no button down";
+        EXPECT_FALSE(system.Holding());
+        EXPECT_EQ(DropHighlights(), "");
+        EXPECT_EQ(fw::DragCursorShown(), nullptr);
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, PaneRowInWindow("k1.txt"));
+        EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k1.txt"}) << "the click did not reach the pane";
+        QTest::keyClick(Win(), Qt::Key_Down);
+        EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k2.txt"}) << "the key did not reach the pane";
+        // A drag begun without a button waits for Esc: the next case starts from a free window.
+        if (system.Holding()) QTest::keyClick(Win(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+    }
 }

@@ -13,6 +13,7 @@
 
 #include "fileview/DropTestSupport.h"
 #include "platform/fw/gui/Keyboard.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
@@ -302,6 +303,33 @@ TEST_F(DropTest, AFailingItemLeavesTheSourceAndTheViewDrawing)
     EXPECT_FALSE(alerts.texts.empty());
     EXPECT_EQ(p.done, 1);
     EXPECT_FALSE(p.win->Pane->NoUpdate);
+}
+
+// A drop that comes while an operation holds the input (a copy begun while the drag rested) is
+// refused, and the view still hears the drag end: the folder it rested on shows it no more, and
+// nothing moves.
+TEST_F(DropTest, ADropRefusedWhileAnOperationRunsLeavesNoFolderShowingTheDrag)
+{
+    TempDir t;
+    t.Dir("out");
+    t.File("out/a.txt", "a");
+    t.Dir("pane");
+    t.Dir("pane/dir");
+    Pane p(t / "pane");
+    const auto [x, y] = RowPoint(*p.win->Pane, p.Row("dir"));
+    fw::test::DragSession drag(*p.win, FileDrag({t / "out/a.txt"}), fw::kDragActionDefault);
+    ASSERT_TRUE(drag.MoveTo(x, y));
+    const auto row = p.win->Pane->Item(p.Row("dir"));
+    ASSERT_TRUE(row->DropTarget);
+    {
+        fw::OperationInputHold operation([] {});
+        EXPECT_EQ(drag.Drop(), fw::kDragActionDefault);
+    }
+    EXPECT_FALSE(row->DropTarget) << "the folder still shows the drag resting on it";
+    EXPECT_TRUE(DropEnded(*p.win->Pane));
+    EXPECT_TRUE(testfs::Exists(t / "out/a.txt"));
+    EXPECT_FALSE(testfs::Exists(t / "pane/dir/a.txt"));
+    p.win->Close();
 }
 
 }   // namespace

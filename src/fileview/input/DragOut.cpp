@@ -32,6 +32,10 @@ DragCanvas::InputBinding::InputBinding(DragCanvas& view)
     view.AcceptFileDrop("any");
     view.AcceptMacDataDrop("trvx");
     view.fw::Canvas::MouseDrag = [&view](int32_t x, int32_t y) { view.Event_MouseDrag(x, y); };
+    view.fw::Canvas::DragEnter = [&view](Ref<DragItem> obj, int32_t) {
+        view.Event_DragEnter(obj);
+        return false;
+    };
     view.fw::Canvas::DragOver = [&view](int32_t x, int32_t y, Ref<DragItem> obj, int32_t action) {
         return view.Event_DragOver(x, y, obj, action);
     };

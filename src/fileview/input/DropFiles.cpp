@@ -1,6 +1,7 @@
 // A drop on the file view: each dragged file is moved, copied or aliased into the target
 // folder as the keys say, or opened with the target application; then the folders involved
 // are told and the view returns from a spring-loaded folder.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -173,6 +174,8 @@ void DragCanvas::Event_DropObject(const Ref<DragItem>& obj, int32_t)
 void DragCanvas::EndDrop()
 {
     restingOn_ = nullptr;
+    enteredWith_ = nullptr;
+    selectedWhenEntered_.clear();
     MyTimer->dp = nullptr;
     MyTimer->Mode = 0;
     LastDraggedOverDp = nullptr;
@@ -200,8 +203,13 @@ std::shared_ptr<DragCanvas::Drop> DragCanvas::TakeDrop(const Ref<DragItem>& obj)
     restingOn_ = nullptr;
     MyTimer->dp = nullptr;
     MyTimer->Mode = 0;
-    for (const auto& item : SelectedItems())
-        if (item) drop->selected.push_back(IdentityOf(*item));
+    // The selection the drag found takes no drop; a row selected since it came does.
+    const auto& found = selectedWhenEntered_;
+    for (const auto& item : SelectedItems()) {
+        if (!item) continue;
+        const Identity id = IdentityOf(*item);
+        if (!enteredWith_ || std::find(found.begin(), found.end(), id) != found.end()) drop->selected.push_back(id);
+    }
     if (obj) {
         obj->Reset();
         for (bool more = true; more;) {

@@ -39,6 +39,17 @@ void DragCanvas::DropHighlight(const Ref<DragPic>& item, bool on)
     RefreshPic(item);
 }
 
+void DragCanvas::Event_DragEnter(const Ref<DragItem>& obj)
+{
+    // The same drag coming back (from the other view, say) finds the selection it found first.
+    if (!obj || !enteredWith_ || !enteredWith_->SameDrag(*obj)) {
+        selectedWhenEntered_.clear();
+        for (const auto& item : SelectedItems())
+            if (item) selectedWhenEntered_.push_back(IdentityOf(*item));
+    }
+    enteredWith_ = obj;
+}
+
 bool DragCanvas::Event_DragOver(int32_t x, int32_t y, const Ref<DragItem>& obj, int32_t action)
 {
     WaitCursorOff noWait;

@@ -204,6 +204,12 @@ bool DragItem::NextItem()
 
 void DragItem::Reset() { current_ = 0; }
 
+bool DragItem::SameDrag(const DragItem& other) const
+{
+    const auto mine = origin_.lock(), theirs = other.origin_.lock();
+    return (mine ? mine.get() : this) == (theirs ? theirs.get() : &other);
+}
+
 QRect DragItem::ItemRect() const { return Cur().rect; }
 
 QMimeData* DragItem::ToMimeData() const
@@ -246,6 +252,8 @@ Ref<DragItem> DragItem::FromMimeData(const QMimeData& data)
             d->items_ = src->items_;
             d->sourceControl_ = src->sourceControl_;
             d->sourceWindow_ = src->sourceWindow_;
+            d->origin_ = src->origin_;
+            if (d->origin_.expired()) d->origin_ = src;
             d->current_ = 0;
             return d;
         }
@@ -285,6 +293,10 @@ int32_t DragItem::Drag()
 {
     Reset();
     if (g_runner) return g_runner(*this);
+    // The window system's drag ends when the button that began it goes up; with no button down
+    // (its release went elsewhere) that never comes, and the drag would keep every click, wheel
+    // and key of the program until Esc.
+    if (!System::MouseDown()) return kDragActionDefault;
     QWidget* src = sourceControl_ ? sourceControl_->widget() : (sourceWindow_ ? sourceWindow_->content() : nullptr);
     if (!src) return kDragActionDefault;
     auto* qd = new QDrag(src);
@@ -317,11 +329,17 @@ int32_t DragItem::Drag()
     g_shownCursor = g_sourceCursor;
     SetDragCursors(*qd, g_sourceCursor);
     g_systemDrag = qd;
+    struct Over {
+        DragItem& drag;
+        ~Over()
+        {
+            g_systemDrag = nullptr;
+            g_sourceCursor = nullptr;
+            g_shownCursor = nullptr;
+            drag.Reset();
+        }
+    } over{*this};
     Qt::DropAction a = qd->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    g_systemDrag = nullptr;
-    g_sourceCursor = nullptr;
-    g_shownCursor = nullptr;
-    Reset();
     switch (a) {
     case Qt::CopyAction:
         return kDragActionCopy;

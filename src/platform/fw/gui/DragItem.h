@@ -78,6 +78,9 @@ public:
         sourceWindow_ = window;
     }
     RectControl* SourceControl() const { return sourceControl_; }
+    // Whether both stand for the same drag: a drag this process runs is received afresh at
+    // every target it enters, each time as a copy of the one its source built.
+    bool SameDrag(const DragItem& other) const;
 
     // Qt side: the drag as MIME data (files as text/uri-list with raw-byte paths, private
     // data under application/x-trovex-<type>), and a received drag from MIME data.
@@ -107,6 +110,7 @@ private:
     size_t current_ = 0;
     RectControl* sourceControl_ = nullptr;
     fw::Window* sourceWindow_ = nullptr;
+    std::weak_ptr<const DragItem> origin_;   // the source's drag this one was received from
 };
 
 // Framework-internal: Qt's drop action as the framework's (kDragActionDefault for none).

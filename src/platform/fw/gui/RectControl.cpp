@@ -456,6 +456,13 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
         auto* me = static_cast<QMouseEvent*>(e);
         QPoint p = local(me->position());
         SetEventModifiers(me->modifiers());
+        if (captured_ && me->buttons() == Qt::NoButton) {
+            // The button went up where this control did not see it: a drag's loop took the
+            // release and handed it back to the window, which passes it on to the control pressed
+            // no more once a modal box (an alert of the drop) has come meanwhile. The press ends
+            // here; a move with no button drags nothing.
+            Raise([&] { DoMouseUp(p.x(), p.y()); });
+        }
         if (captured_) {
             Raise([&] { DoMouseDrag(p.x(), p.y()); });
             SetEventModifiers(std::nullopt);

@@ -1,6 +1,7 @@
 #include "platform/fw/runtime/EventLoop.h"
 
 #include <QCoreApplication>
+#include <QDragLeaveEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -69,7 +70,16 @@ public:
         const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
         if (!drag && !IsUserInputEvent(type)) return false;
         if (ForModalOpenedInside(watched)) return false;
-        if (drag) return operations_ > 0;
+        if (drag) {
+            if (operations_ == 0) return false;
+            // A refused drop still ends the drag at its target, which would otherwise go on
+            // showing the drag resting on it and hearing of it at every repeat.
+            if (type == QEvent::Drop) {
+                QDragLeaveEvent leave;
+                QCoreApplication::sendEvent(watched, &leave);
+            }
+            return true;
+        }
         if (fullDepth_ > 0 && operations_ == 0) return false;
         Frame& frame = frames_.back();
         if (type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event))) {
