@@ -71,20 +71,28 @@ void TrovexWND::AddTab(const fw::Ref<fw::FolderItem>& folder, bool select)
 {
     auto bar = TabBar();
     if (!bar) return;
+    auto tab = NewTab(folder);
+    bar->AppendTab(tab);
+    bar->SelectTab(tab, true, select);
+}
+
+fw::Ref<TabData> TrovexWND::NewTab(const fw::Ref<fw::FolderItem>& folder)
+{
+    auto bar = TabBar();
     auto tab = fw::New<TabData>();
     tab->SetFile(folder);
     if (auto pane = CanvFileList()) {
         tab->AddTabOption("View", fw::Variant(pane->View));
         tab->AddTabOption("Size", fw::Variant(pane->IconSize));
     }
-    if (bar->TabCount() > 0) {
+    // Every tab but the first has its close box.
+    if (bar && bar->TabCount() > 0) {
         auto badge = fw::New<TabPicture>();
         badge->Image = TabBarPicture("TabClose.png");
         badge->Data = Localization::kRemove();
         tab->CustomPictures.Append(badge);
     }
-    bar->AppendTab(tab);
-    bar->SelectTab(tab, true, select);
+    return tab;
 }
 
 void TrovexWND::GoToNextTab()
@@ -174,6 +182,11 @@ void TrovexWND::ShowHideTabBar(bool show)
 void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
 {
     if (!tab) return;
+    // A saved tab still looked for shows as such (its disk may not answer), unless it does already.
+    if (LookedFor(tab)) {
+        if (lookedForStep_ == 0 || Superseded(lookedForStep_)) ShowTabLookedFor(tab);
+        return;
+    }
     auto folder = tab->GetFile();
     if (!FileCommands::FileIsOK(folder)) return;
     if (!folder->Directory() && !FileCommands::IsAliasDir(folder)) folder = folder->Parent();
