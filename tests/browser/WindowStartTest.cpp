@@ -197,6 +197,7 @@ protected:
     void Start()
     {
         const fw::Ref<fw::XmlNode> saved = Saved({HomePath(), Slow()}, 1);
+        watch = nullptr;   // one watch at a time: a watch going lets go of the seam
         watch = std::make_unique<testsupport::StatWatch>(Slow());
         testsupport::StartPatience none(0);
         w = fw::New<TrovexWND>(saved);
@@ -361,7 +362,8 @@ TEST_F(SavedTabsLookedFor, TheElementHoldsTheTabsAsTheUserLeftThem)
         SCOPED_TRACE(c.name);
         Start();
         c.act(*w);
-        ASSERT_TRUE(w->IsOpen());
+        EXPECT_TRUE(w->IsOpen());
+        if (!w->IsOpen()) continue;
         EXPECT_EQ(WrittenTabs(), c.held);
         watch->LetGo();
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
