@@ -18,6 +18,7 @@
 #include "browser/ShownFolderWatch.h"
 #include "core/MGlobals.h"
 #include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
 #include "fs/FolderLook.h"
 #include "platform/fw/files/StandardFolders.h"
@@ -205,6 +206,7 @@ void TrovexWND::OpenStart(const StartLook& look, bool late)
     // place.
     if (late && !superseded && bar && !tabsShown) bar->RemoveAllTabs();
     if (!superseded) startFolder_ = OpenHome(look.home, look.root);
+    else FillEmptyTree(look);
     if (!MGlobals::pUseTabs || !bar) return;
     if (tabsShown) {
         OpenSavedTabs(look, superseded);
@@ -216,6 +218,17 @@ void TrovexWND::OpenStart(const StartLook& look, bool late)
     if (superseded || !look.firstTab) return;
     AddTab(look.firstTab, false);
     bar->SelectTab(bar->TData[bar->TabCount() - 1], false, true);
+}
+
+void TrovexWND::FillEmptyTree(const StartLook& look)
+{
+    // The user's navigation found no tree to open (the window had not filled it yet): it gets its
+    // top level now, opened down to where the user went, when the window shows a folder found.
+    const auto tree = List1();
+    if (!tree || tree->ListCount() >= 0) return;
+    FillTree(look.home, look.root, CurrFolder && !shownGone_ ? fw::FolderItem::FromPath(shownPath_) : nullptr);
+    tree->NoUpdate = false;
+    if (tree->Width > 25) tree->Update();
 }
 
 void TrovexWND::OpenSavedTabs(const StartLook& look, bool superseded)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -371,6 +373,89 @@ TEST_F(SavedTabsLookedFor, TheElementHoldsTheTabsAsTheUserLeftThem)
         w->Close();
         watch = nullptr;
     }
+}
+
+// Once slow was found, a tab move onto it looks at it on a worker: with its disk holding every
+// read again, the window's thread reads nothing of it (the watch fails the test on such a read)
+// and takes the user's next Ctrl+Tab at once, which shows home while slow's read still waits;
+// that read, coming in later, leaves the window on home.
+TEST_F(SavedTabsLookedFor, AMoveOntoAFoundTabWhoseDiskHoldsLeavesTheWindowAnswering)
+{
+    Start();
+    const auto ctrl = Qt::ControlModifier;
+    ft::KeyPress(*w, Qt::Key_Tab, ctrl);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsHome(); }));
+    watch->LetGo();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+    ASSERT_EQ(TabLabels(*w), (std::vector<std::string>{"home*", "slow"}));
+    ASSERT_TRUE(TreeSettled(*w));
+    watch = nullptr;
+    watch = std::make_unique<testsupport::StatWatch>(Slow());
+
+    // The next Ctrl+Tab, once slow's read is held: its answer is noted there, before the hold ends.
+    bool tookNext = false, homeWhileHeld = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (tookNext || !watch->Holding()) return;
+        tookNext = true;
+        poll.stop();
+        EXPECT_EQ(TabLabels(*w), (std::vector<std::string>{"home", "slow*"}));
+        ft::KeyPress(*w, Qt::Key_Tab, ctrl);
+        EXPECT_EQ(TabLabels(*w), (std::vector<std::string>{"home*", "slow"}));
+        homeWhileHeld = testsupport::WaitUntil([&] { return ShowsHome(); }) && watch->Holding();
+        watch->LetGo();
+    });
+    poll.start(1);
+    ft::KeyPress(*w, Qt::Key_Tab, ctrl);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return tookNext; }));
+    EXPECT_TRUE(homeWhileHeld);
+    EXPECT_EQ(TabLabels(*w), (std::vector<std::string>{"home*", "slow"}));
+    EXPECT_TRUE(ShowsHome());
+    EXPECT_EQ(w->PathField()->Text(), HomePath());
+}
+
+// The tree's rows on the way down to home and below it, as TreeRows gives them: the folders
+// beside those on the way are other programs'.
+std::string TreeRowsToHome(cFolderLister& tree, const std::string& home)
+{
+    std::string out;
+    for (int32_t i = 0; i <= tree.ListCount(); ++i) {
+        const std::string path = tree.Item(i)->GetNativeFileRecord()->RecordedPath();
+        const bool above = path == "/" || home.compare(0, path.size() + 1, path + "/") == 0;
+        const bool below = path == home || path.compare(0, home.size() + 1, home + "/") == 0;
+        if (!above && !below) continue;
+        if (!out.empty()) out += " ";
+        out += std::string(tree.GetItemDepth(i) - 1, '.') + tree.GetFileRef(i)->Name();
+    }
+    return out;
+}
+
+// A user who moves away before the window's look comes in keeps where they went, and the tree
+// fills as a window's that found its folder at once: its top level, opened down to home.
+TEST_F(SavedTabsLookedFor, TheTreeFillsWhenTheLookComesInAfterTheUserMovedAway)
+{
+    // A window restored with home selected, whose disks answer.
+    std::string expected;
+    {
+        testsupport::StartPatience none(0);
+        auto normal = fw::New<TrovexWND>(Saved({HomePath(), Slow()}, 0));
+        normal->Show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !normal->StartLookedFor() && Shown(*normal) == HomePath(); }));
+        ASSERT_TRUE(TreeSettled(*normal));
+        expected = TreeRowsToHome(*normal->List1(), HomePath());
+        normal->Close();
+    }
+    ASSERT_NE(expected.find(".other"), std::string::npos) << expected;
+
+    Start();
+    ft::KeyPress(*w, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsHome(); }));
+    watch->LetGo();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+    ASSERT_TRUE(TreeSettled(*w));
+    EXPECT_EQ(TreeRowsToHome(*w->List1(), HomePath()), expected);
+    EXPECT_EQ(TabLabels(*w), (std::vector<std::string>{"home*", "slow"}));
+    EXPECT_TRUE(ShowsHome());
 }
 
 }   // namespace
