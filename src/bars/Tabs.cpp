@@ -102,9 +102,14 @@ void Tabs::SelectTab(const Ref<TabData>& tab, bool raiseEvent, bool selected)
     if (!tab) return;
     if (selected) {
         if (LastSelectedTab) SelectTab(LastSelectedTab, raiseEvent, false);
+        // A tab whose TabAction still waits (for its folder's disk, the user's input going on)
+        // is not LastSelectedTab yet: this newer selection deselects it too.
+        for (const Ref<TabData>& t : TData)
+            if (t->Selected && t != tab) SelectTab(t, raiseEvent, false);
         tab->Selected = true;
         if (raiseEvent) TabAction(tab);
-        LastSelectedTab = tab;
+        // A newer selection made during the TabAction stays.
+        if (tab->Selected) LastSelectedTab = tab;
     } else {
         tab->Selected = false;
     }

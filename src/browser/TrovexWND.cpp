@@ -45,6 +45,6 @@ TrovexWND::TrovexWND(const fw::Ref<fw::XmlNode>& node)
 
 TrovexWND::~TrovexWND()
 {
-    // A start's look that comes in later finds no window.
-    if (start_) start_->window = nullptr;
+    // A start's look, or a saved tab's, that comes in later finds no window.
+    if (tabsRead_) tabsRead_->window = nullptr;
 }

@@ -150,8 +150,8 @@ public:
     void CreateNewTab(fw::Ref<fw::FolderItem> folder, bool select);
     void CreateNewTextFile();
     // Whether the window still looks for the folder it was made on (its saved tab's or its start
-    // folder), whose disk has not answered yet: meanwhile the window says so, and a save keeps
-    // its saved tabs as they were.
+    // folder), whose disk has not answered yet: meanwhile the window says so. A restored window
+    // shows its saved tabs meanwhile, each named as being looked for until its own look comes in.
     bool StartLookedFor() const { return start_ != nullptr; }
     // Lists a folder one level deep for the file view, which keeps the items it shows.
     virtual void ListFolder(int32_t index, fw::Ref<fw::FolderItem> folder, bool collectSubfolders);
@@ -466,14 +466,48 @@ private:
     void TakeLateStart();
     // The tree, the current folder and the tabs from the look; `late` once the window was shown.
     void OpenStart(const StartLook& look, bool late);
-    void RestoreTabs(const StartLook& look, bool superseded);
+    // A window whose user went elsewhere before its look came in gets the tree it would have had
+    // there, unless a navigation of the user's filled it.
+    void FillEmptyTree(const StartLook& look);
+    // A restored window's saved tabs take their looks: the selected one the window's, unless the
+    // user went elsewhere meanwhile, and the others those that came.
+    void OpenSavedTabs(const StartLook& look, bool superseded);
     void ShowStartLookedFor();
+    // The saved tabs a restored window shows while they are looked for (tabs on): each holds the
+    // item it was made on, named by its saved path and read nothing of, until its look comes in
+    // or the user sends it elsewhere; a save writes it as it was saved.
+    struct LookedForTab {
+        fw::Ref<TabData> tab;
+        fw::Ref<fw::FolderItem> placeholder;
+        std::string text;   // its saved reference
+        size_t slot = 0;    // its place among the saved tabs
+    };
+    std::vector<LookedForTab> lookedForTabs_;
+    // The start's looks, kept while the window lives: the saved tabs' come in after the start's.
+    std::shared_ptr<StartRead> tabsRead_;
+    // The navigation that showed the selected tab as being looked for: its look coming in, the
+    // tab opens unless another navigation came since.
+    uint64_t lookedForStep_ = 0;
+    // Adds a saved tab, named as being looked for, at `slot` among the saved tabs; reads nothing.
+    void ShowSavedTab(const SavedTab& saved, size_t slot);
+    // The tab's entry while it is looked for, nil otherwise.
+    const LookedForTab* LookedFor(const fw::Ref<TabData>& tab) const;
+    // The saved tabs whose looks came in become tabs on their folders, or go when gone.
+    void TakeTabLooks();
+    void TakeTabLook(size_t slot, const fw::Ref<fw::FolderItem>& folder);
+    // The window shows the tab, or the folder at `path`, as being looked for: its title and path
+    // field say so and its pane is empty; nothing of it is read.
+    void ShowTabLookedFor(const fw::Ref<TabData>& tab);
+    void ShowFolderLookedFor(const std::string& path);
     // The folder a tab on `folder` shows (an alias stands for the item it leads to, looked up
     // again in its own folder; a folder that no longer resolves gives home), nil when neither is
     // there. Reads the disk: any thread.
     static fw::Ref<fw::FolderItem> TabFolder(fw::Ref<fw::FolderItem> folder);
     // Adds a tab on a folder checked already; reads nothing.
     void AddTab(const fw::Ref<fw::FolderItem>& folder, bool select);
+    // A tab on the folder, with the pane's view settings and (after the first) its close box,
+    // not added yet; reads nothing.
+    fw::Ref<TabData> NewTab(const fw::Ref<fw::FolderItem>& folder);
     // The saved state of a "TrovexWindow" element, applied after ConstructNew(false).
     void RestoreFrom(const SavedWindow& saved);
     // Applies the saved bounds (fitted to the screens first), divider and shelf.
@@ -513,6 +547,11 @@ private:
     };
     static HomeLook LookAtHome(const fw::Ref<fw::FolderItem>& show, const fw::Ref<fw::FolderItem>& root);
     fw::Ref<fw::FolderItem> OpenHome(const HomeLook& look, const fw::Ref<fw::FolderItem>& root);
+    // The tree's top level as the look found it, in place of its rows, opened down to `target`
+    // (nil: left closed); the tree is left not drawing (NoUpdate), for the caller to draw. Reads
+    // on workers.
+    fw::Ref<cFolderLister> FillTree(const HomeLook& look, const fw::Ref<fw::FolderItem>& root,
+                                    const fw::Ref<fw::FolderItem>& target);
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
     // Whether the current folder is the one of that identity, as its record was made: reads nothing.
     bool IsCurrentFolder(uint64_t device, uint64_t inode) const;
@@ -574,6 +613,9 @@ private:
     // As the disk has them now, read on a worker; when the disk does not answer soon, what the
     // window knows of them.
     ReferenceTexts SavedReferences() const;
+    // Whether a save writes the saved tabs back as they were: while the start is looked for in a
+    // window that does not show them (tabs off).
+    bool KeepsSavedTabs() const;
     // The saved links of a restored window that a worker is still looking at, in order: each
     // goes on the shelf when its look comes in, and is saved as it was until then.
     struct SavedLinksRead {

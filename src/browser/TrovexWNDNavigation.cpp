@@ -253,22 +253,9 @@ fw::Ref<fw::FolderItem> TrovexWND::OpenHome(fw::Ref<fw::FolderItem> show, fw::Re
 
 fw::Ref<fw::FolderItem> TrovexWND::OpenHome(const HomeLook& look, const fw::Ref<fw::FolderItem>& root)
 {
-    auto tree = List1();
     if (auto pane = CanvFileList()) pane->DeleteAllFiles();
-    if (tree) {
-        tree->NoUpdate = true;
-        tree->DeleteAllFiles();
-    }
-    const bool desktopRoot = look.desktopRoot;
-    if (tree && look.headed && tree->Heading.Count() > 0) tree->Heading[0] = look.heading;
-
     const auto& target = look.target.folder;
-    if (tree) {
-        // Read on a worker; the opening below waits for the roots.
-        if (desktopRoot) tree->ListSpecialFolder();
-        else tree->ListRootFolder(root);
-        tree->ExpandParents(target);
-    }
+    auto tree = FillTree(look, root, target);
     // The window names where it goes and shows its tree while the pane reads, as the other
     // navigations do.
     SetCurrFolder(look.target, true, true);
@@ -277,6 +264,21 @@ fw::Ref<fw::FolderItem> TrovexWND::OpenHome(const HomeLook& look, const fw::Ref<
         if (tree->Width > 25) tree->Update();
     }
     return target;
+}
+
+fw::Ref<cFolderLister> TrovexWND::FillTree(const HomeLook& look, const fw::Ref<fw::FolderItem>& root,
+                                           const fw::Ref<fw::FolderItem>& target)
+{
+    auto tree = List1();
+    if (!tree) return tree;
+    tree->NoUpdate = true;
+    tree->DeleteAllFiles();
+    if (look.headed && tree->Heading.Count() > 0) tree->Heading[0] = look.heading;
+    // Read on a worker; the opening below waits for the roots.
+    if (look.desktopRoot) tree->ListSpecialFolder();
+    else tree->ListRootFolder(root);
+    if (target) tree->ExpandParents(target);
+    return tree;
 }
 
 void TrovexWND::Reload()

@@ -80,8 +80,9 @@ fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
     AppendNumber(e, "Links_Size", LinksSize);
 
     auto bar = TabBar();
-    // Until the start's look comes in, the saved tabs stay as they were saved.
-    if (start_) {
+    // A window that does not show its saved tabs keeps them as they were saved until the start's
+    // look comes in; one that shows them is saved as the user left it.
+    if (KeepsSavedTabs()) {
         if (start_->savedActive) AppendNumber(e, "ActiveTab", *start_->savedActive);
     } else if (bar && bar->ActiveTab()) {
         AppendNumber(e, "ActiveTab", bar->Visible ? bar->ActiveTabIndex() : -1);
@@ -94,21 +95,28 @@ fw::Ref<fw::XmlElement> TrovexWND::AsXMLElement()
     return e;
 }
 
+bool TrovexWND::KeepsSavedTabs() const { return start_ && !start_->tabsShown; }
+
 TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
 {
     // What the window knows is taken before the wait: its buttons and tabs may change while
     // the window's events go on (a restored link that comes in, say). The workers get copies.
     struct Tab {
         std::string path;
-        bool shown = false;   // the selected tab, showing the folder the window found
+        bool shown = false;                 // the selected tab, showing the folder the window found
+        std::optional<std::string> saved;   // a tab still looked for: its saved reference
     };
     std::vector<Tab> tabs;
     const auto bar = TabBar();
-    for (int32_t i = 0; bar && !start_ && i < bar->TabCount(); ++i) {
-        const fw::Ref<fw::FolderItem> folder = bar->TData[i]->GetFile();
+    for (int32_t i = 0; bar && !KeepsSavedTabs() && i < bar->TabCount(); ++i) {
         Tab tab;
-        tab.path = folder ? folder->NativePath() : std::string();
-        tab.shown = bar->TData[i]->Selected && CurrFolder && !shownGone_ && tab.path == shownPath_;
+        if (const LookedForTab* lookedFor = LookedFor(bar->TData[i])) {
+            tab.saved = lookedFor->text;
+        } else {
+            const fw::Ref<fw::FolderItem> folder = bar->TData[i]->GetFile();
+            tab.path = folder ? folder->NativePath() : std::string();
+            tab.shown = bar->TData[i]->Selected && CurrFolder && !shownGone_ && tab.path == shownPath_;
+        }
         tabs.push_back(std::move(tab));
     }
     const std::string shownText = CurrFolder ? SavedReferenceText(CurrFolder) : std::string();
@@ -141,9 +149,12 @@ TrovexWND::ReferenceTexts TrovexWND::SavedReferences() const
     // What the disk did not tell is what the window knows: the shown folder's tab by the
     // window's record of it, the shelf's items by their buttons' records; another tab is left out.
     ReferenceTexts references;
-    if (start_) references.tabs = start_->savedTabs;
+    if (KeepsSavedTabs()) references.tabs = start_->savedTabs;
     for (size_t i = 0; i < tabs.size(); ++i)
-        references.tabs.push_back(texts[i] ? *texts[i] : tabs[i].shown ? shownText : std::string());
+        references.tabs.push_back(tabs[i].saved   ? *tabs[i].saved
+                                  : texts[i]      ? *texts[i]
+                                  : tabs[i].shown ? shownText
+                                                  : std::string());
     for (size_t i = 0; i < links.size(); ++i) {
         const auto& text = texts[tabs.size() + i];
         references.links.push_back(text ? *text : links[i].known);

@@ -19,6 +19,7 @@
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/controls/ProgressWheel.h"
 #include "platform/fw/controls/ScrollBar.h"
 #include "platform/fw/gui/Application.h"
@@ -71,20 +72,28 @@ void TrovexWND::AddTab(const fw::Ref<fw::FolderItem>& folder, bool select)
 {
     auto bar = TabBar();
     if (!bar) return;
+    auto tab = NewTab(folder);
+    bar->AppendTab(tab);
+    bar->SelectTab(tab, true, select);
+}
+
+fw::Ref<TabData> TrovexWND::NewTab(const fw::Ref<fw::FolderItem>& folder)
+{
+    auto bar = TabBar();
     auto tab = fw::New<TabData>();
     tab->SetFile(folder);
     if (auto pane = CanvFileList()) {
         tab->AddTabOption("View", fw::Variant(pane->View));
         tab->AddTabOption("Size", fw::Variant(pane->IconSize));
     }
-    if (bar->TabCount() > 0) {
+    // Every tab but the first has its close box.
+    if (bar && bar->TabCount() > 0) {
         auto badge = fw::New<TabPicture>();
         badge->Image = TabBarPicture("TabClose.png");
         badge->Data = Localization::kRemove();
         tab->CustomPictures.Append(badge);
     }
-    bar->AppendTab(tab);
-    bar->SelectTab(tab, true, select);
+    return tab;
 }
 
 void TrovexWND::GoToNextTab()
@@ -174,15 +183,37 @@ void TrovexWND::ShowHideTabBar(bool show)
 void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
 {
     if (!tab) return;
-    auto folder = tab->GetFile();
-    if (!FileCommands::FileIsOK(folder)) return;
-    if (!folder->Directory() && !FileCommands::IsAliasDir(folder)) folder = folder->Parent();
-    if (!FileCommands::FileIsOK(folder)) return;
+    // A saved tab still looked for shows as such (its disk may not answer), unless it does already.
+    if (LookedFor(tab)) {
+        if (lookedForStep_ == 0 || Superseded(lookedForStep_)) ShowTabLookedFor(tab);
+        return;
+    }
+    // The tab's folder is looked at on a worker, its disk may not answer, while the user's input
+    // goes on: a tab chosen meanwhile is the newer navigation and this one ends in nothing.
     const uint64_t step = BeginNavigation();
+    struct TabLook {
+        FolderLook look;         // the folder shown: the tab's, or the one holding its item
+        bool collapse = false;   // another folder than the one shown, with Collapse All on
+    };
+    const auto file = tab->GetFile();
+    const TabLook answer =
+        ReadOnWorker<TabLook>([copy = file ? fw::FolderItem::FromPath(file->NativePath()) : nullptr,
+                               current = RecordCopy(CurrFolder), collapseAll = PreferenceKeys::CollapseAll()] {
+            TabLook answer;
+            auto folder = copy;
+            if (!FileCommands::FileIsOK(folder)) return answer;
+            if (!folder->Directory() && !FileCommands::IsAliasDir(folder)) folder = folder->Parent();
+            if (!FileCommands::FileIsOK(folder)) return answer;
+            answer.look = FolderLook::Read(folder);
+            answer.collapse = collapseAll && !FileCommands::EqualMBS(folder, FileCommands::ResolveAlias(current));
+            return answer;
+        });
+    if (Destroying() || Superseded(step) || !answer.look.exists) return;
+    const auto& folder = answer.look.folder;
     auto tree = List1();
     auto pane = CanvFileList();
 
-    if (tree && !FileCommands::EqualMBS(folder, ResolvedCurrFolder()) && PreferenceKeys::CollapseAll()) {
+    if (tree && answer.collapse) {
         tree->NoUpdate = true;
         for (int32_t i = 0; i <= tree->ListCount(); ++i) {
             tree->Expanded(i, false);
@@ -200,7 +231,7 @@ void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
     // A newer navigation begun during the read has set the window; only the drawing is
     // given back.
     if (ListInPane(step, folder) && !Superseded(step)) {
-        SetCurrFolder(folder, true, true);
+        SetCurrFolder(answer.look, true, true);
         if (tree) tree->ExpandParents(folder);
     }
     if (pane) pane->NoUpdate = false;
