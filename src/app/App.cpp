@@ -168,7 +168,8 @@ void App::Event_Open()
             }
             w->Show();
             shown = front ? nullptr : w;
-            fw::YieldToEventLoop();
+            // The user's quit key acts here, between two windows, as a quit signal does.
+            fw::YieldTakingQueuedInput();
         }
     } catch (...) {
         if (shown) shown->Show();

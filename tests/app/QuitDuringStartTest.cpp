@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
 #include <QTimer>
 
 #include <functional>
@@ -23,6 +26,7 @@
 #include "support/FileFixture.h"
 #include "support/StartPatience.h"
 #include "support/StatWatch.h"
+#include "support/TestHarness.h"
 
 namespace {
 
@@ -105,6 +109,38 @@ protected:
         MakeApp();
     }
 
+    // Ctrl+Q in the first window made, at Open's yield that holds input back before the next
+    // one is made: queued as the window system queues a key, or sent through Qt's delivery.
+    void QuitByKeyWhileMaking(bool queued)
+    {
+        int32_t madeAtKey = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&poll, &madeAtKey, queued] {
+            QWidget* shown = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow*>(top) && top->isVisible()) shown = top;
+            // A window being made is not handed out yet.
+            if (!shown || !fw::WindowAt(0)) return;
+            poll.stop();
+            madeAtKey = fw::WindowCount();
+            QWidget* target = shown->focusWidget() ? shown->focusWidget() : shown;
+            if (queued) {
+                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
+                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier));
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+                QApplication::sendEvent(target, &press);
+            }
+        });
+        poll.start(0);
+        fw::SetYieldInterval(0);
+        Open();
+        fw::SetYieldInterval(10);
+        EXPECT_EQ(madeAtKey, 1);
+        EXPECT_TRUE(app->IsQuitting());
+        EXPECT_EQ(fw::WindowCount(), 0);
+    }
+
     std::string saved_;
 };
 
@@ -144,6 +180,42 @@ TEST_F(QuitDuringStart, EveryWindowIsKeptWhateverMomentTheQuitComesAt)
              fw::SetYieldInterval(10);
              EXPECT_EQ(madeAtQuit, 1);
              EXPECT_EQ(fw::WindowCount(), 0);
+         }},
+        {"Ctrl+Q pressed in the back window while the saved tab is looked for",
+         [this] {
+             Open();
+             ASSERT_EQ(fw::WindowCount(), 2);
+             fw::test::KeyPress(*fw::WindowAt(1), "q", Qt::ControlModifier);
+         }},
+        {"Ctrl+Q pressed in the front window, which looks for its saved tab",
+         [this] {
+             Open();
+             ASSERT_EQ(fw::WindowCount(), 2);
+             fw::test::KeyPress(*fw::WindowAt(0), "q", Qt::ControlModifier);
+         }},
+        // The quit comes before the next window is made, as a quit signal's does.
+        {"Ctrl+Q typed into the back window while the front one is still to be made",
+         [this] { QuitByKeyWhileMaking(true); }},
+        {"Ctrl+Q pressed in the back window while the front one is still to be made",
+         [this] { QuitByKeyWhileMaking(false); }},
+        {"the windows are off the screen while the quit's save waits for the disk",
+         [this] {
+             Open();
+             PreferenceKeys::StartAtLoc.Set(2);
+             PreferenceKeys::DefaultFolder.Set(fw::FolderItem::FromPath(Slow()));
+             // Looked at the first time the save's wait lets events run.
+             int32_t shownWhileSaving = -1;
+             QTimer poll;
+             QObject::connect(&poll, &QTimer::timeout, [this, &poll, &shownWhileSaving] {
+                 if (app->IsQuitting()) return;
+                 poll.stop();
+                 shownWhileSaving = 0;
+                 for (int32_t i = 0; i < fw::WindowCount(); ++i)
+                     if (fw::WindowAt(i)->host()->isVisible()) ++shownWhileSaving;
+             });
+             poll.start(0);
+             app->Quit();
+             EXPECT_EQ(shownWhileSaving, 0);
          }},
         {"a quit signal while the quit's save waits for the disk",
          [this] {

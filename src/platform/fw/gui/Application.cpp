@@ -27,6 +27,7 @@
 #include "platform/fw/gui/GuiInternal.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/runtime/InputWatch.h"
+#include "platform/fw/runtime/RuntimeInternal.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/QuitSignals.h"
 #include "platform/fw/gui/Window.h"
@@ -87,6 +88,32 @@ Ref<MenuItem> FindShortcutItem(MenuItem& root, const QKeySequence& pressed, cons
     return nullptr;
 }
 
+// The menu item whose key `ke` is, nil when none.
+Ref<MenuItem> ShortcutItemFor(MenuItem& bar, const QKeyEvent& ke)
+{
+    const Qt::KeyboardModifiers mods = ke.modifiers() & ~Qt::KeypadModifier;
+    QKeySequence pressed(QKeyCombination(mods, static_cast<Qt::Key>(ke.key())));
+    // A shifted symbol ("Cmd+?") arrives with Shift; the shortcut names the symbol only.
+    QKeySequence relaxed;
+    if ((mods & Qt::ShiftModifier) && !(ke.key() >= Qt::Key_A && ke.key() <= Qt::Key_Z))
+        relaxed = QKeySequence(QKeyCombination(mods & ~Qt::ShiftModifier, static_cast<Qt::Key>(ke.key())));
+    return FindShortcutItem(bar, pressed, relaxed);
+}
+
+// The quit key acts even while input is held back (a start making its windows, a folder being
+// read): it asks for the quit as a quit signal does, and the application answers it where it
+// is safe to, at once when nothing holds its requests.
+bool TakeQuitKey(const QKeyEvent& ke)
+{
+    if (!g_app || !(ke.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+    Ref<fw::MenuBar> bar = g_app->MenuBar;
+    if (!bar) return false;
+    const Ref<MenuItem> item = ShortcutItemFor(*bar, ke);
+    if (!item || item->ItemRole() != MenuItem::Role::Quit) return false;
+    DeliverQuit();
+    return true;
+}
+
 // F10 opens the first menu of the window's menu bar, as desktop menu bars do.
 bool OpenFirstMenu(const QWidget& w)
 {
@@ -112,7 +139,10 @@ public:
         const bool propagation = IsPropagation(*ke, *w);
         g_lastKeyPress = {event, ke->key(), ke->modifiers(), ke->timestamp(), w};
         if (propagation) return false;   // matched already where it was first offered
-        if (!Window::FromWidget(w) || !g_app) return false;
+        if (!g_app) return false;
+        // A window still being made (its own folder's read lets events run) has no menu keys
+        // yet; its quit key is the user's all the same.
+        if (!Window::FromWidget(w)) return TakeQuitKey(*ke);
         Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
         if (const CommandKey* entry = FindCommandKey(ke->key(), mods)) {
             if (!(KeyStaysWithTextField(*entry) && IsTextEntry(*w))) {
@@ -128,12 +158,7 @@ public:
             return false;
         Ref<fw::MenuBar> bar = g_app->MenuBar;
         if (!bar) return false;
-        QKeySequence pressed(QKeyCombination(mods, static_cast<Qt::Key>(ke->key())));
-        // A shifted symbol ("Cmd+?") arrives with Shift; the shortcut names the symbol only.
-        QKeySequence relaxed;
-        if ((mods & Qt::ShiftModifier) && !(ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z))
-            relaxed = QKeySequence(QKeyCombination(mods & ~Qt::ShiftModifier, static_cast<Qt::Key>(ke->key())));
-        Ref<MenuItem> item = FindShortcutItem(*bar, pressed, relaxed);
+        Ref<MenuItem> item = ShortcutItemFor(*bar, *ke);
         if (!item) return ke->key() == Qt::Key_F10 && mods == Qt::NoModifier && OpenFirstMenu(*w);
         bool used = false;
         SetEventModifiers(mods);
@@ -158,6 +183,7 @@ Application::Application()
     if (qApp && !g_filter) {
         g_filter = new AppEventFilter;
         qApp->installEventFilter(g_filter);
+        detail::SetKeysTakenWhileHeld(TakeQuitKey);
         // Qt splits each tall fill of a widget's painting (a scroll bar, a toolbar) across its
         // shared pool and waits for the parts: a few threads finish those as soon as one per
         // processor would, and each fill wakes fewer of them.
@@ -260,12 +286,33 @@ void Application::Quit()
     std::vector<Ref<Window>> windows;
     {
         QScopedValueRollback<bool> deciding(deciding_, true);
-        if (Event_CancelClose()) return;
+        // The windows leave the screen first: what the quit saves of them may wait for disks
+        // that do not answer, and the user asked for them to go. A quit refused brings them back.
+        // A modal window stays, since hiding it would end the loop that waits for its answer.
+        std::vector<QPointer<QWidget>> hidden;
+        for (int32_t i = 0; i < WindowCount(); ++i)
+            if (Ref<Window> w = WindowAt(i); w && w->IsOpen() && !w->IsModal()) {
+                QWidget* top = w->host();
+                if (!top || !top->isWindow() || !top->isVisible()) continue;
+                top->hide();
+                hidden.emplace_back(top);
+            }
+        const auto refused = [&hidden] {
+            for (auto it = hidden.rbegin(); it != hidden.rend(); ++it)
+                if (*it) (*it)->show();
+        };
+        if (Event_CancelClose()) {
+            refused();
+            return;
+        }
         // Every window may still refuse, front to back, before anything closes.
         for (int32_t i = 0; i < WindowCount(); ++i)
             if (Ref<Window> w = WindowAt(i)) windows.push_back(w);
         for (auto& w : windows)
-            if (w->IsOpen() && w->Event_CancelClose(true)) return;
+            if (w->IsOpen() && w->Event_CancelClose(true)) {
+                refused();
+                return;
+            }
     }
     quitting_ = true;
     KillAllThreads();

@@ -42,6 +42,7 @@ UnhandledExceptionHandler& Handler()
 }
 
 std::chrono::milliseconds gYieldInterval{10};
+std::function<bool(const QKeyEvent&)> gKeysTakenWhileHeld;
 Clock::time_point gLastYield{};
 int32_t gYieldHolds = 0;
 
@@ -81,7 +82,6 @@ public:
             return true;
         }
         if (fullDepth_ > 0 && operations_ == 0) return false;
-        Frame& frame = frames_.back();
         if (type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event))) {
             if (takeStopKeys_) {
                 NoteStopKey();
@@ -91,7 +91,7 @@ public:
             // the key stops the innermost operation, unless it goes to a modal window shown since
             // that operation began, which takes its keys once the stretch ends.
             const Frame* operation = InnermostOperation();
-            if (operation && (operation == &frame || !ForModalOpenedInside(watched, *operation))) {
+            if (operation && (operation == &frames_.back() || !ForModalOpenedInside(watched, *operation))) {
                 // The key is taken here, before the framework's own watch sees it.
                 NoteStopKey();
                 std::function<void()> stop = operation->stop;
@@ -99,6 +99,13 @@ public:
                 return true;
             }
         }
+        // Taken before the stretch's own state is touched: what the key asks for runs here and
+        // may enter and leave stretches of its own.
+        if (type == QEvent::KeyPress && gKeysTakenWhileHeld) {
+            const std::function<bool(const QKeyEvent&)> take = gKeysTakenWhileHeld;
+            if (take(*static_cast<QKeyEvent*>(event))) return true;
+        }
+        Frame& frame = frames_.back();
         Held h;
         h.target = watched;
         h.event.reset(event->clone());
@@ -355,6 +362,26 @@ void YieldToEventLoop()
     if (gYieldHolds > 0 || now - gLastYield < gYieldInterval) return;
     detail::ProcessEventsWithoutInput(false);
     gLastYield = Clock::now();
+}
+
+void YieldTakingQueuedInput()
+{
+    if (Thread::Current()) {
+        Thread::YieldNow();
+        return;
+    }
+    const auto now = Clock::now();
+    if (gYieldHolds > 0 || now - gLastYield < gYieldInterval || !QCoreApplication::instance()) return;
+    {
+        HoldScope scope;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    gLastYield = Clock::now();
+}
+
+void detail::SetKeysTakenWhileHeld(std::function<bool(const QKeyEvent&)> take)
+{
+    gKeysTakenWhileHeld = std::move(take);
 }
 
 detail::YieldHold::YieldHold() { ++gYieldHolds; }

@@ -18,6 +18,12 @@ class Thread;
 // threads do run. Called on a cooperative thread it yields that thread instead.
 void YieldToEventLoop();
 
+// As YieldToEventLoop, but the input the window system queued is taken in too and held back
+// like posted input (in order, until the loop takes input again), so that a key the hold lets
+// act, the quit key, acts now: for a start that makes its windows one by one, which must not
+// keep the user's quit waiting until the last one is made.
+void YieldTakingQueuedInput();
+
 // The main thread's yield between two steps of an animation: like YieldToEventLoop it holds
 // user input back, but it always runs the event loop, for one frame of the display (about
 // 16 ms), so that each step is on the screen for a frame before the next is drawn. On a

@@ -3,6 +3,10 @@
 // Pieces shared by Thread.cpp and EventLoop.cpp, and the yield hold the window code takes;
 // not for use elsewhere.
 
+#include <functional>
+
+class QKeyEvent;
+
 namespace fw::detail {
 
 // One pass over pending events with user input held back (queued input stays queued,
@@ -21,5 +25,10 @@ public:
     YieldHold(const YieldHold&) = delete;
     YieldHold& operator=(const YieldHold&) = delete;
 };
+
+// The key presses that act while input is held back, instead of waiting in the hold: the
+// application's quit key, which asks for the quit at once as a quit signal does. `take` answers
+// whether it took the key; nil takes none.
+void SetKeysTakenWhileHeld(std::function<bool(const QKeyEvent&)> take);
 
 }   // namespace fw::detail
