@@ -36,6 +36,21 @@ struct StartRequest {
     fw::Ref<fw::FolderItem> defaultFolder;   // nil when the start-up rule is home
 };
 
+// A look has come: the window still waiting for it is woken; one that stopped waiting takes it
+// through its event loop, unless it is gone by then.
+template <class Read, class Take>
+void HandOver(const std::shared_ptr<Read>& read, std::unique_lock<std::mutex>& lock, Take take)
+{
+    if (!read->late) {
+        read->came.notify_all();
+        return;
+    }
+    lock.unlock();
+    fw::PostToMainThread([weak = std::weak_ptr<Read>(read), take = std::move(take)] {
+        if (const auto late = weak.lock(); late && late->window) take(*late->window);
+    });
+}
+
 std::string LookedForName(const std::string& path)
 {
     return fw::Replace(Localization::kFolderLookedFor(), "^0", fw::FolderItem::FromPath(path)->DisplayName());
@@ -120,15 +135,7 @@ void TrovexWND::BeginStart(bool newWindow, const SavedWindow* saved)
             std::unique_lock<std::mutex> lock(read->m);
             if (selectedSlot) read->tabs[*selectedSlot] = look.selectedFolder;
             read->look = std::move(look);
-            if (!read->late) {
-                read->came.notify_all();
-                return;
-            }
-            lock.unlock();
-            fw::PostToMainThread([weak = std::weak_ptr<StartRead>(read)] {
-                const auto late = weak.lock();
-                if (late && late->window) late->window->TakeLateStart();
-            });
+            HandOver(read, lock, [](TrovexWND& w) { w.TakeLateStart(); });
         });
     // The other saved tabs, each on a worker of its own.
     for (size_t i = 0; start_->tabsShown && i < tabs.size(); ++i) {
@@ -143,15 +150,8 @@ void TrovexWND::BeginStart(bool newWindow, const SavedWindow* saved)
             }
             std::unique_lock<std::mutex> lock(read->m);
             read->tabs[i] = folder;
-            if (!read->late) {
-                read->came.notify_all();
-                return;
-            }
-            lock.unlock();
-            fw::PostToMainThread([weak = std::weak_ptr<StartRead>(read)] {
-                const auto late = weak.lock();
-                TrovexWND* w = late ? late->window : nullptr;
-                if (w && !w->Destroying() && w->IsOpen()) w->TakeTabLooks();
+            HandOver(read, lock, [](TrovexWND& w) {
+                if (!w.Destroying() && w.IsOpen()) w.TakeTabLooks();
             });
         });
     }
