@@ -151,6 +151,23 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsOverTheReopenRequest)
     EXPECT_EQ(SingleInstance::Claim(kAppId), InstanceClaim::Primary);
 }
 
+TEST_F(SingleInstanceTest, AQuitLetsTheNextLaunchStartOnItsOwn)
+{
+    // The program ends some time after its quit (workers waiting for a disk); a launch meanwhile
+    // handed to it would open no window.
+    ASSERT_EQ(SingleInstance::Claim(kAppId), InstanceClaim::Primary);
+    const std::string path = SingleInstance::SocketPath(kAppId);
+    const int before = Connect(path);
+    ASSERT_GE(before, 0);
+    ::close(before);
+    app.Quit();
+    EXPECT_TRUE(app.IsQuitting());
+    const int after = Connect(path);
+    if (after >= 0) ::close(after);
+    EXPECT_LT(after, 0);
+    EXPECT_FALSE(testfs::Exists(path));
+}
+
 TEST_F(SingleInstanceTest, ASocketThatDoesNotAnswerIsReplaced)
 {
     const std::string folder = runtime / kAppId;

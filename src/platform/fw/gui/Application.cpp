@@ -30,6 +30,7 @@
 #include "platform/fw/runtime/RuntimeInternal.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/QuitSignals.h"
+#include "platform/fw/gui/SingleInstance.h"
 #include "platform/fw/gui/Window.h"
 
 namespace fw {
@@ -315,6 +316,9 @@ void Application::Quit()
             }
     }
     quitting_ = true;
+    // What the quit keeps is written: a start from now on is a start of its own, not a request
+    // handed to this instance, which may still wait a while for disks that do not answer.
+    SingleInstance::Release();
     KillAllThreads();
     for (auto& w : windows)
         if (w->IsOpen()) w->Close();

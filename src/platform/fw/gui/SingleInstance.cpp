@@ -158,7 +158,8 @@ void Release()
 {
     if (!g_server) return;
     g_server->close();
-    delete g_server.data();
+    // Later: a quit decided while the server hands over a request must not take it from under it.
+    g_server->deleteLater();
     g_server = nullptr;
     ::unlink(g_socketPath.c_str());
     g_socketPath.clear();

@@ -20,7 +20,7 @@ namespace SingleInstance {
 // Claims the instance for `appId` (the bundle identifier). Needs the QApplication. A socket
 // that nobody answers within `answerTimeoutMs` is stale and is replaced.
 InstanceClaim Claim(const std::string& appId, int32_t answerTimeoutMs = 5000);
-// Stops listening and removes the socket (the end of the run; tests).
+// Stops listening and removes the socket (a quit once its document is written; tests).
 void Release();
 // <runtime folder>/<appId>/instance; empty without a usable $XDG_RUNTIME_DIR.
 std::string SocketPath(const std::string& appId);
