@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <mutex>
 #include <condition_variable>
@@ -107,6 +108,17 @@ protected:
         EXPECT_TRUE(testsupport::ReadsDone(tree));
     }
 
+    // The root open, and its folder "a" (with "x") open above "b". Nothing is drawn: drawing a row
+    // has its look read on a worker, which looks at its folder too and would be held in place of
+    // a read of it.
+    void OpenFolderA()
+    {
+        for (const char* d : {"a/x", "b"}) Dirs(dir, d);
+        tree.NoUpdate = true;
+        Root();
+        Expand(0);
+        Expand(Row("a"));
+    }
     // The temporary folder as the tree's one root.
     void Root()
     {
@@ -642,13 +654,7 @@ TEST_F(TreeTest, AReadTheTreeMovedOnFromIsDropped)
 // a read of it is under way is read once that read is in, and that read is merged meanwhile.
 TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
 {
-    for (const char* d : {"a/x", "b"}) Dirs(dir, d);
-    // Nothing is drawn: drawing a row has its look read on a worker, which looks at its folder
-    // too and would be held in place of the read.
-    tree.NoUpdate = true;
-    Root();
-    Expand(0);
-    Expand(Row("a"));
+    OpenFolderA();
     // The changes are reported by the test alone: the folder's own notices would read it again.
     testsupport::NoticesHeld notices;
 
@@ -704,6 +710,96 @@ TEST_F(TreeTest, AChangeDuringAReadIsReadAfterItAndTheReadIsMerged)
     EXPECT_TRUE(testsupport::ReadsDone(tree));
     tree.NoUpdate = false;
     EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/x", "3:a/y", "3:a/z", "2:b"}));
+    ExpectPlaced();
+}
+
+// A folder whose read waits on its disk is read once at a time: a change reported for it, its
+// row closed and opened again twice (each opening a listing of it) and a change in the folder
+// above start no second read of it while that one waits. Once it is in, the row's listing reads
+// it once more (its watch went in after the read under way began), its rows show every change
+// and what the owner runs once listed runs, once.
+TEST_F(TreeTest, AFolderWhoseReadWaitsIsReadOnceAtATime)
+{
+    OpenFolderA();
+    testsupport::NoticesHeld notices;
+    int listed = 0;
+    tree.ExpandRow = [&](int32_t row) {
+        tree.ListFolder(ListedFolder(tree, row), row, -1, [&listed, then = tree.RememberedFoldersOpener(row)] {
+            ++listed;
+            then();
+        });
+    };
+
+    // A read of the folder, on a worker, looks at it and at the folder above it, where it finds
+    // it again (its watch going in looks at it alone): each piece of work that looks at both is
+    // one read. The first look at the folder waits until let go; the reads begun meanwhile count.
+    struct Reads {
+        std::mutex m;
+        std::condition_variable cv;
+        int begun = 0, begunWhileHeld = 0;
+        bool held = false, letGo = false;
+        void Release()
+        {
+            std::lock_guard<std::mutex> lock(m);
+            letGo = true;
+            cv.notify_all();
+        }
+    };
+    auto reads = std::make_shared<Reads>();
+    fw::fsys::SetStatHook(
+        [reads, folder = dir / "a", above = dir.path(), window = std::this_thread::get_id()](const std::string& p) {
+            if ((p != folder && p != above) || std::this_thread::get_id() == window) return;
+            // Per piece of work, not per thread: a worker runs one piece after another.
+            static thread_local uint64_t work = 0;
+            static thread_local bool sawFolder = false, sawAbove = false;
+            if (work != fw::WorkerWorkNumber()) {
+                work = fw::WorkerWorkNumber();
+                sawFolder = sawAbove = false;
+            }
+            const bool read = !(sawFolder && sawAbove);
+            (p == folder ? sawFolder : sawAbove) = true;
+            std::unique_lock<std::mutex> lock(reads->m);
+            if (read && sawFolder && sawAbove) {
+                ++reads->begun;
+                if (reads->held && !reads->letGo) ++reads->begunWhileHeld;
+            }
+            if (p != folder || reads->held) return;
+            reads->held = true;
+            reads->cv.wait(lock, [&] { return reads->letGo; });
+        });
+    const auto unhook = std::shared_ptr<void>(nullptr, [reads](void*) {
+        reads->Release();
+        fw::fsys::SetStatHook(nullptr);
+    });
+
+    dir.Dir("a/y");
+    tree.FollowFolder(dir.Item("a"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(reads->m);
+        return reads->held;
+    })) << "the folder was not read on a worker";
+    dir.Dir("a/z");
+    tree.FollowFolder(dir.Item("a"));
+    for (int i = 0; i < 2; ++i) {
+        tree.Expanded(Row("a"), false);
+        tree.Expanded(Row("a"), true);
+    }
+    dir.Dir("c");
+    tree.FollowFolder(dir.Item());
+    // What was asked for meanwhile that does not read the held folder (the folder above's read)
+    // comes in while it waits.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row("c") >= 0; })) << "the folder above was not read";
+    EXPECT_EQ(listed, 0) << "the row was listed before its folder's read came in";
+    reads->Release();
+    EXPECT_TRUE(testsupport::ReadsDone(tree));
+    tree.NoUpdate = false;
+    EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/x", "3:a/y", "3:a/z", "2:b", "2:c"}));
+    EXPECT_EQ(listed, 1);
+    // Every read begun has looked at both folders by the time the work on the workers ended.
+    EXPECT_TRUE(fw::AwaitWorkerWork(std::chrono::minutes(10)));
+    std::lock_guard<std::mutex> lock(reads->m);
+    EXPECT_EQ(reads->begunWhileHeld, 0) << "the folder was read again while its read waited";
+    EXPECT_EQ(reads->begun, 2) << "the held read and the listing asked for meanwhile";
     ExpectPlaced();
 }
 

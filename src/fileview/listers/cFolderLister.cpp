@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MGlobals.h"
@@ -150,9 +151,13 @@ void cFolderLister::ListFolder(const Ref<FolderItem>& folder, int32_t row, int32
     // The watch goes in before the read: a change made after the read is reported then, and
     // one made while it runs is read again once it is in.
     Watch(row);
+    if (number != 0) StartReader({{key, number, std::move(where), {}, WatchSetUp(key)}});
+}
+
+std::function<void()> cFolderLister::WatchSetUp(const FolderKey& key) const
+{
     const auto watch = watches_.find(key);
-    StartReader(
-        {{key, number, std::move(where), {}, watch != watches_.end() ? watch->second->SetUpWaiter() : nullptr}});
+    return watch != watches_.end() ? watch->second->SetUpWaiter() : nullptr;
 }
 
 std::function<void()> cFolderLister::RememberedFoldersOpener(int32_t row)
@@ -250,7 +255,8 @@ bool cFolderLister::ReadingUpTo(uint64_t number) const
     if (opening_ || landing_ > 0 || !relists_.empty() || roots_.number != 0) return true;
     if (!looks_.empty() && *looks_.begin() <= number) return true;
     for (const auto& [key, read] : reads_)
-        if (read.listing || read.number <= number || (read.again != 0 && read.again <= number)) return true;
+        if (read.listing || read.againListing || read.number <= number || (read.again != 0 && read.again <= number))
+            return true;
     return false;
 }
 
@@ -258,9 +264,18 @@ uint64_t cFolderLister::BeginRead(const FolderKey& key, int32_t row, bool listin
                                   uint64_t number)
 {
     if (number == 0) number = ++readsBegun_;
-    if (const auto under = reads_.find(key); under != reads_.end() && !listing) {
+    if (const auto under = reads_.find(key); under != reads_.end()) {
+        Read& read = under->second;
         // The first number stays: whoever waits from it on waits for the read that follows.
-        if (under->second.again == 0) under->second.again = number;
+        if (read.again == 0) read.again = number;
+        // A listing asked for meanwhile is that read: the row may have been closed while the
+        // read under way began, so it is read again once its watch is in. It takes on what the
+        // read under way was to show and run once listed.
+        if (listing) {
+            read.listing = false;
+            read.againListing = true;
+            if (listed) read.listed = std::move(listed);
+        }
         return 0;
     }
     Read& read = reads_[key];
@@ -324,7 +339,14 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
     // The selection changed while a path opening waited for this read: the user moved on.
     if (opening_ && opening_->waitingOn && SelectedFolder() != opening_->selected) opening_.reset();
     std::vector<std::function<void()>> listed;
-    std::vector<std::pair<FolderKey, uint64_t>> again;   // changes reported during a read
+    // Changes reported, or listings asked for, during a read.
+    struct Again {
+        FolderKey key;
+        uint64_t number = 0;
+        bool listing = false;
+        std::function<void()> listed;
+    };
+    std::vector<Again> again;
     int32_t error = 0;
     try {
         std::vector<RenamedRow> renamed;
@@ -346,7 +368,9 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                     continue;   // a newer read merges
                 Read done = std::move(latest->second);
                 reads_.erase(latest);
-                if (done.again != 0) again.emplace_back(key, done.again);
+                if (done.again != 0)
+                    again.push_back({key, done.again, done.againListing,
+                                     done.againListing ? std::exchange(done.listed, nullptr) : nullptr});
                 // The open row the read began for; a folder shown twice (a bind mount) has two.
                 const int32_t row = OpenRowOf(done.record);
                 if (row < 0) continue;
@@ -365,12 +389,16 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
         }
         RelistRenamedRows(renamed);
         std::vector<OpenFoldersReader::Folder> next;
-        for (const auto& [key, number] : again) {
-            const int32_t row = OpenRowOf(key);
-            if (row < 0 || reads_.count(key) || relists_.count(key)) continue;   // gone, or read anew already
+        for (auto& a : again) {
+            const int32_t row = OpenRowOf(a.key);
+            if (row < 0 || reads_.count(a.key) || relists_.count(a.key)) continue;   // gone, or read anew already
             const auto record = mPics[row]->GetNativeFileRecord();
             if (!record) continue;
-            next.push_back({key, BeginRead(key, row, false, {}, number), DragPic::WhereaboutsOf(*record), {}, {}});
+            next.push_back({a.key,
+                            BeginRead(a.key, row, a.listing, std::move(a.listed), a.number),
+                            DragPic::WhereaboutsOf(*record),
+                            {},
+                            a.listing ? WatchSetUp(a.key) : nullptr});
         }
         StartReader(std::move(next));
     } catch (const ThreadEndException&) {

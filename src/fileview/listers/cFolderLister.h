@@ -131,13 +131,15 @@ private:
     void ReadOpenRows(const std::vector<FolderKey>& keys, uint64_t number = 0);
     // Notes a read of the open row's folder as its latest and answers its number; a read
     // that it replaces hands on whether to show a failure and what to run once listed.
-    // A change's read (not a listing) asked for while one is under way answers 0: it begins
-    // when that one is in. `number` gives a read put off so its number.
+    // A read asked for while one is under way answers 0: it begins when that one is in, a
+    // listing as a listing. `number` gives a read put off so its number.
     uint64_t BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed,
                        uint64_t number = 0);
     // Starts one reader for the folders of these rows and the folders open below them.
     void RelistRenamedRows(const std::vector<RenamedRow>& renamed);
     void StartReader(std::vector<OpenFoldersReader::Folder> folders);
+    // What a read of the folder waits for on its worker: its watch going in; nil when unwatched.
+    std::function<void()> WatchSetUp(const FolderKey& key) const;
     // A reader's rows came in: each folder's go below its row while that row still shows the
     // folder read and no newer read of it began; renamed open folders are read again.
     friend class OpenFoldersReader;
@@ -177,13 +179,15 @@ private:
     // which the folder is watched) and what runs once it is in.
     // A change reported while a read is under way is read once that one is in (`again`, with
     // the number it was given): a folder that changes faster than it can be read still gets
-    // its rows, and is read at most once at a time for its changes.
+    // its rows, and is read at most once at a time. So is a listing asked for meanwhile
+    // (`againListing`): it takes `listed` and the failure to show on to the read that follows.
     struct Read {
         uint64_t number = 0;
         fw::Ref<FastFolderItem> record;
         bool listing = false;
         std::function<void()> listed;
         uint64_t again = 0;
+        bool againListing = false;
     };
     std::map<FolderKey, Read> reads_;
     uint64_t readsBegun_ = 0;
