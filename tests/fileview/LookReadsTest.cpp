@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,4 +118,30 @@ TEST_F(LookReadsTest, ViewsShowingAFileShareOneLookUntilItsFolderChanges)
     EXPECT_TRUE(testsupport::WaitUntil([&] { return pane->LookTakesDrops() && tree->LookTakesDrops(); }))
         << "a view still shows the look from before the change";
     EXPECT_EQ(count.Reads(), 2);
+}
+
+// A row whose item left its folder (a temporary folder deleted, a folder moved away) is gone
+// from it, and finding that out reads that folder alone: the other folders the program knows
+// of, one maybe on a disk that does not answer, are not searched for it, not even the one it
+// went to. One renamed in its folder is still found there.
+TEST_F(LookReadsTest, AnItemGoneFromItsFolderIsLookedForThereAlone)
+{
+    dir.Dir("near");
+    dir.Dir("near/moved");
+    dir.Dir("near/renamed");
+    dir.Dir("far");
+    dir.File("far/shown", "x");
+    const auto shownFar = Item("far/shown");   // a view shows `far`: the program knows that folder
+    const auto moved = Item("near/moved");
+    const auto renamed = Item("near/renamed");
+    ASSERT_EQ(std::rename((dir / "near/moved").c_str(), (dir / "far/moved").c_str()), 0);
+    ASSERT_EQ(std::rename((dir / "near/renamed").c_str(), (dir / "near/now named").c_str()), 0);
+
+    testsupport::StatCount count(dir / "far/moved");
+    ASSERT_TRUE(LooksIn({moved.get(), renamed.get()}));
+    EXPECT_EQ(count.Reads(), 0) << "the look of a row gone from its folder searched another folder";
+    EXPECT_EQ(moved->Image(), nullptr);
+    EXPECT_EQ(moved->LastImageState(), DragPic::ImageState::Gone);
+    EXPECT_NE(renamed->Image(), nullptr);
+    EXPECT_EQ(renamed->GetNativeFileRecord()->Name, "now named");
 }

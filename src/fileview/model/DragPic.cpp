@@ -63,10 +63,13 @@ Ref<FolderItem> DragPic::Refind(const Whereabouts& rec)
         const FastFolderItem found(item);
         return found.VolumeID == rec.volumeID && found.ParentID == rec.parentID;
     };
-    if (auto found = pluginkit::VolResolveIDMBS(rec.volumeID, rec.fileID); same(found)) return found;
-    // The kit resolves folders only; a file renamed in place is looked for by its inode in
-    // the folder the record was read from.
-    if (rec.path.empty()) return nullptr;
+    // Only an item still in the record's folder counts, so that folder alone is read: the kit,
+    // asked for an ID it has not seen at its path, reads every folder it knows of, on every disk
+    // (a row gone from a folder that changes often would read them all each time).
+    if (rec.path.empty()) {
+        auto found = pluginkit::VolResolveIDMBS(rec.volumeID, rec.fileID);
+        return same(found) ? found : nullptr;
+    }
     const std::string folder = fsys::ParentPath(rec.path);
     std::vector<fsys::DirEntry> entries;
     if (!fsys::ReadDirectory(folder, entries)) return nullptr;
