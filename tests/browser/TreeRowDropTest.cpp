@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -33,6 +34,7 @@
 #include "prefs/mPreferences.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/ModalKeys.h"
 #include "support/ReadsDone.h"
 #include "support/TestHarness.h"
 
@@ -325,31 +327,6 @@ TEST_F(TreeRowDropTest, TheSelectionDraggedOntoItselfStaysWhereItIs)
     }
 }
 
-namespace {
-// Answers each alert as a user who reads it: a modal box stands over the windows while what is
-// queued runs, then the user closes it.
-class AlertsRead {
-public:
-    AlertsRead()
-    {
-        previous_ = fw::SetDialogAnswererForTesting([this](const fw::DialogRequest& r) {
-            texts += r.text + "\n";
-            QWidget box;
-            box.setWindowModality(Qt::ApplicationModal);
-            box.show();
-            QCoreApplication::processEvents();
-            box.close();
-            return fw::DialogAnswer{};
-        });
-    }
-    ~AlertsRead() { fw::SetDialogAnswererForTesting(previous_); }
-    std::string texts;
-
-private:
-    fw::DialogAnswerer previous_;
-};
-}   // namespace
-
 // Every way a drag from the pane ends gives the window its input back: afterwards a click
 // chooses a file and a key moves the choice on, no row shows a drag resting on it, and no drag
 // began with no button down (the window system's would wait for a release that never comes,
@@ -382,7 +359,12 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
         testfs::WriteFile(p + "/" + name, "payload");
         ASSERT_TRUE(testsupport::WaitUntil(
             [&] { return Settled() && PaneIndexOf(*pane, name) >= 0 && TreeRowOf(*tree, dst) >= 0; }));
-        AlertsRead alerts;
+        // Any alert is a real box, read and answered with Return by the user.
+        std::string alerts;
+        testsupport::ModalWatch user([&](QWidget& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) alerts += label->text().toStdString() + "\n";
+            testsupport::KeyToWindow(*box.windowHandle(), Qt::Key_Return);
+        });
 
         const QPoint press = PaneRowInWindow(name), onDst = TreeRowInWindow(dst), onOwn = TreeRowInWindow(p);
         // Over the pane, far enough from where the drag began to begin another.
@@ -450,11 +432,12 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
         }
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
         if (c.end == End::AlertUp) {
-            EXPECT_NE(alerts.texts.find("Destination folder not found"), std::string::npos) << alerts.texts;
+            ASSERT_TRUE(user.Acted()) << "no alert box came up";
+            EXPECT_NE(alerts.find("Destination folder not found"), std::string::npos) << alerts;
             QTest::mouseMove(Win(), away);
             EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
         } else {
-            EXPECT_EQ(alerts.texts, "");
+            EXPECT_EQ(alerts, "");
         }
 
         EXPECT_EQ(system.withoutButton, 0) << "a drag began with no button down";
