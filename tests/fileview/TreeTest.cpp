@@ -74,14 +74,72 @@ Ref<fw::FolderItem> ListedFolder(const cFolderLister& tree, int32_t row)
 }
 
 // Has the tree's rows read as a browser window does: the row's sub-folders, then, once they
-// are in, the folders the row remembers opened again.
-void ListAsTheWindowDoes(cFolderLister& tree, std::vector<int32_t>* expandEvents = nullptr)
+// are in, the folders the row remembers opened again (counted in `listed`).
+void ListAsTheWindowDoes(cFolderLister& tree, std::vector<int32_t>* expandEvents = nullptr, int* listed = nullptr)
 {
-    tree.ExpandRow = [&tree, expandEvents](int32_t row) {
+    tree.ExpandRow = [&tree, expandEvents, listed](int32_t row) {
         if (expandEvents) expandEvents->push_back(row);
-        tree.ListFolder(ListedFolder(tree, row), row, -1, tree.RememberedFoldersOpener(row));
+        tree.ListFolder(ListedFolder(tree, row), row, -1, [listed, then = tree.RememberedFoldersOpener(row)] {
+            if (listed) ++*listed;
+            then();
+        });
     };
 }
+
+// Holds the first look at a folder on a worker until let go, and counts the reads of it begun. A
+// read of the folder, on a worker, looks at it and at the folder above it, where it finds it again
+// (its watch going in looks at it alone): each piece of work that looks at both is one read. A
+// folder renamed is looked at by each of its names.
+class HeldReads {
+public:
+    HeldReads(std::vector<std::string> names, std::string above) : state_(std::make_shared<State>())
+    {
+        fw::fsys::SetStatHook([s = state_, names = std::move(names), above = std::move(above),
+                               window = std::this_thread::get_id()](const std::string& p) {
+            const bool folder = std::find(names.begin(), names.end(), p) != names.end();
+            if ((!folder && p != above) || std::this_thread::get_id() == window) return;
+            // Per piece of work, not per thread: a worker runs one piece after another.
+            static thread_local uint64_t work = 0;
+            static thread_local bool sawFolder = false, sawAbove = false;
+            if (work != fw::WorkerWorkNumber()) {
+                work = fw::WorkerWorkNumber();
+                sawFolder = sawAbove = false;
+            }
+            const bool read = !(sawFolder && sawAbove);
+            (folder ? sawFolder : sawAbove) = true;
+            if (read && sawFolder && sawAbove) {
+                std::lock_guard<std::mutex> lock(s->m);
+                ++s->begun;
+                if (s->gate.Holding()) ++s->begunWhileHeld;
+            }
+            if (folder) s->gate.Wait(true);
+        });
+    }
+    ~HeldReads()
+    {
+        LetGo();
+        fw::fsys::SetStatHook(nullptr);
+    }
+    HeldReads(const HeldReads&) = delete;
+    HeldReads& operator=(const HeldReads&) = delete;
+
+    bool Holding() const { return state_->gate.Holding(); }
+    void LetGo() { state_->gate.LetGo(); }
+    // The reads begun in all, and those of them begun while the first was held.
+    std::pair<int, int> Begun() const
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        return {state_->begun, state_->begunWhileHeld};
+    }
+
+private:
+    struct State {
+        std::mutex m;
+        int begun = 0, begunWhileHeld = 0;
+        testsupport::ReadGate gate;
+    };
+    std::shared_ptr<State> state_;
+};
 
 // A tree of 300 x 400 pixels in the list mode, whose rows are read as a browser window has
 // them read.
@@ -118,6 +176,19 @@ protected:
         Root();
         Expand(0);
         Expand(Row("a"));
+    }
+    // A folder of its own below the temporary folder (a folder made again could take an inode the
+    // tree still watches) as the tree's one root, open, with its "a" and "a/x" open and
+    // "a/x/deep" selected.
+    void OpenDeepFolder(const std::string& top)
+    {
+        for (const char* d : {"/a/x/deep", "/a/y", "/b"}) Dirs(dir, top + d);
+        tree.DeleteAllFiles();
+        tree.AddFile(New<FastFolderItem>(dir.Item(top)), 1);
+        Expand(0);
+        Expand(Row(top + "/a"));
+        Expand(Row(top + "/a/x"));
+        tree.ListIndex(Row(top + "/a/x/deep"));
     }
     // The temporary folder as the tree's one root.
     void Root()
@@ -570,6 +641,13 @@ Names RecordedRows(cFolderLister& tree)
     return out;
 }
 
+// Whether one of the rows is that one, as RecordedRows names it.
+bool HasRecordedRow(cFolderLister& tree, const std::string& row)
+{
+    const Names rows = RecordedRows(tree);
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
 // A change to an open folder is read on a worker and merged: the window's thread reads the
 // status of nothing on disk meanwhile, and the rows end as a listing shows the folders.
 TEST_F(TreeTest, AChangeToAnOpenFolderIsReadOnAWorker)
@@ -723,61 +801,13 @@ TEST_F(TreeTest, AFolderWhoseReadWaitsIsReadOnceAtATime)
     OpenFolderA();
     testsupport::NoticesHeld notices;
     int listed = 0;
-    tree.ExpandRow = [&](int32_t row) {
-        tree.ListFolder(ListedFolder(tree, row), row, -1, [&listed, then = tree.RememberedFoldersOpener(row)] {
-            ++listed;
-            then();
-        });
-    };
-
-    // A read of the folder, on a worker, looks at it and at the folder above it, where it finds
-    // it again (its watch going in looks at it alone): each piece of work that looks at both is
-    // one read. The first look at the folder waits until let go; the reads begun meanwhile count.
-    struct Reads {
-        std::mutex m;
-        std::condition_variable cv;
-        int begun = 0, begunWhileHeld = 0;
-        bool held = false, letGo = false;
-        void Release()
-        {
-            std::lock_guard<std::mutex> lock(m);
-            letGo = true;
-            cv.notify_all();
-        }
-    };
-    auto reads = std::make_shared<Reads>();
-    fw::fsys::SetStatHook(
-        [reads, folder = dir / "a", above = dir.path(), window = std::this_thread::get_id()](const std::string& p) {
-            if ((p != folder && p != above) || std::this_thread::get_id() == window) return;
-            // Per piece of work, not per thread: a worker runs one piece after another.
-            static thread_local uint64_t work = 0;
-            static thread_local bool sawFolder = false, sawAbove = false;
-            if (work != fw::WorkerWorkNumber()) {
-                work = fw::WorkerWorkNumber();
-                sawFolder = sawAbove = false;
-            }
-            const bool read = !(sawFolder && sawAbove);
-            (p == folder ? sawFolder : sawAbove) = true;
-            std::unique_lock<std::mutex> lock(reads->m);
-            if (read && sawFolder && sawAbove) {
-                ++reads->begun;
-                if (reads->held && !reads->letGo) ++reads->begunWhileHeld;
-            }
-            if (p != folder || reads->held) return;
-            reads->held = true;
-            reads->cv.wait(lock, [&] { return reads->letGo; });
-        });
-    const auto unhook = std::shared_ptr<void>(nullptr, [reads](void*) {
-        reads->Release();
-        fw::fsys::SetStatHook(nullptr);
-    });
+    ListAsTheWindowDoes(tree, nullptr, &listed);
+    // The first look at the folder waits until let go; the reads begun meanwhile count.
+    HeldReads reads({dir / "a"}, dir.path());
 
     dir.Dir("a/y");
     tree.FollowFolder(dir.Item("a"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        std::lock_guard<std::mutex> lock(reads->m);
-        return reads->held;
-    })) << "the folder was not read on a worker";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return reads.Holding(); })) << "the folder was not read on a worker";
     dir.Dir("a/z");
     tree.FollowFolder(dir.Item("a"));
     for (int i = 0; i < 2; ++i) {
@@ -790,16 +820,15 @@ TEST_F(TreeTest, AFolderWhoseReadWaitsIsReadOnceAtATime)
     // comes in while it waits.
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Row("c") >= 0; })) << "the folder above was not read";
     EXPECT_EQ(listed, 0) << "the row was listed before its folder's read came in";
-    reads->Release();
+    reads.LetGo();
     EXPECT_TRUE(testsupport::ReadsDone(tree));
     tree.NoUpdate = false;
     EXPECT_EQ(Rows(), (Names{"1:", "2:a", "3:a/x", "3:a/y", "3:a/z", "2:b", "2:c"}));
     EXPECT_EQ(listed, 1);
     // Every read begun has looked at both folders by the time the work on the workers ended.
     EXPECT_TRUE(fw::AwaitWorkerWork(std::chrono::minutes(10)));
-    std::lock_guard<std::mutex> lock(reads->m);
-    EXPECT_EQ(reads->begunWhileHeld, 0) << "the folder was read again while its read waited";
-    EXPECT_EQ(reads->begun, 2) << "the held read and the listing asked for meanwhile";
+    EXPECT_EQ(reads.Begun().second, 0) << "the folder was read again while its read waited";
+    EXPECT_EQ(reads.Begun().first, 2) << "the held read and the listing asked for meanwhile";
     ExpectPlaced();
 }
 
@@ -1032,16 +1061,8 @@ TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersOpenAgainUnderTheNewName)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A folder of its own for each case: a folder made again could take an inode the tree
-        // still watches.
         const std::string top = "case" + std::to_string(n++);
-        for (const char* d : {"/a/x/deep", "/a/y", "/b"}) Dirs(dir, top + d);
-        tree.DeleteAllFiles();
-        tree.AddFile(New<FastFolderItem>(dir.Item(top)), 1);
-        Expand(0);
-        Expand(Row(top + "/a"));
-        Expand(Row(top + "/a/x"));
-        tree.ListIndex(Row(top + "/a/x/deep"));
+        OpenDeepFolder(top);
         ASSERT_EQ(Rows(), (Names{"1:" + top, "2:" + top + "/a", "3:" + top + "/a/x", "4:" + top + "/a/x/deep",
                                  "3:" + top + "/a/y", "2:" + top + "/b"}));
 
@@ -1059,6 +1080,9 @@ TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersOpenAgainUnderTheNewName)
             if (*c.second) {
                 ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }));
                 ASSERT_EQ(::rename((dir / (top + "/z")).c_str(), (dir / (top + "/" + c.second)).c_str()), 0);
+                // The folder is read under its latest name once the read under way is in.
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return HasRecordedRow(tree, std::string("2:") + c.second); }));
+                watch.LetGo();
             }
             EXPECT_TRUE(testsupport::WaitUntil([&] { return RecordedRows(tree) == names; }))
                 << ::testing::PrintToString(RecordedRows(tree));
@@ -1070,6 +1094,109 @@ TEST_F(TreeTest, ARenamedFoldersOpenSubFoldersOpenAgainUnderTheNewName)
         EXPECT_FALSE(tree.Expanded(Row(renamed + "/y")));
         EXPECT_EQ(tree.ListIndex(), Row(renamed + "/x/deep"));
         EXPECT_EQ(tree.SelCount(), 1);
+        ExpectPlaced();
+    }
+}
+
+// A renamed open folder is read once at a time as well. While the read of its rows under the new
+// name waits on its disk, the folder renamed again, a change reported for it or its row closed
+// and opened start no second read of it; nor does a rename while a read of it waits start the
+// read under the new name. Once the read under way is in, what was asked meanwhile is read: the
+// rows show under the folder's latest name, with the sub-folders that were open below it open and
+// the row that was selected selected, and the listing asked for runs once.
+TEST_F(TreeTest, ARenamedFolderWhoseReadWaitsIsReadOnceAtATime)
+{
+    testsupport::NoticesHeld notices;
+    int listed = 0;
+    ListAsTheWindowDoes(tree, nullptr, &listed);
+    struct Case {
+        const char* what;
+        bool readFirst;   // a read of the folder is held before the rename, else the read after it
+        std::function<void(const std::string& top)> meanwhile;
+        const char* name;   // the folder's name then
+        Names rows;         // below the case's own folder, the tree's root
+        int listings;
+    };
+    const Case cases[] = {
+        {"renamed again while its rows are read",
+         false,
+         [&](const std::string& top) {
+             ASSERT_EQ(::rename((dir / (top + "/z")).c_str(), (dir / (top + "/w")).c_str()), 0);
+             tree.FollowFolder(dir.Item(top));
+         },
+         "w",
+         {"b", "c", "w", "w/x", "w/x/deep", "w/y"},
+         0},
+        {"a change in it while its rows are read",
+         false,
+         [&](const std::string& top) {
+             dir.Dir(top + "/z/n");
+             tree.FollowFolder(dir.Item(top + "/z"));
+         },
+         "z",
+         {"b", "c", "z", "z/n", "z/x", "z/x/deep", "z/y"},
+         0},
+        {"its row closed and opened while its rows are read",
+         false,
+         [&](const std::string& top) {
+             tree.Expanded(Row(top + "/z"), false);
+             tree.Expanded(Row(top + "/z"), true);
+         },
+         "z",
+         {"b", "c", "z", "z/x", "z/x/deep", "z/y"},
+         1},
+        {"renamed while a read of it waits",
+         true,
+         [](const std::string&) {},
+         "z",
+         {"b", "c", "z", "z/x", "z/x/deep", "z/y"},
+         0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Not drawn: drawing a row looks at its folder, which would be held in place of a read.
+        tree.NoUpdate = true;
+        const std::string top = "held" + std::to_string(n++);
+        OpenDeepFolder(top);
+        listed = 0;
+
+        const auto named = [&](const char* name) { return HasRecordedRow(tree, std::string("2:") + name); };
+        HeldReads reads({dir / (top + "/a"), dir / (top + "/z"), dir / (top + "/w")}, dir / top);
+        if (c.readFirst) {
+            tree.FollowFolder(dir.Item(top + "/a"));
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return reads.Holding(); })) << "the folder was not read";
+        }
+        ASSERT_EQ(::rename((dir / (top + "/a")).c_str(), (dir / (top + "/z")).c_str()), 0);
+        tree.FollowFolder(dir.Item(top));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return reads.Holding() && named("z"); }))
+            << ::testing::PrintToString(RecordedRows(tree));
+        c.meanwhile(top);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return named(c.name); }))
+            << ::testing::PrintToString(RecordedRows(tree));
+        // What does not read the held folder (the folder above's read) comes in while it waits.
+        dir.Dir(top + "/c");
+        tree.FollowFolder(dir.Item(top));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return named("c"); })) << "the folder above was not read";
+        EXPECT_TRUE(reads.Holding());
+        reads.LetGo();
+        EXPECT_TRUE(testsupport::ReadsDone(tree));
+        // Every read begun has looked at both folders by the time the work on the workers ended.
+        EXPECT_TRUE(fw::AwaitWorkerWork(std::chrono::minutes(10)));
+        EXPECT_EQ(reads.Begun().second, 0) << "the folder was read again while its read waited";
+        EXPECT_EQ(reads.Begun().first, 2) << "the held read and the one asked for meanwhile";
+
+        tree.NoUpdate = false;
+        Names rows{"1:" + top};
+        for (const auto& row : c.rows)
+            rows.push_back(std::to_string(2 + std::count(row.begin(), row.end(), '/')) + ":" + top + "/" + row);
+        EXPECT_EQ(Rows(), rows);
+        const std::string renamed = top + "/" + c.name;
+        for (const auto& open : {renamed, renamed + "/x"}) EXPECT_TRUE(tree.Expanded(Row(open))) << open;
+        EXPECT_FALSE(tree.Expanded(Row(renamed + "/y")));
+        EXPECT_EQ(tree.ListIndex(), Row(renamed + "/x/deep"));
+        EXPECT_EQ(tree.SelCount(), 1);
+        EXPECT_EQ(listed, c.listings);
         ExpectPlaced();
     }
 }

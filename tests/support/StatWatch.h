@@ -24,6 +24,41 @@
 
 namespace testsupport {
 
+// Where a status read on a worker waits until let go: a disk that does not answer.
+class ReadGate {
+public:
+    // Waits until let go; when `first`, only the first read to come here does, the others pass.
+    void Wait(bool first = false)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        if (first && held_) return;
+        held_ = true;
+        cv_.wait(lock, [&] { return letGo_; });
+    }
+    // A read waits here now.
+    bool Holding() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return held_ && !letGo_;
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        letGo_ = true;
+        cv_.notify_all();
+    }
+    bool LetGone() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return letGo_;
+    }
+
+private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false, letGo_ = false;
+};
+
 class StatWatch {
 public:
     // `hold`: the path (as the read names it) whose read on another thread waits; "" none.
@@ -36,16 +71,14 @@ public:
         fw::fsys::SetStatHook([s = state_, threadsOnly, window = std::this_thread::get_id()](const std::string& path) {
             if (std::this_thread::get_id() == window) {
                 if (!threadsOnly || fw::Thread::Current()) s->onWindowThread.push_back(path);
-                if (Below(path, s->hold) && !s->LetGoNow())
+                if (Below(path, s->hold) && !s->gate.LetGone())
                     ADD_FAILURE() << "the window's thread read the status of " << path << ", "
                                   << (path == s->hold ? "the held path" : "below the held " + s->hold)
                                   << ": on a disk that does not answer, the window would freeze there";
                 return;
             }
             if (s->hold.empty() || path != s->hold) return;
-            std::unique_lock<std::mutex> lock(s->m);
-            s->held = true;
-            s->cv.wait(lock, [&] { return s->letGo; });
+            s->gate.Wait();
         });
     }
     ~StatWatch()
@@ -57,17 +90,8 @@ public:
     StatWatch& operator=(const StatWatch&) = delete;
 
     // A read of `hold` waits now.
-    bool Holding() const
-    {
-        std::lock_guard<std::mutex> lock(state_->m);
-        return state_->held && !state_->letGo;
-    }
-    void LetGo()
-    {
-        std::lock_guard<std::mutex> lock(state_->m);
-        state_->letGo = true;
-        state_->cv.notify_all();
-    }
+    bool Holding() const { return state_->gate.Holding(); }
+    void LetGo() { state_->gate.LetGo(); }
     // Runs `act`, which waits for its work with the window's events running (a worker's read),
     // and lets the held read go once a timer of the window's sees it held: True when it was.
     bool ActWhileHeld(const std::function<void()>& act)
@@ -91,14 +115,7 @@ private:
     struct State {
         std::string hold;
         std::vector<std::string> onWindowThread;   // written on the window's thread only
-        mutable std::mutex m;
-        std::condition_variable cv;
-        bool held = false, letGo = false;
-        bool LetGoNow()
-        {
-            std::lock_guard<std::mutex> lock(m);
-            return letGo;
-        }
+        ReadGate gate;
     };
     // `path` is `hold` or an item below it.
     static bool Below(const std::string& path, const std::string& hold)

@@ -264,17 +264,22 @@ uint64_t cFolderLister::BeginRead(const FolderKey& key, int32_t row, bool listin
                                   uint64_t number)
 {
     if (number == 0) number = ++readsBegun_;
-    if (const auto under = reads_.find(key); under != reads_.end()) {
-        Read& read = under->second;
+    // A read under way goes first: one of the folder's rows after a rename waits for it.
+    const auto under = reads_.find(key);
+    const auto relist = relists_.find(key);
+    ReadAfter* after = under != reads_.end()      ? static_cast<ReadAfter*>(&under->second)
+                       : relist != relists_.end() ? static_cast<ReadAfter*>(&relist->second)
+                                                  : nullptr;
+    if (after) {
         // The first number stays: whoever waits from it on waits for the read that follows.
-        if (read.again == 0) read.again = number;
+        if (after->again == 0) after->again = number;
         // A listing asked for meanwhile is that read: the row may have been closed while the
         // read under way began, so it is read again once its watch is in. It takes on what the
         // read under way was to show and run once listed.
         if (listing) {
-            read.listing = false;
-            read.againListing = true;
-            if (listed) read.listed = std::move(listed);
+            if (under != reads_.end()) under->second.listing = false;
+            after->againListing = true;
+            if (listed) after->listed = std::move(listed);
         }
         return 0;
     }
@@ -316,12 +321,19 @@ void cFolderLister::RelistRenamedRows(const std::vector<RenamedRow>& renamed)
         const auto record = r.row->GetNativeFileRecord();
         if (!record) continue;
         const FolderKey key = IdentityOf(*r.row);
-        // A folder renamed again before its rows came back brings them back from this read.
         Relist& relist = relists_[key];
-        relist.number = ++readsBegun_;
         relist.record = record;
         relist.open.insert(relist.open.end(), r.open.begin(), r.open.end());
         relist.selected.insert(relist.selected.end(), r.selected.begin(), r.selected.end());
+        // A folder whose read waits on its disk is not read a second time meanwhile: renamed
+        // while a read of it, or of its rows after a rename, is under way, its rows come back
+        // from the read that follows.
+        if (reads_.count(key) || relist.number != 0) {
+            relist.more = true;
+            continue;
+        }
+        relist.more = false;
+        relist.number = ++readsBegun_;
         folders.push_back({key, relist.number, DragPic::WhereaboutsOf(*record), relist.open, {}});
     }
     StartReader(std::move(folders));
@@ -347,6 +359,11 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
         std::function<void()> listed;
     };
     std::vector<Again> again;
+    const auto readAgain = [&again](const FolderKey& key, ReadAfter& done) {
+        if (done.again != 0)
+            again.push_back({key, done.again, done.againListing,
+                             done.againListing ? std::exchange(done.listed, nullptr) : nullptr});
+    };
     int32_t error = 0;
     try {
         std::vector<RenamedRow> renamed;
@@ -356,11 +373,20 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                 const FolderKey& key = folders[i].key;
                 if (const auto relist = relists_.find(key);
                     relist != relists_.end() && relist->second.number == folders[i].number) {
-                    const Relist done = std::move(relist->second);
-                    relists_.erase(relist);
+                    relist->second.number = 0;
                     const int32_t row = OpenRowOf(key);
-                    if (row >= 0 && mPics[row]->GetNativeFileRecord() == done.record)
+                    // Renamed again meanwhile: its rows come from a read under the latest name.
+                    if (relist->second.more && row >= 0) {
+                        renamed.push_back({mPics[row], {}, {}});
+                        continue;
+                    }
+                    Relist done = std::move(relist->second);
+                    relists_.erase(relist);
+                    readAgain(key, done);
+                    if (row >= 0 && mPics[row]->GetNativeFileRecord() == done.record) {
                         ListOpenFolders(row, std::move(read[i]), done.selected);
+                        if (done.listed) listed.push_back(std::move(done.listed));
+                    }
                     continue;
                 }
                 const auto latest = reads_.find(key);
@@ -368,17 +394,22 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                     continue;   // a newer read merges
                 Read done = std::move(latest->second);
                 reads_.erase(latest);
-                if (done.again != 0)
-                    again.push_back({key, done.again, done.againListing,
-                                     done.againListing ? std::exchange(done.listed, nullptr) : nullptr});
-                // The open row the read began for; a folder shown twice (a bind mount) has two.
-                const int32_t row = OpenRowOf(done.record);
-                if (row < 0) continue;
-                // A folder whose rows are still to come back after a rename is read again whole.
-                if (relists_.count(key)) {
+                // A folder renamed while this read was under way is read again whole now, and
+                // what was asked meanwhile after that; its row's record is the new one.
+                if (const auto relist = relists_.find(key); relist != relists_.end()) {
+                    const int32_t row = OpenRowOf(key);
+                    if (row < 0) {
+                        relists_.erase(relist);
+                        continue;
+                    }
+                    static_cast<ReadAfter&>(relist->second) = std::move(static_cast<ReadAfter&>(done));
                     renamed.push_back({mPics[row], {}, {}});
                     continue;
                 }
+                readAgain(key, done);
+                // The open row the read began for; a folder shown twice (a bind mount) has two.
+                const int32_t row = OpenRowOf(done.record);
+                if (row < 0) continue;
                 const auto rows = read[i].find(key);
                 FolderRows fresh = rows != read[i].end() ? std::move(rows->second) : FolderRows{};
                 if (done.listing && error == 0) error = fresh.error;
@@ -391,14 +422,13 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
         std::vector<OpenFoldersReader::Folder> next;
         for (auto& a : again) {
             const int32_t row = OpenRowOf(a.key);
-            if (row < 0 || reads_.count(a.key) || relists_.count(a.key)) continue;   // gone, or read anew already
-            const auto record = mPics[row]->GetNativeFileRecord();
-            if (!record) continue;
-            next.push_back({a.key,
-                            BeginRead(a.key, row, a.listing, std::move(a.listed), a.number),
-                            DragPic::WhereaboutsOf(*record),
-                            {},
-                            a.listing ? WatchSetUp(a.key) : nullptr});
+            const auto record = row >= 0 ? mPics[row]->GetNativeFileRecord() : nullptr;
+            if (!record) continue;   // gone
+            // A folder being read again whole after a rename is read so after that read.
+            const bool listing = a.listing;
+            if (const uint64_t number = BeginRead(a.key, row, listing, std::move(a.listed), a.number))
+                next.push_back(
+                    {a.key, number, DragPic::WhereaboutsOf(*record), {}, listing ? WatchSetUp(a.key) : nullptr});
         }
         StartReader(std::move(next));
     } catch (const ThreadEndException&) {
@@ -617,7 +647,7 @@ int32_t cFolderLister::StepOpeningPath()
     if (o.resolving || roots_.number != 0) return -1;
     if (o.waitingOn) {
         const int32_t at = OpenRowOf(o.waitingOn);
-        if (at >= 0 && reads_.count(IdentityOf(*mPics[at]))) return -1;
+        if (at >= 0 && ReadUnderWay(IdentityOf(*mPics[at]))) return -1;
         const Ref<FastFolderItem> read = o.waitingOn;
         o.waitingOn = nullptr;
         // Closed or gone meanwhile: the user moved on.
@@ -638,7 +668,7 @@ int32_t cFolderLister::StepOpeningPath()
                 if (const int32_t at = OpenRowOf(o.above); at >= 0) {
                     const FolderKey key = IdentityOf(*mPics[at]);
                     ReadOpenRows({key});
-                    if (reads_.count(key)) {
+                    if (ReadUnderWay(key)) {
                         o.waitingOn = o.above;
                         o.selected = SelectedFolder();
                         return -1;
@@ -660,7 +690,7 @@ int32_t cFolderLister::StepOpeningPath()
         if (!Expanded(found)) Expanded(found, true);
         // The owner's handler may have begun another opening.
         if (!opening_ || opening_->number != mine) return -1;
-        if (reads_.count(key)) {
+        if (ReadUnderWay(key)) {
             o.waitingOn = record;
             o.selected = SelectedFolder();
             return -1;

@@ -131,11 +131,15 @@ private:
     void ReadOpenRows(const std::vector<FolderKey>& keys, uint64_t number = 0);
     // Notes a read of the open row's folder as its latest and answers its number; a read
     // that it replaces hands on whether to show a failure and what to run once listed.
-    // A read asked for while one is under way answers 0: it begins when that one is in, a
-    // listing as a listing. `number` gives a read put off so its number.
+    // A read asked for while one is under way, or while the folder's rows are read again after
+    // a rename, answers 0: it begins when that one is in, a listing as a listing. `number` gives
+    // a read put off so its number.
     uint64_t BeginRead(const FolderKey& key, int32_t row, bool listing, std::function<void()> listed,
                        uint64_t number = 0);
-    // Starts one reader for the folders of these rows and the folders open below them.
+    // Whether a read of the folder, or of its rows after a rename, is under way or waits for one.
+    bool ReadUnderWay(const FolderKey& key) const { return reads_.count(key) || relists_.count(key); }
+    // Starts one reader for the folders of these rows and the folders open below them; a folder
+    // being read already is read so once that read is in.
     void RelistRenamedRows(const std::vector<RenamedRow>& renamed);
     void StartReader(std::vector<OpenFoldersReader::Folder> folders);
     // What a read of the folder waits for on its worker: its watch going in; nil when unwatched.
@@ -174,20 +178,23 @@ private:
     std::optional<FolderKey> SelectedFolder() const;
 
     std::map<FolderKey, std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> watches_;
-    // The latest read begun of each open folder that has one under way: its number, the row's
-    // record when it began, whether it is the row's listing (which shows a failure, and after
-    // which the folder is watched) and what runs once it is in.
+    // What runs once a read of a folder is in, and what is read of it after that one.
     // A change reported while a read is under way is read once that one is in (`again`, with
     // the number it was given): a folder that changes faster than it can be read still gets
     // its rows, and is read at most once at a time. So is a listing asked for meanwhile
     // (`againListing`): it takes `listed` and the failure to show on to the read that follows.
-    struct Read {
-        uint64_t number = 0;
-        fw::Ref<FastFolderItem> record;
-        bool listing = false;
+    struct ReadAfter {
         std::function<void()> listed;
         uint64_t again = 0;
         bool againListing = false;
+    };
+    // The latest read begun of each open folder that has one under way: its number, the row's
+    // record when it began, whether it is the row's listing (which shows a failure, and after
+    // which the folder is watched) and what comes after it.
+    struct Read : ReadAfter {
+        uint64_t number = 0;
+        fw::Ref<FastFolderItem> record;
+        bool listing = false;
     };
     std::map<FolderKey, Read> reads_;
     uint64_t readsBegun_ = 0;
@@ -216,10 +223,14 @@ private:
     uint64_t openingsBegun_ = 0;
     bool openingStep_ = false;
     int32_t landing_ = 0;   // reads whose rows are going in now
-    // Renamed open folders being read again: the number of the latest read, the row's record
-    // when it began, and what was open and selected below the row.
-    struct Relist {
+    // Renamed open folders being read again: the number of the read under way (0 while it waits
+    // for the folder's read under way to come in), whether the folder is to be read so again once
+    // it is in (`more`: renamed again meanwhile), the row's record, and what was open and
+    // selected below the row. What else is asked meanwhile is read after it, as for a Read; what
+    // a read that came in meanwhile was to run once listed runs once this one is in.
+    struct Relist : ReadAfter {
         uint64_t number = 0;
+        bool more = false;
         fw::Ref<FastFolderItem> record;
         std::vector<FolderKey> open, selected;
     };
