@@ -24,11 +24,14 @@
 #     once the first window shown is made the active one (as a click on it would). Per try the
 #     window that had the key (front: the one whose tab is on "slow", back, or one with no title
 #     yet), whether and when the windows went and the program ended, and whether the document
-#     kept both windows. Meanwhile a file in the folder above home gets a line a second, and
-#     strace counts the program's calls on "slow".
+#     kept both windows. Meanwhile a file in the folder above home gets a line a second and a
+#     folder there comes and goes (as temporary folders do), and strace counts the program's
+#     calls on "slow".
 #   - listing: the two windows restored slowed and left alone with that file being written; the
 #     calls on "slow" by ten seconds, against the goal that no open or listing of it starts in
-#     the second half of the run (it was read once and did not change).
+#     the second half of the run (it was read once and did not change). With every call on
+#     "slow" taking 1.5 s the start finds it some 30 s in and the views read it then: the run
+#     is long enough that its second half begins after that.
 # Prints one line per row with PASS or FAIL against its goal (an answer within 250 ms; Ctrl+W
 # leaves the window with one tab fewer; the document as the user left it; the windows gone
 # within 1 s of the quit; every quit at once with both windows written), and the load average.
@@ -40,7 +43,7 @@
 # MEASURE_PARTS="tabs move quit listing"  the parts run (default all, in that order)
 # MEASURE_TRIES=10     the quits the moment the first window shows
 # MEASURE_WAIT_S=30    how long a program is given to end after its quit before SIGKILL
-# MEASURE_IDLE_S=60    how long the listing run leaves the program alone
+# MEASURE_IDLE_S=120   how long the listing run leaves the program alone
 # MEASURE_KEEP=DIR     keeps there the saved documents, per run the program's output, strace's log
 #                      (the time of each slowed call), the document written, and screenshots
 #
@@ -57,7 +60,7 @@ for p in "${parts[@]}"; do
 done
 tries=${MEASURE_TRIES:-10}
 wait_s=${MEASURE_WAIT_S:-30}
-idle_s=${MEASURE_IDLE_S:-60}
+idle_s=${MEASURE_IDLE_S:-120}
 for n in "$tries" "$wait_s" "$idle_s"; do
     [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "measure-start-tabs: tries and seconds are whole numbers: $n" >&2; exit 2; }
 done
@@ -359,11 +362,17 @@ move_part() {
 }
 
 # --- quit: Ctrl+Q the moment the first window shows ---------------------------------------------
-# A file in the folder above home that gets a line a second, as a log does.
+# A file in the folder above home that gets a line a second, as a log does, and a folder there
+# made again each second, as temporary folders are.
 writer=
 write_above_home() {
     [[ -n $writer ]] && return
-    (while :; do date >>"$work/app.log"; sleep 1; done) &
+    (while :; do
+        date >>"$work/app.log"
+        mkdir -p "$work/tmp.passing"
+        sleep 1
+        rmdir "$work/tmp.passing" 2>/dev/null || true
+    done) &
     writer=$!
 }
 # The calls strace saw on slow in its log $1: "N (openat A, getdents64 G, the others S)".
@@ -468,7 +477,7 @@ listing_part() {
     local dir=$work/listing opens_late
     current="listing"
     echo
-    echo "listing: the two windows started slowed, left alone $idle_s s, a file above home written each second"
+    echo "listing: the two windows started slowed, left alone $idle_s s, a file above home written and a folder there made and removed each second"
     start_run "$two_doc" "$dir" || { row FAIL "listing" "no window"; return; }
     sleep "$idle_s"
     local counts
