@@ -1,5 +1,7 @@
 #include "bars/TabData.h"
 
+#include <algorithm>
+
 #include "bars/LabelFit.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Exceptions.h"
@@ -90,9 +92,12 @@ Ref<Picture> TabData::Image()
         x += 16;
     }
 
-    const std::string label = LabelFit::EndEllipsis(*g, Label, TabWidth - reserved);
+    // A label keeps clear of the badges (a tab's close box): a centred one too long for the
+    // middle moves right of them.
+    const int32_t clear = reserved > 0 ? reserved + 2 : 0;
+    const std::string label = LabelFit::EndEllipsis(*g, Label, TabWidth - clear - (reserved > 0 ? 2 : 0));
     int32_t lx = 0;
-    if (LabelAlign == 0) lx = (TabWidth - g->StringWidth(label)) / 2;
+    if (LabelAlign == 0) lx = std::max((TabWidth - g->StringWidth(label)) / 2, clear);
     else if (LabelAlign == 1) lx = reserved + 4;
     const int32_t baseline = (Height - g->TextHeight()) / 2 + g->TextAscent();
     g->ForeColor = Color(192, 192, 192);

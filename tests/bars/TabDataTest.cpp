@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -114,6 +115,29 @@ TEST(TabData, TheLabelStartsAfterTheBadgesWhenLeftAligned)
             EXPECT_EQ(p->RGBSurface().Pixel(4, 12), Color(255, 255, 255));
             EXPECT_EQ(p->RGBSurface().Pixel(3, 12), kDefault);
             EXPECT_EQ(t->CustomPictures[0]->Data, "") << "a badge added this way is not clickable";
+        }
+    }
+}
+
+// A centred label too long for the room beside a badge (a tab's close box) is shortened and
+// moved right of it, never drawn under it; one that fits stays centred.
+TEST(TabData, ACentredLabelKeepsClearOfTheBadges)
+{
+    struct Row {
+        std::string label;
+        bool centred;   // as wide as it is, the label sits in the middle of the tab
+    } rows[] = {{"HH", true}, {"slow (being looked for) and then some more", false}};
+    for (const Row& r : rows) {
+        auto t = Tab(r.label);
+        t->AddCustomPicture(Solid(12, 12, Color(255, 255, 255)));
+        Ref<fw::Picture> p = t->Image();
+        const int32_t ink = FirstInkColumn(p);
+        int32_t last = -1;
+        for (int32_t x = ink; x >= 0 && x < p->Width(); x = FirstInkColumn(p, x + 1)) last = x;
+        EXPECT_GE(ink, 16) << r.label << ": the label is drawn under the badge";
+        EXPECT_LT(last, t->TabWidth) << r.label;
+        if (r.centred) {
+            EXPECT_LE(std::abs((ink + last) - t->TabWidth), 4) << r.label;
         }
     }
 }
