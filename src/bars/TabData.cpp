@@ -95,7 +95,8 @@ Ref<Picture> TabData::Image()
     // A label keeps clear of the badges (a tab's close box): a centred one too long for the
     // middle moves right of them.
     const int32_t clear = reserved > 0 ? reserved + 2 : 0;
-    const std::string label = LabelFit::EndEllipsis(*g, Label, TabWidth - clear - (reserved > 0 ? 2 : 0));
+    const int32_t room = reserved > 0 ? TabWidth - clear - 2 : TabWidth;
+    const std::string label = LabelFit::EndEllipsis(*g, Label, room);
     int32_t lx = 0;
     if (LabelAlign == 0) lx = std::max((TabWidth - g->StringWidth(label)) / 2, clear);
     else if (LabelAlign == 1) lx = reserved + 4;

@@ -352,31 +352,34 @@ void ReleaseWorker()
     g.cv.notify_all();
 }
 
-void YieldToEventLoop()
+namespace {
+// A yield runs `pass` over the pending events, at most once an interval, never inside a hold;
+// on a cooperative thread it yields that thread instead.
+template <class Pass>
+void YieldWith(Pass pass)
 {
     if (Thread::Current()) {
         Thread::YieldNow();
         return;
     }
-    auto now = Clock::now();
-    if (gYieldHolds > 0 || now - gLastYield < gYieldInterval) return;
-    detail::ProcessEventsWithoutInput(false);
+    if (gYieldHolds > 0 || Clock::now() - gLastYield < gYieldInterval) return;
+    pass();
     gLastYield = Clock::now();
+}
+}   // namespace
+
+void YieldToEventLoop()
+{
+    YieldWith([] { detail::ProcessEventsWithoutInput(false); });
 }
 
 void YieldTakingQueuedInput()
 {
-    if (Thread::Current()) {
-        Thread::YieldNow();
-        return;
-    }
-    const auto now = Clock::now();
-    if (gYieldHolds > 0 || now - gLastYield < gYieldInterval || !QCoreApplication::instance()) return;
-    {
+    YieldWith([] {
+        if (!QCoreApplication::instance()) return;
         HoldScope scope;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    gLastYield = Clock::now();
+    });
 }
 
 void detail::SetKeysTakenWhileHeld(std::function<bool(const QKeyEvent&)> take)
