@@ -86,6 +86,16 @@ void ListAsTheWindowDoes(cFolderLister& tree, std::vector<int32_t>* expandEvents
     };
 }
 
+// The test finding rows by their files reads the disk on the window's thread itself: those
+// reads are the test's, not the tree's.
+int gTestLooksUp = 0;
+struct TestLooksUp {
+    TestLooksUp() { ++gTestLooksUp; }
+    ~TestLooksUp() { --gTestLooksUp; }
+    TestLooksUp(const TestLooksUp&) = delete;
+    TestLooksUp& operator=(const TestLooksUp&) = delete;
+};
+
 // Holds the first look at a folder on a worker until let go, and counts the reads of it begun. A
 // read of the folder, on a worker, looks at it and at the folder above it, where it finds it again
 // (its watch going in looks at it alone): each piece of work that looks at both is one read. A
@@ -97,7 +107,13 @@ public:
         fw::fsys::SetStatHook([s = state_, names = std::move(names), above = std::move(above),
                                window = std::this_thread::get_id()](const std::string& p) {
             const bool folder = std::find(names.begin(), names.end(), p) != names.end();
-            if ((!folder && p != above) || std::this_thread::get_id() == window) return;
+            if (std::this_thread::get_id() == window) {
+                // On a disk that does not answer the window would wait there.
+                if (folder && gTestLooksUp == 0 && s->gate.Holding())
+                    ADD_FAILURE() << "the window's thread read " << p << " while its read on a worker waited";
+                return;
+            }
+            if (!folder && p != above) return;
             // Per piece of work, not per thread: a worker runs one piece after another.
             static thread_local uint64_t work = 0;
             static thread_local bool sawFolder = false, sawAbove = false;
@@ -209,7 +225,11 @@ protected:
         }
         return out;
     }
-    int32_t Row(const std::string& rel) { return tree.FindFileInList(0, dir.Item(rel)); }
+    int32_t Row(const std::string& rel)
+    {
+        const TestLooksUp test;
+        return tree.FindFileInList(0, dir.Item(rel));
+    }
     // Every row stands at its index, in its layout cell.
     void ExpectPlaced()
     {
