@@ -319,6 +319,8 @@ public:
     bool HeadersResized = false;
     // A drop on the view: its release records no click.
     bool JustDropped = false;
+    // The press under way began a drag: its release is no click.
+    bool pressDragged_ = false;
     // The release of the last single click, the reference of a double click.
     int32_t mLastClickX = 0;
     int32_t mLastClickY = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/CarbonModule.h"
 #include "core/MGlobals.h"
@@ -47,6 +48,7 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
     try {
         // Ctrl (Command) and Meta clicks select; only the right button asks for the menu.
         const bool contextual = IsRightButtonPress();
+        pressDragged_ = false;
         if (!HasFocus) SetFocus();
         CurrentColumn = -1;
 
@@ -145,6 +147,14 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
         const int32_t now = Ticks();
         if (MouseUp()) return;
         step = 4;
+        // A press that began a drag, or whose button went up where the view did not see it (a
+        // drag's loop or a modal box took the release), ends here where the pointer is now, not
+        // where the user let go: no click, and the next click is a first one.
+        if (std::exchange(pressDragged_, false) || IsReleaseUnseen()) {
+            lastClickTicks = 0;
+            JustDropped = false;
+            return;
+        }
 
         if (MouseRules::IsDoubleClick(now, x, y, lastClickTicks, mLastClickX, mLastClickY, MGlobals::DblTime)) {
             step = 5;

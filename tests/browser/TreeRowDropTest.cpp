@@ -30,6 +30,7 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/DragItem.h"
+#include "platform/fw/runtime/Time.h"
 #include "platform/fw/runtime/Timer.h"
 #include "prefs/mPreferences.h"
 #include "support/EventWait.h"
@@ -101,6 +102,13 @@ protected:
             if (pane->Selected(i)) out.push_back(pane->List(i));
         return out;
     }
+    // The pane shows P's entries as the disk holds them now.
+    bool PaneMatchesDisk() const
+    {
+        std::vector<std::string> rows = PaneRows(*pane);
+        std::sort(rows.begin(), rows.end());
+        return Shown(*w) == p && rows == Names(p);
+    }
     // Rows that show a drag resting on them.
     std::string DropHighlights() const
     {
@@ -117,6 +125,26 @@ protected:
         return !tree->DropUnderWay() && !pane->DropUnderWay() && !pane->ShowsBusyWheel() &&
                !tree->ReadingUpTo(tree->ReadsAskedFor());
     }
+
+    // The tick count stands still: two clicks on one spot make a double click.
+    class FrozenTicks {
+    public:
+        FrozenTicks() : dblTime_(MGlobals::DblTime)
+        {
+            MGlobals::DblTime = 30;
+            fw::SetTicksForTesting([] { return 1000; });
+        }
+        ~FrozenTicks()
+        {
+            fw::SetTicksForTesting(nullptr);
+            MGlobals::DblTime = dblTime_;
+        }
+        FrozenTicks(const FrozenTicks&) = delete;
+        FrozenTicks& operator=(const FrozenTicks&) = delete;
+
+    private:
+        int32_t dblTime_;
+    };
 
     std::string p, dst;
     fw::Ref<TrovexWND> w;
@@ -330,35 +358,60 @@ TEST_F(TreeRowDropTest, TheSelectionDraggedOntoItselfStaysWhereItIs)
 // Every way a drag from the pane ends gives the window its input back: afterwards a click
 // chooses a file and a key moves the choice on, no row shows a drag resting on it, and no drag
 // began with no button down (the window system's would wait for a release that never comes,
-// keeping every click, wheel and key of the program). The mouse and keys go through Qt's
-// delivery to the window, as the window system gives them.
+// keeping every click, wheel and key of the program). The first click after the drag is a
+// single click: on a folder's row it chooses the folder and opens nothing, wherever the drag's
+// press ended; a double click still opens it. The mouse and keys go through Qt's delivery to
+// the window, as the window system gives them.
 TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
 {
-    enum class End { Dropped, Beside, Esc, OwnFolder, Relisted, Removed, Wheel, MoveBeforeRelease, AlertUp };
+    enum class End {
+        Dropped,
+        DroppedInPane,
+        Beside,
+        Esc,
+        EscOverFolder,
+        OwnFolder,
+        Relisted,
+        Removed,
+        Wheel,
+        MoveBeforeRelease,
+        MoveOntoNextClick,
+        AlertUp
+    };
     const struct Case {
         const char* what;
         End end;
+        const char* next = "open-me";   // the folder the first click after the drag lands on
     } cases[] = {
         {"dropped on a folder's row", End::Dropped},
+        {"dropped on a folder's row in the pane, the next click there", End::DroppedInPane, "into"},
         {"refused beside the tree's rows", End::Beside},
         {"cancelled with Esc, the button let go afterwards", End::Esc},
+        {"cancelled with Esc over a folder's row, let go there, the next click there", End::EscOverFolder},
         {"dropped on the row of the file's own folder", End::OwnFolder},
         {"the pane listed again while the drag runs", End::Relisted},
         {"the dragged file gone while the drag runs", End::Removed},
         {"the wheel turned while the drag runs", End::Wheel},
         {"a move comes before the release the drag hands back", End::MoveBeforeRelease},
+        {"a move onto the row clicked next comes before the release", End::MoveOntoNextClick},
         {"an alert of the drop comes before the release the drag hands back", End::AlertUp},
     };
     testfs::WriteFile(p + "/k1.txt", "k");
     testfs::WriteFile(p + "/k2.txt", "k");
+    // Two clicks on one spot are a double click however long the machine takes.
+    const FrozenTicks frozen;
+    testfs::MakeDir(p + "/open-me");
+    testfs::MakeDir(p + "/into");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "f" + std::to_string(n) + ".txt", added = "zz" + std::to_string(n++);
         if (!testfs::Exists(dst)) testfs::MakeDir(dst);
         testfs::WriteFile(p + "/" + name, "payload");
-        ASSERT_TRUE(testsupport::WaitUntil(
-            [&] { return Settled() && PaneIndexOf(*pane, name) >= 0 && TreeRowOf(*tree, dst) >= 0; }));
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return Settled() && PaneIndexOf(*pane, name) >= 0 && PaneIndexOf(*pane, "open-me") >= 0 &&
+                   TreeRowOf(*tree, dst) >= 0;
+        }));
         // Any alert is a real box, read and answered with Return by the user.
         std::string alerts;
         testsupport::ModalWatch user([&](QWidget& box) {
@@ -367,6 +420,7 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
         });
 
         const QPoint press = PaneRowInWindow(name), onDst = TreeRowInWindow(dst), onOwn = TreeRowInWindow(p);
+        const QPoint onOpenMe = PaneRowInWindow("open-me"), onInto = PaneRowInWindow("into");
         // Over the pane, far enough from where the drag began to begin another.
         const QPoint away = PaneRowInWindow("k2.txt") + QPoint(60, 0);
         const auto last = tree->Item(tree->ListCount());
@@ -380,10 +434,14 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
             case End::Dropped:
                 dropAt(onDst);
                 break;
+            case End::DroppedInPane:
+                dropAt(onInto);
+                break;
             case End::Beside:
                 dropAt(beside);
                 break;
             case End::Esc:
+            case End::EscOverFolder:
                 QTest::mouseMove(Win(), onDst);
                 QTest::keyClick(Win(), Qt::Key_Escape);
                 break;
@@ -394,6 +452,10 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
                 // The move comes with the release, before the drag's loop has handed it back.
                 dropAt(onOwn);
                 QTest::mouseMove(Win(), away);
+                break;
+            case End::MoveOntoNextClick:
+                dropAt(onOwn);
+                QTest::mouseMove(Win(), onOpenMe);
                 break;
             case End::Relisted:
                 QTest::mouseMove(Win(), onDst);
@@ -423,12 +485,14 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
                 break;
             }
         });
+        // The drag begins where the button is let go after Esc: a release there begins no other.
+        const QPoint begun = c.end == End::EscOverFolder ? onOpenMe : press + QPoint(0, 12);
         QTest::mousePress(Win(), Qt::LeftButton, {}, press);
-        QTest::mouseMove(Win(), press + QPoint(0, 12));
+        QTest::mouseMove(Win(), begun);
         ASSERT_TRUE(system.started);
-        if (c.end == End::Esc) {
+        if (c.end == End::Esc || c.end == End::EscOverFolder) {
             EXPECT_TRUE(system.cancelled);
-            QTest::mouseRelease(Win(), Qt::LeftButton, {}, press + QPoint(0, 12));
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, begun);
         }
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
         if (c.end == End::AlertUp) {
@@ -444,10 +508,30 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
         EXPECT_FALSE(system.Holding());
         EXPECT_EQ(DropHighlights(), "");
         EXPECT_EQ(fw::DragCursorShown(), nullptr);
-        QTest::mouseClick(Win(), Qt::LeftButton, {}, PaneRowInWindow("k1.txt"));
-        EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k1.txt"}) << "the click did not reach the pane";
-        QTest::keyClick(Win(), Qt::Key_Down);
-        EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k2.txt"}) << "the key did not reach the pane";
+        // The pane has taken in what the drag changed in its folder: the rows stay where they are.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled() && PaneMatchesDisk(); }))
+            << testing::PrintToString(PaneRows(*pane));
+        {
+            QTest::mouseClick(Win(), Qt::LeftButton, {}, PaneRowInWindow(c.next));
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+            EXPECT_EQ(Shown(*w), p) << "a single click opened the folder";
+            EXPECT_EQ(PaneSelection(), std::vector<std::string>{c.next}) << "the click did not reach the pane";
+            QTest::mouseClick(Win(), Qt::LeftButton, {}, PaneRowInWindow("k1.txt"));
+            EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k1.txt"}) << "the click did not reach the pane";
+            QTest::keyClick(Win(), Qt::Key_Down);
+            EXPECT_EQ(PaneSelection(), std::vector<std::string>{"k2.txt"}) << "the key did not reach the pane";
+            const QPoint open = PaneRowInWindow(c.next);
+            QTest::mouseClick(Win(), Qt::LeftButton, {}, open);
+            QTest::mouseClick(Win(), Qt::LeftButton, {}, open);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == p + "/" + c.next && Settled(); }))
+                << "a double click did not open the folder: " << Shown(*w) << " " << Settled();
+        }
+        // Back in P, with its row open in the tree again for the next drag.
+        w->_MGoBack_Action();
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return Shown(*w) == p && Settled() && PaneIndexOf(*pane, "open-me") >= 0 && TreeRowOf(*tree, p) >= 0;
+        }));
+        tree->Expanded(TreeRowOf(*tree, p), true);
         // A drag begun without a button waits for Esc: the next case starts from a free window.
         if (system.Holding()) QTest::keyClick(Win(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));

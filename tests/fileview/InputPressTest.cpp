@@ -382,6 +382,40 @@ TEST_F(InputPressTest, DoubleClicks)
     }
 }
 
+// A press whose button went up where the view did not see it (a drag's loop or a modal box took
+// the release) ends at the next move with no button, where the pointer is by then: that is no
+// click, so the click that follows there is a first one; the ordinary release beside it is.
+TEST_F(InputPressTest, APressEndedWithoutItsReleaseIsNoClick)
+{
+    const struct Case {
+        const char* what;
+        bool releaseSeen;
+        int clicksToOpen;   // on the spot where the press ended
+    } cases[] = {
+        {"released on the folder: the next click there is the second of a double click", true, 1},
+        {"its release gone elsewhere, the press ended by a move onto the folder", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        auto w = inputtest::Pane(dir, 0, log);
+        auto& v = *w->View;
+        const auto at = OffName(v, 0);
+        const auto opens = [&] { return std::count(log.begin(), log.end(), "open:d-folder"); };
+        ft::MouseDown(*w, at.x, at.y);
+        if (c.releaseSeen) ft::MouseUp(*w, at.x, at.y);
+        else ft::MouseMove(*w, at.x, at.y);
+        EXPECT_FALSE(v.MouseCaptured());
+        EXPECT_EQ(opens(), 0);
+        for (int i = 1; i <= c.clicksToOpen; ++i) {
+            ft::Click(*w, at.x, at.y);
+            EXPECT_EQ(opens(), i == c.clicksToOpen ? 1 : 0) << "after click " << i;
+        }
+        EXPECT_EQ(inputtest::Selection(v), Names{"d-folder"});
+        w->Close();
+    }
+}
+
 TEST_F(InputPressTest, ThirdClickDropAndEmptySpace)
 {
     auto w = inputtest::Pane(dir, 0, log);

@@ -96,5 +96,7 @@ void DragCanvas::DragOutItems(int32_t x, int32_t y)
         drag->FolderItem = record ? record->myFile() : nullptr;
         LastClickedDp = nullptr;
     }
-    if (drag) drag->Drag();
+    if (!drag) return;
+    pressDragged_ = true;
+    drag->Drag();
 }

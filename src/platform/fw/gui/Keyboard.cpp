@@ -14,6 +14,7 @@ namespace {
 std::optional<Qt::KeyboardModifiers> g_eventMods;
 bool g_contextual = false;
 bool g_rightButton = false;
+bool g_releaseUnseen = false;
 std::optional<Qt::KeyboardModifiers> g_testMods;
 std::optional<std::pair<int32_t, int32_t>> g_testMouse;
 std::optional<std::pair<int32_t, int32_t>> g_dragMouse;
@@ -160,6 +161,7 @@ int QtKeyFor(const std::string& key)
 
 bool IsContextualClick() { return g_contextual; }
 bool IsRightButtonPress() { return g_rightButton; }
+bool IsReleaseUnseen() { return g_releaseUnseen; }
 
 int32_t MouseX()
 {
@@ -185,6 +187,7 @@ bool MouseDown()
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_eventMods = modifiers; }
 void SetContextualClick(bool contextual) { g_contextual = contextual; }
 void SetRightButtonPress(bool right) { g_rightButton = right; }
+void SetReleaseUnseen(bool unseen) { g_releaseUnseen = unseen; }
 void SetModifiersForTesting(std::optional<Qt::KeyboardModifiers> modifiers) { g_testMods = modifiers; }
 void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_testMouse = screenPoint; }
 void SetDragPosition(std::optional<std::pair<int32_t, int32_t>> screenPoint) { g_dragMouse = screenPoint; }

@@ -58,6 +58,10 @@ int QtKeyFor(const std::string& key);
 bool IsContextualClick();
 // Whether the mouse press being handled is with the right button (Control-click aside).
 bool IsRightButtonPress();
+// Whether the mouse release being handled ends a press whose button went up where the control
+// did not see it (a drag's loop or a modal box took the release): the pointer has moved on
+// since, so the release says nothing of where the user clicked.
+bool IsReleaseUnseen();
 
 // The pointer in screen coordinates (the framework's System.MouseX / MouseY).
 int32_t MouseX();
@@ -72,6 +76,7 @@ bool MouseDown();
 void SetEventModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
 void SetContextualClick(bool contextual);
 void SetRightButtonPress(bool right);
+void SetReleaseUnseen(bool unseen);
 // Test seam: fixes the modifier state (plain and Async) until reset with nullopt.
 void SetModifiersForTesting(std::optional<Qt::KeyboardModifiers> modifiers);
 void SetMousePositionForTesting(std::optional<std::pair<int32_t, int32_t>> screenPoint);

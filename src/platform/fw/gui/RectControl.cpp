@@ -461,7 +461,9 @@ bool RectControl::FilterEvent(QWidget* target, QEvent* e)
             // release and handed it back to the window, which passes it on to the control pressed
             // no more once a modal box (an alert of the drop) has come meanwhile. The press ends
             // here; a move with no button drags nothing.
+            SetReleaseUnseen(true);
             Raise([&] { DoMouseUp(p.x(), p.y()); });
+            SetReleaseUnseen(false);
         }
         if (captured_) {
             Raise([&] { DoMouseDrag(p.x(), p.y()); });
