@@ -19,6 +19,7 @@
 #include "fs/FileCommandsCopy.h"
 #include "fs/FileCommandsMove.h"
 #include "fs/FolderLook.h"
+#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/values/Text.h"
@@ -60,6 +61,26 @@ int32_t RowOf(DragCanvas& view, const DragCanvas::Identity& identity)
     for (int32_t i = 0; i <= view.ListCount(); ++i)
         if (shows(i)) return i;
     return -1;
+}
+
+// The cut took these items' rows out of their views. An item that stays where it was (pasted
+// into its own folder, a move refused or failed, a paste with nowhere to go) changes nothing on
+// the disk that would bring its row back: its folder is announced as changed, and the views
+// showing it merge it again on their workers as they merge any change.
+void ShowAgainWhereTheyAre(const std::vector<fw::Ref<pluginkit::MacAliasMBS>>& records)
+{
+    if (records.empty()) return;
+    std::vector<std::string> folders;
+    fw::RunOnWorkerThread([&records, &folders] {
+        for (const auto& record : records) {
+            const fw::Ref<fw::FolderItem> item = FileCommands::ResolveAlias(record);
+            if (!FileCommands::FileIsOK(item) || item->NativePath() == "/") continue;
+            // By the path: a volume's root has no parent folder, yet its row shows in one.
+            const std::string folder = fw::fsys::ParentPath(item->NativePath());
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+    });
+    for (const auto& folder : folders) FileCommands::NotifyFolderChange(fw::FolderItem::FromPath(folder));
 }
 
 }   // namespace
@@ -164,9 +185,16 @@ void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<plu
     if (Destroying()) return;
     if (!into || MGlobals::ToPaste.Empty()) {
         fw::Beep();
+        if (MGlobals::FilesCut) {
+            std::vector<fw::Ref<pluginkit::MacAliasMBS>> records;
+            for (int64_t i = 0; i <= MGlobals::ToPaste.Ubound(); ++i)
+                records.push_back(RecordCopy(MGlobals::ToPaste[i]));
+            ShowAgainWhereTheyAre(records);
+        }
         return;
     }
     auto pane = CanvFileList();
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> stayed;   // cut items left where they were
     {
         std::unique_ptr<DragCanvas::NoUpdateRaised> quiet;
         if (pane) quiet = std::make_unique<DragCanvas::NoUpdateRaised>(*pane);
@@ -190,16 +218,20 @@ void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<plu
                 FileCommands::CopyFolder(item, into, result);
             } else if (volume) {
                 fw::Beep();
+                stayed.push_back(RecordCopy(entries[i]));
             } else if (FileCommands::FSCatMove(item, into, result) && result) {
                 // A second paste moves the item on from where this one put it: its record is
                 // made on a worker and taken over here.
                 fw::Ref<pluginkit::MacAliasMBS> moved;
                 fw::RunOnWorkerThread([&moved, result] { moved = FileCommands::CreateAliasRecord(result); });
                 if (moved) *entries[i] = *moved;
+            } else {
+                stayed.push_back(RecordCopy(entries[i]));
             }
         }
     }
     if (pane) pane->Update();
+    ShowAgainWhereTheyAre(stayed);
 }
 
 void TrovexWND::DeleteSelectedFiles()

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <QWindow>
+
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,15 +16,19 @@
 #include "support/RecordingHost.h"
 #include "Access.h"
 #include "BrowserWorld.h"
+#include "SlowFolderWindow.h"
+#include "ViewRows.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/PostToMainThread.h"
+#include "platform/fw/runtime/Time.h"
 #include "support/EventWait.h"
 #include "support/NoticesHeld.h"
 #include "support/StatWatch.h"
+#include "support/TestHarness.h"
 
 namespace {
 
@@ -522,6 +532,210 @@ TEST_F(Clipboard, GetInfoAndPasteLookAtTheirItemsOnWorkers)
         c.check();
         EXPECT_EQ(fw::BeepCount() - beeps, c.held.empty() ? 1 : 0);
         pane->RemoveAllSelections();
+    }
+}
+
+// Cut and paste as the user does them, the mouse and the keys going through Qt's delivery: a
+// shown window whose tree has the one root P, open, and whose pane shows P
+//   P/a/, P/b/, P/f0 .. P/f4.
+class CutAndPaste : public BrowserWorld {
+protected:
+    void SetUp() override
+    {
+        BrowserWorld::SetUp();
+        MGlobals::ToPaste.Clear();
+        MGlobals::FilesCut = false;
+        // The clock moves only between the user's clicks, a second each time: two clicks on one
+        // place are never a double click, however fast the machine runs them.
+        fw::SetTicksForTesting([this] { return now_; });
+        p = temp / "P";
+        for (const std::string& d : {p, p + "/a", p + "/b"}) testfs::MakeDir(d);
+        for (int i = 0; i < 5; ++i) testfs::WriteFile(p + "/f" + std::to_string(i), std::to_string(i));
+        w = WindowShowing(p, p);
+        pane = w->CanvFileList();
+        tree = w->List1();
+        w->host()->activateWindow();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return QGuiApplication::focusWindow() == Win(); }));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel() && PaneRows(*pane) == kAll; }))
+            << testing::PrintToString(PaneRows(*pane));
+        ASSERT_EQ(TreeRows(*tree), "P .a .b");
+    }
+    void TearDown() override
+    {
+        if (w) w->Close();
+        w = nullptr;
+        pane = nullptr;
+        tree = nullptr;
+        MGlobals::ToPaste.Clear();
+        MGlobals::FilesCut = false;
+        fw::SetTicksForTesting(nullptr);
+        BrowserWorld::TearDown();
+    }
+
+    QWindow* Win() const { return w->host()->windowHandle(); }
+    // On the name of the view's row, in the window's coordinates.
+    QPoint OnName(DragCanvas& view, int32_t row) const
+    {
+        const auto item = view.Item(row);
+        const cRect text = item->GetTextRect();
+        const QPoint inContent(view.Left + item->x + text.Left + 3 - view.ScrollPositionX,
+                               view.Top + item->y + item->Height / 2 - view.ScrollPositionY);
+        return w->content()->mapTo(w->host(), inContent);
+    }
+    void ClickPaneRow(const std::string& name, Qt::KeyboardModifiers mods = {})
+    {
+        const int32_t row = PaneIndexOf(*pane, name);
+        ASSERT_GE(row, 0) << name;
+        now_ += 60;
+        QTest::mouseClick(Win(), Qt::LeftButton, mods, OnName(*pane, row));
+    }
+    void ClickTreeRow(const std::string& path)
+    {
+        const int32_t row = TreeRowOf(*tree, path);
+        ASSERT_GE(row, 0) << path;
+        now_ += 60;
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, OnName(*tree, row));
+    }
+    void Press(Qt::Key key) { fw::test::KeyPress(*w, key, Qt::ControlModifier); }
+    Names PaneSelection() const
+    {
+        Names out;
+        for (int32_t i = 0; i <= pane->ListCount(); ++i)
+            if (pane->Selected(i)) out.push_back(pane->List(i));
+        return out;
+    }
+    bool TreeSettled() const { return !tree->ReadingUpTo(tree->ReadsAskedFor()); }
+
+    const Names kAll{"a", "b", "f0", "f1", "f2", "f3", "f4"};
+    int32_t now_ = 1000;
+    std::string p;
+    fw::Ref<TrovexWND> w;
+    fw::Ref<cFileLister> pane;
+    fw::Ref<cFolderLister> tree;
+};
+
+// Cut rows leave the pane at once. Once pasted, an item left where it was (its own folder, a
+// move refused or failed, nowhere to paste) shows its row there again, in its place in the
+// order, and a click on the row chooses that file; an item that moved stays out of its old
+// folder and shows in the new one. Every dialog is answered with its first button (OK, Don't
+// Replace).
+TEST_F(CutAndPaste, PastedRowsShowWhereTheirItemsAre)
+{
+    struct Case {
+        const char* name;
+        Names cut;           // chosen with the mouse (Ctrl adds), then Ctrl+X
+        const char* into;    // "" Ctrl+V; else Paste In Folder: "b" (a cut folder), "one" or "gone"
+        const char* taken;   // a name "one" holds already
+        Names rowsAfter;     // the source folder's rows once the paste is done
+        Names oneAfter;      // the rows of "one" afterwards
+        size_t dialogs;
+        int32_t beeps;
+    };
+    const Names withoutF2{"a", "b", "f0", "f1", "f3", "f4"};
+    const Case cases[] = {
+        {"back into its own folder", {"f2"}, "", "", kAll, {}, 0, 0},
+        {"two back into their own folder", {"f1", "f3"}, "", "", kAll, {}, 0, 0},
+        {"a folder into itself is refused", {"b"}, "b", "", kAll, {}, 1, 1},
+        {"the destination keeps the name it has", {"f2"}, "one", "f2", kAll, {"f2"}, 1, 0},
+        {"the destination is gone", {"f2"}, "gone", "", kAll, {}, 0, 1},
+        {"into another folder", {"f2"}, "one", "", withoutF2, {"f2"}, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfs::DialogRecorder alerts;
+        // Each case has folders of its own, made before the pane shows them: no change of
+        // theirs is still to be told when the cut comes.
+        const std::string src = temp / ("src" + std::to_string(n)), one = temp / ("one" + std::to_string(n));
+        ++n;
+        for (const std::string& d : {src, src + "/a", src + "/b", one}) testfs::MakeDir(d);
+        for (int i = 0; i < 5; ++i) testfs::WriteFile(src + "/f" + std::to_string(i), std::to_string(i));
+        if (*c.taken) testfs::WriteFile(one + "/" + c.taken, "taken");
+        TrovexWNDTestAccess::ShowFolder(*w, Item(src));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == src && PaneRows(*pane) == kAll; }))
+            << testing::PrintToString(PaneRows(*pane));
+        const auto before = testfs::Snap(src);
+
+        ClickPaneRow(c.cut[0]);
+        for (size_t i = 1; i < c.cut.size(); ++i) ClickPaneRow(c.cut[i], Qt::ControlModifier);
+        ASSERT_EQ(PaneSelection(), c.cut);
+        Press(Qt::Key_X);
+        Names left = kAll;
+        for (const auto& name : c.cut) left.erase(std::find(left.begin(), left.end(), name));
+        ASSERT_EQ(PaneRows(*pane), left) << "a cut takes the rows out";
+
+        const int32_t beeps = fw::BeepCount();
+        const std::string into = std::string(c.into) == "one" ? one : src + "/" + c.into;
+        if (!*c.into) Press(Qt::Key_V);
+        else w->PasteFiles(Item(into));
+        EXPECT_EQ(alerts.texts.size(), c.dialogs) << alerts.All();
+        EXPECT_EQ(fw::BeepCount() - beeps, c.beeps);
+        if (c.rowsAfter == kAll) {
+            EXPECT_EQ(testfs::Diff(before, testfs::Snap(src)), "") << "nothing moved";
+        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows(*pane) == c.rowsAfter; }))
+            << testing::PrintToString(PaneRows(*pane));
+        EXPECT_EQ(PaneSelection(), Names{});
+        EXPECT_EQ(pane->SelCount(), 0);
+
+        // A click on a row shown again chooses its file, and what is chosen is that file.
+        if (PaneIndexOf(*pane, c.cut[0]) >= 0) {
+            ClickPaneRow(c.cut[0]);
+            EXPECT_EQ(PaneSelection(), Names{c.cut[0]});
+            Press(Qt::Key_C);
+            ASSERT_EQ(MGlobals::ToPaste.Count(), 1);
+            EXPECT_EQ(FileCommands::ResolveAlias(MGlobals::ToPaste[0])->NativePath(), src + "/" + c.cut[0]);
+        }
+        // Merged again for a change of its own, the folder shows the same.
+        testfs::WriteFile(src + "/zz", "z");
+        Names withZz = c.rowsAfter;
+        withZz.push_back("zz");
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows(*pane) == withZz; }))
+            << testing::PrintToString(PaneRows(*pane));
+
+        TrovexWNDTestAccess::ShowFolder(*w, Item(one));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == one && PaneRows(*pane) == c.oneAfter; }))
+            << testing::PrintToString(PaneRows(*pane));
+        MGlobals::ToPaste.Clear();
+    }
+}
+
+// A folder cut in the tree leaves it at once; pasted into its own folder its row shows there
+// again and a click on it shows the folder; pasted into another it stays out of the tree's
+// first folder and shows in the pane, which shows the folder it went to.
+TEST_F(CutAndPaste, PastedTreeRowsShowWhereTheirFoldersAre)
+{
+    struct Case {
+        const char* name;
+        std::string pasteIn;   // the folder shown when Ctrl+V is pressed
+        const char* rowsAfter;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"back into its own folder", p, "P .a .b", false},
+        {"into another folder", p + "/b", "P .b", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickTreeRow(p);
+        ClickTreeRow(p + "/a");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == p + "/a" && TreeSettled(); }));
+        Press(Qt::Key_X);
+        ASSERT_EQ(TreeRows(*tree), "P .b") << "a cut takes the row out";
+        ClickTreeRow(c.pasteIn);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == c.pasteIn && TreeSettled(); }))
+            << Shown(*w) << " " << TreeRows(*tree);
+        Press(Qt::Key_V);
+        EXPECT_EQ(testfs::Exists(p + "/b/a"), c.moved);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return TreeRows(*tree) == c.rowsAfter && TreeSettled(); }))
+            << TreeRows(*tree);
+        if (c.moved) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows(*pane) == Names{"a"}; }))
+                << testing::PrintToString(PaneRows(*pane));
+            continue;
+        }
+        ClickTreeRow(p + "/a");
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == p + "/a"; })) << Shown(*w);
     }
 }
 
