@@ -466,8 +466,9 @@ private:
     void TakeLateStart();
     // The tree, the current folder and the tabs from the look; `late` once the window was shown.
     void OpenStart(const StartLook& look, bool late);
-    // A window whose user went elsewhere before its look came in gets the tree it would have had
-    // there, unless a navigation of the user's filled it.
+    // A window whose user went elsewhere before its look came in: a tree that a navigation of the
+    // user's filled takes the look's heading and stays where it is; one still empty gets the tree
+    // it would have had there.
     void FillEmptyTree(const StartLook& look);
     // A restored window's saved tabs take their looks: the selected one the window's, unless the
     // user went elsewhere meanwhile, and the others those that came.
@@ -548,10 +549,12 @@ private:
     static HomeLook LookAtHome(const fw::Ref<fw::FolderItem>& show, const fw::Ref<fw::FolderItem>& root);
     fw::Ref<fw::FolderItem> OpenHome(const HomeLook& look, const fw::Ref<fw::FolderItem>& root);
     // The tree's top level as the look found it, in place of its rows, opened down to `target`
-    // (nil: left closed); the tree is left not drawing (NoUpdate), for the caller to draw. Reads
-    // on workers.
-    fw::Ref<cFolderLister> FillTree(const HomeLook& look, const fw::Ref<fw::FolderItem>& root,
-                                    const fw::Ref<fw::FolderItem>& target);
+    // (nil: left closed), and drawn. Reads on workers.
+    void FillTree(const HomeLook& look, const fw::Ref<fw::FolderItem>& root, const fw::Ref<fw::FolderItem>& target);
+    // The tree opened down to a folder the user went to, with its row selected. A tree not yet
+    // given its top level (the start's look is still to come) gets it first. Reads on workers.
+    void OpenTreeTo(const fw::Ref<fw::FolderItem>& folder);
+    bool treeFilled_ = false;   // the tree was given its top level
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
     // Whether the current folder is the one of that identity, as its record was made: reads nothing.
     bool IsCurrentFolder(uint64_t device, uint64_t inode) const;

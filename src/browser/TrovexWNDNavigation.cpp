@@ -155,7 +155,7 @@ void TrovexWND::ShowHistoryFolder(int32_t position)
     const auto& folder = look.folder;
     ProgramChange change;
     if (!ListInPane(step, folder)) return;
-    if (auto tree = List1()) tree->ExpandParents(folder);
+    OpenTreeTo(folder);
     if (Superseded(step)) return;
     SetCurrFolder(look, true, false);
 }
@@ -213,7 +213,7 @@ void TrovexWND::GoUp()
         // A tree that no longer shows the folder above its selection (collapsed meanwhile)
         // is opened down to it, so that it shows the folder the pane lists.
         if (row < 0) {
-            tree->ExpandParents(parent);
+            OpenTreeTo(parent);
             return;
         }
         tree->NoUpdate = true;
@@ -255,22 +255,19 @@ fw::Ref<fw::FolderItem> TrovexWND::OpenHome(const HomeLook& look, const fw::Ref<
 {
     if (auto pane = CanvFileList()) pane->DeleteAllFiles();
     const auto& target = look.target.folder;
-    auto tree = FillTree(look, root, target);
-    // The window names where it goes and shows its tree while the pane reads, as the other
+    // The window shows its tree and names where it goes while the pane reads, as the other
     // navigations do.
+    FillTree(look, root, target);
     SetCurrFolder(look.target, true, true);
-    if (tree) {
-        tree->NoUpdate = false;
-        if (tree->Width > 25) tree->Update();
-    }
     return target;
 }
 
-fw::Ref<cFolderLister> TrovexWND::FillTree(const HomeLook& look, const fw::Ref<fw::FolderItem>& root,
-                                           const fw::Ref<fw::FolderItem>& target)
+void TrovexWND::FillTree(const HomeLook& look, const fw::Ref<fw::FolderItem>& root,
+                         const fw::Ref<fw::FolderItem>& target)
 {
     auto tree = List1();
-    if (!tree) return tree;
+    if (!tree) return;
+    treeFilled_ = true;
     tree->NoUpdate = true;
     tree->DeleteAllFiles();
     if (look.headed && tree->Heading.Count() > 0) tree->Heading[0] = look.heading;
@@ -278,7 +275,24 @@ fw::Ref<cFolderLister> TrovexWND::FillTree(const HomeLook& look, const fw::Ref<f
     if (look.desktopRoot) tree->ListSpecialFolder();
     else tree->ListRootFolder(root);
     if (target) tree->ExpandParents(target);
-    return tree;
+    tree->NoUpdate = false;
+    if (tree->Width > 25) tree->Update();
+}
+
+void TrovexWND::OpenTreeTo(const fw::Ref<fw::FolderItem>& folder)
+{
+    const auto tree = List1();
+    if (!tree) return;
+    if (treeFilled_) {
+        tree->ExpandParents(folder);
+        return;
+    }
+    // The start's look, which gives the tree its top level, may wait on a disk that does not
+    // answer: the user's folder does not wait for it. The top level is the one every window's
+    // tree has, the volumes and the Trash; the look names it when it comes.
+    HomeLook top;
+    top.desktopRoot = true;
+    FillTree(top, nullptr, folder);
 }
 
 void TrovexWND::Reload()
@@ -330,7 +344,7 @@ void TrovexWND::OpenItem(fw::Ref<fw::FolderItem> application, bool unused)
         } else if (opening.folder.exists) {
             const auto& folder = opening.folder.folder;
             const uint64_t step = BeginNavigation();
-            if (auto tree = List1()) tree->ExpandParents(folder);
+            OpenTreeTo(folder);
             if (fromPane) {
                 SetCurrFolder(opening.folder, true, true);
                 // Another navigation begun during the read ends this opening.
@@ -364,8 +378,7 @@ void TrovexWND::ShowFolder(const fw::Ref<fw::FolderItem>& folder, bool expandTre
 void TrovexWND::ShowFolder(const FolderLook& look, bool listed, bool expandTree)
 {
     const uint64_t step = BeginNavigation();
-    if (expandTree)
-        if (const auto tree = List1()) tree->ExpandParents(look.folder);
+    if (expandTree) OpenTreeTo(look.folder);
     if (listed && !ListInPane(step, look.folder)) return;
     if (Superseded(step)) return;
     SetCurrFolder(look, true, true);

@@ -122,7 +122,7 @@ void TrovexWND::CanvFileList_FileDoubleClicked(fw::Ref<fw::FolderItem> folder)
     const auto look = ReadOnWorker<FolderLook>([folder] { return FolderLook::Read(folder); });
     if (Destroying() || navigationStep_ != before || !look.exists) return;
     BeginNavigation();
-    if (auto tree = List1()) tree->ExpandParents(folder);
+    OpenTreeTo(folder);
     SetCurrFolder(look, true, true);
 }
 

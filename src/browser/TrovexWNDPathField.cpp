@@ -53,7 +53,7 @@ void TrovexWND::PathField_GoToFolder(fw::Ref<fw::FolderItem> folder)
         folder = target.look.folder;
         const uint64_t step = BeginNavigation();
         SetCurrFolder(target.look, true, true);
-        List1()->ExpandParents(folder);
+        OpenTreeTo(folder);
         if (!ListInPane(step, folder)) return;
         PathField()->SetSnapBack(folder);
         btnSnapBAck()->enable(true);

@@ -222,13 +222,18 @@ void TrovexWND::OpenStart(const StartLook& look, bool late)
 
 void TrovexWND::FillEmptyTree(const StartLook& look)
 {
-    // The user's navigation found no tree to open (the window had not filled it yet): it gets its
-    // top level now, opened down to where the user went, when the window shows a folder found.
     const auto tree = List1();
-    if (!tree || tree->ListCount() >= 0) return;
+    if (!tree) return;
+    // The user's navigation gave the tree its top level, opened down to where the user went: what
+    // the look adds is the top level's name; the rows and the selection stay.
+    if (treeFilled_) {
+        if (look.home.headed && tree->Heading.Count() > 0) tree->Heading[0] = look.home.heading;
+        if (tree->Width > 25) tree->Update();
+        return;
+    }
+    // No navigation of the user's reached a folder found: the tree gets its top level now, opened
+    // down to where the user went, when the window shows a folder found.
     FillTree(look.home, look.root, CurrFolder && !shownGone_ ? fw::FolderItem::FromPath(shownPath_) : nullptr);
-    tree->NoUpdate = false;
-    if (tree->Width > 25) tree->Update();
 }
 
 void TrovexWND::OpenSavedTabs(const StartLook& look, bool superseded)

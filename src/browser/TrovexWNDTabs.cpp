@@ -232,7 +232,7 @@ void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
     // given back.
     if (ListInPane(step, folder) && !Superseded(step)) {
         SetCurrFolder(answer.look, true, true);
-        if (tree) tree->ExpandParents(folder);
+        OpenTreeTo(folder);
     }
     if (pane) pane->NoUpdate = false;
     if (tree) {

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,8 +168,8 @@ namespace ft = fw::test;
 const std::string kSlowLookedFor = "slow (being looked for)";
 
 // A window restored from two saved tabs, home then slow, slow selected, made while slow's disk
-// holds every read of it; the desktop's tab and close keys as the application sets them, and
-// Close Window closing that window.
+// holds every read of it; the desktop's tab, close and home keys as the application sets them,
+// and Close Window closing that window.
 class SavedTabsLookedFor : public WindowStart {
 protected:
     void SetUp() override
@@ -185,6 +186,7 @@ protected:
             {QKeyCombination(ctrl, Qt::Key_PageUp), {"WindowPreviousTab"}},
             {QKeyCombination(ctrl, Qt::Key_W), {"FileCloseTab", "FileCloseWindow"}},
             {QKeyCombination(ctrl | shift, Qt::Key_W), {"FileCloseWindow"}},
+            {QKeyCombination(Qt::AltModifier, Qt::Key_Home), {"GoHome"}},
         });
     }
     void TearDown() override
@@ -252,6 +254,17 @@ protected:
             const int32_t x = closeBox ? tab->left() + TabData::BadgeZoneStart(0) + TabData::kBadgeZoneWidth / 2
                                        : tab->left() + bar->TabWidth / 2;
             ft::Click(w, bar->Left + x, bar->Top + bar->Height / 2);
+        };
+    }
+
+    // Home typed in the path field, then Return.
+    std::function<void(TrovexWND&)> HomeByPathField() const
+    {
+        return [home = HomePath()](TrovexWND& w) {
+            const auto field = w.PathField();
+            field->SetFocus();
+            field->Text = home;
+            ft::KeyPress(w, std::string(1, fw::Keys::Return));
         };
     }
 
@@ -343,12 +356,6 @@ TEST_F(SavedTabsLookedFor, ClosingTheTabLookedForClosesThatTabOnly)
 TEST_F(SavedTabsLookedFor, TheElementHoldsTheTabsAsTheUserLeftThem)
 {
     const auto ctrl = Qt::ControlModifier;
-    const auto pathField = [this](TrovexWND& w) {
-        const auto field = w.PathField();
-        field->SetFocus();
-        field->Text = HomePath();
-        ft::KeyPress(w, std::string(1, fw::Keys::Return));
-    };
     struct Case {
         const char* name;
         std::function<void(TrovexWND&)> act;
@@ -356,7 +363,7 @@ TEST_F(SavedTabsLookedFor, TheElementHoldsTheTabsAsTheUserLeftThem)
     } cases[] = {
         {"nothing done", [](TrovexWND&) {}, {"~", "slow*"}, {"~", "slow*"}},
         {"the slow tab closed with Ctrl+W", Key(Qt::Key_W, ctrl), {"~*"}, {"~*"}},
-        {"moved to home by the path field", pathField, {"~", "~*"}, {"~", "~*"}},
+        {"moved to home by the path field", HomeByPathField(), {"~", "~*"}, {"~", "~*"}},
         {"moved home by Go Home", [](TrovexWND&) { ft::ChooseMenu("GoHome"); }, {"~", "~*"}, {"~", "~*"}},
         {"Ctrl+Tab to home", Key(Qt::Key_Tab, ctrl), {"~*", "slow"}, {"~*", "slow"}},
     };
@@ -415,27 +422,33 @@ TEST_F(SavedTabsLookedFor, AMoveOntoAFoundTabWhoseDiskHoldsLeavesTheWindowAnswer
 }
 
 // The tree's rows on the way down to home and below it, as TreeRows gives them: the folders
-// beside those on the way are other programs'.
+// beside those on the way are other programs'. The selected row is marked "*". Named by their
+// records, so that looking at the rows reads nothing of slow.
 std::string TreeRowsToHome(cFolderLister& tree, const std::string& home)
 {
     std::string out;
     for (int32_t i = 0; i <= tree.ListCount(); ++i) {
-        const std::string path = tree.Item(i)->GetNativeFileRecord()->RecordedPath();
+        const auto record = tree.Item(i)->GetNativeFileRecord();
+        const std::string path = record->RecordedPath();
         const bool above = path == "/" || home.compare(0, path.size() + 1, path + "/") == 0;
         const bool below = path == home || path.compare(0, home.size() + 1, home + "/") == 0;
         if (!above && !below) continue;
         if (!out.empty()) out += " ";
-        out += std::string(tree.GetItemDepth(i) - 1, '.') + tree.GetFileRef(i)->Name();
+        out += std::string(tree.GetItemDepth(i) - 1, '.') + record->Name + (tree.Selected(i) ? "*" : "");
     }
     return out;
 }
 
-// A user who moves away before the window's look comes in keeps where they went, and the tree
-// fills as a window's that found its folder at once: its top level, opened down to home.
-TEST_F(SavedTabsLookedFor, TheTreeFillsWhenTheLookComesInAfterTheUserMovedAway)
+// A user who moves to home while slow is still looked for sees home's place in the tree at once,
+// as a window that found home at once shows it: its top level opened down to home, home's row
+// selected with slow's below it. Slow's look coming in later names the tree's top level and leaves
+// the tree, the selection and the window on home.
+TEST_F(SavedTabsLookedFor, TheTreeShowsWhereTheUserWentWhileSlowIsLookedFor)
 {
-    // A window restored with home selected, whose disks answer.
-    std::string expected;
+    // A window restored with home selected, whose disks answer: its tree as every start shows it,
+    // headed by the Desktop's name.
+    testfs::MakeDir(HomePath() + "/Desktop");
+    std::string expected, heading;
     {
         testsupport::StartPatience none(0);
         auto normal = fw::New<TrovexWND>(Saved({HomePath(), Slow()}, 0));
@@ -443,19 +456,45 @@ TEST_F(SavedTabsLookedFor, TheTreeFillsWhenTheLookComesInAfterTheUserMovedAway)
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !normal->StartLookedFor() && Shown(*normal) == HomePath(); }));
         ASSERT_TRUE(TreeSettled(*normal));
         expected = TreeRowsToHome(*normal->List1(), HomePath());
+        heading = normal->List1()->Heading[0];
         normal->Close();
     }
-    ASSERT_NE(expected.find(".other"), std::string::npos) << expected;
+    ASSERT_EQ(heading, "Desktop");
+    // Home's row selected, a level down for each folder above it, and its sub-folders below it.
+    const std::string level(std::count(HomePath().begin(), HomePath().end(), '/'), '.');
+    const std::string name = fw::FolderItem::FromPath(HomePath())->Name();
+    for (const std::string& row : std::vector<std::string>{"/", level + name + "*", level + ".other", level + ".slow"})
+        ASSERT_NE((" " + expected + " ").find(" " + row + " "), std::string::npos) << row << " in " << expected;
 
-    Start();
-    ft::KeyPress(*w, Qt::Key_Tab, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsHome(); }));
-    watch->LetGo();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
-    ASSERT_TRUE(TreeSettled(*w));
-    EXPECT_EQ(TreeRowsToHome(*w->List1(), HomePath()), expected);
-    EXPECT_EQ(TabLabels(*w), (std::vector<std::string>{"home*", "slow"}));
-    EXPECT_TRUE(ShowsHome());
+    struct Case {
+        const char* name;
+        std::function<void(TrovexWND&)> act;
+    } cases[] = {
+        {"Ctrl+Tab", Key(Qt::Key_Tab, Qt::ControlModifier)},
+        {"Go Home (Alt+Home)", Key(Qt::Key_Home, Qt::AltModifier)},
+        {"the path field", HomeByPathField()},
+        {"a click on the home tab", ClickTab(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return watch->Holding(); }));
+        c.act(*w);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsHome(); }));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return TreeRowsToHome(*w->List1(), HomePath()) == expected; }))
+            << TreeRowsToHome(*w->List1(), HomePath());
+        EXPECT_TRUE(watch->Holding());
+        EXPECT_TRUE(w->StartLookedFor());
+
+        watch->LetGo();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        ASSERT_TRUE(TreeSettled(*w));
+        EXPECT_EQ(TreeRowsToHome(*w->List1(), HomePath()), expected);
+        EXPECT_EQ(w->List1()->Heading[0], heading);
+        EXPECT_TRUE(ShowsHome());
+        w->Close();
+        watch = nullptr;
+    }
 }
 
 }   // namespace
