@@ -1396,6 +1396,17 @@ TEST_F(TreeTest, RendersATreeForALook)
     w->Close();
 }
 
+// Draws the tree until every row's look is in and none found its folder gone.
+bool DrawnAndLooked(cFolderLister& tree)
+{
+    return testsupport::WaitUntil([&] {
+        tree.Update();
+        for (int32_t i = 0; i <= tree.ListCount(); ++i)
+            if (tree.Item(i)->LookPending() || tree.Item(i)->LookedGone()) return false;
+        return true;
+    });
+}
+
 // The rows as RecordedRows names them, an open one marked "+".
 Names OpenRecordedRows(cFolderLister& tree)
 {
@@ -1403,6 +1414,22 @@ Names OpenRecordedRows(cFolderLister& tree)
     for (int32_t i = 0; i <= tree.ListCount(); ++i)
         if (tree.Expanded(i)) out[static_cast<size_t>(i)] += "+";
     return out;
+}
+
+// A tree in a window showing `top`/P ("a/x/deep", "b", "c" and "m" in it) with "P", "a" and "a/x"
+// open, every row drawn; nil when it is not so.
+Ref<cFolderLister> TreeOpenDownToX(EmptyWindow& w, const std::string& top)
+{
+    const Ref<cFolderLister> t = Put<cFolderLister>(w, 0, 0, 300, 400);
+    ListAsTheWindowDoes(*t);
+    t->AddFile(New<FastFolderItem>(fw::FolderItem::FromPath(top + "/P")), 1);
+    for (const std::string rel : {"", "/a", "/a/x"}) {
+        const TestLooksUp test;
+        t->Expanded(t->FindFileInList(0, fw::FolderItem::FromPath(top + "/P" + rel)), true);
+        if (!testsupport::ReadsDone(*t)) return nullptr;
+    }
+    if (OpenRecordedRows(*t) != Names{"1:P+", "2:a+", "3:x+", "4:deep", "2:b", "2:c", "2:m"}) return nullptr;
+    return DrawnAndLooked(*t) ? t : nullptr;
 }
 
 // Folders renamed from a shell, one command line at a time, below the open folder "P" whose "a"
@@ -1444,29 +1471,12 @@ TEST_F(TreeTest, FoldersOpenBelowARenamedFolderStayOpenWhateverThePace)
     for (const auto& [pace, how] : paces)
         for (const Round& r : rounds) {
             SCOPED_TRACE(std::string(r.what) + ", " + how);
-            const std::string top = dir / ("line" + std::to_string(n++));
-            for (const char* d : {"/P/a/x/deep", "/P/b", "/P/c", "/P/m"})
-                Dirs(dir, top.substr(dir.path().size() + 1) + d);
+            const std::string name = "line" + std::to_string(n++), top = dir / name;
+            for (const char* d : {"/a/x/deep", "/b", "/c", "/m"}) Dirs(dir, name + "/P" + d);
             auto w = New<EmptyWindow>(300, 400);
-            const Ref<cFolderLister> t = Put<cFolderLister>(*w, 0, 0, 300, 400);
-            ListAsTheWindowDoes(*t);
-            t->AddFile(New<FastFolderItem>(fw::FolderItem::FromPath(top + "/P")), 1);
-            for (const std::string rel : {"", "/a", "/a/x"}) {
-                const TestLooksUp test;
-                t->Expanded(t->FindFileInList(0, fw::FolderItem::FromPath(top + "/P" + rel)), true);
-                ASSERT_TRUE(testsupport::ReadsDone(*t));
-            }
-            ASSERT_EQ(OpenRecordedRows(*t), (Names{"1:P+", "2:a+", "3:x+", "4:deep", "2:b", "2:c", "2:m"}));
-            // Drawn until every row's look is in and none found its folder gone.
-            const auto drawn = [&] {
-                return testsupport::WaitUntil([&] {
-                    t->Update();
-                    for (int32_t i = 0; i <= t->ListCount(); ++i)
-                        if (t->Item(i)->LookPending() || t->Item(i)->LookedGone()) return false;
-                    return true;
-                });
-            };
-            ASSERT_TRUE(drawn());
+            const Ref<cFolderLister> t = TreeOpenDownToX(*w, top);
+            ASSERT_TRUE(t);
+            const auto drawn = [&] { return DrawnAndLooked(*t); };
             const auto run = [&](const Names& commands) {
                 std::string line;
                 for (const auto& c : commands) line += (line.empty() ? "" : " && ") + c;
@@ -1529,4 +1539,37 @@ TEST_F(TreeTest, FoldersOpenBelowARenamedFolderStayOpenWhateverThePace)
             EXPECT_TRUE(t->IsConsistent());
             w->Close();
         }
+}
+
+// A renamed folder whose rows are being read again under its new name when a drawing takes it
+// over under a second one, before the tree read that rename, gets its rows from a read under the
+// second name: the folders open below it are open again.
+TEST_F(TreeTest, ARenamedFolderDrawnUnderANewerNameWhileItsRowsAreReadGetsThem)
+{
+    for (const char* d : {"taken/P/a/x/deep", "taken/P/b", "taken/P/c", "taken/P/m"}) Dirs(dir, d);
+    const std::string p = dir / "taken/P";
+    testsupport::NoticesHeld notices;
+    auto w = New<EmptyWindow>(300, 400);
+    const Ref<cFolderLister> t = TreeOpenDownToX(*w, dir / "taken");
+    ASSERT_TRUE(t);
+    {
+        // The read of the rows under the new name waits at the folder open below it.
+        testsupport::StatWatch watch(p + "/k/x");
+        ASSERT_EQ(::rename((p + "/a").c_str(), (p + "/k").c_str()), 0);
+        t->FollowFolder(fw::FolderItem::FromPath(p));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }));
+        ASSERT_EQ(::rename((p + "/k").c_str(), (p + "/z").c_str()), 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            t->Update();
+            return HasRecordedRow(*t, "2:z");
+        })) << ::testing::PrintToString(OpenRecordedRows(*t));
+        watch.LetGo();
+        EXPECT_TRUE(testsupport::ReadsDone(*t));
+    }
+    t->FollowAllFolders();
+    EXPECT_TRUE(testsupport::ReadsDone(*t));
+    EXPECT_TRUE(DrawnAndLooked(*t));
+    EXPECT_TRUE(testsupport::ReadsDone(*t));
+    EXPECT_EQ(OpenRecordedRows(*t), (Names{"1:P+", "2:b", "2:c", "2:m", "2:z+", "3:x+", "4:deep"}));
+    w->Close();
 }
