@@ -469,6 +469,7 @@ void cFolderLister::OpenRowGoing(int32_t row)
     // The view drops a row whose folder is not where the row was read, as a folder below one
     // renamed that a drawing found before the tree read the rename: the folder above is read
     // again, and the folder opened there again if it is still in it.
+    if (closed_) return;
     const int32_t above = RowAbove(row);
     const FolderKey key = IdentityOf(*mPics[row]);
     if (above < 0 || !mPics[above]->Expanded || key == FolderKey{0, 0}) return;
