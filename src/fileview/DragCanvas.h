@@ -381,6 +381,8 @@ public:
     // when it is open, answers for it. A folder that could not be read changes nothing.
     // NoUpdate gets back its value.
     std::vector<RenamedRow> MergeFolderRows(int32_t index, FolderRows fresh);
+    // The row and what of the rows below it (deeper, up to the next row as high) is open and selected.
+    RenamedRow RowAndBelow(int32_t index);
     // A folder's sub-folders as ReadFolderRows reads them and, the same way, those of each of
     // them whose identity is in `open`, and so on down; by the identity of the folder read
     // (`key` for `folder`). A folder that went away meanwhile is not `read` and has no error
@@ -434,8 +436,9 @@ public:
     };
 
 protected:
-    // An expanded row that is removed collapses first, quietly, so its sub-folders go with it.
-    void CollapseRowsWhenRemoved();
+    // An expanded row that is removed collapses first, quietly, so its sub-folders go with it;
+    // `going` runs before that, while the rows below it are still there.
+    void CollapseRowsWhenRemoved(std::function<void(int32_t row)> going = {});
     // ==== end of tree rows and opening items ====
 
 public:

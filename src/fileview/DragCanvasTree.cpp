@@ -156,13 +156,7 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
         // Renamed: the rows below it name their folders by the old path, so they go, to be
         // listed again under the new one.
         child->FileRecord(record);
-        if (!child->Expanded) continue;
-        RenamedRow was{child, {}, {}};
-        for (int32_t k = from + 1; k < to; ++k) {
-            if (mPics[k]->Expanded) was.open.push_back(IdentityOf(*mPics[k]));
-            if (mPics[k]->Selected) was.selected.push_back(IdentityOf(*mPics[k]));
-        }
-        renamed.push_back(std::move(was));
+        if (child->Expanded) renamed.push_back(RowAndBelow(from));
     }
     for (int32_t k = first; k < end; ++k) {
         if (kept[static_cast<size_t>(k - first)]) continue;
@@ -172,6 +166,16 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
     }
     SpliceRows(first, end, rows);
     return renamed;
+}
+
+DragCanvas::RenamedRow DragCanvas::RowAndBelow(int32_t index)
+{
+    RenamedRow row{mPics[index], {}, {}};
+    for (int32_t k = index + 1; k <= ListCount() && mPics[k]->Depth > mPics[index]->Depth; ++k) {
+        if (mPics[k]->Expanded) row.open.push_back(IdentityOf(*mPics[k]));
+        if (mPics[k]->Selected) row.selected.push_back(IdentityOf(*mPics[k]));
+    }
+    return row;
 }
 
 DragCanvas::OpenFolderRows DragCanvas::ReadOpenFolders(const Ref<FolderItem>& folder, const Identity& key,
@@ -249,9 +253,10 @@ std::string DragCanvas::GetSubDirs(int32_t index) const
 
 void DragCanvas::SetSubDirs(int32_t index, const std::string& text) { mPics[index]->SubDirs = text; }
 
-void DragCanvas::CollapseRowsWhenRemoved()
+void DragCanvas::CollapseRowsWhenRemoved(std::function<void(int32_t row)> going)
 {
-    mItems.CollapseRow = [this](int32_t row) {
+    mItems.CollapseRow = [this, going = std::move(going)](int32_t row) {
+        if (going) going(row);
         // Quietly: the row is going, so it is neither selected nor announced.
         NoUpdateRaised quiet(*this);
         Expanded(row, false);

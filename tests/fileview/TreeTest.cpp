@@ -1395,3 +1395,181 @@ TEST_F(TreeTest, RendersATreeForALook)
     EXPECT_TRUE(v.BackingImage().save(QString::fromStdString(path))) << path;
     w->Close();
 }
+
+// Draws the tree until every row's look is in and none found its folder gone.
+bool DrawnAndLooked(cFolderLister& tree)
+{
+    return testsupport::WaitUntil([&] {
+        tree.Update();
+        for (int32_t i = 0; i <= tree.ListCount(); ++i)
+            if (tree.Item(i)->LookPending() || tree.Item(i)->LookedGone()) return false;
+        return true;
+    });
+}
+
+// The rows as RecordedRows names them, an open one marked "+".
+Names OpenRecordedRows(cFolderLister& tree)
+{
+    Names out = RecordedRows(tree);
+    for (int32_t i = 0; i <= tree.ListCount(); ++i)
+        if (tree.Expanded(i)) out[static_cast<size_t>(i)] += "+";
+    return out;
+}
+
+// A tree in a window showing `top`/P ("a/x/deep", "b", "c" and "m" in it) with "P", "a" and "a/x"
+// open, every row drawn; nil when it is not so.
+Ref<cFolderLister> TreeOpenDownToX(EmptyWindow& w, const std::string& top)
+{
+    const Ref<cFolderLister> t = Put<cFolderLister>(w, 0, 0, 300, 400);
+    ListAsTheWindowDoes(*t);
+    t->AddFile(New<FastFolderItem>(fw::FolderItem::FromPath(top + "/P")), 1);
+    for (const std::string rel : {"", "/a", "/a/x"}) {
+        const TestLooksUp test;
+        t->Expanded(t->FindFileInList(0, fw::FolderItem::FromPath(top + "/P" + rel)), true);
+        if (!testsupport::ReadsDone(*t)) return nullptr;
+    }
+    if (OpenRecordedRows(*t) != Names{"1:P+", "2:a+", "3:x+", "4:deep", "2:b", "2:c", "2:m"}) return nullptr;
+    return DrawnAndLooked(*t) ? t : nullptr;
+}
+
+// Folders renamed from a shell, one command line at a time, below the open folder "P" whose "a"
+// and "a/x" are open ("x" holds "deep"): once the tree has caught up, every folder that was open
+// is open under its new name and "deep" shows, while a folder removed stays gone. So whether the
+// tree read the changes before it drew its rows or drew them first (drawing takes a row renamed
+// in its folder over under its new name, and drops one whose folder is no longer where it was
+// read, as a folder below a renamed one), whether each command was read as it came or the line
+// all at once, and while a read of the folder waits on the disk; then no folder is read twice at
+// once either.
+TEST_F(TreeTest, FoldersOpenBelowARenamedFolderStayOpenWhateverThePace)
+{
+    enum class Pace {
+        ReadFirst,    // the watches report the line, the tree reads it, then draws
+        DrawnFirst,   // the rows are drawn before the tree reads the line
+        EachStep,     // each command read before the next runs
+        ReadHeld,     // the line runs while a read of "a" waits on the disk
+    };
+    struct Round {
+        const char* what;
+        Names steps;   // the line's commands, run beside "P"
+        Names rows;    // below "P"
+    };
+    const Round rounds[] = {
+        {"renamed once", {"mv P/a P/k"}, {"2:b", "2:c", "2:k+", "3:x+", "4:deep", "2:m"}},
+        {"its open sub-folder removed", {"rm -r P/a/x"}, {"2:a+", "2:b", "2:c", "2:m"}},
+        {"renamed twice, a folder made and one removed",
+         {"mv P/a P/e", "mkdir P/n", "mv P/e P/k", "rmdir P/c"},
+         {"2:b", "2:k+", "3:x+", "4:deep", "2:m", "2:n"}},
+        {"its open sub-folder renamed twice, then it",
+         {"mv P/a/x P/a/v", "mv P/a/v P/a/w", "mv P/a P/k"},
+         {"2:b", "2:c", "2:k+", "3:w+", "4:deep", "2:m"}},
+    };
+    const std::pair<Pace, const char*> paces[] = {{Pace::ReadFirst, "read first"},
+                                                  {Pace::DrawnFirst, "drawn first"},
+                                                  {Pace::EachStep, "each step read"},
+                                                  {Pace::ReadHeld, "while a read of it waits"}};
+    int n = 0;
+    for (const auto& [pace, how] : paces)
+        for (const Round& r : rounds) {
+            SCOPED_TRACE(std::string(r.what) + ", " + how);
+            const std::string name = "line" + std::to_string(n++), top = dir / name;
+            for (const char* d : {"/a/x/deep", "/b", "/c", "/m"}) Dirs(dir, name + "/P" + d);
+            auto w = New<EmptyWindow>(300, 400);
+            const Ref<cFolderLister> t = TreeOpenDownToX(*w, top);
+            ASSERT_TRUE(t);
+            const auto drawn = [&] { return DrawnAndLooked(*t); };
+            const auto run = [&](const Names& commands) {
+                std::string line;
+                for (const auto& c : commands) line += (line.empty() ? "" : " && ") + c;
+                ASSERT_EQ(std::system(("cd '" + top + "' && " + line).c_str()), 0) << line;
+            };
+            Names rows{"1:P+"};
+            rows.insert(rows.end(), r.rows.begin(), r.rows.end());
+
+            if (pace == Pace::ReadFirst) {
+                t->NoUpdate = true;
+                run(r.steps);
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return OpenRecordedRows(*t) == rows; }))
+                    << ::testing::PrintToString(OpenRecordedRows(*t));
+                EXPECT_TRUE(testsupport::ReadsDone(*t));
+                t->NoUpdate = false;
+            } else {
+                // What the folders' watches report is followed as the test says.
+                testsupport::NoticesHeld notices;
+                if (pace == Pace::DrawnFirst) {
+                    run(r.steps);
+                    // Drawing finds the change before the tree reads it.
+                    EXPECT_TRUE(testsupport::WaitUntil([&] {
+                        t->Update();
+                        return RecordedRows(*t) != Names{"1:P", "2:a", "3:x", "4:deep", "2:b", "2:c", "2:m"};
+                    }));
+                    EXPECT_TRUE(drawn());
+                    t->FollowAllFolders();
+                    EXPECT_TRUE(testsupport::ReadsDone(*t));
+                } else if (pace == Pace::EachStep) {
+                    for (const auto& step : r.steps) {
+                        run({step});
+                        t->FollowAllFolders();
+                        EXPECT_TRUE(testsupport::ReadsDone(*t));
+                        EXPECT_TRUE(drawn());
+                    }
+                } else {
+                    // Not drawn while held: drawing a row looks at its folder.
+                    t->NoUpdate = true;
+                    HeldReads reads({top + "/P/a", top + "/P/e", top + "/P/k"}, top + "/P");
+                    t->FollowFolder(fw::FolderItem::FromPath(top + "/P/a"));
+                    ASSERT_TRUE(testsupport::WaitUntil([&] { return reads.Holding(); })) << "the folder was not read";
+                    run(r.steps);
+                    t->FollowAllFolders();
+                    // The folder above is not held: its read shows the folder renamed.
+                    EXPECT_TRUE(testsupport::WaitUntil([&] {
+                        return std::find(r.rows.begin(), r.rows.end(), "2:a+") != r.rows.end() ||
+                               !HasRecordedRow(*t, "2:a");
+                    })) << ::testing::PrintToString(OpenRecordedRows(*t));
+                    EXPECT_TRUE(reads.Holding());
+                    reads.LetGo();
+                    EXPECT_TRUE(testsupport::ReadsDone(*t));
+                    EXPECT_TRUE(fw::AwaitWorkerWork(std::chrono::minutes(10)));
+                    EXPECT_EQ(reads.Begun().second, 0) << "the folder was read again while its read waited";
+                    t->NoUpdate = false;
+                }
+            }
+            EXPECT_TRUE(drawn());
+            EXPECT_TRUE(testsupport::ReadsDone(*t));
+            EXPECT_EQ(OpenRecordedRows(*t), rows);
+            EXPECT_TRUE(t->IsConsistent());
+            w->Close();
+        }
+}
+
+// A renamed folder whose rows are being read again under its new name when a drawing takes it
+// over under a second one, before the tree read that rename, gets its rows from a read under the
+// second name: the folders open below it are open again.
+TEST_F(TreeTest, ARenamedFolderDrawnUnderANewerNameWhileItsRowsAreReadGetsThem)
+{
+    for (const char* d : {"taken/P/a/x/deep", "taken/P/b", "taken/P/c", "taken/P/m"}) Dirs(dir, d);
+    const std::string p = dir / "taken/P";
+    testsupport::NoticesHeld notices;
+    auto w = New<EmptyWindow>(300, 400);
+    const Ref<cFolderLister> t = TreeOpenDownToX(*w, dir / "taken");
+    ASSERT_TRUE(t);
+    {
+        // The read of the rows under the new name waits at the folder open below it.
+        testsupport::StatWatch watch(p + "/k/x");
+        ASSERT_EQ(::rename((p + "/a").c_str(), (p + "/k").c_str()), 0);
+        t->FollowFolder(fw::FolderItem::FromPath(p));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); }));
+        ASSERT_EQ(::rename((p + "/k").c_str(), (p + "/z").c_str()), 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            t->Update();
+            return HasRecordedRow(*t, "2:z");
+        })) << ::testing::PrintToString(OpenRecordedRows(*t));
+        watch.LetGo();
+        EXPECT_TRUE(testsupport::ReadsDone(*t));
+    }
+    t->FollowAllFolders();
+    EXPECT_TRUE(testsupport::ReadsDone(*t));
+    EXPECT_TRUE(DrawnAndLooked(*t));
+    EXPECT_TRUE(testsupport::ReadsDone(*t));
+    EXPECT_EQ(OpenRecordedRows(*t), (Names{"1:P+", "2:b", "2:c", "2:m", "2:z+", "3:x+", "4:deep"}));
+    w->Close();
+}

@@ -31,7 +31,10 @@ uint64_t FolderInode(DragPic& row) { return DragCanvas::IdentityOf(row).second; 
 
 }   // namespace
 
-cFolderLister::cFolderLister() { CollapseRowsWhenRemoved(); }
+cFolderLister::cFolderLister()
+{
+    CollapseRowsWhenRemoved([this](int32_t row) { OpenRowGoing(row); });
+}
 
 cFolderLister::~cFolderLister()
 {
@@ -54,6 +57,7 @@ void cFolderLister::Closing()
     opening_.reset();
     reads_.clear();   // and with them what was to run once they came in
     relists_.clear();
+    dropped_.clear();
     looks_.clear();
     roots_ = {};
     // A reader ends at its next turn, without waiting for a disk that may not answer.
@@ -367,6 +371,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
     int32_t error = 0;
     try {
         std::vector<RenamedRow> renamed;
+        std::set<FolderKey> readBelow;   // the folders whose rows came in
         {
             NoUpdateRaised frozen(*this);
             for (size_t i = 0; i < folders.size(); ++i) {
@@ -375,15 +380,18 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                     relist != relists_.end() && relist->second.number == folders[i].number) {
                     relist->second.number = 0;
                     const int32_t row = OpenRowOf(key);
-                    // Renamed again meanwhile: its rows come from a read under the latest name.
-                    if (relist->second.more && row >= 0) {
+                    // Renamed again meanwhile, or taken over under a new name by a drawing of
+                    // it: its rows come from a read under the latest name.
+                    if (row >= 0 &&
+                        (relist->second.more || mPics[row]->GetNativeFileRecord() != relist->second.record)) {
                         renamed.push_back({mPics[row], {}, {}});
                         continue;
                     }
                     Relist done = std::move(relist->second);
                     relists_.erase(relist);
                     readAgain(key, done);
-                    if (row >= 0 && mPics[row]->GetNativeFileRecord() == done.record) {
+                    if (row >= 0) {
+                        for (const auto& [folder, rows] : read[i]) readBelow.insert(folder);
                         ListOpenFolders(row, std::move(read[i]), done.selected);
                         if (done.listed) listed.push_back(std::move(done.listed));
                     }
@@ -413,9 +421,11 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                 const auto rows = read[i].find(key);
                 FolderRows fresh = rows != read[i].end() ? std::move(rows->second) : FolderRows{};
                 if (done.listing && error == 0) error = fresh.error;
+                if (fresh.read) readBelow.insert(key);
                 for (auto& r : MergeFolderRows(row, std::move(fresh))) renamed.push_back(std::move(r));
                 if (done.listed) listed.push_back(std::move(done.listed));
             }
+            ReopenDroppedRows(readBelow, renamed);
             KeepWatchesToOpenRows();
         }
         RelistRenamedRows(renamed);
@@ -445,6 +455,45 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
     // What the rows just read opened or selected is the tree's own doing, not the user's.
     if (opening_) opening_->selected = SelectedFolder();
     GoOnOpeningPath();
+}
+
+int32_t cFolderLister::RowAbove(int32_t row) const
+{
+    int32_t above = row - 1;
+    while (above >= 0 && mPics[above]->Depth >= mPics[row]->Depth) --above;
+    return above;
+}
+
+void cFolderLister::OpenRowGoing(int32_t row)
+{
+    // The view drops a row whose folder is not where the row was read, as a folder below one
+    // renamed that a drawing found before the tree read the rename: the folder above is read
+    // again, and the folder opened there again if it is still in it.
+    if (closed_) return;
+    const int32_t above = RowAbove(row);
+    const FolderKey key = IdentityOf(*mPics[row]);
+    if (above < 0 || !mPics[above]->Expanded || key == FolderKey{0, 0}) return;
+    RenamedRow going = RowAndBelow(row);
+    const FolderKey aboveKey = IdentityOf(*mPics[above]);
+    dropped_[key] = {aboveKey, std::move(going.open), std::move(going.selected)};
+    ReadOpenRows({aboveKey});
+}
+
+void cFolderLister::ReopenDroppedRows(const std::set<FolderKey>& readBelow, std::vector<RenamedRow>& reopened)
+{
+    if (dropped_.empty()) return;
+    for (int32_t i = 0; i <= ListCount(); ++i) {
+        const auto found = dropped_.find(IdentityOf(*mPics[i]));
+        if (found == dropped_.end() || mPics[i]->Expanded) continue;
+        if (const int32_t above = RowAbove(i); above < 0 || IdentityOf(*mPics[above]) != found->second.above) continue;
+        mPics[i]->Expanded = true;
+        reopened.push_back({mPics[i], std::move(found->second.open), std::move(found->second.selected)});
+        dropped_.erase(found);
+    }
+    // A folder that the read of the folder above did not show went for good, as did one whose
+    // folder above is no longer open.
+    std::erase_if(dropped_,
+                  [&](const auto& d) { return readBelow.count(d.second.above) || OpenRowOf(d.second.above) < 0; });
 }
 
 void cFolderLister::KeepWatchesToOpenRows()

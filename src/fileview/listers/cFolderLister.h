@@ -149,6 +149,14 @@ private:
     friend class OpenFoldersReader;
     void OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>& folders, std::vector<OpenFolderRows> read);
     void KeepWatchesToOpenRows();
+    // The row of the folder that holds the row's folder; -1 for a root.
+    int32_t RowAbove(int32_t row) const;
+    // An open row is going from the view (its folder found gone where it was read): what was
+    // open and selected below it is kept, and the folder above read again.
+    void OpenRowGoing(int32_t row);
+    // Opens again, as they were, the rows that came in for folders whose open rows went, and
+    // forgets those the reads of the folders above (`readBelow`) did not show.
+    void ReopenDroppedRows(const std::set<FolderKey>& readBelow, std::vector<RenamedRow>& reopened);
     // Empties the tree and starts reading the roots on a worker: `read` runs there and answers
     // them, in name order once in when `sort`.
     void ReadRoots(std::function<Items()> read, bool sort, std::function<void()> listed);
@@ -235,6 +243,13 @@ private:
         std::vector<FolderKey> open, selected;
     };
     std::map<FolderKey, Relist> relists_;
+    // Open rows the view dropped, by their folder: the folder above them and what was open and
+    // selected below them, until that folder's rows are read again.
+    struct Dropped {
+        FolderKey above;
+        std::vector<FolderKey> open, selected;
+    };
+    std::map<FolderKey, Dropped> dropped_;
     // The numbers of the looks at the disk under way on workers (FollowFolder's, LookThen's).
     std::set<uint64_t> looks_;
     // The roots being read: the number of the latest listing (0 none) and what runs once in.
