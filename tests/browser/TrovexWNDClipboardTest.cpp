@@ -717,11 +717,18 @@ TEST_F(CutAndPaste, PastedTreeRowsShowWhereTheirFoldersAre)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Open in the tree: its row goes with what shows below it, and stays out.
+        if (!testfs::Exists(p + "/a/s")) testfs::MakeDir(p + "/a/s");
         ClickTreeRow(p);
         ClickTreeRow(p + "/a");
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == p + "/a" && TreeSettled(); }));
+        tree->Expanded(TreeRowOf(*tree, p + "/a"), true);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeRows(*tree) == "P .a ..s .b" && TreeSettled(); }))
+            << TreeRows(*tree);
         Press(Qt::Key_X);
         ASSERT_EQ(TreeRows(*tree), "P .b") << "a cut takes the row out";
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeSettled(); }));
+        ASSERT_EQ(TreeRows(*tree), "P .b") << "a cut row stays out until the paste";
         ClickTreeRow(c.pasteIn);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == c.pasteIn && TreeSettled(); }))
             << Shown(*w) << " " << TreeRows(*tree);

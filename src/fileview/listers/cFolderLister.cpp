@@ -468,8 +468,9 @@ void cFolderLister::OpenRowGoing(int32_t row)
 {
     // The view drops a row whose folder is not where the row was read, as a folder below one
     // renamed that a drawing found before the tree read the rename: the folder above is read
-    // again, and the folder opened there again if it is still in it.
-    if (closed_) return;
+    // again, and the folder opened there again if it is still in it. A row the program takes
+    // out itself (a cut, a move to the Trash) stays out.
+    if (closed_ || !mPics[row]->LookedGone()) return;
     const int32_t above = RowAbove(row);
     const FolderKey key = IdentityOf(*mPics[row]);
     if (above < 0 || !mPics[above]->Expanded || key == FolderKey{0, 0}) return;
