@@ -51,10 +51,11 @@ protected:
 
     void Start()
     {
-        std::string text = "<TrovexWindow><left>40</left><top>60</top><width>700</width><height>500</height>"
-                           "<ActiveTab>1</ActiveTab><Tabs><tab0>" +
-                           SavedReferenceText(Item(HomePath())) + "</tab0><tab1>" + SavedReferenceText(Item(Slow())) +
-                           "</tab1></Tabs></TrovexWindow>";
+        std::string text =
+            "<TrovexWindow><left>40</left><top>60</top><width>700</width><height>500</height>"
+            "<ActiveTab>1</ActiveTab><Tabs><tab0>" +
+            SavedReferenceText(Item(HomePath())) + "</tab0><tab1>" + SavedReferenceText(Item(Slow())) +
+            "</tab1></Tabs></TrovexWindow>";
         doc_ = fw::XmlDocument::Create();
         doc_->LoadXml(text);
         watch = std::make_unique<testsupport::StatWatch>(Slow());
@@ -102,7 +103,7 @@ TEST_F(PathFieldWhileLookedFor, TheKeysAreTakenAtOnceAndReturnGoesHomeWhileTheDi
     struct Case {
         const char* name;
         std::string keys;
-        bool ret;                 // then Return, which shows home while slow is held
+        bool ret;   // then Return, which shows home while slow is held
     };
     const Case cases[] = {
         {"home's path, Return", HomePath(), true},
