@@ -79,19 +79,22 @@ struct Status {
     bool there = false;
     bool folder = false;
 };
+// On a worker.
+Status StatusOf(const std::string& path)
+{
+    // A folder object of its own: the caller's may be in use on the window's thread.
+    const Ref<FolderItem> own = New<FolderItem>(path);
+    Status status;
+    status.there = FileCommands::FileIsOK(own);
+    status.folder = status.there && own->Directory();
+    return status;
+}
 Status ReadStatus(const Ref<FolderItem>& item, WorkerWait wait = WorkerWait::HoldInput)
 {
     if (!item) return {};
     // Shared with the worker, which may outlive a caller's thread that is killed while it waits.
     auto status = std::make_shared<Status>();
-    RunOnWorkerThread(
-        [status, path = item->NativePath()] {
-            // A folder object of its own: the caller's may be in use on the window's thread.
-            const Ref<FolderItem> own = New<FolderItem>(path);
-            status->there = FileCommands::FileIsOK(own);
-            status->folder = status->there && own->Directory();
-        },
-        wait);
+    RunOnWorkerThread([status, path = item->NativePath()] { *status = StatusOf(path); }, wait);
     return *status;
 }
 
@@ -161,6 +164,7 @@ bool cPathField::Event_KeyDown(const std::string& key)
 
     if (k == kReturn || k == kEnter) {
         const Ref<cPathField> self = std::static_pointer_cast<cPathField>(shared_from_this());
+        looked_.reset();   // the text goes now: a folder still looked at lists nothing
         if (pAutoCompleteVisible) {
             const Ref<cAutoCompleteList> list = OpenList();
             if (list && list->SelCount() == 1) SetAutoCompleteFolder(list->Cell(list->ListIndex(), 0));
@@ -172,19 +176,19 @@ bool cPathField::Event_KeyDown(const std::string& key)
         return false;
     }
     if (k == kEscape) {
+        looked_.reset();
         CloseCompletion();
         return false;
     }
-    if (key == "/" || (k == kBackspace && !text.empty() && text.back() == '/')) {
-        const Ref<FolderItem> item = TypedItem(text);
-        const int32_t selStart = SelStart(), selLength = SelLength();
-        const Ref<cPathField> self = std::static_pointer_cast<cPathField>(shared_from_this());
-        const bool there = ReadStatus(item).there;
-        // Names that came meanwhile may have changed the text (an offer, a name taken): the key
-        // then meets the field as it is now.
-        if (Text() != text || SelStart() != selStart || SelLength() != selLength) return Event_KeyDown(key);
-        if (there && Window() && Window()->IsOpen())
-            OpenCompletion(item, key == "/" ? text : text.substr(0, text.size() - 1));
+    // The key replaces the selection: what it completes is the text before the caret once it is
+    // in, and only when nothing follows the caret.
+    const bool toEnd = SelStart() + SelLength() == Len(text);
+    if (key == "/") {
+        if (toEnd) ListWhenThere(fw::Left(text, SelStart()));
+        return false;
+    }
+    if (k == kBackspace && toEnd && SelLength() == 0 && !text.empty() && text.back() == '/') {
+        ListWhenThere(text.substr(0, text.size() - 1));
         return false;
     }
     if (k == kTab || k == kRight) {
@@ -324,8 +328,44 @@ void cPathField::GoToTyped(const std::string& text)
         MsgBox("There is no file or folder at \"" + text + "\".");
 }
 
+void cPathField::ListWhenThere(const std::string& typed)
+{
+    const Ref<FolderItem> item = TypedItem(typed);
+    if (!item) {
+        looked_.reset();
+        return;
+    }
+    // The disk may not answer: the keys go on meanwhile, and the list opens when it does,
+    // if the text still goes on from there. A newer look drops this one.
+    looked_ = std::make_shared<const Looked>(Looked{item, typed});
+    const std::weak_ptr<cPathField> field = std::static_pointer_cast<cPathField>(shared_from_this());
+    const std::weak_ptr<const Looked> look = looked_;
+    StartOnWorkerThread([field, look, path = item->NativePath()] {
+        bool there = false;
+        try {
+            there = StatusOf(path).there;
+        } catch (...) {
+            there = false;   // nothing was learnt
+        }
+        PostToMainThread([field, look, there] {
+            if (const auto f = field.lock()) f->LookedAt(look, there);
+        });
+    });
+}
+
+void cPathField::LookedAt(const std::weak_ptr<const Looked>& look, bool there)
+{
+    const std::shared_ptr<const Looked> asked = look.lock();
+    if (!asked || asked != looked_) return;
+    looked_.reset();
+    const std::string text = Text();
+    const bool goesOn = text == asked->typed || text.compare(0, asked->typed.size() + 1, asked->typed + "/") == 0;
+    if (there && goesOn && HasFocus && Window() && Window()->IsOpen()) OpenCompletion(asked->folder, asked->typed);
+}
+
 void cPathField::OpenCompletion(const Ref<FolderItem>& folder, const std::string& typed)
 {
+    looked_.reset();   // the list named now is the newer one
     pAutoCompleteVisible = true;
     listedText_ = typed;
     const Ref<WNDAutoComplete> w = WNDAutoComplete::Instance();
@@ -344,6 +384,12 @@ void cPathField::CloseCompletion()
 {
     pAutoCompleteVisible = false;
     if (const Ref<WNDAutoComplete> w = WNDAutoComplete::OpenInstance()) w->Close();
+}
+
+void cPathField::DropCompletion()
+{
+    looked_.reset();
+    if (pAutoCompleteVisible) CloseCompletion();
 }
 
 Ref<cAutoCompleteList> cPathField::OpenList() const

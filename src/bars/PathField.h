@@ -41,6 +41,12 @@ public:
     virtual void SetAutoCompleteFolder(const std::string& name);
     virtual void mGoToFolder(const fw::Ref<fw::FolderItem>& item);
 
+    // Closes this field's completion window, and drops the folder a key asked to list while
+    // it is still looked at.
+    void DropCompletion();
+    // A key asked to list a folder that is still looked at: its list opens when the disk answers.
+    bool LookingForList() const { return looked_ != nullptr; }
+
     // The text after its last "/" while the text before it names `folder`; else "".
     std::string TypedAfter(const fw::Ref<fw::FolderItem>& folder) const;
     // The completion list's names of `folder` came: they narrow to what was typed since,
@@ -65,6 +71,14 @@ private:
     void ReturnWithoutList(const std::string& text);
     // Raises GoToFolder with the typed item, and says so when the text names nothing.
     void GoToTyped(const std::string& text);
+    // The folder `typed` names, looked at on a worker; the completion lists it once found, while
+    // the text still goes on from `typed`, the field keeps the focus and nothing newer was asked.
+    void ListWhenThere(const std::string& typed);
+    struct Looked {
+        fw::Ref<fw::FolderItem> folder;
+        std::string typed;
+    };
+    void LookedAt(const std::weak_ptr<const Looked>& look, bool there);
     // `typed` is the text that named the folder.
     void OpenCompletion(const fw::Ref<fw::FolderItem>& folder, const std::string& typed);
     // The text as typed, the caret at its end.
@@ -97,5 +111,6 @@ private:
         int32_t selLength = 0;
     };
     std::optional<Offer> offer_;
-    std::string listedText_;   // the text that named the folder the list lists
+    std::string listedText_;                 // the text that named the folder the list lists
+    std::shared_ptr<const Looked> looked_;   // the folder a key asked to list, still looked at
 };

@@ -3,7 +3,6 @@
 
 #include "browser/TrovexWND.h"
 
-#include "bars/AutoCompleteWindow.h"
 #include "bars/HIToolbar.h"
 #include "bars/PathField.h"
 #include "bars/ShelfLink.h"
@@ -193,8 +192,5 @@ bool TrovexWND::InShelfRow(int32_t y, int32_t viewTop) const
 
 void TrovexWND::CloseCompletionList()
 {
-    const fw::Ref<cPathField> path = PathField();
-    if (!path || !path->pAutoCompleteVisible) return;
-    path->pAutoCompleteVisible = false;
-    if (const fw::Ref<WNDAutoComplete> list = WNDAutoComplete::OpenInstance()) list->Close();
+    if (const fw::Ref<cPathField> path = PathField()) path->DropCompletion();
 }

@@ -81,9 +81,9 @@ TEST(CompletionField, AFolderOfThousandsListsEverySubfolder)
     field->SetFocus();
     field->Text = t.path();
     fw::test::KeyPress(*win, "/");
-    ASSERT_TRUE(testsupport::WaitUntil([] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         auto w = WNDAutoComplete::OpenInstance();
-        return !w || !w->LstDirChildren()->Reading();
+        return !field->LookingForList() && (!w || !w->LstDirChildren()->Reading());
     }));
     auto w = WNDAutoComplete::OpenInstance();
     ASSERT_TRUE(w);
@@ -110,9 +110,9 @@ TEST(CompletionField, AnUnreadableFolderListsNothingAndTheListCloses)
     field->SetFocus();
     field->Text = t / "locked";
     fw::test::KeyPress(*win, "/");
-    ASSERT_TRUE(testsupport::WaitUntil([] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         auto w = WNDAutoComplete::OpenInstance();
-        return !w || !w->LstDirChildren()->Reading();
+        return !field->LookingForList() && (!w || !w->LstDirChildren()->Reading());
     }));
     EXPECT_FALSE(WNDAutoComplete::OpenInstance());
     EXPECT_FALSE(field->pAutoCompleteVisible);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "platform/fw/values/Text.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/HeldKeys.h"
 #include "support/NullBrowserHost.h"
 #include "support/ScopedEnv.h"
 #include "support/StatWatch.h"
@@ -137,9 +139,11 @@ protected:
         Key("/");
         WaitListed();
     }
+    // Waits for the folder a key asked to list to be looked at, then for its names.
     void WaitListed()
     {
-        testsupport::WaitUntil([] {
+        testsupport::WaitUntil([this] {
+            if (field().LookingForList()) return false;
             auto w = WNDAutoComplete::OpenInstance();
             return !w || !w->LstDirChildren()->Reading();
         });
@@ -694,9 +698,9 @@ TEST_F(PathFieldTest, AFolderGoneWhileReadLeavesTheListEmptyAndOpen)
     EXPECT_TRUE(field().pAutoCompleteVisible);
 }
 
-// A typed path on a disk that does not answer holds up the keys, never the window: each key that
-// looks at what was typed reads its status on a worker, and what follows (the names, the offer,
-// Tab, Return, a drop) reads nothing of it on the window's thread.
+// A typed path on a disk that does not answer holds up neither the keys nor the window: each key
+// that looks at what was typed reads its status on a worker, and what follows (the names, the
+// offer, Tab, Return, a drop) reads nothing of it on the window's thread.
 TEST_F(PathFieldTest, TheKeysReadTheTypedPathOnAWorker)
 {
     testfs::ScopedEnv home("HOME", t.path());
@@ -744,36 +748,83 @@ TEST_F(PathFieldTest, TheKeysReadTheTypedPathOnAWorker)
     }
 }
 
-// Names that come while a "/" waits for the typed path's status change the text: the "/" then
-// meets the text as the names left it, as if it had come after them.
-TEST_F(PathFieldTest, ASlashWaitingForItsPathMeetsTheNamesThatCameMeanwhile)
+// A "/" whose folder's status the disk holds leaves the keys going: each is in the field at once,
+// and the folder's list opens when the disk answers, narrowed and offering by what was typed
+// since. Return, Escape, or the window showing another folder meanwhile, leave it closed.
+TEST_F(PathFieldTest, KeysGoOnWhileTheTypedFolderIsLookedAt)
 {
-    testsupport::StatWatch watch(t / "be");
-    fw::HoldWorkerAt(1);
-    field().Text = t.path();
-    Key("/");
-    ASSERT_TRUE(testsupport::WaitUntil([] { return fw::WorkerHeld(); }));
-    // Once the "/" after "be" waits, the names come and offer "beta"; then its status answers.
-    bool offered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!watch.Holding()) return;
-        fw::ReleaseWorker();
-        const auto l = List();
-        if (!l || l->Reading()) return;
-        offered = field().Text() == t / "beta" && field().SelLength() == 2;
-        poll.stop();
+    testfs::DialogRecorder dialogs;
+    struct Case {
+        const char* name;
+        std::string keys;                  // typed after alpha's path, each while alpha is held
+        std::function<void()> meanwhile;   // then, still held
+        std::string text;                  // the field's text once alpha answered
+        int32_t offered;                   // characters offered (selected) at its end
+        Names rows;                        // {} closed
+        std::string goesTo;                // what Return went to ("" none)
+    } cases[] = {
+        {"letters", "/i", nullptr, t / "alpha/inner", 4, {"inner"}, ""},
+        {"Escape", std::string("/i") + Keys::Escape, nullptr, t / "alpha/i", 0, {}, ""},
+        {"Return", "/i", [&] { Key(Keys::Return); }, t / "alpha/i", 0, {}, t / "alpha/i"},
+        {"another folder shown", "/i", [&] { field().Text = t / "beta"; }, t / "beta", 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (auto w = WNDAutoComplete::OpenInstance()) w->Close();
+        field().pAutoCompleteVisible = false;
+        win->gone.clear();
+        field().Text = t / "alpha";
+        testsupport::StatWatch watch(t / "alpha");
+        testsupport::HeldKeys keys(watch);
+        std::string typed = t / "alpha";
+        for (const char ch : c.keys) {
+            ASSERT_TRUE(keys.Press(*win, std::string(1, ch))) << "the key " << int(ch) << " waited";
+            if (ch != Keys::Escape) typed += ch;
+            EXPECT_EQ(field().Text(), typed);
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return watch.Holding(); })) << "alpha is looked at";
+        EXPECT_FALSE(WNDAutoComplete::OpenInstance()) << "no list before the disk answers";
+        if (c.meanwhile) c.meanwhile();
+        ExpectWentTo(c.goesTo);
         watch.LetGo();
-    });
-    poll.start(1);
-    for (const char* k : {"b", "e", "/"}) fw::test::PostKey(*win, k);
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        auto l = List();
-        return l && !l->Reading() && field().pcurrFolder && field().pcurrFolder->NativePath() == t / "beta";
-    }));
-    EXPECT_TRUE(offered);
-    EXPECT_EQ(field().Text(), t / "beta/only");
-    EXPECT_EQ(Rows(), Names{"only"});
+        WaitListed();
+        testsupport::RunEventsFor(20);
+        EXPECT_EQ(field().Text(), c.text);
+        EXPECT_EQ(field().SelLength(), c.offered);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(field().pAutoCompleteVisible, !c.rows.empty());
+        ExpectWentTo(c.goesTo);
+    }
+}
+
+// A key typed over a selection replaces it: a "/" lists the folder that the text before the
+// selection names, when nothing follows it.
+TEST_F(PathFieldTest, ASlashOverASelectionListsWhatTheTextBeforeItNames)
+{
+    const auto len = [](const std::string& s) { return static_cast<int32_t>(fw::Len(s)); };
+    struct Case {
+        std::string text;
+        int32_t selStart, selLength;
+        std::string after;   // once the names came
+        Names rows;
+    } cases[] = {
+        {t / "alpha", 0, len(t / "alpha"), "/", {}},                           // all of it replaced
+        {t / "alphaXYZ", len(t / "alpha"), 3, t / "alpha/inner", {"inner"}},   // the end replaced: its one name offered
+        {t / "alphaXYZ", len(t / "alpha"), 0, t / "alpha/XYZ", {}},            // the caret within
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " from " + std::to_string(c.selStart));
+        if (auto w = WNDAutoComplete::OpenInstance()) w->Close();
+        field().pAutoCompleteVisible = false;
+        field().Text = c.text;
+        field().SelStart = c.selStart;
+        field().SelLength = c.selLength;
+        Key("/");
+        WaitListed();
+        EXPECT_EQ(field().Text(), c.after);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(field().pAutoCompleteVisible, !c.rows.empty());
+    }
 }
 
 TEST_F(PathFieldTest, ADroppedItemIsLookedAtOnAWorker)

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 
 #include "BrowserWorld.h"
+#include "bars/AutoCompleteList.h"
+#include "bars/AutoCompleteWindow.h"
 #include "bars/PathField.h"
 #include "bars/ToolbarButton.h"
 #include "browser/TrovexWND.h"
@@ -17,8 +19,10 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Dialogs.h"
+#include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/MacAliasMBS.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/ModalKeys.h"
 #include "support/TestHarness.h"
@@ -83,6 +87,37 @@ TEST_F(BrowserPathFieldTest, GoingToATypedPathShowsItsFolderAndArmsSnapBack)
         ASSERT_TRUE(win->PathField()->GetSnapBack()) << c.typed;
         EXPECT_EQ(win->PathField()->GetSnapBack()->NativePath(), dir / c.shown);
         EXPECT_EQ(win->Focus().get(), win->List1().get()) << "the tree takes the focus, not the path field";
+    }
+}
+
+// Typed with the keys over the field's text, while the completion lists the folders the path
+// passes, a path is what Return goes to.
+TEST_F(BrowserPathFieldTest, ReturnGoesToThePathTypedWithTheKeys)
+{
+    for (const std::string& typed : {dir / "a/b", dir / "elsewhere"}) {
+        SCOPED_TRACE(typed);
+        ShowWithoutPathField(dir / "a");
+        const auto field = win->PathField();
+        field->SetFocus();
+        fw::test::KeyPress(*win, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(field->SelLength(), static_cast<int32_t>(fw::Len(field->Text())));
+        const auto listed = [&] {
+            const auto open = WNDAutoComplete::OpenInstance();
+            return !field->LookingForList() && (!open || !open->LstDirChildren()->Reading());
+        };
+        std::string sofar;
+        for (const char ch : typed) {
+            fw::test::KeyPress(*win, std::string(1, ch));
+            sofar += ch;
+            EXPECT_EQ(fw::Left(field->Text(), field->SelStart()), sofar);
+            if (ch == '/') {
+                ASSERT_TRUE(testsupport::WaitUntil(listed));
+            }
+        }
+        fw::test::KeyPress(*win, std::string(1, fw::Keys::Return));
+        EXPECT_EQ(PaneFolder(), typed);
+        EXPECT_EQ(field->Text(), typed);
+        EXPECT_FALSE(WNDAutoComplete::OpenInstance());
     }
 }
 
