@@ -205,8 +205,21 @@ void TrovexWND::OpenStart(const StartLook& look, bool late)
     // A new window's tab that said the folder was being looked for goes: the found tab takes its
     // place.
     if (late && !superseded && bar && !tabsShown) bar->RemoveAllTabs();
-    if (!superseded) startFolder_ = OpenHome(look.home, look.root);
-    else FillEmptyTree(look);
+    if (!superseded) {
+        // A user typing in the path field while the window looked keeps what was typed.
+        const auto field = late ? PathField() : nullptr;
+        const bool typing = field && field->HasFocus;
+        const std::string typed = typing ? field->Text() : std::string();
+        const int32_t selStart = typing ? field->SelStart() : 0, selLength = typing ? field->SelLength() : 0;
+        startFolder_ = OpenHome(look.home, look.root);
+        if (typing && field->Text() != typed) {
+            field->Text = typed;
+            field->SelStart = selStart;
+            field->SelLength = selLength;
+        }
+    } else {
+        FillEmptyTree(look);
+    }
     if (!MGlobals::pUseTabs || !bar) return;
     if (tabsShown) {
         OpenSavedTabs(look, superseded);

@@ -142,6 +142,9 @@ TEST_F(PathFieldWhileLookedFor, TheKeysAreTakenAtOnceAndReturnGoesHomeWhileTheDi
             const auto list = List();
             return !field->LookingForList() && (!list || !list->Reading());
         }));
+        if (!c.ret) {
+            EXPECT_EQ(fw::Left(field->Text(), field->SelStart()), c.keys) << "what was typed stays when slow is found";
+        }
         if (c.ret) {
             EXPECT_EQ(field->Text(), HomePath());
             EXPECT_TRUE(ShowsHome());
