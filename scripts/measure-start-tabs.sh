@@ -18,7 +18,8 @@
 #   - move: the same start; while the window says "being looked for", home by the path field
 #     (typed, Return) in one run and by Go > Home (Alt+Home) in another, then Ctrl+Q: the
 #     document must hold the tabs as the user left them (home, home, the second selected) and
-#     the windows must leave the screen within 1 s of the key.
+#     the windows must leave the screen within 1 s of the key. The typed path must show in the
+#     field 0.3 s after the last key, and Return must show home within 250 ms.
 #   - quit: the two windows restored slowed, Ctrl+Q pressed the moment the first window shows:
 #     in odd tries once the window manager gives a window of the program the focus, in even ones
 #     once the first window shown is made the active one (as a click on it would). Per try the
@@ -47,7 +48,7 @@
 # MEASURE_KEEP=DIR     keeps there the saved documents, per run the program's output, strace's log
 #                      (the time of each slowed call), the document written, and screenshots
 #
-# Needs xvfb-run, openbox, xdotool, strace, ImageMagick's import and xmllint. A timed
+# Needs xvfb-run, openbox, xdotool, strace, ImageMagick's import and compare, and xmllint. A timed
 # measurement: not a test. All parts take five to ten minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -327,11 +328,33 @@ tabs_part() {
 # The path field, in the window's own coordinates.
 path_field_x=400
 path_field_y=116
+# The left part of the path field's text as the screen shows it, short of where the caret ends
+# home's path, into $1.
+field_crop() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    timeout 10 import -window root -crop "120x14+$((X + 7))+$((Y + 90))" "$1" 2>/dev/null || true
+}
+# Home's path typed over the field's text, then Return. The field as it shows 0.3 s after the
+# last key is compared with the field once home is shown (the same text): equal when every key
+# was taken at once. Return is timed to the title's change.
 move_by_path() {
     x mousemove --window "$win" "$path_field_x" "$path_field_y" click --repeat 3 --delay 60 1 -- 
     x key ctrl+a
     x type --delay 20 "$home"
+    sleep 0.3
+    field_crop "$work/typed.png"
+    local t_ret ret_ms= differ
+    t_ret=$(now_ms)
     x key Return
+    if limit_ms=15000 wait_for "title_is home"; then ret_ms=$(($(now_ms) - t_ret)); fi
+    sleep 1
+    field_crop "$work/shown.png"
+    differ=$(compare -metric AE "$work/typed.png" "$work/shown.png" null: 2>&1 || true)
+    row "$(verdict "[[ \$differ == 0 ]]")" "move by the path field: the keys shown 0.3 s after the last" \
+        "pixels that differ from the field once home is shown: $differ (load $(load_now))"
+    row "$(verdict "[[ -n \$ret_ms && \$ret_ms -le $goal_ms ]]")" "move by the path field: Return" \
+        "home shown ${ret_ms:-never} ms after Return (load $(load_now))"
 }
 move_by_key() { x key alt+Home; }
 move_part() {
