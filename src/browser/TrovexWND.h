@@ -555,6 +555,8 @@ private:
     // given its top level (the start's look is still to come) gets it first. Reads on workers.
     void OpenTreeTo(const fw::Ref<fw::FolderItem>& folder);
     bool treeFilled_ = false;   // the tree was given its top level
+    // The start's late look leaves alone the path field the user types in.
+    bool keepTypedPath_ = false;
     fw::Ref<fw::FolderItem> ResolvedCurrFolder() const;
     // Whether the current folder is the one of that identity, as its record was made: reads nothing.
     bool IsCurrentFolder(uint64_t device, uint64_t inode) const;

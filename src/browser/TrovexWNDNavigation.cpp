@@ -75,7 +75,8 @@ void TrovexWND::SetCurrFolder(const FolderLook& look, bool updateWindow, bool ad
     const fw::Ref<fw::FolderItem>& folder = look.folder;
     TakeCurrFolder(look.record, look.name, look.volume);
     if (updateWindow) {
-        if (auto field = PathField()) field->Text = FileCommands::GetSafePath(folder);
+        if (auto field = PathField(); field && !(keepTypedPath_ && field->HasFocus))
+            field->Text = FileCommands::GetSafePath(folder);
         auto bar = TabBar();
         if (bar && bar->Visible) {
             if (auto tab = bar->ActiveTab()) {

@@ -207,16 +207,12 @@ void TrovexWND::OpenStart(const StartLook& look, bool late)
     if (late && !superseded && bar && !tabsShown) bar->RemoveAllTabs();
     if (!superseded) {
         // A user typing in the path field while the window looked keeps what was typed.
-        const auto field = late ? PathField() : nullptr;
-        const bool typing = field && field->HasFocus;
-        const std::string typed = typing ? field->Text() : std::string();
-        const int32_t selStart = typing ? field->SelStart() : 0, selLength = typing ? field->SelLength() : 0;
+        struct KeepTyped {
+            bool& keep;
+            explicit KeepTyped(bool& k, bool on) : keep(k) { keep = on; }
+            ~KeepTyped() { keep = false; }
+        } keepTyped(keepTypedPath_, late);
         startFolder_ = OpenHome(look.home, look.root);
-        if (typing && field->Text() != typed) {
-            field->Text = typed;
-            field->SelStart = selStart;
-            field->SelLength = selLength;
-        }
     } else {
         FillEmptyTree(look);
     }

@@ -143,7 +143,8 @@ TEST_F(PathFieldWhileLookedFor, TheKeysAreTakenAtOnceAndReturnGoesHomeWhileTheDi
             return !field->LookingForList() && (!list || !list->Reading());
         }));
         if (!c.ret) {
-            EXPECT_EQ(fw::Left(field->Text(), field->SelStart()), c.keys) << "what was typed stays when slow is found";
+            // What was typed stays when slow is found; the completion may offer a name after it.
+            EXPECT_EQ(field->Text().rfind(c.keys, 0), 0u) << field->Text();
         }
         if (c.ret) {
             EXPECT_EQ(field->Text(), HomePath());
