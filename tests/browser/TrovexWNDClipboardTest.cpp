@@ -725,6 +725,11 @@ TEST_F(CutAndPaste, PastedTreeRowsShowWhereTheirFoldersAre)
         tree->Expanded(TreeRowOf(*tree, p + "/a"), true);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeRows(*tree) == "P .a ..s .b" && TreeSettled(); }))
             << TreeRows(*tree);
+        // The cut goes to the tree: it has the focus, with the open folder chosen.
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return tree->HasFocus && tree->SelCount() == 1 && tree->Selected(TreeRowOf(*tree, p + "/a"));
+        })) << tree->HasFocus
+            << " " << tree->SelCount();
         Press(Qt::Key_X);
         ASSERT_EQ(TreeRows(*tree), "P .b") << "a cut takes the row out";
         ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeSettled(); }));
