@@ -1,6 +1,7 @@
 #include "browser/ShownFolderWatch.h"
 
 #include <utility>
+#include <vector>
 
 #include "browser/FolderWhereabouts.h"
 #include "platform/carbon/AliasManager.h"
@@ -8,6 +9,7 @@
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/PostToMainThread.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 // Read and written on the GUI thread only; a worker gets copies and hands its answer back
 // through PostToMainThread.
@@ -20,6 +22,11 @@ struct ShownFolderWatch::State {
     bool gone = false;
     bool looking = false;     // a look runs on a worker
     bool lookAgain = false;   // asked for while one ran, or before the whereabouts were in
+    // A watch of each folder above it, the folder holding it first. That one hears of the
+    // folder's rename and of its going; each further up hears of the rename of the one below
+    // it (a watch hears of its own folder's rename too), which moves the folder as well.
+    std::vector<std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> above;
+    std::string aboveOf;   // the path they were set up for; "" once another folder is followed
 };
 
 namespace {
@@ -45,9 +52,35 @@ Answer LookFor(FolderWhereabouts where, bool wasGone)
     return a;
 }
 
-// Applies an answer: the owner hears of what changed since the last one.
-void Apply(ShownFolderWatch::State& s, Answer a)
+void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s);
+
+// Watches the folders above the folder at `path` (none above "/"), each set up on a worker.
+// The watches made before go once the new ones are asked for, so a folder watched by both keeps
+// its watch. A change in any of them has the folder looked for; so has a watch coming in, for
+// what changed before it did.
+void WatchAbove(const std::shared_ptr<ShownFolderWatch::State>& s, const std::string& path)
 {
+    std::vector<std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> above;
+    const std::weak_ptr<ShownFolderWatch::State> weak = s;
+    const auto look = [weak] {
+        if (const auto state = weak.lock()) StartLook(state);
+    };
+    for (std::string at = path; !at.empty() && at != "/";) {
+        at = fw::fsys::ParentPath(at);
+        auto watch = std::make_unique<pluginkit::FolderChangedNotificationMBS>();
+        watch->DirectoryChanged = [look](int32_t, int32_t) { look(); };
+        watch->Subscribed = [look](bool) { look(); };
+        watch->SubscribeLater(fw::FolderItem::FromPath(at));
+        above.push_back(std::move(watch));
+    }
+    s->above = std::move(above);
+    s->aboveOf = path;
+}
+
+// Applies an answer: the owner hears of what changed since the last one.
+void Apply(const std::shared_ptr<ShownFolderWatch::State>& state, Answer a)
+{
+    ShownFolderWatch::State& s = *state;
     s.where = std::move(a.where);
     ShownFolderWatch* owner = s.owner;
     if (a.found == FolderWhereabouts::Found::Gone) {
@@ -60,6 +93,8 @@ void Apply(ShownFolderWatch::State& s, Answer a)
     if (!a.record || (!s.gone && path == s.path)) return;
     s.gone = false;
     s.path = path;
+    // The folders above it are other folders now, or the same ones under other names.
+    WatchAbove(state, path);
     if (owner && owner->Moved) owner->Moved(path, a.record);
 }
 
@@ -79,7 +114,7 @@ void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s)
             const auto state = weak.lock();
             if (!state || state->following != following) return;
             state->looking = false;
-            Apply(*state, std::move(a));
+            Apply(state, std::move(a));
             if (state->lookAgain) StartLook(state);
         });
     });
@@ -87,13 +122,7 @@ void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s)
 
 }   // namespace
 
-ShownFolderWatch::ShownFolderWatch() : state_(std::make_shared<State>())
-{
-    state_->owner = this;
-    holder_.DirectoryChanged = [this](int32_t, int32_t) { Look(); };
-    // What changed before the watch was in is looked for once it is.
-    holder_.Subscribed = [this](bool) { Look(); };
-}
+ShownFolderWatch::ShownFolderWatch() : state_(std::make_shared<State>()) { state_->owner = this; }
 
 ShownFolderWatch::~ShownFolderWatch()
 {
@@ -103,13 +132,18 @@ ShownFolderWatch::~ShownFolderWatch()
 
 void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record)
 {
-    holder_.Unsubscribe();
     State& s = *state_;
     ++s.following;
     s.path = path;
     s.where = {};
     s.made = s.gone = s.looking = s.lookAgain = false;
-    if (path.empty() || !record) return;
+    // The watches of the folders above the one followed before stay until the new ones are
+    // asked for, so that a folder above both keeps its watch.
+    s.aboveOf.clear();
+    if (path.empty() || !record) {
+        s.above.clear();
+        return;
+    }
     std::weak_ptr<State> weak = state_;
     fw::StartOnWorkerThread([weak, path, bytes = record->GetRecord(), following = s.following] {
         // The folder may have been renamed or removed since it was recorded: it is looked for
@@ -131,13 +165,17 @@ void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::
             if (!state || state->following != following) return;
             state->made = true;
             const bool followed = !a.where.Empty();
-            Apply(*state, std::move(a));
-            if (!followed || !state->owner) return;
-            // The folder holding it hears of its rename and of its going, whoever made them.
-            // Its watch is set up on a worker. What changed before the watch was there is looked
-            // for now, and again once it is in.
-            const std::string holder = fw::fsys::ParentPath(state->where.Path());
-            if (holder != state->where.Path()) state->owner->holder_.SubscribeLater(fw::FolderItem::FromPath(holder));
+            Apply(state, std::move(a));
+            // The owner went elsewhere, or went, as it heard of the answer.
+            if (state->following != following || !state->owner) return;
+            if (!followed) {
+                state->above.clear();
+                return;
+            }
+            // The folders above it hear of its rename, of its going and of a rename above it,
+            // whoever made them (found elsewhere, it has them watched already). What changed
+            // before the watches were there is looked for now, and again as each comes in.
+            if (state->aboveOf.empty()) WatchAbove(state, state->where.Path());
             StartLook(state);
         });
     });
@@ -164,7 +202,7 @@ std::optional<std::string> ShownFolderWatch::LookAndWait()
     // Another folder followed meanwhile has its own answer coming.
     if (s->following != following) return s->gone ? std::string() : s->path;
     if (!s->made && !answer->where.Empty()) s->made = true;
-    Apply(*s, std::move(*answer));
+    Apply(s, std::move(*answer));
     return s->gone ? std::string() : s->path;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // What a browser window keeps of the folder it shows, so that the window follows it: the
-// folder's whereabouts (FolderWhereabouts) and a watch of the folder holding it. A change
-// there, whether another program's or one this program announces, has the folder looked for by
-// identity on a worker thread; the window hears of a new name or path (Moved) or of the folder
-// going (Gone) on its own thread. Collaborators: TrovexWND (its owner), the plug-in kit's
+// folder's whereabouts (FolderWhereabouts) and a watch of every folder above it. A change in
+// one of them, whether another program's or one this program announces, has the folder looked
+// for by identity on a worker thread; the window hears of a new name or path (Moved) or of the
+// folder going (Gone) on its own thread. Collaborators: TrovexWND (its owner), the plug-in kit's
 // folder watching.
 
 #include <functional>
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/fw/values/Ref.h"
-#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 
 class ShownFolderWatch {
@@ -24,7 +23,7 @@ public:
     ShownFolderWatch& operator=(const ShownFolderWatch&) = delete;
 
     // Follows the folder at `path`, recorded in `record`, from now on: its whereabouts are read
-    // on a worker, then the folder holding it is watched. An answer to an earlier look is dropped.
+    // on a worker, then the folders above it are watched. An answer to an earlier look is dropped.
     void Follow(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record);
     // Looks for the folder again on a worker; Moved or Gone comes with the answer.
     void Look();
@@ -45,5 +44,4 @@ public:
 
 private:
     std::shared_ptr<State> state_;
-    pluginkit::FolderChangedNotificationMBS holder_;   // the watch of the folder holding it
 };

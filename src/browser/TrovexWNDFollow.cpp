@@ -53,6 +53,15 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     const bool wasGone = shownGone_;
     shownGone_ = false;
     shownPath_ = path;
+    // Its history entry leads to it where it is now: a record resolves a rename in place only,
+    // not one of a folder above.
+    if (HistoryListPos >= 1 && HistoryListPos <= HistoryList.Count()) {
+        const auto& entry = HistoryList[HistoryListPos - 1];
+        uint64_t dev = 0, ino = 0, nowDev = 0, nowIno = 0;
+        if (entry && entry->RecordedIdentity(dev, ino) && record->RecordedIdentity(nowDev, nowIno) && dev == nowDev &&
+            ino == nowIno && entry->SetRecord(record->GetRecord()))
+            recordLooks_.Note(entry, {true, path, folder->DisplayName()});
+    }
     SyncGoItems();
     auto pane = CanvFileList();
     if (!pane) return;

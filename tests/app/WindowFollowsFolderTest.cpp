@@ -1,5 +1,5 @@
 // A browser window follows the folder it shows. Renamed by another program or by this one, or
-// with the folder holding it renamed, the window's title, its active tab, its path field and its
+// with a folder above it renamed, the window's title, its active tab, its path field and its
 // Window menu entry name the folder by its new name and path, and the pane goes on following the
 // folder's changes; gone, the title, tab and Window menu say so, the path field keeps the folder's
 // path for the user to edit, and the pane is empty.
@@ -124,6 +124,11 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
              ASSERT_EQ(std::rename((root + "/projects").c_str(), (root + "/work").c_str()), 0);
          },
          "work/notes", false},
+        {"a folder further up renamed by another program",
+         [](TrovexWND&, const std::string& root) {
+             ASSERT_EQ(std::rename(root.c_str(), (root + "-moved").c_str()), 0);
+         },
+         "-moved/projects/notes", false},
         {"a folder further up renamed by another program, then Reload",
          [](TrovexWND&, const std::string& root) {
              ASSERT_EQ(std::rename(root.c_str(), (root + "-moved").c_str()), 0);
