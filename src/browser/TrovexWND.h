@@ -396,8 +396,9 @@ protected:
     void SyncGoItems();
     void EnableGoItem(HIToolbarItem& item);
 
-    // The selection (TrovexWNDClipboard.cpp).
-    void GetSelectedFiles(bool removeFromView);
+    // The selection (TrovexWNDClipboard.cpp). `taken`, when given, takes the records of the
+    // selected rows too, for a cut to take them out of the view.
+    void GetSelectedFiles(std::vector<fw::Ref<FastFolderItem>>* taken);
     void GetSelectedFiles();
     void GetSelectedInfo();
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "browser/TrovexWND.h"
@@ -51,6 +52,17 @@ void RemoveRows(DragCanvas& view, const std::unordered_set<const FastFolderItem*
     }
 }
 
+// Takes the rows showing these records out of the view, its drawing held meanwhile, and draws it.
+void TakeOutRows(DragCanvas& view, const std::unordered_set<const FastFolderItem*>& rows)
+{
+    if (rows.empty()) return;
+    {
+        DragCanvas::NoUpdateRaised quiet(view);
+        RemoveRows(view, rows);
+    }
+    view.Update();
+}
+
 // The row of `view` that shows the item of this identity, or -1. The last-selected row is
 // tried first.
 int32_t RowOf(DragCanvas& view, const DragCanvas::Identity& identity)
@@ -85,9 +97,9 @@ void ShowAgainWhereTheyAre(const std::vector<fw::Ref<pluginkit::MacAliasMBS>>& r
 
 }   // namespace
 
-void TrovexWND::GetSelectedFiles() { GetSelectedFiles(false); }
+void TrovexWND::GetSelectedFiles() { GetSelectedFiles(nullptr); }
 
-void TrovexWND::GetSelectedFiles(bool removeFromView)
+void TrovexWND::GetSelectedFiles(std::vector<fw::Ref<FastFolderItem>>* taken)
 {
     SelectedFiles.Clear();
     selectionSource_ = nullptr;
@@ -110,10 +122,6 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
     selectionSource_ = source;
 
     const int32_t selected = source->SelCount();
-    std::unordered_set<const FastFolderItem*> taken;
-    // The taken records are held until their rows go: the view may relist while the worker
-    // reads, and a record freed meanwhile could give its address to another row's.
-    std::vector<fw::Ref<FastFolderItem>> held;
     {
         DragCanvas::NoUpdateRaised quiet(*source);
         // The rows' items are looked for where they are now on a worker, as the listing reads
@@ -128,10 +136,7 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
                 i = std::min(i, source->ListCount());
                 if (i >= 0 && source->IsSelected(i)) {
                     const fw::Ref<FastFolderItem> record = source->Item(i)->GetNativeFileRecord();
-                    if (removeFromView) {
-                        taken.insert(record.get());
-                        held.push_back(record);
-                    }
+                    if (taken) taken->push_back(record);
                     rows.push_back(record ? std::optional(DragPic::WhereaboutsOf(*record)) : std::nullopt);
                     ++seen;
                 }
@@ -149,18 +154,40 @@ void TrovexWND::GetSelectedFiles(bool removeFromView)
             if (record) SelectedFiles.Append(record);
             else ++selectedGone_;
         }
-        if (!taken.empty()) RemoveRows(*source, taken);
     }
-    if (!taken.empty()) source->Update();
 }
 
 void TrovexWND::ToPasteFiles(bool cut)
 {
     fw::AutoWaitCursorOff cursor;
-    GetSelectedFiles(cut);
+    // The records of the cut rows are held until the rows go: the view may relist while the
+    // worker reads, and a record freed meanwhile could give its address to another row's.
+    std::vector<fw::Ref<FastFolderItem>> taken;
+    GetSelectedFiles(cut ? &taken : nullptr);
     MGlobals::ToPaste.Clear();
     MGlobals::FilesCut = cut;
     for (int64_t i = SelectedFiles.Ubound(); i >= 0; --i) MGlobals::ToPaste.Append(SelectedFiles[i]);
+    // From here on a merge leaves this cut's items out, before their rows go, so that no merge
+    // brings them back; the clipboard no longer holds the earlier cut, whose items show again
+    // where they are, but for those this cut takes again.
+    const auto earlier = std::exchange(MGlobals::CutOutOfView, {});
+    if (cut)
+        for (int64_t i = 0; i <= MGlobals::ToPaste.Ubound(); ++i)
+            MGlobals::CutOutOfView.Append(RecordCopy(MGlobals::ToPaste[i]));
+    if (selectionSource_) {
+        std::unordered_set<const FastFolderItem*> rows;
+        for (const auto& record : taken) rows.insert(record.get());
+        TakeOutRows(*selectionSource_, rows);
+    }
+    const auto keptOut = DragCanvas::KeptOutByCut();
+    std::vector<fw::Ref<pluginkit::MacAliasMBS>> back;
+    for (int64_t i = 0; i <= earlier.Ubound(); ++i) {
+        DragCanvas::Identity identity;
+        if (!earlier[i]->RecordedIdentity(identity.first, identity.second) ||
+            !keptOut(earlier[i]->RecordedPath(), identity))
+            back.push_back(earlier[i]);
+    }
+    ShowAgainWhereTheyAre(back);
 }
 
 void TrovexWND::PasteFiles(fw::Ref<fw::FolderItem> destination) { PasteInto(std::move(destination), nullptr); }
@@ -183,6 +210,8 @@ void TrovexWND::PasteInto(fw::Ref<fw::FolderItem> destination, const fw::Ref<plu
             return FileCommands::FileIsOK(folder) && folder->Directory() ? folder : nullptr;
         });
     if (Destroying()) return;
+    // The cut is pasted: its items show wherever the paste leaves them.
+    MGlobals::CutOutOfView.Clear();
     if (!into || MGlobals::ToPaste.Empty()) {
         fw::Beep();
         if (MGlobals::FilesCut) {
@@ -301,11 +330,7 @@ void TrovexWND::DeleteSelectedFiles()
         if (index >= 0) record = view->Item(index)->GetNativeFileRecord();
     }
     if (!FileCommands::DeleteItem(item) || !view || !record) return;
-    {
-        DragCanvas::NoUpdateRaised quiet(*view);
-        RemoveRows(*view, {record.get()});
-    }
-    view->Update();
+    TakeOutRows(*view, {record.get()});
 }
 
 fw::Array<fw::Ref<fw::FolderItem>> TrovexWND::SelectedItems(bool keepGone)

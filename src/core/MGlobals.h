@@ -25,7 +25,10 @@ inline bool pUseTabs = false;               // browser windows show tabs
 inline bool pShowFileConnections = false;   // the folder tree draws connection lines
 // The program's own file clipboard: the items last copied or cut in a browser window.
 inline fw::Array<fw::Ref<pluginkit::MacAliasMBS>> ToPaste;
-inline bool FilesCut = false;           // ToPaste was cut, so a paste moves it
+inline bool FilesCut = false;   // ToPaste was cut, so a paste moves it
+// The items of the cut waiting for its paste, whose rows the cut took out of the views: a merge
+// of their folder leaves them out until they are pasted or the clipboard takes others.
+inline fw::Array<fw::Ref<pluginkit::MacAliasMBS>> CutOutOfView;
 inline bool DontChange = false;         // True while the program itself changes a list's selection
 inline int32_t HowLongTillSpring = 0;   // drag-over notifications before an item springs open
 inline int32_t DblTime = 0;             // double-click interval in ticks

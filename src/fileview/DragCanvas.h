@@ -397,6 +397,10 @@ public:
     void ListOpenFolders(int32_t index, OpenFolderRows read, const std::vector<Identity>& selected);
     // The (device, inode) of the row's file as its record read it; zeros when unknown.
     static Identity IdentityOf(DragPic& row);
+    // Whether a merge leaves out a row for the item of that identity at that path: the cut
+    // waiting for its paste (MGlobals::CutOutOfView) took it out of the views. Made once for
+    // many questions.
+    static std::function<bool(const std::string& path, const Identity& identity)> KeptOutByCut();
     // The row that shows this record now (`hint` is tried first), -1 when none does: what a
     // caller that let events run looks its row up by. A row added or removed above moves the
     // files from cell to cell, so a cell kept from before may show another file by then.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +65,22 @@ std::string DragCanvas::ListingHiddenNames(const Ref<FolderItem>& folder, bool v
 bool DragCanvas::IsShown(const Ref<FastFolderItem>& record, const std::string& hiddenNames, bool showInvisibles)
 {
     return showInvisibles || !FileCommands::IsInvisibleFile(record, hiddenNames);
+}
+
+std::function<bool(const std::string&, const DragCanvas::Identity&)> DragCanvas::KeptOutByCut()
+{
+    std::unordered_map<std::string, Identity> cut;
+    for (int64_t i = 0; i <= MGlobals::CutOutOfView.Ubound(); ++i) {
+        const auto& record = MGlobals::CutOutOfView[i];
+        Identity identity;
+        if (record && record->RecordedIdentity(identity.first, identity.second))
+            cut.emplace(record->RecordedPath(), identity);
+    }
+    if (cut.empty()) return [](const std::string&, const Identity&) { return false; };
+    return [cut = std::move(cut)](const std::string& path, const Identity& identity) {
+        const auto found = cut.find(path);
+        return found != cut.end() && found->second == identity;
+    };
 }
 
 void DragCanvas::FolderChanged(const Ref<FolderItem>& folder) { FolderChanged(folder, false); }
@@ -220,6 +237,7 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
     for (const fsys::DirEntry* e : rest) listedIno.emplace(e->name, e->ino);
 
     const std::string& hiddenNames = body.hiddenNames;
+    const auto keptOut = KeptOutByCut();
     std::vector<Ref<DragPic>> added;
     std::vector<char> newFolder;   // per added item: a folder the view did not show before
     std::vector<int32_t> outdated;
@@ -255,8 +273,9 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
             }
         }
         if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
-        auto item = New<DragPic>(rec);
         const int32_t renamed = unmatched(key, nullptr);
+        if (renamed < 0 && keptOut(rec->RecordedPath(), {rec->NodeKey().dev, rec->NodeKey().ino})) continue;
+        auto item = New<DragPic>(rec);
         if (renamed >= 0) carryOver(*item, renamed, rec);
         added.push_back(item);
         newFolder.push_back(renamed < 0 && rec->Directory);

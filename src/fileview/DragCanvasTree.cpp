@@ -134,11 +134,13 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
     std::vector<Ref<DragPic>> rows;   // what stands in [first, end) from now on
     std::vector<char> kept(static_cast<size_t>(end - first), 0);
     std::vector<RenamedRow> renamed;
+    const auto keptOut = KeptOutByCut();
     for (const auto& row : fresh) {
         const auto record = row->GetNativeFileRecord();
-        const auto found = blocks.find({record->NodeKey().dev, record->NodeKey().ino});
+        const Identity identity{record->NodeKey().dev, record->NodeKey().ino};
+        const auto found = blocks.find(identity);
         if (found == blocks.end()) {
-            rows.push_back(row);
+            if (!keptOut(record->RecordedPath(), identity)) rows.push_back(row);
             continue;
         }
         const auto [from, to] = found->second;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ protected:
         OneWindowTest::SetUp();
         MGlobals::ToPaste.Clear();
         MGlobals::FilesCut = false;
+        MGlobals::CutOutOfView.Clear();
         src = temp / "src";
         testfs::MakeDir(src);
         for (int i = 0; i < 10; ++i) testfs::WriteFile(src + "/f" + std::to_string(i), std::to_string(i));
@@ -76,6 +78,7 @@ protected:
         fw::SetDialogAnswererForTesting(previous_);
         MGlobals::ToPaste.Clear();
         MGlobals::FilesCut = false;
+        MGlobals::CutOutOfView.Clear();
         pane = nullptr;
         tree = nullptr;
         OneWindowTest::TearDown();
@@ -545,6 +548,7 @@ protected:
         BrowserWorld::SetUp();
         MGlobals::ToPaste.Clear();
         MGlobals::FilesCut = false;
+        MGlobals::CutOutOfView.Clear();
         // The clock moves only between the user's clicks, a second each time: two clicks on one
         // place are never a double click, however fast the machine runs them.
         fw::SetTicksForTesting([this] { return now_; });
@@ -568,26 +572,30 @@ protected:
         tree = nullptr;
         MGlobals::ToPaste.Clear();
         MGlobals::FilesCut = false;
+        MGlobals::CutOutOfView.Clear();
         fw::SetTicksForTesting(nullptr);
         BrowserWorld::TearDown();
     }
 
     QWindow* Win() const { return w->host()->windowHandle(); }
-    // On the name of the view's row, in the window's coordinates.
-    QPoint OnName(DragCanvas& view, int32_t row) const
+    // On the name of the view's row, in the coordinates of the window the view is in.
+    QPoint OnName(DragCanvas& view, int32_t row) const { return OnNameIn(*w, view, row); }
+    static QPoint OnNameIn(TrovexWND& in, DragCanvas& view, int32_t row)
     {
         const auto item = view.Item(row);
         const cRect text = item->GetTextRect();
         const QPoint inContent(view.Left + item->x + text.Left + 3 - view.ScrollPositionX,
                                view.Top + item->y + item->Height / 2 - view.ScrollPositionY);
-        return w->content()->mapTo(w->host(), inContent);
+        return in.content()->mapTo(in.host(), inContent);
     }
-    void ClickPaneRow(const std::string& name, Qt::KeyboardModifiers mods = {})
+    void ClickPaneRow(const std::string& name, Qt::KeyboardModifiers mods = {}) { ClickPaneRowIn(*w, name, mods); }
+    void ClickPaneRowIn(TrovexWND& in, const std::string& name, Qt::KeyboardModifiers mods = {})
     {
-        const int32_t row = PaneIndexOf(*pane, name);
+        const auto view = in.CanvFileList();
+        const int32_t row = PaneIndexOf(*view, name);
         ASSERT_GE(row, 0) << name;
         now_ += 60;
-        QTest::mouseClick(Win(), Qt::LeftButton, mods, OnName(*pane, row));
+        QTest::mouseClick(in.host()->windowHandle(), Qt::LeftButton, mods, OnNameIn(in, *view, row));
     }
     void ClickTreeRow(const std::string& path)
     {
@@ -696,6 +704,174 @@ TEST_F(CutAndPaste, PastedRowsShowWhereTheirItemsAre)
         TrovexWNDTestAccess::ShowFolder(*w, Item(one));
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == one && PaneRows(*pane) == c.oneAfter; }))
             << testing::PrintToString(PaneRows(*pane));
+        MGlobals::ToPaste.Clear();
+    }
+}
+
+// A cut or a copy that takes the place of an earlier cut shows the earlier cut's rows again
+// where its items are, in every view the cut took them out of, while the rows of the new cut
+// stay out, a change of their folder merged meanwhile; a row shown again is chosen by a click
+// and is that file. An item cut again stays out, one gone meanwhile shows nowhere, and a cut
+// pasted elsewhere has nothing to show again. Each case has a window of its own over
+//   <case>/P/a/, P/b/, P/f0 .. P/f4,
+// with a second one over P where a case works in it.
+TEST_F(CutAndPaste, ReplacedCutShowsItsRowsAgain)
+{
+    struct Case {
+        const char* name;
+        // "x f1 f2": the pane rows clicked (Ctrl adds), then Ctrl+X; "c f1" the same with
+        // Ctrl+C; "2x f2" a cut in the second window's pane; "tx a" a cut in the tree of the
+        // folder's row; "rm f1" the file deleted from the shell; "v a" Ctrl+V into P/a shown
+        // from the tree, then P shown again.
+        std::vector<std::string> steps;
+        Names rowsAfter;         // the pane's rows of P once the last step is done
+        const char* treeAfter;   // the tree's rows then
+        Names secondAfter;       // the second window's, when there is one
+        const char* again;       // a pane row the replacing shows again, "" none
+        const char* treeAgain;   // a tree row it shows again, "" none
+    };
+    const auto without = [&](const Names& gone) {
+        Names left = kAll;
+        for (const auto& name : gone) left.erase(std::find(left.begin(), left.end(), name));
+        return left;
+    };
+    const Case cases[] = {
+        {"a pane cut replaced by a cut", {"x f1", "x f3"}, without({"f3"}), "P .a .b", {}, "f1", ""},
+        {"two rows cut, replaced by a copy", {"x f1 f2", "c f3"}, kAll, "P .a .b", {}, "f1", ""},
+        {"replaced by a cut in another window, one item cut again",
+         {"x f1 f2", "2x f2"},
+         without({"f2"}),
+         "P .a .b",
+         without({"f2"}),
+         "f1",
+         ""},
+        {"a tree cut replaced by a pane cut", {"tx a", "x f1"}, without({"f1"}), "P .a .b", {}, "", "a"},
+        {"a tree cut, the folder cut again in the pane", {"tx a", "x a"}, without({"a"}), "P .b", {}, "", ""},
+        {"the earlier cut's item gone meanwhile",
+         {"x f1", "rm f1", "x f3"},
+         without({"f1", "f3"}),
+         "P .a .b",
+         {},
+         "",
+         ""},
+        {"a cut pasted elsewhere, then another", {"x f1", "v a", "x f3"}, without({"f1", "f3"}), "P .a .b", {}, "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfs::DialogRecorder alerts;
+        const int32_t beeps = fw::BeepCount();
+        const std::string root = temp / ("case" + std::to_string(n++));
+        testfs::MakeDir(root);
+        p = root + "/P";
+        for (const std::string& d : {p, p + "/a", p + "/b"}) testfs::MakeDir(d);
+        for (int i = 0; i < 5; ++i) testfs::WriteFile(p + "/f" + std::to_string(i), std::to_string(i));
+        w->Close();
+        fw::Ref<TrovexWND> second = c.secondAfter.empty() ? nullptr : WindowShowing(p, p);
+        w = WindowShowing(p, p);
+        pane = w->CanvFileList();
+        tree = w->List1();
+        const auto front = [&](TrovexWND& in) {
+            in.host()->activateWindow();
+            return testsupport::WaitUntil([&] { return QGuiApplication::focusWindow() == in.host()->windowHandle(); });
+        };
+        for (TrovexWND* in : {second.get(), w.get()}) {
+            if (!in) continue;
+            ASSERT_TRUE(testsupport::WaitUntil([&] {
+                return !in->CanvFileList()->ShowsBusyWheel() && PaneRows(*in->CanvFileList()) == kAll;
+            })) << testing::PrintToString(PaneRows(*in->CanvFileList()));
+        }
+        ASSERT_TRUE(front(*w));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeRows(*tree) == "P .a .b" && TreeSettled(); }))
+            << TreeRows(*tree);
+
+        const auto showFromTree = [&](const std::string& folder) {
+            ClickTreeRow(folder);
+            return testsupport::WaitUntil([&] { return Shown(*w) == folder && TreeSettled(); });
+        };
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            std::istringstream words(step);
+            std::string what;
+            Names names;
+            words >> what;
+            for (std::string name; words >> name;) names.push_back(name);
+            if (what == "x" || what == "c" || what == "2x") {
+                TrovexWND& in = what == "2x" ? *second : *w;
+                ASSERT_TRUE(front(in));
+                for (size_t i = 0; i < names.size(); ++i)
+                    ClickPaneRowIn(in, names[i], i ? Qt::ControlModifier : Qt::NoModifier);
+                fw::test::KeyPress(in, what == "c" ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
+                for (const auto& name : names)
+                    EXPECT_EQ(PaneIndexOf(*in.CanvFileList(), name) >= 0, what == "c") << name;
+            } else if (what == "tx") {
+                ASSERT_TRUE(front(*w));
+                ASSERT_TRUE(showFromTree(p + "/" + names[0]));
+                ASSERT_TRUE(testsupport::WaitUntil([&] {
+                    return tree->HasFocus && tree->SelCount() == 1 &&
+                           tree->Selected(TreeRowOf(*tree, p + "/" + names[0]));
+                }));
+                Press(Qt::Key_X);
+                EXPECT_EQ(TreeRowOf(*tree, p + "/" + names[0]), -1) << "a cut takes the row out";
+                ASSERT_TRUE(showFromTree(p));
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return !pane->ShowsBusyWheel() && pane->ListCount() >= 0; }));
+            } else if (what == "rm") {
+                ASSERT_TRUE(std::filesystem::remove(p + "/" + names[0]));
+            } else if (what == "v") {
+                ASSERT_TRUE(showFromTree(p + "/" + names[0]));
+                Press(Qt::Key_V);
+                ASSERT_TRUE(showFromTree(p));
+            }
+        }
+
+        const auto settled = [&](const Names& rows, const std::string& treeRows, const Names& secondRows) {
+            return testsupport::WaitUntil([&] {
+                return PaneRows(*pane) == rows && TreeRows(*tree) == treeRows && TreeSettled() &&
+                       (!second || PaneRows(*second->CanvFileList()) == secondRows);
+            });
+        };
+        EXPECT_TRUE(settled(c.rowsAfter, c.treeAfter, c.secondAfter))
+            << testing::PrintToString(PaneRows(*pane)) << " " << TreeRows(*tree) << " "
+            << (second ? testing::PrintToString(PaneRows(*second->CanvFileList())) : "");
+        // Merged again for a change of its own, the folder shows the same.
+        testfs::WriteFile(p + "/zz", "z");
+        const auto withZz = [](Names rows) {
+            if (!rows.empty()) rows.push_back("zz");
+            return rows;
+        };
+        EXPECT_TRUE(settled(withZz(c.rowsAfter), c.treeAfter, withZz(c.secondAfter)))
+            << testing::PrintToString(PaneRows(*pane)) << " " << TreeRows(*tree) << " "
+            << (second ? testing::PrintToString(PaneRows(*second->CanvFileList())) : "");
+        EXPECT_EQ(alerts.texts.size(), 0u) << alerts.All();
+        EXPECT_EQ(fw::BeepCount() - beeps, 0);
+
+        // A tree row shown again shows its folder when clicked.
+        if (*c.treeAgain) {
+            ASSERT_TRUE(front(*w));
+            EXPECT_TRUE(showFromTree(p + "/" + c.treeAgain)) << Shown(*w);
+            ASSERT_TRUE(showFromTree(p));
+        }
+        // A click on a row shown again chooses its file, and Ctrl+C takes that very file; the
+        // copy takes the place of the cut, so every item of the folder shows in every view.
+        const std::string chosen = *c.again ? c.again : "f0";
+        ASSERT_TRUE(front(*w));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneIndexOf(*pane, chosen) >= 0; }));
+        ClickPaneRow(chosen);
+        EXPECT_EQ(PaneSelection(), Names{chosen});
+        Press(Qt::Key_C);
+        ASSERT_EQ(MGlobals::ToPaste.Count(), 1);
+        EXPECT_EQ(FileCommands::ResolveAlias(MGlobals::ToPaste[0])->NativePath(), p + "/" + chosen);
+        Names onDisk;
+        std::string folders = "P";
+        for (const auto& [path, node] : testfs::Snap(p)) {
+            if (path.empty() || path.find('/') != std::string::npos) continue;
+            onDisk.push_back(path);
+            if (node.type == 'd') folders += " ." + path;
+        }
+        EXPECT_TRUE(settled(onDisk, folders, second ? onDisk : Names{}))
+            << testing::PrintToString(PaneRows(*pane)) << " " << TreeRows(*tree) << " "
+            << (second ? testing::PrintToString(PaneRows(*second->CanvFileList())) : "");
+        if (second) second->Close();
         MGlobals::ToPaste.Clear();
     }
 }
