@@ -317,9 +317,7 @@ public:
     int32_t OldColumnWidth = 0;
     // Columns were resized without Aqua: the release repaints.
     bool HeadersResized = false;
-    // A drop on the view: its release records no click.
-    bool JustDropped = false;
-    // The press under way began a drag: its release is no click.
+    // The press under way began a drag: its release, the one that ends the drag, is no click.
     bool pressDragged_ = false;
     // The release of the last single click, the reference of a double click.
     int32_t mLastClickX = 0;

@@ -95,6 +95,8 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
         } else if (Keyboard::CommandKey()) {
             if (MouseRules::IsDoubleClick(Ticks(), x, y, lastClickTicks, mLastClickX, mLastClickY, MGlobals::DblTime) &&
                 FileCommands::IsRealDirectory(file)) {
+                // The folder opens: the rename this press readied on its name is not wanted.
+                if (mClickedName) HideEditableCell();
                 OpenTab(file);
                 return false;
             }
@@ -152,7 +154,6 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
         // where the user let go: no click, and the next click is a first one.
         if (std::exchange(pressDragged_, false) || IsReleaseUnseen()) {
             lastClickTicks = 0;
-            JustDropped = false;
             return;
         }
 
@@ -175,12 +176,9 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
         }
 
         step = 10;
-        if (!JustDropped) {
-            lastClickTicks = now;
-            mLastClickX = x;
-            mLastClickY = y;
-        }
-        JustDropped = false;
+        lastClickTicks = now;
+        mLastClickX = x;
+        mLastClickY = y;
         step = 11;
         if (!LastClickedDp) {
             step = 14;

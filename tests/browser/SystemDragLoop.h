@@ -6,7 +6,8 @@
 // there, Esc cancels it; a press, the wheel and every other key go nowhere. Once the drag is
 // over, the release goes on to the object it came to (the control pressed, or its window, which
 // passes it to the control pressed), as Qt hands it back after its own drag loop. `user` moves
-// the pointer, rests and lets go while the drag runs.
+// the pointer, rests and lets go while the drag runs. With `releaseHandedBack` off, no control
+// hears that release at all, as on an X display, where it reaches none of the program's controls.
 //
 // A drag begun with no button down waits for a release that never comes: the loop keeps every
 // click, wheel and key of the program until Esc, as the system's does. `withoutButton` counts
@@ -40,8 +41,9 @@ public:
 
     bool started = false;   // the program started a drag
     int32_t dropped = fw::kDragActionDefault;
-    bool cancelled = false;   // Esc ended it
-    int withoutButton = 0;    // drags started with no button down
+    bool cancelled = false;          // Esc ended it
+    bool releaseHandedBack = true;   // the release that ended the drag goes on to the window
+    int withoutButton = 0;           // drags started with no button down
     // The loop holds the program's input now: a drag runs, or one begun without a button waits.
     bool Holding() const { return session_ || stranded_; }
 
@@ -112,7 +114,7 @@ private:
         user_();
         if (!stranded_) Watch(false);
         session_.reset();
-        if (releaseTo_ && release_) QCoreApplication::postEvent(releaseTo_, release_.release());
+        if (releaseHandedBack && releaseTo_ && release_) QCoreApplication::postEvent(releaseTo_, release_.release());
         return dropped;
     }
 

@@ -25,6 +25,7 @@
 #include "SlowFolderWindow.h"
 #include "SystemDragLoop.h"
 #include "ViewRows.h"
+#include "bars/Tabs.h"
 #include "controls/RenameCell.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -94,6 +95,22 @@ protected:
     {
         return InWindow(RowPoint(*tree, *tree->Item(TreeRowOf(*tree, path)), false));
     }
+    QPoint PaneNameInWindow(const std::string& name) const
+    {
+        return InWindow(RowPoint(*pane, *pane->Item(PaneIndexOf(*pane, name)), true));
+    }
+    // Below the tree's last row, where the tree takes no drop.
+    QPoint BesideTreeRowsInWindow() const
+    {
+        const auto last = tree->Item(tree->ListCount());
+        return InWindow(InPane(*tree, 30, last->y + last->Height * 3 - tree->ScrollPositionY));
+    }
+    // The pointer goes there with the button down and lets go.
+    void LetGoAt(QPoint inWindow) const
+    {
+        QTest::mouseMove(Win(), inWindow);
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, inWindow);
+    }
     // The names of the pane's selected rows, in row order.
     std::vector<std::string> PaneSelection() const
     {
@@ -126,13 +143,14 @@ protected:
                !tree->ReadingUpTo(tree->ReadsAskedFor());
     }
 
-    // The tick count stands still: two clicks on one spot make a double click.
+    // The tick count stands still until the test moves it on: two clicks on one spot make a
+    // double click.
     class FrozenTicks {
     public:
         FrozenTicks() : dblTime_(MGlobals::DblTime)
         {
             MGlobals::DblTime = 30;
-            fw::SetTicksForTesting([] { return 1000; });
+            fw::SetTicksForTesting([this] { return now_; });
         }
         ~FrozenTicks()
         {
@@ -141,9 +159,12 @@ protected:
         }
         FrozenTicks(const FrozenTicks&) = delete;
         FrozenTicks& operator=(const FrozenTicks&) = delete;
+        // Longer than a double click's two clicks may be apart.
+        void PassDoubleClickTime() { now_ += MGlobals::DblTime + 1; }
 
     private:
         int32_t dblTime_;
+        int32_t now_ = 1000;
     };
 
     std::string p, dst;
@@ -423,22 +444,17 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
         const QPoint onOpenMe = PaneRowInWindow("open-me"), onInto = PaneRowInWindow("into");
         // Over the pane, far enough from where the drag began to begin another.
         const QPoint away = PaneRowInWindow("k2.txt") + QPoint(60, 0);
-        const auto last = tree->Item(tree->ListCount());
-        const QPoint beside = InWindow(InPane(*tree, 30, last->y + last->Height * 3 - tree->ScrollPositionY));
-        const auto dropAt = [&](QPoint at) {
-            QTest::mouseMove(Win(), at);
-            QTest::mouseRelease(Win(), Qt::LeftButton, {}, at);
-        };
+        const QPoint beside = BesideTreeRowsInWindow();
         SystemDragLoop system(*w, [&] {
             switch (c.end) {
             case End::Dropped:
-                dropAt(onDst);
+                LetGoAt(onDst);
                 break;
             case End::DroppedInPane:
-                dropAt(onInto);
+                LetGoAt(onInto);
                 break;
             case End::Beside:
-                dropAt(beside);
+                LetGoAt(beside);
                 break;
             case End::Esc:
             case End::EscOverFolder:
@@ -446,15 +462,15 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
                 QTest::keyClick(Win(), Qt::Key_Escape);
                 break;
             case End::OwnFolder:
-                dropAt(onOwn);
+                LetGoAt(onOwn);
                 break;
             case End::MoveBeforeRelease:
                 // The move comes with the release, before the drag's loop has handed it back.
-                dropAt(onOwn);
+                LetGoAt(onOwn);
                 QTest::mouseMove(Win(), away);
                 break;
             case End::MoveOntoNextClick:
-                dropAt(onOwn);
+                LetGoAt(onOwn);
                 QTest::mouseMove(Win(), onOpenMe);
                 break;
             case End::Relisted:
@@ -536,4 +552,181 @@ TEST_F(TreeRowDropTest, EveryEndOfADragGivesTheWindowItsInputBack)
         if (system.Holding()) QTest::keyClick(Win(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
     }
+}
+
+// However a drag ends, in whichever view it lands, and whether or not the release that ends it
+// comes back to the window, the user's next click is a first click: a double click on a folder
+// of the pane opens it, at once on the spot where the drag was let go or after the pointer has
+// wandered, and leaves no rename field open or waiting to open. Beside it, the ordinary paths:
+// a double click with no drag before it opens the folder, a slow second click on a chosen name
+// opens the rename field, and a double click with Ctrl opens the folder in a new tab with no
+// rename field. The mouse goes through Qt's delivery to the window.
+TEST_F(TreeRowDropTest, ADoubleClickAfterEveryEndOfADragOpensTheFolder)
+{
+    enum class From { NoDrag, PaneFile, TreeRow };
+    enum class End { OnFolderName, InPaneSpace, OnTreeRow, Beside, Esc, Outside };
+    const struct Case {
+        const char* what;
+        From from;
+        End end;
+        bool releaseHandedBack;   // the release that ends the drag comes back to the window
+        bool wandered;            // the pointer moves away before the double click
+    } cases[] = {
+        {"no drag before it", From::NoDrag, End::OnFolderName, true, false},
+        {"a file dropped on the folder's name, its release handed back", From::PaneFile, End::OnFolderName, true,
+         false},
+        {"a file dropped on the folder's name, its release gone", From::PaneFile, End::OnFolderName, false, false},
+        {"a file dropped on the folder's name, its release gone, the pointer wandered", From::PaneFile,
+         End::OnFolderName, false, true},
+        {"the tree's row dropped on the folder's name", From::TreeRow, End::OnFolderName, true, false},
+        {"the tree's row dropped on the folder's name, its release gone", From::TreeRow, End::OnFolderName, false,
+         false},
+        {"the tree's row let go in the pane's empty space", From::TreeRow, End::InPaneSpace, true, false},
+        {"the tree's row let go in the pane's empty space, its release gone", From::TreeRow, End::InPaneSpace, false,
+         false},
+        {"the tree's row let go in the pane's empty space, the pointer wandered", From::TreeRow, End::InPaneSpace,
+         false, true},
+        {"a file dropped on a tree row", From::PaneFile, End::OnTreeRow, false, false},
+        {"a file dropped on a tree row, the pointer wandered", From::PaneFile, End::OnTreeRow, false, true},
+        {"a file refused beside the tree's rows", From::PaneFile, End::Beside, false, false},
+        {"cancelled with Esc over the folder's name, let go there", From::PaneFile, End::Esc, true, false},
+        {"cancelled with Esc, the pointer wandered", From::PaneFile, End::Esc, true, true},
+        {"a file let go outside the window", From::PaneFile, End::Outside, false, false},
+        {"a file let go outside the window, the pointer wandered", From::PaneFile, End::Outside, false, true},
+    };
+    FrozenTicks ticks;
+    testfs::MakeDir(p + "/open-me");
+    const auto field = w->EditableCell1();
+    const auto renameDelay = w->EditCellTimer();
+    // Below the pane's last row.
+    const auto paneSpace = [&] {
+        const auto last = pane->Item(pane->ListCount());
+        const int32_t y = last->y + last->Height * 2 - pane->ScrollPositionY;
+        EXPECT_LT(y, pane->Height) << "the pane has no empty space";
+        return InWindow(InPane(*pane, 30, y));
+    };
+    // A rename field left open is done with as a user does: a click in the pane elsewhere.
+    const auto closeField = [&] {
+        if (!field->Visible()) return;
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, paneSpace());
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !field->Visible(); }));
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // After the folder's row: the rows above it stay where they are when the file goes.
+        const std::string name = "z" + std::to_string(n++) + ".txt";
+        testfs::WriteFile(p + "/" + name, "payload");
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return Settled() && PaneIndexOf(*pane, name) >= 0 && PaneIndexOf(*pane, "open-me") >= 0 &&
+                   TreeRowOf(*tree, dst) >= 0 && TreeRowOf(*tree, p) >= 0;
+        }));
+        ticks.PassDoubleClickTime();
+        std::string alerts;
+        testsupport::ModalWatch user([&](QWidget& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) alerts += label->text().toStdString() + "\n";
+            testsupport::KeyToWindow(*box.windowHandle(), Qt::Key_Return);
+        });
+
+        const QPoint onName = PaneNameInWindow("open-me");
+        const QPoint press = c.from == From::TreeRow ? TreeRowInWindow(p) : PaneRowInWindow(name);
+        const QPoint inSpace = paneSpace();
+        const QPoint beside = BesideTreeRowsInWindow();
+        const QPoint outside(Win()->width() + 40, 60);
+        const QPoint away = PaneRowInWindow(name) + QPoint(60, 0);
+        SystemDragLoop system(*w, [&] {
+            switch (c.end) {
+            case End::OnFolderName:
+                LetGoAt(onName);
+                break;
+            case End::InPaneSpace:
+                LetGoAt(inSpace);
+                break;
+            case End::OnTreeRow:
+                LetGoAt(TreeRowInWindow(dst));
+                break;
+            case End::Beside:
+                LetGoAt(beside);
+                break;
+            case End::Esc:
+                QTest::keyClick(Win(), Qt::Key_Escape);
+                break;
+            case End::Outside:
+                LetGoAt(outside);
+                break;
+            }
+        });
+        system.releaseHandedBack = c.releaseHandedBack;
+        if (c.from != From::NoDrag) {
+            // Esc is pressed over the folder's name, where the drag begins, and the button is let
+            // go there.
+            const QPoint begun = c.end == End::Esc ? onName : press + QPoint(0, 12);
+            QTest::mousePress(Win(), Qt::LeftButton, {}, press);
+            QTest::mouseMove(Win(), begun);
+            ASSERT_TRUE(system.started);
+            if (c.end == End::Esc) {
+                EXPECT_TRUE(system.cancelled);
+                QTest::mouseRelease(Win(), Qt::LeftButton, {}, begun);
+            }
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+            EXPECT_FALSE(system.Holding());
+        }
+        EXPECT_EQ(alerts, "");
+        if (c.wandered) {
+            QTest::mouseMove(Win(), away);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+        }
+
+        // The folder's name is where it was: a double click without a move lands where the drag
+        // was let go.
+        ASSERT_EQ(PaneNameInWindow("open-me"), onName);
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, onName);
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, onName);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == p + "/open-me" && Settled(); }))
+            << "the double click did not open the folder: " << Shown(*w);
+        EXPECT_FALSE(field->Visible()) << "a rename field is open";
+        EXPECT_EQ(renameDelay->Mode(), fw::Timer::ModeOff) << "a rename field is waiting to open";
+
+        // Back in P, its row open in the tree, with no field left over for the next case.
+        closeField();
+        renameDelay->Mode = fw::Timer::ModeOff;
+        if (Shown(*w) != p) w->_MGoBack_Action();
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return Shown(*w) == p && Settled() && PaneIndexOf(*pane, "open-me") >= 0 && TreeRowOf(*tree, p) >= 0;
+        }));
+        tree->Expanded(TreeRowOf(*tree, p), true);
+        if (system.Holding()) QTest::keyClick(Win(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
+    }
+
+    // A click on the folder's name chooses it; a second one there, slower than a double click,
+    // opens the rename field on it and opens nothing.
+    ticks.PassDoubleClickTime();
+    QTest::mouseClick(Win(), Qt::LeftButton, {}, paneSpace());
+    ASSERT_EQ(PaneSelection(), std::vector<std::string>{});
+    ticks.PassDoubleClickTime();
+    const QPoint onName = PaneNameInWindow("open-me");
+    QTest::mouseClick(Win(), Qt::LeftButton, {}, onName);
+    EXPECT_EQ(PaneSelection(), std::vector<std::string>{"open-me"});
+    EXPECT_EQ(renameDelay->Mode(), fw::Timer::ModeOff) << "a click choosing a name readies a rename";
+    ticks.PassDoubleClickTime();
+    QTest::mouseClick(Win(), Qt::LeftButton, {}, onName);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return field->Visible(); })) << "no rename field opened";
+    EXPECT_EQ(field->Text(), "open-me");
+    EXPECT_EQ(Shown(*w), p);
+    closeField();
+
+    // A double click with Ctrl on the folder's name opens it in a new tab, and leaves no rename
+    // field open or waiting to open there.
+    ticks.PassDoubleClickTime();
+    ASSERT_EQ(PaneSelection(), std::vector<std::string>{});
+    const int32_t tabs = w->TabBar()->TabCount();
+    QTest::mouseClick(Win(), Qt::LeftButton, Qt::ControlModifier, onName);
+    QTest::mouseClick(Win(), Qt::LeftButton, Qt::ControlModifier, onName);
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return w->TabBar()->TabCount() == tabs + 1 && Shown(*w) == p + "/open-me" && Settled();
+    })) << "no tab opened on the folder: "
+        << Shown(*w);
+    EXPECT_FALSE(field->Visible()) << "a rename field is open";
+    EXPECT_EQ(renameDelay->Mode(), fw::Timer::ModeOff) << "a rename field is waiting to open";
 }

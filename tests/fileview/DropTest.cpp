@@ -214,7 +214,6 @@ TEST_F(DropTest, EachKindOfTargetTakesTheDropAsItShould)
             EXPECT_TRUE(launches.empty());
         }
         EXPECT_FALSE(p.win->Pane->NoUpdate);
-        EXPECT_TRUE(p.win->Pane->JustDropped);
         p.win->Close();
     }
 }

@@ -13,6 +13,8 @@
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/gui/DragItem.h"
+#include "support/EventWait.h"
 #include "support/GuiFixture.h"
 #include "support/ReadsDone.h"
 
@@ -430,14 +432,6 @@ TEST_F(InputPressTest, ThirdClickDropAndEmptySpace)
     EXPECT_EQ(opens(), 1);
     EXPECT_EQ(v.lastClickTicks, clock.now);
 
-    // The release after a drop records nothing, so the next click is a single click.
-    clock.now += 100;
-    v.JustDropped = true;
-    ft::Click(*w, at.x, at.y);
-    EXPECT_FALSE(v.JustDropped);
-    ft::Click(*w, at.x, at.y);
-    EXPECT_EQ(opens(), 1);
-
     // A click on the last file, then one on the empty space 4 pixels below: the press
     // forgot the file, so nothing is launched.
     clock.now += 100;
@@ -447,6 +441,24 @@ TEST_F(InputPressTest, ThirdClickDropAndEmptySpace)
     ft::Click(*w, 300, bottom + 4);
     EXPECT_EQ(launched, Names{});
     EXPECT_EQ(inputtest::Selection(v), Names{});
+
+    // A drop leaves no click to pair with: the click before it and the first one after it are
+    // two single clicks, and the first two after it a double click.
+    TempDir other;
+    other.File("zz", "x");
+    auto drag = New<fw::DragItem>(0, 0, 10, 10);
+    drag->FolderItem = other.Item("zz");
+    clock.now += 100;
+    ft::Click(*w, at.x, at.y);
+    // On a file's row: the dropped file goes into the folder holding it.
+    const auto onFile = OffName(v, 12);
+    EXPECT_EQ(ft::DropAt(*w, onFile.x, onFile.y, drag), fw::kDragActionCopy);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !v.DropUnderWay(); }));
+    ASSERT_TRUE(dir.Exists("zz"));
+    ft::Click(*w, at.x, at.y);
+    EXPECT_EQ(opens(), 1);
+    ft::Click(*w, at.x, at.y);
+    EXPECT_EQ(opens(), 2);
 }
 
 // Command double click on a folder opens a tab at the second press and leaves it selected.

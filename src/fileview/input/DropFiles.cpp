@@ -184,9 +184,10 @@ void DragCanvas::EndDrop()
 
 std::shared_ptr<DragCanvas::Drop> DragCanvas::TakeDrop(const Ref<DragItem>& obj)
 {
+    // The user's next click here is a first click. The release that ends the drag is no click
+    // however it comes: only the view the drag's press began in hears it, and often none does.
     lastClickTicks = 0;
     mLastX = 0;
-    JustDropped = true;
 
     auto drop = std::make_shared<Drop>();
     if (restingOn_) {
