@@ -317,6 +317,9 @@ public:
     int32_t OldColumnWidth = 0;
     // Columns were resized without Aqua: the release repaints.
     bool HeadersResized = false;
+    // A drop onto the view began since its last press: the release that ends the drop records no
+    // click. That release seldom comes here (the drag's loop takes it), so the next press clears it.
+    bool JustDropped = false;
     // The press under way began a drag: its release, the one that ends the drag, is no click.
     bool pressDragged_ = false;
     // The release of the last single click, the reference of a double click.

@@ -49,6 +49,7 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
         // Ctrl (Command) and Meta clicks select; only the right button asks for the menu.
         const bool contextual = IsRightButtonPress();
         pressDragged_ = false;
+        JustDropped = false;
         if (!HasFocus) SetFocus();
         CurrentColumn = -1;
 
@@ -152,7 +153,7 @@ void DragCanvas::Event_MouseUp(int32_t x, int32_t y)
         // A press that began a drag, or whose button went up where the view did not see it (a
         // drag's loop or a modal box took the release), ends here where the pointer is now, not
         // where the user let go: no click, and the next click is a first one.
-        if (std::exchange(pressDragged_, false) || IsReleaseUnseen()) {
+        if (std::exchange(pressDragged_, false) || IsReleaseUnseen() || std::exchange(JustDropped, false)) {
             lastClickTicks = 0;
             return;
         }

@@ -188,6 +188,7 @@ std::shared_ptr<DragCanvas::Drop> DragCanvas::TakeDrop(const Ref<DragItem>& obj)
     // however it comes: only the view the drag's press began in hears it, and often none does.
     lastClickTicks = 0;
     mLastX = 0;
+    JustDropped = true;
 
     auto drop = std::make_shared<Drop>();
     if (restingOn_) {
