@@ -20,6 +20,8 @@ struct ShownFolderWatch::State {
     bool gone = false;
     bool looking = false;     // a look runs on a worker
     bool lookAgain = false;   // asked for while one ran, or before the whereabouts were in
+    // Watches the folder holding the folder at its path now, when that is another folder.
+    std::function<void(const std::string& path)> watchHolder;
 };
 
 namespace {
@@ -60,6 +62,7 @@ void Apply(ShownFolderWatch::State& s, Answer a)
     if (!a.record || (!s.gone && path == s.path)) return;
     s.gone = false;
     s.path = path;
+    if (owner && s.watchHolder) s.watchHolder(path);
     if (owner && owner->Moved) owner->Moved(path, a.record);
 }
 
@@ -90,6 +93,13 @@ void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s)
 ShownFolderWatch::ShownFolderWatch() : state_(std::make_shared<State>())
 {
     state_->owner = this;
+    // Moved to another folder, the folder is watched for in the one it is in now.
+    state_->watchHolder = [this](const std::string& path) {
+        const std::string holder = fw::fsys::ParentPath(path);
+        const auto watched = holder_.Directory();
+        if (holder != path && (!watched || watched->NativePath() != holder))
+            holder_.SubscribeLater(fw::FolderItem::FromPath(holder));
+    };
     holder_.DirectoryChanged = [this](int32_t, int32_t) { Look(); };
     // What changed before the watch was in is looked for once it is.
     holder_.Subscribed = [this](bool) { Look(); };

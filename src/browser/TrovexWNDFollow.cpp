@@ -10,6 +10,7 @@
 #include "bars/Tabs.h"
 #include "browser/ShownFolderWatch.h"
 #include "fileview/listers/cFileLister.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/values/Text.h"
@@ -64,9 +65,6 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
 void TrovexWND::CurrFolderGone()
 {
     if (Destroying() || shownPath_.empty()) return;
-    shownGone_ = true;
-    SyncGoItems();
-    const auto said = [](const std::string& what) { return fw::Replace(Localization::kFolderGone(), "^0", what); };
     // The pane shows what listing a folder that is gone shows: nothing.
     if (auto pane = CanvFileList()) {
         uint64_t dev = 0, ino = 0, listedDev = 0, listedIno = 0;
@@ -77,8 +75,32 @@ void TrovexWND::CurrFolderGone()
             pane->Update();
         }
     }
+    SayCurrFolderGone();
+}
+
+void TrovexWND::ShowTabFolderGone(const fw::Ref<TabData>& tab, const std::string& path)
+{
+    if (Destroying() || path.empty()) return;
+    CurrFolder = RecordCopy(tab->Record);
+    // The path field takes the tab's path as for any folder the window goes to.
+    if (auto field = PathField(); field && !(keepTypedPath_ && field->HasFocus)) field->Text = path;
+    FollowCurrFolder(fw::FolderItem::FromPath(path));
+    if (auto pane = CanvFileList()) {
+        pane->ForgetFolder();
+        pane->DeleteAllFiles();
+        pane->Update();
+    }
+    SayCurrFolderGone();
+}
+
+void TrovexWND::SayCurrFolderGone()
+{
+    shownGone_ = true;
+    SyncGoItems();
+    const std::string name =
+        fw::Replace(Localization::kFolderGone(), "^0", fw::FolderItem::FromPath(shownPath_)->DisplayName());
     // The path field keeps the folder's path, so that it holds a path the user can edit.
-    NameCurrFolder(said(fw::FolderItem::FromPath(shownPath_)->DisplayName()), shownPath_, nullptr);
+    NameCurrFolder(name, shownPath_, nullptr);
 }
 
 void TrovexWND::NameCurrFolder(const std::string& name, const std::string& path, const fw::Ref<fw::FolderItem>& folder)
@@ -102,6 +124,7 @@ void TrovexWND::NameCurrFolder(const std::string& name, const std::string& path,
             const std::string now = Moved(file->NativePath(), shownPath_, path);
             if (now.empty()) continue;
             tab->SetFile(now == path ? folder : fw::FolderItem::FromPath(now));
+            if (now == path) tab->Record = RecordCopy(CurrFolder);
         }
         bar->RedrawTab(tab);
     }
