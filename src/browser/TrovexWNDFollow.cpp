@@ -52,13 +52,16 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     CurrFolder = record;
     NameCurrFolder(folder->DisplayName(), path, folder);
     const bool wasGone = shownGone_;
+    // Moved to another folder (or a folder above it was): its items are no longer where the
+    // pane's rows have them.
+    const bool elsewhere = fw::fsys::ParentPath(path) != fw::fsys::ParentPath(shownPath_);
     shownGone_ = false;
     shownPath_ = path;
     SyncGoItems();
     auto pane = CanvFileList();
     if (!pane) return;
     // Back where it was found gone (moved back, say): listed again, as it was emptied then.
-    if (wasGone) pane->ListFolderContents(folder);
+    if (wasGone || elsewhere) pane->ListFolderContents(folder);
     else pane->FolderRenamed(folder, record);
 }
 

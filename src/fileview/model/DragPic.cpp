@@ -12,7 +12,6 @@
 #include "platform/fw/fsys/Attributes.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
-#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/files/FileTypes.h"
 #include "platform/fw/files/StandardFolders.h"
@@ -73,18 +72,14 @@ Ref<FolderItem> DragPic::Refind(const Whereabouts& rec)
     }
     const std::string folder = fsys::ParentPath(rec.path);
     std::vector<fsys::DirEntry> entries;
-    if (fsys::ReadDirectory(folder, entries)) {
-        for (const auto& e : entries) {
-            fsys::Stat byInode;
-            byInode.ok = true;
-            byInode.ino = e.ino;
-            if (fsys::FoldID(fsys::NodeID64(byInode, false)) != rec.fileID) continue;
-            if (auto item = FolderItem::FromPath(fsys::JoinPath(folder, e.name)); same(item)) return item;
-        }
+    if (!fsys::ReadDirectory(folder, entries)) return nullptr;
+    for (const auto& e : entries) {
+        fsys::Stat byInode;
+        byInode.ok = true;
+        byInode.ino = e.ino;
+        if (fsys::FoldID(fsys::NodeID64(byInode, false)) != rec.fileID) continue;
+        if (auto item = FolderItem::FromPath(fsys::JoinPath(folder, e.name)); same(item)) return item;
     }
-    // The record's folder was moved by a move the program knows of: the item is in it there.
-    for (const std::string& place : fsys::PlacesAfterMoves(rec.path))
-        if (auto item = FolderItem::FromPath(place); same(item)) return item;
     return nullptr;
 }
 
