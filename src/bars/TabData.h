@@ -16,6 +16,7 @@
 #include "platform/fw/values/Dictionary.h"
 #include "platform/fw/values/Ref.h"
 #include "platform/fw/values/Variant.h"
+#include "platform/pluginkit/MacAliasMBS.h"
 
 class TabData {
 public:
@@ -40,6 +41,8 @@ public:
     fw::Ref<fw::Picture> TabPicOn;
     fw::Ref<fw::Picture> TabPicOnOver;
     int32_t LabelAlign = 0;   // 0 centred on the tab, 1 after the badges, else at the left edge
+    // The folder's alias record, where its owner made one: finds the folder after it moved.
+    fw::Ref<pluginkit::MacAliasMBS> Record;
 
     // The left edge in the bar's coordinates; never below 1.
     int32_t left() const { return mleft; }

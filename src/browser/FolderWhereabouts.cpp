@@ -2,6 +2,7 @@
 
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
 
@@ -43,6 +44,9 @@ FolderWhereabouts FolderWhereabouts::Of(const std::string& path)
 FolderWhereabouts::Found FolderWhereabouts::Locate()
 {
     if (levels_.empty()) return Found::Gone;
+    // Each level's path as it was, which the moves noted since start from.
+    std::vector<std::string> was{"/"};
+    for (size_t i = 1; i < levels_.size(); ++i) was.push_back(fsys::JoinPath(was.back(), levels_[i].name));
     bool moved = false;
     std::string at = "/";
     for (size_t i = 1; i < levels_.size(); ++i) {
@@ -53,18 +57,45 @@ FolderWhereabouts::Found FolderWhereabouts::Locate()
             continue;
         }
         std::vector<fsys::DirEntry> entries;
-        if (!fsys::ReadDirectory(at, entries)) return Found::Gone;
         bool found = false;
-        for (const auto& e : entries) {
-            if (e.ino != level.ino) continue;
-            const std::string candidate = fsys::JoinPath(at, e.name);
-            if (!IsFolder(fsys::StatPath(candidate, true), level.dev, level.ino, level.birth)) continue;
-            level.name = e.name;
-            at = candidate;
-            found = moved = true;
-            break;
+        if (fsys::ReadDirectory(at, entries)) {
+            for (const auto& e : entries) {
+                if (e.ino != level.ino) continue;
+                const std::string candidate = fsys::JoinPath(at, e.name);
+                if (!IsFolder(fsys::StatPath(candidate, true), level.dev, level.ino, level.birth)) continue;
+                level.name = e.name;
+                at = candidate;
+                found = moved = true;
+                break;
+            }
         }
-        if (!found) return Found::Gone;
+        if (found) continue;
+        // Moved out of the folder above it: where the moves this program made or saw took it
+        // (noted at the path it had, or at its path below folders renamed since). The folders
+        // above it are those of the place it went to from then on.
+        std::vector<std::string> places = fsys::PlacesAfterMoves(was[i]);
+        if (was[i] != named)
+            for (std::string& p : fsys::PlacesAfterMoves(named)) places.push_back(std::move(p));
+        FolderWhereabouts there;
+        std::string place;
+        for (const std::string& p : places) {
+            if (!IsFolder(fsys::StatPath(p, true), level.dev, level.ino, level.birth)) continue;
+            there = Of(p);
+            place = p;
+            if (!there.Empty()) break;
+        }
+        if (there.Empty()) return Found::Gone;
+        const size_t depth = there.levels_.size() - 1;
+        std::vector<std::string> wasThere{"/"};
+        for (size_t k = 1; k <= depth; ++k) wasThere.push_back(fsys::JoinPath(wasThere.back(), there.levels_[k].name));
+        const auto below = static_cast<std::ptrdiff_t>(i) + 1;
+        there.levels_.insert(there.levels_.end(), levels_.begin() + below, levels_.end());
+        wasThere.insert(wasThere.end(), was.begin() + below, was.end());
+        levels_ = std::move(there.levels_);
+        was = std::move(wasThere);
+        at = place;
+        i = depth;
+        moved = true;
     }
     return moved ? Found::Moved : Found::Same;
 }

@@ -604,6 +604,11 @@ private:
     void FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder);
     void CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record);
     void CurrFolderGone();
+    // A tab chosen whose folder is found neither where it was nor by its record: the window shows
+    // that folder as gone (its pane empty) and goes on looking for it by the tab's record.
+    void ShowTabFolderGone(const fw::Ref<TabData>& tab, const std::string& path);
+    // The window says that the current folder (at `shownPath_`) is gone.
+    void SayCurrFolderGone();
     // The title, the path field and the tabs showing the current folder (at `shownPath_`)
     // name it by `name` and `path` from now on.
     void NameCurrFolder(const std::string& name, const std::string& path, const fw::Ref<fw::FolderItem>& folder);

@@ -10,6 +10,7 @@
 #include "bars/Tabs.h"
 #include "browser/ShownFolderWatch.h"
 #include "fileview/listers/cFileLister.h"
+#include "fs/FolderLook.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/values/Text.h"
@@ -51,10 +52,13 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     CurrFolder = record;
     NameCurrFolder(folder->DisplayName(), path, folder);
     const bool wasGone = shownGone_;
+    // Moved to another folder (or a folder above it was): its items are no longer where the
+    // pane's rows have them.
+    const bool elsewhere = fw::fsys::ParentPath(path) != fw::fsys::ParentPath(shownPath_);
     shownGone_ = false;
     shownPath_ = path;
-    // Its history entry leads to it where it is now: a record resolves a rename in place only,
-    // not one of a folder above.
+    // Its history entry leads to it where it is now, whether or not its record alone would find
+    // it there (a folder above renamed where no watch saw both ends).
     if (HistoryListPos >= 1 && HistoryListPos <= HistoryList.Count()) {
         const auto& entry = HistoryList[HistoryListPos - 1];
         uint64_t dev = 0, ino = 0, nowDev = 0, nowIno = 0;
@@ -66,16 +70,13 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     auto pane = CanvFileList();
     if (!pane) return;
     // Back where it was found gone (moved back, say): listed again, as it was emptied then.
-    if (wasGone) pane->ListFolderContents(folder);
+    if (wasGone || elsewhere) pane->ListFolderContents(folder);
     else pane->FolderRenamed(folder, record);
 }
 
 void TrovexWND::CurrFolderGone()
 {
     if (Destroying() || shownPath_.empty()) return;
-    shownGone_ = true;
-    SyncGoItems();
-    const auto said = [](const std::string& what) { return fw::Replace(Localization::kFolderGone(), "^0", what); };
     // The pane shows what listing a folder that is gone shows: nothing.
     if (auto pane = CanvFileList()) {
         uint64_t dev = 0, ino = 0, listedDev = 0, listedIno = 0;
@@ -86,8 +87,32 @@ void TrovexWND::CurrFolderGone()
             pane->Update();
         }
     }
+    SayCurrFolderGone();
+}
+
+void TrovexWND::ShowTabFolderGone(const fw::Ref<TabData>& tab, const std::string& path)
+{
+    if (Destroying() || path.empty()) return;
+    CurrFolder = RecordCopy(tab->Record);
+    // The path field takes the tab's path as for any folder the window goes to.
+    if (auto field = PathField(); field && !(keepTypedPath_ && field->HasFocus)) field->Text = path;
+    FollowCurrFolder(fw::FolderItem::FromPath(path));
+    if (auto pane = CanvFileList()) {
+        pane->ForgetFolder();
+        pane->DeleteAllFiles();
+        pane->Update();
+    }
+    SayCurrFolderGone();
+}
+
+void TrovexWND::SayCurrFolderGone()
+{
+    shownGone_ = true;
+    SyncGoItems();
+    const std::string name =
+        fw::Replace(Localization::kFolderGone(), "^0", fw::FolderItem::FromPath(shownPath_)->DisplayName());
     // The path field keeps the folder's path, so that it holds a path the user can edit.
-    NameCurrFolder(said(fw::FolderItem::FromPath(shownPath_)->DisplayName()), shownPath_, nullptr);
+    NameCurrFolder(name, shownPath_, nullptr);
 }
 
 void TrovexWND::NameCurrFolder(const std::string& name, const std::string& path, const fw::Ref<fw::FolderItem>& folder)
@@ -111,6 +136,7 @@ void TrovexWND::NameCurrFolder(const std::string& name, const std::string& path,
             const std::string now = Moved(file->NativePath(), shownPath_, path);
             if (now.empty()) continue;
             tab->SetFile(now == path ? folder : fw::FolderItem::FromPath(now));
+            if (now == path) tab->Record = RecordCopy(CurrFolder);
         }
         bar->RedrawTab(tab);
     }

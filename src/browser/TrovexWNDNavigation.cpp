@@ -81,6 +81,7 @@ void TrovexWND::SetCurrFolder(const FolderLook& look, bool updateWindow, bool ad
         if (bar && bar->Visible) {
             if (auto tab = bar->ActiveTab()) {
                 tab->SetFile(folder);
+                tab->Record = RecordCopy(look.record);
                 bar->RedrawTab(tab);
             }
         }

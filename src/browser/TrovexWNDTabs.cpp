@@ -82,6 +82,7 @@ fw::Ref<TabData> TrovexWND::NewTab(const fw::Ref<fw::FolderItem>& folder)
     auto bar = TabBar();
     auto tab = fw::New<TabData>();
     tab->SetFile(folder);
+    if (!shownGone_ && folder->NativePath() == shownPath_) tab->Record = RecordCopy(CurrFolder);
     if (auto pane = CanvFileList()) {
         tab->AddTabOption("View", fw::Variant(pane->View));
         tab->AddTabOption("Size", fw::Variant(pane->IconSize));
@@ -196,19 +197,25 @@ void TrovexWND::TabBar_TabAction(fw::Ref<TabData> tab)
         bool collapse = false;   // another folder than the one shown, with Collapse All on
     };
     const auto file = tab->GetFile();
-    const TabLook answer =
-        ReadOnWorker<TabLook>([copy = file ? fw::FolderItem::FromPath(file->NativePath()) : nullptr,
-                               current = RecordCopy(CurrFolder), collapseAll = PreferenceKeys::CollapseAll()] {
-            TabLook answer;
-            auto folder = copy;
-            if (!FileCommands::FileIsOK(folder)) return answer;
-            if (!folder->Directory() && !FileCommands::IsAliasDir(folder)) folder = folder->Parent();
-            if (!FileCommands::FileIsOK(folder)) return answer;
-            answer.look = FolderLook::Read(folder);
-            answer.collapse = collapseAll && !FileCommands::EqualMBS(folder, FileCommands::ResolveAlias(current));
-            return answer;
-        });
-    if (Destroying() || Superseded(step) || !answer.look.exists) return;
+    const TabLook answer = ReadOnWorker<TabLook>([copy = file ? fw::FolderItem::FromPath(file->NativePath()) : nullptr,
+                                                  record = RecordCopy(tab->Record), current = RecordCopy(CurrFolder),
+                                                  collapseAll = PreferenceKeys::CollapseAll()] {
+        TabLook answer;
+        auto folder = copy;
+        // Not where the tab last saw it: moved, the folder is found by its record.
+        if (!FileCommands::FileIsOK(folder) && record) folder = FileCommands::ResolveAlias(record);
+        if (!FileCommands::FileIsOK(folder)) return answer;
+        if (!folder->Directory() && !FileCommands::IsAliasDir(folder)) folder = folder->Parent();
+        if (!FileCommands::FileIsOK(folder)) return answer;
+        answer.look = FolderLook::Read(folder);
+        answer.collapse = collapseAll && !FileCommands::EqualMBS(folder, FileCommands::ResolveAlias(current));
+        return answer;
+    });
+    if (Destroying() || Superseded(step)) return;
+    if (!answer.look.exists) {
+        if (file) ShowTabFolderGone(tab, file->NativePath());
+        return;
+    }
     const auto& folder = answer.look.folder;
     auto tree = List1();
     auto pane = CanvFileList();

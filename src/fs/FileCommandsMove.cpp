@@ -95,6 +95,7 @@ bool ReplaceWith(const fw::Ref<fw::FolderItem>& item, const fw::Ref<fw::FolderIt
         CantMove(err);
         return false;
     }
+    if (!copied) fw::fsys::NoteMove(src, target);
     if (copied) {
         finder::OpFailure f;
         bool deleted = false;

@@ -1,10 +1,15 @@
 // A browser window follows the folder it shows. Renamed by another program or by this one, or
-// with a folder above it renamed, the window's title, its active tab, its path field and its
+// with a folder above it renamed, or moved to another folder by this program or by another where
+// both folders are watched, the window's title, its active tab, its path field and its
 // Window menu entry name the folder by its new name and path, and the pane goes on following the
-// folder's changes; gone, the title, tab and Window menu say so, the path field keeps the folder's
-// path for the user to edit, and the pane is empty.
+// folder's changes; gone (or moved where nothing saw it), the title, tab and Window menu say so,
+// the path field keeps the folder's path for the user to edit, and the pane is empty.
 
 #include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -18,9 +23,11 @@
 #include "browser/TrovexWND.h"
 #include "controls/RenameCell.h"
 #include "core/MenuAccessors.h"
+#include "core/cRect.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fs/FileCommands.h"
+#include "fs/FileCommandsMove.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
@@ -60,6 +67,42 @@ protected:
         ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneRows().find("inside.txt") != std::string::npos; }));
         ASSERT_TRUE(testsupport::ReadsDone(*w->List1()));
     }
+    // Another window showing `path` (which holds a file): its pane watches the folder once its
+    // rows are in.
+    fw::Ref<TrovexWND> ShowInAnotherWindow(const std::string& path)
+    {
+        dir.File(path.substr(dir.path().size() + 1) + "/kept.txt", "kept");
+        auto other = fw::New<TrovexWND>(true);
+        other->Show();
+        auto field = other->PathField();
+        field->SetFocus();
+        field->Text = path;
+        ft::KeyPress(*other, std::string(1, fw::Keys::Return));
+        auto pane = other->CanvFileList();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 0 && pane->List(0) == "kept.txt"; }));
+        return other;
+    }
+    QPoint InWindow(int32_t x, int32_t y) const { return w->content()->mapTo(w->host(), QPoint(x, y)); }
+    void Click(const QPoint& at) { QTest::mouseClick(w->host()->windowHandle(), Qt::LeftButton, {}, at); }
+    void ClickPaneRow(const std::string& name)
+    {
+        auto pane = w->CanvFileList();
+        int32_t row = -1;
+        for (int32_t i = 0; i <= pane->ListCount(); ++i)
+            if (pane->List(i) == name) row = i;
+        ASSERT_GE(row, 0) << name;
+        const auto item = pane->Item(row);
+        const cRect text = item->GetTextRect();
+        Click(InWindow(pane->Left + item->x + text.Left + 3 - pane->ScrollPositionX,
+                       pane->Top + item->y + item->Height / 2 - pane->ScrollPositionY));
+    }
+    void ClickTab(int32_t i)
+    {
+        const auto bar = w->TabBar();
+        // Right of the close box, which sits at the tab's left end.
+        Click(InWindow(bar->Left + (i + 1) * bar->TabWidth - 12, bar->Top + bar->Height / 2));
+    }
+    void Ctrl(Qt::Key key) { ft::KeyPress(*w, key, Qt::ControlModifier); }
     Naming Named() const
     {
         Naming n;
@@ -105,10 +148,10 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
              field->Text = root + "/projects";
              ft::KeyPress(*other, std::string(1, fw::Keys::Return));
              auto pane = other->CanvFileList();
-             ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 0 && pane->List(0) == "notes"; }));
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->ListCount() == 1 && pane->List(1) == "notes"; }));
              pane->SetFocus();
-             pane->ListIndex(0);
-             pane->Selected(0, true);
+             pane->ListIndex(1);
+             pane->Selected(1, true);
              ft::KeyPress(*other, Qt::Key_F2);
              auto cell = other->EditableCell1();
              ASSERT_TRUE(cell->Visible()) << "no name opened for typing";
@@ -134,6 +177,25 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
              ASSERT_EQ(std::rename(root.c_str(), (root + "-moved").c_str()), 0);
          },
          "-moved/projects/notes", true},
+        {"moved into a folder beside it by this program",
+         [](TrovexWND&, const std::string& root) {
+             fw::Ref<fw::FolderItem> moved;
+             ASSERT_TRUE(FileCommands::FSCatMove(fw::FolderItem::FromPath(root + "/projects/notes"),
+                                                 fw::FolderItem::FromPath(root + "/projects/archive"), moved));
+         },
+         "projects/archive/notes", false},
+        {"moved by another program into a folder another window shows",
+         [this](TrovexWND&, const std::string& root) {
+             auto other = ShowInAnotherWindow(root + "/projects/archive");
+             ASSERT_EQ(std::rename((root + "/projects/notes").c_str(), (root + "/projects/archive/notes").c_str()), 0);
+             other->Close();
+         },
+         "projects/archive/notes", false},
+        {"moved by another program into a folder nothing watches",
+         [](TrovexWND&, const std::string& root) {
+             ASSERT_EQ(std::rename((root + "/projects/notes").c_str(), (root + "/projects/archive/notes").c_str()), 0);
+         },
+         nullptr, false},
         {"removed by another program",
          [](TrovexWND&, const std::string& root) {
              ASSERT_EQ(std::remove((root + "/projects/notes/inside.txt").c_str()), 0);
@@ -146,7 +208,7 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
         SCOPED_TRACE(c.what);
         const std::string rel = "home/c" + std::to_string(n++);
         const std::string root = dir / rel;
-        for (const char* folder : {"", "/projects", "/projects/notes"}) dir.Dir(rel + folder);
+        for (const char* folder : {"", "/projects", "/projects/notes", "/projects/archive"}) dir.Dir(rel + folder);
         dir.File(rel + "/projects/notes/inside.txt", "inside");
         ASSERT_NO_FATAL_FAILURE(Go(root + "/projects/notes"));
         ASSERT_EQ(Named(), (Naming{"notes", "notes", root + "/projects/notes", "notes"}));
@@ -174,5 +236,86 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
         } else {
             EXPECT_EQ(PaneRows(), "");
         }
+    }
+}
+
+// Two tabs: projects/notes in the first, projects in the second, shown. `notes` is moved into
+// projects/archive; then the first tab is clicked, Ctrl+Tab goes back to the second, and Ctrl+W
+// closes the second. The first tab is reached each time, at its folder's new place or saying that
+// its folder is gone, and the tab chosen is always labelled with the folder the window shows.
+TEST_F(WindowFollowsFolderTest, ATabWhoseFolderMovedIsReachedWhereverItIs)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& root)> move;
+        bool found;   // at projects/archive/notes afterwards; else gone
+    };
+    const Case cases[] = {
+        {"cut in the other tab, pasted into the folder beside it",
+         [this](const std::string& root) {
+             ClickPaneRow("notes");
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return w->CanvFileList()->SelCount() == 1; }));
+             Ctrl(Qt::Key_X);
+             TypeIntoPathField(root + "/projects/archive");
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return w->DesktopTitle() == "archive"; }));
+             Ctrl(Qt::Key_V);
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneRows() == "notes"; })) << PaneRows();
+         },
+         true},
+        {"moved by another program into a folder another window shows",
+         [this](const std::string& root) {
+             auto other = ShowInAnotherWindow(root + "/projects/archive");
+             ASSERT_EQ(std::rename((root + "/projects/notes").c_str(), (root + "/projects/archive/notes").c_str()), 0);
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneRows() == "archive"; })) << PaneRows();
+             other->Close();
+         },
+         true},
+        {"moved by another program into a folder nothing watches",
+         [this](const std::string& root) {
+             ASSERT_EQ(std::rename((root + "/projects/notes").c_str(), (root + "/elsewhere/notes").c_str()), 0);
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneRows() == "archive"; })) << PaneRows();
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string rel = "home/t" + std::to_string(n++);
+        const std::string root = dir / rel;
+        for (const char* folder : {"", "/projects", "/projects/notes", "/projects/archive", "/elsewhere"})
+            dir.Dir(rel + folder);
+        dir.File(rel + "/projects/notes/inside.txt", "inside");
+        ASSERT_NO_FATAL_FAILURE(Go(root + "/projects/notes"));
+        const auto bar = w->TabBar();
+        while (bar->TabCount() > 1) w->RunMenuHandler("FileCloseTab", -1);
+        ASSERT_EQ(bar->TabCount(), 1);
+        Ctrl(Qt::Key_T);
+        ASSERT_EQ(bar->TabCount(), 2);
+        TypeIntoPathField(root + "/projects");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneRows() == "archive notes"; })) << PaneRows();
+        ASSERT_TRUE(bar->TData[1]->Selected);
+
+        c.move(root);
+        const Naming second = Named();
+        const std::string secondRows = PaneRows();
+        EXPECT_EQ(second.tab, second.title);
+
+        const std::string gone = "notes (no longer found)";
+        const Naming first = c.found ? Naming{"notes", "notes", root + "/projects/archive/notes", "notes"}
+                                     : Naming{gone, gone, root + "/projects/notes", gone};
+        const std::string firstRows = c.found ? "inside.txt" : "";
+        const auto showsFirst = [&] { return bar->TData[0]->Selected && Named() == first && PaneRows() == firstRows; };
+        ClickTab(0);
+        EXPECT_TRUE(testsupport::WaitUntil(showsFirst)) << Named() << " rows " << PaneRows();
+
+        Ctrl(Qt::Key_Tab);
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            return bar->TData[1]->Selected && Named() == second && PaneRows() == secondRows;
+        })) << Named()
+            << " rows " << PaneRows();
+
+        Ctrl(Qt::Key_W);
+        ASSERT_EQ(bar->TabCount(), 1);
+        EXPECT_TRUE(testsupport::WaitUntil(showsFirst)) << Named() << " rows " << PaneRows();
     }
 }

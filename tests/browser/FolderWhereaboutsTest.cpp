@@ -1,4 +1,5 @@
-// Finding a shown folder again by identity after renames of it or of a folder above it.
+// Finding a shown folder again by identity after renames of it or of a folder above it, and after
+// moves to another folder that the program knows of.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "browser/FolderWhereabouts.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "support/FileFixture.h"
 
 namespace {
@@ -30,6 +32,13 @@ TEST(FolderWhereaboutsTest, FindsTheFolderByIdentityAfterRenamesAbove)
             ASSERT_EQ(std::rename((t + from).c_str(), (t + to).c_str()), 0) << from;
         };
     };
+    // A move the program made or saw both ends of.
+    const auto noted = [](const char* from, const char* to) {
+        return [from, to](const std::string& t) {
+            ASSERT_EQ(std::rename((t + from).c_str(), (t + to).c_str()), 0) << from;
+            fw::fsys::NoteMove(t + from, t + to);
+        };
+    };
     const Case cases[] = {
         {"unchanged", [](const std::string&) {}, Found::Same, "/a/b/c"},
         {"renamed", move("/a/b/c", "/a/b/d"), Found::Moved, "/a/b/d"},
@@ -42,6 +51,27 @@ TEST(FolderWhereaboutsTest, FindsTheFolderByIdentityAfterRenamesAbove)
          },
          Found::Moved, "/a/b/d"},
         {"moved into another folder", move("/a/b/c", "/a/c"), Found::Gone, nullptr},
+        {"moved into another folder, the move noted", noted("/a/b/c", "/a/c"), Found::Moved, "/a/c"},
+        {"the folder holding it moved into another, the move noted", noted("/a/b", "/z/b"), Found::Moved, "/z/b/c"},
+        {"a folder above renamed, then it moved from there, both noted",
+         [&](const std::string& t) {
+             noted("/a", "/y")(t);
+             noted("/y/b/c", "/z/c")(t);
+         },
+         Found::Moved, "/z/c"},
+        {"a folder above renamed, not noted, then it moved from there, noted",
+         [&](const std::string& t) {
+             move("/a", "/y")(t);
+             noted("/y/b/c", "/z/c")(t);
+         },
+         Found::Moved, "/z/c"},
+        {"moved, noted, then removed",
+         [&](const std::string& t) {
+             noted("/a/b/c", "/z/c")(t);
+             ASSERT_EQ(::rmdir((t + "/z/c").c_str()), 0);
+             testfs::MakeDir(t + "/z/c");
+         },
+         Found::Gone, nullptr},
         {"removed", [](const std::string& t) { ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0); }, Found::Gone, nullptr},
         {"a folder above removed",
          [](const std::string& t) {
@@ -53,7 +83,7 @@ TEST(FolderWhereaboutsTest, FindsTheFolderByIdentityAfterRenamesAbove)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testfs::TempDir dir;
-        for (const char* folder : {"a", "a/b", "a/b/c"}) dir.Dir(folder);
+        for (const char* folder : {"a", "a/b", "a/b/c", "z"}) dir.Dir(folder);
         FolderWhereabouts where = FolderWhereabouts::Of(dir / "a/b/c");
         ASSERT_FALSE(where.Empty());
         ASSERT_EQ(where.Path(), dir / "a/b/c");

@@ -272,17 +272,19 @@ TEST_F(Clipboard, AVolumeRootIsNeverMoved)
     EXPECT_EQ(Listing(temp / "one"), Names{});
 }
 
-// The clipboard names the object that was cut, not whatever is later found under its name.
+// The clipboard names the object that was cut, not whatever is later found under its name. (The
+// cut file goes where nothing watches, so no move of it is seen that the paste could follow.)
 TEST_F(Clipboard, AFileSwappedInUnderACutNameStays)
 {
     Select({"f1"});
     win->ToPasteFiles(true);
-    ASSERT_EQ(::rename((src + "/f1").c_str(), (temp / "away").c_str()), 0);
+    testfs::MakeDir(temp / "aside");
+    ASSERT_EQ(::rename((src + "/f1").c_str(), (temp / "aside/away").c_str()), 0);
     testfs::WriteFile(src + "/f1", "new");
     win->PasteFiles(Item(temp / "one"));
     EXPECT_EQ(Listing(temp / "one"), Names{});
     EXPECT_EQ(testfs::ReadFile(src + "/f1"), "new");
-    EXPECT_EQ(testfs::ReadFile(temp / "away"), "1");
+    EXPECT_EQ(testfs::ReadFile(temp / "aside/away"), "1");
 }
 
 // A folder never goes into itself; a name that is not UTF-8 arrives with the same bytes.

@@ -26,6 +26,12 @@ void MakeFolder(const std::string& path) { testfs::MakeDir(path); }
 
 void Remove(const std::string& path) { ASSERT_EQ(::remove(path.c_str()), 0) << path; }
 void Rename(const std::string& from, const std::string& to) { ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0); }
+// A move the program makes, or sees both ends of: noted as the program notes it.
+void Move(const std::string& from, const std::string& to)
+{
+    Rename(from, to);
+    fw::fsys::NoteMove(from, to);
+}
 
 struct Swap {
     const char* what;
@@ -55,6 +61,40 @@ const Swap kSwaps[] = {
          MakeFile(t / "src/it");
      },
      "", false},
+    {"moved to another folder, the move noted", false,
+     [](const testfs::TempDir& t, uint64_t, bool&) { Move(t / "src/it", t / "other/it"); }, "other/it", false},
+    {"folder moved to another folder, the move noted", true,
+     [](const testfs::TempDir& t, uint64_t, bool&) { Move(t / "src/it", t / "other/it"); }, "other/it", false},
+    {"moved to another folder, nothing noted", true,
+     [](const testfs::TempDir& t, uint64_t, bool&) { Rename(t / "src/it", t / "other/it"); }, "", false},
+    {"its folder moved into another, the move noted", false,
+     [](const testfs::TempDir& t, uint64_t, bool&) { Move(t / "src", t / "other/src"); }, "other/src/it", false},
+    {"moved, then the folder it went to moved, both noted", true,
+     [](const testfs::TempDir& t, uint64_t, bool&) {
+         Move(t / "src/it", t / "other/it");
+         Move(t / "other", t / "src/later");
+     },
+     "src/later/it", false},
+    {"moved and renamed there, both noted", false,
+     [](const testfs::TempDir& t, uint64_t, bool&) {
+         Move(t / "src/it", t / "other/it");
+         Move(t / "other/it", t / "other/renamed");
+     },
+     "other/renamed", false},
+    {"moved, noted, then deleted; a new file there takes its inode", false,
+     [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+         Move(t / "src/it", t / "other/it");
+         Remove(t / "other/it");
+         reused = testfs::MakeReusingInode(ino, t / "other/it", MakeFile);
+     },
+     "", true},
+    {"folder moved, noted, then deleted; a new folder there takes its inode", true,
+     [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
+         Move(t / "src/it", t / "other/it");
+         Remove(t / "other/it");
+         reused = testfs::MakeReusingInode(ino, t / "other/it", MakeFolder);
+     },
+     "", true},
     {"deleted, a new file under its name takes its inode", false,
      [](const testfs::TempDir& t, uint64_t ino, bool& reused) {
          Remove(t / "src/it");
@@ -172,3 +212,28 @@ TEST(ItemRecordsFormat, RecordsWithoutKindStillRead)
 }
 
 }   // namespace
+
+// What is kept of moves is bounded: the oldest move noted is forgotten once enough later ones
+// are, and a record that only it could find is found no longer.
+TEST(ItemRecordsMoves, OldestMoveForgottenBeyondTheBound)
+{
+    testfs::TempDir t;
+    testfs::MakeDir(t / "src");
+    testfs::MakeDir(t / "other");
+    testfs::WriteFile(t / "src/it", "it");
+    ItemRecord record;
+    ASSERT_TRUE(fw::fsys::MakeItemRecord(t / "src/it", record));
+    Move(t / "src/it", t / "other/it");
+    // Moves of other items, none of which concerns it.
+    const auto noteOthers = [&t](size_t from, size_t count) {
+        for (size_t i = from; i < from + count; ++i)
+            fw::fsys::NoteMove(t / ("a" + std::to_string(i)), t / ("b" + std::to_string(i)));
+    };
+    noteOthers(0, fw::fsys::kKeptMoves - 1);
+    std::string path;
+    bool changed = false;
+    ASSERT_TRUE(fw::fsys::ResolveItemRecord(record, path, changed));
+    EXPECT_EQ(path, t / "other/it");
+    noteOthers(fw::fsys::kKeptMoves, 1);
+    EXPECT_FALSE(fw::fsys::ResolveItemRecord(record, path, changed)) << path;
+}

@@ -548,8 +548,10 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
     if (IsLockedMode(st)) return fLckdErr;
     if (path == "/" || IsMountPoint(path)) return permErr;
     const std::string target = JoinPath(ParentPath(path), n);
-    if (target != path)
+    if (target != path) {
         if (const int e = RenameNoReplace(path, target)) return ErrnoToOSErr(e);
+        NoteMove(path, target);
+    }
     Stat nst = StatPath(target, false);
     if (nst.ok) {
         FSRef tmp;

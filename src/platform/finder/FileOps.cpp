@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Renaming.h"
 
@@ -135,6 +136,8 @@ int MoveItem(const std::string& src, const std::string& dst, const std::atomic<b
              std::vector<OpFailure>* failures, std::vector<OpFailure>* warnings)
 {
     int err = fw::fsys::RenameNoReplace(src, dst);
+    // Records of the item, or of what it holds, find it where it went.
+    if (err == 0) fw::fsys::NoteMove(src, dst);
     if (err != EXDEV) return err;
     if (PathExistsNoFollow(dst)) return EEXIST;
     const std::string tmp = TemporarySibling(dst, "move");

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fw/fsys/KnownMoves.h"
+#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/fw/runtime/EventLoop.h"
 #include "platform/fw/runtime/PostToMainThread.h"
@@ -223,6 +225,8 @@ public:
 
     void Remove(FolderChangedNotificationMBS::Impl* s)
     {
+        // The halves of renames the kernel queued for the watch are paired before it goes.
+        if (fd_ >= 0) ReadEvents();
         auto it = watches_.find(Key{s->dev, s->ino});
         if (it == watches_.end()) return;
         auto& subs = it->second.subscribers;
@@ -446,12 +450,39 @@ private:
                 }
                 auto w = watches_.find(key);
                 if (w == watches_.end()) continue;
+                if (ev->mask & (IN_MOVED_FROM | IN_MOVED_TO)) PairMove(*ev, key, w->second);
                 w->second.mark = ++marks_;
                 for (auto& sw : w->second.subscribers)
                     if (auto s = sw.lock()) Mark(*s, false);
             }
         }
         Schedule();
+    }
+
+    // A rename inside or between watched folders comes as a pair of events with one cookie: the
+    // move is noted, before anyone hears of the change, so that records of the item and of what
+    // it holds find it where it went. Nothing is read from the disk for it.
+    void PairMove(const struct inotify_event& ev, const Key& key, const Watch& w)
+    {
+        if (ev.len == 0 || ev.cookie == 0) return;
+        std::string folder;
+        for (const auto& sw : w.subscribers)
+            if (auto s = sw.lock(); s && s->folder) {
+                folder = s->folder->NativePath();
+                break;
+            }
+        if (folder.empty()) return;
+        std::string path = fw::fsys::JoinPath(folder, std::string(ev.name));
+        if (ev.mask & IN_MOVED_FROM) {
+            movesFrom_.push_back({ev.cookie, key.first, std::move(path)});
+            if (movesFrom_.size() > kMovesAwaited) movesFrom_.erase(movesFrom_.begin());
+            return;
+        }
+        const auto from = std::find_if(movesFrom_.begin(), movesFrom_.end(),
+                                       [&ev](const MoveFrom& m) { return m.cookie == ev.cookie; });
+        if (from == movesFrom_.end()) return;
+        if (from->dev == key.first) fw::fsys::NoteMove(from->path, path);
+        movesFrom_.erase(from);
     }
 
     // Arms the timer for the earliest pending delivery.
@@ -518,6 +549,15 @@ private:
     std::set<int> dropLater_;
     uint64_t overflows_ = 0;
     uint64_t marks_ = 0;   // the latest watch mark handed out
+    // The first halves of renames whose second half is still to come (it comes right after, or
+    // never when the item left the watched folders).
+    struct MoveFrom {
+        uint32_t cookie = 0;
+        uint64_t dev = 0;
+        std::string path;
+    };
+    static constexpr size_t kMovesAwaited = 64;
+    std::vector<MoveFrom> movesFrom_;
 };
 
 // Tells the owner that the watch it waited for is in, unless it was dropped.

@@ -134,6 +134,7 @@ int32_t RenameInPlace(const std::string& path, const std::string& newName, const
     // taken by this very item; the plain rename cannot lose anything there.
     const fsys::SameItem same = EqualsCI(newName, BaseName(path)) ? fsys::SameItem::Renamed : fsys::SameItem::Refused;
     if (const int err = fsys::RenameNoReplace(path, to, same)) return ErrnoToItemError(err);
+    fsys::NoteMove(path, to);
     target = to;
     return 0;
 }

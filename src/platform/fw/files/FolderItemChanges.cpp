@@ -188,6 +188,7 @@ void FolderItem::MoveFileTo(const Ref<FolderItem>& destination)
         lastError_ = ErrnoToItemError(err);
         return;
     }
+    fsys::NoteMove(path_, target);
     Rebind(target);
     lastError_ = 0;
 }

@@ -12,5 +12,6 @@
 #include "platform/fw/fsys/HiddenNames.h"
 #include "platform/fw/fsys/Volumes.h"
 #include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/fw/fsys/Renaming.h"
 #include "platform/fw/fsys/Copying.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Volumes.h"
 
@@ -256,6 +257,15 @@ bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed)
                 changed = true;
                 return true;
             }
+        }
+    }
+    // Moved to another folder, or a folder above it was: where the moves this program made or
+    // saw took it, if the item there is this one.
+    for (const std::string& candidate : PlacesAfterMoves(r.path)) {
+        if (IsSameItem(id, StatPath(candidate, false), true)) {
+            outPath = candidate;
+            changed = true;
+            return true;
         }
     }
     return false;

@@ -60,7 +60,8 @@ bool ParseItemRecord(const std::string& bytes, const char magic[4], ItemRecord& 
 // The same for a record followed by more bytes: `used` gets the record's length.
 bool ParseItemRecordPrefix(const std::string& bytes, const char magic[4], ItemRecord& out, size_t& used);
 // The path by the recorded path when the same item is there, else by the inode inside the
-// recorded folder (renamed in place); False when neither finds it (see IsSameItem).
+// recorded folder (renamed in place), else where the known moves (KnownMoves.h) of the item or
+// of a folder above it took it; False when none finds it (see IsSameItem).
 bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed);
 // Whether resolving `r` would find, renamed in its recorded folder, the item of the record `now`
 // made of it since at another path: told from the two records alone, reading nothing.

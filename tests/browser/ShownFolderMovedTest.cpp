@@ -1,0 +1,201 @@
+// A window showing a folder that is moved to another folder shows it where it went: moved by this
+// program (cut and pasted, in its own tree or in another window), or by another program where
+// both folders are watched, the title, the tab, the path field and the pane have the folder at
+// its new place; a move nothing saw leaves it "(no longer found)".
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Access.h"
+#include "BrowserWorld.h"
+#include "SlowFolderWindow.h"
+#include "ViewRows.h"
+#include "bars/PathField.h"
+#include "bars/TabData.h"
+#include "bars/Tabs.h"
+#include "core/MGlobals.h"
+#include "core/cRect.h"
+#include "fileview/listers/cFileLister.h"
+#include "fileview/listers/cFolderLister.h"
+#include "platform/fw/fsys/Paths.h"
+#include "support/EventWait.h"
+#include "support/FileFixture.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// What a window shows of its folder.
+struct Showing {
+    std::string title, tab, path;
+    Names rows;
+    bool operator==(const Showing&) const = default;
+};
+
+void PrintTo(const Showing& s, std::ostream* out)
+{
+    *out << "title \"" << s.title << "\", tab \"" << s.tab << "\", path \"" << s.path << "\", rows "
+         << testing::PrintToString(s.rows);
+}
+
+class ShownFolderMoved : public BrowserWorld {
+protected:
+    void TearDown() override
+    {
+        for (auto& w : windows_)
+            if (w) w->Close();
+        windows_.clear();
+        MGlobals::ToPaste.Clear();
+        MGlobals::FilesCut = false;
+        BrowserWorld::TearDown();
+    }
+
+    // A new window showing `path` with the tree open on `root`, its pane's rows in.
+    fw::Ref<TrovexWND> Window(const std::string& root, const std::string& path)
+    {
+        auto w = WindowShowing(root, path);
+        windows_.push_back(w);
+        // With one tab, of the folder.
+        if (w->TabBar()->TabCount() == 0) w->CreateNewTab(Item(path), true);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == path && !w->CanvFileList()->ShowsBusyWheel(); }));
+        return w;
+    }
+    static Showing Shows(TrovexWND& w)
+    {
+        const auto tab = w.TabBar()->ActiveTab();
+        return {w.DesktopTitle(), tab ? tab->Label : "<no tab>", w.PathField()->Text(), PaneRows(*w.CanvFileList())};
+    }
+
+    QPoint OnName(TrovexWND& w, DragCanvas& view, int32_t row) const
+    {
+        const auto item = view.Item(row);
+        const cRect text = item->GetTextRect();
+        const QPoint inContent(view.Left + item->x + text.Left + 3 - view.ScrollPositionX,
+                               view.Top + item->y + item->Height / 2 - view.ScrollPositionY);
+        return w.content()->mapTo(w.host(), inContent);
+    }
+    void Click(TrovexWND& w, const QPoint& at) { QTest::mouseClick(w.host()->windowHandle(), Qt::LeftButton, {}, at); }
+    void ClickPaneRow(TrovexWND& w, const std::string& name)
+    {
+        const int32_t row = PaneIndexOf(*w.CanvFileList(), name);
+        ASSERT_GE(row, 0) << name;
+        Click(w, OnName(w, *w.CanvFileList(), row));
+    }
+    void ClickTreeRow(TrovexWND& w, const std::string& path)
+    {
+        const int32_t row = TreeRowOf(*w.List1(), path);
+        ASSERT_GE(row, 0) << path;
+        Click(w, OnName(w, *w.List1(), row));
+    }
+    static void Ctrl(TrovexWND& w, Qt::Key key) { fw::test::KeyPress(w, key, Qt::ControlModifier); }
+
+    // The cut of `k` in a window showing its folder and its paste into `into`, with the keys.
+    void CutAndPasteInWindow(TrovexWND& o, const std::string& k, const std::string& into)
+    {
+        ClickPaneRow(o, fw::fsys::BaseName(k));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return o.CanvFileList()->SelCount() == 1; }));
+        Ctrl(o, Qt::Key_X);
+        TrovexWNDTestAccess::ShowFolder(o, Item(into));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Shown(o) == into && !o.CanvFileList()->ShowsBusyWheel(); }));
+        Ctrl(o, Qt::Key_V);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testfs::Exists(into + "/" + fw::fsys::BaseName(k)); }));
+    }
+    // A folder that another window shows, so its changes are watched.
+    void Watched(const std::string& root, const std::string& path)
+    {
+        testfs::WriteFile(path + "/kept.txt", "kept");
+        auto o = Window(root, path);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return PaneRows(*o->CanvFileList()) == Names{"kept.txt"}; }));
+    }
+
+    // P holding k (with inside.txt) and n, below a root of the case's own.
+    struct Place {
+        std::string root, p, k, n;
+    };
+    Place MakePlace(const std::string& name)
+    {
+        Place at{temp / name, temp / (name + "/P"), temp / (name + "/P/k"), temp / (name + "/P/n")};
+        for (const std::string& d : {at.root, at.p, at.k, at.n, at.root + "/elsewhere"}) testfs::MakeDir(d);
+        testfs::WriteFile(at.k + "/inside.txt", "inside");
+        return at;
+    }
+
+    std::vector<fw::Ref<TrovexWND>> windows_;
+};
+
+}   // namespace
+
+// The window shows P/k, which is moved into P/n.
+TEST_F(ShownFolderMoved, TheWindowShowsItsFolderWhereItWent)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TrovexWND& w, const Place& at)> move;
+        const char* now;   // where the folder is afterwards, below P; "" when it is gone
+    };
+    const Case cases[] = {
+        {"renamed in place by another program",
+         [](TrovexWND&, const Place& at) { ASSERT_EQ(std::rename(at.k.c_str(), (at.p + "/k2").c_str()), 0); }, "k2"},
+        {"cut in its own tree, pasted into the folder beside it",
+         [this](TrovexWND& w, const Place& at) {
+             ClickTreeRow(w, at.k);
+             const auto tree = w.List1();
+             ASSERT_TRUE(testsupport::WaitUntil(
+                 [&] { return tree->HasFocus && tree->SelCount() == 1 && tree->Selected(TreeRowOf(*tree, at.k)); }));
+             Ctrl(w, Qt::Key_X);
+             w.PasteFiles(Item(at.n));
+             ASSERT_TRUE(testfs::Exists(at.n + "/k"));
+         },
+         "n/k"},
+        {"cut in another window, pasted into the folder beside it",
+         [this](TrovexWND&, const Place& at) {
+             auto o = Window(at.root, at.p);
+             ASSERT_NO_FATAL_FAILURE(CutAndPasteInWindow(*o, at.k, at.n));
+         },
+         "n/k"},
+        {"moved by another program into a folder another window shows",
+         [this](TrovexWND&, const Place& at) {
+             ASSERT_NO_FATAL_FAILURE(Watched(at.root, at.n));
+             ASSERT_EQ(std::rename(at.k.c_str(), (at.n + "/k").c_str()), 0);
+         },
+         "n/k"},
+        {"moved by another program into a folder nothing watches",
+         [](TrovexWND&, const Place& at) {
+             ASSERT_EQ(std::rename(at.k.c_str(), (at.root + "/elsewhere/k").c_str()), 0);
+         },
+         ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Place at = MakePlace("c" + std::to_string(n++));
+        auto w = Window(at.p, at.k);
+        ASSERT_EQ(Shows(*w), (Showing{"k", "k", at.k, {"inside.txt"}}));
+
+        c.move(*w, at);
+
+        Showing expected;
+        if (*c.now) {
+            const std::string path = at.p + "/" + c.now;
+            const std::string name = fw::fsys::BaseName(path);
+            expected = {name, name, path, {"inside.txt"}};
+        } else {
+            expected = {"k (no longer found)", "k (no longer found)", at.k, {}};
+        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shows(*w) == expected; })) << testing::PrintToString(Shows(*w));
+        if (!*c.now) continue;
+        // The pane goes on following the folder at its new place.
+        testfs::WriteFile(expected.path + "/later.txt", "later");
+        expected.rows = {"inside.txt", "later.txt"};
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shows(*w) == expected; })) << testing::PrintToString(Shows(*w));
+    }
+}
