@@ -12,7 +12,6 @@
 #include <QWindow>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,18 +42,18 @@ class HeldListing {
 public:
     explicit HeldListing(std::string folder) : gate_(std::make_shared<testsupport::ReadGate>())
     {
-        fw::fsys::SetStatHook([gate = gate_, folder = std::move(folder),
-                               window = std::this_thread::get_id()](const std::string& path) {
-            if (std::this_thread::get_id() == window) return;
-            // Per piece of work, not per thread: a worker runs one piece after another.
-            static thread_local uint64_t work = 0;
-            static thread_local bool listing = false;
-            if (work != fw::WorkerWorkNumber()) {
-                work = fw::WorkerWorkNumber();
-                listing = path == folder;
-            }
-            if (listing && path.find('/') == std::string::npos) gate->Wait();
-        });
+        fw::fsys::SetStatHook(
+            [gate = gate_, folder = std::move(folder), window = std::this_thread::get_id()](const std::string& path) {
+                if (std::this_thread::get_id() == window) return;
+                // Per piece of work, not per thread: a worker runs one piece after another.
+                static thread_local uint64_t work = 0;
+                static thread_local bool listing = false;
+                if (work != fw::WorkerWorkNumber()) {
+                    work = fw::WorkerWorkNumber();
+                    listing = path == folder;
+                }
+                if (listing && path.find('/') == std::string::npos) gate->Wait();
+            });
     }
     ~HeldListing()
     {
@@ -109,8 +108,8 @@ protected:
         if (!testsupport::WaitUntil([&] { return QGuiApplication::focusWindow() == Win(); })) return false;
         if (nOpen) tree->Expanded(TreeRowOf(*tree, p + "/n"), true);
         if (!testsupport::WaitUntil([&] { return Settled(); })) return false;
-        return OpenRows() == std::string("P") + std::to_string(places_ - 1) + "+ .k+ ..s+* ...deep ..t .n" +
-                                 (nOpen ? "+ ..m" : "");
+        return OpenRows() ==
+               std::string("P") + std::to_string(places_ - 1) + "+ .k+ ..s+* ...deep ..t .n" + (nOpen ? "+ ..m" : "");
     }
     void Close()
     {
@@ -165,8 +164,7 @@ protected:
     // No drop runs and every read of the tree asked for so far is in.
     bool Settled() const
     {
-        return !tree->DropUnderWay() && !w->CanvFileList()->DropUnderWay() &&
-               !tree->ReadingUpTo(tree->ReadsAskedFor());
+        return !tree->DropUnderWay() && !w->CanvFileList()->DropUnderWay() && !tree->ReadingUpTo(tree->ReadsAskedFor());
     }
 
     // What comes before the move: the cut, and the choice of the folder to paste into.
@@ -263,9 +261,8 @@ TEST_F(TreeMovedFolderTest, AnOpenFolderMovedIntoAnOpenOneShowsThereAsItWas)
             if (c.pace == Pace::IntoFirst) tree->NoUpdate = true;
             Move(c.way);
             if (c.pace == Pace::FromFirst) {
-                EXPECT_TRUE(testsupport::WaitUntil([&] {
-                    return held->Holding() && RowsBelowP() == ".n+ ..m";
-                })) << OpenRows();
+                EXPECT_TRUE(testsupport::WaitUntil([&] { return held->Holding() && RowsBelowP() == ".n+ ..m"; }))
+                    << OpenRows();
             } else if (c.pace == Pace::IntoFirst) {
                 // k shows in n, closed, while its row in P is still there as it was.
                 EXPECT_TRUE(testsupport::WaitUntil([&] {
