@@ -261,4 +261,5 @@ void TrovexWND::InsertTreeChild(const fw::Ref<FastFolderItem>& folder, int32_t p
     if (at > tree->ListCount()) tree->AddFile(folder, depth);
     else tree->InsertRecord(folder, at, depth);
     lastInsertedChild_ = {at, device, inode};
+    tree->RowPutIn(std::min(at, tree->ListCount()));
 }

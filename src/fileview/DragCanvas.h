@@ -380,8 +380,9 @@ public:
     // showed when `fresh` was read: a folder gone loses its row and the rows below it, a new
     // one gets a closed row at its place, a renamed one keeps its row and its selection, and
     // when it is open, answers for it. A folder that could not be read changes nothing.
-    // NoUpdate gets back its value.
-    std::vector<RenamedRow> MergeFolderRows(int32_t index, FolderRows fresh);
+    // The open rows that go are told in `gone`, when given, with what was open and selected
+    // below them. NoUpdate gets back its value.
+    std::vector<RenamedRow> MergeFolderRows(int32_t index, FolderRows fresh, std::vector<RenamedRow>* gone = nullptr);
     // The row and what of the rows below it (deeper, up to the next row as high) is open and selected.
     RenamedRow RowAndBelow(int32_t index);
     // A folder's sub-folders as ReadFolderRows reads them and, the same way, those of each of

@@ -112,7 +112,8 @@ DragCanvas::FolderRows DragCanvas::ReadFolderRows(const Ref<FolderItem>& folder,
     return out;
 }
 
-std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, FolderRows read)
+std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, FolderRows read,
+                                                                std::vector<RenamedRow>* gone)
 {
     if (index < 0 || index > ListCount() || !read.read) return {};
     NoUpdateRaised frozen(*this);
@@ -160,6 +161,11 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
         child->FileRecord(record);
         if (child->Expanded) renamed.push_back(RowAndBelow(from));
     }
+    // What was open and selected below an open row going is told before the selection goes.
+    if (gone)
+        for (int32_t k = first; k < end; ++k)
+            if (!kept[static_cast<size_t>(k - first)] && mPics[k]->Depth == depth && mPics[k]->Expanded)
+                gone->push_back(RowAndBelow(k));
     for (int32_t k = first; k < end; ++k) {
         if (kept[static_cast<size_t>(k - first)]) continue;
         mItems.mDragging.SelectFile(mPics[k], false, false);

@@ -879,7 +879,7 @@ TEST_F(CutAndPaste, ReplacedCutShowsItsRowsAgain)
 }
 
 // A folder cut in the tree leaves it at once; pasted into its own folder its row shows there
-// again and a click on it shows the folder; pasted into another it stays out of the tree's
+// again as it was, open with what was open below it, and a click on it shows the folder; pasted into another it stays out of the tree's
 // first folder and shows in the pane, which shows the folder it went to.
 TEST_F(CutAndPaste, PastedTreeRowsShowWhereTheirFoldersAre)
 {
@@ -890,7 +890,7 @@ TEST_F(CutAndPaste, PastedTreeRowsShowWhereTheirFoldersAre)
         bool moved;
     };
     const Case cases[] = {
-        {"back into its own folder", p, "P .a .b", false},
+        {"back into its own folder", p, "P .a ..s .b", false},
         {"into another folder", p + "/b", "P .b", true},
     };
     for (const Case& c : cases) {

@@ -1573,3 +1573,55 @@ TEST_F(TreeTest, ARenamedFolderDrawnUnderANewerNameWhileItsRowsAreReadGetsThem)
     EXPECT_EQ(OpenRecordedRows(*t), (Names{"1:P+", "2:b", "2:c", "2:m", "2:z+", "3:x+", "4:deep"}));
     w->Close();
 }
+
+// What the tree keeps of open rows that went is bounded by their number: of more open folders
+// moved at once into a closed one than it keeps, the first ones that went show closed when that
+// folder is opened, the others open as they were, with their own open folders below them.
+TEST_F(TreeTest, WhatIsKeptOfOpenRowsThatWentIsBoundedByTheirNumber)
+{
+    const size_t moved = cFolderLister::kDroppedKept + 2;
+    const auto name = [](size_t i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "d%02zu", i);
+        return std::string(text);
+    };
+    for (size_t i = 0; i < moved; ++i) Dirs(dir, "bound/P/" + name(i) + "/x/deep");
+    Dirs(dir, "bound/Q");
+    const std::string top = dir / "bound";
+    testsupport::NoticesHeld notices;
+    auto w = New<EmptyWindow>(300, 400);
+    const Ref<cFolderLister> t = Put<cFolderLister>(*w, 0, 0, 300, 400);
+    ListAsTheWindowDoes(*t);
+    t->NoUpdate = true;
+    t->AddFile(New<FastFolderItem>(fw::FolderItem::FromPath(top)), 1);
+    const auto open = [&](const std::string& rel) {
+        const TestLooksUp test;
+        t->Expanded(t->FindFileInList(0, fw::FolderItem::FromPath(top + rel)), true);
+        return testsupport::ReadsDone(*t);
+    };
+    ASSERT_TRUE(open(""));
+    ASSERT_TRUE(open("/P"));
+    for (size_t i = 0; i < moved; ++i) {
+        ASSERT_TRUE(open("/P/" + name(i)));
+        ASSERT_TRUE(open("/P/" + name(i) + "/x"));
+    }
+
+    ASSERT_EQ(testfs::RunProgram({"sh", "-c", "mv '" + top + "/P'/d* '" + top + "/Q/'"}), 0);
+    t->FollowFolder(fw::FolderItem::FromPath(top + "/P"));
+    ASSERT_TRUE(testsupport::ReadsDone(*t));
+    ASSERT_EQ(OpenRecordedRows(*t), (Names{"1:bound+", "2:P+", "2:Q"}));
+    ASSERT_TRUE(open("/Q"));
+    // The rows went in name order: the first two are forgotten.
+    Names rows{"1:bound+", "2:P+", "2:Q+"};
+    for (size_t i = 0; i < moved; ++i) {
+        if (i < 2) {
+            rows.push_back("3:" + name(i));
+            continue;
+        }
+        for (const std::string& row : {"3:" + name(i) + "+", std::string("4:x+"), std::string("5:deep")})
+            rows.push_back(row);
+    }
+    EXPECT_EQ(OpenRecordedRows(*t), rows);
+    EXPECT_TRUE(t->IsConsistent());
+    w->Close();
+}

@@ -371,7 +371,6 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
     int32_t error = 0;
     try {
         std::vector<RenamedRow> renamed;
-        std::set<FolderKey> readBelow;   // the folders whose rows came in
         {
             NoUpdateRaised frozen(*this);
             for (size_t i = 0; i < folders.size(); ++i) {
@@ -391,7 +390,6 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                     relists_.erase(relist);
                     readAgain(key, done);
                     if (row >= 0) {
-                        for (const auto& [folder, rows] : read[i]) readBelow.insert(folder);
                         ListOpenFolders(row, std::move(read[i]), done.selected);
                         if (done.listed) listed.push_back(std::move(done.listed));
                     }
@@ -421,11 +419,12 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
                 const auto rows = read[i].find(key);
                 FolderRows fresh = rows != read[i].end() ? std::move(rows->second) : FolderRows{};
                 if (done.listing && error == 0) error = fresh.error;
-                if (fresh.read) readBelow.insert(key);
-                for (auto& r : MergeFolderRows(row, std::move(fresh))) renamed.push_back(std::move(r));
+                std::vector<RenamedRow> gone;
+                for (auto& r : MergeFolderRows(row, std::move(fresh), &gone)) renamed.push_back(std::move(r));
+                for (const auto& g : gone) KeepDropped(g);
                 if (done.listed) listed.push_back(std::move(done.listed));
             }
-            ReopenDroppedRows(readBelow, renamed);
+            ReopenDroppedRows(renamed);
             KeepWatchesToOpenRows();
         }
         RelistRenamedRows(renamed);
@@ -466,35 +465,58 @@ int32_t cFolderLister::RowAbove(int32_t row) const
 
 void cFolderLister::OpenRowGoing(int32_t row)
 {
-    // The view drops a row whose folder is not where the row was read, as a folder below one
-    // renamed that a drawing found before the tree read the rename: the folder above is read
-    // again, and the folder opened there again if it is still in it. A row the program takes
-    // out itself (a cut, a move to the Trash) stays out.
-    if (closed_ || !mPics[row]->LookedGone()) return;
+    // What was open below the row is kept, whoever takes the row out: its folder may show again
+    // below an open row, moved there or pasted after a cut. The view drops a row whose folder is
+    // not where the row was read, as a folder below one renamed that a drawing found before the
+    // tree read the rename, or one moved away: the folder above is read again, which shows the
+    // folder there again if it is still in it. A row the program takes out itself (a cut, a move
+    // to the Trash) stays out.
+    if (closed_ || !mPics[row]->Expanded) return;
+    KeepDropped(RowAndBelow(row));
     const int32_t above = RowAbove(row);
-    const FolderKey key = IdentityOf(*mPics[row]);
-    if (above < 0 || !mPics[above]->Expanded || key == FolderKey{0, 0}) return;
-    RenamedRow going = RowAndBelow(row);
-    const FolderKey aboveKey = IdentityOf(*mPics[above]);
-    dropped_[key] = {aboveKey, std::move(going.open), std::move(going.selected)};
-    ReadOpenRows({aboveKey});
+    if (mPics[row]->LookedGone() && above >= 0 && mPics[above]->Expanded) ReadOpenRows({IdentityOf(*mPics[above])});
 }
 
-void cFolderLister::ReopenDroppedRows(const std::set<FolderKey>& readBelow, std::vector<RenamedRow>& reopened)
+void cFolderLister::KeepDropped(const RenamedRow& going)
 {
+    const auto record = going.row->GetNativeFileRecord();
+    const FolderKey key = IdentityOf(*going.row);
+    if (!record || key == FolderKey{0, 0}) return;
+    dropped_[key] = {record->Identity(), going.open, going.selected, ++droppedCount_, std::chrono::steady_clock::now()};
+    if (dropped_.size() <= kDroppedKept) return;
+    dropped_.erase(std::min_element(dropped_.begin(), dropped_.end(),
+                                    [](const auto& a, const auto& b) { return a.second.order < b.second.order; }));
+}
+
+void cFolderLister::RowPutIn(int32_t row)
+{
+    if (closed_ || row < 0 || row > ListCount() || dropped_.empty()) return;
+    std::vector<RenamedRow> reopened;
+    ReopenDroppedRows(reopened, row, row);
+    RelistRenamedRows(reopened);
+}
+
+void cFolderLister::ReopenDroppedRows(std::vector<RenamedRow>& reopened)
+{
+    ReopenDroppedRows(reopened, 0, ListCount());
+}
+
+void cFolderLister::ReopenDroppedRows(std::vector<RenamedRow>& reopened, int32_t first, int32_t last)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(dropped_, [&](const auto& d) { return now - d.second.when > kDroppedFor; });
     if (dropped_.empty()) return;
-    for (int32_t i = 0; i <= ListCount(); ++i) {
-        const auto found = dropped_.find(IdentityOf(*mPics[i]));
-        if (found == dropped_.end() || mPics[i]->Expanded) continue;
-        if (const int32_t above = RowAbove(i); above < 0 || IdentityOf(*mPics[above]) != found->second.above) continue;
-        mPics[i]->Expanded = true;
+    for (int32_t i = first; i <= last; ++i) {
+        DragPic& row = *mPics[i];
+        // A root has no folder above to come into.
+        if (row.Expanded || row.Depth <= 1) continue;
+        const auto found = dropped_.find(IdentityOf(row));
+        if (found == dropped_.end()) continue;
+        if (!fw::fsys::IsSameItem(found->second.identity, row.GetNativeFileRecord()->Identity(), false)) continue;
+        row.Expanded = true;
         reopened.push_back({mPics[i], std::move(found->second.open), std::move(found->second.selected)});
         dropped_.erase(found);
     }
-    // A folder that the read of the folder above did not show went for good, as did one whose
-    // folder above is no longer open.
-    std::erase_if(dropped_,
-                  [&](const auto& d) { return readBelow.count(d.second.above) || OpenRowOf(d.second.above) < 0; });
 }
 
 void cFolderLister::KeepWatchesToOpenRows()

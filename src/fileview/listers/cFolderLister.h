@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include "fileview/threads/OpenFoldersReader.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/values/Event.h"
 #include "platform/fw/values/Ref.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
@@ -71,6 +73,9 @@ public:
     void FollowFolder(const fw::Ref<fw::FolderItem>& folder);
     // The same for every open row, top to bottom (after the invisibles setting changed).
     void FollowAllFolders();
+    // A row its owner put in below an open one (a folder a drop or the pane found new): when it
+    // shows a folder whose open row went, it opens as that row was, its rows read on a worker.
+    void RowPutIn(int32_t row);
     // Runs `look` on a worker, then `then` on the window's thread unless the tree closed
     // meanwhile: what the owner reads of a folder chosen in the tree (`look` reads the disk and
     // no program state; what it found goes to `then` through what both hold). Counted among the
@@ -78,6 +83,11 @@ public:
     void LookThen(std::function<void()> look, std::function<void()> then);
     // How many folders the tree watches now.
     size_t WatchedFolders() const { return watches_.size(); }
+    // An open row that goes (its folder moved, renamed above, taken out by the program) keeps
+    // what was open and selected below it, for the folder's row to open as it was when it comes
+    // in below an open row: for this many rows at most, and for this long.
+    static constexpr size_t kDroppedKept = 32;
+    static constexpr std::chrono::minutes kDroppedFor{10};
     // True while a read of a folder is under way, its rows are going in (which may yield), or a
     // path opening waits for one.
     bool Reading() const
@@ -151,12 +161,16 @@ private:
     void KeepWatchesToOpenRows();
     // The row of the folder that holds the row's folder; -1 for a root.
     int32_t RowAbove(int32_t row) const;
-    // An open row is going from the view (its folder found gone where it was read): what was
-    // open and selected below it is kept, and the folder above read again.
+    // An open row is going from the view: what was open and selected below it is kept, and
+    // when a drawing found its folder gone where it was read, the folder above is read again.
     void OpenRowGoing(int32_t row);
-    // Opens again, as they were, the rows that came in for folders whose open rows went, and
-    // forgets those the reads of the folders above (`readBelow`) did not show.
-    void ReopenDroppedRows(const std::set<FolderKey>& readBelow, std::vector<RenamedRow>& reopened);
+    // Keeps what was open and selected below an open row that went, forgetting the oldest kept.
+    void KeepDropped(const RenamedRow& going);
+    // Opens again, as they were, the closed rows below open ones that show folders whose open
+    // rows went (found again in their folder, or moved to another), and forgets what was kept
+    // too long ago.
+    void ReopenDroppedRows(std::vector<RenamedRow>& reopened);
+    void ReopenDroppedRows(std::vector<RenamedRow>& reopened, int32_t first, int32_t last);
     // Empties the tree and starts reading the roots on a worker: `read` runs there and answers
     // them, in name order once in when `sort`.
     void ReadRoots(std::function<Items()> read, bool sort, std::function<void()> listed);
@@ -243,13 +257,19 @@ private:
         std::vector<FolderKey> open, selected;
     };
     std::map<FolderKey, Relist> relists_;
-    // Open rows the view dropped, by their folder: the folder above them and what was open and
-    // selected below them, until that folder's rows are read again.
+    // Open rows that went from the view, by their folder: the folder as its row had it (an inode
+    // number given to a folder made later is not that folder), what was open and selected below
+    // the row, and when it went. A row of that folder that comes in below an open row opens as
+    // it was, wherever the folder went: a move keeps a folder's identity. At most kDroppedKept
+    // are kept, none longer than kDroppedFor.
     struct Dropped {
-        FolderKey above;
+        fw::fsys::ItemIdentity identity;
         std::vector<FolderKey> open, selected;
+        uint64_t order = 0;
+        std::chrono::steady_clock::time_point when;
     };
     std::map<FolderKey, Dropped> dropped_;
+    uint64_t droppedCount_ = 0;
     // The numbers of the looks at the disk under way on workers (FollowFolder's, LookThen's).
     std::set<uint64_t> looks_;
     // The roots being read: the number of the latest listing (0 none) and what runs once in.
