@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -190,6 +191,34 @@ TEST(FolderChangedNotificationMBS, BurstIsDebounced)
     EXPECT_GE(c.calls, 1);
     EXPECT_LE(c.calls, 5);
     EXPECT_GE(c.overflows, 1);
+}
+
+// A change is delivered however busy the window's thread is: a drawing that asks for the folder's
+// change mark at every turn of the loop, each turn slower than the loop's own timer, still lets the
+// gathered change through. Beside it, the same change with the loop idle.
+TEST(FolderChangedNotificationMBS, AChangeArrivesWhileDrawingsAskForMarksAtEveryTurn)
+{
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "a drawing at every turn" : "an idle loop");
+        TempDir t;
+        FolderChangedNotificationMBS watcher;
+        Counter c;
+        c.Bind(watcher);
+        ASSERT_TRUE(watcher.Subscribe(t.Item()));
+        QTimer drawing;
+        drawing.setTimerType(Qt::PreciseTimer);
+        drawing.setInterval(1);
+        QObject::connect(&drawing, &QTimer::timeout, [&] {
+            // Longer than the interval, so the drawing's timer is due again at every turn; the
+            // mark is asked for as the drawing ends.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+            while (std::chrono::steady_clock::now() < until) {}
+            FolderChangedNotificationMBS::ChangeMark(t.path());
+        });
+        if (busy) drawing.start();
+        WriteFile(t / "new.txt", "x");
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return c.calls > 0; }));
+    }
 }
 
 // The per-user watch limit, lowered inside a user namespace: watchers beyond it still get

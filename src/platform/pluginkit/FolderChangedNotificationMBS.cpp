@@ -503,8 +503,13 @@ private:
                     first = std::min(first, s->due);
                 }
         if (!any) return;
+        // A timer already due by then is left alone: started again at every look at the queue
+        // (a drawing asks for each folder's mark), it would never come round on a busy loop.
+        if (timer_->isActive() && timerDue_ <= first) return;
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(first - Clock::now()).count();
-        timer_->start(static_cast<int>(std::max<int64_t>(0, wait)));
+        wait = std::max<int64_t>(0, wait);
+        timerDue_ = Clock::now() + std::chrono::milliseconds(wait);
+        timer_->start(static_cast<int>(wait));
     }
 
     void Deliver()
@@ -534,6 +539,7 @@ private:
     // Owned by the application object, so they go with it.
     QPointer<QSocketNotifier> notifier_;
     QPointer<QTimer> timer_;
+    Clock::time_point timerDue_{};   // when the running timer fires
     QPointer<QTimer> pollTimer_;
     bool pollInFlight_ = false;
     std::map<Key, Watch> watches_;
