@@ -12,23 +12,11 @@
 #include "fileview/listers/cFileLister.h"
 #include "fs/FolderLook.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/values/Text.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "strings/Localization.h"
-
-namespace {
-
-// `path` with the folder at `from` (or one above it) now at `to`; "" for a path not under `from`.
-std::string Moved(const std::string& path, const std::string& from, const std::string& to)
-{
-    if (path == from) return to;
-    const std::string below = from == "/" ? from : from + "/";
-    if (path.compare(0, below.size(), below) != 0) return {};
-    return fw::fsys::JoinPath(to, path.substr(below.size()));
-}
-
-}   // namespace
 
 void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
 {
@@ -133,7 +121,7 @@ void TrovexWND::NameCurrFolder(const std::string& name, const std::string& path,
             tab->Label = name;
         } else {
             // A tab on a folder inside it moves along too.
-            const std::string now = Moved(file->NativePath(), shownPath_, path);
+            const std::string now = fw::fsys::PathAfterMove(file->NativePath(), shownPath_, path);
             if (now.empty()) continue;
             tab->SetFile(now == path ? folder : fw::FolderItem::FromPath(now));
             if (now == path) tab->Record = RecordCopy(CurrFolder);

@@ -26,19 +26,18 @@ Moves& Known()
     return *moves;
 }
 
-// `path` with the folder at `from` now at `to`; "" when `path` is neither `from` nor below it.
-std::string Relocated(const std::string& path, const Move& m)
-{
-    if (path == m.from) return m.to;
-    if (path.size() <= m.from.size() || path.compare(0, m.from.size(), m.from) != 0 || path[m.from.size()] != '/')
-        return {};
-    return m.to + path.substr(m.from.size());
-}
-
 // More places than this are not looked at: each costs the caller a look at the disk.
 constexpr size_t kMostPlaces = 32;
 
 }   // namespace
+
+std::string PathAfterMove(const std::string& path, const std::string& from, const std::string& to)
+{
+    if (path == from) return to;
+    const std::string below = from == "/" ? from : from + "/";
+    if (path.compare(0, below.size(), below) != 0) return {};
+    return JoinPath(to, path.substr(below.size()));
+}
 
 void NoteMove(const std::string& from, const std::string& to)
 {
@@ -68,7 +67,7 @@ std::vector<std::string> PlacesAfterMoves(const std::string& path)
         std::vector<Step> next;
         for (const Step& s : steps) {
             for (size_t i = moves.kept.size(); i-- > s.after;) {
-                std::string now = Relocated(s.at, moves.kept[i]);
+                std::string now = PathAfterMove(s.at, moves.kept[i].from, moves.kept[i].to);
                 if (now.empty() || std::find(places.begin(), places.end(), now) != places.end()) continue;
                 if (places.size() == kMostPlaces) return places;
                 places.push_back(now);

@@ -15,6 +15,9 @@ namespace fw::fsys {
 inline constexpr size_t kKeptMoves = 256;   // the oldest move is forgotten beyond these
 inline constexpr int kMoveSteps = 8;        // how many moves in a row are followed
 
+// `path` with the item at `from` (that item or one inside it) now at `to`; "" for a path neither
+// `from` nor below it. Reads nothing.
+std::string PathAfterMove(const std::string& path, const std::string& from, const std::string& to);
 // The item at `from` is now at `to` (absolute paths on one device).
 void NoteMove(const std::string& from, const std::string& to);
 // Where the item that was at `path` may be now: the place each noted move of it, or of a folder
