@@ -75,7 +75,8 @@ EditableCell::~EditableCell() = default;
 void EditableCell::SetFileRecord(const Ref<FastFolderItem>& record)
 {
     refused_.reset();
-    Text = record->Name;
+    // The font and this name's width come before the text, so that the text's change sizes the
+    // field for this name in the list's font, not for the name and font of the last opening.
     TextFont = MGlobals::ListTextFont;
     TextSize = MGlobals::ListTextSize;
     Ref<Picture> measure = NewPicture(1, 1);
@@ -83,6 +84,9 @@ void EditableCell::SetFileRecord(const Ref<FastFolderItem>& record)
     g->TextFont = MGlobals::ListTextFont;
     g->TextSize = MGlobals::ListTextSize;
     DefaultWidth = static_cast<int32_t>(g->StringWidthF(record->Name));
+    Text = record->Name;
+    // The same text as before raises no change, and the owner has set the view's width since.
+    FitToText();
     loaded_ = std::make_shared<RenamedItem>(record->RecordedPath(), record->Identity());
     StartOnWorkerThread([loaded = loaded_] { loaded->ReadFolder(); });
 }
@@ -91,7 +95,9 @@ Ref<FolderItem> EditableCell::GetFile() { return loaded_ ? loaded_->File() : nul
 
 void EditableCell::Event_LostFocus() { LostFocus(); }
 
-void EditableCell::Event_TextChange()
+void EditableCell::Event_TextChange() { FitToText(); }
+
+void EditableCell::FitToText()
 {
     // The owner sets the view before it first loads an item; until then nothing bounds the field.
     if (!parentWidths_) return;

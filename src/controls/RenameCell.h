@@ -102,6 +102,10 @@ protected:
     virtual void Event_TextChange();
 
 private:
+    // The growth rule: as wide as the text (5 pixels more) and never narrower than the loaded
+    // name, within the room the view's name column leaves; as high as the text wraps there.
+    void FitToText();
+
     // Handled here: the window never sees them.
     using SelectAllField::GotFocus;
     using SelectAllField::TextChange;

@@ -7,8 +7,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 
 #include "platform/fw/controls/TextField.h"
+#include "platform/fw/gui/Graphics.h"
+#include "platform/fw/gui/Picture.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "support/TestHarness.h"
 
@@ -146,6 +149,56 @@ TEST_F(TextEditBytesTest, AWrappingFieldHoldsOneLineAndShowsItWrapped)
     };
     EXPECT_FALSE(inkBelowFirstLine("short"));
     EXPECT_TRUE(inkBelowFirstLine(std::string(120, 'n')));
+}
+
+// A wrapping field as high as its text measures (its lines one line of its font apart) shows the
+// whole text from its first line, selected, in every size: at its first showing, and shown again
+// with another text after a showing that scrolled (a text typed past the field's height).
+TEST_F(TextEditBytesTest, AWrappingFieldAsHighAsItsTextMeasuresShowsItWhole)
+{
+    const std::string longText = "a-rather-long-name-that-wraps-at-the-width-of-the-field.txt";
+    for (int size = 9; size <= 16; ++size) {
+        for (const std::string& text : {std::string("short.txt"), longText}) {
+            for (bool again : {false, true}) {
+                SCOPED_TRACE("size " + std::to_string(size) + ", " + text + (again ? ", shown again" : ""));
+                FieldWindow w(true);
+                TextField& f = *w.field;
+                f.Border = false;
+                f.TextSize = size;
+                const auto g = NewPicture(1, 1)->Graphics();
+                g->TextSize = size;
+                const int32_t line = g->TextHeight();
+                if (again) {
+                    f.Height = line;
+                    f.SetFocus();
+                    test::TypeText(*w.window, longText);
+                    f.Visible = false;
+                }
+                f.Text = text;
+                f.Height = g->StringHeight(text, f.Width());
+                f.Visible = true;
+                f.SetFocus();
+                f.SelectAll();
+                if (text == longText) ASSERT_GE(f.Height() / line, 2);
+                else ASSERT_EQ(f.Height(), line);
+
+                const QImage shot = test::Render(*w.window);
+                // The selection's colour, whether or not the offscreen window counts as active.
+                const QPalette pal = f.widget()->palette();
+                auto selectedInRow = [&](int y) {
+                    int n = 0;
+                    for (int x = f.Left(); x < f.Left() + f.Width(); ++x) {
+                        const QRgb p = shot.pixel(x, y) | 0xff000000u;
+                        n += p == (pal.color(QPalette::Active, QPalette::Highlight).rgb() | 0xff000000u) ||
+                             p == (pal.color(QPalette::Inactive, QPalette::Highlight).rgb() | 0xff000000u);
+                    }
+                    return n;
+                };
+                EXPECT_GT(selectedInRow(f.Top()), 0) << "the first line, at the top";
+                EXPECT_GT(selectedInRow(f.Top() + f.Height() - 1), 0) << "the last line, at the bottom";
+            }
+        }
+    }
 }
 
 TEST_F(TextEditBytesTest, ShowsAMarkPerStrayByteAndNoticesDifferentBytesBehindTheSameMarks)

@@ -3,22 +3,61 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 
 #include "platform/fw/gui/GuiInternal.h"
 
 namespace fw {
 
 namespace {
-// The widget of a field that wraps: one paragraph of text, wrapped at the widget's width.
-class WrappedLine : public QPlainTextEdit {
+// The widget of a field that wraps: one paragraph of text, wrapped at the widget's width, its
+// lines one line of its font apart (ascent and descent, as the framework measures text), so
+// that a field as high as its text's lines measure shows them all and has nothing to scroll.
+class WrappedLine : public QTextEdit {
+public:
+    WrappedLine()
+    {
+        setAcceptRichText(false);
+        // No margin around the text: the field's box is the text's.
+        document()->setDocumentMargin(0);
+    }
+
+    // After the text is set anew: its lines spaced as the font measures them, shown from the
+    // first, whatever an earlier showing scrolled to.
+    void Settle()
+    {
+        SpaceLines();
+        ToTop();
+    }
+
 protected:
+    // Shown again or resized to hold its text, the field starts at its first line; it scrolls
+    // only as far as the cursor needs when the text is higher than the field.
+    void showEvent(QShowEvent* e) override
+    {
+        QTextEdit::showEvent(e);
+        ToTop();
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QTextEdit::resizeEvent(e);
+        ToTop();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QTextEdit::changeEvent(e);
+        if (e->type() == QEvent::FontChange) SpaceLines();
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         // Ignored keys travel on to the owner, as a one-line field lets them.
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return e->ignore();
-        QPlainTextEdit::keyPressEvent(e);
+        QTextEdit::keyPressEvent(e);
     }
     void insertFromMimeData(const QMimeData* source) override
     {
@@ -28,6 +67,34 @@ protected:
         t.replace(QLatin1Char('\n'), QLatin1Char(' '));
         textCursor().insertText(t);
     }
+
+private:
+    void ToTop()
+    {
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+        ensureCursorVisible();
+    }
+    // The text layout's own line height rounds up the font's fractional height, a pixel or so
+    // more a line than the framework's measure of the same text.
+    void SpaceLines()
+    {
+        const int height = QFontMetrics(font()).height();
+        const QTextBlock block = document()->firstBlock();
+        if (block.blockFormat().lineHeightType() == QTextBlockFormat::FixedHeight &&
+            qRound(block.blockFormat().lineHeight()) == height)
+            return;
+        // A change of format, not of text: the owner hears nothing and Undo does not undo it.
+        const QSignalBlocker quiet(this);
+        const bool undo = document()->isUndoRedoEnabled();
+        document()->setUndoRedoEnabled(false);
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat spaced;
+        spaced.setLineHeight(height, QTextBlockFormat::FixedHeight);
+        all.mergeBlockFormat(spaced);
+        document()->setUndoRedoEnabled(undo);
+    }
 };
 }   // namespace
 
@@ -35,16 +102,15 @@ TextField::TextField(Wrapping wrapping)
 {
     if (wrapping == Wrapping::AtWidth) {
         wrapped_ = new WrappedLine;
-        wrapped_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        wrapped_->setLineWrapMode(QTextEdit::WidgetWidth);
         wrapped_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         wrapped_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         wrapped_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         wrapped_->setTabChangesFocus(true);
-        wrapped_->document()->setDocumentMargin(1);
         SetWidget(wrapped_);
         AddInputWidget(wrapped_->viewport());
-        QObject::connect(wrapped_, &QPlainTextEdit::textChanged, wrapped_, [this] { UserTextChanged(); });
-        QObject::connect(wrapped_, &QPlainTextEdit::selectionChanged, wrapped_, [this] { UserSelectionChanged(); });
+        QObject::connect(wrapped_, &QTextEdit::textChanged, wrapped_, [this] { UserTextChanged(); });
+        QObject::connect(wrapped_, &QTextEdit::selectionChanged, wrapped_, [this] { UserSelectionChanged(); });
         gui::BindFontProperties(wrapped_, TextFont, TextSize, Bold, Italic, Underline);
     } else {
         edit_ = new QLineEdit;
@@ -64,8 +130,12 @@ TextField::TextField(Wrapping wrapping)
 QString TextField::QtText() const { return wrapped_ ? wrapped_->toPlainText() : edit_->text(); }
 void TextField::SetQtText(const QString& t)
 {
-    if (wrapped_) wrapped_->setPlainText(t);
-    else edit_->setText(t);
+    if (wrapped_) {
+        wrapped_->setPlainText(t);
+        static_cast<WrappedLine*>(wrapped_)->Settle();
+    } else {
+        edit_->setText(t);
+    }
 }
 
 int TextField::QtSelStart() const

@@ -4,7 +4,7 @@
 #include "platform/fw/controls/TextEdit.h"
 
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace fw {
 
@@ -29,8 +29,8 @@ protected:
     bool CanUndo() const override;
 
 private:
-    QLineEdit* edit_ = nullptr;           // the widget of a field that does not wrap
-    QPlainTextEdit* wrapped_ = nullptr;   // the widget of one that does
+    QLineEdit* edit_ = nullptr;      // the widget of a field that does not wrap
+    QTextEdit* wrapped_ = nullptr;   // the widget of one that does
 };
 
 }   // namespace fw
