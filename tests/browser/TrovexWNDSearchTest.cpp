@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <QImage>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <memory>
@@ -28,7 +31,10 @@
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/StatWatch.h"
 #include "support/TestHarness.h"
+#include "tools/filters/FilterFolderDRW.h"
+#include "tools/search/SearchThread.h"
 
 namespace {
 
@@ -250,5 +256,134 @@ TEST_F(BrowserSearchFieldTest, TheBusyWheelStandsInsideTheWindowBesideTheSearchB
             EXPECT_LT(std::abs(wheel->Top() + wheel->Height() / 2 - (path->Top() + path->Height() / 2)), 3);
             w->Close();
         }
+    }
+}
+
+namespace {
+
+// Whether the list, as the user sees it, draws its own rows and nothing more: each row's band
+// shows its icon and name, and every other line inside the frame is one colour (a stripe).
+bool DrawsJustItsRows(const DragCanvas& list)
+{
+    const QImage shown = list.widget()->grab().toImage();
+    const int w = shown.width(), h = shown.height();
+    std::vector<bool> inked(h, false), inRow(h, false);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 2; x < w - 1 && !inked[y]; ++x) inked[y] = shown.pixel(x, y) != shown.pixel(1, y);
+    for (int32_t i = 0; i <= list.ListCount(); ++i) {
+        const auto item = list.Item(i);
+        const int top = std::max(0, item->y - list.ScrollPositionY);
+        const int bottom = std::min(h, item->y - list.ScrollPositionY + item->Height);
+        bool drawn = false;
+        for (int y = top; y < bottom; ++y) {
+            inRow[y] = true;
+            drawn = drawn || inked[y];
+        }
+        if (!drawn) return false;
+    }
+    for (int y = 0; y < h; ++y)
+        if (inked[y] && !inRow[y]) return false;
+    return true;
+}
+
+// The program's search by name over home, typed into the search field of a shown window, its
+// hits in the filter column. Home holds Notes with three zeta files and a folder whose status
+// read a test can hold, so that a search's walk is still running.
+class SearchHitsShownTest : public OneWindowTest {
+protected:
+    static constexpr const char* kHeld = "walk-waits-here";
+
+    void SetUp() override
+    {
+        OneWindowTest::SetUp();
+        const std::string notes = HomePath() + "/Notes";
+        testfs::MakeDir(notes);
+        testfs::MakeDir(notes + "/" + kHeld);
+        for (const char* name : {"zeta_one.txt", "zeta_two.txt", "zeta_three.txt"})
+            testfs::WriteFile(notes + "/" + name, "z");
+        host.openers().filterDrawer = [](fw::Window& window) { return FilterFolderDRW::OpenFor(window); };
+        host.openers().searchTask = [this] {
+            searches.push_back(fw::New<SearchThread>());
+            return fw::Ref<SearchTask>(searches.back());
+        };
+        win->Show();
+        win->CNVRoundField()->ListIndex(SearchTask::kHome);
+    }
+    void TearDown() override
+    {
+        for (const auto& s : searches) s->Stop();
+        searches.clear();
+        OneWindowTest::TearDown();
+    }
+
+    void Search(const std::string& text)
+    {
+        win->EdiRoundField()->SetFocus();
+        win->EdiRoundField()->Text = "";
+        fw::test::TypeText(*win, text);
+        fw::test::KeyPress(*win, "\r");
+    }
+    fw::Ref<cFileLister> Column() const { return win->pFilterFolder->FilterFileLst(); }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names = PaneRows(*Column());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Every search has ended, and the column owes no drawing: none asked for, no look of a
+    // drawn row still to come in and be drawn.
+    bool AllDone() const
+    {
+        for (const auto& s : searches)
+            if (s->State() != fw::Thread::NotRunning) return false;
+        const auto list = Column();
+        for (int32_t i = 0; i <= list->ListCount(); ++i)
+            if (list->Item(i)->LookPending()) return false;
+        return !list->UpdatePending();
+    }
+
+    testsupport::RecordingOpeners<BrowserHostImpl> host;
+    std::vector<fw::Ref<SearchThread>> searches;
+};
+
+}   // namespace
+
+// After a search for zeta that showed its three hits, a new search empties the column at once,
+// while its walk still runs, and at its end the column shows just the new hits, or nothing: the
+// earlier search, ended or stopped while its walk was held, shows none of its own.
+TEST_F(SearchHitsShownTest, ANewSearchShowsAnEmptyColumnAtOnceAndThenJustItsOwnHits)
+{
+    struct Case {
+        std::string text;
+        bool earlierRunning;
+        std::vector<std::string> hits;
+    } cases[] = {
+        {"nomatchxyz", false, {}},
+        {"nomatchxyz", true, {}},
+        {std::string(70, 'q'), false, {}},
+        {"zeta_t", false, {"zeta_three.txt", "zeta_two.txt"}},
+        {"zeta_t", true, {"zeta_three.txt", "zeta_two.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + (c.earlierRunning ? ", the earlier search still running" : ""));
+        Search("zeta");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return AllDone(); }));
+        ASSERT_EQ(Names(), (std::vector<std::string>{"zeta_one.txt", "zeta_three.txt", "zeta_two.txt"}));
+        ASSERT_TRUE(DrawsJustItsRows(*Column()));
+        {
+            testsupport::StatWatch walks(kHeld);
+            if (c.earlierRunning) {
+                Search("zeta");
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return walks.Holding(); }));
+            }
+            Search(c.text);
+            const auto search = searches.back();
+            EXPECT_TRUE(
+                testsupport::WaitUntil([&] { return Column()->ListCount() == -1 && DrawsJustItsRows(*Column()); }));
+            EXPECT_NE(search->State(), fw::Thread::NotRunning) << "its walk is held";
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return AllDone(); }));
+        EXPECT_EQ(Names(), c.hits);
+        EXPECT_TRUE(DrawsJustItsRows(*Column()));
     }
 }

@@ -245,8 +245,8 @@ protected:
     QTimer turnTimer;
 };
 
-// The list is redrawn after every fifth row of a volume and once at a volume's normal end
-// with rows added; the count starts again on each volume; no hit, no redraw.
+// The list is redrawn emptied at the start, after every fifth row of a volume and once at a
+// volume's normal end with rows added; the count starts again on each volume.
 TEST_F(SearchThreadTest, RedrawsAfterEveryFifthRowAndAtTheEnd)
 {
     struct Case {
@@ -256,10 +256,10 @@ TEST_F(SearchThreadTest, RedrawsAfterEveryFifthRowAndAtTheEnd)
         int64_t updates;
     };
     const Case kCases[] = {
-        {"twelve", 12, -1, {5, 10, 12}, 3},
-        {"five", 5, -1, {5, 5}, 2},   // the fifth row and the end: both
-        {"none", 0, -1, {}, 0},
-        {"three and three", 3, 3, {3, 6}, 2},
+        {"twelve", 12, -1, {0, 5, 10, 12}, 4},
+        {"five", 5, -1, {0, 5, 5}, 3},   // the fifth row and the end: both
+        {"none", 0, -1, {0}, 1},
+        {"three and three", 3, 3, {0, 3, 6}, 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

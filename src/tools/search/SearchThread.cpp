@@ -92,6 +92,9 @@ void SearchThread::DoTheSearch()
         // and its later changes would mix with them.
         if (auto lister = list.As<cFileLister>()) lister->ForgetFolder();
         list->DeleteAllFiles();
+        // The view keeps what it drew: until the first redraw of hits, and after a search
+        // that finds nothing, the earlier search's rows would stand for this one's.
+        list->Update();
     }
     std::vector<fw::Ref<fw::FolderItem>> folders;
     switch (searchMode) {

@@ -2,9 +2,10 @@
 
 // The search by name: a cooperative thread that runs the kit's catalogue search over each
 // volume or folder of its scope and adds every hit as a row of its list (the filter drawer's),
-// redrawing after every fifth row of a volume or folder and at its end. Failures show as
-// message boxes, during which the thread waits. The scope's folders (the volumes, the home
-// folder) are looked up on a worker: a mount that does not answer holds only the search.
+// redrawing the list emptied at the start, after every fifth row of a volume or folder and at
+// its end when rows were added. Failures show as message boxes, during which the thread waits.
+// The scope's folders (the volumes, the home folder) are looked up on a worker: a mount that
+// does not answer holds only the search.
 
 #include <cstdint>
 #include <memory>
