@@ -34,15 +34,15 @@ std::string K(char c) { return std::string(1, c); }
 
 // What a window draws inside its rename field.
 struct Drawn {
-    int selected = 0;                              // pixels in the selection's colour
-    int ink = 0;                                   // pixels of text: neither selection nor background
+    int selected = 0;   // pixels in the selection's colour
+    int ink = 0;        // pixels of text: neither selection nor background
     int selLeft = 1 << 20, selRight = -1, selTop = 1 << 20, selBottom = -1;   // the selection's extent
     int inkTop = 1 << 20, inkBottom = -1;
     std::string Say() const
     {
         return "selected " + std::to_string(selected) + " in x " + std::to_string(selLeft) + ".." +
-               std::to_string(selRight) + " y " + std::to_string(selTop) + ".." + std::to_string(selBottom) +
-               ", ink " + std::to_string(ink) + " in y " + std::to_string(inkTop) + ".." + std::to_string(inkBottom);
+               std::to_string(selRight) + " y " + std::to_string(selTop) + ".." + std::to_string(selBottom) + ", ink " +
+               std::to_string(ink) + " in y " + std::to_string(inkTop) + ".." + std::to_string(inkBottom);
     }
 };
 
@@ -187,7 +187,7 @@ protected:
 TEST_F(RenameFieldShowingTest, EveryOpeningInThePaneShowsTheWholeNameSelected)
 {
     const std::string longName = "a-rather-long-file-name-that-goes-on-and-on-until-it-wraps-around.txt";
-    std::string item = "alpha.txt";                                // the item each step renames
+    std::string item = "alpha.txt";   // the item each step renames
     struct Step {
         const char* what;
         std::function<void()> act;
