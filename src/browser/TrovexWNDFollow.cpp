@@ -55,6 +55,8 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
             recordLooks_.Note(entry, {true, path, folder->DisplayName()});
     }
     SyncGoItems();
+    // At another place, the tree shows it there as it does after going to it.
+    if (elsewhere) OpenTreeTo(folder);
     auto pane = CanvFileList();
     if (!pane) return;
     // Back where it was found gone (moved back, say): listed again, as it was emptied then.

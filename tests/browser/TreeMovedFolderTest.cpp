@@ -3,7 +3,9 @@
 // from a shell: where the folder it went into is open, its row shows there open, with the
 // folders that were open below it open again and the folder chosen below it chosen again,
 // whichever of the two folders' reads comes in first; where that folder is closed nothing shows
-// below it, and opening it shows the folder as it was.
+// below it, and opening it shows the folder as it was. The folder the window shows, moved so,
+// has its tree opened down to it where it went, its row chosen and in view, the focus left where
+// it was.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +24,10 @@
 #include "SlowFolderWindow.h"
 #include "SystemDragLoop.h"
 #include "ViewRows.h"
+#include "bars/PathField.h"
+#include "core/Appearance.h"
 #include "core/MGlobals.h"
+#include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
 #include "fileview/model/DragPic.h"
 #include "platform/fw/fsys/Stat.h"
@@ -206,6 +212,84 @@ protected:
         EXPECT_FALSE(testfs::Exists(p + "/k"));
     }
 
+    // The folders in n besides m, named to come before k: k's row below n shows only once the tree
+    // scrolls down to it.
+    static constexpr int kFillers = 30;
+    static bool Filler(const std::string& name) { return name.size() == 3 && name[0] == 'a'; }
+
+    // A new P as the fixture has it, with the fillers in n, and a window that went to P/n (to P
+    // with n left closed), then by its path field to P/k, where the user opened s; False when it
+    // is not so.
+    bool OpenOnK(bool nOpen)
+    {
+        Close();
+        p = temp / ("P" + std::to_string(places_++));
+        for (const std::string& d : {p, p + "/k", p + "/k/s", p + "/k/s/deep", p + "/k/t", p + "/n", p + "/n/m"})
+            testfs::MakeDir(d);
+        for (int i = 0; i < kFillers; ++i) {
+            char name[4];
+            std::snprintf(name, sizeof name, "a%02d", i);
+            testfs::MakeDir(p + "/n/" + name);
+        }
+        w = WindowShowing(p, nOpen ? p + "/n" : p);
+        tree = w->List1();
+        w->host()->activateWindow();
+        if (!testsupport::WaitUntil([&] { return QGuiApplication::focusWindow() == Win(); })) return false;
+        const auto field = w->PathField();
+        field->SetFocus();
+        field->Text = p + "/k";
+        fw::test::KeyPress(*w, "\r");
+        if (!testsupport::WaitUntil([&] { return TreeChose(p + "/k") && tree->Expanded(TreeRowOf(*tree, p + "/k")); }))
+            return false;
+        now_ += 60;
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, OnDisclosure(p + "/k/s"));
+        if (!testsupport::WaitUntil([&] { return Settled() && tree->Expanded(TreeRowOf(*tree, p + "/k/s")); }))
+            return false;
+        return ShownRows() == std::string(".k+* ..s+ ...deep ..t .n") + (nOpen ? "+ ..m" : "");
+    }
+    // The rows below P as RowsBelowP writes them, the fillers left out.
+    std::string ShownRows() const
+    {
+        std::string out;
+        const std::string rows = RowsBelowP() + " ";
+        for (size_t at = 0, space; (space = rows.find(' ', at)) != std::string::npos; at = space + 1) {
+            const std::string row = rows.substr(at, space - at);
+            if (Filler(row.substr(row.find_first_not_of('.')))) continue;
+            out += (out.empty() ? "" : " ") + row;
+        }
+        return out;
+    }
+    // On the disclosure triangle of the tree's row of that folder, in the window's coordinates.
+    QPoint OnDisclosure(const std::string& path) const
+    {
+        const int32_t row = TreeRowOf(*tree, path);
+        EXPECT_GE(row, 0) << path;
+        const auto item = tree->Item(std::max(row, 0));
+        const QPoint inContent(tree->Left + 15 * item->Depth - 7,
+                               tree->Top + item->y + item->Height / 2 - tree->ScrollPositionY);
+        return w->content()->mapTo(w->host(), inContent);
+    }
+    // The tree's rows that the window's picture shows chosen: each row in the tree's scrolled
+    // area whose band is not drawn in a row's colour, by name, "(not focused)" unless it is in
+    // the colour of the focused selection.
+    std::string DrawnChosen() const
+    {
+        const QImage shot = fw::test::Render(*w);
+        std::string out;
+        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
+            const auto item = tree->Item(i);
+            const int32_t top = item->y - tree->ScrollPositionY;
+            if (top < 0 || top + item->Height > tree->Height) continue;
+            const QPoint at =
+                w->content()->mapTo(w->host(), QPoint(tree->Left + 4, tree->Top + top + item->Height / 2));
+            const uint32_t drawn = shot.pixel(at) & 0xFFFFFF;
+            if (drawn == Appearance::EvenRowsColor.Value() || drawn == Appearance::OddRowsColor.Value()) continue;
+            out += (out.empty() ? "" : ", ") + item->GetNativeFileRecord()->Name +
+                   (drawn == Appearance::cHighlightColor.Value() ? "" : " (not focused)");
+        }
+        return out;
+    }
+
     int32_t now_ = 1000;
     int places_ = 0;
     std::string p;
@@ -213,21 +297,11 @@ protected:
     fw::Ref<cFolderLister> tree;
 };
 
-// The rows below P once k went into the open n: s still chosen after a move from a shell; the drag
-// and the cut chose k, and the paste n before it.
-constexpr const char* kMovedDragged = ".n+ ..k+ ...s+ ....deep ...t ..m";
+// The rows below P once k went into the open n: s, which the window shows, chosen there after a
+// move from a shell or a drag (whose press chose k); the paste chose n before it, which the window
+// shows then.
 constexpr const char* kMovedPasted = ".n+* ..k+ ...s+ ....deep ...t ..m";
-constexpr const char* kMovedShell = ".n+ ..k+ ...s+* ....deep ...t ..m";
-
-const struct WayCase {
-    const char* what;
-    Way way;
-    const char* rows;
-} kWays[] = {
-    {"its row dragged onto the folder's row", Way::Dragged, kMovedDragged},
-    {"cut and pasted into the folder", Way::CutAndPasted, kMovedPasted},
-    {"moved from a shell", Way::Shell, kMovedShell},
-};
+constexpr const char* kMovedShown = ".n+ ..k+ ...s+* ....deep ...t ..m";
 
 }   // namespace
 
@@ -242,12 +316,12 @@ TEST_F(TreeMovedFolderTest, AnOpenFolderMovedIntoAnOpenOneShowsThereAsItWas)
         const char* what;
         Way way;
         Pace pace;
-        const char* rows;   // below P once moved: the drag and the cut choose k, the paste n first
+        const char* rows;   // below P once moved
     } cases[] = {
-        {"its row dragged onto the folder's row", Way::Dragged, Pace::AsItComes, kMovedDragged},
+        {"its row dragged onto the folder's row", Way::Dragged, Pace::AsItComes, kMovedShown},
         {"cut and pasted into the folder", Way::CutAndPasted, Pace::AsItComes, kMovedPasted},
-        {"moved from a shell, the read of P first", Way::Shell, Pace::FromFirst, kMovedShell},
-        {"moved from a shell, the read of n first", Way::Shell, Pace::IntoFirst, kMovedShell},
+        {"moved from a shell, the read of P first", Way::Shell, Pace::FromFirst, kMovedShown},
+        {"moved from a shell, the read of n first", Way::Shell, Pace::IntoFirst, kMovedShown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,23 +354,128 @@ TEST_F(TreeMovedFolderTest, AnOpenFolderMovedIntoAnOpenOneShowsThereAsItWas)
 }
 
 // Into the closed n: nothing shows below it, and k is gone from P. Opened afterwards, n shows k as
-// it was, open with s and deep below it.
+// it was, open with s and deep below it. The drag moves s, which the window shows, to where the
+// window finds it, n open down to it; from a shell into a folder nothing watches, s is no longer
+// found.
 TEST_F(TreeMovedFolderTest, AnOpenFolderMovedIntoAClosedOneShowsAsItWasOnceThatOpens)
 {
-    for (const WayCase& c : kWays) {
+    const struct Case {
+        const char* what;
+        Way way;
+        const char* moved;    // below P once moved
+        const char* opened;   // below P once n is open
+    } cases[] = {
+        {"its row dragged onto the folder's row", Way::Dragged, kMovedShown, kMovedShown},
+        {"cut and pasted into the folder", Way::CutAndPasted, ".n*", kMovedPasted},
+        {"moved from a shell", Way::Shell, ".n", kMovedShown},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Open(false)) << OpenRows();
         Prepare(c.way);
         Move(c.way);
         EXPECT_TRUE(testsupport::WaitUntil([&] {
             tree->Update();
-            return Settled() && TreeRowOf(*tree, p + "/k") < 0;
+            return Settled() && RowsBelowP() == c.moved;
         })) << OpenRows();
-        EXPECT_EQ(RowsBelowP(), c.way == Way::CutAndPasted ? ".n*" : ".n");
 
-        tree->Expanded(TreeRowOf(*tree, p + "/n"), true);
+        if (!tree->Expanded(TreeRowOf(*tree, p + "/n"))) tree->Expanded(TreeRowOf(*tree, p + "/n"), true);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Settled(); }));
-        EXPECT_EQ(RowsBelowP(), c.rows);
+        EXPECT_EQ(RowsBelowP(), c.opened);
         EXPECT_TRUE(tree->IsConsistent());
+    }
+}
+
+// The window shows P/k, which goes into n the way given: the tree shows k below n as after going
+// there, open down to it with the rows the user opened still open, its row chosen, drawn so and
+// in view, which takes scrolling down; the focus stays where it was, in the pane or the tree. The
+// move from a shell into the closed n is one seen at both ends: another window shows n. A rename
+// in place keeps the row where it is, chosen.
+TEST_F(TreeMovedFolderTest, TheShownFolderMovedIsChosenWhereItWent)
+{
+    enum class How { Shell, Dragged, CutAndPasted, Renamed };
+    const struct Case {
+        const char* what;
+        How how;
+        bool nOpen;
+        bool paneFocused;
+        bool pHeld = false;   // P's listing waits on its disk until the window has found k
+    } cases[] = {
+        {"moved from a shell into the open n, the pane focused", How::Shell, true, true},
+        {"moved from a shell into the closed n", How::Shell, false, false},
+        {"its row dragged onto the open n", How::Dragged, true, false},
+        {"its row dragged onto the open n, P read late", How::Dragged, true, false, true},
+        {"its row dragged onto the closed n", How::Dragged, false, false},
+        {"cut in the tree, pasted into the open n in another window", How::CutAndPasted, true, false},
+        {"cut in the tree, pasted into the closed n in another window", How::CutAndPasted, false, false},
+        {"renamed in place from a shell, the pane focused", How::Renamed, true, true},
+        {"renamed in place from a shell", How::Renamed, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenOnK(c.nOpen)) << OpenRows();
+        const auto pane = w->CanvFileList();
+        if (c.paneFocused) {
+            const int32_t t = PaneIndexOf(*pane, "t");
+            ASSERT_GE(t, 0);
+            const auto item = pane->Item(t);
+            const QPoint onT(pane->Left + item->x + item->GetTextRect().Left + 3 - pane->ScrollPositionX,
+                             pane->Top + item->y + item->Height / 2 - pane->ScrollPositionY);
+            now_ += 60;
+            QTest::mouseClick(Win(), Qt::LeftButton, {}, w->content()->mapTo(w->host(), onT));
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return pane->HasFocus && pane->SelCount() == 1; }));
+        }
+        ASSERT_EQ(tree->HasFocus, !c.paneFocused);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return DrawnChosen() == (c.paneFocused ? "k (not focused)" : "k"); }))
+            << DrawnChosen();
+
+        fw::Ref<TrovexWND> other;
+        std::string now = p + "/n/k";
+        std::optional<HeldListing> held;
+        if (c.pHeld) held.emplace(p);
+        switch (c.how) {
+        case How::Shell:
+            if (!c.nOpen) other = WindowShowing(p, p + "/n");
+            ASSERT_EQ(std::rename((p + "/k").c_str(), now.c_str()), 0);
+            break;
+        case How::Dragged:
+            ASSERT_NO_FATAL_FAILURE(Move(Way::Dragged));
+            break;
+        case How::CutAndPasted:
+            Press(Qt::Key_X);
+            ASSERT_EQ(TreeRowOf(*tree, p + "/k"), -1) << "a cut takes the row out";
+            other = WindowShowing(p, p + "/n");
+            fw::test::KeyPress(*other, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return testfs::Exists(now + "/s/deep"); }));
+            break;
+        case How::Renamed:
+            now = p + "/kk";
+            ASSERT_EQ(std::rename((p + "/k").c_str(), now.c_str()), 0);
+            break;
+        }
+        if (held) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return held->Holding() && Shown(*w) == now; })) << Shown(*w);
+            held.reset();
+        }
+
+        const std::string rows = c.how == How::Renamed
+                                     ? std::string(".kk+* ..s+ ...deep ..t .n") + (c.nOpen ? "+ ..m" : "")
+                                     : ".n+ ..k+* ...s+ ....deep ...t ..m";
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == now && Settled() && ShownRows() == rows; }))
+            << Shown(*w) << ": " << ShownRows();
+        const std::string name = c.how == How::Renamed ? "kk" : "k";
+        const std::string drawn = c.paneFocused ? name + " (not focused)" : name;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return DrawnChosen() == drawn; })) << DrawnChosen();
+        if (c.how != How::Renamed) {
+            const int32_t row = TreeRowOf(*tree, now);
+            EXPECT_GE(row, 0);
+            if (row >= 0) {
+                EXPECT_GT(tree->Item(row)->y, tree->Height) << "the row shows only in the tree scrolled down";
+            }
+        }
+        EXPECT_EQ(tree->HasFocus, !c.paneFocused);
+        EXPECT_EQ(pane->HasFocus, c.paneFocused);
+        EXPECT_TRUE(tree->IsConsistent());
+        if (other) other->Close();
     }
 }

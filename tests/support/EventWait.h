@@ -10,15 +10,20 @@
 
 namespace testsupport {
 
-// Runs the event loop until `done` holds or the guard runs out.
+// Runs the event loop until `done` holds or the guard runs out; answers whether it held. The
+// loop ends only after the rest of the events of its turn, which may already have moved on from
+// what held (a read begun that makes the program busy again).
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
     if (done()) return true;
+    bool held = false;
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
+        if (held || !done()) return;
+        held = true;
+        loop.quit();
     });
     QTimer guard;
     guard.setSingleShot(true);
@@ -26,7 +31,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     poll.start();
     guard.start(timeoutMs);
     loop.exec();
-    return done();
+    return held || done();
 }
 
 // Keeps the event loop running for `ms` milliseconds.

@@ -353,7 +353,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
         ~Landed() { --landing; }
     } landed{landing_};
     // The selection changed while a path opening waited for this read: the user moved on.
-    if (opening_ && opening_->waitingOn && SelectedFolder() != opening_->selected) opening_.reset();
+    if (opening_ && (opening_->waitingOn || !opening_->former.empty()) && ChoseAnother(*opening_)) opening_.reset();
     std::vector<std::function<void()>> listed;
     // Changes reported, or listings asked for, during a read.
     struct Again {
@@ -452,7 +452,7 @@ void cFolderLister::OpenFoldersRead(const std::vector<OpenFoldersReader::Folder>
         then();
     }
     // What the rows just read opened or selected is the tree's own doing, not the user's.
-    if (opening_) opening_->selected = SelectedFolder();
+    if (opening_) NoteChoice(*opening_);
     GoOnOpeningPath();
 }
 
@@ -642,7 +642,7 @@ int32_t cFolderLister::OpenPathTo(const Ref<FolderItem>& folder, bool expandFold
     PathOpening opening;
     opening.number = ++openingsBegun_;
     opening.expandFolder = expandFolder;
-    opening.selected = SelectedFolder();
+    NoteChoice(opening);
     // A row that shows the folder already is all the path needs; else a worker looks at the
     // folders on the way down.
     if (const int32_t shown = folder ? RowShowingPath(0, folder->NativePath()) : -1; shown >= 0) {
@@ -676,7 +676,7 @@ void cFolderLister::OpenPathLevels(uint64_t number, std::vector<Level> levels)
 {
     if (closed_ || !opening_ || opening_->number != number) return;
     // The selection changed while the levels were looked at: the user moved on.
-    if (SelectedFolder() != opening_->selected) {
+    if (ChoseAnother(*opening_)) {
         const bool drawsNext = OpeningDrawsNext();
         opening_.reset();
         // The rows that came meanwhile were left for this step to draw.
@@ -717,6 +717,7 @@ int32_t cFolderLister::StepOpeningPath()
     PathOpening& o = *opening_;
     // The levels, or the roots they are looked for in, are still to come.
     if (o.resolving || roots_.number != 0) return -1;
+    if (WaitsForFormerPlace()) return -1;
     if (o.waitingOn) {
         const int32_t at = OpenRowOf(o.waitingOn);
         if (at >= 0 && ReadUnderWay(IdentityOf(*mPics[at]))) return -1;
@@ -742,7 +743,7 @@ int32_t cFolderLister::StepOpeningPath()
                     ReadOpenRows({key});
                     if (ReadUnderWay(key)) {
                         o.waitingOn = o.above;
-                        o.selected = SelectedFolder();
+                        NoteChoice(o);
                         return -1;
                     }
                 }
@@ -759,12 +760,14 @@ int32_t cFolderLister::StepOpeningPath()
         const Ref<FastFolderItem> record = mPics[found]->GetNativeFileRecord();
         const FolderKey key = IdentityOf(*mPics[found]);
         const uint64_t mine = o.number;
+        // A folder whose open row went a moment ago (moved here) opens as that row was.
+        if (!Expanded(found)) RowPutIn(found);
         if (!Expanded(found)) Expanded(found, true);
         // The owner's handler may have begun another opening.
         if (!opening_ || opening_->number != mine) return -1;
         if (ReadUnderWay(key)) {
             o.waitingOn = record;
-            o.selected = SelectedFolder();
+            NoteChoice(o);
             return -1;
         }
         // Opening a row may let the rows move: the row is looked for again.
@@ -776,6 +779,49 @@ int32_t cFolderLister::StepOpeningPath()
     return EndOpeningPath(-1);
 }
 
+bool cFolderLister::WaitsForFormerPlace()
+{
+    PathOpening& o = *opening_;
+    if (!o.formerLooked) {
+        o.formerLooked = true;
+        // A row of a folder of the path at another path than the path's shows where the folder
+        // was before a move the tree has not read yet (of the folder or of one above it). Opened
+        // now, the folder's row would find that row still open, and what the user opened below
+        // it would not come along once it goes: the rows above the ones left behind are read
+        // first.
+        std::vector<bool> former(static_cast<size_t>(ListCount() + 1), false);
+        for (int32_t i = 0; i <= ListCount(); ++i) {
+            const auto record = mPics[i]->GetNativeFileRecord();
+            const FolderKey key = IdentityOf(*mPics[i]);
+            for (const Level& level : o.chain)
+                if (record && level.key == key && record->RecordedPath() != level.folder->NativePath()) {
+                    former[i] = true;
+                    break;
+                }
+        }
+        std::vector<FolderKey> holding;
+        for (int32_t i = 0; i <= ListCount(); ++i) {
+            if (!former[i]) continue;
+            const int32_t above = RowAbove(i);
+            if (above < 0 || former[above]) continue;
+            const FolderKey key = IdentityOf(*mPics[above]);
+            if (std::find(holding.begin(), holding.end(), key) != holding.end()) continue;
+            holding.push_back(key);
+            o.former.push_back(mPics[above]->GetNativeFileRecord());
+        }
+        ReadOpenRows(holding);
+    }
+    if (o.former.empty()) return false;
+    std::erase_if(o.former, [this](const Ref<FastFolderItem>& record) {
+        const int32_t at = OpenRowOf(record);
+        return at < 0 || !ReadUnderWay(IdentityOf(*mPics[at]));
+    });
+    if (!o.former.empty()) return true;
+    // Rows came and went meanwhile: a target shown already is looked for where it shows now.
+    if (o.chain.size() == 1) o.start = std::max(0, RowShowingPath(0, o.chain.front().folder->NativePath()));
+    return false;
+}
+
 int32_t cFolderLister::EndOpeningPath(int32_t row)
 {
     const bool expandFolder = opening_->expandFolder;
@@ -783,6 +829,20 @@ int32_t cFolderLister::EndOpeningPath(int32_t row)
     ListIndex(row);
     if (!expandFolder && row >= 0) mPics[row]->Expanded = true;
     return row;
+}
+
+void cFolderLister::NoteChoice(PathOpening& o) const
+{
+    o.selected = SelectedFolder();
+    o.selectedRow = o.selected ? mPics[ListIndex()]->GetNativeFileRecord() : nullptr;
+}
+
+bool cFolderLister::ChoseAnother(const PathOpening& o) const
+{
+    const auto now = SelectedFolder();
+    if (now == o.selected) return false;
+    // The chosen row went (its folder moved, or went): nobody chose.
+    return now || !o.selectedRow || RowOf(o.selectedRow) >= 0;
 }
 
 std::optional<cFolderLister::FolderKey> cFolderLister::SelectedFolder() const

@@ -64,7 +64,9 @@ public:
     // Expands every row on the way down to the folder, the folder's own too, and selects
     // the folder's row; a level without a row (hidden, a package) is passed over. Each level
     // opens when the read of the one above came in; a newer opening, or a selection changed
-    // meanwhile (the user moved on), ends it where it is.
+    // meanwhile (the user moved on), ends it where it is. Rows that still show those folders at
+    // a former place (a move not read yet) go first, so that the rows open where they went as
+    // those were.
     void ExpandParents(const fw::Ref<fw::FolderItem>& folder);
     // Starts bringing the sub-folder rows of the folder's open row, if it has one, in line
     // with the disk, as a change reported for it does; the rows below an open folder renamed
@@ -194,6 +196,9 @@ private:
     // Whether GoOnOpeningPath, called now, takes a step and draws the tree.
     bool OpeningDrawsNext() const;
     int32_t StepOpeningPath();
+    // Whether the path opening still waits for the reads of the folders that show its folders at
+    // a former place; the first call asks for them.
+    bool WaitsForFormerPlace();
     int32_t EndOpeningPath(int32_t row);
     // The folder of the selected row, none when no row is: by identity, since a row's file
     // moves to another cell as rows above it come and go.
@@ -225,7 +230,8 @@ private:
     // where the next level is looked for and the row of the level above it (nil at the roots),
     // whether that row was read again for the next level, the record of the row whose read it
     // waits for (files move between cells; the record goes with its file) and the folder it
-    // left selected: another one selected meanwhile is the user moving on.
+    // left selected, with that row's record: another one selected meanwhile is the user moving
+    // on, the selected row going with its folder is not.
     // A row listed a moment before its folder got a new sub-folder shows it only once the
     // change is reported (~150 ms later): a level missing below an open row is looked for
     // again in a new read of that row before it is passed over (hidden, a package).
@@ -240,7 +246,18 @@ private:
         bool reread = false;
         fw::Ref<FastFolderItem> waitingOn;
         std::optional<FolderKey> selected;
+        fw::Ref<FastFolderItem> selectedRow;
+        // The open rows holding rows that show folders of the path where they no longer are
+        // (moved, or below a folder moved, and not read so yet): their reads come in before the
+        // first step, so that the rows at the new place open as the ones that went were. Looked
+        // for once (`formerLooked`).
+        bool formerLooked = false;
+        std::vector<fw::Ref<FastFolderItem>> former;
     };
+    // Notes the row chosen now in the opening, to tell a choice made later.
+    void NoteChoice(PathOpening& o) const;
+    // Whether another row was chosen since the opening noted the choice: the user moved on.
+    bool ChoseAnother(const PathOpening& o) const;
     std::optional<PathOpening> opening_;
     uint64_t openingsBegun_ = 0;
     bool openingStep_ = false;
