@@ -239,6 +239,8 @@ public:
     void UpdateLastReloadDate();
     // The item's thumbnail; raises OutOfBoundsException outside the items.
     void SetThumbnailPic(int32_t index, const fw::Ref<fw::Picture>& pic);
+    // True while a look that a drawing asked for is not in (tests wait for them).
+    bool LooksPending() const;
 
 protected:
     void BeginListing() { ++listingNumber_; }

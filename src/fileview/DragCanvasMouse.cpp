@@ -82,8 +82,10 @@ bool DragCanvas::Event_MouseDown(int32_t x, int32_t y)
             return false;
         }
 
-        if (mClickedName) {
-            if ((FileColumns::IsIconMode(View) || f->Selected) && !contextual) MakeEditbaleCell(f, false);
+        // A press on the chosen name readies a rename; any other press ends one readied before,
+        // which would otherwise open over a row the user has left and take the keys.
+        if (mClickedName && (FileColumns::IsIconMode(View) || f->Selected) && !contextual) {
+            MakeEditbaleCell(f, false);
         } else {
             HideEditableCell();
             if (!HasFocus) SetFocus();

@@ -150,6 +150,13 @@ void DragCanvas::ReadLooks(const std::vector<DragPic*>& drawn)
     });
 }
 
+bool DragCanvas::LooksPending() const
+{
+    for (int32_t i = 0; i <= ListCount(); ++i)
+        if (mPics[i]->LookPending()) return true;
+    return false;
+}
+
 void DragCanvas::DrawHeader(fw::Graphics& g, int32_t w)
 {
     if (!cWidths || cWidths->ColumnWidths.Count() < 2) return;

@@ -260,6 +260,28 @@ std::string FastFolderItem::RecordedPath() const
     return FileIsParent ? fw::fsys::JoinPath(pmyFile->NativePath(), Name) : pmyFile->NativePath();
 }
 
+fw::Ref<FastFolderItem> FastFolderItem::InFolder(const fw::Ref<fw::FolderItem>& folder) const
+{
+    auto moved = fw::New<FastFolderItem>();
+    moved->Name = Name;
+    moved->FileSize = FileSize;
+    moved->ModificationSeconds = ModificationSeconds;
+    moved->CreationSeconds = CreationSeconds;
+    moved->FileID = FileID;
+    moved->ParentID = ParentID;
+    moved->VolumeID = VolumeID;
+    moved->Directory = Directory;
+    moved->IsVolume = IsVolume;
+    moved->Package = Package;
+    moved->Visible = Visible;
+    moved->Alias = Alias;
+    moved->FileIsParent = true;
+    moved->pmyFile = folder;
+    // The reference names the old path; the identity is kept without it.
+    moved->listed_ = NodeKey();
+    return moved;
+}
+
 fw::Ref<fw::FolderItem> FastFolderItem::myFile()
 {
     if (FileIsParent) {

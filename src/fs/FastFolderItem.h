@@ -97,6 +97,9 @@ public:
     bool IsSameItem(const std::string& path, bool foundElsewhere) const;
     // Where the record was read, whatever is there now.
     std::string RecordedPath() const;
+    // The same item's record, now in `folder` under its name (the folder holding it was
+    // renamed or moved): what was read of it and its identity go along; nothing is read.
+    fw::Ref<FastFolderItem> InFolder(const fw::Ref<fw::FolderItem>& folder) const;
     // The item information flags (kIsPackage, kIsAliasFile, kIsInvisible) of one entry of a
     // bulk read of the folder at `folderPath`, whose ".hidden" lines are `hidden`. It reads
     // no program state, so a listing may work them out on a worker thread.

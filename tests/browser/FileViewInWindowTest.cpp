@@ -419,16 +419,33 @@ TEST_F(FileViewInWindowTest, ASlowClickShowsTheRenameFieldOverTheNameAfterTheDel
     EXPECT_EQ(Selection(), Names{"alpha.txt"});
 }
 
+// Any other press before the delay runs out cancels it, on another row's name too: the field
+// never opens over a row the user has left, where the keys meant for the new choice would go.
 TEST_F(FileViewInWindowTest, APressBeforeTheDelayRunsOutCancelsTheRename)
 {
     const auto cell = w->EditableCell1();
-    Press(OffName("gamma.txt"));
-    Press(OnName("gamma.txt"));
-    ASSERT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeSingle);
-    Press(OffName("alpha.txt"));
-    EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
-    testsupport::RunEventsFor(700);
-    EXPECT_FALSE(cell->Visible());
+    struct Case {
+        const char* what;
+        std::function<Point()> at;
+        Qt::MouseButton button;
+        Names selected;
+    };
+    const Case cases[] = {
+        {"past another row's name", [&] { return OffName("alpha.txt"); }, Qt::LeftButton, {"alpha.txt"}},
+        {"on another row's name", [&] { return OnName("alpha.txt"); }, Qt::LeftButton, {"alpha.txt"}},
+        {"on the empty space", [&] { return EmptySpace(); }, Qt::LeftButton, {}},
+        {"the right button on the same name", [&] { return OnName("gamma.txt"); }, Qt::RightButton, {"gamma.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Press(OffName("gamma.txt"));
+        Press(OnName("gamma.txt"));
+        ASSERT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeSingle);
+        Press(c.at(), Qt::NoModifier, c.button);
+        EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
+        EXPECT_EQ(Selection(), c.selected);
+        EXPECT_FALSE(cell->Visible());
+    }
 }
 
 // The timer's action shows the field through the pane, wherever the rename was prepared: the

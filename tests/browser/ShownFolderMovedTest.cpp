@@ -28,6 +28,7 @@
 #include "platform/fw/fsys/Paths.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/StatWatch.h"
 #include "support/TestHarness.h"
 
 namespace {
@@ -193,9 +194,40 @@ TEST_F(ShownFolderMoved, TheWindowShowsItsFolderWhereItWent)
         }
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Shows(*w) == expected; })) << testing::PrintToString(Shows(*w));
         if (!*c.now) continue;
-        // The pane goes on following the folder at its new place.
+        // A click on a row chooses its file and draws the rows: with the looks they ask for in,
+        // the row is still there and chosen.
+        const auto pane = w->CanvFileList();
+        ClickPaneRow(*w, "inside.txt");
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !pane->LooksPending() && !pane->UpdatePending(); }));
+        EXPECT_EQ(pane->SelCount(), 1);
+        EXPECT_EQ(Shows(*w), expected);
         testfs::WriteFile(expected.path + "/later.txt", "later");
         expected.rows = {"inside.txt", "later.txt"};
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Shows(*w) == expected; })) << testing::PrintToString(Shows(*w));
     }
+}
+
+// The shown folder renamed by another program, and a file made in it, while the window's look
+// for the folder waits on a disk that does not answer: meanwhile a row clicked is drawn and
+// looked for at the old path, and the pane's watch tells of the change by the old path. Once
+// the window finds the folder, the pane shows every item of it.
+TEST_F(ShownFolderMoved, WhatChangedBeforeTheRenameIsFoundShows)
+{
+    const Place at = MakePlace("held");
+    auto w = Window(at.p, at.k);
+    ASSERT_EQ(Shows(*w), (Showing{"k", "k", at.k, {"inside.txt"}}));
+    const auto pane = w->CanvFileList();
+    // The look reads the folders above the shown one from the root down: it waits at the
+    // case's own root.
+    testsupport::StatWatch look(at.root);
+    ASSERT_EQ(std::rename(at.k.c_str(), (at.p + "/k2").c_str()), 0);
+    testfs::WriteFile(at.p + "/k2/later.txt", "later");
+    ClickPaneRow(*w, "inside.txt");
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return look.Holding() && pane->DirChanged->Quiet() && !pane->LooksPending() && !pane->UpdatePending();
+    }));
+    look.LetGo();
+    const std::string path = at.p + "/k2";
+    const Showing expected{"k2", "k2", path, {"inside.txt", "later.txt"}};
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Shows(*w) == expected; })) << testing::PrintToString(Shows(*w));
 }

@@ -109,7 +109,7 @@ TEST_F(InputPressTest, PressesSelectAndReport)
          {},
          {"f13"},
          {"arm:f13", "down:4", "change:f13", "clicked:f13"}},
-        {"name of an unselected row only selects",
+        {"name of an unselected row selects and arms nothing",
          0,
          400,
          {},
@@ -118,7 +118,7 @@ TEST_F(InputPressTest, PressesSelectAndReport)
          Qt::LeftButton,
          {},
          {"f13"},
-         {"down:4", "change:f13", "clicked:f13"}},
+         {"hide", "down:4", "change:f13", "clicked:f13"}},
         {"icon name arms unselected",
          1,
          400,
@@ -280,7 +280,7 @@ TEST_F(InputPressTest, PressesSelectAndReport)
          Qt::RightButton,
          {},
          {"f13"},
-         {"down:4", "change:f13"}},
+         {"hide", "down:4", "change:f13"}},
         {"contextual on empty space, no release", 0, 400, {"f13"}, -1, false, Qt::RightButton, {}, {}, {"hide"}},
     };
     for (const auto& c : cases) {

@@ -17,6 +17,7 @@
 #include "fs/FolderLook.h"
 #include "platform/carbon/FileManager.h"
 #include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
 #include "platform/pluginkit/MacAliasMBS.h"
@@ -59,6 +60,23 @@ carbon::OSErr ReadFolder(const carbon::FSRef& ref, const Ref<FolderItem>& folder
     }
 }
 
+// The rows' records of items at or below `from` take their places below `to`, where the same
+// folder is now; nothing is read.
+void RowsMoved(DragCanvas& view, const std::string& from, const std::string& to)
+{
+    Ref<FolderItem> folder;   // the rows of one folder share its object, as a listing's do
+    for (int32_t i = 0; i <= view.ListCount(); ++i) {
+        const Ref<DragPic> row = view.Item(i);
+        const Ref<FastFolderItem> record = row ? row->GetNativeFileRecord() : nullptr;
+        if (!record) continue;
+        const std::string now = fsys::PathAfterMove(record->RecordedPath(), from, to);
+        if (now.empty()) continue;
+        const std::string parent = fsys::ParentPath(now);
+        if (!folder || folder->NativePath() != parent) folder = FolderItem::FromPath(parent);
+        row->FileRecord(record->InFolder(folder));
+    }
+}
+
 }   // namespace
 
 cFileLister::~cFileLister()
@@ -96,10 +114,22 @@ void cFileLister::FolderRenamed(const Ref<FolderItem>& folder, const Ref<plugink
     if (!record->RecordedIdentity(dev, ino) || !Folder->RecordedIdentity(listedDev, listedIno) || dev != listedDev ||
         ino != listedIno)
         return;
+    const std::string was = Folder->RecordedPath();
     // A copy: the owner's record is the owner's to update.
     Folder = New<pluginkit::MacAliasMBS>(*record);
     // A spring-loaded view watches the folder it passes through, not its own.
     if (DirChanged && !SpringLoaded) DirChanged->Relocate(folder);
+    const std::string now = folder->NativePath();
+    if (was.empty() || was == now) return;
+    // The rows' records name the old path, where a drawing's look of each file would find
+    // nothing and drop its row: they take the new one, and what the looks and the background
+    // threads were doing for the old paths is let go. Until the owner found the folder,
+    // drawings may have dropped rows, and a change the watch told by the old path was not
+    // merged: the folder is merged once more.
+    RowsMoved(*this, was, now);
+    if (FolderCalc) StartFolderSizes();
+    if (Thumbnails) StartThumbnailThread();
+    FileCommands::NotifyFolderChange(folder);
 }
 
 void cFileLister::Closing()

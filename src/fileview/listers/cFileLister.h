@@ -47,9 +47,10 @@ public:
     // are no longer merged in, and Folder is nil. The rows are left as they are.
     void ForgetFolder();
     // The listed folder was renamed, or a folder above it was (its owner found it again by
-    // identity): the view keeps its rows and takes `record`, and its watch the folder's new
-    // path, so its changes are still merged. Nothing is read. A view listing another folder
-    // than the one `record` names is left alone.
+    // identity): the view keeps its rows, their files at their new paths, and takes `record`,
+    // and its watch the folder's new path, so its changes are still merged. Nothing is read
+    // here; the folder is merged once more, as for a change of it. A view listing another
+    // folder than the one `record` names is left alone.
     void FolderRenamed(const fw::Ref<fw::FolderItem>& folder, const fw::Ref<pluginkit::MacAliasMBS>& record);
 
     // The rows in their order, each with its file (looked up again where the row's file
