@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Access.h"
@@ -17,6 +19,8 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Application.h"
+#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/fsys/Stat.h"
 #include "support/EventWait.h"
 
 namespace {
@@ -224,6 +228,34 @@ TEST_F(GoCommands, StandardPlaces)
     EXPECT_EQ(PaneFolder(), temp / "B");
     EXPECT_EQ(win->PathField()->Text(), field);
     EXPECT_EQ(TrovexWNDTestAccess::Entries(*win), entries);
+}
+
+// Computer chosen while the tree still opens the way to the folder the window went to ends that
+// opening, also when the look at the path's folders comes in before the read of the volumes (a
+// Trash on a disk that answers late): the tree shows the volumes, the first chosen, and the
+// window goes on showing its folder.
+TEST_F(GoCommands, ComputerEndsATreeOpeningUnderWay)
+{
+    const Ref<cFolderLister> tree = win->List1();
+    const std::string trash = fw::SpecialFolder::Trash()->NativePath();
+    for (const bool slowTrash : {false, true}) {
+        SCOPED_TRACE(slowTrash ? "the volumes read late" : "as the reads come");
+        const std::string folder = temp / (slowTrash ? "D/deep" : "E/deep");
+        testfs::MakeDir(folder);
+        Visit(temp / "A");
+        ASSERT_TRUE(TreeSettled(*tree));
+        fw::fsys::SetStatHook([&, window = std::this_thread::get_id()](const std::string& read) {
+            if (slowTrash && read == trash && std::this_thread::get_id() != window)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        Visit(folder);
+        Choose("GoComputer");
+        EXPECT_TRUE(TreeSettled(*tree));
+        fw::fsys::SetStatHook(nullptr);
+        EXPECT_EQ(tree->ListCount(), fw::VolumeCount()) << "the volumes and the Trash";
+        EXPECT_EQ(tree->ListIndex(), 0);
+        EXPECT_EQ(Shown(*win), folder);
+    }
 }
 
 // Mark As Snap Back takes the path field's text, even unconfirmed: an existing absolute path

@@ -124,10 +124,13 @@ void cFolderLister::ReadRoots(std::function<Items()> read, bool sort, std::funct
             for (const auto& row : rows)
                 if (const auto record = row->GetNativeFileRecord()) AddFile(record, 1);
         }
+        if (listed) listed();
+        // A row the listing's owner chose (Computer chooses the first) ends a path opening begun
+        // before: the user moved on. One begun meanwhile, with nothing chosen, goes on.
+        if (opening_ && ChoseAnother(*opening_)) opening_.reset();
         // A path being opened into the roots draws the tree once it takes its step (its levels
         // may still be on their way).
         if (!OpeningDrawsNext()) Update();
-        if (listed) listed();
         GoOnOpeningPath();
     });
 }
