@@ -172,11 +172,15 @@ protected:
     void OpenInTree(const std::string& path)
     {
         const auto tree = w->List1();
+        // Pressed where the row is drawn once the tree's rows are all in.
         ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeRowOf(*tree, path) >= 0; })) << path;
-        const auto item = tree->Item(TreeRowOf(*tree, path));
+        ASSERT_TRUE(TreeSettled(*tree));
+        const int32_t row = TreeRowOf(*tree, path);
+        const auto item = tree->Item(row);
         const cRect r = item->GetTextRect();
         Press({tree->Left + item->x + r.Left + 3 - tree->ScrollPositionX,
                tree->Top + item->y + item->Height / 2 - tree->ScrollPositionY});
+        ASSERT_TRUE(tree->HasFocus && tree->Selected(row)) << "the press chose " << path << " in the tree";
         ft::KeyPress(*w, K(Keys::Return));
     }
 
