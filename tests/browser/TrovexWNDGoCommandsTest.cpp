@@ -244,7 +244,8 @@ TEST_F(GoCommands, ComputerEndsATreeOpeningUnderWay)
         testfs::MakeDir(folder);
         Visit(temp / "A");
         ASSERT_TRUE(TreeSettled(*tree));
-        fw::fsys::SetStatHook([&, window = std::this_thread::get_id()](const std::string& read) {
+        // Held by value: a worker may still be in the hook when the test goes on.
+        fw::fsys::SetStatHook([trash, slowTrash, window = std::this_thread::get_id()](const std::string& read) {
             if (slowTrash && read == trash && std::this_thread::get_id() != window)
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
         });
