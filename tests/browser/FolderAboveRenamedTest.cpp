@@ -25,6 +25,7 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "support/EventWait.h"
+#include "support/ReadsDone.h"
 #include "support/FileFixture.h"
 #include "support/TestHarness.h"
 
@@ -66,6 +67,9 @@ void RenameInTree(const std::string& path, const std::string& name)
     other->Show();
     ASSERT_NO_FATAL_FAILURE(Go(*other, path.substr(0, slash), path.substr(slash + 1)));
     const auto tree = other->List1();
+    // Pressed where the row is drawn: once the tree's rows are in and laid out.
+    ASSERT_TRUE(testsupport::ReadsDone(*tree));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !tree->UpdatePending(); }));
     const int32_t row = TreeRowOf(*tree, path);
     ASSERT_GE(row, 0) << TreeRows(*tree);
     const auto item = tree->Item(row);

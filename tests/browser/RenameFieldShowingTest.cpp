@@ -175,6 +175,7 @@ protected:
         // Pressed where the row is drawn once the tree's rows are all in.
         ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeRowOf(*tree, path) >= 0; })) << path;
         ASSERT_TRUE(TreeSettled(*tree));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !tree->UpdatePending(); }));
         const int32_t row = TreeRowOf(*tree, path);
         const auto item = tree->Item(row);
         const cRect r = item->GetTextRect();
