@@ -151,10 +151,15 @@ void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::
         std::string found;
         bool changed = false;
         Answer a;
-        if (carbon::AliasRecordResolve(bytes, std::string(), found, changed) == carbon::noErr) {
+        // Moved again between being found and having its whereabouts read, it is found once more
+        // by its identity (a few times at most) rather than taken for gone.
+        for (int tries = 0; tries < 3 && a.where.Empty(); ++tries) {
+            if (carbon::AliasRecordResolve(bytes, std::string(), found, changed) != carbon::noErr) break;
             a.where = FolderWhereabouts::Of(found);
-            a.found = a.where.Empty() ? FolderWhereabouts::Found::Gone : FolderWhereabouts::Found::Same;
-            if (!a.where.Empty() && found != path) {
+        }
+        if (!a.where.Empty()) {
+            a.found = FolderWhereabouts::Found::Same;
+            if (found != path) {
                 // A record of it where it is now comes with the answer.
                 a = LookFor(std::move(a.where), true);
                 if (a.found != FolderWhereabouts::Found::Gone) a.found = FolderWhereabouts::Found::Moved;

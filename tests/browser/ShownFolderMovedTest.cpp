@@ -211,9 +211,7 @@ TEST_F(ShownFolderMoved, TheWindowShowsItsFolderWhereItWent)
 // for the folder waits on a disk that does not answer: meanwhile a row clicked is drawn and
 // looked for at the old path, and the pane's watch tells of the change by the old path. Once
 // the window finds the folder, the pane shows every item of it.
-// Off for now: on a loaded machine the window can end with the folder "no longer found" once
-// the look is let go, instead of finding it renamed; to be mended before it runs again.
-TEST_F(ShownFolderMoved, DISABLED_WhatChangedBeforeTheRenameIsFoundShows)
+TEST_F(ShownFolderMoved, WhatChangedBeforeTheRenameIsFoundShows)
 {
     const Place at = MakePlace("held");
     auto w = Window(at.p, at.k);
