@@ -35,46 +35,12 @@
 #include "platform/fw/runtime/Time.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
+#include "support/HeldListing.h"
 #include "support/ReadsDone.h"
 #include "support/StatWatch.h"
 #include "support/TestHarness.h"
 
 namespace {
-
-// Holds on the workers, until let go, every listing of the folder: a piece of work that first
-// looks at the folder by its path and then at its entries, each by its name within the folder.
-// The folder's disk is slow to answer a listing; looks at the folder alone go on.
-class HeldListing {
-public:
-    explicit HeldListing(std::string folder) : gate_(std::make_shared<testsupport::ReadGate>())
-    {
-        fw::fsys::SetStatHook(
-            [gate = gate_, folder = std::move(folder), window = std::this_thread::get_id()](const std::string& path) {
-                if (std::this_thread::get_id() == window) return;
-                // Per piece of work, not per thread: a worker runs one piece after another.
-                static thread_local uint64_t work = 0;
-                static thread_local bool listing = false;
-                if (work != fw::WorkerWorkNumber()) {
-                    work = fw::WorkerWorkNumber();
-                    listing = path == folder;
-                }
-                if (listing && path.find('/') == std::string::npos) gate->Wait();
-            });
-    }
-    ~HeldListing()
-    {
-        LetGo();
-        fw::fsys::SetStatHook(nullptr);
-    }
-    HeldListing(const HeldListing&) = delete;
-    HeldListing& operator=(const HeldListing&) = delete;
-
-    bool Holding() const { return gate_->Holding(); }
-    void LetGo() { gate_->LetGo(); }
-
-private:
-    std::shared_ptr<testsupport::ReadGate> gate_;
-};
 
 // The ways the user moves the folder.
 enum class Way { Dragged, CutAndPasted, Shell };
@@ -328,7 +294,7 @@ TEST_F(TreeMovedFolderTest, AnOpenFolderMovedIntoAnOpenOneShowsThereAsItWas)
         ASSERT_TRUE(Open(true)) << OpenRows();
         Prepare(c.way);
         {
-            std::optional<HeldListing> held;
+            std::optional<testsupport::HeldListing> held;
             if (c.pace != Pace::AsItComes) held.emplace(c.pace == Pace::FromFirst ? p + "/n" : p);
             // Not drawn while P's read waits: a drawing would find k gone from P and take its row
             // out before n's read brings it.
@@ -431,7 +397,7 @@ TEST_F(TreeMovedFolderTest, TheShownFolderMovedIsChosenWhereItWent)
 
         fw::Ref<TrovexWND> other;
         std::string now = p + "/n/k";
-        std::optional<HeldListing> held;
+        std::optional<testsupport::HeldListing> held;
         if (c.pHeld) held.emplace(p);
         switch (c.how) {
         case How::Shell:

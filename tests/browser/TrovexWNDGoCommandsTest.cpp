@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +21,11 @@
 #include "fileview/listers/cFolderLister.h"
 #include "platform/fw/gui/Menu.h"
 #include "platform/fw/gui/Application.h"
-#include "platform/fw/files/StandardFolders.h"
+#include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
+#include "platform/fw/runtime/EventLoop.h"
 #include "support/EventWait.h"
+#include "support/StatWatch.h"
 
 namespace {
 
@@ -230,32 +234,56 @@ TEST_F(GoCommands, StandardPlaces)
     EXPECT_EQ(TrovexWNDTestAccess::Entries(*win), entries);
 }
 
-// Computer chosen while the tree still opens the way to the folder the window went to ends that
-// opening, also when the look at the path's folders comes in before the read of the volumes (a
-// Trash on a disk that answers late): the tree shows the volumes, the first chosen, and the
-// window goes on showing its folder.
+// Computer chosen while a path opening of the tree still waits (a folder the window went to, its
+// levels looked at on a slow disk) ends the opening, even when the look comes in before the
+// volumes: the tree shows the volumes, the first chosen. Left alone, the opening goes down to
+// the folder and chooses it.
 TEST_F(GoCommands, ComputerEndsATreeOpeningUnderWay)
 {
     const Ref<cFolderLister> tree = win->List1();
-    const std::string trash = fw::SpecialFolder::Trash()->NativePath();
-    for (const bool slowTrash : {false, true}) {
-        SCOPED_TRACE(slowTrash ? "the volumes read late" : "as the reads come");
-        const std::string folder = temp / (slowTrash ? "D/deep" : "E/deep");
+    for (const bool computer : {false, true}) {
+        SCOPED_TRACE(computer ? "Computer chosen as the look comes in" : "left to open");
+        const std::string folder = HomePath() + (computer ? "/D" : "/E") + "/deep";
+        testfs::MakeDir(fw::fsys::ParentPath(folder));
         testfs::MakeDir(folder);
-        Visit(temp / "A");
         ASSERT_TRUE(TreeSettled(*tree));
-        // Held by value: a worker may still be in the hook when the test goes on.
-        fw::fsys::SetStatHook([trash, slowTrash, window = std::this_thread::get_id()](const std::string& read) {
-            if (slowTrash && read == trash && std::this_thread::get_id() != window)
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The look at the path's levels starts at the folder and ends at the root; it waits at
+        // the folder until let go.
+        struct Look {
+            testsupport::ReadGate gate;
+            std::atomic<uint64_t> work{0};
+            std::atomic<bool> ended{false};
+        };
+        const auto look = std::make_shared<Look>();
+        fw::fsys::SetStatHook([look, folder, window = std::this_thread::get_id()](const std::string& path) {
+            if (std::this_thread::get_id() == window) return;
+            if (path == folder && look->work == 0) {
+                look->work = fw::WorkerWorkNumber();
+                look->gate.Wait();
+            } else if (path == "/" && look->work == fw::WorkerWorkNumber()) {
+                look->ended = true;
+            }
         });
-        Visit(folder);
-        Choose("GoComputer");
+        tree->ExpandParents(Item(folder));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return look->gate.Holding(); }));
+        look->gate.LetGo();
+        if (computer) {
+            // The look's answer goes to the window before the volumes' read has begun: the window's
+            // thread runs nothing until the look has read the root and handed its answer on.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!look->ended && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            ASSERT_TRUE(look->ended) << "the look did not reach the root";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Choose("GoComputer");
+        }
         EXPECT_TRUE(TreeSettled(*tree));
         fw::fsys::SetStatHook(nullptr);
-        EXPECT_EQ(tree->ListCount(), fw::VolumeCount()) << "the volumes and the Trash";
-        EXPECT_EQ(tree->ListIndex(), 0);
-        EXPECT_EQ(Shown(*win), folder);
+        if (computer) {
+            EXPECT_EQ(tree->ListCount(), fw::VolumeCount()) << "the volumes and the Trash";
+            EXPECT_EQ(tree->ListIndex(), 0);
+        } else {
+            EXPECT_EQ(tree->ListIndex(), TreeRowOf(*tree, folder));
+        }
     }
 }
 
