@@ -72,13 +72,11 @@ void RenameInTree(const std::string& path, const std::string& name)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !tree->UpdatePending(); }));
     const int32_t row = TreeRowOf(*tree, path);
     ASSERT_GE(row, 0) << TreeRows(*tree);
-    const auto item = tree->Item(row);
-    const cRect text = item->GetTextRect();
-    const int32_t x = tree->Left + item->x + text.Left - tree->ScrollPositionX + 3;
-    const int32_t y = tree->Top + item->y + item->Height / 2 - tree->ScrollPositionY;
-    ft::MouseDown(*other, x, y);
-    ft::MouseUp(*other, x, y);
-    ASSERT_TRUE(tree->Selected(row));
+    const QPoint at = OnRowName(*tree, row);
+    ft::MouseDown(*other, at.x(), at.y());
+    ft::MouseUp(*other, at.x(), at.y());
+    // By its path: rows may have come in above it while the press was handled.
+    ASSERT_TRUE(tree->Selected(TreeRowOf(*tree, path))) << TreeRows(*tree);
     ft::KeyPress(*other, Qt::Key_F2);
     const auto cell = other->EditableCell1();
     ASSERT_TRUE(cell->Visible()) << "no name opened for typing";

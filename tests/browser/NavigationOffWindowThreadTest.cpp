@@ -73,7 +73,9 @@ TEST_F(NavigationOffWindowThreadTest, ASlowFolderIsLookedAtOnlyOnWorkers)
          false,
          [](TrovexWND& w, const World& world) {
              const auto tree = w.List1();
-             const auto item = tree->Item(TreeRowOf(*tree, world.slow));
+             const int32_t row = TreeRowOf(*tree, world.slow);
+             ScrollToRow(*tree, row);
+             const auto item = tree->Item(row);
              fw::test::Click(w, tree->Left + item->x + 30,
                              tree->Top + item->y - tree->ScrollPositionY + item->Height / 2);
          },

@@ -176,12 +176,11 @@ protected:
         ASSERT_TRUE(testsupport::WaitUntil([&] { return TreeRowOf(*tree, path) >= 0; })) << path;
         ASSERT_TRUE(TreeSettled(*tree));
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !tree->UpdatePending(); }));
-        const int32_t row = TreeRowOf(*tree, path);
-        const auto item = tree->Item(row);
-        const cRect r = item->GetTextRect();
-        Press({tree->Left + item->x + r.Left + 3 - tree->ScrollPositionX,
-               tree->Top + item->y + item->Height / 2 - tree->ScrollPositionY});
-        ASSERT_TRUE(tree->HasFocus && tree->Selected(row)) << "the press chose " << path << " in the tree";
+        const QPoint at = OnRowName(*tree, TreeRowOf(*tree, path));
+        Press({at.x(), at.y()});
+        // By its path: rows may have come in above it while the press was handled.
+        ASSERT_TRUE(tree->HasFocus && tree->Selected(TreeRowOf(*tree, path)))
+            << "the press chose " << path << " in the tree";
         ft::KeyPress(*w, K(Keys::Return));
     }
 

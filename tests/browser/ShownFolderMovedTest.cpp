@@ -78,11 +78,7 @@ protected:
 
     QPoint OnName(TrovexWND& w, DragCanvas& view, int32_t row) const
     {
-        const auto item = view.Item(row);
-        const cRect text = item->GetTextRect();
-        const QPoint inContent(view.Left + item->x + text.Left + 3 - view.ScrollPositionX,
-                               view.Top + item->y + item->Height / 2 - view.ScrollPositionY);
-        return w.content()->mapTo(w.host(), inContent);
+        return w.content()->mapTo(w.host(), OnRowName(view, row));
     }
     void Click(TrovexWND& w, const QPoint& at) { QTest::mouseClick(w.host()->windowHandle(), Qt::LeftButton, {}, at); }
     void ClickPaneRow(TrovexWND& w, const std::string& name)

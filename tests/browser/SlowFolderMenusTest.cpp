@@ -389,7 +389,9 @@ TEST_F(SlowFolderMenusTest, AFolderTheWindowKnowsIsReadOnlyOnWorkers)
          none,
          [](TrovexWND& w, const World& world) {
              const auto tree = w.List1();
-             const auto item = tree->Item(TreeRowOf(*tree, world.slow));
+             const int32_t row = TreeRowOf(*tree, world.slow);
+             ScrollToRow(*tree, row);
+             const auto item = tree->Item(row);
              ft::Click(w, tree->Left + item->x + 30, tree->Top + item->y - tree->ScrollPositionY + item->Height / 2);
          },
          shown,

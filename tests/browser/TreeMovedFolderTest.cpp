@@ -114,11 +114,7 @@ protected:
     {
         const int32_t row = TreeRowOf(*tree, path);
         EXPECT_GE(row, 0) << path;
-        const auto item = tree->Item(std::max(row, 0));
-        const cRect text = item->GetTextRect();
-        const QPoint inContent(tree->Left + item->x + text.Left + 3 - tree->ScrollPositionX,
-                               tree->Top + item->y + item->Height / 2 - tree->ScrollPositionY);
-        return w->content()->mapTo(w->host(), inContent);
+        return w->content()->mapTo(w->host(), OnRowName(*tree, std::max(row, 0)));
     }
     void ClickTreeRow(const std::string& path)
     {
@@ -230,6 +226,7 @@ protected:
     {
         const int32_t row = TreeRowOf(*tree, path);
         EXPECT_GE(row, 0) << path;
+        ScrollToRow(*tree, std::max(row, 0));
         const auto item = tree->Item(std::max(row, 0));
         const QPoint inContent(tree->Left + 15 * item->Depth - 7,
                                tree->Top + item->y + item->Height / 2 - tree->ScrollPositionY);

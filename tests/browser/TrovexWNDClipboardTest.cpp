@@ -584,11 +584,7 @@ protected:
     QPoint OnName(DragCanvas& view, int32_t row) const { return OnNameIn(*w, view, row); }
     static QPoint OnNameIn(TrovexWND& in, DragCanvas& view, int32_t row)
     {
-        const auto item = view.Item(row);
-        const cRect text = item->GetTextRect();
-        const QPoint inContent(view.Left + item->x + text.Left + 3 - view.ScrollPositionX,
-                               view.Top + item->y + item->Height / 2 - view.ScrollPositionY);
-        return in.content()->mapTo(in.host(), inContent);
+        return in.content()->mapTo(in.host(), OnRowName(view, row));
     }
     void ClickPaneRow(const std::string& name, Qt::KeyboardModifiers mods = {}) { ClickPaneRowIn(*w, name, mods); }
     void ClickPaneRowIn(TrovexWND& in, const std::string& name, Qt::KeyboardModifiers mods = {})

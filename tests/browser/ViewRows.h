@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
+
 #include "browser/TrovexWND.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
@@ -17,7 +19,9 @@ inline std::string TreeRows(const cFolderLister& tree)
     std::string out;
     for (int32_t i = 0; i <= tree.ListCount(); ++i) {
         if (!out.empty()) out += " ";
-        out += std::string(tree.GetItemDepth(i) - 1, '.') + tree.GetFileRef(i)->Name();
+        // A row whose folder went since it was read names it so.
+        const auto file = tree.GetFileRef(i);
+        out += std::string(tree.GetItemDepth(i) - 1, '.') + (file ? file->Name() : std::string("<gone>"));
     }
     return out;
 }
@@ -51,6 +55,26 @@ inline int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
     for (int32_t i = 0; i <= tree.ListCount(); ++i)
         if (tree.Item(i)->GetNativeFileRecord()->RecordedPath() == path) return i;
     return -1;
+}
+
+// Scrolls the view to the row when it is out of sight, as a user does before clicking it: rows
+// above it come and go while a test runs (a tree lists the shared temporary folder that holds the
+// test's home, where other tests make and remove folders), and the view keeps its scroll meanwhile.
+inline void ScrollToRow(DragCanvas& view, int32_t row)
+{
+    const auto value = view.Layout().ListIndexScrollValue(row, view.ScrollPositionY);
+    if (value && view.ScrollBarV) view.ScrollBarV->Value = *value;
+}
+
+// Where a user presses the row's name, in the coordinates of the window content holding the
+// view, once the row is in sight.
+inline QPoint OnRowName(DragCanvas& view, int32_t row)
+{
+    ScrollToRow(view, row);
+    const auto item = view.Item(row);
+    const cRect text = item->GetTextRect();
+    return {view.Left + item->x + text.Left + 3 - view.ScrollPositionX,
+            view.Top + item->y + item->Height / 2 - view.ScrollPositionY};
 }
 
 // Selects the pane's row of that name alone, with the focus in the pane; False when no row has it.
