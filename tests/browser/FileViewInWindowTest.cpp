@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -228,6 +231,50 @@ TEST_F(FileViewInWindowTest, ADoubleClickOnAFolderListsItInThePane)
     ASSERT_TRUE(current);
     EXPECT_EQ(current->Name(), "beta");
     EXPECT_EQ(w->PathField()->Text(), current->NativePath());
+}
+
+// A double-click as the window system delivers it (press, release, press, Qt's double-click,
+// release) opens the folder wherever it lands on the row, on its name too, where the second press
+// readies a rename: the folder is listed and no rename field comes. Two clicks apart on the chosen
+// name are a slow click, which readies the rename and opens nothing.
+TEST_F(FileViewInWindowTest, ADoubleClickOnAFolderOpensItAndASlowClickOnItsNameRenames)
+{
+    QWindow* const win = w->host()->windowHandle();
+    const auto inWindow = [&](Point p) { return w->content()->mapTo(w->host(), QPoint(p.x, p.y)); };
+    const auto cell = w->EditableCell1();
+    struct Case {
+        const char* what;
+        bool onName;
+        bool chosenBefore;
+        bool slow;
+    } cases[] = {
+        {"double-click past the name", false, false, false},
+        {"double-click on the name", true, false, false},
+        {"double-click on the chosen row's name", true, true, false},
+        {"slow click on the chosen name", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->PathField_GoToFolder(FolderItem::FromPath(FixturePath()));
+        ASSERT_EQ(Rows(), own);
+        Select({});
+        if (c.chosenBefore) Press(OffName("beta"));
+        const QPoint at = inWindow(c.onName ? OnName("beta") : OffName("beta"));
+        if (c.slow) {
+            QTest::mouseClick(win, Qt::LeftButton, {}, at);
+            EXPECT_EQ(Rows(), own);
+            EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeSingle);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return cell->Visible(); }, 10000));
+            ExpectFieldOverName("beta");
+            Press(EmptySpace());
+            continue;
+        }
+        QTest::mouseDClick(win, Qt::LeftButton, {}, at);
+        EXPECT_EQ(Rows(), Names{"inner"});
+        EXPECT_EQ(Shown(), FixturePath() + "/beta");
+        EXPECT_FALSE(cell->Visible());
+        EXPECT_EQ(w->EditCellTimer()->Mode(), fw::Timer::ModeOff);
+    }
 }
 
 TEST_F(FileViewInWindowTest, TwoClicksApartAreNoDoubleClick)
