@@ -1,5 +1,6 @@
 #include "browser/ShownFolderWatch.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -212,3 +213,10 @@ std::optional<std::string> ShownFolderWatch::LookAndWait()
 }
 
 bool ShownFolderWatch::FolderGone() const { return state_->gone; }
+
+bool ShownFolderWatch::WatchesAbove() const
+{
+    const State& s = *state_;
+    return !s.aboveOf.empty() && s.aboveOf == s.path &&
+           std::all_of(s.above.begin(), s.above.end(), [](const auto& w) { return w->IsLive() || w->IsPolled(); });
+}

@@ -33,6 +33,9 @@ public:
     std::optional<std::string> LookAndWait();
     // Whether the folder followed was found gone at the last look.
     bool FolderGone() const;
+    // Whether every folder above the one followed is watched now: a move out of one of them to
+    // another is seen from then on.
+    bool WatchesAbove() const;
 
     // (the folder's path now, a record of the folder made there); raised on the GUI thread,
     // also when a folder found gone is there again.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bars/LinksMenuTimer.h"
+#include "browser/ShownFolderWatch.h"
 #include "browser/TrovexWND.h"
 #include "fs/FileCommands.h"
 #include "platform/fw/files/FolderItem.h"
@@ -29,6 +30,8 @@ struct TrovexWNDTestAccess {
     static void GoUp(TrovexWND& w) { w.GoUp(); }
     static void OpenItem(TrovexWND& w) { w.OpenItem(nullptr, false); }
     static void ShowFolder(TrovexWND& w, const fw::Ref<fw::FolderItem>& f) { w.ShowFolder(f, true); }
+    // Whether the folders above the shown one are all watched, so a move between them is seen.
+    static bool WatchesAboveShown(const TrovexWND& w) { return w.followed_ && w.followed_->WatchesAbove(); }
     static void NextTab(TrovexWND& w) { w.GoToNextTab(); }
     static void PreviousTab(TrovexWND& w) { w.GoToPreviousTab(); }
     static void ShowHideTabBar(TrovexWND& w, bool show) { w.ShowHideTabBar(show); }

@@ -25,6 +25,7 @@
 #include "core/cRect.h"
 #include "fileview/listers/cFileLister.h"
 #include "fileview/listers/cFolderLister.h"
+#include "fs/FileCommands.h"
 #include "platform/fw/fsys/Paths.h"
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
@@ -226,4 +227,34 @@ TEST_F(ShownFolderMoved, WhatChangedBeforeTheRenameIsFoundShows)
     const std::string path = at.p + "/k2";
     const Showing expected{"k2", "k2", path, {"inside.txt", "later.txt"}};
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Shows(*w) == expected; })) << testing::PrintToString(Shows(*w));
+}
+
+// The folder holding the shown one was renamed in this program while a window showed it, which
+// leaves the watches set up for it under its former name: the shown folder moved out of it by
+// another program into a watched folder is found there all the same, as it is when nothing was
+// renamed before.
+TEST_F(ShownFolderMoved, AFolderMovedOutOfOneRenamedBeforeIsFoundWhereItWent)
+{
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "its folder renamed before" : "nothing renamed before");
+        const Place at = MakePlace(renamed ? "renamed" : "kept");
+        ASSERT_EQ(std::rename(at.k.c_str(), (at.n + "/k").c_str()), 0);
+        auto w = Window(at.root, at.n);
+        std::string n = at.n;
+        if (renamed) {
+            ASSERT_EQ(FileCommands::FSRenameLong(Item(at.n), "n2"), 0);
+            n = at.p + "/n2";
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == n; }));
+        }
+        TrovexWNDTestAccess::ShowFolder(*w, Item(n + "/k"));
+        // As a user moves it, once the window has its folder and watches the folders above it.
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return Shows(*w) == Showing{"k", "k", n + "/k", {"inside.txt"}} && !w->CanvFileList()->ShowsBusyWheel() &&
+                   TrovexWNDTestAccess::WatchesAboveShown(*w);
+        })) << testing::PrintToString(Shows(*w));
+
+        ASSERT_EQ(std::rename((n + "/k").c_str(), at.k.c_str()), 0);
+        const Showing expected{"k", "k", at.k, {"inside.txt"}};
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Shows(*w) == expected; })) << testing::PrintToString(Shows(*w));
+    }
 }

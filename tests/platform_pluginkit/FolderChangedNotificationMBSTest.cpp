@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +22,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/StatWatch.h"
+#include "platform/fw/fsys/KnownMoves.h"
 #include "platform/pluginkit/FolderChangedNotificationMBS.h"
 
 using pluginkit::FolderChangedNotificationMBS;
@@ -276,6 +279,58 @@ TEST(FolderChangedNotificationMBS, DeletedFolderIsReportedAndItsWatchDropped)
     EXPECT_TRUE(again.IsLive());
     WriteFile(t / "shown/x", "");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return c2.calls > 0; }));
+}
+
+// A move seen between two watched folders is noted from where the folder it left is now to where
+// the folder it went to is now, so records of what moved find it there. A folder renamed since a
+// watch of it was set up keeps that watch, which names it as it was: the move is noted by the
+// name a later watch knows it by, or where the renames noted since took it.
+TEST(FolderChangedNotificationMBS, AMoveSeenBetweenWatchedFoldersIsNotedWhereTheFoldersAreNow)
+{
+    enum class Watched {
+        Now,           // watched under its name alone
+        AlsoBefore,    // renamed since a first watch; watched under its new name too
+        BeforeNoted,   // watched under its former name alone; the rename is a move noted
+    };
+    const struct Case {
+        const char* what;
+        Watched from, to;
+    } cases[] = {
+        {"neither folder renamed", Watched::Now, Watched::Now},
+        {"the folder it left renamed since its first watch", Watched::AlsoBefore, Watched::Now},
+        {"the folder it went to renamed since its first watch", Watched::Now, Watched::AlsoBefore},
+        {"both renamed", Watched::AlsoBefore, Watched::AlsoBefore},
+        {"the folder it left watched by its former name", Watched::BeforeNoted, Watched::Now},
+        {"the folder it went to watched by its former name", Watched::Now, Watched::BeforeNoted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        testfs::MakeDir(t / "x");
+        testfs::MakeDir(t / "x/k");
+        testfs::MakeDir(t / "y");
+        std::string folders[2] = {t / "x", t / "y"};
+        FolderChangedNotificationMBS before[2], now[2];
+        Counter arrived;
+        for (int i = 0; i < 2; ++i) {
+            const Watched watched = i == 0 ? c.from : c.to;
+            std::string& folder = folders[i];
+            if (watched != Watched::Now) {
+                ASSERT_TRUE(before[i].Subscribe(fw::FolderItem::FromPath(folder)));
+                ASSERT_EQ(std::rename(folder.c_str(), (folder + "2").c_str()), 0);
+                if (watched == Watched::BeforeNoted) fw::fsys::NoteMove(folder, folder + "2");
+                folder += "2";
+            }
+            if (watched != Watched::BeforeNoted) ASSERT_TRUE(now[i].Subscribe(fw::FolderItem::FromPath(folder)));
+        }
+        arrived.Bind(c.to == Watched::BeforeNoted ? before[1] : now[1]);
+
+        ASSERT_EQ(std::rename((folders[0] + "/k").c_str(), (folders[1] + "/k").c_str()), 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return arrived.calls > 0; }));
+        const auto places = fw::fsys::PlacesAfterMoves(folders[0] + "/k");
+        EXPECT_NE(std::find(places.begin(), places.end(), folders[1] + "/k"), places.end())
+            << "noted: " << testing::PrintToString(places);
+    }
 }
 
 // A watch set up while the folder's disk does not answer: the calling thread reads nothing of

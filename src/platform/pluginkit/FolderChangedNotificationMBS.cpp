@@ -459,29 +459,45 @@ private:
         Schedule();
     }
 
+    // The paths the watched folder may have now, read from nothing but what is known: a folder
+    // renamed since a subscriber subscribed keeps that watch under the name it had, so each
+    // subscriber's name comes with the places the moves noted since took it to.
+    static std::vector<std::string> NamesOf(const Watch& w)
+    {
+        constexpr size_t kMostNames = 8;
+        std::vector<std::string> names;
+        const auto add = [&names](std::string name) {
+            if (names.size() < kMostNames && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        };
+        for (const auto& sw : w.subscribers)
+            if (auto s = sw.lock(); s && s->folder) add(s->folder->NativePath());
+        const size_t subscribed = names.size();
+        for (size_t i = 0; i < subscribed; ++i)
+            for (std::string& place : fw::fsys::PlacesAfterMoves(names[i])) add(std::move(place));
+        return names;
+    }
+
     // A rename inside or between watched folders comes as a pair of events with one cookie: the
     // move is noted, before anyone hears of the change, so that records of the item and of what
     // it holds find it where it went. Nothing is read from the disk for it.
     void PairMove(const struct inotify_event& ev, const Key& key, const Watch& w)
     {
         if (ev.len == 0 || ev.cookie == 0) return;
-        std::string folder;
-        for (const auto& sw : w.subscribers)
-            if (auto s = sw.lock(); s && s->folder) {
-                folder = s->folder->NativePath();
-                break;
-            }
-        if (folder.empty()) return;
-        std::string path = fw::fsys::JoinPath(folder, std::string(ev.name));
+        std::vector<std::string> paths;
+        for (const std::string& folder : NamesOf(w)) paths.push_back(fw::fsys::JoinPath(folder, std::string(ev.name)));
+        if (paths.empty()) return;
         if (ev.mask & IN_MOVED_FROM) {
-            movesFrom_.push_back({ev.cookie, key.first, std::move(path)});
+            movesFrom_.push_back({ev.cookie, key.first, std::move(paths)});
             if (movesFrom_.size() > kMovesAwaited) movesFrom_.erase(movesFrom_.begin());
             return;
         }
         const auto from = std::find_if(movesFrom_.begin(), movesFrom_.end(),
                                        [&ev](const MoveFrom& m) { return m.cookie == ev.cookie; });
         if (from == movesFrom_.end()) return;
-        if (from->dev == key.first) fw::fsys::NoteMove(from->path, path);
+        if (from->dev == key.first)
+            for (const std::string& was : from->paths)
+                for (const std::string& path : paths) fw::fsys::NoteMove(was, path);
         movesFrom_.erase(from);
     }
 
@@ -560,7 +576,7 @@ private:
     struct MoveFrom {
         uint32_t cookie = 0;
         uint64_t dev = 0;
-        std::string path;
+        std::vector<std::string> paths;
     };
     static constexpr size_t kMovesAwaited = 64;
     std::vector<MoveFrom> movesFrom_;
