@@ -321,7 +321,9 @@ TEST(FolderChangedNotificationMBS, AMoveSeenBetweenWatchedFoldersIsNotedWhereThe
                 if (watched == Watched::BeforeNoted) fw::fsys::NoteMove(folder, folder + "2");
                 folder += "2";
             }
-            if (watched != Watched::BeforeNoted) ASSERT_TRUE(now[i].Subscribe(fw::FolderItem::FromPath(folder)));
+            if (watched != Watched::BeforeNoted) {
+                ASSERT_TRUE(now[i].Subscribe(fw::FolderItem::FromPath(folder)));
+            }
         }
         arrived.Bind(c.to == Watched::BeforeNoted ? before[1] : now[1]);
 
