@@ -678,10 +678,10 @@ TEST_F(TreeRowDropTest, ADoubleClickAfterEveryEndOfADragOpensTheFolder)
         }
 
         // The folder's name is where it was: a double click without a move lands where the drag
-        // was let go.
+        // was let go, as the window system delivers it (Qt's double-click event after the second
+        // press).
         ASSERT_EQ(PaneNameInWindow("open-me"), onName);
-        QTest::mouseClick(Win(), Qt::LeftButton, {}, onName);
-        QTest::mouseClick(Win(), Qt::LeftButton, {}, onName);
+        QTest::mouseDClick(Win(), Qt::LeftButton, {}, onName);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Shown(*w) == p + "/open-me" && Settled(); }))
             << "the double click did not open the folder: " << Shown(*w);
         EXPECT_FALSE(field->Visible()) << "a rename field is open";
@@ -721,8 +721,7 @@ TEST_F(TreeRowDropTest, ADoubleClickAfterEveryEndOfADragOpensTheFolder)
     ticks.PassDoubleClickTime();
     ASSERT_EQ(PaneSelection(), std::vector<std::string>{});
     const int32_t tabs = w->TabBar()->TabCount();
-    QTest::mouseClick(Win(), Qt::LeftButton, Qt::ControlModifier, onName);
-    QTest::mouseClick(Win(), Qt::LeftButton, Qt::ControlModifier, onName);
+    QTest::mouseDClick(Win(), Qt::LeftButton, Qt::ControlModifier, onName);
     EXPECT_TRUE(testsupport::WaitUntil([&] {
         return w->TabBar()->TabCount() == tabs + 1 && Shown(*w) == p + "/open-me" && Settled();
     })) << "no tab opened on the folder: "
