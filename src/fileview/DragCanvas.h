@@ -336,8 +336,9 @@ private:
     void AddShiftRange(const fw::Ref<DragPic>& target);
     // A key the view takes itself (Event_KeyDown takes it in order with those waiting).
     bool TakeKey(const std::string& key);
-    // The common ending of a navigation key: select T (or drop it when its file is gone).
-    bool SelectKeyTarget(int32_t target, char key);
+    // The common ending of a navigation key: select T (or drop it when its file is gone), alone
+    // unless `extend` (Shift held with a navigation key) adds it to the selection.
+    bool SelectKeyTarget(int32_t target, char key, bool extend);
     void ScrollToKeyTarget(const DragPic& target, char key);
     // Copy (False) or Cut (True) through the browser window that takes them.
     bool PutOnClipboard(bool cut);

@@ -64,6 +64,9 @@ bool DragCanvas::TakeKey(const std::string& key)
         const int32_t y = ListIndex();
         const bool command = Keyboard::CommandKey();
         int32_t target = -1;
+        // Shift extends the selection with the navigation keys; to type-to-select it only makes
+        // a capital, which the prefix match ignores.
+        bool extend = Keyboard::ShiftKey();
 
         switch (c) {
         case Keys::PageUp:
@@ -126,16 +129,17 @@ bool DragCanvas::TakeKey(const std::string& key)
         default:
             mTypeAhead.Type(key, Ticks());
             target = mTypeAhead.Find(mPics, ListCount());
+            extend = false;
             break;
         }
         if (target < 0) return false;
-        return SelectKeyTarget(target, c);
+        return SelectKeyTarget(target, c, extend);
     } catch (RuntimeException& e) {
         RuntimeExceptionPlus::Cascade(e, "DragCanvas.KeyDown");
     }
 }
 
-bool DragCanvas::SelectKeyTarget(int32_t index, char key)
+bool DragCanvas::SelectKeyTarget(int32_t index, char key, bool extend)
 {
     auto target = Item(index);
     if (!target) return false;
@@ -161,7 +165,7 @@ bool DragCanvas::SelectKeyTarget(int32_t index, char key)
     Change(file);
     LastClickedDp = target;
     ScrollToKeyTarget(*target, key);
-    if (!Keyboard::ShiftKey()) RemoveAllSelections();
+    if (!extend) RemoveAllSelections();
     SelectFile(target, true);
     mSelectionChanged();
     return true;
