@@ -9,6 +9,11 @@ std::vector<fw::CommandKey> DesktopKeys()
         {QKeyCombination(Qt::Key_F2), {"RenameInPlace"}},
         {QKeyCombination(alt, Qt::Key_Left), {"MGoBack"}},
         {QKeyCombination(alt, Qt::Key_Right), {"MGoForward"}},
+        // The keyboard's own Back and Forward keys. The mouse's back and forward buttons are no
+        // keys: the application's input filter takes a press of them in a window as these two
+        // (fw::FindCommandButton).
+        {QKeyCombination(Qt::Key_Back), {"MGoBack"}},
+        {QKeyCombination(Qt::Key_Forward), {"MGoForward"}},
         {QKeyCombination(alt, Qt::Key_Up), {"GoParentDirectory"}},
         {QKeyCombination(alt, Qt::Key_Home), {"GoHome"}},
         {QKeyCombination(Qt::Key_F5), {"GoRefreshList"}},

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -129,10 +130,31 @@ bool OpenFirstMenu(const QWidget& w)
     return false;
 }
 
+// A mouse button that stands for a key of the command table (the back and forward buttons)
+// chooses the key's command from a press anywhere in a window; its presses and releases click
+// nothing there.
+bool TakeCommandButton(QWidget& w, QEvent& event)
+{
+    const QEvent::Type type = event.type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto& me = static_cast<const QMouseEvent&>(event);
+    const CommandKey* entry = FindCommandButton(me.button());
+    Window* window = entry && g_app ? Window::FromWidget(&w) : nullptr;
+    if (!window) return false;
+    if (type == QEvent::MouseButtonRelease) return true;
+    const WindowKeeper keep(*window);
+    SetEventModifiers(me.modifiers() & ~Qt::KeypadModifier);
+    Guarded([&] { DispatchCommandButton(*entry, *window); });
+    SetEventModifiers(std::nullopt);
+    return true;
+}
+
 class AppEventFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
     {
+        if (obj->isWidgetType() && TakeCommandButton(*static_cast<QWidget*>(obj), *event)) return true;
         if (event->type() == QEvent::KeyRelease && obj->isWidgetType()) g_lastKeyPress.event = nullptr;
         if (event->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(obj);

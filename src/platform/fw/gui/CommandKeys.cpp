@@ -50,6 +50,9 @@ const CommandKey* FindCommandKey(int qtKey, Qt::KeyboardModifiers modifiers)
 
 bool KeyStaysWithTextField(const CommandKey& entry)
 {
+    // The history keys of internet keyboards edit no text.
+    const Qt::Key key = entry.key.key();
+    if (key == Qt::Key_Back || key == Qt::Key_Forward) return false;
     return !(entry.key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
@@ -72,6 +75,24 @@ bool DispatchCommandKey(const CommandKey& entry)
         }
     }
     return false;
+}
+
+const CommandKey* FindCommandButton(Qt::MouseButton button)
+{
+    if (button == Qt::BackButton) return FindCommandKey(Qt::Key_Back, Qt::NoModifier);
+    if (button == Qt::ForwardButton) return FindCommandKey(Qt::Key_Forward, Qt::NoModifier);
+    return nullptr;
+}
+
+bool DispatchCommandButton(const CommandKey& entry, Window& pressed)
+{
+    if (FrontWindow().get() != &pressed)
+        for (const std::string& name : entry.commands)
+            if (pressed.HasMenuHandler(name)) {
+                pressed.RunMenuHandler(name, 0);
+                return true;
+            }
+    return DispatchCommandKey(entry);
 }
 
 }   // namespace fw

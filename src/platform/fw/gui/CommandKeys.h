@@ -11,6 +11,8 @@
 
 namespace fw {
 
+class Window;
+
 // A key and the commands it stands for, tried in order. A command is a menu item's name
 // (taken when the item is enabled after the enabling pass) or the name of a command no menu
 // shows (taken when the focused control, the front window or the application holds a handler
@@ -28,10 +30,20 @@ const std::vector<CommandKey>& CommandKeys();
 const CommandKey* FindCommandKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
 // Whether a key stays with a text field that has the focus: a key without Ctrl, Alt or Meta
-// (Delete, F2) edits the text there, whatever the table says.
+// (Delete, F2) edits the text there, whatever the table says; the keyboard's Back and Forward
+// keys edit none, and go by the table.
 bool KeyStaysWithTextField(const CommandKey& entry);
 
 // Runs the first command of the entry that is available now; answers whether one was.
 bool DispatchCommandKey(const CommandKey& entry);
+
+// The mouse's back and forward buttons stand for the keyboard's Back and Forward keys: the
+// entry of the key a button stands for, nil when none (then the press is an ordinary click).
+const CommandKey* FindCommandButton(Qt::MouseButton button);
+
+// Runs the entry for a press of its button in `pressed`. The front window takes it as it takes
+// the key; a window behind it, pressed without coming to the front, runs the command itself
+// when it holds a handler of that name. Answers whether a command ran.
+bool DispatchCommandButton(const CommandKey& entry, Window& pressed);
 
 }   // namespace fw
