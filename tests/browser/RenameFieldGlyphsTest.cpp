@@ -128,7 +128,7 @@ protected:
         prefs->Close();
         return sizes;
     }
-    // Chosen in the preferences and saved, as a user does.
+    // Chosen in the preferences and saved, as a user does; then a window opened anew.
     void ChooseSize(const std::string& size)
     {
         auto prefs = PrefsWND::Instance();
@@ -138,7 +138,9 @@ protected:
         prefs->p4()->Push();
         ASSERT_FALSE(prefs->IsOpen());
         ASSERT_EQ(MGlobals::ListTextSize, std::stoi(size));
-        // Back to the folder of the file (a press in the tree showed the tree's folder).
+        // A new window, whose field has never been shown, as at the program's start.
+        w->Close();
+        w = NewWindow();
         Show(FixturePath());
         ASSERT_TRUE(testsupport::WaitUntil([&] { return IndexOf("HHH.txt") >= 0; })) << Shown();
         ASSERT_TRUE(TreeSettled(*w));

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -107,33 +108,42 @@ private:
     void SpaceLines()
     {
         const LineRoom room = RoomOf(font());
-        const int pitch = room.above + room.below;
+        QTextBlockFormat spaced;
+        spaced.setLineHeight(room.above + room.below, QTextBlockFormat::FixedHeight);
+        const int margin = room.above - BaselineOf(spaced);
         // A change of format, not of text: the owner hears nothing and Undo does not undo it.
         const QSignalBlocker quiet(this);
         const bool undo = document()->isUndoRedoEnabled();
         document()->setUndoRedoEnabled(false);
         const QTextBlockFormat now = document()->firstBlock().blockFormat();
-        if (now.lineHeightType() != QTextBlockFormat::FixedHeight || qRound(now.lineHeight()) != pitch) {
+        if (now.lineHeightType() != spaced.lineHeightType() || now.lineHeight() != spaced.lineHeight()) {
             QTextCursor all(document());
             all.select(QTextCursor::Document);
-            QTextBlockFormat spaced;
-            spaced.setLineHeight(pitch, QTextBlockFormat::FixedHeight);
             all.mergeBlockFormat(spaced);
         }
-        // Where the layout puts the first baseline (asking for the size lays the text out); the
-        // margin stays a whole number of pixels, so the baseline lands on a whole pixel.
-        document()->size();
-        const QTextLayout* layout = document()->firstBlock().layout();
-        if (layout && layout->lineCount() > 0) {
-            const QTextLine first = layout->lineAt(0);
-            const int baseline = qRound(layout->position().y() + first.y() + first.ascent());
-            if (baseline != room.above) {
-                QTextFrameFormat frame = document()->rootFrame()->frameFormat();
-                frame.setTopMargin(qRound(frame.topMargin()) + room.above - baseline);
-                document()->rootFrame()->setFrameFormat(frame);
-            }
+        QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+        if (frame.topMargin() != margin) {
+            frame.setTopMargin(margin);
+            document()->rootFrame()->setFrameFormat(frame);
         }
         document()->setUndoRedoEnabled(undo);
+    }
+    // Where a line of that format in the widget's font has its baseline, to the whole pixel the
+    // text is drawn at. Laid out apart: a hidden widget's own document is laid out only once shown.
+    int BaselineOf(const QTextBlockFormat& format) const
+    {
+        QTextDocument apart;
+        apart.setDocumentMargin(0);
+        apart.setDefaultFont(font());
+        apart.setTextWidth(1000);
+        QTextCursor at(&apart);
+        at.setBlockFormat(format);
+        at.insertText(QStringLiteral("x"));
+        apart.size();
+        const QTextLayout* layout = apart.firstBlock().layout();
+        if (!layout || layout->lineCount() == 0) return 0;
+        const QTextLine first = layout->lineAt(0);
+        return qRound(layout->position().y() + first.y() + first.ascent());
     }
 };
 }   // namespace
