@@ -254,8 +254,11 @@ TEST_F(RenameFieldGlyphsTest, WhatIsTypedIsDrawnWholeAtEverySizeInEveryPlace)
                     // Letters standing on the baseline, where the name's stand.
                     ft::TypeText(*w, "HH");
                     ft::KeyPress(*w, K(Keys::Home));
+                    ASSERT_TRUE(testsupport::WaitUntil([&] { return !InkRows(drawn(), base).empty(); }))
+                        << "the field holds '" << cell->Text() << "', shown " << cell->Visible() << ", focused "
+                        << cell->HasFocus() << ", at " << cell->Left() << "," << cell->Top() << " " << cell->Width()
+                        << " x " << cell->Height();
                     const std::vector<int> standing = InkRows(drawn(), base);
-                    ASSERT_FALSE(standing.empty());
                     if (RowTop(place) == rowTop) {
                         ++placed;
                         EXPECT_EQ(cell->Top() + standing.back() + 1 - (rowTop + nameInRow), place.drop)
