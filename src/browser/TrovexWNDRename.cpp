@@ -45,7 +45,8 @@ void PrepareField(EditableCell& cell, const fw::Ref<View>& view, fw::Timer& dela
 void ShowField(EditableCell& cell, int32_t drop)
 {
     cell.Visible = true;
-    cell.Top = cell.CellTop + drop;
+    // The field's box reaches above its first line as far as accents over capitals do.
+    cell.Top = cell.CellTop + drop - cell.TextInset();
     cell.Left = cell.CellLeft;
     cell.SetFocus();
     cell.SelStart = 0;

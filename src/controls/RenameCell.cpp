@@ -110,7 +110,8 @@ void EditableCell::FitToText()
     const std::string text = Text();
     const double wanted = std::max(g->StringWidthF(text) + 5.0, static_cast<double>(DefaultWidth));
     const int32_t width = static_cast<int32_t>(std::min(limit, wanted));
-    const int32_t height = g->StringHeight(text, width);
+    // Lines as the list's font wraps the text there, each as high as the field lays it out.
+    const int32_t height = g->StringHeight(text, width) / g->TextHeight() * LinePitch();
     if (Height() != height) Height = height;
     if (Width() != width) Width = width;
 }

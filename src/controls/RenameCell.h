@@ -103,7 +103,8 @@ protected:
 
 private:
     // The growth rule: as wide as the text (5 pixels more) and never narrower than the loaded
-    // name, within the room the view's name column leaves; as high as the text wraps there.
+    // name, within the room the view's name column leaves; as many lines high as the text wraps
+    // there, each line as high as the field needs to show its glyphs whole.
     void FitToText();
 
     // Handled here: the window never sees them.

@@ -123,7 +123,7 @@ protected:
         return {pane->Left + item->x + 150 - pane->ScrollPositionX,
                 pane->Top + item->y + item->Height / 2 - pane->ScrollPositionY};
     }
-    // The rename field shows over the row's name, 3 pixels down as the pane places it, with
+    // The rename field's line shows over the row's name, 3 pixels down as the pane places it, with
     // the focus and the whole name selected; no delay is pending.
     void ExpectFieldOverName(const std::string& name) const
     {
@@ -131,7 +131,8 @@ protected:
         ASSERT_TRUE(cell->Visible());
         const Point o = NameOrigin(name);
         EXPECT_EQ(cell->Left(), o.x);
-        EXPECT_EQ(cell->Top(), o.y + 3);
+        // Its box reaches above the name's line as far as accents over capitals do.
+        EXPECT_EQ(cell->Top(), o.y + 3 - cell->TextInset());
         EXPECT_EQ(cell->Text(), name);
         EXPECT_EQ(cell->SelStart(), 0);
         EXPECT_EQ(cell->SelLength(), static_cast<int32_t>(fw::Len(name)));
@@ -522,7 +523,7 @@ TEST_F(FileViewInWindowTest, EachViewShowsThePreparedFieldAtItsOwnHeight)
         c.start();
         ASSERT_TRUE(cell->Visible());
         EXPECT_EQ(cell->Left(), 40);
-        EXPECT_EQ(cell->Top(), c.top);
+        EXPECT_EQ(cell->Top(), c.top - cell->TextInset());
         EXPECT_EQ(cell->Text(), "delta.txt");
         EXPECT_EQ(cell->SelLength(), 9);
     }

@@ -107,7 +107,9 @@ protected:
         EXPECT_GE(cell->Width(), std::min(cell->DefaultWidth, limit(win)));
         EXPECT_LE(cell->Width(), cell->DefaultWidth + 6) << "as wide as an earlier name";
         const int lines = cell->DefaultWidth + 5 <= limit(win) ? 1 : 2;
-        EXPECT_EQ(cell->Height(), lines * lineHeight_);
+        // Each line as high as the field lays it out, room for its glyphs' ink included.
+        EXPECT_EQ(cell->Height(), lines * cell->LinePitch());
+        EXPECT_GE(cell->LinePitch(), lineHeight_);
 
         const Drawn d = LookAt(win, *cell);
         EXPECT_LE(d.selLeft, 1) << d.Say();
@@ -211,7 +213,7 @@ TEST_F(RenameFieldShowingTest, EveryOpeningInThePaneShowsTheWholeNameSelected)
          [&] {
              OpenByReturn(item);
              ft::TypeText(*w, longName);
-             EXPECT_EQ(Cell()->Height(), 2 * lineHeight_);
+             EXPECT_EQ(Cell()->Height(), 2 * Cell()->LinePitch());
              const Drawn d = LookAt(*w, *Cell());
              EXPECT_LE(d.inkTop, lineHeight_ / 2) << "its first line: " << d.Say();
              EXPECT_GE(d.inkBottom, lineHeight_ + lineHeight_ / 2) << "its second line: " << d.Say();

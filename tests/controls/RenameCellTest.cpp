@@ -109,7 +109,9 @@ TEST_F(RenameCellTest, TheFieldGrowsWithItsTextBetweenTheLoadedNameAndTheColumnE
         Type(c.typed);
         EXPECT_EQ(cell->Text(), c.typed);
         EXPECT_EQ(cell->Width(), c.width) << c.typed.size();
-        EXPECT_EQ(cell->Height() > OneLine(), c.wraps) << c.typed.size() << " height " << cell->Height();
+        // One line of the field is as high as it lays a line out, room for the glyphs' ink included.
+        EXPECT_GE(cell->LinePitch(), OneLine());
+        EXPECT_EQ(cell->Height() > cell->LinePitch(), c.wraps) << c.typed.size() << " height " << cell->Height();
     }
     // The user widened the name column: the limit follows its edge.
     view->cWidths->ColumnWidths[0] += 100;

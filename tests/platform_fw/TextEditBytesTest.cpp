@@ -175,12 +175,14 @@ TEST_F(TextEditBytesTest, AWrappingFieldAsHighAsItsTextMeasuresShowsItWhole)
                     f.Visible = false;
                 }
                 f.Text = text;
-                f.Height = g->StringHeight(text, f.Width());
+                // As many lines as the text wraps into, each as high as the field lays one out.
+                f.Height = g->StringHeight(text, f.Width()) / line * f.LinePitch();
                 f.Visible = true;
                 f.SetFocus();
                 f.SelectAll();
-                if (text == longText) ASSERT_GE(f.Height() / line, 2);
-                else ASSERT_EQ(f.Height(), line);
+                ASSERT_GE(f.LinePitch(), line);
+                if (text == longText) ASSERT_GE(f.Height() / f.LinePitch(), 2);
+                else ASSERT_EQ(f.Height(), f.LinePitch());
 
                 const QImage shot = test::Render(*w.window);
                 // The selection's colour, whether or not the offscreen window counts as active.
@@ -194,8 +196,11 @@ TEST_F(TextEditBytesTest, AWrappingFieldAsHighAsItsTextMeasuresShowsItWhole)
                     }
                     return n;
                 };
-                EXPECT_GT(selectedInRow(f.Top()), 0) << "the first line, at the top";
-                EXPECT_GT(selectedInRow(f.Top() + f.Height() - 1), 0) << "the last line, at the bottom";
+                // The selection covers each line's font box, which starts where a line drawn by
+                // Graphics starts and ends the room below the baseline before the next line.
+                EXPECT_GT(selectedInRow(f.Top() + f.TextInset()), 0) << "the first line, at the top";
+                EXPECT_GT(selectedInRow(f.Top() + f.Height() - 1 - (f.LinePitch() - f.TextInset() - line)), 0)
+                    << "the last line, at the bottom";
             }
         }
     }

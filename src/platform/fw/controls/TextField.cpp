@@ -1,23 +1,50 @@
 #include "platform/fw/controls/TextField.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QtMath>
 
 #include "platform/fw/gui/GuiInternal.h"
 
 namespace fw {
 
 namespace {
+// The room one line of text takes in a field that wraps: the font's ascent and descent, widened
+// to where the ink of its letters reaches, since a descender, an underscore or an accent over a
+// capital often lies outside them. Measured for the font, not the text, so that the field keeps
+// its size and place while the user types.
+struct LineRoom {
+    int above = 0;    // from the line's top down to the baseline
+    int below = 0;    // from the baseline down to the next line
+    int ascent = 0;   // the font's own, as the framework draws a line of it
+};
+
+LineRoom RoomOf(const QFont& font)
+{
+    static const QString kReaching = QStringLiteral("\u00C5\u00C9\u00C7_gjpqy|()");
+    const QFontMetrics whole(font);
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(kReaching);
+    return {std::max(whole.ascent(), qCeil(-ink.top())), std::max(whole.descent(), qCeil(ink.bottom())),
+            whole.ascent()};
+}
+
 // The widget of a field that wraps: one paragraph of text, wrapped at the widget's width, its
-// lines one line of its font apart (ascent and descent, as the framework measures text), so
-// that a field as high as its text's lines measure shows them all and has nothing to scroll.
+// lines one line room of its font apart, each baseline as far below its line's top as the ink
+// above it needs, so that a field as high as its text's lines shows every glyph whole and has
+// nothing to scroll.
 class WrappedLine : public QTextEdit {
 public:
     WrappedLine()
@@ -75,25 +102,48 @@ private:
         horizontalScrollBar()->setValue(0);
         ensureCursorVisible();
     }
-    // The text layout's own line height rounds up the font's fractional height, a pixel or so
-    // more a line than the framework's measure of the same text.
+    // The text layout's own line height rounds the font's fractional height up, and a line of a
+    // fixed height has its baseline four fifths down: the lines get the room's height, and the
+    // document's top margin moves the first baseline to where the room puts it.
     void SpaceLines()
     {
-        const int height = QFontMetrics(font()).height();
-        const QTextBlock block = document()->firstBlock();
-        if (block.blockFormat().lineHeightType() == QTextBlockFormat::FixedHeight &&
-            qRound(block.blockFormat().lineHeight()) == height)
-            return;
+        const LineRoom room = RoomOf(font());
+        QTextBlockFormat spaced;
+        spaced.setLineHeight(room.above + room.below, QTextBlockFormat::FixedHeight);
+        const int margin = room.above - BaselineOf(spaced);
         // A change of format, not of text: the owner hears nothing and Undo does not undo it.
         const QSignalBlocker quiet(this);
         const bool undo = document()->isUndoRedoEnabled();
         document()->setUndoRedoEnabled(false);
-        QTextCursor all(document());
-        all.select(QTextCursor::Document);
-        QTextBlockFormat spaced;
-        spaced.setLineHeight(height, QTextBlockFormat::FixedHeight);
-        all.mergeBlockFormat(spaced);
+        const QTextBlockFormat now = document()->firstBlock().blockFormat();
+        if (now.lineHeightType() != spaced.lineHeightType() || now.lineHeight() != spaced.lineHeight()) {
+            QTextCursor all(document());
+            all.select(QTextCursor::Document);
+            all.mergeBlockFormat(spaced);
+        }
+        QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+        if (frame.topMargin() != margin) {
+            frame.setTopMargin(margin);
+            document()->rootFrame()->setFrameFormat(frame);
+        }
         document()->setUndoRedoEnabled(undo);
+    }
+    // Where a line of that format in the widget's font has its baseline, to the whole pixel the
+    // text is drawn at. Laid out apart: a hidden widget's own document is laid out only once shown.
+    int BaselineOf(const QTextBlockFormat& format) const
+    {
+        QTextDocument apart;
+        apart.setDocumentMargin(0);
+        apart.setDefaultFont(font());
+        apart.setTextWidth(1000);
+        QTextCursor at(&apart);
+        at.setBlockFormat(format);
+        at.insertText(QStringLiteral("x"));
+        apart.size();
+        const QTextLayout* layout = apart.firstBlock().layout();
+        if (!layout || layout->lineCount() == 0) return 0;
+        const QTextLine first = layout->lineAt(0);
+        return qRound(layout->position().y() + first.y() + first.ascent());
     }
 };
 }   // namespace
@@ -125,6 +175,18 @@ TextField::TextField(Wrapping wrapping)
         if (edit_) edit_->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
     });
     ApplyLook();
+}
+
+int32_t TextField::LinePitch() const
+{
+    const LineRoom room = RoomOf(widget()->font());
+    return room.above + room.below;
+}
+
+int32_t TextField::TextInset() const
+{
+    const LineRoom room = RoomOf(widget()->font());
+    return room.above - room.ascent;
 }
 
 QString TextField::QtText() const { return wrapped_ ? wrapped_->toPlainText() : edit_->text(); }

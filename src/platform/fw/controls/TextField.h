@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/fw/values/Property.h"
 #include "platform/fw/controls/TextEdit.h"
 
@@ -16,6 +18,16 @@ public:
     enum class Wrapping { None, AtWidth };
     explicit TextField(Wrapping wrapping = Wrapping::None);
     Property<bool> Password;
+
+    // A field that wraps lays its lines out this far apart in its font, each as high as the ink
+    // of the font's letters reaches (descenders, underscores, accents over capitals), which may
+    // be more than the font's line as Graphics measures it; a field that many lines high shows
+    // them whole.
+    int32_t LinePitch() const;
+    // How far below the field's top the first line begins as Graphics draws a line of the font
+    // (its ascent above the baseline): a field that wraps placed this much higher than such a
+    // line has its text's baseline on that line's.
+    int32_t TextInset() const;
 
 protected:
     QString QtText() const override;
