@@ -530,6 +530,9 @@ private:
     void ResizeWindow();
     fw::Ref<fw::Timer> timer1_;
     fw::Ref<fw::Timer> editCellTimer_;
+    // The user's action count when a slow click readied the rename field: the field opens when
+    // the delay runs out only if it is still the same (fw::UserActionCount).
+    uint64_t renameReadiedAt_ = 0;
     fw::Ref<fw::Timer> updateFiles_;
 
     // ---- Navigation and history (TrovexWNDNavigation.cpp) ----

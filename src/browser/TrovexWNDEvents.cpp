@@ -112,7 +112,12 @@ void TrovexWND::Event_Activate()
         if (auto self = weak_from_this().lock()) shell->MainWin = fw::Ref<fw::Window>(self);
 }
 
-void TrovexWND::Event_Deactivate() { CloseCompletionList(); }
+void TrovexWND::Event_Deactivate()
+{
+    CloseCompletionList();
+    // A rename readied by a slow click does not open in a window the user has left.
+    if (editCellTimer_) editCellTimer_->Mode = fw::Timer::ModeOff;
+}
 
 void TrovexWND::Event_Minimize() { CloseCompletionList(); }
 

@@ -13,6 +13,7 @@
 #include "platform/fw/gui/Dialogs.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/EventLoop.h"
+#include "platform/fw/runtime/InputWatch.h"
 #include "platform/fw/values/Text.h"
 #include "strings/Localization.h"
 
@@ -26,10 +27,10 @@ namespace {
 constexpr int32_t kPaneFieldDrop = 3;
 
 // Loads the item into the field over its name (window coordinates) for the view that asked,
-// then shows the field now or starts the slow-click delay.
+// then shows the field now or starts the slow-click delay, noting the user's action count.
 template <class View>
-void PrepareField(EditableCell& cell, const fw::Ref<View>& view, fw::Timer& delay, const fw::Ref<DragPic>& item,
-                  int32_t left, int32_t top, int32_t width, bool immediate)
+void PrepareField(EditableCell& cell, const fw::Ref<View>& view, fw::Timer& delay, uint64_t& readiedAt,
+                  const fw::Ref<DragPic>& item, int32_t left, int32_t top, int32_t width, bool immediate)
 {
     if (!item) return;
     view->SetFocus();
@@ -38,8 +39,13 @@ void PrepareField(EditableCell& cell, const fw::Ref<View>& view, fw::Timer& dela
     cell.ListParent(view);
     cell.Width = width;
     cell.SetFile(item);
-    if (immediate) view->mShowEditAbleCell();
-    else delay.Mode = fw::Timer::ModeSingle;
+    if (immediate) {
+        view->mShowEditAbleCell();
+        return;
+    }
+    // The press that readied it was counted before the view took it.
+    readiedAt = fw::UserActionCount();
+    delay.Mode = fw::Timer::ModeSingle;
 }
 
 void ShowField(EditableCell& cell, int32_t drop)
@@ -58,20 +64,28 @@ bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0]
 
 void TrovexWND::List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
 {
-    PrepareField(*EditableCell1(), List1(), *editCellTimer_, item, left, top, width, immediate);
+    PrepareField(*EditableCell1(), List1(), *editCellTimer_, renameReadiedAt_, item, left, top, width, immediate);
 }
 
 void TrovexWND::CanvFileList_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
 {
-    PrepareField(*EditableCell1(), CanvFileList(), *editCellTimer_, item, left, top, width, immediate);
+    PrepareField(*EditableCell1(), CanvFileList(), *editCellTimer_, renameReadiedAt_, item, left, top, width,
+                 immediate);
 }
 
 void TrovexWND::List1_StartEditableCell() { ShowField(*EditableCell1(), 0); }
 
 void TrovexWND::CanvFileList_StartEditableCell() { ShowField(*EditableCell1(), kPaneFieldDrop); }
 
-// Whichever view prepared the field, the pane shows it.
-void TrovexWND::EditCellTimer_Action() { CanvFileList()->mShowEditAbleCell(); }
+// Whichever view prepared the field, the pane shows it: only in the active window, and only
+// when the user has pressed nothing since the slow click, anywhere in the program. A key, a
+// menu command or a click elsewhere (a shortcut, the toolbar, another window) that is not the
+// view's own would otherwise leave the field taking the keys typed next, behind what it opened.
+void TrovexWND::EditCellTimer_Action()
+{
+    if (!IsActive() || fw::UserActionCount() != renameReadiedAt_) return;
+    CanvFileList()->mShowEditAbleCell();
+}
 
 void TrovexWND::List1_HideEditableCell()
 {

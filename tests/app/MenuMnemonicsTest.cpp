@@ -32,6 +32,7 @@ namespace {
 
 using apptest::ShellTest;
 namespace ft = fw::test;
+using apptest::Activate;
 
 // A title as the bar shows it, without its mnemonic mark.
 std::string Plain(const QAction& title) { return title.text().remove(QLatin1Char('&')).toStdString(); }
@@ -59,12 +60,6 @@ protected:
         ShellTest::TearDown();
     }
 
-    // Makes the window active, as the window system does when the user brings it to the front.
-    static void Activate(fw::Window& win)
-    {
-        win.host()->activateWindow();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == win.host(); }));
-    }
     // Shows a folder in the window's pane and waits until the pane lists it.
     void Show(TrovexWND& win, const std::string& path)
     {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMainWindow>
 
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "prefs/Preferences.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableTrovexWindows.h"
+#include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/ProgramWorld.h"
 #include "support/TestHarness.h"
@@ -140,6 +143,13 @@ protected:
 private:
     bool savedAqua_ = false;
 };
+
+// Makes the window active, as the window system does when the user brings it to the front.
+inline void Activate(fw::Window& win)
+{
+    win.host()->activateWindow();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == win.host(); }));
+}
 
 // The program started with its own browser windows, as a user starts it: the one window it
 // opens is `w`.

@@ -12,6 +12,7 @@
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/RectControl.h"
 #include "platform/fw/gui/Window.h"
+#include "platform/fw/runtime/InputWatch.h"
 
 namespace fw {
 
@@ -498,6 +499,7 @@ void RunMenuEnabling()
 bool DispatchMenuCommand(const Ref<MenuItem>& item)
 {
     if (!item) return false;
+    NoteUserAction();
     std::string name = item->Name.Stored();
     int32_t index = item->Index.Stored();
     if (item->Action()) return true;

@@ -158,6 +158,8 @@ public:
     // window of its own, not a drawer).
     bool ShowsMenuBar() const;
     bool IsModal() const { return modalLoop_ != nullptr; }
+    // Whether the window is the active one: its last activation event was Activate.
+    bool IsActive() const { return active_; }
     void BringToFront();
     void Minimize();
     void Maximize();

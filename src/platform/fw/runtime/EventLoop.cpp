@@ -82,6 +82,8 @@ public:
             return true;
         }
         if (fullDepth_ > 0 && operations_ == 0) return false;
+        // Done now, though handled later: whoever waits for the user to do nothing hears of it.
+        if (IsUserAction(*event)) NoteUserAction();
         if (type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event))) {
             if (takeStopKeys_) {
                 NoteStopKey();

@@ -1,13 +1,14 @@
 #pragma once
 
 // The application-wide watch of the input on its way: the mouse buttons of every mouse and
-// drag event, and the stop keys that UserCancelled counts. The keyboard and mouse queries of
-// gui/Keyboard.h and the event loop's stop check both read it.
+// drag event, the stop keys that UserCancelled counts, and the user's presses. The keyboard and
+// mouse queries of gui/Keyboard.h and the event loop's stop check both read it.
 
 #include <cstdint>
 
 #include <Qt>
 
+class QEvent;
 class QKeyEvent;
 
 namespace fw {
@@ -25,5 +26,15 @@ void WatchInput();
 uint64_t StopKeyCount();
 void NoteStopKey();
 Qt::MouseButtons SeenMouseButtons();
+
+// A count that goes up with every press of a key (a modifier alone aside) or a mouse button and
+// every turn of the wheel in any window of the program, as soon as the program has it (held back
+// or not), and with every menu command chosen: whoever waits on a timer for the user to do
+// nothing compares it with what it was when the wait began. Framework-internal: IsUserAction
+// tells the events it counts; NoteUserAction adds one the watch does not see (a menu command, an
+// event held back before it reaches the watch).
+uint64_t UserActionCount();
+bool IsUserAction(const QEvent& event);
+void NoteUserAction();
 
 }   // namespace fw
