@@ -241,6 +241,8 @@ public:
     void SetThumbnailPic(int32_t index, const fw::Ref<fw::Picture>& pic);
     // True while a look that a drawing asked for is not in (tests wait for them).
     bool LooksPending() const;
+    // True while a change of the view's folder is being merged (tests wait for it).
+    bool Merging() const { return merge_.running; }
 
 protected:
     void BeginListing() { ++listingNumber_; }
