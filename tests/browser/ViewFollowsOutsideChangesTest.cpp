@@ -77,10 +77,9 @@ Entries InPane(cFileLister& pane)
     for (int32_t i = 0; i <= pane.ListCount(); ++i) {
         const auto record = pane.Item(i)->GetNativeFileRecord();
         if (!record) continue;
-        const int64_t ticks =
-            record->ModificationSeconds <= 0
-                ? 0
-                : std::llround(record->ModificationSeconds * 65536.0) - fw::fsys::kUnixTo1904 * int64_t{65536};
+        const int64_t ticks = record->ModificationSeconds <= 0 ? 0
+                                                               : std::llround(record->ModificationSeconds * 65536.0) -
+                                                                     fw::fsys::kUnixTo1904 * int64_t{65536};
         out.emplace_back(record->Name, record->Directory,
                          record->Directory ? 0 : static_cast<int64_t>(record->FileSize), ticks);
     }
@@ -151,7 +150,8 @@ private:
 // Another program's changes in a folder, drawn from a seeded generator.
 class Shell {
 public:
-    Shell(std::string folder, ReusedInodes& inodes, uint32_t seed) : dir_(std::move(folder)), inodes_(inodes), rng_(seed)
+    Shell(std::string folder, ReusedInodes& inodes, uint32_t seed)
+        : dir_(std::move(folder)), inodes_(inodes), rng_(seed)
     {}
 
     void File(const std::string& name, size_t bytes, uint64_t old = 0)
@@ -231,7 +231,8 @@ public:
             what = "the folder's contents made again";
             std::map<std::string, std::pair<bool, uint64_t>> was;
             for (const auto& name : Names(std::nullopt))
-                was[name] = {std::filesystem::is_directory(dir_ + "/" + name), ReusedInodes::Reported(dir_ + "/" + name)};
+                was[name] = {std::filesystem::is_directory(dir_ + "/" + name),
+                             ReusedInodes::Reported(dir_ + "/" + name)};
             for (const auto& [name, kind] : was) std::filesystem::remove_all(dir_ + "/" + name);
             for (const auto& [name, kind] : was) {
                 if (kind.first) Folder(name, kind.second);
