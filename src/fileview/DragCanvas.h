@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -269,7 +270,10 @@ private:
     // status read only for entries the view does not show and those named in `reread`, then
     // the absent and outdated items dropped and the new ones merged in, all with drawing off.
     // Answers False when the view changed during a read, for the caller to merge again.
-    bool MergeFolder(const fw::Ref<fw::FolderItem>& told, const pluginkit::ChangedEntries& reread);
+    // `read` gets the entries whose status it read, each with the change mark of the folder
+    // before the read: a change heard up to that mark needs no read of them again.
+    bool MergeFolder(const fw::Ref<fw::FolderItem>& told, const pluginkit::ChangedEntries& reread,
+                     std::unordered_map<std::string, uint64_t>& read);
     // A merge waits for its reads; a change told meanwhile is merged after it, with the
     // entries it named.
     struct MergeState {

@@ -18,6 +18,7 @@
 #include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Date.h"
@@ -108,11 +109,18 @@ void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, pluginkit::Changed
     try {
         Ref<FolderItem> told = folder;
         const uint64_t listing = ListingNumber();
+        // The entries read by the merges so far: a change told meanwhile that they saw already
+        // (a burst told to this view while it merged at a caller's notice) is not read again.
+        std::unordered_map<std::string, uint64_t> read;
         for (;;) {
             merge_.again = false;
             merge_.reread = {};
+            std::erase_if(reread.names, [&read](const auto& heard) {
+                const auto seen = read.find(heard.first);
+                return heard.second != 0 && seen != read.end() && seen->second >= heard.second;
+            });
             // A merge that has to begin again still owes the entries it was to read.
-            if (!MergeFolder(told, reread)) {
+            if (!MergeFolder(told, reread, read)) {
                 merge_.again = true;
                 merge_.reread.Add(reread);
             }
@@ -127,7 +135,8 @@ void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, pluginkit::Changed
     }
 }
 
-bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::ChangedEntries& reread)
+bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::ChangedEntries& reread,
+                             std::unordered_map<std::string, uint64_t>& read)
 {
     // The folder is looked at and read on workers while the window takes input; nothing of
     // the view changes until the reads are in. A newer listing or a closed window makes them
@@ -210,13 +219,14 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
     // written to, or deleted and made again under its name with the inode it freed.
     // A change of ".hidden" may show or hide any entry.
     const bool rereadAll = reread.all || reread.Names(kHiddenList);
+    const bool rereadSome = rereadAll || !reread.names.empty();
     std::vector<const fsys::DirEntry*> rest;
     std::unordered_map<std::string_view, int32_t> shownRow;   // entries shown and read again
     for (const auto& e : entries) {
         const int32_t i = unmatched({self.dev, e.ino}, &e.name);
         if (i >= 0) {
             present[i] = 1;
-            if (!rereadAll && !reread.Names(e.name)) continue;
+            if (!rereadSome || (!rereadAll && !reread.Names(e.name))) continue;
             shownRow.emplace(e.name, i);
         }
         rest.push_back(&e);
@@ -226,6 +236,8 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
     std::vector<std::string> restNames;
     restNames.reserve(rest.size());
     for (const fsys::DirEntry* e : rest) restNames.push_back(e->name);
+    // What the watch has heard of the folder up to the reads below, which see all of it.
+    const uint64_t mark = restNames.empty() ? 0 : pluginkit::FolderChangedNotificationMBS::ChangeMark(path);
     struct Body {
         std::vector<Ref<FastFolderItem>> records;
         int32_t err = 0;
@@ -242,6 +254,8 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
     if (ListCount() + 1 != static_cast<int32_t>(rowsRead.size())) return false;
     for (int32_t i = 0; i <= ListCount(); ++i)
         if (mPics[i]->GetNativeFileRecord() != rowsRead[static_cast<size_t>(i)]) return false;
+    if (mark != 0)
+        for (const Ref<FastFolderItem>& rec : body.records) read[rec->Name] = mark;
     const std::vector<Ref<FastFolderItem>>& records = body.records;
     std::unordered_map<std::string_view, uint64_t> listedIno;
     listedIno.reserve(rest.size());

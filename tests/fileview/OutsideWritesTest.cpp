@@ -89,11 +89,13 @@ TEST_F(OutsideWritesTest, AShownFileChangedByAnotherProgramShowsItsSizeAndDates)
              const struct timespec times[2] = {{978307200, 0}, {978307200, 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
          }},
-        {"its mode changed and appended to", [](const std::string& path) {
+        {"its mode changed and appended to",
+         [](const std::string& path) {
              ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
              Append(path, 9000);
          }},
-        {"emptied as `: > a.txt` empties it", [](const std::string& path) {
+        {"emptied as `: > a.txt` empties it",
+         [](const std::string& path) {
              const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
              ASSERT_GE(fd, 0);
              ::close(fd);

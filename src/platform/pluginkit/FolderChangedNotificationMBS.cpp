@@ -406,13 +406,14 @@ private:
         early_.clear();
     }
 
-    static void Mark(FolderChangedNotificationMBS::Impl& s, bool overflow, const std::string* name = nullptr)
+    static void Mark(FolderChangedNotificationMBS::Impl& s, bool overflow, const std::string* name = nullptr,
+                     uint64_t mark = 0)
     {
         if (s.pending == 0) s.due = Clock::now() + std::chrono::milliseconds(gCoalesceMs);
         if (s.pending < INT32_MAX) ++s.pending;
         s.overflow = s.overflow || overflow;
         if (overflow) s.heard.Add(ChangedEntries{{}, true});
-        else if (name) s.heard.Add(*name);
+        else if (name) s.heard.Add(*name, mark);
     }
 
     void ReadEvents()
@@ -445,7 +446,7 @@ private:
                         Early& early = early_[ev->wd];
                         ++early.count;
                         early.ignored = early.ignored || (ev->mask & IN_IGNORED) != 0;
-                        if (!name.empty()) early.names.Add(name);
+                        if (!name.empty()) early.names.Add(name, ++marks_);
                     }
                     continue;
                 }
@@ -469,7 +470,7 @@ private:
                 if (ev->mask & (IN_MOVED_FROM | IN_MOVED_TO)) PairMove(*ev, key, w->second);
                 w->second.mark = ++marks_;
                 for (auto& sw : w->second.subscribers)
-                    if (auto s = sw.lock()) Mark(*s, false, name.empty() ? nullptr : &name);
+                    if (auto s = sw.lock()) Mark(*s, false, name.empty() ? nullptr : &name, w->second.mark);
             }
         }
         Schedule();
@@ -758,18 +759,22 @@ void ChangedEntries::Add(const ChangedEntries& more)
         names.clear();
         return;
     }
-    for (const std::string& name : more.names) Add(name);
+    for (const auto& [name, mark] : more.names) Add(name, mark);
 }
 
-void ChangedEntries::Add(std::string name)
+void ChangedEntries::Add(const std::string& name, uint64_t mark)
 {
     if (all) return;
+    if (const auto known = names.find(name); known != names.end()) {
+        known->second = std::max(known->second, mark);
+        return;
+    }
     if (names.size() >= kMostNamesHeard) {
         all = true;
         names.clear();
         return;
     }
-    names.insert(std::move(name));
+    names.emplace(name, mark);
 }
 
 bool ChangedEntries::Names(const std::string& name) const
@@ -778,7 +783,7 @@ bool ChangedEntries::Names(const std::string& name) const
     if (names.empty()) return false;
     // A change or two at a time, as a folder's entries are matched one by one.
     if (names.size() <= 4) {
-        for (const std::string& n : names)
+        for (const auto& [n, mark] : names)
             if (n.size() == name.size() && n == name) return true;
         return false;
     }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/fw/values/Event.h"
 #include "platform/fw/files/FolderItem.h"
@@ -13,13 +13,14 @@
 namespace pluginkit {
 
 // The entries of a watched folder that a change was heard for, by name: created, deleted, moved
-// in or out, written and closed, their attributes or dates changed. `all` when the names cannot
-// be known (the kernel's queue overflowed, or the folder is polled): any entry may have changed.
+// in or out, written and closed, their attributes or dates changed; each with the latest change
+// mark (ChangeMark) it was heard at, 0 when none is known. `all` when the names cannot be known
+// (the kernel's queue overflowed, or the folder is polled): any entry may have changed.
 struct ChangedEntries {
-    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, uint64_t> names;
     bool all = false;
     void Add(const ChangedEntries& more);
-    void Add(std::string name);
+    void Add(const std::string& name, uint64_t mark = 0);
     bool Empty() const { return !all && names.empty(); }
     // Whether the entry `name` is among them.
     bool Names(const std::string& name) const;
@@ -77,7 +78,7 @@ public:
     static void NotifyFolder(const fw::Ref<fw::FolderItem>& folder);
     // A mark of what the live watches have heard of the folder at `path` (as subscribed), with
     // what the kernel has queued so far taken in: any change of its entries, their attributes
-    // included, moves it. 0 while no live watch holds the folder, when nothing can be known of its
+    // included, moves it, and marks only rise, whatever the folder. 0 while no live watch holds the folder, when nothing can be known of its
     // changes. For keeping what was read of the folder's items until they change; GUI thread.
     static uint64_t ChangeMark(const std::string& path);
     // Takes what the kernel has queued so far and drops this subscriber's gathered changes
