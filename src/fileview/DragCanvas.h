@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -230,9 +231,11 @@ public:
     // more and is logged. The folder is read on workers while the window takes input; the
     // view changes only once the read is in, and a change told meanwhile is merged after.
     void FolderChanged(const fw::Ref<fw::FolderItem>& folder) override;
-    // The same, the entries the view shows read again too when `rereadShown`: a row whose
-    // file's dates, size or flags changed shows them, at its place in the view's order.
-    void FolderChanged(const fw::Ref<fw::FolderItem>& folder, bool rereadShown);
+    // The same, the entries named in `reread` (every one with `all`) read again too when the
+    // view shows them: a row whose file's dates, size, kind or flags changed, or whose name
+    // another item took (though it was given the freed inode), shows that, at its place in the
+    // view's order.
+    void FolderChanged(const fw::Ref<fw::FolderItem>& folder, pluginkit::ChangedEntries reread);
     void KillThumbnailThread();
     // Starts a thumbnail thread over the items, stopping the running one first.
     void StartThumbnailThread();
@@ -241,6 +244,8 @@ public:
     void SetThumbnailPic(int32_t index, const fw::Ref<fw::Picture>& pic);
     // True while a look that a drawing asked for is not in (tests wait for them).
     bool LooksPending() const;
+    // True while a change of the view's folder is being merged (tests wait for it).
+    bool Merging() const { return merge_.running; }
 
 protected:
     void BeginListing() { ++listingNumber_; }
@@ -262,13 +267,18 @@ private:
     void FitBars();
     uint64_t listingNumber_ = 0;
     // Brings the items in line with the folder in one step: one names-and-inodes read, a
-    // status read only for entries the view does not show (for all with `rereadShown`), then
-    // the absent items dropped and the new ones merged in, all with drawing off.
+    // status read only for entries the view does not show and those named in `reread`, then
+    // the absent and outdated items dropped and the new ones merged in, all with drawing off.
     // Answers False when the view changed during a read, for the caller to merge again.
-    bool MergeFolder(const fw::Ref<fw::FolderItem>& told, bool rereadShown);
-    // A merge waits for its reads; a change told meanwhile is merged after it.
+    // `read` gets the entries whose status it read, each with the change mark of the folder
+    // before the read: a change heard up to that mark needs no read of them again.
+    bool MergeFolder(const fw::Ref<fw::FolderItem>& told, const pluginkit::ChangedEntries& reread,
+                     std::unordered_map<std::string, uint64_t>& read);
+    // A merge waits for its reads; a change told meanwhile is merged after it, with the
+    // entries it named.
     struct MergeState {
-        bool running = false, again = false, reread = false;
+        bool running = false, again = false;
+        pluginkit::ChangedEntries reread;
     } merge_;
     // Cell `to` takes what stands in cell `from`: record, size, thumbnail, depth, selection.
     void MoveCell(int32_t to, int32_t from);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "fs/FileList.h"
 #include "fs/FolderLook.h"
 #include "platform/fw/fsys/Directory.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/fsys/Paths.h"
 #include "platform/fw/fsys/Stat.h"
+#include "platform/pluginkit/FolderChangedNotificationMBS.h"
 #include "platform/fw/gui/Application.h"
 #include "platform/fw/runtime/SystemLog.h"
 #include "platform/fw/values/Date.h"
@@ -39,6 +42,9 @@ struct NodeKeyEqual {
 };
 
 bool IsZero(const NodeKey& k) { return k.dev == 0 && k.ino == 0; }
+
+// The folder's list of hidden names, whose lines hide entries.
+const std::string kHiddenList = ".hidden";
 
 // Whether a row showing `shown` would show `read` the same: dates, size and flags.
 bool SameInformation(const FastFolderItem& shown, const FastFolderItem& read)
@@ -83,13 +89,13 @@ std::function<bool(const std::string&, const DragCanvas::Identity&)> DragCanvas:
     };
 }
 
-void DragCanvas::FolderChanged(const Ref<FolderItem>& folder) { FolderChanged(folder, false); }
+void DragCanvas::FolderChanged(const Ref<FolderItem>& folder) { FolderChanged(folder, {}); }
 
-void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, bool rereadShown)
+void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, pluginkit::ChangedEntries reread)
 {
     if (merge_.running) {
         merge_.again = true;
-        merge_.reread = merge_.reread || rereadShown;
+        merge_.reread.Add(reread);
         return;
     }
     // A handler run during a read may close the window and let go of the view.
@@ -102,24 +108,35 @@ void DragCanvas::FolderChanged(const Ref<FolderItem>& folder, bool rereadShown)
     // Another program's change must not interrupt the user: a failure is only logged.
     try {
         Ref<FolderItem> told = folder;
-        bool reread = rereadShown;
         const uint64_t listing = ListingNumber();
+        // The entries read by the merges so far: a change told meanwhile that they saw already
+        // (a burst told to this view while it merged at a caller's notice) is not read again.
+        std::unordered_map<std::string, uint64_t> read;
         for (;;) {
             merge_.again = false;
-            merge_.reread = false;
-            if (!MergeFolder(told, reread)) merge_.again = true;
+            merge_.reread = {};
+            std::erase_if(reread.names, [&read](const auto& heard) {
+                const auto seen = read.find(heard.first);
+                return heard.second != 0 && seen != read.end() && seen->second >= heard.second;
+            });
+            // A merge that has to begin again still owes the entries it was to read.
+            if (!MergeFolder(told, reread, read)) {
+                merge_.again = true;
+                merge_.reread.Add(reread);
+            }
             // A listing begun meanwhile reads the folder whole, and takes up its changes itself.
             if (!merge_.again || closed_ || ListingNumber() != listing) break;
             // What was told meanwhile is the view's own folder.
             told = nullptr;
-            reread = merge_.reread;
+            reread = std::exchange(merge_.reread, {});
         }
     } catch (const std::exception& e) {
         SystemLog(LogLevel::Warning, std::string("DragCanvas.FolderChanged: ") + e.what());
     }
 }
 
-bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
+bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::ChangedEntries& reread,
+                             std::unordered_map<std::string, uint64_t>& read)
 {
     // The folder is looked at and read on workers while the window takes input; nothing of
     // the view changes until the reads are in. A newer listing or a closed window makes them
@@ -198,14 +215,18 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
     // a mount point's directory entry carries the inode below the mount, and some file
     // systems give directory entries inodes of their own. An item whose identity is found
     // under another name was renamed (or its inode reused): the new name takes its place
-    // and what stood with it.
+    // and what stood with it. A shown entry the change named is read again: it may have been
+    // written to, or deleted and made again under its name with the inode it freed.
+    // A change of ".hidden" may show or hide any entry.
+    const bool rereadAll = reread.all || reread.Names(kHiddenList);
+    const bool rereadSome = rereadAll || !reread.names.empty();
     std::vector<const fsys::DirEntry*> rest;
     std::unordered_map<std::string_view, int32_t> shownRow;   // entries shown and read again
     for (const auto& e : entries) {
         const int32_t i = unmatched({self.dev, e.ino}, &e.name);
         if (i >= 0) {
             present[i] = 1;
-            if (!rereadShown) continue;
+            if (!rereadSome || (!rereadAll && !reread.Names(e.name))) continue;
             shownRow.emplace(e.name, i);
         }
         rest.push_back(&e);
@@ -215,6 +236,8 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
     std::vector<std::string> restNames;
     restNames.reserve(rest.size());
     for (const fsys::DirEntry* e : rest) restNames.push_back(e->name);
+    // What the watch has heard of the folder up to the reads below, which see all of it.
+    const uint64_t mark = restNames.empty() ? 0 : pluginkit::FolderChangedNotificationMBS::ChangeMark(path);
     struct Body {
         std::vector<Ref<FastFolderItem>> records;
         int32_t err = 0;
@@ -231,6 +254,8 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
     if (ListCount() + 1 != static_cast<int32_t>(rowsRead.size())) return false;
     for (int32_t i = 0; i <= ListCount(); ++i)
         if (mPics[i]->GetNativeFileRecord() != rowsRead[static_cast<size_t>(i)]) return false;
+    if (mark != 0)
+        for (const Ref<FastFolderItem>& rec : body.records) read[rec->Name] = mark;
     const std::vector<Ref<FastFolderItem>>& records = body.records;
     std::unordered_map<std::string_view, uint64_t> listedIno;
     listedIno.reserve(rest.size());
@@ -253,7 +278,7 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
         if (const auto at = shownRow.find(rec->Name); at != shownRow.end()) {
             const int32_t i = at->second;
             const auto shown = mPics[i]->GetNativeFileRecord();
-            if (SameInformation(*shown, *rec)) continue;
+            if (SameInformation(*shown, *rec) && NodeKeyEqual{}(shown->NodeKey(), rec->NodeKey())) continue;
             // Dropped and merged in again: a changed date or size may move it in the order.
             outdated.push_back(i);
             if (!IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
@@ -273,7 +298,11 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, bool rereadShown)
             }
         }
         if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
-        const int32_t renamed = unmatched(key, nullptr);
+        int32_t renamed = unmatched(key, nullptr);
+        // A new item given the inode of one that went is not that one renamed: its selection
+        // stays behind.
+        if (renamed >= 0 && !fsys::IsSameItem(mPics[renamed]->GetNativeFileRecord()->Identity(), rec->Identity(), true))
+            renamed = -1;
         if (renamed < 0 && keptOut(rec->RecordedPath(), {rec->NodeKey().dev, rec->NodeKey().ino})) continue;
         auto item = New<DragPic>(rec);
         if (renamed >= 0) carryOver(*item, renamed, rec);

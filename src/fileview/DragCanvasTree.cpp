@@ -13,6 +13,7 @@
 #include "fileview/model/FileSorter.h"
 #include "fs/FileCommands.h"
 #include "fs/FileList.h"
+#include "platform/fw/fsys/ItemRecords.h"
 #include "platform/fw/values/Exceptions.h"
 
 using namespace fw;
@@ -140,7 +141,10 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
         const auto record = row->GetNativeFileRecord();
         const Identity identity{record->NodeKey().dev, record->NodeKey().ino};
         const auto found = blocks.find(identity);
-        if (found == blocks.end()) {
+        // A folder made after one that went may be given its inode: by its birth it is another
+        // folder, and the row of the one that went goes with the rows below it.
+        if (found == blocks.end() || !fsys::IsSameItem(mPics[found->second.first]->GetNativeFileRecord()->Identity(),
+                                                       record->Identity(), false)) {
             if (!keptOut(record->RecordedPath(), identity)) rows.push_back(row);
             continue;
         }

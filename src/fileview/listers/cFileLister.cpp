@@ -144,6 +144,9 @@ void cFileLister::Closing()
 
 void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
 {
+    // The entries the watch heard of, when it is the watch telling: those the view shows are
+    // read again whenever the change is merged.
+    if (DirChanged) rereadHeld_.Add(DirChanged->Changed());
     if (reading_) {
         changedWhileReading_ = true;
         return;
@@ -154,9 +157,7 @@ void cFileLister::FolderChanged(const Ref<FolderItem>& folder)
         changeHeld_ = true;
         return;
     }
-    const bool reread = rereadHeld_;
-    rereadHeld_ = false;
-    DragCanvas::FolderChanged(folder, reread);
+    DragCanvas::FolderChanged(folder, std::exchange(rereadHeld_, {}));
 }
 
 void cFileLister::TakeUpHeldChange()
@@ -169,9 +170,9 @@ void cFileLister::MergeNow(bool rereadShown)
     // Rows drawn before the merge would each look their renamed or gone file up again and
     // take its new name where they stand, out of order; what the watch gathered for this
     // view so far is part of this merge.
-    DirChanged->Forget();
+    rereadHeld_.Add(DirChanged->Forget());
     // FolderChanged takes it up.
-    rereadHeld_ = rereadHeld_ || rereadShown;
+    if (rereadShown) rereadHeld_.Add(pluginkit::ChangedEntries{{}, true});
     FolderChanged(nullptr);
 }
 
@@ -224,7 +225,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
     DirChanged = watch;
     changedWhileReading_ = false;
     changeHeld_ = false;
-    rereadHeld_ = false;
+    rereadHeld_ = {};
 
     int32_t status = carbon::noErr;
     int32_t entriesRead = 0;
@@ -333,7 +334,7 @@ void cFileLister::ListFolderContents(const Ref<FolderItem>& folder)
 
     if (changedWhileReading_ && !SpringLoaded && usable) {
         changedWhileReading_ = false;
-        DragCanvas::FolderChanged(folder);
+        DragCanvas::FolderChanged(folder, std::exchange(rereadHeld_, {}));
     }
     // A folder that went away meanwhile is simply empty; anything else is told.
     if (status != carbon::noErr && status != carbon::fnfErr && status != carbon::dirNFErr)
@@ -434,5 +435,5 @@ void cFileLister::NotifyOfChange(bool entriesChanged)
         return;
     }
     // The listing in progress reads every entry anyway.
-    if (entriesChanged && !reading_) rereadHeld_ = true;
+    if (entriesChanged && !reading_) rereadHeld_.Add(pluginkit::ChangedEntries{{}, true});
 }

@@ -93,7 +93,9 @@ private:
     std::shared_ptr<std::atomic<bool>> readCancel_;
     bool reading_ = false;
     bool changedWhileReading_ = false;
-    bool rereadHeld_ = false;                // a held change asks for the shown entries to be read again
+    // The shown entries a change not merged yet asks to be read again: those the watch named,
+    // every one after a notice of changed entries.
+    pluginkit::ChangedEntries rereadHeld_;
     std::unique_ptr<fw::Timer> busyTimer_;   // turns the wheel while a read is in progress
     int32_t busyStep_ = 0;
 };

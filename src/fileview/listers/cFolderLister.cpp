@@ -228,6 +228,13 @@ void cFolderLister::Watch(int32_t row)
     watches_.emplace(key, std::move(watch));
 }
 
+bool cFolderLister::WatchesQuiet()
+{
+    for (const auto& [key, watch] : watches_)
+        if (watch->IsLive() && !watch->Quiet()) return false;
+    return true;
+}
+
 int32_t cFolderLister::OpenRowOf(const FolderKey& key) const
 {
     for (int32_t i = 0; i <= ListCount(); ++i)

@@ -85,6 +85,8 @@ public:
     void LookThen(std::function<void()> look, std::function<void()> then);
     // How many folders the tree watches now.
     size_t WatchedFolders() const { return watches_.size(); }
+    // True while every open row's live watch has told all it heard (tests wait for it).
+    bool WatchesQuiet();
     // An open row that goes (its folder moved, renamed above, taken out by the program) keeps
     // what was open and selected below it, for the folder's row to open as it was when it comes
     // in below an open row: for this many rows at most, and for this long.

@@ -82,15 +82,19 @@ struct FolderChangedNotificationMBS::Impl {
     int32_t pending = 0;
     bool overflow = false;
     Clock::time_point due{};
+    ChangedEntries heard;       // the entries the pending changes named
+    ChangedEntries delivered;   // those of the delivery being raised
 
     // Raises the owner's event; the owner may be gone when its own handler returns.
     static void Raise(const std::shared_ptr<Impl>& s, int32_t count, int32_t overflow)
     {
+        s->delivered = std::exchange(s->heard, {});
         s->owner->Event_DirectoryChanged(count, overflow);
         if (s->owner) {
             auto handler = s->owner->DirectoryChanged;
             handler(count, overflow);
         }
+        s->delivered = {};
     }
 };
 
@@ -98,6 +102,8 @@ namespace {
 
 int gCoalesceMs = 150;
 int gPollMs = 2000;
+// Beyond this many names gathered for one delivery, every entry counts as changed.
+constexpr size_t kMostNamesHeard = 65536;
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -195,6 +201,7 @@ public:
             // What the kernel reported before the watch was known here is this subscriber's too.
             if (const auto early = early_.find(f.wd); early != early_.end()) {
                 changed = early->second.count > 0;
+                s->heard.Add(early->second.names);
                 if (early->second.ignored) {
                     early_.erase(early);
                     dropLater_.insert(f.wd);
@@ -265,11 +272,12 @@ public:
         Schedule();
     }
 
-    void Forget(FolderChangedNotificationMBS::Impl& s)
+    ChangedEntries Forget(FolderChangedNotificationMBS::Impl& s)
     {
         if (fd_ >= 0) ReadEvents();
         s.pending = 0;
         s.overflow = false;
+        return std::exchange(s.heard, {});
     }
 
     bool Quiet(const FolderChangedNotificationMBS::Impl& s)
@@ -355,10 +363,12 @@ private:
             // Changed, or gone: a folder that went is reported once and no longer polled.
             w.last = r.status;
             w.polled = r.there;
+            // A poll sees that the folder changed, not which of its entries did.
             for (auto& sw : w.subscribers)
                 if (auto s = sw.lock()) {
                     s->polled = r.there;
                     Mark(*s, false);
+                    s->heard.Add(ChangedEntries{{}, true});
                 }
         }
         Schedule();
@@ -396,11 +406,14 @@ private:
         early_.clear();
     }
 
-    static void Mark(FolderChangedNotificationMBS::Impl& s, bool overflow)
+    static void Mark(FolderChangedNotificationMBS::Impl& s, bool overflow, const std::string* name = nullptr,
+                     uint64_t mark = 0)
     {
         if (s.pending == 0) s.due = Clock::now() + std::chrono::milliseconds(gCoalesceMs);
         if (s.pending < INT32_MAX) ++s.pending;
         s.overflow = s.overflow || overflow;
+        if (overflow) s.heard.Add(ChangedEntries{{}, true});
+        else if (name) s.heard.Add(*name, mark);
     }
 
     void ReadEvents()
@@ -421,8 +434,11 @@ private:
                         for (auto& sw : w.subscribers)
                             if (auto s = sw.lock()) Mark(*s, true);
                     }
+                    for (auto& [wd, early] : early_) early.names.Add(ChangedEntries{{}, true});
                     continue;
                 }
+                // The entry the event is about; none for the folder itself.
+                const std::string name = ev->len > 0 ? std::string(ev->name) : std::string();
                 auto it = byWd_.find(ev->wd);
                 if (it == byWd_.end()) {
                     // Perhaps the watch a worker is setting up: kept until it is in.
@@ -430,6 +446,7 @@ private:
                         Early& early = early_[ev->wd];
                         ++early.count;
                         early.ignored = early.ignored || (ev->mask & IN_IGNORED) != 0;
+                        if (!name.empty()) early.names.Add(name, ++marks_);
                     }
                     continue;
                 }
@@ -453,7 +470,7 @@ private:
                 if (ev->mask & (IN_MOVED_FROM | IN_MOVED_TO)) PairMove(*ev, key, w->second);
                 w->second.mark = ++marks_;
                 for (auto& sw : w->second.subscribers)
-                    if (auto s = sw.lock()) Mark(*s, false);
+                    if (auto s = sw.lock()) Mark(*s, false, name.empty() ? nullptr : &name, w->second.mark);
             }
         }
         Schedule();
@@ -566,6 +583,7 @@ private:
     struct Early {
         int count = 0;
         bool ignored = false;
+        ChangedEntries names;
     };
     std::map<int, Early> early_;
     std::set<int> dropLater_;
@@ -641,6 +659,7 @@ void FolderChangedNotificationMBS::SubscribeLater(const fw::Ref<fw::FolderItem>&
     impl_->subscribed = true;
     impl_->pending = 0;
     impl_->overflow = false;
+    impl_->heard = {};
     const std::shared_ptr<SetUp> setUp = hub.Begin();
     impl_->setUp = setUp;
     std::weak_ptr<Impl> weak = impl_;
@@ -678,6 +697,7 @@ void FolderChangedNotificationMBS::Unsubscribe()
     impl_->live = false;
     impl_->polled = false;
     impl_->pending = 0;
+    impl_->heard = {};
     impl_->folder = nullptr;
 }
 
@@ -724,9 +744,50 @@ void FolderChangedNotificationMBS::NotifyFolder(const fw::Ref<fw::FolderItem>& f
 
 uint64_t FolderChangedNotificationMBS::ChangeMark(const std::string& path) { return Hub::Instance().ChangeMark(path); }
 
-void FolderChangedNotificationMBS::Forget()
+ChangedEntries FolderChangedNotificationMBS::Forget()
 {
-    if (impl_->subscribed) Hub::Instance().Forget(*impl_);
+    if (!impl_->subscribed) return {};
+    return Hub::Instance().Forget(*impl_);
+}
+
+const ChangedEntries& FolderChangedNotificationMBS::Changed() const { return impl_->delivered; }
+
+void ChangedEntries::Add(const ChangedEntries& more)
+{
+    if (more.all) {
+        all = true;
+        names.clear();
+        return;
+    }
+    for (const auto& [name, mark] : more.names) Add(name, mark);
+}
+
+void ChangedEntries::Add(const std::string& name, uint64_t mark)
+{
+    if (all) return;
+    if (const auto known = names.find(name); known != names.end()) {
+        known->second = std::max(known->second, mark);
+        return;
+    }
+    if (names.size() >= kMostNamesHeard) {
+        all = true;
+        names.clear();
+        return;
+    }
+    names.emplace(name, mark);
+}
+
+bool ChangedEntries::Names(const std::string& name) const
+{
+    if (all) return true;
+    if (names.empty()) return false;
+    // A change or two at a time, as a folder's entries are matched one by one.
+    if (names.size() <= 4) {
+        for (const auto& [n, mark] : names)
+            if (n.size() == name.size() && n == name) return true;
+        return false;
+    }
+    return names.count(name) != 0;
 }
 
 bool FolderChangedNotificationMBS::Quiet() { return impl_->subscribed && Hub::Instance().Quiet(*impl_); }

@@ -4,12 +4,27 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/fw/values/Event.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/values/Ref.h"
 
 namespace pluginkit {
+
+// The entries of a watched folder that a change was heard for, by name: created, deleted, moved
+// in or out, written and closed, their attributes or dates changed; each with the latest change
+// mark (ChangeMark) it was heard at, 0 when none is known. `all` when the names cannot be known
+// (the kernel's queue overflowed, or the folder is polled): any entry may have changed.
+struct ChangedEntries {
+    std::unordered_map<std::string, uint64_t> names;
+    bool all = false;
+    void Add(const ChangedEntries& more);
+    void Add(const std::string& name, uint64_t mark = 0);
+    bool Empty() const { return !all && names.empty(); }
+    // Whether the entry `name` is among them.
+    bool Names(const std::string& name) const;
+};
 
 // A folder watcher. After Subscribe(folder), every change of the folder's contents raises
 // DirectoryChanged once per burst (changes are gathered for about 150 ms), on the GUI
@@ -63,12 +78,13 @@ public:
     static void NotifyFolder(const fw::Ref<fw::FolderItem>& folder);
     // A mark of what the live watches have heard of the folder at `path` (as subscribed), with
     // what the kernel has queued so far taken in: any change of its entries, their attributes
-    // included, moves it. 0 while no live watch holds the folder, when nothing can be known of its
+    // included, moves it, and marks only rise, whatever the folder. 0 while no live watch holds the folder, when nothing can be known of its
     // changes. For keeping what was read of the folder's items until they change; GUI thread.
     static uint64_t ChangeMark(const std::string& path);
     // Takes what the kernel has queued so far and drops this subscriber's gathered changes
-    // undelivered: for a caller that re-reads the folder itself right after.
-    void Forget();
+    // undelivered: for a caller that re-reads the folder itself right after. Answers the
+    // entries they named, for that caller to read again.
+    ChangedEntries Forget();
     // True while the watch is live and, with what the kernel has queued so far read, holds
     // no change for this subscriber that was not delivered: the subscriber has heard of
     // every change of the folder up to now.
@@ -77,6 +93,9 @@ public:
     // Raised on the GUI thread: (number of gathered changes, 1 when the kernel's queue
     // overflowed so events were lost, else 0).
     fw::Event<void(int32_t, int32_t)> DirectoryChanged;
+    // While DirectoryChanged (and Event_DirectoryChanged) runs: the entries the delivered
+    // changes named. A change this program announces with Notify names none; empty otherwise.
+    const ChangedEntries& Changed() const;
 
     // Gathering delay in milliseconds (default 150).
     static void SetCoalesceInterval(int32_t milliseconds);

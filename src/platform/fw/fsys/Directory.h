@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/fw/fsys/Stat.h"
+
 namespace fw::fsys {
 
 // One entry as the kernel gave it. `name` points into the read buffer: it is valid only
@@ -49,7 +51,7 @@ long ReadEntryBatch(int dirfd, EntryBuffer& buffer, Each&& each)
         const char* nm = buffer.bytes + off + offsetof(Header, type) + 1;
         off += d->reclen;
         if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
-        each(RawEntry{std::string_view(nm), d->ino, d->type});
+        each(RawEntry{std::string_view(nm), ReportedInode(d->ino), d->type});
     }
     return n;
 }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace fw::fsys {
 
@@ -41,7 +42,7 @@ Stat FromStatx(const struct statx& sx)
     Stat s;
     s.ok = true;
     s.dev = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-    s.ino = sx.stx_ino;
+    s.ino = ReportedInode(sx.stx_ino);
     if (sx.stx_mask & STATX_MNT_ID) s.mntId = sx.stx_mnt_id;
     s.mode = sx.stx_mode;
     s.nlink = sx.stx_nlink;
@@ -65,6 +66,32 @@ void SetStatHook(std::function<void(const std::string& path)> hook)
     std::lock_guard<std::mutex> lock(gHookMutex);
     gHook = hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
     gHooked.store(gHook != nullptr);
+}
+
+namespace detail {
+std::atomic<bool> gInodesMapped{false};
+}   // namespace detail
+
+namespace {
+std::mutex gInodeMapMutex;
+std::shared_ptr<const std::function<uint64_t(uint64_t)>> gInodeMap;
+}   // namespace
+
+void SetInodeMap(std::function<uint64_t(uint64_t ino)> map)
+{
+    std::lock_guard<std::mutex> lock(gInodeMapMutex);
+    gInodeMap = map ? std::make_shared<const std::function<uint64_t(uint64_t)>>(std::move(map)) : nullptr;
+    detail::gInodesMapped.store(gInodeMap != nullptr);
+}
+
+uint64_t detail::MapInode(uint64_t ino)
+{
+    std::shared_ptr<const std::function<uint64_t(uint64_t)>> map;
+    {
+        std::lock_guard<std::mutex> lock(gInodeMapMutex);
+        map = gInodeMap;
+    }
+    return map ? (*map)(ino) : ino;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,21 @@ Stat StatShown(const std::string& path);
 // and StatPathCached (with its path, relative to its folder where one is given) and StatFd
 // (with ""), so a test can count the reads made on a thread or hold one. Nil ends that.
 void SetStatHook(std::function<void(const std::string& path)> hook);
+
+// Test seam: `map` answers, for an item's inode on the disk, the one status reads and directory
+// reads report for it (the same number for one it leaves alone), so a test can have an item made
+// later take the inode of one that went, whatever the file system hands out. Nil ends that.
+// Any thread may call `map`.
+void SetInodeMap(std::function<uint64_t(uint64_t ino)> map);
+namespace detail {
+extern std::atomic<bool> gInodesMapped;
+uint64_t MapInode(uint64_t ino);
+}   // namespace detail
+// The inode reads report for the item with inode `ino` on the disk.
+inline uint64_t ReportedInode(uint64_t ino)
+{
+    return detail::gInodesMapped.load(std::memory_order_relaxed) ? detail::MapInode(ino) : ino;
+}
 
 // What a status read can tell of an item's state: a change to it in place, or another item
 // renamed over it, gives another stamp. Stamps are equal only when both are `settled`: the kernel
