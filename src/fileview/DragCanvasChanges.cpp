@@ -219,14 +219,13 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
     // written to, or deleted and made again under its name with the inode it freed.
     // A change of ".hidden" may show or hide any entry.
     const bool rereadAll = reread.all || reread.Names(kHiddenList);
-    const bool rereadSome = rereadAll || !reread.names.empty();
     std::vector<const fsys::DirEntry*> rest;
     std::unordered_map<std::string_view, int32_t> shownRow;   // entries shown and read again
     for (const auto& e : entries) {
         const int32_t i = unmatched({self.dev, e.ino}, &e.name);
         if (i >= 0) {
             present[i] = 1;
-            if (!rereadSome || (!rereadAll && !reread.Names(e.name))) continue;
+            if (!rereadAll && !reread.Names(e.name)) continue;
             shownRow.emplace(e.name, i);
         }
         rest.push_back(&e);

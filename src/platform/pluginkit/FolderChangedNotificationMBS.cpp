@@ -777,18 +777,7 @@ void ChangedEntries::Add(const std::string& name, uint64_t mark)
     names.emplace(name, mark);
 }
 
-bool ChangedEntries::Names(const std::string& name) const
-{
-    if (all) return true;
-    if (names.empty()) return false;
-    // A change or two at a time, as a folder's entries are matched one by one.
-    if (names.size() <= 4) {
-        for (const auto& [n, mark] : names)
-            if (n.size() == name.size() && n == name) return true;
-        return false;
-    }
-    return names.count(name) != 0;
-}
+bool ChangedEntries::Names(const std::string& name) const { return all || (!names.empty() && names.count(name) != 0); }
 
 bool FolderChangedNotificationMBS::Quiet() { return impl_->subscribed && Hub::Instance().Quiet(*impl_); }
 

@@ -78,8 +78,9 @@ public:
     static void NotifyFolder(const fw::Ref<fw::FolderItem>& folder);
     // A mark of what the live watches have heard of the folder at `path` (as subscribed), with
     // what the kernel has queued so far taken in: any change of its entries, their attributes
-    // included, moves it, and marks only rise, whatever the folder. 0 while no live watch holds the folder, when nothing can be known of its
-    // changes. For keeping what was read of the folder's items until they change; GUI thread.
+    // included, moves it, and marks only rise, whatever the folder. 0 while no live watch holds
+    // the folder, when nothing can be known of its changes. For keeping what was read of the
+    // folder's items until they change; GUI thread.
     static uint64_t ChangeMark(const std::string& path);
     // Takes what the kernel has queued so far and drops this subscriber's gathered changes
     // undelivered: for a caller that re-reads the folder itself right after. Answers the

@@ -80,22 +80,10 @@ std::string KeyString(int qtKey, const QString& text, Qt::KeyboardModifiers modi
         return std::string(1, Keys::Space);
     case Qt::Key_Delete:
         return std::string(1, Keys::Delete);
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-        return {};
     default:
         break;
     }
+    if (IsModifierKey(qtKey)) return {};
     // With Command (Ctrl) the system gives control characters; the framework gave the key.
     bool control = !text.isEmpty() && text.at(0).unicode() < 32;
     if ((text.isEmpty() || control) && qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {

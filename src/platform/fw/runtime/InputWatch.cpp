@@ -13,8 +13,9 @@ Qt::MouseButtons g_seenButtons = Qt::NoButton;
 uint64_t g_stopKeys = 0;
 uint64_t g_userActions = 0;
 
-// A key that does something of its own: not a modifier pressed alone.
-bool IsActingKey(int qtKey)
+}   // namespace
+
+bool IsModifierKey(int qtKey)
 {
     switch (qtKey) {
     case Qt::Key_Shift:
@@ -22,18 +23,23 @@ bool IsActingKey(int qtKey)
     case Qt::Key_Meta:
     case Qt::Key_Alt:
     case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
     case Qt::Key_Super_L:
     case Qt::Key_Super_R:
     case Qt::Key_Hyper_L:
     case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_unknown:
-        return false;
-    default:
         return true;
+    default:
+        return false;
     }
 }
+
+namespace {
+
+// A key that does something of its own: not a modifier pressed alone.
+bool IsActingKey(int qtKey) { return qtKey != Qt::Key_unknown && !IsModifierKey(qtKey); }
 
 }   // namespace
 

@@ -16,6 +16,8 @@ namespace fw {
 // The stop keys of a long operation: Esc, and Ctrl+. (Command-period) with Ctrl or Meta.
 bool IsStopKey(int qtKey, Qt::KeyboardModifiers modifiers);
 bool IsStopKey(const QKeyEvent& event);
+// A key that only modifies others (Shift, Ctrl, Alt, the locks): pressed alone it does nothing.
+bool IsModifierKey(int qtKey);
 
 // Framework-internal: installs the watch once (with the application object, and on first
 // use). StopKeyCount counts the stop-key presses seen so far; NoteStopKey adds one that was
