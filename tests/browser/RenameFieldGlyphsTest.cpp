@@ -118,6 +118,9 @@ protected:
     {
         testfs::WriteFile(FixturePath() + "/HHH.txt", "h");
         testfs::MakeDir(HomePath() + "/HHHdir");
+        // Rows after HHHdir's in the tree, so that it can be scrolled near the top with room for a
+        // wrapped field below it, whatever comes and goes in the shared temporary folder.
+        for (int i = 0; i < 30; ++i) testfs::MakeDir(HomePath() + "/room" + std::to_string(100 + i));
     }
 
     fw::Ref<EditableCell> Cell() const { return w->EditableCell1(); }
@@ -199,6 +202,7 @@ protected:
         const int32_t row = TreeRow();
         if (row < 0) return;
         // Near the tree's top, so that a name that wraps has room below it.
+        tree->AdjustBars();   // as ScrollToRow does
         const auto value = tree->Layout().ListIndexScrollValue(row, std::numeric_limits<int32_t>::max());
         if (value && tree->ScrollBarV) tree->ScrollBarV->Value = *value;
         tree->RemoveAllSelections();

@@ -60,8 +60,11 @@ inline int32_t TreeRowOf(cFolderLister& tree, const std::string& path)
 // Scrolls the view to the row when it is out of sight, as a user does before clicking it: rows
 // above it come and go while a test runs (a tree lists the shared temporary folder that holds the
 // test's home, where other tests make and remove folders), and the view keeps its scroll meanwhile.
+// The bars are fitted to the rows first: the view fits them when it draws, which rows that came in
+// since have not waited for.
 inline void ScrollToRow(DragCanvas& view, int32_t row)
 {
+    view.AdjustBars();
     const auto value = view.Layout().ListIndexScrollValue(row, view.ScrollPositionY);
     if (value && view.ScrollBarV) view.ScrollBarV->Value = *value;
 }
