@@ -115,6 +115,10 @@ protected:
         t.Link(t / "alpha", "linked");
         win = fw::New<FieldWindow>();
         win->PathField->SetFocus();
+        // The platform makes the window active a moment after it shows. A completion window that
+        // opens before that finds no active window to hand the activation back to, and the field
+        // then loses its offered selection as the window comes and goes at once.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return win->IsActive(); }));
         opener = fw::SetURLOpener([this](const std::string& url) {
             opened.push_back(url);
             return openerAnswer;
