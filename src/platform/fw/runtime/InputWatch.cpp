@@ -36,13 +36,6 @@ bool IsModifierKey(int qtKey)
     }
 }
 
-namespace {
-
-// A key that does something of its own: not a modifier pressed alone.
-bool IsActingKey(int qtKey) { return qtKey != Qt::Key_unknown && !IsModifierKey(qtKey); }
-
-}   // namespace
-
 bool IsUserAction(const QEvent& e)
 {
     switch (e.type()) {
@@ -53,8 +46,11 @@ bool IsUserAction(const QEvent& e)
     case QEvent::KeyPress:
     // Offered first for every key a window takes: a key the shortcut map then takes never comes
     // as a press.
-    case QEvent::ShortcutOverride:
-        return IsActingKey(static_cast<const QKeyEvent&>(e).key());
+    case QEvent::ShortcutOverride: {
+        // A key that does something of its own: not a modifier pressed alone.
+        const int key = static_cast<const QKeyEvent&>(e).key();
+        return key != Qt::Key_unknown && !IsModifierKey(key);
+    }
     default:
         return false;
     }
