@@ -305,6 +305,15 @@ TEST(ListingSpeedPathsLarge, ManyBatchesKeepOrderRecordsAndInvisibleFlags)
         }
     }
 
+    // The kernel allocates a written file's blocks when it writes the file back, and while it
+    // does, a status read may count them twice (the allocated ones and those still reserved).
+    // Written back first, the files show both reads the same physical size.
+    {
+        const int fd = ::open(t.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::syncfs(fd), 0);
+        ::close(fd);
+    }
     carbon::FSRef folderRef{};
     ASSERT_EQ(carbon::FSPathMakeRef(t.path(), &folderRef), carbon::noErr);
     // One entry at a time through the iterator: the directory's order.
