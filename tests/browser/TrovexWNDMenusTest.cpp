@@ -448,9 +448,10 @@ TEST_F(MenusTest, FavouritesFollowTheShelfButtons)
     std::filesystem::remove_all(Folder(1));
     std::filesystem::remove_all(Folder(3));
     const std::vector<std::string> left{"f2", "f4", "f5", "f6", "f7", "f8", "f9", "f10"};
+    // Each button finds its folder gone on its own: the first item is waited for too.
     EXPECT_TRUE(testsupport::WaitUntil([&] {
         Pass();
-        return Texts(links) == left;
+        return Texts(links) == left && !links(0)->Enabled();
     }));
     EXPECT_EQ(links(0)->Text(), "f1");
     EXPECT_FALSE(links(0)->Enabled());
