@@ -1,6 +1,7 @@
 // The window following its current folder: renamed in place, by this program or another, or
 // with a folder above it renamed, the folder keeps its place in the window under its new name;
-// gone, the window says so. The folder is found again by identity on a worker thread
+// gone, the window says so; deleted and made again under its name, at once or later, the window
+// shows the new folder. The folder is found again by identity first on a worker thread
 // (ShownFolderWatch); nothing here reads the disk.
 
 #include "browser/TrovexWND.h"
@@ -37,6 +38,10 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
 {
     if (Destroying()) return;
     const auto folder = fw::FolderItem::FromPath(path);
+    // Another folder made at its place under its name: nothing of the old one's is the new one's.
+    uint64_t dev = 0, ino = 0, nowDev = 0, nowIno = 0;
+    const bool remade = CurrFolder && CurrFolder->RecordedIdentity(dev, ino) &&
+                        record->RecordedIdentity(nowDev, nowIno) && (dev != nowDev || ino != nowIno);
     CurrFolder = record;
     NameCurrFolder(folder->DisplayName(), path, folder);
     const bool wasGone = shownGone_;
@@ -49,18 +54,20 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     // it there (a folder above renamed where no watch saw both ends).
     if (HistoryListPos >= 1 && HistoryListPos <= HistoryList.Count()) {
         const auto& entry = HistoryList[HistoryListPos - 1];
-        uint64_t dev = 0, ino = 0, nowDev = 0, nowIno = 0;
-        if (entry && entry->RecordedIdentity(dev, ino) && record->RecordedIdentity(nowDev, nowIno) && dev == nowDev &&
-            ino == nowIno && entry->SetRecord(record->GetRecord()))
+        uint64_t entryDev = 0, entryIno = 0;
+        if (entry && entry->RecordedIdentity(entryDev, entryIno) &&
+            ((entryDev == nowDev && entryIno == nowIno) || (remade && entryDev == dev && entryIno == ino)) &&
+            entry->SetRecord(record->GetRecord()))
             recordLooks_.Note(entry, {true, path, folder->DisplayName()});
     }
     SyncGoItems();
-    // At another place, the tree shows it there as it does after going to it.
-    if (elsewhere) OpenTreeTo(folder);
+    // At another place, or there again, the tree shows it as it does after going to it.
+    if (elsewhere || wasGone || remade) OpenTreeTo(folder);
     auto pane = CanvFileList();
     if (!pane) return;
-    // Back where it was found gone (moved back, say): listed again, as it was emptied then.
-    if (wasGone || elsewhere) pane->ListFolderContents(folder);
+    // Back where it was found gone (moved back, say, or made again), or made again while shown:
+    // listed again, as it was emptied then, and watched where it is now.
+    if (wasGone || elsewhere || remade) pane->ListFolderContents(folder);
     else pane->FolderRenamed(folder, record);
 }
 
