@@ -123,7 +123,7 @@ void Apply(const std::shared_ptr<ShownFolderWatch::State>& state, Answer a)
     s.path = path;
     // The folders above it are other folders now, or the same ones under other names.
     WatchAbove(state, path, std::move(a.above));
-    if (owner && owner->Moved) owner->Moved(path, a.record);
+    if (owner && owner->Moved) owner->Moved(path, a.record, a.found == FolderWhereabouts::Found::Remade);
 }
 
 void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s)

@@ -23,9 +23,8 @@ void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
 {
     if (!followed_) {
         followed_ = std::make_unique<ShownFolderWatch>();
-        followed_->Moved = [this](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record) {
-            CurrFolderMoved(path, record);
-        };
+        followed_->Moved = [this](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record,
+                                  bool remade) { CurrFolderMoved(path, record, remade); };
         followed_->Gone = [this] { CurrFolderGone(); };
     }
     shownPath_ = folder->NativePath();
@@ -34,14 +33,14 @@ void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
     followed_->Follow(shownPath_, CurrFolder);
 }
 
-void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record)
+void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record,
+                                bool remade)
 {
     if (Destroying()) return;
     const auto folder = fw::FolderItem::FromPath(path);
-    // Another folder made at its place under its name: nothing of the old one's is the new one's.
-    uint64_t dev = 0, ino = 0, nowDev = 0, nowIno = 0;
-    const bool remade = CurrFolder && CurrFolder->RecordedIdentity(dev, ino) &&
-                        record->RecordedIdentity(nowDev, nowIno) && (dev != nowDev || ino != nowIno);
+    uint64_t wasDev = 0, wasIno = 0, nowDev = 0, nowIno = 0;
+    if (CurrFolder) CurrFolder->RecordedIdentity(wasDev, wasIno);
+    record->RecordedIdentity(nowDev, nowIno);
     CurrFolder = record;
     NameCurrFolder(folder->DisplayName(), path, folder);
     const bool wasGone = shownGone_;
@@ -51,12 +50,12 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     shownGone_ = false;
     shownPath_ = path;
     // Its history entry leads to it where it is now, whether or not its record alone would find
-    // it there (a folder above renamed where no watch saw both ends).
+    // it there (a folder above renamed where no watch saw both ends); made again, to the new one.
     if (HistoryListPos >= 1 && HistoryListPos <= HistoryList.Count()) {
         const auto& entry = HistoryList[HistoryListPos - 1];
-        uint64_t entryDev = 0, entryIno = 0;
-        if (entry && entry->RecordedIdentity(entryDev, entryIno) &&
-            ((entryDev == nowDev && entryIno == nowIno) || (remade && entryDev == dev && entryIno == ino)) &&
+        uint64_t dev = 0, ino = 0;
+        if (entry && entry->RecordedIdentity(dev, ino) &&
+            ((dev == nowDev && ino == nowIno) || (remade && dev == wasDev && ino == wasIno)) &&
             entry->SetRecord(record->GetRecord()))
             recordLooks_.Note(entry, {true, path, folder->DisplayName()});
     }

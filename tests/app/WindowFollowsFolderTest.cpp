@@ -32,6 +32,8 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "support/EventWait.h"
@@ -117,6 +119,20 @@ protected:
         Click(InWindow(bar->Left + (i + 1) * bar->TabWidth - 12, bar->Top + bar->Height / 2));
     }
     void Ctrl(Qt::Key key) { ft::KeyPress(*w, key, Qt::ControlModifier); }
+    // The folders chosen in the tree, by their paths, and whether each is the folder there now.
+    std::string TreeChosen() const
+    {
+        std::string chosen;
+        const auto tree = w->List1();
+        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
+            if (!tree->IsSelected(i)) continue;
+            const auto record = tree->Item(i)->GetNativeFileRecord();
+            const std::string path = record->RecordedPath();
+            const bool there = fw::fsys::IsSameItem(record->Identity(), fw::fsys::StatPath(path, false), false);
+            chosen += (chosen.empty() ? "" : " ") + path + (there ? "" : " (not there)");
+        }
+        return chosen;
+    }
     // Goes to `path`, and waits until the window shows it and `left` is no longer in its pane.
     void GoTo(const std::string& path, const std::string& left)
     {
@@ -289,6 +305,8 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Named() == expected && PaneRows() == rows; }))
             << Named() << ", rows " << PaneRows();
         if (c.now) {
+            // The tree has the folder chosen, as it is now.
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return TreeChosen() == expected.path; })) << TreeChosen();
             // The pane still follows the folder under its new path.
             const std::string path = expected.path;
             ASSERT_EQ(std::rename((path + "/inside.txt").c_str(), (path + "/later.txt").c_str()), 0);
