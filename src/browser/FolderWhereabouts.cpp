@@ -84,7 +84,7 @@ FolderWhereabouts::Found FolderWhereabouts::Locate()
             place = p;
             if (!there.Empty()) break;
         }
-        if (there.Empty()) return Found::Gone;
+        if (there.Empty()) return TakePlace(at, i);
         const size_t depth = there.levels_.size() - 1;
         std::vector<std::string> wasThere{"/"};
         for (size_t k = 1; k <= depth; ++k) wasThere.push_back(fsys::JoinPath(wasThere.back(), there.levels_[k].name));
@@ -99,6 +99,24 @@ FolderWhereabouts::Found FolderWhereabouts::Locate()
     }
     return moved ? Found::Moved : Found::Same;
 }
+
+FolderWhereabouts::Found FolderWhereabouts::TakePlace(const std::string& at, size_t i)
+{
+    std::string path = at;
+    for (size_t k = i; k < levels_.size(); ++k) {
+        path = fsys::JoinPath(path, levels_[k].name);
+        // A link put in a folder's place is not that folder.
+        if (!fsys::StatPath(path, false).IsDir()) return Found::Gone;
+    }
+    FolderWhereabouts there = Of(path);
+    if (there.levels_.size() != levels_.size()) return Found::Gone;
+    const Level was = levels_.back();
+    levels_ = std::move(there.levels_);
+    // A folder above it made again, with it moved back in, is still it.
+    return IsFolder(fsys::StatPath(path, true), was.dev, was.ino, was.birth) ? Found::Moved : Found::Remade;
+}
+
+bool FolderWhereabouts::operator==(const FolderWhereabouts& other) const { return levels_ == other.levels_; }
 
 std::string FolderWhereabouts::Path() const
 {

@@ -27,7 +27,8 @@ struct ShownFolderWatch::State {
     // folder's rename and of its going; each further up hears of the rename of the one below
     // it (a watch hears of its own folder's rename too), which moves the folder as well.
     std::vector<std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> above;
-    std::string aboveOf;   // the path they were set up for; "" once another folder is followed
+    std::string aboveOf;              // the path they were set up for; "" once another folder is followed
+    FolderWhereabouts watchedAbove;   // the folders above it that were there when they were
 };
 
 namespace {
@@ -37,19 +38,30 @@ struct Answer {
     FolderWhereabouts where;
     FolderWhereabouts::Found found = FolderWhereabouts::Found::Gone;
     fw::Ref<pluginkit::MacAliasMBS> record;   // of the folder where it was found, when it moved
+    FolderWhereabouts above;                  // the folders above where it is, or was last found, that are there
 };
 
-Answer LookFor(FolderWhereabouts where, bool wasGone)
+// The folders above `path` that are there now: a folder above that goes, comes or is made again
+// changes them.
+FolderWhereabouts Above(const std::string& path)
 {
+    return FolderWhereabouts::Of(FolderWhereabouts::NearestFolderAbove(path));
+}
+
+// `lastPath`: where the folder was last found.
+Answer LookFor(FolderWhereabouts where, bool wasGone, const std::string& lastPath)
+{
+    using Found = FolderWhereabouts::Found;
     Answer a;
     a.found = where.Locate();
     a.where = std::move(where);
-    if (a.found == FolderWhereabouts::Found::Moved || (wasGone && a.found == FolderWhereabouts::Found::Same)) {
+    if (a.found == Found::Moved || a.found == Found::Remade || (wasGone && a.found == Found::Same)) {
         auto record = fw::New<pluginkit::MacAliasMBS>();
         // A folder that went again meanwhile is gone.
         if (record->Create(nullptr, fw::FolderItem::FromPath(a.where.Path())) == 0) a.record = record;
-        else a.found = FolderWhereabouts::Found::Gone;
+        else a.found = Found::Gone;
     }
+    a.above = Above(a.found == Found::Gone ? lastPath : a.where.Path());
     return a;
 }
 
@@ -59,7 +71,8 @@ void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s);
 // The watches made before go once the new ones are asked for, so a folder watched by both keeps
 // its watch. A change in any of them has the folder looked for; so has a watch coming in, for
 // what changed before it did.
-void WatchAbove(const std::shared_ptr<ShownFolderWatch::State>& s, const std::string& path)
+void WatchAbove(const std::shared_ptr<ShownFolderWatch::State>& s, const std::string& path,
+                FolderWhereabouts watchedAbove)
 {
     std::vector<std::unique_ptr<pluginkit::FolderChangedNotificationMBS>> above;
     const std::weak_ptr<ShownFolderWatch::State> weak = s;
@@ -76,6 +89,15 @@ void WatchAbove(const std::shared_ptr<ShownFolderWatch::State>& s, const std::st
     }
     s->above = std::move(above);
     s->aboveOf = path;
+    s->watchedAbove = std::move(watchedAbove);
+}
+
+// Folders above it that went, came back or were made again since their watches were set up are
+// watched anew where they are now: the watch of a folder that went hears nothing more, and a folder
+// made again in one made again is to be heard of.
+void WatchAboveAgainIfChanged(const std::shared_ptr<ShownFolderWatch::State>& s, FolderWhereabouts& above)
+{
+    if (!s->aboveOf.empty() && !(above == s->watchedAbove)) WatchAbove(s, s->path, std::move(above));
 }
 
 // Applies an answer: the owner hears of what changed since the last one.
@@ -85,18 +107,23 @@ void Apply(const std::shared_ptr<ShownFolderWatch::State>& state, Answer a)
     s.where = std::move(a.where);
     ShownFolderWatch* owner = s.owner;
     if (a.found == FolderWhereabouts::Found::Gone) {
+        WatchAboveAgainIfChanged(state, a.above);
         if (s.gone) return;
         s.gone = true;
         if (owner && owner->Gone) owner->Gone();
         return;
     }
     const std::string path = s.where.Path();
-    if (!a.record || (!s.gone && path == s.path)) return;
+    // Made again at its place, it is another folder at the same path.
+    if (!a.record || (!s.gone && path == s.path && a.found != FolderWhereabouts::Found::Remade)) {
+        WatchAboveAgainIfChanged(state, a.above);
+        return;
+    }
     s.gone = false;
     s.path = path;
     // The folders above it are other folders now, or the same ones under other names.
-    WatchAbove(state, path);
-    if (owner && owner->Moved) owner->Moved(path, a.record);
+    WatchAbove(state, path, std::move(a.above));
+    if (owner && owner->Moved) owner->Moved(path, a.record, a.found == FolderWhereabouts::Found::Remade);
 }
 
 void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s)
@@ -109,16 +136,17 @@ void StartLook(const std::shared_ptr<ShownFolderWatch::State>& s)
     s->looking = true;
     s->lookAgain = false;
     std::weak_ptr<ShownFolderWatch::State> weak = s;
-    fw::StartOnWorkerThread([weak, where = s->where, following = s->following, wasGone = s->gone]() mutable {
-        Answer a = LookFor(std::move(where), wasGone);
-        fw::PostToMainThread([weak, following, a = std::move(a)]() mutable {
-            const auto state = weak.lock();
-            if (!state || state->following != following) return;
-            state->looking = false;
-            Apply(state, std::move(a));
-            if (state->lookAgain) StartLook(state);
+    fw::StartOnWorkerThread(
+        [weak, where = s->where, following = s->following, wasGone = s->gone, lastPath = s->path]() mutable {
+            Answer a = LookFor(std::move(where), wasGone, lastPath);
+            fw::PostToMainThread([weak, following, a = std::move(a)]() mutable {
+                const auto state = weak.lock();
+                if (!state || state->following != following) return;
+                state->looking = false;
+                Apply(state, std::move(a));
+                if (state->lookAgain) StartLook(state);
+            });
         });
-    });
 }
 
 }   // namespace
@@ -160,10 +188,14 @@ void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::
         }
         if (!a.where.Empty()) {
             a.found = FolderWhereabouts::Found::Same;
-            if (found != path) {
-                // A record of it where it is now comes with the answer.
-                a = LookFor(std::move(a.where), true);
-                if (a.found != FolderWhereabouts::Found::Gone) a.found = FolderWhereabouts::Found::Moved;
+            a.above = Above(found);
+            // Found elsewhere, or at its path only once it was made again there: a record of it
+            // where it is now comes with the answer.
+            if (found != path || changed) {
+                const bool remade = found == path;
+                a = LookFor(std::move(a.where), true, found);
+                if (a.found != FolderWhereabouts::Found::Gone)
+                    a.found = remade ? FolderWhereabouts::Found::Remade : FolderWhereabouts::Found::Moved;
             }
         }
         fw::PostToMainThread([weak, following, a = std::move(a)]() mutable {
@@ -171,6 +203,7 @@ void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::
             if (!state || state->following != following) return;
             state->made = true;
             const bool followed = !a.where.Empty();
+            FolderWhereabouts above = a.above;
             Apply(state, std::move(a));
             // The owner went elsewhere, or went, as it heard of the answer.
             if (state->following != following || !state->owner) return;
@@ -181,7 +214,7 @@ void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::
             // The folders above it hear of its rename, of its going and of a rename above it,
             // whoever made them (found elsewhere, it has them watched already). What changed
             // before the watches were there is looked for now, and again as each comes in.
-            if (state->aboveOf.empty()) WatchAbove(state, state->where.Path());
+            if (state->aboveOf.empty()) WatchAbove(state, state->where.Path(), std::move(above));
             StartLook(state);
         });
     });
@@ -203,7 +236,7 @@ std::optional<std::string> ShownFolderWatch::LookAndWait()
     fw::RunOnWorkerThread([answer, where = std::move(where), path, made, wasGone]() mutable {
         if (!made) where = FolderWhereabouts::Of(path);
         if (where.Empty()) return;
-        *answer = LookFor(std::move(where), wasGone);
+        *answer = LookFor(std::move(where), wasGone, path);
     });
     // Another folder followed meanwhile has its own answer coming.
     if (s->following != following) return s->gone ? std::string() : s->path;

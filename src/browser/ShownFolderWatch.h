@@ -37,9 +37,10 @@ public:
     // another is seen from then on.
     bool WatchesAbove() const;
 
-    // (the folder's path now, a record of the folder made there); raised on the GUI thread,
-    // also when a folder found gone is there again.
-    std::function<void(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record)> Moved;
+    // (the folder's path now, a record of the folder made there, whether it is another folder
+    // made at its place under its name); raised on the GUI thread, also when a folder found gone
+    // is there again, and when another folder is made where it was.
+    std::function<void(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record, bool remade)> Moved;
     // Raised once when the folder is no longer found.
     std::function<void()> Gone;
 

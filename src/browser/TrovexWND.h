@@ -605,7 +605,7 @@ private:
     // Follows the folder just made current: renamed (or a folder above it), the window names it
     // by its new name and path; gone, the window says so and its pane is emptied.
     void FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder);
-    void CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record);
+    void CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record, bool remade);
     void CurrFolderGone();
     // A tab chosen whose folder is found neither where it was nor by its record: the window shows
     // that folder as gone (its pane empty) and goes on looking for it by the tab's record.

@@ -1,6 +1,7 @@
 // The window following its current folder: renamed in place, by this program or another, or
 // with a folder above it renamed, the folder keeps its place in the window under its new name;
-// gone, the window says so. The folder is found again by identity on a worker thread
+// gone, the window says so; deleted and made again under its name, at once or later, the window
+// shows the new folder. The folder is found again by identity first on a worker thread
 // (ShownFolderWatch); nothing here reads the disk.
 
 #include "browser/TrovexWND.h"
@@ -22,9 +23,8 @@ void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
 {
     if (!followed_) {
         followed_ = std::make_unique<ShownFolderWatch>();
-        followed_->Moved = [this](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record) {
-            CurrFolderMoved(path, record);
-        };
+        followed_->Moved = [this](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record,
+                                  bool remade) { CurrFolderMoved(path, record, remade); };
         followed_->Gone = [this] { CurrFolderGone(); };
     }
     shownPath_ = folder->NativePath();
@@ -33,10 +33,14 @@ void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
     followed_->Follow(shownPath_, CurrFolder);
 }
 
-void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record)
+void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record,
+                                bool remade)
 {
     if (Destroying()) return;
     const auto folder = fw::FolderItem::FromPath(path);
+    uint64_t wasDev = 0, wasIno = 0, nowDev = 0, nowIno = 0;
+    if (CurrFolder) CurrFolder->RecordedIdentity(wasDev, wasIno);
+    record->RecordedIdentity(nowDev, nowIno);
     CurrFolder = record;
     NameCurrFolder(folder->DisplayName(), path, folder);
     const bool wasGone = shownGone_;
@@ -46,21 +50,23 @@ void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit
     shownGone_ = false;
     shownPath_ = path;
     // Its history entry leads to it where it is now, whether or not its record alone would find
-    // it there (a folder above renamed where no watch saw both ends).
+    // it there (a folder above renamed where no watch saw both ends); made again, to the new one.
     if (HistoryListPos >= 1 && HistoryListPos <= HistoryList.Count()) {
         const auto& entry = HistoryList[HistoryListPos - 1];
-        uint64_t dev = 0, ino = 0, nowDev = 0, nowIno = 0;
-        if (entry && entry->RecordedIdentity(dev, ino) && record->RecordedIdentity(nowDev, nowIno) && dev == nowDev &&
-            ino == nowIno && entry->SetRecord(record->GetRecord()))
+        uint64_t dev = 0, ino = 0;
+        if (entry && entry->RecordedIdentity(dev, ino) &&
+            ((dev == nowDev && ino == nowIno) || (remade && dev == wasDev && ino == wasIno)) &&
+            entry->SetRecord(record->GetRecord()))
             recordLooks_.Note(entry, {true, path, folder->DisplayName()});
     }
     SyncGoItems();
-    // At another place, the tree shows it there as it does after going to it.
-    if (elsewhere) OpenTreeTo(folder);
+    // At another place, or there again, the tree shows it as it does after going to it.
+    if (elsewhere || wasGone || remade) OpenTreeTo(folder);
     auto pane = CanvFileList();
     if (!pane) return;
-    // Back where it was found gone (moved back, say): listed again, as it was emptied then.
-    if (wasGone || elsewhere) pane->ListFolderContents(folder);
+    // Back where it was found gone (moved back, say, or made again), or made again while shown:
+    // listed again, as it was emptied then, and watched where it is now.
+    if (wasGone || elsewhere || remade) pane->ListFolderContents(folder);
     else pane->FolderRenamed(folder, record);
 }
 

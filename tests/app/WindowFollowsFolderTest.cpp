@@ -12,12 +12,15 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "ShellFixture.h"
 #include "bars/PathField.h"
+#include "bars/ShelfLink.h"
 #include "bars/TabData.h"
 #include "bars/Tabs.h"
 #include "browser/TrovexWND.h"
@@ -29,9 +32,12 @@
 #include "fs/FileCommands.h"
 #include "fs/FileCommandsMove.h"
 #include "platform/fw/files/FolderItem.h"
+#include "platform/fw/fsys/ItemRecords.h"
+#include "platform/fw/fsys/Stat.h"
 #include "platform/fw/gui/Keyboard.h"
 #include "platform/fw/gui/Menu.h"
 #include "support/EventWait.h"
+#include "support/NoticesHeld.h"
 #include "support/ReadsDone.h"
 #include "support/TestHarness.h"
 
@@ -39,6 +45,16 @@ namespace {
 
 using apptest::ShellTest;
 namespace ft = fw::test;
+
+// Deletes the folder at `path` with what it holds and makes it again, holding inside.txt and
+// again.txt, as a build or a checkout does.
+void MakeAgain(const std::string& path)
+{
+    std::filesystem::remove_all(path);
+    testfs::MakeDir(path);
+    testfs::WriteFile(path + "/inside.txt", "made again");
+    testfs::WriteFile(path + "/again.txt", "made again");
+}
 
 // What names a window's folder: title, active tab, path field, Window menu entry.
 struct Naming {
@@ -103,6 +119,29 @@ protected:
         Click(InWindow(bar->Left + (i + 1) * bar->TabWidth - 12, bar->Top + bar->Height / 2));
     }
     void Ctrl(Qt::Key key) { ft::KeyPress(*w, key, Qt::ControlModifier); }
+    // The folders chosen in the tree, by their paths, and whether each is the folder there now.
+    std::string TreeChosen() const
+    {
+        std::string chosen;
+        const auto tree = w->List1();
+        for (int32_t i = 0; i <= tree->ListCount(); ++i) {
+            if (!tree->IsSelected(i)) continue;
+            const auto record = tree->Item(i)->GetNativeFileRecord();
+            const std::string path = record->RecordedPath();
+            const bool there = fw::fsys::IsSameItem(record->Identity(), fw::fsys::StatPath(path, false), false);
+            chosen += (chosen.empty() ? "" : " ") + path + (there ? "" : " (not there)");
+        }
+        return chosen;
+    }
+    // Goes to `path`, and waits until the window shows it and `left` is no longer in its pane.
+    void GoTo(const std::string& path, const std::string& left)
+    {
+        TypeIntoPathField(path);
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return w->DesktopTitle() == fw::FolderItem::FromPath(path)->DisplayName() &&
+                   PaneRows().find(left) != std::string::npos;
+        })) << Named();
+    }
     Naming Named() const
     {
         Naming n;
@@ -202,6 +241,39 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
              ASSERT_EQ(std::remove((root + "/projects/notes").c_str()), 0);
          },
          nullptr, false},
+        // Deleted and made again under its name, the folder there is the one shown.
+        {"removed and made again by another program",
+         [](TrovexWND&, const std::string& root) { MakeAgain(root + "/projects/notes"); }, "projects/notes", false},
+        {"removed, and made again once the window says it is gone",
+         [](TrovexWND& w, const std::string& root) {
+             std::filesystem::remove_all(root + "/projects/notes");
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return w.DesktopTitle() == "notes (no longer found)"; }));
+             MakeAgain(root + "/projects/notes");
+         },
+         "projects/notes", false},
+        {"removed with the folder holding it, both made again once the window says it is gone",
+         [](TrovexWND& w, const std::string& root) {
+             std::filesystem::remove_all(root + "/projects");
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return w.DesktopTitle() == "notes (no longer found)"; }));
+             testfs::MakeDir(root + "/projects");
+             MakeAgain(root + "/projects/notes");
+         },
+         "projects/notes", false},
+        {"removed and made again, then Reload",
+         [](TrovexWND&, const std::string& root) { MakeAgain(root + "/projects/notes"); }, "projects/notes", true},
+        // Identity first: renamed, it is followed, whatever is made under its old name.
+        {"renamed by another program, a new folder made under its name",
+         [](TrovexWND&, const std::string& root) {
+             ASSERT_EQ(std::rename((root + "/projects/notes").c_str(), (root + "/projects/drafts").c_str()), 0);
+             testfs::MakeDir(root + "/projects/notes");
+         },
+         "projects/drafts", false},
+        {"removed, a file made under its name",
+         [](TrovexWND&, const std::string& root) {
+             std::filesystem::remove_all(root + "/projects/notes");
+             testfs::WriteFile(root + "/projects/notes", "a file");
+         },
+         nullptr, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -227,12 +299,20 @@ TEST_F(WindowFollowsFolderTest, TheWindowNamesItsFolderByItsNameNowOrSaysItIsGon
             // The path field keeps a path the user can edit.
             expected = {gone, gone, root + "/projects/notes", gone};
         }
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return Named() == expected; })) << Named();
+        // A folder made again shows what it holds.
+        const bool again = c.now && testfs::Exists(expected.path + "/again.txt");
+        const std::string rows = !c.now ? "" : again ? "again.txt inside.txt" : "inside.txt";
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Named() == expected && PaneRows() == rows; }))
+            << Named() << ", rows " << PaneRows();
         if (c.now) {
+            // The tree has the folder chosen, as it is now.
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return TreeChosen() == expected.path; })) << TreeChosen();
             // The pane still follows the folder under its new path.
             const std::string path = expected.path;
             ASSERT_EQ(std::rename((path + "/inside.txt").c_str(), (path + "/later.txt").c_str()), 0);
-            EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows() == "later.txt"; })) << PaneRows();
+            // A row renamed keeps its place until the folder is listed again.
+            const std::string later = again ? "again.txt later.txt" : "later.txt";
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return PaneRows() == later; })) << PaneRows();
         } else {
             EXPECT_EQ(PaneRows(), "");
         }
@@ -317,5 +397,83 @@ TEST_F(WindowFollowsFolderTest, ATabWhoseFolderMovedIsReachedWhereverItIs)
         Ctrl(Qt::Key_W);
         ASSERT_EQ(bar->TabCount(), 1);
         EXPECT_TRUE(testsupport::WaitUntil(showsFirst)) << Named() << " rows " << PaneRows();
+    }
+}
+
+// Whatever holds the folder finds it again once another program deleted it and made it again
+// under its name: Reload (F5) of the window saying it is gone, Back, a tab chosen, a shelf link,
+// the window saved at the quit at the next start. The folder made again is shown whole: its name
+// everywhere the window names it and what it holds.
+TEST_F(WindowFollowsFolderTest, AFolderMadeAgainIsFoundByWhatHoldsIt)
+{
+    std::optional<testsupport::NoticesHeld> held;
+    struct Case {
+        const char* what;
+        // With `notes` shown, what happens before it is made again (as the user leaves it, say).
+        std::function<void(const std::string& root)> before;
+        // Goes back to it once it is made again.
+        std::function<void(const std::string& root)> reach;
+    };
+    const Case cases[] = {
+        {"F5 once the window says it is gone, the watches hearing nothing",
+         [&](const std::string& root) {
+             std::filesystem::remove_all(root + "/projects/notes");
+             ASSERT_TRUE(testsupport::WaitUntil([&] { return w->DesktopTitle() == "notes (no longer found)"; }));
+             held.emplace();
+         },
+         [&](const std::string&) { ft::KeyPress(*w, Qt::Key_F5); }},
+        {"Back", [&](const std::string& root) { ASSERT_NO_FATAL_FAILURE(GoTo(root + "/projects", "notes")); },
+         [&](const std::string&) { ft::KeyPress(*w, Qt::Key_Left, Qt::AltModifier); }},
+        {"the tab chosen",
+         [&](const std::string& root) {
+             Ctrl(Qt::Key_T);
+             ASSERT_NO_FATAL_FAILURE(GoTo(root + "/projects", "notes"));
+         },
+         [&](const std::string&) { ClickTab(0); }},
+        {"a shelf link",
+         [&](const std::string& root) {
+             w->AddLink(fw::FolderItem::FromPath(root + "/projects/notes"), true, -1);
+             ASSERT_TRUE(w->FileLink(1));
+             ASSERT_NO_FATAL_FAILURE(GoTo(root + "/projects", "notes"));
+         },
+         [&](const std::string&) { w->FileLink(1)->doAction(); }},
+        {"the window saved at the quit, at the next start",
+         [&](const std::string&) {
+             w = nullptr;
+             QuitAndRestart();
+         },
+         [&](const std::string&) {
+             Open();
+             ASSERT_EQ(fw::WindowCount(), 1);
+             w = fw::WindowAt(0).As<TrovexWND>();
+             ASSERT_TRUE(w);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string rel = "home/m" + std::to_string(n++);
+        const std::string root = dir / rel;
+        for (const char* folder : {"", "/projects", "/projects/notes"}) dir.Dir(rel + folder);
+        dir.File(rel + "/projects/notes/inside.txt", "inside");
+        ASSERT_NO_FATAL_FAILURE(Go(root + "/projects/notes"));
+        const auto bar = w->TabBar();
+        while (bar->TabCount() > 1) w->RunMenuHandler("FileCloseTab", -1);
+
+        ASSERT_NO_FATAL_FAILURE(c.before(root));
+        MakeAgain(root + "/projects/notes");
+        ASSERT_NO_FATAL_FAILURE(c.reach(root));
+        const Naming expected{"notes", "notes", root + "/projects/notes", "notes"};
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Named() == expected && PaneRows() == "again.txt inside.txt"; }))
+            << Named() << ", rows " << PaneRows();
+        held.reset();
+        // The pane follows the folder made again.
+        ASSERT_EQ(
+            std::rename((root + "/projects/notes/again.txt").c_str(), (root + "/projects/notes/later.txt").c_str()), 0);
+        // A row renamed keeps its place until the folder is listed again.
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            const std::string rows = PaneRows();
+            return rows == "inside.txt later.txt" || rows == "later.txt inside.txt";
+        })) << PaneRows();
     }
 }

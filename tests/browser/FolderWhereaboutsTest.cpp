@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "browser/FolderWhereabouts.h"
 #include "platform/fw/fsys/KnownMoves.h"
+#include "platform/fw/fsys/Stat.h"
 #include "support/FileFixture.h"
 
 namespace {
@@ -73,6 +75,54 @@ TEST(FolderWhereaboutsTest, FindsTheFolderByIdentityAfterRenamesAbove)
          },
          Found::Gone, nullptr},
         {"removed", [](const std::string& t) { ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0); }, Found::Gone, nullptr},
+        // No identity finds it: the folder now at its place under its name is taken for it.
+        {"removed and made again",
+         [](const std::string& t) {
+             ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0);
+             testfs::MakeDir(t + "/a/b/c");
+         },
+         Found::Remade, "/a/b/c"},
+        {"the folder holding it removed and made again with it",
+         [](const std::string& t) {
+             ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0);
+             ASSERT_EQ(::rmdir((t + "/a/b").c_str()), 0);
+             testfs::MakeDir(t + "/a/b");
+             testfs::MakeDir(t + "/a/b/c");
+         },
+         Found::Remade, "/a/b/c"},
+        {"the folder holding it renamed, not noted, then made again with it",
+         [&](const std::string& t) {
+             move("/a/b", "/a/x")(t);
+             testfs::MakeDir(t + "/a/b");
+             testfs::MakeDir(t + "/a/b/c");
+         },
+         Found::Moved, "/a/x/c"},
+        {"the folder holding it made again, it moved back in",
+         [&](const std::string& t) {
+             move("/a/b/c", "/z/c")(t);
+             ASSERT_EQ(::rmdir((t + "/a/b").c_str()), 0);
+             testfs::MakeDir(t + "/a/b");
+             move("/z/c", "/a/b/c")(t);
+         },
+         Found::Moved, "/a/b/c"},
+        {"moved away, not noted, another made under its name",
+         [&](const std::string& t) {
+             move("/a/b/c", "/z/c")(t);
+             testfs::MakeDir(t + "/a/b/c");
+         },
+         Found::Remade, "/a/b/c"},
+        {"removed, a file made under its name",
+         [](const std::string& t) {
+             ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0);
+             testfs::WriteFile(t + "/a/b/c", "file");
+         },
+         Found::Gone, nullptr},
+        {"removed, a link to a folder made under its name",
+         [](const std::string& t) {
+             ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0);
+             testfs::MakeLink(t + "/z", t + "/a/b/c");
+         },
+         Found::Gone, nullptr},
         {"a folder above removed",
          [](const std::string& t) {
              ASSERT_EQ(::rmdir((t + "/a/b/c").c_str()), 0);
@@ -130,4 +180,46 @@ TEST(FolderWhereaboutsTest, TheNearestFolderAboveAPathIsTheFirstThereOnTheWayUp)
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FolderWhereabouts::NearestFolderAbove(c.path), c.nearest) << c.path;
+}
+
+// Linux hands a freed inode to the next new item at once: a folder made again under its name may
+// come back under the inode of the one that went, and is still another folder.
+TEST(FolderWhereaboutsTest, AFolderMadeAgainWithTheInodeItFreedIsAnotherFolder)
+{
+    std::string untested;
+    for (const bool seam : {false, true}) {
+        SCOPED_TRACE(seam ? "the inode handed on by the test" : "the inode handed on by the file system");
+        std::unique_ptr<testfs::TempDir> dir;
+        FolderWhereabouts where;
+        uint64_t freed = 0;
+        bool reused = seam;
+        // Another process may take a freed inode first: the case is then set up again.
+        for (int attempt = 0; attempt == 0 || (!reused && attempt < 8); ++attempt) {
+            dir = std::make_unique<testfs::TempDir>();
+            for (const char* folder : {"a", "a/b"}) dir->Dir(folder);
+            where = FolderWhereabouts::Of(*dir / "a/b");
+            ASSERT_FALSE(where.Empty());
+            freed = testfs::LStat(*dir / "a/b").st_ino;
+            ASSERT_EQ(::rmdir((*dir / "a/b").c_str()), 0);
+            if (seam) testfs::MakeDir(*dir / "a/b");
+            else
+                reused =
+                    testfs::MakeReusingInode(freed, *dir / "a/b", [](const std::string& p) { testfs::MakeDir(p); });
+        }
+        if (!reused) {
+            untested = "this file system does not hand a freed inode on at once";
+            continue;
+        }
+        const uint64_t taker = testfs::LStat(*dir / "a/b").st_ino;
+        if (seam) fw::fsys::SetInodeMap([freed, taker](uint64_t ino) { return ino == taker ? freed : ino; });
+        const fw::fsys::Stat now = fw::fsys::StatPath(*dir / "a/b", false);
+        ASSERT_EQ(now.ino, freed);
+        const Found found = where.Locate();
+        if (seam) fw::fsys::SetInodeMap(nullptr);
+        // Without birth times nothing tells the two apart.
+        if (!now.hasBirth) GTEST_SKIP() << "this file system keeps no birth times";
+        EXPECT_EQ(found, Found::Remade);
+        EXPECT_EQ(where.Path(), *dir / "a/b");
+    }
+    if (!untested.empty()) GTEST_SKIP() << untested;
 }

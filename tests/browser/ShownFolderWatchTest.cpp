@@ -54,7 +54,9 @@ TEST(ShownFolderWatchTest, AFolderRenamedAsItsFollowingBeginsIsFoundUnderItsNewN
 
         Heard heard;
         ShownFolderWatch watch;
-        watch.Moved = [&](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>&) { heard.moved = path; };
+        watch.Moved = [&](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>&, bool) {
+            heard.moved = path;
+        };
         watch.Gone = [&] { ++heard.gone; };
         watch.Follow(k, record);
         if (between) EXPECT_TRUE(testsupport::WaitUntil([&] { return seen->done.load(); }));

@@ -272,19 +272,39 @@ TEST_F(Clipboard, AVolumeRootIsNeverMoved)
     EXPECT_EQ(Listing(temp / "one"), Names{});
 }
 
-// The clipboard names the object that was cut, not whatever is later found under its name. (The
-// cut file goes where nothing watches, so no move of it is seen that the paste could follow.)
-TEST_F(Clipboard, AFileSwappedInUnderACutNameStays)
+// The clipboard finds what was cut by identity first: renamed in its folder, the cut file is
+// pasted, not another one put under its name; moved where nothing watches (no move of it is seen
+// that the paste could follow), the file now under its name is the one cut, as for any record.
+TEST_F(Clipboard, ACutFileReplacedUnderItsNameIsFoundByIdentityFirst)
 {
-    Select({"f1"});
-    win->ToPasteFiles(true);
     testfs::MakeDir(temp / "aside");
-    ASSERT_EQ(::rename((src + "/f1").c_str(), (temp / "aside/away").c_str()), 0);
-    testfs::WriteFile(src + "/f1", "new");
-    win->PasteFiles(Item(temp / "one"));
-    EXPECT_EQ(Listing(temp / "one"), Names{});
-    EXPECT_EQ(testfs::ReadFile(src + "/f1"), "new");
-    EXPECT_EQ(testfs::ReadFile(temp / "aside/away"), "1");
+    const struct {
+        const char* what;
+        const char* movedTo;   // where the cut file goes, below temp
+        const char* arrives;   // the name the paste gives it in "one"
+        const char* pasted;    // what arrives: "1" the cut file, "new" the other one
+    } cases[] = {
+        {"renamed in its folder", "src/away", "away", "1"},
+        {"moved where nothing watches", "aside/away", "f1", "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfs::WriteFile(src + "/f1", "1");
+        Show(src);
+        Select({"f1"});
+        win->ToPasteFiles(true);
+        ASSERT_EQ(::rename((src + "/f1").c_str(), (temp / c.movedTo).c_str()), 0);
+        testfs::WriteFile(src + "/f1", "new");
+        win->PasteFiles(Item(temp / "one"));
+        const std::string arrived = temp / "one" + std::string("/") + c.arrives;
+        EXPECT_EQ(Listing(temp / "one"), Names{c.arrives});
+        EXPECT_EQ(testfs::ReadFile(arrived), c.pasted);
+        // The other one stays where it is.
+        if (std::string(c.pasted) == "1") EXPECT_EQ(testfs::ReadFile(src + "/f1"), "new");
+        else EXPECT_EQ(testfs::ReadFile(temp / c.movedTo), "1");
+        ::unlink(arrived.c_str());
+        ::unlink((temp / c.movedTo).c_str());
+    }
 }
 
 // A folder never goes into itself; a name that is not UTF-8 arrives with the same bytes.

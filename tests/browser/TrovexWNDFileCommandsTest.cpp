@@ -173,24 +173,46 @@ TEST_F(FileCommands, MoveToTrashTakesTheFocusedTreesSelection)
     EXPECT_TRUE(testfs::Exists(src + "/f1"));
 }
 
-// The command trashes the objects that were selected: one put under a selected name while
-// the command runs (here, while the volume refusal is on screen) stays.
-TEST_F(FileCommands, MoveToTrashKeepsAFileSwappedInUnderASelectedName)
+// The command trashes the items that were selected, found by identity first: while the command
+// runs (here, while the volume refusal is on screen) a selected item renamed in its folder is
+// trashed, not a file another program put under its name; one moved where nothing watches is
+// found no longer, and the file under its name is the one selected, as for any record.
+TEST_F(FileCommands, MoveToTrashFindsASelectedItemReplacedWhileItRunsByIdentityFirst)
 {
-    pane->InsertFile(Item("/"), 0, 0);
-    Select({"f3"});
-    pane->Selected(0, true);
     testfs::MakeDir(temp / "elsewhere");
-    const auto recorder = fw::SetDialogAnswererForTesting([&](const fw::DialogRequest&) {
-        EXPECT_EQ(::rename((src + "/f3").c_str(), (temp / "elsewhere/f3").c_str()), 0);
-        testfs::WriteFile(src + "/f3", "new");
-        return fw::DialogAnswer{};
-    });
-    Run("FileMoveToTrash");
-    fw::SetDialogAnswererForTesting(recorder);
-    EXPECT_TRUE(Trashed().empty());
-    EXPECT_EQ(testfs::ReadFile(src + "/f3"), "new");
-    EXPECT_EQ(testfs::ReadFile(temp / "elsewhere/f3"), "f3");
+    const struct {
+        const char* what;
+        const char* movedTo;   // where the original goes, below temp
+        const char* trashed;   // what the Trash receives: "original" or "new"
+    } cases[] = {
+        {"renamed in its folder", "src/f3 renamed", "original"},
+        {"moved where nothing watches", "elsewhere/f3", "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfs::WriteFile(src + "/f3", "original");
+        Show(src);
+        pane->InsertFile(Item("/"), 0, 0);
+        Select({"f3"});
+        pane->Selected(0, true);
+        const auto recorder = fw::SetDialogAnswererForTesting([&](const fw::DialogRequest&) {
+            EXPECT_EQ(::rename((src + "/f3").c_str(), (temp / c.movedTo).c_str()), 0);
+            testfs::WriteFile(src + "/f3", "new");
+            return fw::DialogAnswer{};
+        });
+        const Names before = Trashed();
+        Run("FileMoveToTrash");
+        fw::SetDialogAnswererForTesting(recorder);
+        Names trashed = Trashed();
+        std::erase_if(trashed,
+                      [&](const std::string& n) { return std::find(before.begin(), before.end(), n) != before.end(); });
+        ASSERT_EQ(trashed.size(), 1u);
+        EXPECT_EQ(testfs::ReadFile(TrashDir() + "/files/" + trashed[0]), c.trashed);
+        // The other one stays where it is.
+        if (std::string(c.trashed) == "original") EXPECT_EQ(testfs::ReadFile(src + "/f3"), "new");
+        else EXPECT_EQ(testfs::ReadFile(temp / c.movedTo), "original");
+        ::unlink((src + "/f3").c_str());
+    }
 }
 
 // A read-only volume has no Trash: each item is reported and stays, nothing is deleted.

@@ -38,12 +38,19 @@ TEST(FileAliasManagerTest, MinimalAliasFindsARenameInPlaceAndReportsTheChange)
     EXPECT_TRUE(changed);
     EXPECT_EQ(PathOf(out), t / "moved name");
 
-    // Another file taking the old name is not mistaken for the target.
-    t.File("target", "impostor");
+    // Another file taking the old name is not mistaken for the target while the target is found.
+    t.File("target", "another");
     ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
     EXPECT_EQ(PathOf(out), t / "moved name");
 
+    // Gone, the target is the file now under the name it was recorded with.
     ASSERT_EQ(::unlink((t / "moved name").c_str()), 0);
+    changed = false;
+    ASSERT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), noErr);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(PathOf(out), t / "target");
+
+    ASSERT_EQ(::unlink((t / "target").c_str()), 0);
     EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), fnfErr);
     DisposeHandle(alias);
     EXPECT_EQ(FSResolveAlias(nullptr, alias, &out, &changed), nilHandleErr);

@@ -175,7 +175,11 @@ OSErr AliasRecordResolve(const std::string& record, const std::string& fromPath,
             return noErr;
         }
     }
-    return fnfErr;
+    // Nowhere to be found by its identity: the item now at its place under its name is the one
+    // the record names (a folder deleted and made again there, a file an editor saved anew).
+    if (!FindAtRecordedPlace(r, targetPath)) return fnfErr;
+    wasChanged = true;
+    return noErr;
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // block kept by this module, so a stale or foreign handle is refused instead of followed.
 // An alias record holds the target's absolute path bytes, its (st_dev, st_ino) and its
 // folder's; it resolves by path (inode checked), else by inode inside the recorded folder
-// (renamed in place), else relative to the starting point when it was made with one.
+// (renamed in place), else where known moves took it, else relative to the starting point when
+// it was made with one, and only then at its recorded path when an item of its kind is there.
 
 #include <cstdint>
 #include <string>

@@ -10,8 +10,10 @@ namespace pluginkit {
 
 // A persistent reference to a file or folder: the target's absolute path bytes, its
 // (st_dev, st_ino) and its folder's. It resolves by path when the inode there is still the
-// target, else by inode inside the recorded folder (the item was renamed in place), else
-// not at all. `needsUpdate` tells that the path no longer holds the target.
+// target, else by inode inside the recorded folder (the item was renamed in place), else where
+// the moves the program made or saw took it, and only when none of those finds the target, to
+// the item of its kind now at its path (deleted and made again under its name); else not at
+// all. `needsUpdate` tells that the path no longer holds the target.
 class MacAliasMBS {
 public:
     MacAliasMBS() = default;

@@ -271,6 +271,14 @@ bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed)
     return false;
 }
 
+bool FindAtRecordedPlace(const ItemRecord& r, std::string& outPath)
+{
+    const Stat st = StatPath(r.path, false);
+    if (!st.ok || (r.kind != ItemKind::Unknown && KindOf(st) != r.kind)) return false;
+    outPath = r.path;
+    return true;
+}
+
 bool FindsRenamedInPlace(const ItemRecord& r, const ItemRecord& now)
 {
     // Resolving `r` looks in its recorded folder, at the path it had, for the inode: `now`

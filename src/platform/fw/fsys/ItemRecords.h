@@ -63,6 +63,10 @@ bool ParseItemRecordPrefix(const std::string& bytes, const char magic[4], ItemRe
 // recorded folder (renamed in place), else where the known moves (KnownMoves.h) of the item or
 // of a folder above it took it; False when none finds it (see IsSameItem).
 bool ResolveItemRecord(const ItemRecord& r, std::string& outPath, bool& changed);
+// The item now at `r`'s recorded path when it is of the recorded kind (any kind for records made
+// before kinds), whatever its identity: where an alias record looks once no identity finds its
+// item, so a folder deleted and made again under its name is that folder.
+bool FindAtRecordedPlace(const ItemRecord& r, std::string& outPath);
 // Whether resolving `r` would find, renamed in its recorded folder, the item of the record `now`
 // made of it since at another path: told from the two records alone, reading nothing.
 bool FindsRenamedInPlace(const ItemRecord& r, const ItemRecord& now);
