@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -533,6 +534,12 @@ private:
     // The user's action count when a slow click readied the rename field: the field opens when
     // the delay runs out only if it is still the same (fw::UserActionCount).
     uint64_t renameReadiedAt_ = 0;
+    // Shows the rename field, `drop` lower than the name's line; the tree scrolls sideways first
+    // when the name leaves the field hardly any room.
+    void ShowEditableCell(int32_t drop);
+    // The tree back where it was before it scrolled sideways for the rename field.
+    void ScrollTreeBack();
+    std::optional<int32_t> treeScrolledFrom_;
     fw::Ref<fw::Timer> updateFiles_;
 
     // ---- Navigation and history (TrovexWNDNavigation.cpp) ----

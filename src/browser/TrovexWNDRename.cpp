@@ -19,7 +19,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -27,15 +29,18 @@ namespace {
 constexpr int32_t kPaneFieldDrop = 3;
 
 // Loads the item into the field over its name (window coordinates) for the view that asked,
-// then shows the field now or starts the slow-click delay, noting the user's action count.
+// the field kept inside `inside` if given, then shows the field now or starts the slow-click
+// delay, noting the user's action count.
 template <class View>
 void PrepareField(EditableCell& cell, const fw::Ref<View>& view, fw::Timer& delay, uint64_t& readiedAt,
-                  const fw::Ref<DragPic>& item, int32_t left, int32_t top, int32_t width, bool immediate)
+                  const fw::Ref<DragPic>& item, int32_t left, int32_t top, int32_t width, bool immediate,
+                  const std::optional<cRect>& inside)
 {
     if (!item) return;
     view->SetFocus();
     cell.CellLeft = left;
     cell.CellTop = top;
+    cell.Inside = inside;
     cell.ListParent(view);
     cell.Width = width;
     cell.SetFile(item);
@@ -53,29 +58,67 @@ void ShowField(EditableCell& cell, int32_t drop)
     cell.Visible = true;
     // The field's box reaches above its first line as far as accents over capitals do.
     cell.Top = cell.CellTop + drop - cell.TextInset();
-    cell.Left = cell.CellLeft;
+    cell.Place();
     cell.SetFocus();
     cell.SelStart = 0;
     cell.SelLength = static_cast<int32_t>(fw::Len(cell.Text()));
 }
 
 bool IsReturnOrEnter(const std::string& key) { return key.size() == 1 && (key[0] == 13 || key[0] == 3); }
+
+// The part of the window a view shows: its box, as far as the window's content reaches.
+cRect ShownPart(const fw::RectControl& view, const fw::Window& window)
+{
+    cRect part;
+    part.Left = std::max<int32_t>(view.Left, 0);
+    part.Top = std::max<int32_t>(view.Top, 0);
+    part.Width = std::min<int32_t>(view.Left + view.Width, window.Width) - part.Left;
+    part.Height = std::min<int32_t>(view.Top + view.Height, window.Height) - part.Top;
+    return part;
+}
 }   // namespace
 
+// The tree shows a deep row's name only as far as its visible edge: the field keeps inside what
+// the tree shows. The pane's field grows within the pane's name column.
 void TrovexWND::List1_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
 {
-    PrepareField(*EditableCell1(), List1(), *editCellTimer_, renameReadiedAt_, item, left, top, width, immediate);
+    PrepareField(*EditableCell1(), List1(), *editCellTimer_, renameReadiedAt_, item, left, top, width, immediate,
+                 ShownPart(*List1(), *this));
 }
 
 void TrovexWND::CanvFileList_EditCell(fw::Ref<DragPic> item, int32_t left, int32_t top, int32_t width, bool immediate)
 {
-    PrepareField(*EditableCell1(), CanvFileList(), *editCellTimer_, renameReadiedAt_, item, left, top, width,
-                 immediate);
+    PrepareField(*EditableCell1(), CanvFileList(), *editCellTimer_, renameReadiedAt_, item, left, top, width, immediate,
+                 std::nullopt);
 }
 
-void TrovexWND::List1_StartEditableCell() { ShowField(*EditableCell1(), 0); }
+void TrovexWND::List1_StartEditableCell() { ShowEditableCell(0); }
 
-void TrovexWND::CanvFileList_StartEditableCell() { ShowField(*EditableCell1(), kPaneFieldDrop); }
+void TrovexWND::CanvFileList_StartEditableCell() { ShowEditableCell(kPaneFieldDrop); }
+
+void TrovexWND::ShowEditableCell(int32_t drop)
+{
+    const fw::Ref<EditableCell> cell = EditableCell1();
+    // A name that starts where the tree has hardly any room left: the tree scrolls sideways as
+    // far as the field's first line needs, until the field is hidden.
+    if (const int32_t shift = cell->RoomShort(); shift > 0) {
+        const fw::Ref<cFolderLister> tree = List1();
+        if (!treeScrolledFrom_) treeScrolledFrom_ = tree->ScrollPositionX;
+        tree->ScrollPositionX = tree->ScrollPositionX + shift;
+        cell->CellLeft -= shift;
+        tree->Refresh();
+    }
+    ShowField(*cell, drop);
+}
+
+void TrovexWND::ScrollTreeBack()
+{
+    if (!treeScrolledFrom_) return;
+    const fw::Ref<cFolderLister> tree = List1();
+    tree->ScrollPositionX = *treeScrolledFrom_;
+    treeScrolledFrom_.reset();
+    tree->Refresh();
+}
 
 // Whichever view prepared the field, the pane shows it: only in the active window, and only
 // when the user has pressed nothing since the slow click, anywhere in the program. A key, a
@@ -94,6 +137,7 @@ void TrovexWND::List1_HideEditableCell()
         cell->Visible = false;
         cell->Top = -50;
         cell->Left = -50;
+        ScrollTreeBack();
     } else {
         editCellTimer_->Mode = fw::Timer::ModeOff;
     }
@@ -163,6 +207,7 @@ void TrovexWND::EditableCell1_LostFocus()
     cell->Visible = false;
     cell->Top = -50;
     cell->Left = -50;
+    ScrollTreeBack();
     // Bytes compared, case apart: a change of case alone renames.
     if (text.empty() || !facts->there || text == facts->name) return;
     if (const int32_t code = FileCommands::FSRenameLong(facts->file, text); code != 0)

@@ -97,21 +97,61 @@ void EditableCell::Event_LostFocus() { LostFocus(); }
 
 void EditableCell::Event_TextChange() { FitToText(); }
 
-void EditableCell::FitToText()
+void EditableCell::Place()
 {
-    // The owner sets the view before it first loads an item; until then nothing bounds the field.
-    if (!parentWidths_) return;
+    Left = CellLeft;
+    if (Inside) FitToText();
+}
+
+int32_t EditableCell::RoomShort()
+{
+    if (!Inside) return 0;
+    // Room for a word or two: ten letters, or half the part when that is less. A first line
+    // shorter than its first word breaks the word.
+    const int32_t least =
+        std::min(static_cast<int32_t>(Measure()->StringWidthF(std::string(10, 'n'))), Inside->Width / 2);
+    return std::max(least - (Inside->Left + Inside->Width - CellLeft), 0);
+}
+
+Ref<Graphics> EditableCell::Measure()
+{
     if (!p) p = NewPicture(1, 1);
     Ref<Graphics> g = p->Graphics();
     g->TextFont = TextFont();
     g->TextSize = TextSize();
+    return g;
+}
+
+void EditableCell::FitToText()
+{
+    // The owner sets the view before it first loads an item; until then nothing bounds the field.
+    if (!parentWidths_) return;
+    Ref<Graphics> g = Measure();
     Ref<cColumnWidths> columns = parentWidths_();
-    const double limit = static_cast<double>(columns->ColumnWidths[0] - parentIconSize_());
+    double limit = static_cast<double>(columns->ColumnWidths[0] - parentIconSize_());
+    if (Inside) limit = std::min(limit, static_cast<double>(Inside->Left + Inside->Width - CellLeft));
     const std::string text = Text();
     const double wanted = std::max(g->StringWidthF(text) + 5.0, static_cast<double>(DefaultWidth));
-    const int32_t width = static_cast<int32_t>(std::min(limit, wanted));
+    int32_t left = CellLeft;
+    int32_t indent = 0;
+    int32_t width = static_cast<int32_t>(std::min(limit, wanted));
     // Lines as the list's font wraps the text there, each as high as the field lays it out.
-    const int32_t height = g->StringHeight(text, width) / g->TextHeight() * LinePitch();
+    int32_t height = g->StringHeight(text, width) / g->TextHeight() * LinePitch();
+    if (Inside) {
+        // Wrapped, the field reaches back to the part's left below its first line: the labels
+        // of the rows beneath start left of the name, and would show beside the lines.
+        if (wanted > limit) {
+            left = std::min(Inside->Left, CellLeft);
+            indent = CellLeft - left;
+            width += indent;
+            height = LinesAt(width, indent) * LinePitch();
+        }
+        // Whole lines down to the part's bottom; the text scrolls to the caret within them.
+        height = std::min(height, std::max((Inside->Top + Inside->Height - Top()) / LinePitch(), 1) * LinePitch());
+    }
+    if (FirstLineIndent() != indent) FirstLineIndent = indent;
     if (Height() != height) Height = height;
     if (Width() != width) Width = width;
+    // A hidden field stays where the owner parked it.
+    if (Inside && Visible() && Left() != left) Left = left;
 }

@@ -3,8 +3,9 @@
 // The field in which the user renames a file in place, laid over the item's name in a file
 // view. The owner loads an item (SetFile), places and shows the field, and renames the file
 // when the field loses the focus. The field keeps the item's file and grows with its text up
-// to the room the view's name column leaves for text. The view and its item are any types with
-// the file view's members (cWidths and IconSize; GetNativeFileRecord), so this layer needs no view.
+// to the room the view's name column leaves for text, and inside the part of the window the
+// owner gives it. The view and its item are any types with the file view's members (cWidths and
+// IconSize; GetNativeFileRecord), so this layer needs no view.
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "controls/SelectAllField.h"
 #include "controls/cColumnWidths.h"
+#include "core/cRect.h"
 #include "fs/FastFolderItem.h"
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/ItemRecords.h"
@@ -59,6 +61,18 @@ public:
     int32_t CellTop = 0;
     int32_t DefaultWidth = 0;   // the loaded name's width: the least width while typing
     fw::Ref<fw::Picture> p;     // 1 x 1 picture whose surface measures the text
+    // The part of the window the field keeps inside (window coordinates), or none. There it
+    // grows no wider than the room right of the name; once its text wraps it spans the part's
+    // width below its first line, which stays at the name, so it covers the rows beneath it; and
+    // it grows no lower than the part's bottom, where its text scrolls to the caret.
+    std::optional<cRect> Inside;
+
+    // Puts the field's left where its text starts it, its Top set: at CellLeft, or at the left
+    // of the part it keeps inside once its text wraps there. The owner calls it as it shows it.
+    void Place();
+    // How far the name must move left for the field's first line to have room for a word or two
+    // inside the part it keeps inside; 0 when it has, or keeps inside no part.
+    int32_t RoomShort();
 
     // Raised when the field has lost the focus: where the owner renames.
     fw::Event<void()> LostFocus;
@@ -103,9 +117,12 @@ protected:
 
 private:
     // The growth rule: as wide as the text (5 pixels more) and never narrower than the loaded
-    // name, within the room the view's name column leaves; as many lines high as the text wraps
-    // there, each line as high as the field needs to show its glyphs whole.
+    // name, within the room the view's name column leaves and the part it keeps inside; as many
+    // lines high as the text wraps there, each line as high as the field needs to show its
+    // glyphs whole.
     void FitToText();
+    // The surface that measures the text, in the field's font.
+    fw::Ref<fw::Graphics> Measure();
 
     // Handled here: the window never sees them.
     using SelectAllField::GotFocus;

@@ -67,6 +67,12 @@ void DragCanvas::DrawItem(const Ref<fw::Graphics>& g, const Ref<DragPic>& item, 
 {
     if (FileColumns::IsListMode(mode)) {
         g->DrawPicture(pic, 1 - sx, item->y - sy);
+        // A list's rows are as wide as the view: scrolled sideways (the tree, for the rename
+        // field), each row's colour goes on to the view's edge.
+        if (const int32_t end = 1 - sx + item->Width; mode == FileColumns::kListView && end < Width) {
+            g->ForeColor = item->RowColor();
+            g->FillRect(end, item->y - sy, Width - end, item->Height);
+        }
         RowBackGroundPaint(g, item, 1 - sx, item->y - sy);
         return;
     }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ListTextSize.h"
 #include "PaneFixture.h"
 #include "browser/BrowserHostImpl.h"
 #include "controls/RenameCell.h"
@@ -57,19 +58,21 @@ std::vector<int> InkRows(const QImage& im, QRgb background)
 }
 
 // The rows of ink of `text` as the framework draws it in `font`, laid out in lines of `width`
-// as a field that wraps lays it out, each line drawn whole on its own: their sum, and the lines.
+// as a field that wraps lays it out (its first line `indent` in), each line drawn whole on its
+// own: their sum, and the lines.
 struct Reference {
     int rows = 0;
     int lines = 0;
 };
-Reference DrawnByTheFramework(const QFont& font, const QString& text, int width)
+Reference DrawnByTheFramework(const QFont& font, const QString& text, int width, int indent)
 {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(line.lineNumber() == 0 ? width - indent : width);
     layout.endLayout();
     const int room = QFontMetrics(font).height() * 4;
     Reference r;
@@ -137,13 +140,8 @@ protected:
     // Chosen in the preferences and saved, as a user does; then a window opened anew.
     void ChooseSize(const std::string& size)
     {
-        auto prefs = PrefsWND::Instance();
-        const auto menu = prefs->fsize();
-        for (int32_t i = 0; i < menu->ListCount(); ++i)
-            if (menu->List(i) == size) menu->ListIndex = i;
-        prefs->p4()->Push();
-        ASSERT_FALSE(prefs->IsOpen());
-        ASSERT_EQ(MGlobals::ListTextSize, std::stoi(size));
+        ChooseListTextSize(size);
+        if (HasFatalFailure()) return;
         // A new window, whose field has never been shown, as at the program's start.
         w->Close();
         w = NewWindow();
@@ -304,7 +302,8 @@ TEST_F(RenameFieldGlyphsTest, WhatIsTypedIsDrawnWholeAtEverySizeInEveryPlace)
                     ASSERT_EQ(cell->Text(), typed);
                     ft::KeyPress(*w, K(Keys::Home));
                     QCoreApplication::processEvents();
-                    const Reference want = DrawnByTheFramework(font, QString::fromStdString(typed), cell->Width());
+                    const Reference want = DrawnByTheFramework(font, QString::fromStdString(typed), cell->Width(),
+                                                               cell->FirstLineIndent());
                     EXPECT_EQ(want.lines > 1, wrapped) << want.lines << " lines";
                     const std::vector<int> rows = InkRows(drawn(), base);
                     EXPECT_EQ(static_cast<int>(rows.size()), want.rows)

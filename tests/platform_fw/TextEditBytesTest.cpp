@@ -1,6 +1,7 @@
 #include "support/GuiFixture.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QClipboard>
@@ -8,6 +9,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include "platform/fw/controls/TextField.h"
 #include "platform/fw/gui/Graphics.h"
@@ -201,6 +208,37 @@ TEST_F(TextEditBytesTest, AWrappingFieldAsHighAsItsTextMeasuresShowsItWhole)
                 EXPECT_GT(selectedInRow(f.Top() + f.TextInset()), 0) << "the first line, at the top";
                 EXPECT_GT(selectedInRow(f.Top() + f.Height() - 1 - (f.LinePitch() - f.TextInset() - line)), 0)
                     << "the last line, at the bottom";
+            }
+        }
+    }
+}
+
+// A wrapping field whose first line begins further in (the rename field over the folder tree,
+// which reaches back under the name's row) lays its text out in the lines LinesAt counts: as high
+// as they are, it shows the text whole with nothing to scroll, the first line at its indent,
+// whatever text it held before.
+TEST_F(TextEditBytesTest, AWrappingFieldWithItsFirstLineFurtherInHasTheLinesItCounts)
+{
+    const std::vector<std::string> texts = {"short", "a name of several words that wraps in the field twice or more",
+                                            std::string(90, 'n'), "words then a-long-word-with-no-space-in-it-at-all"};
+    for (int size : {9, 10, 16}) {
+        FieldWindow w(true);
+        TextField& f = *w.field;
+        f.Border = false;
+        f.TextSize = size;
+        for (int32_t indent : {0, 40, 150}) {
+            for (const std::string& text : texts) {
+                SCOPED_TRACE("size " + std::to_string(size) + ", indent " + std::to_string(indent) + ", " + text);
+                f.Text = text;
+                f.FirstLineIndent = indent;
+                const int32_t lines = f.LinesAt(f.Width(), indent);
+                f.Height = lines * f.LinePitch();
+                f.Visible = true;
+                auto& edit = *qobject_cast<QTextEdit*>(f.widget());
+                edit.document()->size();   // laid out now
+                EXPECT_EQ(edit.document()->firstBlock().layout()->lineCount(), lines);
+                EXPECT_EQ(edit.verticalScrollBar()->maximum(), 0) << "the text is higher than its lines";
+                EXPECT_EQ(edit.cursorRect(QTextCursor(edit.document())).left(), indent);
             }
         }
     }

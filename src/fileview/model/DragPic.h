@@ -13,6 +13,7 @@
 #include "fs/MacIcon.h"
 #include "platform/fw/gui/Picture.h"
 #include "platform/fw/runtime/LookSlots.h"
+#include "platform/fw/values/Color.h"
 #include "platform/fw/values/Ref.h"
 
 namespace fw {
@@ -134,6 +135,8 @@ public:
     void ExchangeContents(DragPic& other);
     void AssignContents(const DragPic& src);
 
+    // The colour of the item's row in the list views: the selection's, else its stripe's.
+    fw::Color RowColor() const;
     // The name as drawn: the display name, with marks for invalid bytes and control characters.
     std::string ShownName();
     // The name a file is shown under: its own bytes made printable; the Trash as "Trash".

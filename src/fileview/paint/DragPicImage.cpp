@@ -173,16 +173,19 @@ void DragPic::DrawIconCell(Graphics& g, const std::string& name, int32_t transfo
     }
 }
 
+Color DragPic::RowColor() const
+{
+    if (Selected || DropTarget) return NotHasFocus ? kInactiveSelection : Appearance::cHighlightColor;
+    if (Mode() == FileColumns::kCompactListView) return Appearance::EvenRowsColor;
+    return (SortOrder & 1) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
+}
+
 void DragPic::DrawListRow(Graphics& g, const std::string& name, int32_t& transform)
 {
     const int32_t mode = Mode();
-    Color row;
-    if (Selected || DropTarget) row = NotHasFocus ? kInactiveSelection : Appearance::cHighlightColor;
-    else if (mode == FileColumns::kCompactListView) row = Appearance::EvenRowsColor;
-    else row = (SortOrder & 1) ? Appearance::OddRowsColor : Appearance::EvenRowsColor;
     const int32_t left = Depth * 15 + 5;
     const int32_t room = ColumnEdge(0) - iconSize - left - 2;
-    g.ForeColor = row;
+    g.ForeColor = RowColor();
     g.FillRect(0, 0, Width, Height);
     if (Selected || DropTarget) {
         g.ForeColor = Appearance::cTextColorSelected;

@@ -41,6 +41,34 @@ LineRoom RoomOf(const QFont& font)
             whole.ascent()};
 }
 
+// The paragraph format of a field that wraps: lines one line room of the font apart, the first
+// `indent` pixels in.
+QTextBlockFormat SpacedFormat(const LineRoom& room, int indent)
+{
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(room.above + room.below, QTextBlockFormat::FixedHeight);
+    spaced.setTextIndent(indent);
+    return spaced;
+}
+
+// `text` laid out alone in `apart` as a field that wraps lays it out `width` wide, in `font` and
+// `format`: a hidden widget's own document is laid out only once shown. The paragraph's layout.
+const QTextLayout* LayOutApart(QTextDocument& apart, const QFont& font, const QTextBlockFormat& format,
+                               const QString& text, int width)
+{
+    apart.setDocumentMargin(0);
+    apart.setDefaultFont(font);
+    QTextOption wrap = apart.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    apart.setDefaultTextOption(wrap);
+    apart.setTextWidth(width);
+    QTextCursor at(&apart);
+    at.setBlockFormat(format);
+    at.insertText(text);
+    apart.size();
+    return apart.firstBlock().layout();
+}
+
 // The widget of a field that wraps: one paragraph of text, wrapped at the widget's width, its
 // lines one line room of its font apart, each baseline as far below its line's top as the ink
 // above it needs, so that a field as high as its text's lines shows every glyph whole and has
@@ -60,6 +88,12 @@ public:
     {
         SpaceLines();
         ToTop();
+    }
+    // The first line begins `pixels` in from now on, whatever text the field is given.
+    void Indent(int pixels)
+    {
+        indent_ = pixels;
+        SpaceLines();
     }
 
 protected:
@@ -108,15 +142,15 @@ private:
     void SpaceLines()
     {
         const LineRoom room = RoomOf(font());
-        QTextBlockFormat spaced;
-        spaced.setLineHeight(room.above + room.below, QTextBlockFormat::FixedHeight);
+        const QTextBlockFormat spaced = SpacedFormat(room, indent_);
         const int margin = room.above - BaselineOf(spaced);
         // A change of format, not of text: the owner hears nothing and Undo does not undo it.
         const QSignalBlocker quiet(this);
         const bool undo = document()->isUndoRedoEnabled();
         document()->setUndoRedoEnabled(false);
         const QTextBlockFormat now = document()->firstBlock().blockFormat();
-        if (now.lineHeightType() != spaced.lineHeightType() || now.lineHeight() != spaced.lineHeight()) {
+        if (now.lineHeightType() != spaced.lineHeightType() || now.lineHeight() != spaced.lineHeight() ||
+            now.textIndent() != spaced.textIndent()) {
             QTextCursor all(document());
             all.select(QTextCursor::Document);
             all.mergeBlockFormat(spaced);
@@ -129,22 +163,17 @@ private:
         document()->setUndoRedoEnabled(undo);
     }
     // Where a line of that format in the widget's font has its baseline, to the whole pixel the
-    // text is drawn at. Laid out apart: a hidden widget's own document is laid out only once shown.
+    // text is drawn at.
     int BaselineOf(const QTextBlockFormat& format) const
     {
         QTextDocument apart;
-        apart.setDocumentMargin(0);
-        apart.setDefaultFont(font());
-        apart.setTextWidth(1000);
-        QTextCursor at(&apart);
-        at.setBlockFormat(format);
-        at.insertText(QStringLiteral("x"));
-        apart.size();
-        const QTextLayout* layout = apart.firstBlock().layout();
+        const QTextLayout* layout = LayOutApart(apart, font(), format, QStringLiteral("x"), 1000);
         if (!layout || layout->lineCount() == 0) return 0;
         const QTextLine first = layout->lineAt(0);
         return qRound(layout->position().y() + first.y() + first.ascent());
     }
+
+    int indent_ = 0;
 };
 }   // namespace
 
@@ -174,6 +203,10 @@ TextField::TextField(Wrapping wrapping)
         Password.Store(v);
         if (edit_) edit_->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
     });
+    FirstLineIndent.Bind(nullptr, [this](const int32_t& v) {
+        FirstLineIndent.Store(std::max(v, 0));
+        if (wrapped_) static_cast<WrappedLine*>(wrapped_)->Indent(FirstLineIndent.Stored());
+    });
     ApplyLook();
 }
 
@@ -187,6 +220,14 @@ int32_t TextField::TextInset() const
 {
     const LineRoom room = RoomOf(widget()->font());
     return room.above - room.ascent;
+}
+
+int32_t TextField::LinesAt(int32_t width, int32_t indent) const
+{
+    QTextDocument apart;
+    const QTextLayout* layout =
+        LayOutApart(apart, widget()->font(), SpacedFormat(RoomOf(widget()->font()), indent), QtText(), width);
+    return layout ? std::max(layout->lineCount(), 1) : 1;
 }
 
 QString TextField::QtText() const { return wrapped_ ? wrapped_->toPlainText() : edit_->text(); }

@@ -18,6 +18,9 @@ public:
     enum class Wrapping { None, AtWidth };
     explicit TextField(Wrapping wrapping = Wrapping::None);
     Property<bool> Password;
+    // A field that wraps begins its first line this many pixels right of its left edge; the
+    // lines after it take the field's whole width.
+    Property<int32_t> FirstLineIndent;
 
     // A field that wraps lays its lines out this far apart in its font, each as high as the ink
     // of the font's letters reaches (descenders, underscores, accents over capitals), which may
@@ -28,6 +31,9 @@ public:
     // (its ascent above the baseline): a field that wraps placed this much higher than such a
     // line has its text's baseline on that line's.
     int32_t TextInset() const;
+    // How many lines the field's text takes when the field lays it out `width` wide, its first
+    // line `indent` in; laid out apart, so a hidden field answers too.
+    int32_t LinesAt(int32_t width, int32_t indent) const;
 
 protected:
     QString QtText() const override;
