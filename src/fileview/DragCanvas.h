@@ -268,8 +268,10 @@ private:
     uint64_t listingNumber_ = 0;
     // Brings the items in line with the folder in one step: one names-and-inodes read, a
     // status read only for entries the view does not show and those named in `reread`, then
-    // the absent and outdated items dropped and the new ones merged in, all with drawing off.
-    // Answers False when the view changed during a read, for the caller to merge again.
+    // the absent and outdated items dropped and the new ones merged in, all with drawing off;
+    // a selected item that went, found under no other name, leaves its selection to the item
+    // of its kind under its name now. Answers False when the view changed during a read, for
+    // the caller to merge again.
     // `read` gets the entries whose status it read, each with the change mark of the folder
     // before the read: a change heard up to that mark needs no read of them again.
     bool MergeFolder(const fw::Ref<fw::FolderItem>& told, const pluginkit::ChangedEntries& reread,
@@ -286,6 +288,10 @@ private:
     void DropAbsent(const std::vector<char>& present);
     // Adds the items' contents at their places in the view's order, in one pass.
     void MergeSorted(std::vector<fw::Ref<DragPic>> fresh);
+    // Whether `now`, the item under the name of `gone` after a merge found `gone`'s item under
+    // no name, takes the user's choice of it: `gone` was chosen and `now` is of its kind (a
+    // folder for a folder, a file for a file).
+    static bool TakesChoiceOf(DragPic& now, DragPic& gone);
 
 public:
     // --- end of listing, folder changes and background work ---
@@ -372,12 +378,14 @@ public:
     void InsertFolderContents(int32_t index, int32_t depth, const fw::Ref<fw::FolderItem>& folder, int32_t insert);
     // The rows of the sub-folders a folder shows (as InsertFolderContents shows them), in
     // the order the file system gives them, read to the folder's end: nothing `read` when
-    // the folder is gone or its read failed (`error`, the File Manager status). Reads no
-    // program state, so a worker can read them for MergeFolderRows.
+    // the folder is gone or its read failed (`error`, the File Manager status), and the
+    // records of the sub-folders it does not show. Reads no program state, so a worker can
+    // read them for MergeFolderRows.
     struct FolderRows {
         bool read = false;
         int32_t error = 0;
         Items rows;
+        std::vector<fw::Ref<FastFolderItem>> unshown;
     };
     static FolderRows ReadFolderRows(const fw::Ref<fw::FolderItem>& folder, bool showInvisibles);
     // A folder's (device, inode).
@@ -392,7 +400,8 @@ public:
     // Brings the rows below the open row `index` in line with the sub-folders its folder
     // showed when `fresh` was read: a folder gone loses its row and the rows below it, a new
     // one gets a closed row at its place, a renamed one keeps its row and its selection, and
-    // when it is open, answers for it. A folder that could not be read changes nothing.
+    // when it is open, answers for it; the row under the name of a selected folder that went
+    // (found under no other name) is selected. A folder that could not be read changes nothing.
     // The open rows that go are told in `gone`, when given, with what was open and selected
     // below them. NoUpdate gets back its value.
     std::vector<RenamedRow> MergeFolderRows(int32_t index, FolderRows fresh, std::vector<RenamedRow>* gone = nullptr);

@@ -273,6 +273,7 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
         item.FileSize = rec->Directory ? old.FileSize : rec->FileSize;
         item.NotHasFocus = old.NotHasFocus;
     };
+    std::vector<char> foundElsewhere(static_cast<size_t>(count), 0);   // rows whose item another name has now
     for (const Ref<FastFolderItem>& rec : records) {
         if (const auto at = shownRow.find(rec->Name); at != shownRow.end()) {
             const int32_t i = at->second;
@@ -282,7 +283,8 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
             outdated.push_back(i);
             if (!IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
             auto item = New<DragPic>(rec);
-            carryOver(*item, i, rec);
+            // Another item given the inode the shown one freed takes only what the name carries.
+            if (fsys::IsSameItem(shown->Identity(), rec->Identity(), false)) carryOver(*item, i, rec);
             added.push_back(item);
             newFolder.push_back(0);
             continue;
@@ -296,12 +298,14 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
                 continue;
             }
         }
-        if (IsZero(rec->NodeKey()) || !IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
+        if (IsZero(rec->NodeKey())) continue;
         int32_t renamed = unmatched(key, nullptr);
         // A new item given the inode of one that went is not that one renamed: its selection
         // stays behind.
         if (renamed >= 0 && !fsys::IsSameItem(mPics[renamed]->GetNativeFileRecord()->Identity(), rec->Identity(), true))
             renamed = -1;
+        if (renamed >= 0) foundElsewhere[static_cast<size_t>(renamed)] = 1;
+        if (!IsShown(rec, hiddenNames, MGlobals::ShowInvisibles)) continue;
         if (renamed < 0 && keptOut(rec->RecordedPath(), {rec->NodeKey().dev, rec->NodeKey().ino})) continue;
         auto item = New<DragPic>(rec);
         if (renamed >= 0) carryOver(*item, renamed, rec);
@@ -309,6 +313,25 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
         newFolder.push_back(renamed < 0 && rec->Directory);
     }
     for (const int32_t i : outdated) present[i] = 0;
+    // A chosen item that went, its identity found under no other name (a file saved by renaming
+    // a new one over its name, or deleted and made again), passes its choice to the item that
+    // has its name now: identity first, then the name.
+    std::unordered_map<std::string_view, int32_t> chosenGone;
+    for (int32_t i = 0; i < count; ++i) {
+        if (present[i] || foundElsewhere[static_cast<size_t>(i)] || !mPics[i]->Selected) continue;
+        // Another name of the same file (a hard link) still shown has it too.
+        const NodeKey key = mPics[i]->GetNativeFileRecord()->NodeKey();
+        bool linked = false;
+        for (int32_t j = firstWith.at(key); j >= 0 && !linked; j = nextSame[j]) linked = present[j] != 0;
+        if (!linked) chosenGone.emplace(mPics[i]->GetNativeFileRecord()->Name, i);
+    }
+    if (!chosenGone.empty())
+        for (const Ref<DragPic>& item : added) {
+            const auto at = chosenGone.find(item->GetNativeFileRecord()->Name);
+            if (at == chosenGone.end() || !TakesChoiceOf(*item, *mPics[at->second])) continue;
+            item->Selected = true;
+            item->NotHasFocus = mPics[at->second]->NotHasFocus;
+        }
 
     {
         NoUpdateRaised frozen(*this);
@@ -323,6 +346,11 @@ bool DragCanvas::MergeFolder(const Ref<FolderItem>& told, const pluginkit::Chang
         if (newFolder[k])
             NewDirectoryAdded(folder, FolderItem::FromPath(added[k]->GetNativeFileRecord()->RecordedPath()));
     return true;
+}
+
+bool DragCanvas::TakesChoiceOf(DragPic& now, DragPic& gone)
+{
+    return gone.Selected && now.GetNativeFileRecord()->Identity().kind == gone.GetNativeFileRecord()->Identity().kind;
 }
 
 void DragCanvas::MoveCell(int32_t to, int32_t from)

@@ -106,8 +106,8 @@ DragCanvas::FolderRows DragCanvas::ReadFolderRows(const Ref<FolderItem>& folder,
     const std::string hidden = ListingHiddenNames(folder);
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto record = entries.Item(i);
-        if (!record->IsRealDirectory() || !IsShown(record, hidden, showInvisibles)) continue;
-        out.rows.Append(New<DragPic>(record));
+        if (record->IsRealDirectory() && IsShown(record, hidden, showInvisibles)) out.rows.Append(New<DragPic>(record));
+        else out.unshown.push_back(record);
     }
     out.read = true;
     return out;
@@ -137,19 +137,28 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
     std::vector<char> kept(static_cast<size_t>(end - first), 0);
     std::vector<RenamedRow> renamed;
     const auto keptOut = KeptOutByCut();
-    for (const auto& row : fresh) {
-        const auto record = row->GetNativeFileRecord();
-        const Identity identity{record->NodeKey().dev, record->NodeKey().ino};
-        const auto found = blocks.find(identity);
+    // The child row whose folder `record` is, with the end of the rows below it, taken out of
+    // `blocks`; none (-1) when no row shows that folder.
+    const auto takeChild = [&](FastFolderItem& record) -> std::pair<int32_t, int32_t> {
+        const auto found = blocks.find({record.NodeKey().dev, record.NodeKey().ino});
         // A folder made after one that went may be given its inode: by its birth it is another
         // folder, and the row of the one that went goes with the rows below it.
-        if (found == blocks.end() || !fsys::IsSameItem(mPics[found->second.first]->GetNativeFileRecord()->Identity(),
-                                                       record->Identity(), false)) {
-            if (!keptOut(record->RecordedPath(), identity)) rows.push_back(row);
+        if (found == blocks.end() ||
+            !fsys::IsSameItem(mPics[found->second.first]->GetNativeFileRecord()->Identity(), record.Identity(), false))
+            return {-1, -1};
+        const auto block = found->second;
+        blocks.erase(found);
+        return block;
+    };
+    // A folder hidden now is still the one its row showed.
+    for (const auto& record : read.unshown) takeChild(*record);
+    for (const auto& row : fresh) {
+        const auto record = row->GetNativeFileRecord();
+        const auto [from, to] = takeChild(*record);
+        if (from < 0) {
+            if (!keptOut(record->RecordedPath(), IdentityOf(*row))) rows.push_back(row);
             continue;
         }
-        const auto [from, to] = found->second;
-        blocks.erase(found);
         const Ref<DragPic> child = mPics[from];
         kept[static_cast<size_t>(from - first)] = 1;
         rows.push_back(child);
@@ -165,6 +174,17 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
         child->FileRecord(record);
         if (child->Expanded) renamed.push_back(RowAndBelow(from));
     }
+    // A selected folder gone whose name a folder has now passes its selection on to that one's
+    // row, as the folder pane does.
+    std::vector<std::pair<Ref<DragPic>, bool>> chosen;   // each with the focus state it takes
+    for (const auto& [identity, block] : blocks) {
+        DragPic& was = *mPics[block.first];
+        if (!was.Selected) continue;
+        for (const auto& row : rows)
+            if (row->Depth == depth && row->GetNativeFileRecord()->Name == was.GetNativeFileRecord()->Name &&
+                TakesChoiceOf(*row, was))
+                chosen.emplace_back(row, was.NotHasFocus);
+    }
     // What was open and selected below an open row going is told before the selection goes.
     if (gone)
         for (int32_t k = first; k < end; ++k)
@@ -177,6 +197,10 @@ std::vector<DragCanvas::RenamedRow> DragCanvas::MergeFolderRows(int32_t index, F
         if (LastDraggedOverDp == mPics[k]) LastDraggedOverDp = nullptr;
     }
     SpliceRows(first, end, rows);
+    for (const auto& [row, notHasFocus] : chosen) {
+        mItems.mDragging.SelectFile(row, true, false);
+        row->NotHasFocus = notHasFocus;
+    }
     return renamed;
 }
 

@@ -95,6 +95,11 @@ Ref<FolderItem> DragPic::Locate(const Whereabouts& where)
 
 bool DragPic::LookWanted() const { return look_ && look_->Wanted(); }
 
+bool DragPic::Goes(const Look& look) const
+{
+    return look.where == Look::Where::Gone || (look.where == Look::Where::Replaced && (!Selected || Expanded));
+}
+
 DragPic::Look DragPic::ReadLook(const Whereabouts& where)
 {
     Look look;
@@ -109,19 +114,23 @@ DragPic::Look DragPic::ReadLook(const Whereabouts& where)
         if (own.ok && (!known || fsys::IsSameItem(where.identity, own, false))) f = FolderItem::FromPath(where.path);
     }
     if (!f) {
-        // A file renamed in its folder is taken over, anything else is gone.
+        // A file renamed in its folder is taken over; one found under no name, with an item of
+        // its kind under its name now, is replaced by that one; anything else is gone.
+        const fsys::Stat atName = own;
         f = Refind(where);
         own = f ? fsys::StatPath(f->NativePath(), false) : fsys::Stat{};
-        if (!own.ok) {
+        auto fresh = own.ok ? New<FastFolderItem>(f) : nullptr;
+        if (fresh && fresh->ParentID == where.parentID) {
+            look.where = Look::Where::Renamed;
+        } else if (atName.ok && fsys::KindOf(atName) == where.identity.kind) {
+            f = FolderItem::FromPath(where.path);
+            own = atName;
+            fresh = New<FastFolderItem>(f);
+            look.where = Look::Where::Replaced;
+        } else {
             look.where = Look::Where::Gone;
             return look;
         }
-        auto fresh = New<FastFolderItem>(f);
-        if (fresh->ParentID != where.parentID) {
-            look.where = Look::Where::Gone;
-            return look;
-        }
-        look.where = Look::Where::Renamed;
         look.renamed = fresh;
     }
     const std::string path = f->NativePath();

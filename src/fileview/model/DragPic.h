@@ -88,26 +88,30 @@ public:
     // Reads no program state: any thread may call it.
     static fw::Ref<fw::FolderItem> Locate(const Whereabouts& where);
     // What a worker read of the item's file for drawing it: whether it is still where the
-    // record says, was renamed in its folder or is gone; its label; its icon. Until a look is
-    // in, an item draws from its record alone (a folder, a package or a document by its name,
-    // without label). Each drawing wants a fresh look, so a file that went or was renamed
-    // behind the view's back shows so at the drawing after the look that found it. Where a live
-    // watch holds the file's folder, one look read serves every drawing of the file, in every
-    // view, until the watch hears of a change there.
+    // record says, was renamed in its folder, is gone with another item of its kind under its
+    // name (Replaced) or is gone; its label; its icon. Until a look is in, an item draws from
+    // its record alone (a folder, a package or a document by its name, without label). Each
+    // drawing wants a fresh look, so a file that went or was renamed behind the view's back
+    // shows so at the drawing after the look that found it; a selected item takes over the
+    // item that replaced it, as a merge of the folder does, and an open row or one not
+    // selected goes. Where a live watch holds the file's folder, one look read serves every
+    // drawing of the file, in every view, until the watch hears of a change there.
     struct Look {
-        enum class Where : uint8_t { Here, Renamed, Gone };
+        enum class Where : uint8_t { Here, Renamed, Replaced, Gone };
         Where where = Where::Here;
         int32_t label = 0;
         std::optional<MacIcon> icon;
-        fw::Ref<FastFolderItem> renamed;   // Renamed: the record of the file under its new name
+        // Renamed: the record of the file under its new name; Replaced: of the item now under
+        // its name.
+        fw::Ref<FastFolderItem> renamed;
         // A link to a folder, or an application: a drag may rest on it, though its record
         // tells neither.
         bool takesDrops = false;
     };
     // The item was drawn since its latest look was asked for, and no look is being read.
     bool LookWanted() const;
-    // The item's latest look found its file gone.
-    bool LookedGone() const { return look_ && look_->look && look_->look->where == Look::Where::Gone; }
+    // The item's latest look found its file gone, and the item goes.
+    bool LookedGone() const { return look_ && look_->look && Goes(*look_->look); }
     // The item was drawn and no look of its file is in yet: one coming in draws it again.
     bool LookPending() const { return look_ && !look_->look; }
     // The item's latest look found a link to a folder or an application.
@@ -151,6 +155,9 @@ private:
     // (modification time where there is none) counts, since Linux gives a freed ID to the next
     // new item at once. nil when there is none.
     static fw::Ref<fw::FolderItem> Refind(const Whereabouts& rec);
+    // Whether the item goes with the look `look` of its file: gone, or replaced while the item
+    // is not selected or is an open row (the rows below it show the folder that went).
+    bool Goes(const Look& look) const;
     int32_t Mode() const;
     int32_t ColumnEdge(int32_t c) const;
     fw::Ref<fw::Picture> Draw();

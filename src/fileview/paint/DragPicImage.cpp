@@ -71,12 +71,15 @@ Ref<Picture> DragPic::Image()
             if (!look_) look_ = std::make_shared<LookSlot>();
             if (look_->look) {
                 Look& look = *look_->look;
-                if (look.where == Look::Where::Gone) {
+                if (Goes(look)) {
                     state_ = ImageState::Gone;
                     return nullptr;
                 }
-                if (look.where == Look::Where::Renamed) {
-                    // Taken over with its look: the record is the same file's, under its new name.
+                if (look.where != Look::Where::Here) {
+                    // Taken over with its look: the record is the same file's, under its new
+                    // name, or that of the item that took the selected file's name (the
+                    // thumbnail showed the file that went).
+                    if (look.where == Look::Where::Replaced) ThumbnailPic = nullptr;
                     fFileRecord = look.renamed;
                     look.renamed = nullptr;
                     look.where = Look::Where::Here;
