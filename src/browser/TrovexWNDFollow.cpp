@@ -23,8 +23,9 @@ void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
 {
     if (!followed_) {
         followed_ = std::make_unique<ShownFolderWatch>();
-        followed_->Moved = [this](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record,
-                                  bool remade) { CurrFolderMoved(path, record, remade); };
+        followed_->Moved = [this](const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record, bool remade) {
+            CurrFolderMoved(path, record, remade);
+        };
         followed_->Gone = [this] { CurrFolderGone(); };
     }
     shownPath_ = folder->NativePath();
@@ -33,8 +34,7 @@ void TrovexWND::FollowCurrFolder(const fw::Ref<fw::FolderItem>& folder)
     followed_->Follow(shownPath_, CurrFolder);
 }
 
-void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record,
-                                bool remade)
+void TrovexWND::CurrFolderMoved(const std::string& path, const fw::Ref<pluginkit::MacAliasMBS>& record, bool remade)
 {
     if (Destroying()) return;
     const auto folder = fw::FolderItem::FromPath(path);

@@ -241,6 +241,25 @@ protected:
         return at;
     }
 
+    // A new folder holding the folders d9 (with d9/inner) and e8, alone in the tree and open
+    // there, with d9 chosen by a click; its path. The window comes from a folder that is there,
+    // not from a last case's, whose inode the disk may have handed on to this one's.
+    std::string ChooseInTree()
+    {
+        Show(FixturePath());
+        const std::string p = NewFolderPath();
+        for (const char* folder : {"", "/d9", "/d9/inner", "/e8"}) testfs::MakeDir(p + folder);
+        const auto tree = w->List1();
+        tree->DeleteAllFiles();
+        tree->AddFile(fw::New<FastFolderItem>(fw::FolderItem::FromPath(p)), 1);
+        tree->Expanded(0, true);
+        EXPECT_TRUE(Settled([&] { return TreeShows(p); }));
+        const QPoint on = OnRowName(*tree, TreeRowOf(*tree, p + "/d9"));
+        fw::test::MouseDown(*w, on.x(), on.y());
+        fw::test::MouseUp(*w, on.x(), on.y());
+        return p;
+    }
+
 private:
     int cases_ = 0;
 };
@@ -325,20 +344,9 @@ TEST_F(ChosenItemReplaced, AFolderMadeAgainUnderTheChosenNameStaysChosenInTheTre
     std::string untested;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The window comes from a folder that is there, not from the last case's, whose inode
-        // the disk may have handed on to this one's.
-        Show(FixturePath());
-        const std::string p = NewFolderPath();
-        for (const char* folder : {"", "/d9", "/d9/inner", "/e8"}) testfs::MakeDir(p + folder);
+        const std::string p = ChooseInTree();
         testfs::WriteFile(p + "/d9/inner/f", "f");
         const auto tree = w->List1();
-        tree->DeleteAllFiles();
-        tree->AddFile(fw::New<FastFolderItem>(fw::FolderItem::FromPath(p)), 1);
-        tree->Expanded(0, true);
-        ASSERT_TRUE(Settled([&] { return TreeShows(p); }));
-        const QPoint on = OnRowName(*tree, TreeRowOf(*tree, p + "/d9"));
-        fw::test::MouseDown(*w, on.x(), on.y());
-        fw::test::MouseUp(*w, on.x(), on.y());
         now_ += 100;
         ASSERT_EQ(Chosen(*tree), Names{"d9"});
         // The pane follows the choice.
@@ -433,4 +441,41 @@ TEST_F(ChosenItemReplaced, ADrawingBeforeTheMergeKeepsTheChoiceOnTheName)
         EXPECT_EQ(Chosen(*Pane()), c.merged);
         EXPECT_TRUE(Pane()->IsConsistent());
     }
+}
+
+// The same in the tree for a chosen folder whose row is open: a drawing before the merge leaves
+// the row as it is (the rows below it show the folder that went), and the merge chooses the
+// folder made again under its name, its row closed.
+TEST_F(ChosenItemReplaced, ADrawingBeforeTheTreesMergeLeavesAnOpenChosenRowForTheMerge)
+{
+    const std::string p = ChooseInTree();
+    const auto tree = w->List1();
+    tree->Expanded(TreeRowOf(*tree, p + "/d9"), true);
+    ASSERT_TRUE(Settled([&] { return TreeShows(p) && TreeShows(p + "/d9"); }));
+    ASSERT_EQ(Chosen(*tree), Names{"d9"});
+
+    testsupport::StatWatch merge("d9");
+    OtherProgram other(p, [] {});
+    other.Remake("d9", Inode::Own, NewFolder);
+    // While the merge waits for its read, the tree is drawn until the look that found the change
+    // is in; the read is let go then, or when that never comes.
+    Names drawn;
+    std::optional<std::chrono::steady_clock::time_point> heldSince;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!merge.Holding()) return;
+        if (!heldSince) heldSince = std::chrono::steady_clock::now();
+        tree->Update();
+        const int32_t row = TreeRowOf(*tree, p + "/d9");
+        const bool looked = row >= 0 && tree->Item(row)->LookedReplaced();
+        if (!looked && std::chrono::steady_clock::now() - *heldSince < std::chrono::seconds(10)) return;
+        drawn = Chosen(*tree);
+        merge.LetGo();
+    });
+    poll.start(1);
+    ASSERT_TRUE(Settled([&] { return heldSince && !merge.Holding() && TreeShows(p); }));
+    EXPECT_EQ(drawn, Names{"d9"});
+    EXPECT_EQ(Chosen(*tree), Names{"d9"});
+    EXPECT_EQ(ActedOn(), Names{"d9"});
+    EXPECT_TRUE(tree->IsConsistent());
 }

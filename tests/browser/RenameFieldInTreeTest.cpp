@@ -172,9 +172,9 @@ protected:
     {
         const auto cell = Cell();
         const QRect area = TreeArea(), box = Box();
-        EXPECT_TRUE(area.contains(box)) << "the field at " << box.x() << "," << box.y() << " " << box.width()
-                                        << " x " << box.height() << ", the tree's area " << area.x() << ","
-                                        << area.y() << " " << area.width() << " x " << area.height();
+        EXPECT_TRUE(area.contains(box)) << "the field at " << box.x() << "," << box.y() << " " << box.width() << " x "
+                                        << box.height() << ", the tree's area " << area.x() << "," << area.y() << " "
+                                        << area.width() << " x " << area.height();
         ASSERT_EQ(cell->Text(), typed);
         QTextEdit& edit = EditOf(*cell);
         EXPECT_EQ(edit.textCursor().position(), edit.document()->characterCount() - 1) << "the caret at the end";
@@ -188,9 +188,9 @@ protected:
         const int32_t pitch = cell->LinePitch();
         const QRect wrapped(area.left(), box.top() + pitch, area.width(), box.height() - pitch);
         if (!wrapped.isEmpty()) {
-            EXPECT_TRUE(box.contains(wrapped)) << "the tree shows beside the wrapped lines: the field spans x "
-                                               << box.left() << ".." << box.right() << ", the tree "
-                                               << area.left() << ".." << area.right();
+            EXPECT_TRUE(box.contains(wrapped))
+                << "the tree shows beside the wrapped lines: the field spans x " << box.left() << ".." << box.right()
+                << ", the tree " << area.left() << ".." << area.right();
         }
         // The caret blinks: its pixels are not compared.
         const QRect blinking = caret.translated(edit.viewport()->pos()).adjusted(-2, -2, 2, 2);
@@ -234,8 +234,8 @@ protected:
         const int32_t row = TreeRowOf(*tree, path);
         const auto item = tree->Item(row);
         const int32_t step = tree->ScrollBarV->PageStep();
-        const int32_t value = where == Where::Top ? item->y / step
-                                                  : (item->y + item->Height - tree->Height + step - 1) / step;
+        const int32_t value =
+            where == Where::Top ? item->y / step : (item->y + item->Height - tree->Height + step - 1) / step;
         tree->ScrollBarV->Value = std::max(value, 0);
         ASSERT_GE(item->y - tree->ScrollPositionY, 0);
         ASSERT_LE(item->y + item->Height - tree->ScrollPositionY, tree->Height);
@@ -273,7 +273,7 @@ TEST_F(RenameFieldInTreeTest, ALongNameWrapsInsideTheTreeAndCoversTheRowsBeneath
 
         struct Place {
             std::string what;
-            std::string tag;                         // the typed name's first word
+            std::string tag;                       // the typed name's first word
             std::function<std::string()> folder;   // the folder renamed, the tree opened down to it
             Where where;
             bool sideways;   // the tree scrolls sideways for the field

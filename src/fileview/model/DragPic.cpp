@@ -97,7 +97,7 @@ bool DragPic::LookWanted() const { return look_ && look_->Wanted(); }
 
 bool DragPic::Goes(const Look& look) const
 {
-    return look.where == Look::Where::Gone || (look.where == Look::Where::Replaced && (!Selected || Expanded));
+    return look.where == Look::Where::Gone || (look.where == Look::Where::Replaced && !Selected);
 }
 
 DragPic::Look DragPic::ReadLook(const Whereabouts& where)

@@ -93,9 +93,10 @@ public:
     // its record alone (a folder, a package or a document by its name, without label). Each
     // drawing wants a fresh look, so a file that went or was renamed behind the view's back
     // shows so at the drawing after the look that found it; a selected item takes over the
-    // item that replaced it, as a merge of the folder does, and an open row or one not
-    // selected goes. Where a live watch holds the file's folder, one look read serves every
-    // drawing of the file, in every view, until the watch hears of a change there.
+    // item that replaced it, as a merge of the folder does (a selected open row waits for that
+    // merge, the rows below it showing the folder that went), and one not selected goes. Where
+    // a live watch holds the file's folder, one look read serves every drawing of the file, in
+    // every view, until the watch hears of a change there.
     struct Look {
         enum class Where : uint8_t { Here, Renamed, Replaced, Gone };
         Where where = Where::Here;
@@ -112,6 +113,9 @@ public:
     bool LookWanted() const;
     // The item's latest look found its file gone, and the item goes.
     bool LookedGone() const { return look_ && look_->look && Goes(*look_->look); }
+    // The item's latest look found another item of its kind under its name, its own found under
+    // none.
+    bool LookedReplaced() const { return look_ && look_->look && look_->look->where == Look::Where::Replaced; }
     // The item was drawn and no look of its file is in yet: one coming in draws it again.
     bool LookPending() const { return look_ && !look_->look; }
     // The item's latest look found a link to a folder or an application.
@@ -156,7 +160,7 @@ private:
     // new item at once. nil when there is none.
     static fw::Ref<fw::FolderItem> Refind(const Whereabouts& rec);
     // Whether the item goes with the look `look` of its file: gone, or replaced while the item
-    // is not selected or is an open row (the rows below it show the folder that went).
+    // is not selected.
     bool Goes(const Look& look) const;
     int32_t Mode() const;
     int32_t ColumnEdge(int32_t c) const;

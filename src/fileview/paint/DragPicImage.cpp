@@ -75,7 +75,10 @@ Ref<Picture> DragPic::Image()
                     state_ = ImageState::Gone;
                     return nullptr;
                 }
-                if (look.where != Look::Where::Here) {
+                // A selected open row whose folder was made again waits for the merge of the
+                // folder holding it, which closes it: the rows below it show the folder that went.
+                const bool waitsForMerge = look.where == Look::Where::Replaced && Expanded;
+                if (look.where != Look::Where::Here && !waitsForMerge) {
                     // Taken over with its look: the record is the same file's, under its new
                     // name, or that of the item that took the selected file's name (the
                     // thumbnail showed the file that went).
