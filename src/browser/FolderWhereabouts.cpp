@@ -116,6 +116,13 @@ FolderWhereabouts::Found FolderWhereabouts::TakePlace(const std::string& at, siz
     return IsFolder(fsys::StatPath(path, true), was.dev, was.ino, was.birth) ? Found::Moved : Found::Remade;
 }
 
+FolderWhereabouts FolderWhereabouts::Above() const
+{
+    FolderWhereabouts above;
+    if (levels_.size() > 1) above.levels_.assign(levels_.begin(), levels_.end() - 1);
+    return above;
+}
+
 bool FolderWhereabouts::operator==(const FolderWhereabouts& other) const { return levels_ == other.levels_; }
 
 std::string FolderWhereabouts::Path() const

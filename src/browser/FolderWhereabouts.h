@@ -38,6 +38,8 @@ public:
 
     bool Empty() const { return levels_.empty(); }
     std::string Path() const;
+    // The whereabouts of the folder it is in, read from its own levels; empty for the root.
+    FolderWhereabouts Above() const;
     // The same folders under the same names, level by level.
     bool operator==(const FolderWhereabouts& other) const;
 

@@ -41,9 +41,9 @@ struct Answer {
     FolderWhereabouts above;                  // the folders above where it is, or was last found, that are there
 };
 
-// The folders above `path` that are there now: a folder above that goes, comes or is made again
-// changes them.
-FolderWhereabouts Above(const std::string& path)
+// The folders above `path`, a folder no longer there, that are there now: a folder above that
+// goes, comes or is made again changes them.
+FolderWhereabouts ThereAbove(const std::string& path)
 {
     return FolderWhereabouts::Of(FolderWhereabouts::NearestFolderAbove(path));
 }
@@ -61,7 +61,7 @@ Answer LookFor(FolderWhereabouts where, bool wasGone, const std::string& lastPat
         if (record->Create(nullptr, fw::FolderItem::FromPath(a.where.Path())) == 0) a.record = record;
         else a.found = Found::Gone;
     }
-    a.above = Above(a.found == Found::Gone ? lastPath : a.where.Path());
+    a.above = a.found == Found::Gone ? ThereAbove(lastPath) : a.where.Above();
     return a;
 }
 
@@ -188,7 +188,7 @@ void ShownFolderWatch::Follow(const std::string& path, const fw::Ref<pluginkit::
         }
         if (!a.where.Empty()) {
             a.found = FolderWhereabouts::Found::Same;
-            a.above = Above(found);
+            a.above = a.where.Above();
             // Found elsewhere, or at its path only once it was made again there: a record of it
             // where it is now comes with the answer.
             if (found != path || changed) {

@@ -13,6 +13,7 @@
 #include "fs/FileCommands.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "support/FileFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -73,13 +74,7 @@ TEST_P(FolderHistoryTable, Visits)
     EXPECT_EQ(position, c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FolderHistoryTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FolderHistoryTable, ::testing::ValuesIn(kCases), testsupport::NamedByWhat());
 
 // An entry replaced behind the history's back is resolved, not matched by the identity of the
 // folder it held before.

@@ -16,6 +16,7 @@
 #include "platform/fw/files/FolderItem.h"
 #include "platform/fw/fsys/Fsys.h"
 #include "support/FileFixture.h"
+#include "support/CaseNames.h"
 
 using namespace carbon;
 
@@ -489,10 +490,4 @@ TEST_P(FileManagerRefSwap, LeadsOnlyToTheReferencedItem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Swaps, FileManagerRefSwap, ::testing::ValuesIn(kRefSwaps),
-                         [](const ::testing::TestParamInfo<RefSwap>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Swaps, FileManagerRefSwap, ::testing::ValuesIn(kRefSwaps), testsupport::NamedByWhat());

@@ -14,6 +14,7 @@
 #include "platform/fw/fsys/Fsys.h"
 #include "platform/fw/fsys/ItemRecords.h"
 #include "support/FileFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -167,13 +168,7 @@ TEST_P(ItemRecords, LeadOnlyToTheRecordedItem)
     EXPECT_EQ(item ? item->NativePath() : std::string(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Swaps, ItemRecords, ::testing::ValuesIn(kSwaps),
-                         [](const ::testing::TestParamInfo<Swap>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Swaps, ItemRecords, ::testing::ValuesIn(kSwaps), testsupport::NamedByWhat());
 
 // Records kept by earlier versions carry no kind and no times: they still read, and still find
 // their item by its path and inode.

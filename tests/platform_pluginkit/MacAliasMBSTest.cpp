@@ -11,6 +11,7 @@
 #include "platform/fw/fsys/Stat.h"
 #include "platform/pluginkit/MacAliasMBS.h"
 #include "support/FileFixture.h"
+#include "support/CaseNames.h"
 
 using testfs::TempDir;
 using testfs::WriteFile;
@@ -218,13 +219,7 @@ TEST_P(MacAliasFinds, ItsItemByIdentityElseTheItemOfItsKindUnderItsName)
     EXPECT_FALSE(alias.needsUpdate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, MacAliasFinds, ::testing::ValuesIn(kChanges),
-                         [](const ::testing::TestParamInfo<Change>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Changes, MacAliasFinds, ::testing::ValuesIn(kChanges), testsupport::NamedByWhat());
 
 TEST(MacAliasMBS, RecordBytesRoundTripAndGarbageIsRefused)
 {
