@@ -29,6 +29,7 @@
 #include "support/EventWait.h"
 #include "support/FileFixture.h"
 #include "support/RecordingHost.h"
+#include "support/TestHarness.h"
 
 namespace {
 
@@ -311,6 +312,10 @@ TEST_F(RenameFieldInTreeTest, ALongNameWrapsInsideTheTreeAndCoversTheRowsBeneath
                     << "the first line holds no word";
             }
             ExpectInsideTheTree(typed);
+            // For a person to look at: the field as the user sees it where it has least room.
+            if (place.sideways && size == "16") {
+                EXPECT_TRUE(fw::test::SavePNG(*w, fw::test::BuildFolderPNG("TrovexTreeRenameField")));
+            }
             if (place.sideways) ExpectRowsDrawnToTheEdge();
             else EXPECT_EQ(tree->ScrollPositionX, 0);
             ReturnRenames(folder, typed);
