@@ -1,7 +1,8 @@
 // A browser window's pane and the tree's rows under an open folder show what the disk holds
 // once another program's changes stop, whatever the order of the kernel's events and the reads
 // and whatever inodes the file system gives new items: bursts of changes made with a fixed
-// seed, each followed by a comparison with readdir and stat.
+// seed, each followed by a comparison with readdir and stat. Rows chosen before each burst stay
+// chosen under their names, and the choice moves to no other name but a rename's.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,8 +18,10 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BrowserWorld.h"
@@ -101,6 +104,52 @@ Entries InTree(cFolderLister& tree, const std::string& folder)
         if (tree.GetItemDepth(i) == depth + 1) out.emplace_back(tree.Item(i)->GetNativeFileRecord()->Name, true, 0, 0);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The rows of `view` from `first` up to the first row at `depth` or above, or to its end.
+std::vector<int32_t> RowsFrom(DragCanvas& view, int32_t first, int32_t depth)
+{
+    std::vector<int32_t> rows;
+    for (int32_t i = first; i <= view.ListCount() && view.GetItemDepth(i) > depth; ++i)
+        if (view.GetItemDepth(i) == depth + 1) rows.push_back(i);
+    return rows;
+}
+
+// Chooses every other row of `rows`, starting with the first or the second, and only them; the
+// names chosen.
+std::set<std::string> ChooseEveryOther(DragCanvas& view, const std::vector<int32_t>& rows, bool second)
+{
+    for (int32_t i = 0; i <= view.ListCount(); ++i) view.Selected(i, false);
+    std::set<std::string> chosen;
+    for (size_t k = second ? 1 : 0; k < rows.size(); k += 2) {
+        view.Selected(rows[k], true);
+        chosen.insert(view.Item(rows[k])->GetNativeFileRecord()->Name);
+    }
+    return chosen;
+}
+
+// The names of the chosen rows among `rows`.
+std::set<std::string> ChosenAmong(DragCanvas& view, const std::vector<int32_t>& rows)
+{
+    std::set<std::string> chosen;
+    for (const int32_t i : rows)
+        if (view.IsSelected(i)) chosen.insert(view.Item(i)->GetNativeFileRecord()->Name);
+    return chosen;
+}
+
+// A choice made before a burst, after it: a name whose item no change removed or renamed is still
+// chosen (made again under it, written or dated as well), and nothing is chosen under a name that
+// was not chosen unless a rename touched it (its new name, or a chosen item's name another was
+// renamed over).
+void ExpectChoiceKept(const std::set<std::string>& before, const std::set<std::string>& after,
+                      const std::set<std::string>& touched)
+{
+    for (const auto& name : before)
+        if (!touched.count(name)) {
+            EXPECT_TRUE(after.count(name)) << name << " no longer chosen";
+        }
+    for (const auto& name : after)
+        EXPECT_TRUE(before.count(name) || touched.count(name)) << name << " chosen, though it was not";
 }
 
 // Hands an item made again under a name the inode of the item that had the name before, as
@@ -190,9 +239,12 @@ public:
             break;
         case 2:
             if (files.size() < 3) return Change(what);
-            what = "a file removed";
-            ASSERT_EQ(::unlink((dir_ + "/" + pick(files)).c_str()), 0);
-            break;
+            {
+                what = "a file removed";
+                const std::string name = Touch(pick(files));
+                ASSERT_EQ(::unlink((dir_ + "/" + name).c_str()), 0);
+                break;
+            }
         case 3: {
             if (files.empty()) return Change(what);
             const std::string name = pick(files);
@@ -215,8 +267,8 @@ public:
             const std::vector<std::string> all = Names(std::nullopt);
             if (all.empty()) return Change(what);
             what = "a rename";
-            const std::string to = "r" + std::to_string(++made_);
-            ASSERT_EQ(::rename((dir_ + "/" + pick(all)).c_str(), (dir_ + "/" + to).c_str()), 0);
+            const std::string from = Touch(pick(all)), to = Touch("r" + std::to_string(++made_));
+            ASSERT_EQ(::rename((dir_ + "/" + from).c_str(), (dir_ + "/" + to).c_str()), 0);
             break;
         }
         case 6: {
@@ -224,6 +276,7 @@ public:
             const std::string from = pick(files), over = pick(files);
             if (from == over) return Change(what);
             what = "a rename over an existing name: " + over;
+            Touch(from), Touch(over);
             ASSERT_EQ(::rename((dir_ + "/" + from).c_str(), (dir_ + "/" + over).c_str()), 0);
             break;
         }
@@ -263,7 +316,13 @@ public:
         }
     }
 
+    // The names whose items the changes since the last call removed or renamed (either end); a
+    // name deleted and made again, written or dated keeps its item.
+    std::set<std::string> TakeTouched() { return std::exchange(touched_, {}); }
+
 private:
+    const std::string& Touch(const std::string& name) { return *touched_.insert(name).first; }
+
     // The names of the folder's folders (true), files (false) or all entries, in name order.
     std::vector<std::string> Names(std::optional<bool> folders) const
     {
@@ -278,6 +337,7 @@ private:
     ReusedInodes& inodes_;
     std::mt19937 rng_;
     int made_ = 0;
+    std::set<std::string> touched_;
 };
 
 struct Case {
@@ -337,7 +397,17 @@ TEST_P(ViewFollowsOutsideChangesTest, OnceChangesStopThePaneAndTheTreeShowTheDis
                !pane->UpdatePending() && tree->WatchesQuiet() && !tree->Reading() && !tree->LooksPending() &&
                !tree->UpdatePending();
     };
+    // The tree's rows of the folders in F.
+    const auto treeRows = [&] {
+        const int32_t row = tree->FindFileInList(0, Item(folder));
+        return row < 0 ? std::vector<int32_t>{} : RowsFrom(*tree, row + 1, tree->GetItemDepth(row));
+    };
+    const auto paneRows = [&] { return RowsFrom(*pane, 0, -1); };
     for (int burst = 0; burst < 12; ++burst) {
+        // The user's choice as the changes come: every other row, in the pane and in the tree.
+        const std::set<std::string> chosenInPane = ChooseEveryOther(*pane, paneRows(), burst % 2 != 0);
+        const std::set<std::string> chosenInTree = ChooseEveryOther(*tree, treeRows(), burst % 2 == 0);
+        shell.TakeTouched();
         std::string whats;
         for (int k = burst % 4; k >= 0; --k) {
             std::string what;
@@ -352,6 +422,15 @@ TEST_P(ViewFollowsOutsideChangesTest, OnceChangesStopThePaneAndTheTreeShowTheDis
         EXPECT_EQ(Print(InTree(*tree, folder)), Print(OnDisk(folder, true)));
         EXPECT_TRUE(pane->IsConsistent());
         EXPECT_TRUE(tree->IsConsistent());
+        const std::set<std::string> touched = shell.TakeTouched();
+        {
+            SCOPED_TRACE("the pane's choice");
+            ExpectChoiceKept(chosenInPane, ChosenAmong(*pane, paneRows()), touched);
+        }
+        {
+            SCOPED_TRACE("the tree's choice");
+            ExpectChoiceKept(chosenInTree, ChosenAmong(*tree, treeRows()), touched);
+        }
     }
     w->Close();
 }
