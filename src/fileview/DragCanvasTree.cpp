@@ -106,7 +106,8 @@ DragCanvas::FolderRows DragCanvas::ReadFolderRows(const Ref<FolderItem>& folder,
     const std::string hidden = ListingHiddenNames(folder);
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto record = entries.Item(i);
-        if (record->IsRealDirectory() && IsShown(record, hidden, showInvisibles)) out.rows.Append(New<DragPic>(record));
+        if (!record->IsRealDirectory()) continue;
+        if (IsShown(record, hidden, showInvisibles)) out.rows.Append(New<DragPic>(record));
         else out.unshown.push_back(record);
     }
     out.read = true;

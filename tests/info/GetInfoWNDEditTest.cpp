@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -386,6 +388,64 @@ TEST_F(GetInfoTest, TheExtensionBoxWritesAtOnceAndARefusedCreationDateIsShown)
     EXPECT_EQ(d->fcreated()->Text(), stored);
     d->PushButton1()->Push();
     EXPECT_EQ(boxes.texts.size(), 1u) << "Update tries nothing that was not changed: " << boxes.All();
+}
+
+// The window's item is found where it is when the user acts on it: by its identity first
+// (renamed, even with another file made under its old name), else as the item of its kind now
+// under its name (saved anew by an editor); a name the window renames from Update.
+TEST_F(GetInfoTest, UpdateActsOnTheItemByIdentityFirstThenByItsName)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> change;
+        const char* renamed;   // the contents of the file renamed "renamed", or null: none
+        const char* left;      // the contents of "r" afterwards, or null: none
+    };
+    const auto write = [](const std::string& path, const std::string& text) { testfs::WriteFile(path, text); };
+    const Case cases[] = {
+        {"renamed", [](const std::string& d) { ASSERT_EQ(::rename((d + "/r").c_str(), (d + "/r2").c_str()), 0); },
+         "old", nullptr},
+        {"renamed and another file made under its name",
+         [&](const std::string& d) {
+             ASSERT_EQ(::rename((d + "/r").c_str(), (d + "/r2").c_str()), 0);
+             write(d + "/r", "new");
+         },
+         "old", "new"},
+        {"saved anew: a new file renamed over it",
+         [&](const std::string& d) {
+             write(d + "/.r.tmp", "new");
+             ASSERT_EQ(::rename((d + "/.r.tmp").c_str(), (d + "/r").c_str()), 0);
+         },
+         "new", nullptr},
+        {"deleted and a folder made under its name",
+         [](const std::string& d) {
+             ASSERT_EQ(::unlink((d + "/r").c_str()), 0);
+             testfs::MakeDir(d + "/r");
+         },
+         nullptr, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string d = dir / ("case" + std::to_string(n++));
+        testfs::MakeDir(d);
+        write(d + "/r", "old");
+        auto w = Show(d + "/r");
+        c.change(d);
+        boxes.texts.clear();
+        w->FName()->Text = std::string("renamed");
+        w->PushButton1()->Push();
+        if (c.renamed) {
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.All();
+            EXPECT_EQ(testfs::ReadFile(d + "/renamed"), c.renamed);
+        } else {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_NE(boxes.texts[0].find("can no longer be found"), std::string::npos) << boxes.All();
+            EXPECT_FALSE(testfs::Exists(d + "/renamed"));
+        }
+        if (c.left) EXPECT_EQ(testfs::ReadFile(d + "/r"), c.left);
+        else EXPECT_FALSE(testfs::Exists(d + "/r") && !std::filesystem::is_directory(d + "/r"));
+    }
 }
 
 TEST_F(GetInfoTest, RevertReadsTheItemAgain)
