@@ -15,8 +15,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,13 +130,17 @@ struct Case {
     int32_t mode = FileColumns::kDetailsView;
 };
 
-// The visible entries of `folder` (its folders alone with `foldersOnly`), in name order.
+// The visible entries of `folder` (its folders alone with `foldersOnly`), in name order: not
+// those with dot names or named in its list of hidden names.
 Names OnDisk(const std::string& folder, bool foldersOnly)
 {
+    std::set<std::string> hidden;
+    std::ifstream list(folder + "/.hidden");
+    for (std::string line; std::getline(list, line);) hidden.insert(line);
     Names out;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
-        if (name[0] != '.' && (!foldersOnly || e.is_directory())) out.push_back(name);
+        if (name[0] != '.' && !hidden.count(name) && (!foldersOnly || e.is_directory())) out.push_back(name);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -368,8 +374,9 @@ TEST_F(ChosenItemReplaced, AFolderMadeAgainUnderTheChosenNameStaysChosenInTheTre
 
 // A drawing that comes before the merge finds the chosen row's file gone: with an item of its
 // kind under its name, the row shows that item and keeps its choice, as the merge does after it;
-// a row not chosen goes until the merge brings the new item. The merge's read of the changed
-// entry waits meanwhile, as on a busy disk.
+// a row not chosen goes until the merge brings the new item, and so does a row whose file was
+// renamed to a name the view hides. The merge's read of the changed entry waits meanwhile, as on
+// a busy disk.
 TEST_F(ChosenItemReplaced, ADrawingBeforeTheMergeKeepsTheChoiceOnTheName)
 {
     struct Drawn {
@@ -399,6 +406,21 @@ TEST_F(ChosenItemReplaced, ADrawingBeforeTheMergeKeepsTheChoiceOnTheName)
          {"a.txt", "b.txt~", "z.txt"},
          {"b.txt~"},
          {"b.txt~"}},
+        {"saved keeping a hidden backup",
+         [](OtherProgram& o) { SavedKeepingBackup(o, ".b.txt.orig"); },
+         "b.txt",
+         {"a.txt", "z.txt"},
+         {},
+         {}},
+        {"saved keeping a backup the folder's hidden list hides",
+         [](OtherProgram& o) {
+             o.Write(".hidden", "b.txt.bak\n");
+             SavedKeepingBackup(o, "b.txt.bak");
+         },
+         "b.txt",
+         {"a.txt", "z.txt"},
+         {},
+         {}},
         {"another file saved over",
          SavedOver(".a.txt.tmp", "a.txt"),
          "a.txt",

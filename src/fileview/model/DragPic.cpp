@@ -9,6 +9,7 @@
 #include "core/RuntimeExceptionPlus.h"
 #include "fileview/layout/NameLayout.h"
 #include "fileview/model/FileColumns.h"
+#include "fs/FileCommands.h"
 #include "platform/fw/fsys/Attributes.h"
 #include "platform/fw/fsys/Directory.h"
 #include "platform/fw/fsys/ItemRecords.h"
@@ -97,7 +98,18 @@ bool DragPic::LookWanted() const { return look_ && look_->Wanted(); }
 
 bool DragPic::Goes(const Look& look) const
 {
-    return look.where == Look::Where::Gone || (look.where == Look::Where::Replaced && !Selected);
+    switch (look.where) {
+    case Look::Where::Here:
+        return false;
+    case Look::Where::Gone:
+        return true;
+    case Look::Where::Replaced:
+        return !Selected;
+    case Look::Where::Renamed:
+        // To a name the view hides (a dot name): the item leaves the view as it would by a merge.
+        return look.renamed && !MGlobals::ShowInvisibles && FileCommands::IsInvisibleFile(look.renamed, std::string());
+    }
+    return false;
 }
 
 DragPic::Look DragPic::ReadLook(const Whereabouts& where)

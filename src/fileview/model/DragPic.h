@@ -159,8 +159,8 @@ private:
     // (modification time where there is none) counts, since Linux gives a freed ID to the next
     // new item at once. nil when there is none.
     static fw::Ref<fw::FolderItem> Refind(const Whereabouts& rec);
-    // Whether the item goes with the look `look` of its file: gone, or replaced while the item
-    // is not selected.
+    // Whether the item goes with the look `look` of its file: gone, replaced while the item is
+    // not selected, or renamed to a name the view hides.
     bool Goes(const Look& look) const;
     int32_t Mode() const;
     int32_t ColumnEdge(int32_t c) const;
